@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project needs to build, test and run.
+# Idempotent: when everything is already there it only checks and stays quiet.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6 modules
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-quick3d-dev qt6-quick3d-dev-tools qt6-shadertools-dev
+  qt6-serialport-dev qt6-serialbus-dev qt6-websockets-dev qt6-charts-dev
+  libqt6sql6-sqlite libqt6svg6
+  # QML run-time modules
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
+  qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtqml-models
+  qml6-module-qttest qml6-module-qt-labs-settings qml6-module-qt-labs-platform
+  qml6-module-qtcharts qml6-module-qtwebsockets
+  qml6-module-quick3d qml6-module-quick3d-helpers
+  qml6-module-qtquick-virtualkeyboard qt6-virtualkeyboard-plugin
+  # other libraries
+  libzmq3-dev cppzmq-dev libquazip1-qt6-dev libxlsxwriter-dev libkainjow-mustache-dev
+  libhidapi-dev libusb-1.0-0-dev libboost-dev zlib1g-dev
+  # tests and benchmarks
+  libbenchmark-dev xvfb xauth
+  # fonts used by the client
+  fonts-material-design-icons-iconfont fonts-roboto
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: missing packages: ${missing[*]}" >&2
+  echo "setup: run this script as root to install them" >&2
+  exit 1
+fi
+
+echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "setup: done"
