@@ -65,3 +65,16 @@ endfunction()
 function(tarvik_add_translations target)
     qt_add_translations(${target} TS_FILES ${ARGN} RESOURCE_PREFIX "/i18n" LRELEASE_OPTIONS -silent)
 endfunction()
+
+# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui])
+# Every tst_<feature>.cpp in the calling folder becomes one test executable of
+# that single source; tests that need more sources call tarvik_add_test themselves
+# and are named so that the glob skips them (no "tst_" prefix on extra files).
+function(tarvik_add_test_folder)
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(source ${tests})
+        get_filename_component(name ${source} NAME_WE)
+        tarvik_add_test(${name} SOURCES ${source} LIBS ${ARG_LIBS} LABEL ${ARG_LABEL})
+    endforeach()
+endfunction()
