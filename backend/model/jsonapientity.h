@@ -1,0 +1,61 @@
+// Resource object of every request, reply and published update: a type, an id,
+// attributes and named lists of links to other resources. Plain value, usable on any thread.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace JsonAPI {
+
+// One member of a relationship; `meta` is invalid when the link carries no extra data.
+struct ResourceIdentifier
+{
+    QString type;
+    QString id;
+    QVariant meta;
+
+    bool operator==(const ResourceIdentifier &other) const = default;
+};
+
+class Entity
+{
+public:
+    using Relationships = QHash<QString, std::vector<ResourceIdentifier>>;
+
+    Entity() = default;
+    Entity(const QString &type, const QString &id);
+
+    // Never fails: malformed input reads as empty values.
+    static Entity fromVariant(const QVariant &value);
+    QVariant toVariant() const;
+    operator QVariant() const { return toVariant(); }
+
+    void setAttribute(const QString &key, const QVariant &value);
+
+    std::vector<ResourceIdentifier> relationship(const QString &name) const;
+    void appendToRelationship(const QString &name, const QString &type, const QString &id,
+                              const QVariantMap &meta = {});
+    // Appends to the list named after the type in plural ("zone" -> "zones").
+    void setToManyRelationship(const QString &type, const QString &id,
+                               const QVariantMap &meta = {});
+
+    // Accepts a whole entity map as well as its "relationships" object.
+    static Relationships relationshipsFromVariant(const QVariant &value);
+    QVariant relationshipsToVariant() const;
+
+    // Type and id "invalid": what accessors hand out when a document holds no entity.
+    static const Entity &placeholder();
+
+    bool operator==(const Entity &other) const = default;
+
+    QString type;
+    QString id;
+    QVariantMap attributes;
+    Relationships relationships;
+};
+
+} // namespace JsonAPI
