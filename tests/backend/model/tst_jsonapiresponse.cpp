@@ -1,0 +1,324 @@
+#include "model/jsonapiresponse.h"
+
+#include "tarviktest.h"
+
+#include <QJsonDocument>
+#include <QTranslator>
+
+using namespace Qt::StringLiterals;
+using JsonAPI::Entity;
+using JsonAPI::Error;
+using JsonAPI::Response;
+
+Q_DECLARE_METATYPE(JsonAPI::Response)
+
+namespace {
+
+QVariant fromText(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad JSON in test table: %s", json.constData());
+    return document.toVariant();
+}
+
+// Key order of the expected texts does not matter: both sides go through QJsonDocument.
+QByteArray normalised(const QByteArray &json)
+{
+    return QJsonDocument::fromVariant(fromText(json)).toJson(QJsonDocument::Compact);
+}
+
+Entity zone(const QString &id, const QString &name)
+{
+    Entity entity(u"zone"_s, id);
+    entity.setAttribute(u"name"_s, name);
+    return entity;
+}
+
+Response withErrors(Response response)
+{
+    response.addError(u"zone_not_found"_s, u"Нет зоны"_s, u"{1}"_s);
+    return response;
+}
+
+const char *const deniedRu = "У пользователя нет привилегий для доступа к ресурсу";
+
+} // namespace
+
+class tst_JsonApiResponse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void write_data();
+    void write();
+    void parse_data();
+    void parse();
+    void roundTrip_data();
+    void roundTrip();
+    void notJson_data();
+    void notJson();
+    void entityAccess();
+    void errorFactories();
+    void accessDeniedTranslated();
+    void programVersion();
+};
+
+void tst_JsonApiResponse::write_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::addRow("list of one") << Response(std::vector<Entity>{zone(u"a"_s, u"A"_s)})
+                                 << QByteArray(R"({"data":[{"type":"zone","id":"a",
+                                        "attributes":{"name":"A"}}],"server_version":"5.8.0"})");
+    QTest::addRow("empty list") << Response(std::vector<Entity>{})
+                                << QByteArray(R"({"data":[],"server_version":"5.8.0"})");
+    QTest::addRow("list from maps")
+            << Response(QVariantList{zone(u"a"_s, u"A"_s), u"not a map"_s})
+            << QByteArray(R"({"data":[{"type":"zone","id":"a","attributes":{"name":"A"}},
+                                      {"type":"","id":""}],"server_version":"5.8.0"})");
+    QTest::addRow("single") << Response(QVariant(zone(u"a"_s, u"A"_s)))
+                            << QByteArray(R"({"data":{"type":"zone","id":"a",
+                                   "attributes":{"name":"A"}},"server_version":"5.8.0"})");
+    QTest::addRow("single from null")
+            << Response(QVariant()) << QByteArray(R"({"data":{"type":"","id":""},
+                                             "server_version":"5.8.0"})");
+    QTest::addRow("single without entity")
+            << Response() << QByteArray(R"({"data":null,"server_version":"5.8.0"})");
+    {
+        Response two;
+        two.data = {zone(u"a"_s, u"A"_s), Entity(u"zone"_s, u"b"_s)};
+        QTest::addRow("single with two entities")
+                << two << QByteArray(R"({"data":[{"type":"zone","id":"a","attributes":{"name":"A"}},
+                                   {"type":"zone","id":"b"}],"server_version":"5.8.0"})");
+    }
+    {
+        Response included(std::vector<Entity>{});
+        included.included = {QVariantMap{{u"k"_s, 1}}, 2};
+        QTest::addRow("included")
+                << included
+                << QByteArray(R"({"data":[],"included":[{"k":1},2],"server_version":"5.8.0"})");
+    }
+    QTest::addRow("error factory")
+            << Response::error(u"auth_error"_s, u"Неверный логин/пароль"_s)
+            << QByteArray(R"({"errors":[{"code":"auth_error","title":"Неверный логин/пароль",
+                                         "detail":""}],"server_version":"5.8.0"})");
+    QTest::addRow("error factory with detail")
+            << Response::error(u"c"_s, u"t"_s, u"d"_s)
+            << QByteArray(R"({"errors":[{"code":"c","title":"t","detail":"d"}],
+                              "server_version":"5.8.0"})");
+    {
+        Response response(std::vector<Entity>{});
+        response.included = {1};
+        response.addError(u"a"_s, u"first"_s);
+        response.addError(u"b"_s, u"second"_s, u"x"_s);
+        QTest::addRow("errors hide empty data and included")
+                << response << QByteArray(R"({"errors":[{"code":"a","title":"first","detail":""},
+                                           {"code":"b","title":"second","detail":"x"}],
+                                           "server_version":"5.8.0"})");
+    }
+    // A login reply to an old client: the entity travels beside the warning.
+    QTest::addRow("errors beside an entity")
+            << withErrors(Response(QVariant(Entity(u"auth"_s, u"0a1b"_s))))
+            << QByteArray(R"({"data":{"type":"auth","id":"0a1b"},
+                              "errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
+                              "server_version":"5.8.0"})");
+    {
+        Response response = withErrors(Response(std::vector<Entity>{zone(u"a"_s, u"A"_s)}));
+        response.included = {u"inc"_s};
+        QTest::addRow("errors beside a list")
+                << response
+                << QByteArray(R"({"data":[{"type":"zone","id":"a","attributes":{"name":"A"}}],
+                                  "included":["inc"],
+                                  "errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
+                                  "server_version":"5.8.0"})");
+    }
+    {
+        Response response(std::vector<Entity>{});
+        response.serverVersion = QVersionNumber();
+        QTest::addRow("null version")
+                << response << QByteArray(R"({"data":[],"server_version":""})");
+    }
+}
+
+void tst_JsonApiResponse::write()
+{
+    QFETCH(Response, response);
+    QFETCH(QByteArray, json);
+
+    const QByteArray written = response.toJson();
+    QCOMPARE(written, normalised(json));
+    QVERIFY(!written.contains('\n'));
+    QCOMPARE(QJsonDocument::fromVariant(response.toVariant()).toJson(QJsonDocument::Compact),
+             written);
+}
+
+void tst_JsonApiResponse::parse_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<Response>("expected");
+
+    auto make = [](std::vector<Entity> data, bool single, QVariantList included,
+                   std::vector<Error> errors, const QString &version) {
+        Response response;
+        response.data = std::move(data);
+        response.single = single;
+        response.included = std::move(included);
+        response.errors = std::move(errors);
+        response.serverVersion = QVersionNumber::fromString(version);
+        return response;
+    };
+
+    QTest::addRow("single object")
+            << QByteArray(R"({"data":{"type":"zone","id":"a","attributes":{"name":"A"}},
+                              "server_version":"5.8.0"})")
+            << make({zone(u"a"_s, u"A"_s)}, true, {}, {}, u"5.8.0"_s);
+    QTest::addRow("list") << QByteArray(
+            R"({"data":[{"type":"zone","id":"a"},{"type":"zone","id":"b"}],
+                                           "server_version":"4.10.2"})")
+                          << make({Entity(u"zone"_s, u"a"_s), Entity(u"zone"_s, u"b"_s)}, false, {},
+                                  {}, u"4.10.2"_s);
+    QTest::addRow("empty list") << QByteArray(R"({"data":[]})") << make({}, false, {}, {}, {});
+    QTest::addRow("missing data") << QByteArray(R"({"server_version":"5.8.0"})")
+                                  << make({}, true, {}, {}, u"5.8.0"_s);
+    QTest::addRow("null data") << QByteArray(R"({"data":null})") << make({}, true, {}, {}, {});
+    QTest::addRow("included list") << QByteArray(R"({"data":[],"included":[1,"two"]})")
+                                   << make({}, false, {1, u"two"_s}, {}, {});
+    QTest::addRow("included inside a map")
+            << QByteArray(R"({"data":[],"included":{"included":[{"k":1}],"other":2}})")
+            << make({}, false, {QVariantMap{{u"k"_s, 1}}}, {}, {});
+    QTest::addRow("included map without list")
+            << QByteArray(R"({"data":[],"included":{"k":1}})") << make({}, false, {}, {}, {});
+    QTest::addRow("errors without data")
+            << QByteArray(R"({"errors":[{"code":"c","title":"t","detail":"d"},{"code":"e"},7],
+                              "server_version":"5.8.0"})")
+            << make({Entity()}, true, {},
+                    {{u"c"_s, u"t"_s, u"d"_s}, {u"e"_s, {}, {}}, {{}, {}, {}}}, u"5.8.0"_s);
+    QTest::addRow("errors keep data beside them")
+            << QByteArray(R"({"data":{"type":"auth","id":"1"},"included":[3],
+                              "errors":[{"code":"old_client_error","title":"t","detail":"d"}]})")
+            << make({Entity(u"auth"_s, u"1"_s)}, true, {3},
+                    {{u"old_client_error"_s, u"t"_s, u"d"_s}}, {});
+    QTest::addRow("errors not a list")
+            << QByteArray(R"({"errors":{"code":"c"},"data":[]})") << make({}, false, {}, {}, {});
+    QTest::addRow("unparsable version")
+            << QByteArray(R"({"server_version":"abc"})") << make({}, true, {}, {}, {});
+    QTest::addRow("numeric version")
+            << QByteArray(R"({"server_version":5})") << make({}, true, {}, {}, u"5"_s);
+    QTest::addRow("unknown keys") << QByteArray(R"({"meta":{},"links":[],"jsonapi":1})")
+                                  << make({}, true, {}, {}, {});
+}
+
+void tst_JsonApiResponse::parse()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(Response, expected);
+
+    const Response response = Response::fromJson(json);
+    QCOMPARE(response.data, expected.data);
+    QCOMPARE(response.single, expected.single);
+    QCOMPARE(response.included, expected.included);
+    QCOMPARE(response.errors, expected.errors);
+    QCOMPARE(response.serverVersion, expected.serverVersion);
+    QCOMPARE(response.isSuccessful(), expected.errors.empty());
+    QCOMPARE(Response::fromVariant(fromText(json)), response);
+}
+
+void tst_JsonApiResponse::roundTrip_data()
+{
+    QTest::addColumn<Response>("response");
+
+    Entity linked = zone(u"a"_s, u"A"_s);
+    linked.appendToRelationship(u"devices"_s, u"device"_s, u"d"_s, {{u"k"_s, true}});
+
+    QTest::addRow("list") << Response(std::vector<Entity>{linked, Entity(u"zone"_s, u"b"_s)});
+    QTest::addRow("empty list") << Response(std::vector<Entity>{});
+    QTest::addRow("single") << Response(QVariant(linked));
+    QTest::addRow("single without entity") << Response();
+    QTest::addRow("error") << Response::error(u"c"_s, u"t"_s, u"d"_s);
+    QTest::addRow("access denied") << Response::accessDenied();
+    QTest::addRow("errors beside data") << withErrors(Response(QVariant(linked)));
+    Response included(std::vector<Entity>{linked});
+    included.included = {QVariantMap{{u"x"_s, u"y"_s}}};
+    QTest::addRow("included") << included;
+}
+
+void tst_JsonApiResponse::roundTrip()
+{
+    QFETCH(Response, response);
+
+    QCOMPARE(Response::fromJson(response.toJson()), response);
+    QCOMPARE(Response::fromVariant(response.toVariant()), response);
+}
+
+void tst_JsonApiResponse::notJson_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("garbage") << QByteArray("{not json");
+    QTest::addRow("array") << QByteArray(R"([{"data":[]}])");
+}
+
+void tst_JsonApiResponse::notJson()
+{
+    QFETCH(QByteArray, bytes);
+
+    const Response response = Response::fromJson(bytes);
+    QVERIFY(response.isSuccessful());
+    QVERIFY(response.data.empty());
+    QVERIFY(response.single);
+    QVERIFY(response.included.isEmpty());
+    QVERIFY(response.serverVersion.isNull());
+}
+
+void tst_JsonApiResponse::entityAccess()
+{
+    QCOMPARE(Response().entity().type, u"invalid"_s);
+    QCOMPARE(Response().entity().id, u"invalid"_s);
+    QCOMPARE(Response(std::vector<Entity>{}).entity(), Entity::placeholder());
+
+    const Response error = Response::error(u"c"_s, u"t"_s);
+    QCOMPARE(error.entity(), Entity());
+
+    const Response list(std::vector<Entity>{zone(u"a"_s, u"A"_s), zone(u"b"_s, u"B"_s)});
+    QCOMPARE(list.entity(), zone(u"a"_s, u"A"_s));
+}
+
+void tst_JsonApiResponse::errorFactories()
+{
+    const Response error = Response::error(u"c"_s, u"t"_s);
+    QVERIFY(!error.isSuccessful());
+    QVERIFY(error.single);
+    QCOMPARE(error.data.size(), 1u);
+    QCOMPARE(error.errors, (std::vector<Error>{{u"c"_s, u"t"_s, QString()}}));
+    QCOMPARE(error.serverVersion, QVersionNumber(5, 8, 0));
+
+    const Response denied = Response::accessDenied();
+    QCOMPARE(denied.errors,
+             (std::vector<Error>{{u"access_denied_error"_s, QString::fromUtf8(deniedRu), {}}}));
+    QCOMPARE(denied.data, std::vector<Entity>{Entity()});
+}
+
+void tst_JsonApiResponse::accessDeniedTranslated()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(u":/i18n/tarvik_model_en.qm"_s));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const Response denied = Response::accessDenied();
+    QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(denied.errors.at(0).title, u"User access denied, insufficient privileges"_s);
+    QCOMPARE(Response::accessDenied().errors.at(0).title, QString::fromUtf8(deniedRu));
+}
+
+void tst_JsonApiResponse::programVersion()
+{
+    QCOMPARE(JsonAPI::programVersion(), QVersionNumber(5, 8, 0));
+    QCOMPARE(&JsonAPI::programVersion(), &JsonAPI::programVersion());
+}
+
+TARVIK_TEST_MAIN(tst_JsonApiResponse)
+#include "tst_jsonapiresponse.moc"
