@@ -7,5 +7,17 @@
         <source>У пользователя нет привилегий для доступа к ресурсу</source>
         <translation>User access denied, insufficient privileges</translation>
     </message>
+    <message>
+        <source>Не задано</source>
+        <translation>Void</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>False</translation>
+    </message>
 </context>
 </TS>
