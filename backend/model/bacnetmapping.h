@@ -1,0 +1,115 @@
+// Settings, object map and structured views of the BACnet/IP server that offers
+// zones, buttons and device properties to building-management systems. Plain
+// value, usable on any thread.
+#pragma once
+
+#include "model/bacnetengineeringunits.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace Model {
+
+struct BacnetMapping
+{
+    Q_GADGET
+
+public:
+    enum EntryType {
+        EntryInvalid = 0,
+        EntryZonePower = 1,
+        EntryZoneMode = 2,
+        EntryButton = 3,
+        EntryDevicePropertyValue = 4,
+        EntryDeviceArrayValue = 5,
+    };
+    Q_ENUM(EntryType)
+
+    enum ObjectType {
+        ObjectNone = 0,
+        ObjectAnalogInput = 1,
+        ObjectAnalogOutput = 2,
+        ObjectAnalogValue = 3,
+        ObjectIntegerValue = 4,
+        ObjectEnumValue = 5,
+        ObjectEnumInput = 6,
+        ObjectBinaryInput = 7,
+        ObjectBinaryOutput = 8,
+        ObjectBinaryValue = 9,
+        ObjectStringValue = 10,
+        ObjectStructuredView = 11,
+    };
+    Q_ENUM(ObjectType)
+
+    // One mapped BACnet object.
+    struct Entry
+    {
+        EntryType type = EntryInvalid;
+        ObjectType objectType = ObjectNone;
+        quint32 instanceId = 0;
+        BacnetEngineeringUnits::Units units = BacnetEngineeringUnits::UNITS_NO_UNITS;
+        QString name;
+        QString description;
+        // The zone, button or device the object belongs to.
+        QUuid uid;
+        // For the two device entry types only.
+        QString property;
+        // For EntryDeviceArrayValue.
+        int arrayIndex = 0;
+        double multiplier = 1.0;
+        // State texts of an enumerated object.
+        QStringList enumItems;
+    };
+
+    // Four 32-bit numbers in 128 bits: object type and instance number in the low
+    // 64 bits, the two numbers the BACnet integration sets per entry type in the
+    // high 64 bits, the first of each pair in the lower half.
+    struct ObjectReference
+    {
+        ObjectReference() = default;
+        ObjectReference(quint32 objectType, quint32 instanceId, quint32 third, quint32 fourth)
+            : low(quint64(instanceId) << 32 | objectType)
+            , high(quint64(fourth) << 32 | third)
+        { }
+
+        quint64 low = 0;
+        quint64 high = 0;
+    };
+
+    // A structured view grouping the objects of one zone (groupKind 1) or one
+    // device (groupKind 2); a view read back from storage has groupKind 0 and only
+    // its uid and instance number.
+    struct View
+    {
+        QString name;
+        // 0 while none is assigned.
+        quint32 instanceId = 0;
+        int groupKind = 0;
+        QUuid uid;
+        std::vector<ObjectReference> members;
+    };
+
+    bool enabled = false;
+    QString deviceName = QStringLiteral("Tarvik Dured BACnet API");
+    quint32 deviceId = 12345;
+    QString interfaceName;
+    quint16 port = 47808;
+    QString natGlobalIPv4;
+    QString broadcastIPv4;
+    quint16 apduTimeout = 2000; // milliseconds
+    quint8 apduRetries = 3;
+    QString location;
+    bool allowTimeChange = false;
+    QString locale = QStringLiteral("ru_RU");
+    // Filled by the server for the editor.
+    QStringList availableInterfaces;
+    std::vector<Entry> entries;
+    std::vector<View> views;
+};
+
+} // namespace Model

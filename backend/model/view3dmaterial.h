@@ -1,0 +1,63 @@
+// A physically based material that 3D items refer to by name. Plain value,
+// usable on any thread; the enumerator names are also the stored texts.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace Model {
+
+struct View3DMaterial
+{
+    Q_GADGET
+
+public:
+    enum CullMode {
+        BackFaceCulling = 0,
+        FrontFaceCulling = 1,
+        NoCulling = 2,
+    };
+    Q_ENUM(CullMode)
+
+    enum AlphaMode {
+        Default = 0,
+        Blend = 1,
+        Opaque = 2,
+        Mask = 3,
+    };
+    Q_ENUM(AlphaMode)
+
+    View3DMaterial() = default;
+    View3DMaterial(const QString &name, const QString &baseColor, double roughness,
+                   const QString &roughnessMap, CullMode cullMode, AlphaMode alphaMode,
+                   double metalness, const QString &metalnessMap, double indexOfRefraction,
+                   double normalStrength, const QString &normalMap, double specularAmount,
+                   double specularTint, const QString &specularMap, double clearcoatAmount,
+                   const QString &clearcoatMap, double clearcoatRoughnessAmount,
+                   double thicknessFactor, const QString &thicknessMap);
+
+    QString name;
+    // "#AARRGGBB", as QColor reads it.
+    QString baseColor = QStringLiteral("#ffffffff");
+    double roughness = 0.5;
+    QString roughnessMap;
+    CullMode cullMode = NoCulling;
+    AlphaMode alphaMode = Default;
+    double metalness = 0;
+    QString metalnessMap;
+    double indexOfRefraction = 1.5;
+    double normalStrength = 1.0;
+    QString normalMap;
+    double specularAmount = 1.0;
+    double specularTint = 0;
+    QString specularMap;
+    double clearcoatAmount = 0;
+    QString clearcoatMap;
+    double clearcoatRoughnessAmount = 0;
+    double thicknessFactor = 0;
+    QString thicknessMap;
+
+    bool operator==(const View3DMaterial &other) const = default;
+};
+
+} // namespace Model
