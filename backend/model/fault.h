@@ -1,0 +1,54 @@
+// One fault report of one device. Plain value, usable on any thread; the kinds of
+// fault carry meta-object data so that their names and count can be read at run time.
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QObject>
+#include <QUuid>
+
+namespace Model {
+
+struct Fault
+{
+    Q_GADGET
+
+public:
+    enum GeneralFault {
+        FaultNone = 0,
+        FaultCommunication = 1,
+        FaultPowerLoss = 2,
+        FaultDevice = 3,
+        FaultPowerUsage = 4,
+        FaultConfiguration = 5,
+        FaultDuplicateAddress = 6,
+        FaultNoRouter = 7,
+        FaultCorruptData = 8,
+        FaultDisconnectedRouter = 9,
+        FaultAuth = 10,
+    };
+    Q_ENUM(GeneralFault)
+
+    Fault() = default;
+    Fault(const QUuid &byUid, const QDateTime &time, GeneralFault errorCode, int detailCode)
+        : byUid(byUid)
+        , time(time)
+        , errorCode(errorCode)
+        , detailCode(detailCode)
+    { }
+
+    // Two reports of the same fault are equal whoever reported them and when.
+    bool operator==(const Fault &other) const
+    {
+        return errorCode == other.errorCode && detailCode == other.detailCode;
+    }
+
+    QUuid byUid;
+    QDateTime time;
+    GeneralFault errorCode = FaultNone;
+    int detailCode = 0; // device-specific refinement; 0 when there is none
+};
+
+} // namespace Model
+
+Q_DECLARE_METATYPE(Model::Fault)
