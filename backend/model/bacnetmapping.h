@@ -1,10 +1,14 @@
 // Settings, object map and structured views of the BACnet/IP server that offers
 // zones, buttons and device properties to building-management systems. Plain
 // value, usable on any thread.
+//
+// The texts, keys and checks (sourceToString, objectPath, isValid and the rest)
+// are defined in the conversion library: link tarvik_conversion to use them.
 #pragma once
 
 #include "model/bacnetengineeringunits.h"
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -86,6 +90,13 @@ public:
     // its uid and instance number.
     struct View
     {
+        View() = default;
+        View(const QString &name, int groupKind, const QUuid &uid)
+            : name(name)
+            , groupKind(groupKind)
+            , uid(uid)
+        { }
+
         QString name;
         // 0 while none is assigned.
         quint32 instanceId = 0;
@@ -93,6 +104,27 @@ public:
         QUuid uid;
         std::vector<ObjectReference> members;
     };
+
+    // Texts of the entry source and the object type as stored and sent. Values
+    // outside the enumerations give a null text; ObjectNone gives the empty text.
+    static QString sourceToString(int type);
+    static EntryType sourceFromString(const QString &text);
+    static QString objectTypeToString(int type);
+    static ObjectType objectTypeFromString(const QString &text);
+
+    // Member identifier of a structured view: object type, instance number, node
+    // code and relationship code.
+    static ObjectReference objectId(quint32 objectType, quint32 instanceId, quint32 nodeType,
+                                    quint32 relationship);
+    // Key of the value an entry exposes (uid, source, property, element), which
+    // stays the same when the user renames or renumbers the object.
+    static QByteArray objectPath(const Entry &entry);
+
+    // No two entries with an object type share object type and instance number.
+    bool isValid() const;
+    // The entries that break isValid, grouped by object type and instance number;
+    // within a group in the order of entries.
+    std::vector<Entry> findDuplicateEntries() const;
 
     bool enabled = false;
     QString deviceName = QStringLiteral("Tarvik Dured BACnet API");
