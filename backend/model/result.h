@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace Model {
+
+enum class ResultError : int;
 
 class Result
 {
@@ -41,6 +44,9 @@ public:
     static Result deletedUid(const QString &uid);
     static Result makeData(const QVariant &value);
     static Result makeError(const QString &code, const QString &detail, const QString &uid);
+    // The code and the message of a known failure, the message's placeholders filled
+    // with the arguments in order; the uid is left empty.
+    static Result makeError(ResultError error, const QStringList &arguments = {});
 
     // A result carrying an error has an empty key and a null value.
     QByteArray key() const { return m_key; }

@@ -2,6 +2,152 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>BackendState</name>
+    <message>
+        <source>Схема сценария '%1' не найдена</source>
+        <translation>The action blueprint '%1' was not found</translation>
+    </message>
+    <message>
+        <source>Шлюз с uid %1 не найден</source>
+        <translation>The gateway with uid '%1' was not found</translation>
+    </message>
+    <message>
+        <source>Устройство с uid %1 не найдено</source>
+        <translation>The device with uid %1 was not found</translation>
+    </message>
+    <message>
+        <source>Зона "%1" с uid %2 не найдена</source>
+        <translation>The zone "%1" with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Зона с uid %1 не найдена</source>
+        <translation>The zone with uid '%1' was not found</translation>
+    </message>
+    <message>
+        <source>Кнопка с uid %1 не найдена</source>
+        <translation>The button with uid %1 was not found</translation>
+    </message>
+    <message>
+        <source>Индикатор "%1" с uid %2 не найден</source>
+        <translation>The indicator "%1" with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>День с uid %1 не найден</source>
+        <translation>The schedule with uid %1 was not found</translation>
+    </message>
+    <message>
+        <source>Изображение не найдено</source>
+        <translation>Image not found</translation>
+    </message>
+    <message>
+        <source>3D объект не найден</source>
+        <translation>3D object not found</translation>
+    </message>
+    <message>
+        <source>3D камера не найдена</source>
+        <translation>3D camera not found</translation>
+    </message>
+    <message>
+        <source>Не найдена статистика по работе устройства '%1'</source>
+        <translation>Could not find power-on statistics for device '%1'</translation>
+    </message>
+    <message>
+        <source>Подцех с uid %1 не найден</source>
+        <translation>The object with uid %1 was not found</translation>
+    </message>
+    <message>
+        <source>Объект с UID %1 не найден</source>
+        <translation>The object with UID '%1' was not found</translation>
+    </message>
+    <message>
+        <source>Попытка добавить зону в несуществующий объект</source>
+        <translation>Attempt to add a zone to a nonexistent object</translation>
+    </message>
+    <message>
+        <source>Попытка добавить кнопку в несуществующий объект</source>
+        <translation>Attempt to add a button to a nonexistent object</translation>
+    </message>
+    <message>
+        <source>Попытка добавить индикатор в несуществующий объект</source>
+        <translation>Attempt to add an indicator to a nonexistent object</translation>
+    </message>
+    <message>
+        <source>Попытка добавить изображение в несуществующий объект</source>
+        <translation>Failed to add image to nonexistent object</translation>
+    </message>
+    <message>
+        <source>Попытка добавить 3D камеру в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to add a 3D camera to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить изображение</source>
+        <translation>Failed to load image</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить 3D камеру</source>
+        <translation>Failed to add 3D camera</translation>
+    </message>
+    <message>
+        <source>Невозможно установить карту Modbus, карта имеет конфликты адресов</source>
+        <translation>Could not set Modbus map, found conflicting registers</translation>
+    </message>
+    <message>
+        <source>Невозможно установить настройки BACnet, присутствуют объекты одного типа с повторными Instance ID</source>
+        <translation>Could not set BACnet settings, found objects of the same type with conflicting instance number IDs</translation>
+    </message>
+    <message>
+        <source>Не удалось вызвать функцию шлюза</source>
+        <translation>Failed to call the gateway function</translation>
+    </message>
+    <message>
+        <source>Не удалось вызвать функцию устройства</source>
+        <translation>Failed to call the device function</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить пользователя</source>
+        <translation>Failed to add user</translation>
+    </message>
+    <message>
+        <source>Не удалось изменить пользователя</source>
+        <translation>Failed to change user</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить пользователя</source>
+        <translation>Failed to remove user</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить изображение для зоны - пустой запрос</source>
+        <translation>Failed to add zone image - empty request</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить изображение для зоны - возможно оно пустое или отсутствует зона</source>
+        <translation>Failed to add zone image - it may be empty or the zone is missing</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить 3D объект</source>
+        <translation>Failed to add 3D object</translation>
+    </message>
+</context>
+<context>
+    <name>JsonBackendCommunicator</name>
+    <message>
+        <source>Не удалось загрузить изображениe зоны</source>
+        <translation>Failed to download zone image</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить изображение</source>
+        <translation>Failed to load image</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить 3D модель</source>
+        <translation>Failed to load 3D model</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить текстуру</source>
+        <translation>Failed to load texture</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>У пользователя нет привилегий для доступа к ресурсу</source>
