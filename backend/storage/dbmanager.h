@@ -1,0 +1,140 @@
+// A named SQLite database file and the connections to it. DbManager itself holds no
+// connection and may be used from any thread; a Client may be called from several
+// threads, each of which gets a connection of its own to the same file.
+#pragma once
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+
+Q_DECLARE_LOGGING_CATEGORY(lcTarvikSql)
+
+class DbManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum JournalMode { Delete = 0, Truncate = 1, Persist = 2, Memory = 3, Wal = 4, Off = 5 };
+
+    // How long a connection waits for another connection's lock before a statement fails.
+    static constexpr int BusyTimeoutMs = 10000;
+
+    class Transaction;
+
+    // One open connection per calling thread to the manager's file. Move-only. Statements
+    // of different threads run on different connections, so a transaction and the flags
+    // that follow it belong to the thread that began it.
+    class Client
+    {
+    public:
+        using ResultCallback = std::function<void(QSqlQuery &)>;
+
+        Client();
+        Client(const QString &connectionName, JournalMode mode);
+        Client(Client &&other) noexcept;
+        Client &operator=(Client &&other) noexcept;
+        Client(const Client &) = delete;
+        Client &operator=(const Client &) = delete;
+        ~Client();
+
+        bool exec(const QString &sql, const QVariantMap &bindings,
+                  const ResultCallback &onResult = {});
+        bool exec(const QString &sql, const ResultCallback &onResult = {});
+        bool execBatch(const QString &sql, const QVariantMap &bindings,
+                       const ResultCallback &onResult = {});
+
+        int getSchemaVersion();
+        bool setSchemaVersion(int version);
+
+        // Foreign-key enforcement is a property of each SQLite connection; the client keeps
+        // it for every connection it opens, in whichever thread.
+        bool setForeignKeys(bool enabled);
+
+        void setForwardOnly(bool forwardOnly);
+        bool isForwardOnly() const;
+
+        bool isOpen() const;
+        void close();
+        QSqlError lastError() const;
+
+        // Statement text with its bound values filled in, for log lines only.
+        static QString queryString(const QSqlQuery &query);
+
+    private:
+        friend class DbManager;
+        friend class Transaction;
+        struct Connection;
+        struct Private;
+
+        Connection *threadConnection();
+        bool run(const QString &sql, const QVariantMap &bindings, const ResultCallback &onResult,
+                 bool batch);
+        QString failedStatementText(const QSqlQuery &query, const QString &fallback) const;
+
+        std::shared_ptr<Private> d;
+    };
+
+    // Scoped all-or-nothing group of statements on one client, in the calling thread. The
+    // outermost guard decides: it commits when every statement since it began succeeded
+    // and rolls back otherwise. Movable, not copyable.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Client &client);
+        Transaction(Transaction &&other) noexcept;
+        Transaction &operator=(Transaction &&) = delete;
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        ~Transaction();
+
+        bool commit();
+        bool rollback();
+        // Ends the group as the destructor would; true only when its work was committed
+        // (for a nested guard: when the enclosing group has seen no failure so far).
+        bool finish();
+        bool isActive() const { return !m_finished; }
+
+    private:
+        enum class End { AsFlagged, Commit, Rollback };
+        bool end(End how);
+
+        Client::Connection *m_connection = nullptr;
+        bool m_finished = true;
+        bool m_nested = false;
+        bool m_begun = false;
+    };
+
+    DbManager(const QDir &dir, const QString &name, JournalMode mode, QObject *parent = nullptr);
+
+    Q_INVOKABLE DbManager::Client open();
+    Q_INVOKABLE bool exists() const;
+    Q_INVOKABLE bool remove();
+
+    QString filePath() const { return m_filePath; }
+    QString name() const { return m_name; }
+    JournalMode journalMode() const { return m_journalMode; }
+
+    // Whether failure warnings show the values bound to a statement. Off by default for the
+    // "users" database, whose rows hold credentials.
+    void setLogBoundValues(bool enabled) { m_logBoundValues = enabled; }
+    bool logsBoundValues() const { return m_logBoundValues; }
+
+    static QString makeFilePath(const QString &dirPath, const QString &name);
+    static QString journalModeText(JournalMode mode);
+    QSqlDatabase addConnection();
+
+private:
+    QString m_name;
+    QString m_filePath;
+    JournalMode m_journalMode;
+    bool m_logBoundValues;
+};

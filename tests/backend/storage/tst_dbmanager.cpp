@@ -1,0 +1,597 @@
+#include "storage/dbmanager.h"
+
+#include "tarviktest.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+class tst_DbManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void filePath_data();
+    void filePath();
+    void folderButNoFileUntilOpened();
+    void journalMode_data();
+    void journalMode();
+    void clientsHaveOwnConnections();
+    void invalidClients();
+
+    void listBindings_data();
+    void listBindings();
+    void listBindingReplacesWholePlaceholders();
+    void batch();
+    void rowCallbackMayRunStatements();
+    void forwardOnlyQueries();
+    void schemaVersion();
+
+    void failedStatementRollsBackGroup();
+    void nestedGuards();
+    void explicitCommitAndRollback();
+    void failedBeginRefusesGroup();
+    void movedGuard();
+
+    void renderedStatement();
+    void usersDatabaseHidesBoundValues();
+
+    void removeFiles();
+
+    void threadsWriteThroughOwnConnections();
+    void threadStatementsStayOutOfOtherThreadsGroup();
+    void foreignKeysFollowToOtherThreads();
+    void threadConnectionClosedWhenThreadEnds();
+
+private:
+    int count(DbManager::Client &client, const QString &table = u"t"_s);
+    QStringList names(DbManager::Client &client);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DbManager> m_db;
+};
+
+void tst_DbManager::init()
+{
+    m_db.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_db = std::make_unique<DbManager>(QDir(m_dir->path()), u"test"_s, DbManager::Wal);
+}
+
+int tst_DbManager::count(DbManager::Client &client, const QString &table)
+{
+    int result = -1;
+    client.exec(u"SELECT COUNT(*) FROM %1"_s.arg(table), [&result](QSqlQuery &q) {
+        if (q.next())
+            result = q.value(0).toInt();
+    });
+    return result;
+}
+
+QStringList tst_DbManager::names(DbManager::Client &client)
+{
+    QStringList result;
+    client.exec(u"SELECT name FROM t ORDER BY name"_s, [&result](QSqlQuery &q) {
+        while (q.next())
+            result << q.value(0).toString();
+    });
+    return result;
+}
+
+void tst_DbManager::filePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::addRow("plain") << u"users"_s << u"users.sqlite"_s;
+    QTest::addRow("already suffixed") << u"users.sqlite"_s << u"users.sqlite"_s;
+    QTest::addRow("suffix is case-sensitive") << u"users.SQLITE"_s << u"users.SQLITE.sqlite"_s;
+}
+
+void tst_DbManager::filePath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    const DbManager db(QDir(m_dir->path()), name, DbManager::Delete);
+    QCOMPARE(db.filePath(), m_dir->path() + u'/' + fileName);
+    QCOMPARE(db.name(), name);
+}
+
+void tst_DbManager::folderButNoFileUntilOpened()
+{
+    const QString folder = m_dir->filePath(u"a/b"_s);
+    DbManager db{QDir(folder), u"storage"_s, DbManager::Wal};
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(!db.exists());
+    auto client = db.open();
+    QVERIFY(client.isOpen());
+    QVERIFY(db.exists());
+    QVERIFY(QFile::exists(folder + u"/storage.sqlite"_s));
+}
+
+void tst_DbManager::journalMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reported");
+    QTest::addRow("delete") << int(DbManager::Delete) << u"delete"_s;
+    QTest::addRow("truncate") << int(DbManager::Truncate) << u"truncate"_s;
+    QTest::addRow("persist") << int(DbManager::Persist) << u"persist"_s;
+    QTest::addRow("memory") << int(DbManager::Memory) << u"memory"_s;
+    QTest::addRow("wal") << int(DbManager::Wal) << u"wal"_s;
+    QTest::addRow("off") << int(DbManager::Off) << u"off"_s;
+    QTest::addRow("unknown value") << 42 << u"delete"_s;
+}
+
+void tst_DbManager::journalMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, reported);
+    DbManager db(QDir(m_dir->path()), u"mode"_s, DbManager::JournalMode(mode));
+    auto client = db.open();
+    QString actual;
+    QVERIFY(client.exec(u"PRAGMA journal_mode;"_s, [&actual](QSqlQuery &q) {
+        if (q.next())
+            actual = q.value(0).toString();
+    }));
+    QCOMPARE(actual, reported);
+
+    int timeout = 0;
+    QVERIFY(client.exec(u"PRAGMA busy_timeout;"_s, [&timeout](QSqlQuery &q) {
+        if (q.next())
+            timeout = q.value(0).toInt();
+    }));
+    QCOMPARE(timeout, DbManager::BusyTimeoutMs);
+}
+
+void tst_DbManager::clientsHaveOwnConnections()
+{
+    const qsizetype before = QSqlDatabase::connectionNames().size();
+    {
+        auto first = m_db->open();
+        auto second = m_db->open();
+        QVERIFY(first.isOpen());
+        QVERIFY(second.isOpen());
+        const QStringList added = QSqlDatabase::connectionNames();
+        QCOMPARE(added.size(), before + 2);
+        for (const QString &name : added)
+            QVERIFY(name.startsWith(u"test{"_s));
+
+        QVERIFY(first.exec(u"CREATE TABLE t (name TEXT)"_s));
+        QVERIFY(second.exec(u"INSERT INTO t VALUES ('x')"_s));
+        QCOMPARE(count(first), 1);
+
+        DbManager::Client moved = std::move(first);
+        QVERIFY(moved.isOpen());
+        QVERIFY(!first.isOpen());
+        QCOMPARE(QSqlDatabase::connectionNames().size(), before + 2);
+    }
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before);
+}
+
+void tst_DbManager::invalidClients()
+{
+    DbManager::Client empty;
+    QVERIFY(!empty.isOpen());
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Trying to execute SQL on invalid Client: PRAGMA user_version;");
+    QCOMPARE(empty.getSchemaVersion(), -1);
+
+    auto client = m_db->open();
+    client.close();
+    QVERIFY(!client.isOpen());
+    QTest::ignoreMessage(QtWarningMsg, "Trying to execute SQL on invalid Client: SELECT 1");
+    QVERIFY(!client.exec(u"SELECT 1"_s));
+
+    // A plain file where the folder should be: the database cannot be opened.
+    QFile file(m_dir->filePath(u"file"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    DbManager blocked(QDir(file.fileName() + u"/sub"_s), u"blocked"_s, DbManager::Wal);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Can not open db \\[blocked\\{.*\\}\\]!$"_s));
+    auto failed = blocked.open();
+    QVERIFY(!failed.isOpen());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Trying to execute SQL on invalid Client:"_s));
+    DbManager::Transaction transaction(failed);
+    QVERIFY(!transaction.isActive());
+    QVERIFY(!failed.exec(u"SELECT 1"_s));
+    QVERIFY(!transaction.finish());
+}
+
+void tst_DbManager::listBindings_data()
+{
+    QTest::addColumn<QVariantList>("ids");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addRow("three") << QVariantList{1, 3, 4} << QStringList{u"b"_s};
+    QTest::addRow("one") << QVariantList{2} << QStringList{u"a"_s, u"c"_s, u"d"_s};
+    QTest::addRow("empty") << QVariantList{} << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+}
+
+void tst_DbManager::listBindings()
+{
+    QFETCH(QVariantList, ids);
+    QFETCH(QStringList, remaining);
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (id INTEGER, name TEXT)"_s));
+    QVERIFY(client.execBatch(u"INSERT INTO t (id, name) VALUES (:id, :name)"_s,
+                             {{u":id"_s, QVariantList{1, 2, 3, 4}},
+                              {u":name"_s, QVariantList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}}}));
+    QVERIFY(client.exec(u"DELETE FROM t WHERE id IN (:ids)"_s, {{u":ids"_s, ids}}));
+    QCOMPARE(names(client), remaining);
+}
+
+void tst_DbManager::listBindingReplacesWholePlaceholders()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (id INTEGER, idx INTEGER, name TEXT)"_s));
+    QVERIFY(client.execBatch(u"INSERT INTO t VALUES (:id, :idx, :name)"_s,
+                             {{u":id"_s, QVariantList{1, 2, 3}},
+                              {u":idx"_s, QVariantList{7, 7, 8}},
+                              {u":name"_s, QVariantList{u"a"_s, u"b"_s, u"c"_s}}}));
+    QVERIFY(client.exec(u"DELETE FROM t WHERE id IN (:id) AND idx = :idx"_s,
+                        {{u":id"_s, QVariantList{1, 3}}, {u":idx"_s, 7}}));
+    QCOMPARE(names(client), (QStringList{u"b"_s, u"c"_s}));
+}
+
+void tst_DbManager::batch()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT UNIQUE)"_s));
+    QVERIFY(client.execBatch(u"INSERT INTO t (name) VALUES (:name)"_s,
+                             {{u":name"_s, QVariantList{u"a"_s, u"b"_s}}}));
+    QCOMPARE(names(client), (QStringList{u"a"_s, u"b"_s}));
+
+    // A row that fails inside a group takes the whole group with it.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Can not execute sql: \"INSERT INTO t"_s));
+    DbManager::Transaction transaction(client);
+    QVERIFY(!client.execBatch(u"INSERT INTO t (name) VALUES (:name)"_s,
+                              {{u":name"_s, QVariantList{u"c"_s, u"a"_s, u"d"_s}}}));
+    QVERIFY(!transaction.finish());
+    QCOMPARE(names(client), (QStringList{u"a"_s, u"b"_s}));
+}
+
+void tst_DbManager::rowCallbackMayRunStatements()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    QVERIFY(client.exec(u"CREATE TABLE copy (name TEXT)"_s));
+    QVERIFY(client.execBatch(u"INSERT INTO t (name) VALUES (:name)"_s,
+                             {{u":name"_s, QVariantList{u"a"_s, u"b"_s, u"c"_s}}}));
+    bool inner = true;
+    QVERIFY(client.exec(u"SELECT name FROM t"_s, [&](QSqlQuery &q) {
+        while (q.next())
+            inner &= client.exec(u"INSERT INTO copy (name) VALUES (:name)"_s,
+                                 {{u":name"_s, q.value(0)}});
+    }));
+    QVERIFY(inner);
+    QCOMPARE(count(client, u"copy"_s), 3);
+}
+
+void tst_DbManager::forwardOnlyQueries()
+{
+    auto client = m_db->open();
+    QVERIFY(!client.isForwardOnly());
+    client.setForwardOnly(true);
+    QVERIFY(client.isForwardOnly());
+    bool forwardOnly = false;
+    QVERIFY(client.exec(u"SELECT 1"_s, [&](QSqlQuery &q) { forwardOnly = q.isForwardOnly(); }));
+    QVERIFY(forwardOnly);
+    client.setForwardOnly(false);
+    QVERIFY(client.exec(u"SELECT 1"_s, [&](QSqlQuery &q) { forwardOnly = q.isForwardOnly(); }));
+    QVERIFY(!forwardOnly);
+}
+
+void tst_DbManager::schemaVersion()
+{
+    auto client = m_db->open();
+    QCOMPARE(client.getSchemaVersion(), 0);
+    QVERIFY(client.setSchemaVersion(7));
+    auto other = m_db->open();
+    QCOMPARE(other.getSchemaVersion(), 7);
+}
+
+void tst_DbManager::failedStatementRollsBackGroup()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT UNIQUE)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+
+    {
+        DbManager::Transaction transaction(client);
+        QVERIFY(transaction.isActive());
+        QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('b')"_s));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Can not execute sql: \"INSERT INTO t \\(name\\) "
+                                                "VALUES \\('a'\\)\";\nError: UNIQUE constraint"_s));
+        QVERIFY(!client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+        // Refused without running: no second warning, and 'c' never lands.
+        QVERIFY(!client.exec(u"INSERT INTO t (name) VALUES ('c')"_s));
+        QVERIFY(!client.exec(u"SELECT name FROM t"_s));
+        QVERIFY(!transaction.finish());
+        QVERIFY(!transaction.isActive());
+    }
+    QCOMPARE(names(client), QStringList{u"a"_s});
+
+    // After the group the client runs statements again; a guard's destructor commits.
+    {
+        DbManager::Transaction transaction(client);
+        QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('d')"_s));
+    }
+    QCOMPARE(names(client), (QStringList{u"a"_s, u"d"_s}));
+
+    // Another connection sees neither a half group nor a failed one.
+    auto reader = m_db->open();
+    QCOMPARE(names(reader), (QStringList{u"a"_s, u"d"_s}));
+}
+
+void tst_DbManager::nestedGuards()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT UNIQUE)"_s));
+    {
+        DbManager::Transaction outer(client);
+        {
+            DbManager::Transaction inner(client);
+            QVERIFY(!inner.isActive());
+            QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+            QVERIFY(inner.finish()); // its part is sound; nothing was committed
+            QVERIFY(!inner.commit());
+        }
+        auto reader = m_db->open();
+        QCOMPARE(count(reader), 0);
+        QVERIFY(outer.rollback());
+    }
+    QCOMPARE(count(client), 0);
+
+    // An inner rollback cannot undo just its part, so the whole group fails.
+    {
+        DbManager::Transaction outer(client);
+        QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+        {
+            DbManager::Transaction inner(client);
+            QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('b')"_s));
+            QVERIFY(!inner.rollback());
+        }
+        QVERIFY(!client.exec(u"INSERT INTO t (name) VALUES ('c')"_s));
+        QVERIFY(!outer.finish());
+    }
+    QCOMPARE(count(client), 0);
+}
+
+void tst_DbManager::explicitCommitAndRollback()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT UNIQUE)"_s));
+    {
+        DbManager::Transaction transaction(client);
+        QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Can not execute sql"_s));
+        QVERIFY(!client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+        QVERIFY(transaction.commit()); // keeps what succeeded
+        QVERIFY(!transaction.commit());
+        QVERIFY(!transaction.rollback());
+        QVERIFY(!transaction.finish());
+    }
+    QCOMPARE(names(client), QStringList{u"a"_s});
+    {
+        DbManager::Transaction transaction(client);
+        QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('b')"_s));
+        QVERIFY(transaction.rollback());
+    }
+    QCOMPARE(names(client), QStringList{u"a"_s});
+}
+
+void tst_DbManager::failedBeginRefusesGroup()
+{
+    auto holder = m_db->open();
+    QVERIFY(holder.exec(u"CREATE TABLE t (name TEXT)"_s));
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"PRAGMA busy_timeout = 0;"_s)); // fail at once instead of waiting
+
+    auto hold = std::make_unique<DbManager::Transaction>(holder);
+    QVERIFY(holder.exec(u"INSERT INTO t (name) VALUES ('held')"_s));
+    // The group cannot begin; its statements must not run one by one outside it.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Can not execute sql: \"BEGIN "
+                                            "IMMEDIATE\";\nError: database is locked"_s));
+    {
+        DbManager::Transaction transaction(client);
+        QVERIFY(!client.exec(u"SELECT name FROM t"_s));
+        QVERIFY(!transaction.finish());
+    }
+    QVERIFY(hold->finish());
+    hold.reset();
+    QCOMPARE(names(client), QStringList{u"held"_s});
+}
+
+void tst_DbManager::movedGuard()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    DbManager::Transaction first(client);
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+    DbManager::Transaction second(std::move(first));
+    QVERIFY(!first.isActive());
+    QVERIFY(!first.finish());
+    QVERIFY(second.isActive());
+    QVERIFY(second.finish());
+    QCOMPARE(names(client), QStringList{u"a"_s});
+}
+
+void tst_DbManager::renderedStatement()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (uid BLOB, name TEXT, at TEXT, n INTEGER NOT NULL)"_s));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Can not execute sql: \"INSERT INTO t \\(uid, name, "
+                                            "at, n\\) VALUES \\(x'00ab10', 'it''s', '12:30', "
+                                            "\\)\";\nError: NOT NULL constraint failed: t.n"_s));
+    QVERIFY(!client.exec(u"INSERT INTO t (uid, name, at, n)\n   VALUES (:uid, :name, :at, :n)"_s,
+                         {{u":uid"_s, QByteArray("\x00\xab\x10", 3)},
+                          {u":name"_s, u"it''s"_s},
+                          {u":at"_s, u"12:30"_s},
+                          {u":n"_s, QVariant()}}));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Can not prepare sql: \"SELECT x FROM "
+                                            "nowhere\";\nError: no such table: nowhere"_s));
+    QVERIFY(!client.exec(u"SELECT x FROM nowhere"_s));
+}
+
+void tst_DbManager::usersDatabaseHidesBoundValues()
+{
+    DbManager users(QDir(m_dir->path()), u"users"_s, DbManager::Delete);
+    QVERIFY(!users.logsBoundValues());
+    QVERIFY(m_db->logsBoundValues());
+    auto client = users.open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT UNIQUE, secret TEXT)"_s));
+    const QVariantMap row{{u":name"_s, u"admin"_s}, {u":secret"_s, u"hunter2"_s}};
+    QVERIFY(client.exec(u"INSERT INTO t VALUES (:name, :secret)"_s, row));
+    QTest::ignoreMessage(QtWarningMsg, "Can not execute sql: \"INSERT INTO t VALUES (:name, "
+                                       ":secret)\";\nError: UNIQUE constraint failed: t.name "
+                                       "Unable to fetch row");
+    QVERIFY(!client.exec(u"INSERT INTO t VALUES (:name,\n :secret)"_s, row));
+}
+
+void tst_DbManager::removeFiles()
+{
+    {
+        auto client = m_db->open();
+        QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+        QVERIFY(QFile::exists(m_db->filePath() + u"-wal"_s));
+    }
+    // The last connection's clean close already took the side files away.
+    QVERIFY(!QFile::exists(m_db->filePath() + u"-wal"_s));
+    QVERIFY(m_db->remove());
+    QVERIFY(!m_db->exists());
+    QVERIFY(!m_db->remove());
+
+    // Stale side files of another mode are not this manager's business.
+    DbManager plain(QDir(m_dir->path()), u"plain"_s, DbManager::Delete);
+    plain.open();
+    QFile stale(plain.filePath() + u"-wal"_s);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QVERIFY(plain.remove());
+    QVERIFY(stale.exists());
+}
+
+void tst_DbManager::threadsWriteThroughOwnConnections()
+{
+    auto shared = m_db->open();
+    QVERIFY(shared.exec(u"CREATE TABLE t (thread INTEGER, n INTEGER)"_s));
+    auto second = m_db->open();
+
+    constexpr int groups = 60;
+    constexpr int rowsPerGroup = 5;
+    auto writer = [](DbManager::Client *client, int thread) {
+        int failures = 0;
+        for (int g = 0; g < groups; ++g) {
+            DbManager::Transaction transaction(*client);
+            // Reading before writing inside a group is where deferred transactions fail.
+            failures += !client->exec(u"SELECT COUNT(*) FROM t"_s, [](QSqlQuery &q) { q.next(); });
+            for (int r = 0; r < rowsPerGroup; ++r)
+                failures
+                        += !client->exec(u"INSERT INTO t (thread, n) VALUES (:thread, :n)"_s,
+                                         {{u":thread"_s, thread}, {u":n"_s, g * rowsPerGroup + r}});
+            failures += !transaction.finish();
+            // Single statements outside a group meet the other threads' groups too.
+            failures += !client->exec(u"UPDATE t SET n = n WHERE thread = :thread"_s,
+                                      {{u":thread"_s, thread}});
+        }
+        return failures;
+    };
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    // Two threads share one client, a third uses a client of its own.
+    auto a = QtConcurrent::run(&pool, writer, &shared, 1);
+    auto b = QtConcurrent::run(&pool, writer, &shared, 2);
+    auto c = QtConcurrent::run(&pool, writer, &second, 3);
+    QCOMPARE(a.result(), 0);
+    QCOMPARE(b.result(), 0);
+    QCOMPARE(c.result(), 0);
+    QCOMPARE(count(shared), 3 * groups * rowsPerGroup);
+    pool.waitForDone();
+}
+
+void tst_DbManager::threadStatementsStayOutOfOtherThreadsGroup()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+
+    QThreadPool pool;
+    QSemaphore started;
+    DbManager::Transaction transaction(client);
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('group')"_s));
+    // The other thread's write waits for this group's lock, then lands on its own.
+    auto other = QtConcurrent::run(&pool, [&] {
+        started.release();
+        return client.exec(u"INSERT INTO t (name) VALUES ('other')"_s);
+    });
+    started.acquire();
+    QVERIFY(transaction.rollback());
+    QVERIFY(other.result());
+    QCOMPARE(names(client), QStringList{u"other"_s});
+    pool.waitForDone();
+}
+
+void tst_DbManager::foreignKeysFollowToOtherThreads()
+{
+    auto client = m_db->open();
+    QVERIFY(client.setForeignKeys(true));
+    QVERIFY(client.exec(u"CREATE TABLE parent (id INTEGER PRIMARY KEY)"_s));
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT, parent INTEGER "
+                        "REFERENCES parent(id) ON DELETE CASCADE)"_s));
+    QVERIFY(client.exec(u"INSERT INTO parent (id) VALUES (1)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name, parent) VALUES ('child', 1)"_s));
+
+    QThreadPool pool;
+    auto removed = QtConcurrent::run(
+            &pool, [&] { return client.exec(u"DELETE FROM parent WHERE id = 1"_s); });
+    QVERIFY(removed.result());
+    QCOMPARE(count(client), 0);
+    pool.waitForDone();
+}
+
+void tst_DbManager::threadConnectionClosedWhenThreadEnds()
+{
+    auto client = m_db->open();
+    const qsizetype before = QSqlDatabase::connectionNames().size();
+    bool ran = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] { ran = client.exec(u"SELECT 1"_s); }));
+    thread->start();
+    QVERIFY(thread->wait(30000));
+    QVERIFY(ran);
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before);
+
+    // A thread that outlives its client leaves nothing behind either.
+    QThreadPool pool;
+    QSemaphore done;
+    QSemaphore release;
+    auto future = QtConcurrent::run(&pool, [&] {
+        ran = client.exec(u"SELECT 1"_s);
+        done.release();
+        release.acquire();
+    });
+    done.acquire();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before + 1);
+    client.close();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before - 1);
+    release.release();
+    future.waitForFinished();
+    pool.waitForDone();
+}
+
+TARVIK_TEST_MAIN(tst_DbManager)
+#include "tst_dbmanager.moc"
