@@ -1,6 +1,7 @@
 #include "jsonapiresponse.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -107,6 +108,31 @@ Response Response::accessDenied()
     return error(u"access_denied_error"_s,
                  QCoreApplication::translate(
                          "QObject", "У пользователя нет привилегий для доступа к ресурсу"));
+}
+
+Response Response::changeReport(const QString &type, const std::vector<Model::Result> &results)
+{
+    static const QByteArray addedKey = QByteArrayLiteral("added/uid");
+    static const QByteArray changedKey = QByteArrayLiteral("changed/uid");
+    static const QByteArray deletedKey = QByteArrayLiteral("deleted/uid");
+
+    Response response;
+    Entity report(u"response"_s, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+    for (const Model::Result &result : results) {
+        if (const auto error = result.error()) {
+            response.addError(error->code, error->detail, error->uid);
+            continue;
+        }
+        const QByteArray key = result.key();
+        if (key == addedKey)
+            report.appendToRelationship(u"added"_s, type, result.value().toString());
+        else if (key == changedKey)
+            report.appendToRelationship(u"changed"_s, type, result.value().toString());
+        else if (key == deletedKey)
+            report.appendToRelationship(u"deleted"_s, type, result.value().toString());
+    }
+    response.data.push_back(std::move(report));
+    return response;
 }
 
 void Response::addError(const QString &code, const QString &title, const QString &detail)

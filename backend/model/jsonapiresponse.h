@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/jsonapientity.h"
+#include "model/result.h"
 
 #include <QByteArray>
 #include <QVariantList>
@@ -42,6 +43,9 @@ public:
     static Response error(const QString &code, const QString &title,
                           const QString &detail = QString());
     static Response accessDenied();
+    // One "response" entity listing the added, changed and deleted uids, and one error per
+    // failed item.
+    static Response changeReport(const QString &type, const std::vector<Model::Result> &results);
 
     void addError(const QString &code, const QString &title, const QString &detail = QString());
     bool isSuccessful() const { return errors.empty(); }

@@ -63,6 +63,10 @@ private slots:
     void errorFactories();
     void accessDeniedTranslated();
     void programVersion();
+    void changeReport();
+    void changeReportIgnoresOtherResults();
+    void changeReportWithFailures();
+    void changeReportStampedNow();
 };
 
 void tst_JsonApiResponse::write_data()
@@ -318,6 +322,93 @@ void tst_JsonApiResponse::programVersion()
 {
     QCOMPARE(JsonAPI::programVersion(), QVersionNumber(5, 8, 0));
     QCOMPARE(&JsonAPI::programVersion(), &JsonAPI::programVersion());
+}
+
+void tst_JsonApiResponse::changeReport()
+{
+    const QUuid a = QUuid::fromString(u"{00000000-0000-0000-0000-00000000000a}"_s);
+    const Response report = Response::changeReport(
+            u"zone"_s, {Model::Result::added(a), Model::Result::changedUid(u"B"_s),
+                        Model::Result::deletedUid(u"C"_s), Model::Result::addedUid(u"D"_s)});
+
+    QVERIFY(report.isSuccessful());
+    QVERIFY(report.single);
+    QCOMPARE(report.data.size(), 1u);
+    const Entity &entity = report.entity();
+    QCOMPARE(entity.type, u"response"_s);
+    QVERIFY(entity.attributes.isEmpty());
+    QCOMPARE(entity.relationships.size(), 3);
+    using Ids = std::vector<JsonAPI::ResourceIdentifier>;
+    QCOMPARE(entity.relationship(u"added"_s),
+             (Ids{{u"zone"_s, a.toString(), {}}, {u"zone"_s, u"D"_s, {}}}));
+    QCOMPARE(entity.relationship(u"changed"_s), (Ids{{u"zone"_s, u"B"_s, {}}}));
+    QCOMPARE(entity.relationship(u"deleted"_s), (Ids{{u"zone"_s, u"C"_s, {}}}));
+
+    const QByteArray expected
+            = R"({"data":{"type":"response","id":")" + entity.id.toUtf8() + R"(","relationships":{
+        "added":{"data":[{"type":"zone","id":"{00000000-0000-0000-0000-00000000000a}"},
+                         {"type":"zone","id":"D"}]},
+        "changed":{"data":[{"type":"zone","id":"B"}]},
+        "deleted":{"data":[{"type":"zone","id":"C"}]}}},"server_version":"5.8.0"})";
+    QCOMPARE(report.toJson(), normalised(expected));
+    QCOMPARE(Response::fromJson(report.toJson()), report);
+}
+
+void tst_JsonApiResponse::changeReportIgnoresOtherResults()
+{
+    const Response empty = Response::changeReport(u"settings"_s, {});
+    QCOMPARE(empty.data.size(), 1u);
+    QCOMPARE(empty.entity().type, u"response"_s);
+    QVERIFY(empty.entity().relationships.isEmpty());
+    QVERIFY(empty.isSuccessful());
+
+    const Response others = Response::changeReport(
+            u"device"_s,
+            {Model::Result::makeEmpty(), Model::Result::makeData(QVariantMap{{u"k"_s, 1}}),
+             Model::Result::makeKeyValue("moved", u"X"_s), Model::Result::make("added", u"Y"_s)});
+    QVERIFY(others.entity().relationships.isEmpty());
+    QVERIFY(others.isSuccessful());
+    QVERIFY(!others.toVariant().toMap().value(u"data"_s).toMap().contains(u"relationships"_s));
+}
+
+void tst_JsonApiResponse::changeReportWithFailures()
+{
+    const Response report = Response::changeReport(
+            u"zone"_s,
+            {Model::Result::addedUid(u"A"_s),
+             Model::Result::makeError(u"zone_not_found"_s, u"Зона не найдена"_s, u"{b}"_s),
+             Model::Result::deletedUid(u"C"_s),
+             Model::Result::makeError(u"user_add_failure"_s, u"Сбой"_s, QString())});
+
+    QVERIFY(!report.isSuccessful());
+    QCOMPARE(report.errors,
+             (std::vector<Error>{{u"zone_not_found"_s, u"Зона не найдена"_s, u"{b}"_s},
+                                 {u"user_add_failure"_s, u"Сбой"_s, QString()}}));
+    QCOMPARE(report.entity().relationship(u"added"_s).size(), 1u);
+    QCOMPARE(report.entity().relationship(u"deleted"_s).size(), 1u);
+    QVERIFY(report.entity().relationship(u"changed"_s).empty());
+
+    // The items that did succeed still reach the client beside the errors.
+    const QByteArray expected = R"({"data":{"type":"response","id":")" + report.entity().id.toUtf8()
+                                + R"(","relationships":{
+        "added":{"data":[{"type":"zone","id":"A"}]},
+        "deleted":{"data":[{"type":"zone","id":"C"}]}}},
+        "errors":[{"code":"zone_not_found","title":"Зона не найдена","detail":"{b}"},
+                  {"code":"user_add_failure","title":"Сбой","detail":""}],
+        "server_version":"5.8.0"})";
+    QCOMPARE(report.toJson(), normalised(expected));
+    QCOMPARE(Response::fromJson(report.toJson()), report);
+}
+
+void tst_JsonApiResponse::changeReportStampedNow()
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const Response report = Response::changeReport(u"zone"_s, {});
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+
+    const QString id = report.entity().id;
+    QVERIFY2(id == before.toString(Qt::TextDate) || id == after.toString(Qt::TextDate),
+             qPrintable(id));
 }
 
 TARVIK_TEST_MAIN(tst_JsonApiResponse)
