@@ -1,4 +1,5 @@
 #include "jsonapientity.h"
+#include "jsonapilist_p.h"
 
 #include <QVariantList>
 
@@ -16,6 +17,14 @@ const QString dataKey = u"data"_s;
 const QString metaKey = u"meta"_s;
 
 } // namespace
+
+bool detail::isList(const QVariant &value)
+{
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QString>() || type == QMetaType::fromType<QByteArray>())
+        return false;
+    return QMetaType::canConvert(type, QMetaType::fromType<QVariantList>());
+}
 
 Entity::Entity(const QString &type, const QString &id)
     : type(type)
@@ -82,7 +91,7 @@ Entity::Relationships Entity::relationshipsFromVariant(const QVariant &value)
         const auto data = relationship.constFind(dataKey);
         if (data == relationship.cend())
             continue;
-        const QVariantList members = data->toList();
+        const QVariantList members = detail::isList(*data) ? data->toList() : QVariantList();
         std::vector<ResourceIdentifier> identifiers;
         identifiers.reserve(members.size());
         for (const QVariant &member : members) {

@@ -1,4 +1,5 @@
 #include "jsonapiresponse.h"
+#include "jsonapilist_p.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,11 +18,6 @@ const QString serverVersionKey = u"server_version"_s;
 const QString codeKey = u"code"_s;
 const QString titleKey = u"title"_s;
 const QString detailKey = u"detail"_s;
-
-bool convertsToList(const QVariant &value)
-{
-    return QMetaType::canConvert(value.metaType(), QMetaType::fromType<QVariantList>());
-}
 
 // The error factories hold one empty entity as a stand-in for "no data"; only real
 // resource objects are worth sending beside errors.
@@ -46,18 +42,18 @@ const QVersionNumber &programVersion()
 
 QVariantList includedFromVariant(const QVariant &value)
 {
-    if (convertsToList(value))
+    if (detail::isList(value))
         return value.toList();
     const QVariantMap map = value.toMap();
     const auto included = map.constFind(includedKey);
-    if (included != map.cend())
+    if (included != map.cend() && detail::isList(*included))
         return included->toList();
     return {};
 }
 
 std::vector<Error> errorsFromVariant(const QVariant &value)
 {
-    const QVariantList list = value.toList();
+    const QVariantList list = detail::isList(value) ? value.toList() : QVariantList();
     std::vector<Error> errors;
     errors.reserve(list.size());
     for (const QVariant &element : list) {
@@ -185,7 +181,7 @@ Response Response::fromVariant(const QVariant &value)
             = QVersionNumber::fromString(document.value(serverVersionKey).toString());
 
     const QVariant data = document.value(dataKey);
-    if (convertsToList(data)) {
+    if (detail::isList(data)) {
         const QVariantList list = data.toList();
         response.data.reserve(list.size());
         for (const QVariant &element : list)

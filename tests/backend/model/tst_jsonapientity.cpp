@@ -82,6 +82,9 @@ void tst_JsonApiEntity::readWrite_data()
             << QByteArray(
                        R"({"type":"zone","id":"x","relationships":{"zones":{"data":{"id":"a"}}}})")
             << QByteArray(R"({"type":"zone","id":"x","relationships":{"zones":{"data":[]}}})");
+    QTest::addRow("relationship data as text gives empty list")
+            << QByteArray(R"({"type":"zone","id":"x","relationships":{"zones":{"data":"ab"}}})")
+            << QByteArray(R"({"type":"zone","id":"x","relationships":{"zones":{"data":[]}}})");
     QTest::addRow("meta kept, absent meta not written")
             << QByteArray(R"({"type":"t","id":"x","relationships":{"nodes":{"data":[
                    {"type":"node","id":"1","meta":{"k":1}},{"type":"node","id":"2"}]}}})")

@@ -207,6 +207,16 @@ void tst_JsonApiResponse::parse_data()
                     {{u"old_client_error"_s, u"t"_s, u"d"_s}}, {});
     QTest::addRow("errors not a list")
             << QByteArray(R"({"errors":{"code":"c"},"data":[]})") << make({}, false, {}, {}, {});
+    // Texts are not lists of characters.
+    QTest::addRow("data as text") << QByteArray(R"({"data":"zone"})")
+                                  << make({Entity()}, true, {}, {}, {});
+    QTest::addRow("errors as text")
+            << QByteArray(R"({"errors":"bad","data":[]})") << make({}, false, {}, {}, {});
+    QTest::addRow("included as text")
+            << QByteArray(R"({"data":[],"included":"abc"})") << make({}, false, {}, {}, {});
+    QTest::addRow("included map with text")
+            << QByteArray(R"({"data":[],"included":{"included":"abc"}})")
+            << make({}, false, {}, {}, {});
     QTest::addRow("unparsable version")
             << QByteArray(R"({"server_version":"abc"})") << make({}, true, {}, {}, {});
     QTest::addRow("numeric version")
