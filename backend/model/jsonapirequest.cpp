@@ -1,0 +1,166 @@
+#include "jsonapirequest.h"
+#include "jsonapilist_p.h"
+
+#include <QUrl>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace JsonAPI {
+
+namespace {
+
+const QString methodKey = u"method"_s;
+const QString linkKey = u"link"_s;
+const QString dataKey = u"data"_s;
+const QString includedKey = u"included"_s;
+const QString clientVersionKey = u"client_version"_s;
+
+bool namesRecord(const Entity &entity)
+{
+    return !QUuid::fromString(entity.id).isNull();
+}
+
+std::vector<Entity> filtered(const std::vector<Entity> &entities, bool (*keep)(const Entity &))
+{
+    std::vector<Entity> result;
+    for (const Entity &entity : entities) {
+        if (keep(entity))
+            result.push_back(entity);
+    }
+    return result;
+}
+
+} // namespace
+
+Request::Request(Method method, const QString &resource)
+    : method(method)
+    , resource(resource)
+{ }
+
+void Request::appendEntity(const QVariant &entityMap)
+{
+    data.push_back(Entity::fromVariant(entityMap));
+}
+
+Request Request::makeGet(const QString &resource, const QString &id)
+{
+    Request request(Get, resource);
+    if (!id.isEmpty())
+        request.id = id;
+    return request;
+}
+
+Request Request::makePost(const QString &resource, const QString &id, const Entity &entity)
+{
+    Request request(Post, resource);
+    request.id = id;
+    request.data.push_back(entity);
+    return request;
+}
+
+Request Request::makeDelete(const QString &resource, const QString &id)
+{
+    Request request(Delete, resource);
+    request.id = id;
+    return request;
+}
+
+Request Request::fromVariant(const QVariant &value)
+{
+    const QVariantMap document = value.toMap();
+    Request request;
+
+    const QString methodText = document.value(methodKey).toString().toLower();
+    if (methodText == "get"_L1)
+        request.method = Get;
+    else if (methodText == "post"_L1)
+        request.method = Post;
+    else if (methodText == "delete"_L1)
+        request.method = Delete;
+
+    // The base only lets QUrl split path and query; it never reaches the wire.
+    const QUrl url(u"tarvik://backend/"_s + document.value(linkKey).toString(), QUrl::TolerantMode);
+    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+    if (!segments.isEmpty())
+        request.resource = segments.at(0);
+    if (segments.size() > 1)
+        request.id = segments.at(1);
+    if (url.hasQuery())
+        request.query = QUrlQuery(url.query());
+
+    const QVariant data = document.value(dataKey);
+    if (detail::isList(data)) {
+        const QVariantList list = data.toList();
+        request.data.reserve(list.size());
+        for (const QVariant &element : list)
+            request.data.push_back(Entity::fromVariant(element));
+    } else if (QMetaType::canConvert(data.metaType(), QMetaType::fromType<QVariantMap>())) {
+        request.data.push_back(Entity::fromVariant(data));
+    }
+
+    request.included = includedFromVariant(document.value(includedKey));
+    request.clientVersion = QVersionNumber::fromString(document.value(clientVersionKey).toString());
+    return request;
+}
+
+QVariant Request::toVariant() const
+{
+    QVariantMap document;
+    switch (method) {
+    case Post:
+        document.insert(methodKey, u"POST"_s);
+        break;
+    case Get:
+        document.insert(methodKey, u"GET"_s);
+        break;
+    case Delete:
+        document.insert(methodKey, u"DELETE"_s);
+        break;
+    case Invalid:
+        break;
+    }
+
+    QString link = resource;
+    if (id)
+        link += u'/' + *id;
+    if (query)
+        link += u'?' + query->query();
+    document.insert(linkKey, link);
+
+    QVariantList entities;
+    entities.reserve(qsizetype(data.size()));
+    for (const Entity &entity : data)
+        entities.append(entity.toVariant());
+    document.insert(dataKey, entities);
+    document.insert(includedKey, included);
+    document.insert(clientVersionKey, clientVersion.toString());
+    return document;
+}
+
+Entity Request::entity() const
+{
+    return data.empty() ? Entity() : data.front();
+}
+
+std::vector<Entity> Request::newEntities() const
+{
+    return filtered(data, [](const Entity &entity) { return !namesRecord(entity); });
+}
+
+std::vector<Entity> Request::existingEntities() const
+{
+    return filtered(data, namesRecord);
+}
+
+std::vector<Entity> entitiesWithId(const std::vector<Entity> &entities)
+{
+    return filtered(entities, [](const Entity &entity) { return !entity.id.isEmpty(); });
+}
+
+std::vector<Entity> entitiesWithoutId(const std::vector<Entity> &entities)
+{
+    return filtered(entities, [](const Entity &entity) { return entity.id.isEmpty(); });
+}
+
+} // namespace JsonAPI
