@@ -1,0 +1,298 @@
+#include "tarviktest.h"
+
+#include "model/statistics.h"
+
+using namespace Qt::StringLiterals;
+using Model::Statistics;
+using Sample = Statistics::Sample;
+
+namespace {
+
+const QDateTime t0(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+const QUuid lamp(u"{6f1c3c52-7a0b-4f7e-9c1d-0a1b2c3d4e5f}"_s);
+const QUuid meter(u"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"_s);
+const QStringList powerSchema = {u"value"_s, u"quality"_s};
+
+// Rows at t0 plus the given minutes; each row's first value is its minute.
+std::vector<Sample> rowsAt(std::initializer_list<int> minutes)
+{
+    std::vector<Sample> rows;
+    for (int minute : minutes)
+        rows.emplace_back(t0.addSecs(60 * minute), QVariantList{minute, true});
+    return rows;
+}
+
+// The minutes of a series' rows in stored order, e.g. "0,5,3".
+QString minutesOf(const Statistics::Item &item)
+{
+    QStringList minutes;
+    for (const Sample &sample : item.values)
+        minutes << QString::number(t0.secsTo(sample.time) / 60);
+    return minutes.join(u',');
+}
+
+Statistics sampleReply()
+{
+    Statistics reply({}, t0, t0.addDays(1));
+    reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({0, 1, 2}));
+    reply.mergeItem(meter, {u"kwh"_s}, u"energy"_s, rowsAt({10}));
+    reply.mergeItem(meter, {u"kwh"_s}, u"empty"_s, {});
+    return reply;
+}
+
+} // namespace
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mergeAppendsToTheMatchingSeries()
+    {
+        Statistics reply;
+        reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({0, 5}));
+        reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({3, 5}));
+        QCOMPARE(reply.items.size(), size_t(1));
+        // Overlapping rows are all kept, in the order given, unsorted.
+        QCOMPARE(minutesOf(reply.items[0]), u"0,5,3,5"_s);
+        QCOMPARE(reply.items[0].type, u"power"_s);
+        QCOMPARE(reply.items[0].schema, powerSchema);
+    }
+
+    void seriesMatchOnUidSchemaAndType_data()
+    {
+        QTest::addColumn<QUuid>("uid");
+        QTest::addColumn<QStringList>("schema");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("series");
+        QTest::addRow("same") << lamp << powerSchema << u"power"_s << 1;
+        QTest::addRow("other uid") << meter << powerSchema << u"power"_s << 2;
+        QTest::addRow("other type") << lamp << powerSchema << u"energy"_s << 2;
+        QTest::addRow("type in other case") << lamp << powerSchema << u"Power"_s << 2;
+        QTest::addRow("schema in other order")
+                << lamp << QStringList{u"quality"_s, u"value"_s} << u"power"_s << 2;
+        QTest::addRow("shorter schema") << lamp << QStringList{u"value"_s} << u"power"_s << 2;
+    }
+    void seriesMatchOnUidSchemaAndType()
+    {
+        QFETCH(QUuid, uid);
+        QFETCH(QStringList, schema);
+        QFETCH(QString, type);
+        QFETCH(int, series);
+        Statistics reply;
+        reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({0}));
+        reply.mergeItem(uid, schema, type, rowsAt({1}));
+        QCOMPARE(int(reply.items.size()), series);
+        QCOMPARE(reply.valueCount(), 2);
+        QCOMPARE(reply.items.back().uid, uid);
+
+        reply.addSample(uid, schema, type, t0.addSecs(120), {2, false});
+        QCOMPARE(int(reply.items.size()), series);
+        QCOMPARE(minutesOf(reply.items.back()), series == 1 ? u"0,1,2"_s : u"1,2"_s);
+    }
+
+    void seriesWithoutRows()
+    {
+        Statistics reply;
+        reply.mergeItem(lamp, powerSchema, u"power"_s, {});
+        QCOMPARE(reply.items.size(), size_t(1));
+        QCOMPARE(reply.valueCount(), 0);
+        QVERIFY(reply.items[0].firstTime().isNull());
+        QVERIFY(reply.items[0].lastTime().isNull());
+
+        reply.addSample(meter, {u"kwh"_s}, u"energy"_s, t0, {1.25});
+        QCOMPARE(reply.items.size(), size_t(2));
+        QCOMPARE(reply.items[1].firstTime(), t0);
+    }
+
+    void valueCountCountsRowsNotValues()
+    {
+        Statistics reply;
+        reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({0, 1, 2}));
+        reply.mergeItem(meter, {u"a"_s, u"b"_s, u"c"_s}, u"energy"_s, rowsAt({0, 1, 2, 3, 4}));
+        QCOMPARE(reply.valueCount(), 8);
+    }
+
+    void mergeWidensThePeriod_data()
+    {
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<QDateTime>("otherFrom");
+        QTest::addColumn<QDateTime>("otherTo");
+        QTest::addColumn<QDateTime>("mergedFrom");
+        QTest::addColumn<QDateTime>("mergedTo");
+        const QDateTime null;
+        const QDateTime t1 = t0.addDays(1), t2 = t0.addDays(2), t3 = t0.addDays(3);
+        QTest::addRow("inside") << t0 << t3 << t1 << t2 << t0 << t3;
+        QTest::addRow("around") << t1 << t2 << t0 << t3 << t0 << t3;
+        QTest::addRow("later") << t0 << t1 << t2 << t3 << t0 << t3;
+        // A null time comes before every valid one.
+        QTest::addRow("other from null") << t0 << t1 << null << t1 << null << t1;
+        QTest::addRow("own to null") << t0 << null << t0 << t1 << t0 << t1;
+        QTest::addRow("other to null") << t0 << t1 << t0 << null << t0 << t1;
+    }
+    void mergeWidensThePeriod()
+    {
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(QDateTime, otherFrom);
+        QFETCH(QDateTime, otherTo);
+        Statistics reply({}, from, to);
+        reply.merge(Statistics({}, otherFrom, otherTo));
+        QTEST(reply.from, "mergedFrom");
+        QTEST(reply.to, "mergedTo");
+    }
+
+    void mergeMergesEachSeries()
+    {
+        Statistics reply;
+        reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({0}));
+        Statistics other;
+        other.mergeItem(meter, powerSchema, u"power"_s, rowsAt({7}));
+        other.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({1, 2}));
+        reply.merge(other);
+        QCOMPARE(reply.items.size(), size_t(2));
+        QCOMPARE(minutesOf(reply.items[0]), u"0,1,2"_s);
+        QCOMPARE(reply.items[1].uid, meter);
+
+        reply.merge(reply);
+        QCOMPARE(minutesOf(reply.items[0]), u"0,1,2,0,1,2"_s);
+        QCOMPARE(reply.valueCount(), 8);
+    }
+
+    void dataRange()
+    {
+        const Statistics empty({}, t0, t0.addDays(1));
+        QCOMPARE(empty.dataStart(), empty.to);
+        QCOMPARE(empty.dataEnd(), empty.from);
+
+        Statistics reply({}, t0, t0.addDays(1));
+        reply.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({30, 10, 20}));
+        reply.mergeItem(meter, powerSchema, u"power"_s, rowsAt({5, 40}));
+        // First and last rows in stored order, not the smallest and greatest times.
+        QCOMPARE(reply.dataStart(), t0.addSecs(60 * 5));
+        QCOMPARE(reply.dataEnd(), t0.addSecs(60 * 40));
+        Statistics late({}, t0.addDays(1), t0.addDays(2));
+        late.mergeItem(lamp, powerSchema, u"power"_s, rowsAt({30, 10, 20}));
+        QCOMPARE(late.dataEnd(), late.from);
+        QCOMPARE(late.dataStart(), t0.addSecs(60 * 30));
+
+        // A series without rows pulls the start to null but leaves the end alone.
+        reply.mergeItem(lamp, {}, u"none"_s, {});
+        QVERIFY(reply.dataStart().isNull());
+        QCOMPARE(reply.dataEnd(), t0.addSecs(60 * 40));
+    }
+
+    void sampleToMap_data()
+    {
+        QTest::addColumn<QStringList>("schema");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QVariantMap>("map");
+        QTest::addRow("extra value") << QStringList{u"a"_s, u"b"_s} << QVariantList{1, 2, 3}
+                                     << QVariantMap{{u"a"_s, 1}, {u"b"_s, 2}};
+        QTest::addRow("missing value")
+                << QStringList{u"a"_s, u"b"_s} << QVariantList{1} << QVariantMap{{u"a"_s, 1}};
+        QTest::addRow("repeated name")
+                << QStringList{u"a"_s, u"a"_s} << QVariantList{1, 2} << QVariantMap{{u"a"_s, 2}};
+        QTest::addRow("no schema") << QStringList{} << QVariantList{1} << QVariantMap{};
+    }
+    void sampleToMap()
+    {
+        QFETCH(QStringList, schema);
+        QFETCH(QVariantList, values);
+        QFETCH(QVariantMap, map);
+        Statistics::Item item{lamp, u"power"_s, schema, {}};
+        QCOMPARE(item.sampleToMap(Sample(t0, values)), map);
+    }
+
+    void defaultReplyAsVariant()
+    {
+        const QVariant variant = Statistics::toVariant(Statistics());
+        QCOMPARE(variant.typeId(), QMetaType::QVariantMap);
+        const QVariantMap map = variant.toMap();
+        QCOMPARE(map.keys(), QStringList({u"data"_s, u"from"_s, u"to"_s}));
+        QCOMPARE(map[u"from"_s].typeId(), QMetaType::QDateTime);
+        QVERIFY(map[u"from"_s].toDateTime().isNull());
+        QCOMPARE(map[u"to"_s].typeId(), QMetaType::QDateTime);
+        QCOMPARE(map[u"data"_s], QVariant(QVariantList()));
+        QCOMPARE(Statistics::fromVariant(variant), Statistics());
+    }
+
+    void variantForm()
+    {
+        const QVariantMap map = Statistics::toVariant(sampleReply()).toMap();
+        QCOMPARE(map[u"from"_s], QVariant(t0));
+        const QVariantList data = map[u"data"_s].toList();
+        QCOMPARE(data.size(), 3);
+        const QVariantMap first = data[0].toMap();
+        QCOMPARE(first[u"uid"_s], QVariant(u"{6f1c3c52-7a0b-4f7e-9c1d-0a1b2c3d4e5f}"_s));
+        QCOMPARE(first[u"type"_s], QVariant(u"power"_s));
+        QCOMPARE(first[u"schema"_s], QVariant(powerSchema));
+        const QVariantList rows = first[u"values"_s].toList();
+        QCOMPARE(rows.size(), 3);
+        const QVariantMap row = rows[1].toMap();
+        QCOMPARE(row[u"time"_s].typeId(), QMetaType::QDateTime);
+        QCOMPARE(row[u"time"_s].toDateTime(), t0.addSecs(60));
+        QCOMPARE(row[u"data"_s], QVariant(QVariantList{1, true}));
+        QCOMPARE(data[2].toMap()[u"values"_s], QVariant(QVariantList()));
+    }
+
+    void variantRoundTrip()
+    {
+        const Statistics reply = sampleReply();
+        QCOMPARE(Statistics::fromVariant(Statistics::toVariant(reply)), reply);
+    }
+
+    void readingKeepsSeriesApart()
+    {
+        const QVariantMap series{{u"uid"_s, lamp.toString()},
+                                 {u"type"_s, u"power"_s},
+                                 {u"schema"_s, QStringList{u"value"_s}}};
+        const Statistics reply
+                = Statistics::fromVariant(QVariantMap{{u"data"_s, QVariantList{series, series}}});
+        QCOMPARE(reply.items.size(), size_t(2));
+        QVERIFY(reply.from.isNull());
+    }
+
+    void readingUids_data()
+    {
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QUuid>("uid");
+        QTest::addRow("braced") << QVariant(u"{6f1c3c52-7a0b-4f7e-9c1d-0a1b2c3d4e5f}"_s) << lamp;
+        QTest::addRow("plain") << QVariant(u"6f1c3c52-7a0b-4f7e-9c1d-0a1b2c3d4e5f"_s) << lamp;
+        QTest::addRow("unparsable") << QVariant(u"lamp"_s) << QUuid();
+        QTest::addRow("missing") << QVariant() << QUuid();
+    }
+    void readingUids()
+    {
+        QFETCH(QVariant, text);
+        QFETCH(QUuid, uid);
+        QVariantMap series{{u"type"_s, u"power"_s}};
+        if (text.isValid())
+            series.insert(u"uid"_s, text);
+        const Statistics reply
+                = Statistics::fromVariant(QVariantMap{{u"data"_s, QVariantList{series}}});
+        QCOMPARE(reply.items.size(), size_t(1));
+        QCOMPARE(reply.items[0].uid, uid);
+    }
+
+    void readingOddInput()
+    {
+        QCOMPARE(Statistics::fromVariant(QVariant(42)), Statistics());
+        QCOMPARE(Statistics::fromVariant(QVariant()), Statistics());
+        const QVariantMap row{{u"time"_s, u"not a time"_s}, {u"data"_s, 5}};
+        const QVariantMap series{{u"values"_s, QVariantList{row}}};
+        const Statistics reply = Statistics::fromVariant(QVariantMap{
+                {u"from"_s, u"2024-05-01T12:00:00Z"_s}, {u"data"_s, QVariantList{series}}});
+        QCOMPARE(reply.from, t0);
+        QCOMPARE(reply.items.size(), size_t(1));
+        QVERIFY(reply.items[0].type.isEmpty());
+        QVERIFY(reply.items[0].schema.isEmpty());
+        QCOMPARE(reply.items[0].values.size(), size_t(1));
+        QVERIFY(reply.items[0].values[0].time.isNull());
+        QVERIFY(reply.items[0].values[0].values.isEmpty());
+    }
+};
+
+TARVIK_TEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"
