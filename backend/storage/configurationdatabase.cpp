@@ -1,0 +1,248 @@
+#include "storage/configurationdatabase.h"
+
+#include "conversion/xmlprotocol.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+// One kind of legacy document: where it lies and what a readable one holds.
+struct ConfigurationDatabase::Kind
+{
+    QString fileName;
+    QString table;
+    QString element;
+    // Documents older than this have no reader and would be read as defaults.
+    int oldestVersion;
+};
+
+// What the search for one kind found.
+struct ConfigurationDatabase::Found
+{
+    std::optional<QDomDocument> document;
+    // The legacy file the document came from, deleted once the hand-over is stored.
+    QString file;
+    // The database holds a document of this kind that cannot be read.
+    bool databaseUnreadable = false;
+};
+
+namespace {
+
+// A document is handed over only when its content can be read: "root" with a
+// format version that has a reader, holding the payload element. Anything else
+// would be read as default records and the legacy content lost with it.
+bool isReadable(const QDomDocument &document, const QString &element, int oldestVersion)
+{
+    const QDomElement root = XmlAPI::XmlProtocol::rootElement(document);
+    return !root.isNull() && XmlAPI::XmlProtocol::documentVersion(document) >= oldestVersion
+           && !root.firstChildElement(element).isNull();
+}
+
+} // namespace
+
+ConfigurationDatabase::ConfigurationDatabase(const QString &backendFolder, QObject *parent)
+    : QObject(parent)
+    , m_legacyDir(backendFolder)
+    , m_database(QDir(backendFolder), u"configuration"_s, DbManager::Wal)
+{
+    if (m_database.exists()) {
+        DbManager::Client client = m_database.open();
+        createTables(client);
+    }
+}
+
+bool ConfigurationDatabase::createTables(DbManager::Client &client)
+{
+    return client.exec(u"CREATE TABLE IF NOT EXISTS Shops (                  "
+                       "id      INTEGER PRIMARY KEY NOT NULL UNIQUE,        "
+                       "time    INTEGER NOT NULL DEFAULT CURRENT_TIMESTAMP, "
+                       "content TEXT    NOT NULL                            );"_s)
+           && client.exec(u"CREATE TABLE IF NOT EXISTS Settings (               "
+                          "id      INTEGER PRIMARY KEY NOT NULL UNIQUE,        "
+                          "time    INTEGER NOT NULL DEFAULT CURRENT_TIMESTAMP, "
+                          "content TEXT    NOT NULL                            );"_s)
+           && client.exec(u"CREATE TABLE IF NOT EXISTS ImageLayers (            "
+                          "id      INTEGER PRIMARY KEY NOT NULL UNIQUE,        "
+                          "time    INTEGER NOT NULL DEFAULT CURRENT_TIMESTAMP, "
+                          "content TEXT    NOT NULL                            );"_s);
+}
+
+bool ConfigurationDatabase::handOver(const Store &store)
+{
+    static const Kind shopKind{u"shop.xml"_s, u"Shops"_s, u"shop"_s, 8};
+    static const Kind settingsKind{u"settings.xml"_s, u"Settings"_s, u"settings"_s, 2};
+
+    const Found shop = find(shopKind);
+    const Found settings = find(settingsKind);
+    const LegacyDocuments documents{shop.document, settings.document};
+    if (!documents.isEmpty() && !(store && store(documents))) {
+        qWarning().noquote() << u"The legacy configuration in \"%1\" was not stored; it is kept "
+                                "for the next start"_s.arg(m_legacyDir.absolutePath());
+        return false;
+    }
+
+    bool done = true;
+    for (const QString &file : {shop.file, settings.file}) {
+        if (!file.isEmpty() && !QFile::remove(file)) {
+            qWarning().noquote() << u"Can not delete the handed-over legacy file \"%1\""_s.arg(
+                    file);
+            done = false;
+        }
+    }
+    if (m_database.exists()) {
+        const bool removed = shop.databaseUnreadable || settings.databaseUnreadable
+                                     ? setDatabaseAside()
+                                     : remove();
+        if (!removed) {
+            qWarning().noquote() << u"Can not remove the legacy database \"%1\""_s.arg(
+                    m_database.filePath());
+            done = false;
+        }
+    }
+    return done;
+}
+
+ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
+{
+    Found found;
+    const QString path = m_legacyDir.filePath(kind.fileName);
+    if (QFileInfo::exists(path)) {
+        QDomDocument document;
+        bool readable = false;
+        {
+            QMutexLocker locker(&m_mutex);
+            readable = readXmlFile(m_legacyDir, document, kind.fileName)
+                       && isReadable(document, kind.element, kind.oldestVersion);
+        }
+        if (readable) {
+            found.document = document;
+            found.file = path;
+            return found;
+        }
+        qWarning().noquote() << u"The legacy file \"%1\" cannot be read"_s.arg(path);
+        setAside(path);
+    }
+
+    QDomDocument document;
+    switch (readFromDb(kind, document)) {
+    case Read::Document:
+        found.document = document;
+        break;
+    case Read::Unreadable:
+        found.databaseUnreadable = true;
+        break;
+    case Read::Nothing:
+        break;
+    }
+    return found;
+}
+
+ConfigurationDatabase::Read ConfigurationDatabase::readFromDb(const Kind &kind,
+                                                              QDomDocument &document)
+{
+    QByteArray content;
+    const Read read = readLatest(kind.table, content);
+    if (read != Read::Document)
+        return read;
+    if (!document.setContent(content) || !isReadable(document, kind.element, kind.oldestVersion)) {
+        qWarning().noquote() << u"The legacy \"%1\" document in \"%2\" cannot be read"_s.arg(
+                kind.table, m_database.filePath());
+        return Read::Unreadable;
+    }
+    return Read::Document;
+}
+
+ConfigurationDatabase::Read ConfigurationDatabase::readLatest(const QString &table,
+                                                              QByteArray &content)
+{
+    if (!m_database.exists())
+        return Read::Nothing;
+    DbManager::Client client = m_database.open();
+    bool found = false;
+    const bool ok
+            = client.exec(u"SELECT content   FROM `%1`  ORDER BY time DESC Limit 1;"_s.arg(table),
+                          [&](QSqlQuery &query) {
+                              while (query.next()) {
+                                  content = query.value(0).toByteArray();
+                                  found = true;
+                              }
+                          });
+    if (!ok)
+        return Read::Unreadable;
+    return found && !content.isEmpty() ? Read::Document : Read::Nothing;
+}
+
+QByteArray ConfigurationDatabase::getLastFromDb(const QString &table)
+{
+    QByteArray content;
+    return readLatest(table, content) == Read::Document ? content : QByteArray();
+}
+
+bool ConfigurationDatabase::readXmlFile(const QDir &dir, QDomDocument &document,
+                                        const QString &fileName)
+{
+    QFile file(dir.filePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return bool(document.setContent(&file));
+}
+
+bool ConfigurationDatabase::appendToDb(const QString &table, const QByteArray &content)
+{
+    DbManager::Client client = m_database.open();
+    return createTables(client)
+           && client.exec(
+                   u"INSERT INTO `%1` (`time`, `content`) VALUES (:time, :content);"_s.arg(table),
+                   {{u":time"_s, QDateTime::currentMSecsSinceEpoch()}, {u":content"_s, content}});
+}
+
+bool ConfigurationDatabase::appendImageLayers(const QVariant &value)
+{
+    return appendToDb(u"ImageLayers"_s,
+                      QJsonDocument::fromVariant(value).toJson(QJsonDocument::Indented));
+}
+
+bool ConfigurationDatabase::remove()
+{
+    return m_database.remove();
+}
+
+bool ConfigurationDatabase::setAside(const QString &path)
+{
+    QString target = path + u".unreadable"_s;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = path + u".unreadable.%1"_s.arg(n);
+    if (!QFile::rename(path, target)) {
+        qWarning().noquote() << u"Can not rename \"%1\" to \"%2\""_s.arg(path, target);
+        return false;
+    }
+    qWarning().noquote() << u"Kept \"%1\" as \"%2\""_s.arg(path, target);
+    return true;
+}
+
+bool ConfigurationDatabase::setDatabaseAside()
+{
+    const QString path = m_database.filePath();
+    const auto taken = [](const QString &base) {
+        return QFileInfo::exists(base) || QFileInfo::exists(base + u"-wal"_s)
+               || QFileInfo::exists(base + u"-shm"_s);
+    };
+    QString target = path + u".unreadable"_s;
+    for (int n = 1; taken(target); ++n)
+        target = path + u".unreadable.%1"_s.arg(n);
+
+    // The log files go with the main file, under the names SQLite looks for beside it.
+    bool renamed = QFile::rename(path, target);
+    for (const QString &suffix : {u"-wal"_s, u"-shm"_s}) {
+        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, target + suffix))
+            renamed = false;
+    }
+    if (renamed)
+        qWarning().noquote() << u"Kept \"%1\" as \"%2\""_s.arg(path, target);
+    return renamed;
+}

@@ -1,0 +1,79 @@
+// The configuration that older servers kept as legacy XML documents, in the
+// "configuration" database or in the files "shop.xml" and "settings.xml" of the
+// backend folder. Read once at the start of a server instance, in its thread, and
+// handed to the controllers, which store it in their own tables.
+#pragma once
+
+#include "storage/dbmanager.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class ConfigurationDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The legacy documents found: the whole plan ("shop") and the radio settings.
+    struct LegacyDocuments
+    {
+        std::optional<QDomDocument> shop;
+        std::optional<QDomDocument> settings;
+
+        bool isEmpty() const { return !shop && !settings; }
+    };
+    // Stores the handed-over documents through the controllers; true only when
+    // everything was stored.
+    using Store = std::function<bool(const LegacyDocuments &)>;
+
+    // Creates the backend folder if needed, but no database file.
+    explicit ConfigurationDatabase(const QString &backendFolder, QObject *parent = nullptr);
+
+    // Reads the legacy documents and offers them to store. Only once store reports
+    // them stored are the legacy files and the database deleted; when it fails they
+    // stay for the next start. A document that cannot be read is never deleted: a
+    // file is renamed with ".unreadable" appended (the database document is then
+    // used in its place) and a database with an unreadable document is renamed
+    // likewise. Without legacy documents store is not called. True when no legacy
+    // content is left to hand over at the next start.
+    bool handOver(const Store &store);
+
+    // The latest document of a table ("Shops", "Settings", "ImageLayers"); empty when
+    // there is none or it could not be read.
+    QByteArray getLastFromDb(const QString &table);
+    // Opens and parses a file of dir; true when both succeeded.
+    static bool readXmlFile(const QDir &dir, QDomDocument &document, const QString &fileName);
+
+    // Writers of older servers, kept for tools and tests; the server calls none.
+    bool appendToDb(const QString &table, const QByteArray &content);
+    bool appendImageLayers(const QVariant &value);
+
+    // Deletes the database file with its write-ahead log files.
+    bool remove();
+
+    QDir legacyDir() const { return m_legacyDir; }
+    DbManager *database() { return &m_database; }
+
+private:
+    struct Kind;
+    struct Found;
+    enum class Read { Nothing, Document, Unreadable };
+
+    Found find(const Kind &kind);
+    Read readFromDb(const Kind &kind, QDomDocument &document);
+    Read readLatest(const QString &table, QByteArray &content);
+    bool createTables(DbManager::Client &client);
+    static bool setAside(const QString &path);
+    bool setDatabaseAside();
+
+    QMutex m_mutex;
+    QDir m_legacyDir;
+    DbManager m_database;
+};

@@ -1,0 +1,313 @@
+#include "storage/configurationdatabase.h"
+
+#include "tarviktest.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A legacy shop document whose factory name tells the documents apart.
+QByteArray shopXml(const QString &marker, int version = 11)
+{
+    return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<root type=\"shop\" timestamp=\"2019-04-01T10:00:00\" version=\"%1\">\n"
+           " <shop uid=\"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}\" factory_name=\"%2\""
+           " terminal_name=\"T\"/>\n"
+           "</root>\n"_s.arg(version)
+                   .arg(marker)
+                   .toUtf8();
+}
+
+QByteArray settingsXml(int fullBrightness, int version = 11)
+{
+    return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<root type=\"settings\" timestamp=\"2019-04-01T10:00:00\" version=\"%1\">\n"
+           " <settings byte_full_brightness=\"%2\"/>\n"
+           "</root>\n"_s.arg(version)
+                   .arg(fullBrightness)
+                   .toUtf8();
+}
+
+QString payload(const std::optional<QDomDocument> &document, const QString &element,
+                const QString &attribute)
+{
+    if (!document)
+        return u"-"_s;
+    return document->firstChildElement(u"root"_s).firstChildElement(element).attribute(attribute);
+}
+
+// What a hand-over gave the controllers: "<shop factory name>/<full brightness>",
+// "-" for a missing document.
+struct Recorder
+{
+    bool succeed = true;
+    int calls = 0;
+    QString handed;
+
+    ConfigurationDatabase::Store store()
+    {
+        return [this](const ConfigurationDatabase::LegacyDocuments &documents) {
+            ++calls;
+            handed = payload(documents.shop, u"shop"_s, u"factory_name"_s) + u'/'
+                     + payload(documents.settings, u"settings"_s, u"byte_full_brightness"_s);
+            return succeed;
+        };
+    }
+};
+
+} // namespace
+
+class tst_ConfigurationDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_backend = m_dir->filePath(u"backend"_s);
+    }
+
+    void folderWithoutLegacyContent()
+    {
+        ConfigurationDatabase database(m_backend);
+        QVERIFY(QFileInfo(m_backend).isDir());
+        QVERIFY(!database.database()->exists());
+        Recorder recorder;
+        QVERIFY(database.handOver(recorder.store()));
+        QCOMPARE(recorder.calls, 0);
+        QVERIFY(!database.database()->exists());
+        QCOMPARE(files(), QStringList());
+    }
+
+    void handedOverOnceThenGone_data()
+    {
+        QTest::addColumn<bool>("shopFile");
+        QTest::addColumn<bool>("settingsFile");
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<QString>("handed");
+        QTest::addRow("files") << true << true << false << u"file/101"_s;
+        QTest::addRow("database") << false << false << true << u"row/202"_s;
+        QTest::addRow("a file beats the database") << true << false << true << u"file/202"_s;
+        QTest::addRow("shop file alone") << true << false << false << u"file/-"_s;
+    }
+    void handedOverOnceThenGone()
+    {
+        QFETCH(bool, shopFile);
+        QFETCH(bool, settingsFile);
+        QFETCH(bool, database);
+        QFETCH(QString, handed);
+        if (database) {
+            insertRows(u"Shops"_s, {{1000, shopXml(u"row"_s)}});
+            insertRows(u"Settings"_s, {{1000, settingsXml(202)}});
+        }
+        if (shopFile)
+            writeFile(u"shop.xml"_s, shopXml(u"file"_s));
+        if (settingsFile)
+            writeFile(u"settings.xml"_s, settingsXml(101));
+
+        {
+            ConfigurationDatabase configuration(m_backend);
+            Recorder recorder;
+            QVERIFY(configuration.handOver(recorder.store()));
+            QCOMPARE(recorder.calls, 1);
+            QCOMPARE(recorder.handed, handed);
+        }
+        QCOMPARE(files(), QStringList());
+
+        ConfigurationDatabase again(m_backend);
+        Recorder second;
+        QVERIFY(again.handOver(second.store()));
+        QCOMPARE(second.calls, 0);
+    }
+
+    void latestDatabaseDocumentIsHandedOver()
+    {
+        insertRows(u"Shops"_s, {{100, shopXml(u"first"_s)},
+                                {300, shopXml(u"latest"_s)},
+                                {200, shopXml(u"mid"_s)}});
+        ConfigurationDatabase configuration(m_backend);
+        QCOMPARE(configuration.getLastFromDb(u"Shops"_s), shopXml(u"latest"_s));
+        QVERIFY(configuration.getLastFromDb(u"Settings"_s).isEmpty());
+        Recorder recorder;
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.handed, u"latest/-"_s);
+    }
+
+    void failedStoreKeepsTheLegacyContent()
+    {
+        insertRows(u"Settings"_s, {{1000, settingsXml(202)}});
+        writeFile(u"shop.xml"_s, shopXml(u"file"_s));
+        const QStringList before = files();
+        {
+            ConfigurationDatabase configuration(m_backend);
+            Recorder failing;
+            failing.succeed = false;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"was not stored"_s));
+            QVERIFY(!configuration.handOver(failing.store()));
+            QCOMPARE(failing.calls, 1);
+        }
+        QCOMPARE(files(), before);
+
+        // The next start offers the same content again.
+        ConfigurationDatabase configuration(m_backend);
+        Recorder recorder;
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.handed, u"file/202"_s);
+        QCOMPARE(files(), QStringList());
+    }
+
+    void unreadableFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("databaseDocument");
+        QTest::addColumn<QString>("handed");
+        QTest::addRow("not XML") << QByteArray("<root version=\"11\"><shop") << false << u"-/101"_s;
+        QTest::addRow("empty file") << QByteArray() << false << u"-/101"_s;
+        QTest::addRow("format without reader") << shopXml(u"old"_s, 7) << false << u"-/101"_s;
+        QTest::addRow("no version")
+                << shopXml(u"old"_s).replace("version=\"11\"", "") << false << u"-/101"_s;
+        QTest::addRow("no root element")
+                << QByteArray("<document version=\"11\"><shop/></document>") << false << u"-/101"_s;
+        QTest::addRow("settings document") << settingsXml(5) << false << u"-/101"_s;
+        QTest::addRow("database document in its place")
+                << QByteArray("garbage") << true << u"row/101"_s;
+    }
+    void unreadableFileIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, databaseDocument);
+        QFETCH(QString, handed);
+        if (databaseDocument)
+            insertRows(u"Shops"_s, {{1000, shopXml(u"row"_s)}});
+        writeFile(u"shop.xml"_s, content);
+        writeFile(u"settings.xml"_s, settingsXml(101));
+
+        ConfigurationDatabase configuration(m_backend);
+        Recorder recorder;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"shop.xml\" cannot be read"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Kept .*shop.xml.unreadable"_s));
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.handed, handed);
+        QCOMPARE(files(), QStringList({u"shop.xml.unreadable"_s}));
+        QCOMPARE(readFile(u"shop.xml.unreadable"_s), content);
+    }
+
+    void setAsideNeverOverwrites()
+    {
+        writeFile(u"settings.xml.unreadable"_s, "older");
+        writeFile(u"settings.xml"_s, "newer");
+        ConfigurationDatabase configuration(m_backend);
+        Recorder recorder;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Kept"_s));
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.calls, 0);
+        QCOMPARE(readFile(u"settings.xml.unreadable"_s), QByteArray("older"));
+        QCOMPARE(readFile(u"settings.xml.unreadable.1"_s), QByteArray("newer"));
+    }
+
+    void unreadableDatabaseDocumentKeepsTheDatabase()
+    {
+        insertRows(u"Shops"_s, {{1000, QByteArray("<root version=\"11\"><shop")}});
+        insertRows(u"Settings"_s, {{1000, settingsXml(202)}});
+        {
+            ConfigurationDatabase configuration(m_backend);
+            Recorder recorder;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"\"Shops\" document"_s));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Kept"_s));
+            QVERIFY(configuration.handOver(recorder.store()));
+            QCOMPARE(recorder.handed, u"-/202"_s);
+        }
+        QCOMPARE(files(), QStringList({u"configuration.sqlite.unreadable"_s}));
+
+        // The kept database still holds both documents and is not read again.
+        DbManager kept(QDir(m_backend), u"configuration.sqlite.unreadable"_s, DbManager::Wal);
+        QCOMPARE(kept.filePath(), m_backend + u"/configuration.sqlite.unreadable.sqlite"_s);
+        QFile::rename(m_backend + u"/configuration.sqlite.unreadable"_s, kept.filePath());
+        {
+            DbManager::Client client = kept.open();
+            int rows = 0;
+            QVERIFY(client.exec(
+                    u"SELECT (SELECT COUNT(*) FROM Shops) + (SELECT COUNT(*) FROM Settings)"_s,
+                    [&rows](QSqlQuery &q) {
+                        if (q.next())
+                            rows = q.value(0).toInt();
+                    }));
+            QCOMPARE(rows, 2);
+        }
+        QFile::rename(kept.filePath(), m_backend + u"/configuration.sqlite.unreadable"_s);
+        ConfigurationDatabase again(m_backend);
+        Recorder second;
+        QVERIFY(again.handOver(second.store()));
+        QCOMPARE(second.calls, 0);
+    }
+
+    void databaseFileThatIsNoDatabase()
+    {
+        writeFile(u"configuration.sqlite"_s, QByteArray(4096, 'x'));
+        writeFile(u"settings.xml"_s, settingsXml(101));
+        ConfigurationDatabase configuration(m_backend);
+        Recorder recorder;
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.handed, u"-/101"_s);
+        QCOMPARE(files(), QStringList({u"configuration.sqlite.unreadable"_s}));
+        QCOMPARE(readFile(u"configuration.sqlite.unreadable"_s), QByteArray(4096, 'x'));
+    }
+
+    void appendedDocumentsAreRead()
+    {
+        ConfigurationDatabase configuration(m_backend);
+        QVERIFY(configuration.appendToDb(u"Settings"_s, settingsXml(77)));
+        QVERIFY(configuration.appendImageLayers(QVariantList{QVariantMap{{u"a"_s, 1}}}));
+        QCOMPARE(configuration.getLastFromDb(u"Settings"_s), settingsXml(77));
+        QVERIFY(configuration.getLastFromDb(u"ImageLayers"_s).contains("\"a\": 1"));
+        Recorder recorder;
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.handed, u"-/77"_s);
+        QCOMPARE(files(), QStringList());
+    }
+
+private:
+    void writeFile(const QString &name, const QByteArray &content)
+    {
+        QDir().mkpath(m_backend);
+        QFile file(QDir(m_backend).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    QByteArray readFile(const QString &name)
+    {
+        QFile file(QDir(m_backend).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList files() const
+    {
+        return QDir(m_backend).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    // Rows with chosen times, as older servers wrote them.
+    void insertRows(const QString &table, const QList<std::pair<qint64, QByteArray>> &rows)
+    {
+        ConfigurationDatabase configuration(m_backend);
+        QVERIFY(configuration.appendToDb(table, "placeholder"));
+        DbManager::Client client = configuration.database()->open();
+        QVERIFY(client.exec(u"DELETE FROM `%1`"_s.arg(table)));
+        for (const auto &[time, content] : rows) {
+            QVERIFY(client.exec(
+                    u"INSERT INTO `%1` (time, content) VALUES (:time, :content)"_s.arg(table),
+                    {{u":time"_s, time}, {u":content"_s, content}}));
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_backend;
+};
+
+TARVIK_TEST_MAIN(tst_ConfigurationDatabase)
+#include "tst_configurationdatabase.moc"
