@@ -1,5 +1,7 @@
 #include "model/typedvalue.h"
 
+#include "model/valuelimits.h"
+
 #include <QCoreApplication>
 #include <QJSValue>
 #include <QJsonDocument>
@@ -315,6 +317,12 @@ void TypedValue::assignConverted(const TypedValue &other)
     // Converted before assigning: other may be an element of this value's own list.
     Payload converted = other.convertedPayload(type);
     payload = std::move(converted);
+}
+
+QString TypedValue::toDisplayString(const ValueLimits &limits, const QHash<QUuid, QString> *names,
+                                    const std::optional<QString> &fallback) const
+{
+    return displayString(limits.enumItems(), names, fallback);
 }
 
 QString TypedValue::toDisplayString() const

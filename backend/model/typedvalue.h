@@ -19,6 +19,8 @@
 
 namespace Model {
 
+class ValueLimits;
+
 class TypedValue
 {
 public:
@@ -64,7 +66,11 @@ public:
     EntityRef toEntity() const;
     Payload convertedPayload(Type target) const;
 
-    // Editor text of the value; names maps entity uids to display names and may be absent.
+    // Editor text of the value: enumeration items come from the limits, entity names
+    // from names (uid to display name, may be absent), else the fallback, else the uid.
+    QString toDisplayString(const ValueLimits &limits, const QHash<QUuid, QString> *names = nullptr,
+                            const std::optional<QString> &fallback = std::nullopt) const;
+    // The same with no limits, names or fallback, as node help pages show defaults.
     QString toDisplayString() const;
 
     QVariant toVariant() const;

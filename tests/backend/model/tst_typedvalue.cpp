@@ -1,4 +1,5 @@
 #include "model/typedvalue.h"
+#include "model/valuelimits.h"
 
 #include "tarviktest.h"
 
@@ -59,6 +60,8 @@ private slots:
     void assignConvertedFromOwnElement();
 
     void displayString();
+    void displayStringWithLimitsAndNames_data();
+    void displayStringWithLimitsAndNames();
     void displayStringTranslated();
 
     void taggedForm_data();
@@ -437,6 +440,58 @@ void tst_TypedValue::displayString()
     QCOMPARE(TypedValue::fromEnum(EnumValue(-1)).toDisplayString(), u"-1"_s);
     QCOMPARE(TypedValue::fromList({TypedValue(), TypedValue::fromBool(true)}).toDisplayString(),
              u"[Не задано, Да]"_s);
+}
+
+void tst_TypedValue::displayStringWithLimitsAndNames_data()
+{
+    QTest::addColumn<TypedValue>("value");
+    QTest::addColumn<Model::ValueLimits>("limits");
+    QTest::addColumn<bool>("withNames");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("text");
+
+    const auto items = Model::ValueLimits::fromEnumLimits({u"Выкл"_s, u"Вкл"_s, u"Авто"_s});
+    const Model::ValueLimits none(TypedValue::Void);
+    const QString noFallback; // a null text stands for no fallback in this table
+    QTest::addRow("enum item") << TypedValue::fromEnum(EnumValue(2)) << items << false << noFallback
+                               << u"Авто"_s;
+    QTest::addRow("enum index past the items")
+            << TypedValue::fromEnum(EnumValue(5)) << items << false << noFallback << u"5"_s;
+    QTest::addRow("negative enum index")
+            << TypedValue::fromEnum(EnumValue(-1)) << items << false << noFallback << u"-1"_s;
+    QTest::addRow("enum without items")
+            << TypedValue::fromEnum(EnumValue(0)) << none << false << noFallback << u"0"_s;
+    QTest::addRow("integer limits carry no items")
+            << TypedValue::fromEnum(EnumValue(1)) << Model::ValueLimits::fromIntegerLimits(0, 9)
+            << false << noFallback << u"1"_s;
+    QTest::addRow("named entity") << TypedValue::fromZoneUid(uid1) << none << true << u"—"_s
+                                  << u"Цех 1"_s;
+    QTest::addRow("unnamed entity with fallback")
+            << TypedValue::fromZoneUid(uid2) << none << true << u"—"_s << u"—"_s;
+    QTest::addRow("unnamed entity")
+            << TypedValue::fromZoneUid(uid2) << none << true << noFallback << uid2.toString();
+    QTest::addRow("no names table")
+            << TypedValue::fromZoneUid(uid1) << none << false << noFallback << uid1.toString();
+    QTest::addRow("empty fallback is a fallback")
+            << TypedValue::fromZoneUid(uid2) << none << false << u""_s << QString();
+    QTest::addRow("list elements share limits and names, not the fallback")
+            << TypedValue::fromList({TypedValue::fromEnum(EnumValue(1)),
+                                     TypedValue::fromZoneUid(uid1), TypedValue::fromZoneUid(uid2)})
+            << items << true << u"—"_s << u"[Вкл, Цех 1, %1]"_s.arg(uid2.toString());
+}
+
+void tst_TypedValue::displayStringWithLimitsAndNames()
+{
+    QFETCH(TypedValue, value);
+    QFETCH(Model::ValueLimits, limits);
+    QFETCH(bool, withNames);
+    QFETCH(QString, fallback);
+    QFETCH(QString, text);
+
+    const QHash<QUuid, QString> names{{uid1, u"Цех 1"_s}};
+    const std::optional<QString> given
+            = fallback.isNull() ? std::nullopt : std::optional<QString>(fallback);
+    QCOMPARE(value.toDisplayString(limits, withNames ? &names : nullptr, given), text);
 }
 
 void tst_TypedValue::displayStringTranslated()
