@@ -1,0 +1,22 @@
+// Source of the current local time and of timed waits for the server's history
+// stores, batchers and timers. Tests hand in a clock they move by hand; the
+// server uses the wall clock. Implementations are safe to use from any thread.
+#pragma once
+
+#include <QDateTime>
+
+#include <chrono>
+
+class Clock
+{
+public:
+    virtual ~Clock();
+
+    // Current local date and time.
+    virtual QDateTime now() const = 0;
+    // Blocks the calling thread for the given time as this clock counts it.
+    virtual void sleepFor(std::chrono::milliseconds duration) const = 0;
+
+    // The wall clock, shared by the whole process.
+    static const Clock &system();
+};
