@@ -1,0 +1,43 @@
+// The fault timeline of every device ("faults" database): rows are only ever
+// appended. Writes belong to the faults register's thread; the two readers open
+// a connection of their own per call and may run on any thread.
+#pragma once
+
+#include "model/fault.h"
+#include "storage/dbmanager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class FaultsStorage
+{
+public:
+    explicit FaultsStorage(const QDir &folder);
+
+    FaultsStorage(const FaultsStorage &) = delete;
+    FaultsStorage &operator=(const FaultsStorage &) = delete;
+
+    // All faults in one transaction; false when nothing of the call was kept.
+    bool addFaults(const std::vector<Model::Fault> &faults);
+    std::optional<qint64> getOrAddEntityId(const QUuid &uid);
+    // The latest stored fault of every device.
+    std::vector<Model::Fault> loadLatest();
+    // For each device asked for: the fault in effect at `from`, stamped `from`, then
+    // its faults after `from` up to and including `to`, in ascending time.
+    QHash<QUuid, std::vector<Model::Fault>> loadFaults(const std::vector<QUuid> &uids,
+                                                       const QDateTime &from, const QDateTime &to);
+
+private:
+    void createOrUpgrade();
+    std::optional<qint64> entityId(const QUuid &uid, std::vector<QUuid> *created);
+
+    const int targetVersion = 1;
+    DbManager database;
+    QHash<QUuid, qint64> entityIds;
+    DbManager::Client client;
+};

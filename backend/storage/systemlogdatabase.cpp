@@ -1,0 +1,372 @@
+#include "storage/systemlogdatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+constexpr int trimIntervalMs = 7'200'000;
+constexpr int currentVersion = 2;
+
+QString causeCode(Model::LogEntry::Cause cause)
+{
+    switch (cause) {
+    case Model::LogEntry::User:
+        return QStringLiteral("USR");
+    case Model::LogEntry::Schedule:
+        return QStringLiteral("SCH");
+    case Model::LogEntry::System:
+        break;
+    }
+    return QStringLiteral("SYS");
+}
+
+Model::LogEntry::Cause causeFromCode(const QString &code)
+{
+    if (code == QLatin1String("USR"))
+        return Model::LogEntry::User;
+    if (code == QLatin1String("SCH"))
+        return Model::LogEntry::Schedule;
+    return Model::LogEntry::System;
+}
+
+// Fills the place markers in one pass: the lowest-numbered marker takes the
+// first parameter, the next one the second, and so on, every occurrence of a
+// marker alike. Parameter texts are not searched again, so a name that itself
+// holds "%2" comes out as written.
+QString fillMarkers(const QString &text, const QStringList &parameters)
+{
+    struct Marker
+    {
+        qsizetype position;
+        qsizetype length;
+        int number;
+    };
+    std::vector<Marker> markers;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'%')
+            continue;
+        qsizetype j = i + 1;
+        if (j < text.size() && text.at(j) == u'L')
+            ++j;
+        int number = 0;
+        qsizetype digits = 0;
+        while (j < text.size() && digits < 2 && text.at(j).isDigit()) {
+            number = number * 10 + text.at(j).digitValue();
+            ++j;
+            ++digits;
+        }
+        if (digits > 0 && number > 0)
+            markers.push_back({i, j - i, number});
+    }
+
+    std::vector<int> numbers;
+    for (const Marker &marker : markers)
+        numbers.push_back(marker.number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+    QString result;
+    qsizetype copied = 0;
+    for (const Marker &marker : markers) {
+        const auto rank
+                = std::lower_bound(numbers.begin(), numbers.end(), marker.number) - numbers.begin();
+        if (rank >= parameters.size())
+            continue;
+        result += QStringView(text).mid(copied, marker.position - copied);
+        result += parameters.at(rank);
+        copied = marker.position + marker.length;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+} // namespace
+
+SystemLogDatabase::SystemLogDatabase(const Translator &root, const QString &folder,
+                                     QThreadPool *pool, QObject *parent, const Clock &clock)
+    : QObject(parent)
+    , root(root)
+    , clock(clock)
+    , pool(pool)
+    , manager(QDir(folder), QStringLiteral("systemlog"), DbManager::Wal)
+{
+    writer = manager.open();
+    createOrUpgrade();
+    trimOldEntries();
+}
+
+SystemLogDatabase::~SystemLogDatabase()
+{
+    waitForWrites();
+}
+
+void SystemLogDatabase::createOrUpgrade()
+{
+    bool ok = true;
+    bool rebuilt = false;
+    {
+        DbManager::Transaction transaction(writer);
+        const int version = writer.getSchemaVersion();
+        const auto run = [this, &ok](const char *sql) {
+            ok = writer.exec(QString::fromLatin1(sql)) && ok;
+        };
+        if (version == 0 || version == -1) {
+            run("DROP INDEX IF EXISTS Log_index");
+            run("DROP TRIGGER IF EXISTS Log_ring");
+            run("DROP INDEX IF EXISTS Log_time_index");
+            run("DROP TABLE IF EXISTS Log");
+            run("CREATE TABLE IF NOT EXISTS LogEntries ("
+                " id   INTEGER PRIMARY KEY NOT NULL UNIQUE,"
+                " text TEXT NOT NULL)");
+            run("CREATE TABLE IF NOT EXISTS Log ("
+                " id         INTEGER PRIMARY KEY NOT NULL UNIQUE,"
+                " time       INTEGER NOT NULL DEFAULT CURRENT_TIMESTAMP,"
+                " cause      TEXT NOT NULL,"
+                " username   TEXT NOT NULL,"
+                " parameters TEXT NOT NULL,"
+                " entry_id   INTEGER NOT NULL,"
+                " FOREIGN KEY (entry_id) REFERENCES LogEntries (id))");
+            run("CREATE INDEX IF NOT EXISTS Log_time_index ON Log (time)");
+        }
+        if (version == 0 || version == -1 || version == 1) {
+            run("DELETE FROM Log");
+            run("DROP TABLE IF EXISTS LogEntries");
+            run("CREATE TABLE LogEntries ("
+                " id   INTEGER PRIMARY KEY NOT NULL UNIQUE,"
+                " text TEXT NOT NULL UNIQUE)");
+            rebuilt = true;
+        }
+        writer.setSchemaVersion(currentVersion);
+        // A ladder that failed part-way is undone whole and runs again at the next start.
+        ok = ok && writer.getSchemaVersion() == currentVersion;
+        if (ok)
+            transaction.commit();
+        else
+            transaction.rollback();
+    }
+    if (!ok)
+        qWarning() << "The journal database could not be upgraded:" << manager.filePath();
+    else if (rebuilt)
+        writer.exec(QStringLiteral("VACUUM"));
+}
+
+void SystemLogDatabase::trimOldEntries()
+{
+    const qint64 cutoff = clock.now().addMonths(-2).toMSecsSinceEpoch();
+    {
+        QMutexLocker locker(&writeMutex);
+        {
+            DbManager::Transaction transaction(writer);
+            writer.exec(QStringLiteral("DELETE FROM Log WHERE time < :cutoff"),
+                        {{QStringLiteral(":cutoff"), cutoff}});
+            writer.exec(QStringLiteral("DELETE FROM LogEntries"
+                                       " WHERE id NOT IN (SELECT entry_id FROM Log)"));
+        }
+        loadTextCache();
+    }
+    QTimer::singleShot(trimIntervalMs, Qt::CoarseTimer, this, &SystemLogDatabase::trimOldEntries);
+}
+
+void SystemLogDatabase::loadTextCache()
+{
+    QHash<QString, qint64> ids;
+    const bool ok = writer.exec(
+            QStringLiteral("SELECT id, text FROM LogEntries"), [&ids](QSqlQuery &query) {
+                while (query.next())
+                    ids.insert(query.value(1).toString(), query.value(0).toLongLong());
+            });
+    // An id the table may have dropped must not stay cached: without a fresh
+    // list the cache starts empty and ids are looked up again as texts are written.
+    textIds = ok ? ids : QHash<QString, qint64>();
+}
+
+void SystemLogDatabase::asyncLog(Model::LogEntry::Cause cause, const QString &username,
+                                 const QString &text, const QStringList &parameters)
+{
+    {
+        QMutexLocker locker(&queueMutex);
+        queue.push_back({cause, username, text, parameters});
+        if (writing)
+            return;
+        writing = true;
+    }
+    if (pool)
+        pool->start([this] { writePending(); });
+    else
+        writePending();
+}
+
+void SystemLogDatabase::logSystem(const QString &text, const QStringList &parameters)
+{
+    asyncLog(Model::LogEntry::System, QString(), text, parameters);
+}
+
+void SystemLogDatabase::logUser(const QString &username, const QString &text,
+                                const QStringList &parameters)
+{
+    asyncLog(Model::LogEntry::User, username, text, parameters);
+}
+
+void SystemLogDatabase::logSchedule(const QString &text, const QStringList &parameters)
+{
+    asyncLog(Model::LogEntry::Schedule, QString(), text, parameters);
+}
+
+void SystemLogDatabase::waitForWrites()
+{
+    QMutexLocker locker(&queueMutex);
+    while (writing)
+        queueDrained.wait(&queueMutex);
+}
+
+// One writing task at a time drains the queue. A connection may only be used by
+// the thread that opened it, so each task opens its own for the entries it writes.
+void SystemLogDatabase::writePending()
+{
+    DbManager::Client client = manager.open();
+    for (;;) {
+        std::vector<Pending> batch;
+        {
+            QMutexLocker locker(&queueMutex);
+            batch.swap(queue);
+            if (batch.empty()) {
+                client = DbManager::Client();
+                writing = false;
+                queueDrained.wakeAll();
+                return;
+            }
+        }
+        writeBatch(client, batch);
+    }
+}
+
+// The entries waiting together go in one transaction. Should it fail, they are
+// written one by one, so that one bad entry does not take the others with it.
+void SystemLogDatabase::writeBatch(DbManager::Client &client, const std::vector<Pending> &batch)
+{
+    QMutexLocker locker(&writeMutex);
+    if (batch.size() > 1) {
+        QStringList newTexts;
+        bool ok = true;
+        {
+            DbManager::Transaction transaction(client);
+            for (const Pending &entry : batch) {
+                ok = insert(client, entry, &newTexts);
+                if (!ok)
+                    break;
+            }
+            ok = ok ? transaction.commit() : (transaction.rollback(), false);
+        }
+        if (ok)
+            return;
+        // Texts of the rolled-back group are gone from the table again.
+        for (const QString &text : std::as_const(newTexts))
+            textIds.remove(text);
+    }
+    for (const Pending &entry : batch)
+        insert(client, entry, nullptr);
+}
+
+bool SystemLogDatabase::insert(DbManager::Client &client, const Pending &entry,
+                               QStringList *newTexts)
+{
+    const QDateTime now = clock.now();
+    const qint64 entryId = getEntryIndex(client, entry.text, newTexts);
+    if (entryId < 0) {
+        if (!newTexts)
+            qWarning() << "Journal entry lost, its text could not be stored:" << entry.text;
+        return false;
+    }
+    const QByteArray parameters = QJsonDocument(QJsonArray::fromStringList(entry.parameters))
+                                          .toJson(QJsonDocument::Indented);
+    return client.exec(
+            QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters)"
+                           " VALUES (:time, :cause, :username, :entry_id, :parameters)"),
+            {{QStringLiteral(":time"), now.toMSecsSinceEpoch()},
+             {QStringLiteral(":cause"), causeCode(entry.cause)},
+             // A null text would be bound as NULL; system entries store the empty text.
+             {QStringLiteral(":username"),
+              entry.username.isNull() ? QStringLiteral("") : entry.username},
+             {QStringLiteral(":entry_id"), entryId},
+             {QStringLiteral(":parameters"), parameters}});
+}
+
+qint64 SystemLogDatabase::getEntryIndex(DbManager::Client &client, const QString &text,
+                                        QStringList *newTexts)
+{
+    const auto cached = textIds.constFind(text);
+    if (cached != textIds.constEnd())
+        return *cached;
+    const QVariantMap binding{{QStringLiteral(":entry"), text}};
+    if (!client.exec(QStringLiteral("INSERT OR IGNORE INTO LogEntries (text) VALUES (:entry)"),
+                     binding))
+        return -1;
+    // An ignored insert leaves no row id of its own, so the id is read back by text.
+    qint64 id = -1;
+    client.exec(QStringLiteral("SELECT id FROM LogEntries WHERE text = :entry"), binding,
+                [&id](QSqlQuery &query) {
+                    if (query.next())
+                        id = query.value(0).toLongLong();
+                });
+    if (id >= 0) {
+        textIds.insert(text, id);
+        if (newTexts)
+            newTexts->append(text);
+    }
+    return id;
+}
+
+std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const QDateTime &from,
+                                                    const QDateTime &to,
+                                                    std::optional<QString> username) const
+{
+    std::vector<Model::LogEntry> entries;
+    DbManager::Client reader = const_cast<DbManager &>(manager).open();
+    const QString user = username.value_or(QString());
+    reader.exec(QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
+                               " Log.parameters"
+                               " FROM Log INNER JOIN LogEntries ON Log.entry_id = LogEntries.id"
+                               " WHERE Log.time BETWEEN :from AND :to"
+                               " AND (Log.username = :username OR :anyuser)"),
+                {{QStringLiteral(":from"), from.toMSecsSinceEpoch()},
+                 {QStringLiteral(":to"), to.toMSecsSinceEpoch()},
+                 {QStringLiteral(":username"), user},
+                 {QStringLiteral(":anyuser"), user.isEmpty() ? 1 : 0}},
+                [&](QSqlQuery &query) {
+                    while (query.next()) {
+                        entries.push_back(
+                                readEntry(locale, query.value(0).toLongLong(),
+                                          query.value(1).toString(), query.value(2).toString(),
+                                          query.value(3).toString(), query.value(4).toByteArray()));
+                    }
+                });
+    return entries;
+}
+
+Model::LogEntry SystemLogDatabase::readEntry(const QString &locale, qint64 time,
+                                             const QString &cause, const QString &username,
+                                             const QString &text,
+                                             const QByteArray &parameters) const
+{
+    const QString translated
+            = root.translate(locale, "SystemMessage", text.toUtf8().constData(), nullptr, -1);
+    QStringList values;
+    const QJsonDocument document = QJsonDocument::fromJson(parameters);
+    if (document.isArray()) {
+        for (const QJsonValue &value : document.array())
+            values.append(value.toString());
+    }
+    return Model::LogEntry(QDateTime::fromMSecsSinceEpoch(time), causeFromCode(cause), username,
+                           fillMarkers(translated, values));
+}
+
+qint64 SystemLogDatabase::fileSize() const
+{
+    return QFileInfo(manager.filePath()).size();
+}

@@ -1,0 +1,90 @@
+// The server instance's journal ("systemlog" database): entries written in the
+// background on the instance's thread pool, read back by time range with the
+// texts translated for the client's locale. Lives in the server instance's
+// thread; the log operations and `get` may be called from any thread.
+#pragma once
+
+#include "model/logentry.h"
+#include "storage/clock.h"
+#include "storage/dbmanager.h"
+#include "storage/translator.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <optional>
+#include <vector>
+
+class QThreadPool;
+
+class SystemLogDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Writes run on `pool`; without a pool they run on the caller's thread.
+    SystemLogDatabase(const Translator &root, const QString &folder, QThreadPool *pool,
+                      QObject *parent = nullptr, const Clock &clock = Clock::system());
+    // Waits until every entry queued before it is written.
+    ~SystemLogDatabase() override;
+
+    SystemLogDatabase(const SystemLogDatabase &) = delete;
+    SystemLogDatabase &operator=(const SystemLogDatabase &) = delete;
+
+    // Queue one entry and return at once. The text is a source-language literal
+    // with place markers (%1, %2, ...) that the parameters fill at read time.
+    void asyncLog(Model::LogEntry::Cause cause, const QString &username, const QString &text,
+                  const QStringList &parameters);
+    void logSystem(const QString &text, const QStringList &parameters = {});
+    void logUser(const QString &username, const QString &text, const QStringList &parameters = {});
+    void logSchedule(const QString &text, const QStringList &parameters = {});
+
+    // Entries whose time lies in [from, to], texts translated for the locale; an
+    // empty or absent user name reads the entries of every user.
+    std::vector<Model::LogEntry> get(const QString &locale, const QDateTime &from,
+                                     const QDateTime &to,
+                                     std::optional<QString> username = std::nullopt) const;
+    // Size in bytes of the main database file.
+    qint64 fileSize() const;
+
+    // Blocks until every entry queued so far is in the database.
+    void waitForWrites();
+
+private:
+    struct Pending
+    {
+        Model::LogEntry::Cause cause;
+        QString username;
+        QString text;
+        QStringList parameters;
+    };
+
+    void createOrUpgrade();
+    void trimOldEntries();
+    void loadTextCache();
+    void writePending();
+    void writeBatch(DbManager::Client &client, const std::vector<Pending> &batch);
+    bool insert(DbManager::Client &client, const Pending &entry, QStringList *newTexts);
+    qint64 getEntryIndex(DbManager::Client &client, const QString &text, QStringList *newTexts);
+    Model::LogEntry readEntry(const QString &locale, qint64 time, const QString &cause,
+                              const QString &username, const QString &text,
+                              const QByteArray &parameters) const;
+
+    const Translator &root;
+    const Clock &clock;
+    QThreadPool *const pool;
+    DbManager manager;
+    // Held for one group of inserts at a time and for the whole of a trim.
+    QMutex writeMutex;
+    // Upgrade, trim and cache load, all on the journal's own thread.
+    DbManager::Client writer;
+    QHash<QString, qint64> textIds;
+
+    QMutex queueMutex;
+    QWaitCondition queueDrained;
+    std::vector<Pending> queue;
+    bool writing = false;
+};

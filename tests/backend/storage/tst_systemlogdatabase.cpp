@@ -1,0 +1,398 @@
+#include "storage/systemlogdatabase.h"
+
+#include "manualclock.h"
+#include "sqlitefile.h"
+#include "tarviktest.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Cause = Model::LogEntry::Cause;
+
+namespace {
+
+// English catalogue of a few journal texts, as the server root would load it.
+class EnglishTexts final : public Translator
+{
+public:
+    QString translate(const QString &locale, const char *context, const char *sourceText,
+                      const char *, int) const override
+    {
+        const QString source = QString::fromUtf8(sourceText);
+        if (locale == QLatin1String("en_GB") && qstrcmp(context, "SystemMessage") == 0) {
+            if (source == QStringLiteral("Добавлена зона '%1'"))
+                return QStringLiteral("Zone added '%1'");
+            if (source == QStringLiteral("Изменена зона '%1' -> '%2'"))
+                return QStringLiteral("Zone changed '%1' -> '%2'");
+        }
+        return source;
+    }
+};
+
+const QDateTime start(QDate(2025, 3, 1), QTime(9, 30));
+
+} // namespace
+
+class tst_SystemLogDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newDatabaseLayout();
+    void upgradeDiscardsOlderJournals_data();
+    void upgradeDiscardsOlderJournals();
+    void failedUpgradeLeavesTheFileAsItWas();
+
+    void entriesReadBackTranslated_data();
+    void entriesReadBackTranslated();
+    void sameTextIsStoredOnce();
+    void timeRange_data();
+    void timeRange();
+    void userFilter();
+    void unknownCauseReadsAsSystem();
+    void placeMarkers_data();
+    void placeMarkers();
+    void writesFromSeveralThreads();
+    void closingWaitsForQueuedWrites();
+    void oneFailingEntryDoesNotLoseTheOthers();
+    void trimRemovesOnlyEntriesOlderThanTwoMonths();
+
+private:
+    void open();
+    void write(Cause cause, const QString &user, const QString &text,
+               const QStringList &parameters = {});
+    QString filePath() const { return dir->filePath(QStringLiteral("systemlog.sqlite")); }
+    SqliteFile file() const { return SqliteFile(filePath()); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ManualClock> clock;
+    EnglishTexts translator;
+    QThreadPool pool;
+    std::unique_ptr<SystemLogDatabase> journal;
+};
+
+void tst_SystemLogDatabase::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    clock = std::make_unique<ManualClock>(start);
+}
+
+void tst_SystemLogDatabase::cleanup()
+{
+    journal.reset();
+}
+
+void tst_SystemLogDatabase::open()
+{
+    journal.reset();
+    journal = std::make_unique<SystemLogDatabase>(translator, dir->path(), &pool, nullptr, *clock);
+}
+
+// Writes one entry at the clock's current time and waits until it is stored.
+void tst_SystemLogDatabase::write(Cause cause, const QString &user, const QString &text,
+                                  const QStringList &parameters)
+{
+    journal->asyncLog(cause, user, text, parameters);
+    journal->waitForWrites();
+}
+
+void tst_SystemLogDatabase::newDatabaseLayout()
+{
+    open();
+    const SqliteFile db = file();
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(db.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    const QList<QVariantList> objects = db.rows(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"));
+    QCOMPARE(objects, QList<QVariantList>({{QStringLiteral("Log")},
+                                           {QStringLiteral("LogEntries")},
+                                           {QStringLiteral("Log_time_index")}}));
+    // Texts are unique.
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO LogEntries (text) VALUES ('a')")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("test statement failed"));
+    QVERIFY(!db.exec(QStringLiteral("INSERT INTO LogEntries (text) VALUES ('a')")));
+}
+
+void tst_SystemLogDatabase::upgradeDiscardsOlderJournals_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addRow("version 1") << 1 << 0;
+    QTest::addRow("version 2") << 2 << 1;
+    QTest::addRow("newer version") << 7 << 1;
+}
+
+void tst_SystemLogDatabase::upgradeDiscardsOlderJournals()
+{
+    QFETCH(int, version);
+    QFETCH(int, rowsLeft);
+    {
+        const SqliteFile db = file();
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE LogEntries (id INTEGER PRIMARY KEY NOT NULL "
+                                       "UNIQUE, text TEXT NOT NULL)")));
+        QVERIFY(db.exec(QStringLiteral(
+                "CREATE TABLE Log (id INTEGER PRIMARY KEY NOT NULL UNIQUE, time INTEGER NOT NULL,"
+                " cause TEXT NOT NULL, username TEXT NOT NULL, parameters TEXT NOT NULL,"
+                " entry_id INTEGER NOT NULL)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO LogEntries (id, text) VALUES (1, 'old')")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO Log (time, cause, username, parameters, "
+                                       "entry_id) VALUES (%1, 'SYS', '', '[]', 1)")
+                                .arg(start.toMSecsSinceEpoch())));
+        QVERIFY(db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+    }
+    open();
+    const SqliteFile db = file();
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), rowsLeft);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), rowsLeft);
+    QCOMPARE(journal->get(QStringLiteral("ru_RU"), start, start).size(), size_t(rowsLeft));
+}
+
+void tst_SystemLogDatabase::failedUpgradeLeavesTheFileAsItWas()
+{
+    // A version-1 file whose Log table is missing: the step that empties it fails.
+    {
+        const SqliteFile db = file();
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE LogEntries (id INTEGER PRIMARY KEY NOT NULL "
+                                       "UNIQUE, text TEXT NOT NULL)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO LogEntries (id, text) VALUES (1, 'kept')")));
+        QVERIFY(db.exec(QStringLiteral("PRAGMA user_version = 1")));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not (prepare|execute) sql"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be upgraded"));
+    open();
+    journal.reset();
+    const SqliteFile db = file();
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(db.value(QStringLiteral("SELECT text FROM LogEntries")).toString(),
+             QStringLiteral("kept"));
+}
+
+void tst_SystemLogDatabase::entriesReadBackTranslated_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("Russian") << "ru_RU"
+                             << "Добавлена зона 'Hall'";
+    QTest::addRow("English") << "en_GB"
+                             << "Zone added 'Hall'";
+    QTest::addRow("no catalogue") << "de_DE"
+                                  << "Добавлена зона 'Hall'";
+}
+
+void tst_SystemLogDatabase::entriesReadBackTranslated()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    open();
+    write(Cause::System, QString(), QStringLiteral("Добавлена зона '%1'"), {"Hall"});
+
+    // Entries survive closing the journal.
+    open();
+    const std::vector<Model::LogEntry> entries = journal->get(locale, start, start);
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front(), Model::LogEntry(start, Cause::System, QString(), expected));
+    QCOMPARE(entries.front().time.timeSpec(), Qt::LocalTime);
+}
+
+void tst_SystemLogDatabase::sameTextIsStoredOnce()
+{
+    open();
+    write(Cause::User, "alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
+    write(Cause::Schedule, QString(), QStringLiteral("Добавлена зона '%1'"), {"B"});
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 1);
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(DISTINCT entry_id) FROM Log")).toInt(), 1);
+    const std::vector<Model::LogEntry> entries = journal->get("ru_RU", start, start);
+    QCOMPARE(entries.size(), size_t(2));
+    // The stored causes and parameters stay with their rows.
+    QCOMPARE(file().rows(QStringLiteral("SELECT cause, username FROM Log ORDER BY id")),
+             QList<QVariantList>({{"USR", "alice"}, {"SCH", ""}}));
+}
+
+void tst_SystemLogDatabase::timeRange_data()
+{
+    QTest::addColumn<int>("fromMinutes");
+    QTest::addColumn<int>("toMinutes");
+    QTest::addColumn<QStringList>("expected");
+
+    // Entries "0", "10" and "20" are written at those minutes after the start.
+    QTest::addRow("everything") << -5 << 25 << QStringList{"0", "10", "20"};
+    QTest::addRow("bounds included") << 0 << 10 << QStringList{"0", "10"};
+    QTest::addRow("single instant") << 20 << 20 << QStringList{"20"};
+    QTest::addRow("between entries") << 1 << 9 << QStringList{};
+    QTest::addRow("reversed range") << 20 << 0 << QStringList{};
+}
+
+void tst_SystemLogDatabase::timeRange()
+{
+    QFETCH(int, fromMinutes);
+    QFETCH(int, toMinutes);
+    QFETCH(QStringList, expected);
+    open();
+    for (int minutes : {0, 10, 20}) {
+        clock->set(start.addSecs(minutes * 60));
+        write(Cause::System, QString(), QStringLiteral("%1"), {QString::number(minutes)});
+    }
+    QStringList texts;
+    for (const Model::LogEntry &entry :
+         journal->get("ru_RU", start.addSecs(fromMinutes * 60), start.addSecs(toMinutes * 60)))
+        texts.append(entry.action);
+    texts.sort();
+    QCOMPARE(texts, expected);
+}
+
+void tst_SystemLogDatabase::userFilter()
+{
+    open();
+    write(Cause::User, "alice", QStringLiteral("a"));
+    write(Cause::User, "bob", QStringLiteral("b"));
+    write(Cause::System, QString(), QStringLiteral("s"));
+    QCOMPARE(journal->get("ru_RU", start, start).size(), size_t(3));
+    QCOMPARE(journal->get("ru_RU", start, start, QString()).size(), size_t(3));
+    const std::vector<Model::LogEntry> alice = journal->get("ru_RU", start, start, "alice");
+    QCOMPARE(alice.size(), size_t(1));
+    QCOMPARE(alice.front(), Model::LogEntry(start, Cause::User, "alice", "a"));
+}
+
+void tst_SystemLogDatabase::unknownCauseReadsAsSystem()
+{
+    open();
+    write(Cause::Schedule, QString(), QStringLiteral("x"));
+    QCOMPARE(journal->get("ru_RU", start, start).front().cause, Cause::Schedule);
+    QVERIFY(file().exec(QStringLiteral("UPDATE Log SET cause = 'XYZ'")));
+    QCOMPARE(journal->get("ru_RU", start, start).front().cause, Cause::System);
+}
+
+void tst_SystemLogDatabase::placeMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("two markers") << "Изменена зона '%1' -> '%2'" << QStringList{"A", "B"}
+                                 << "Изменена зона 'A' -> 'B'";
+    QTest::addRow("fewer parameters")
+            << "Изменена зона '%1' -> '%2'" << QStringList{"A"} << "Изменена зона 'A' -> '%2'";
+    QTest::addRow("more parameters")
+            << "Добавлена зона '%1'" << QStringList{"A", "B"} << "Добавлена зона 'A'";
+    QTest::addRow("repeated marker") << "%1 и снова %1" << QStringList{"A"} << "A и снова A";
+    QTest::addRow("lowest marker first")
+            << "%3 / %2" << QStringList{"two", "three"} << "three / two";
+    QTest::addRow("marker inside a parameter")
+            << "Изменена зона '%1' -> '%2'" << QStringList{"50%2", "B"}
+            << "Изменена зона '50%2' -> 'B'";
+    QTest::addRow("no parameters")
+            << "Сохранены настройки" << QStringList{} << "Сохранены настройки";
+}
+
+void tst_SystemLogDatabase::placeMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, expected);
+    open();
+    write(Cause::System, QString(), text, parameters);
+    QCOMPARE(journal->get("ru_RU", start, start).front().action, expected);
+}
+
+void tst_SystemLogDatabase::writesFromSeveralThreads()
+{
+    constexpr int writers = 4;
+    constexpr int perWriter = 50;
+    open();
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+        threads.emplace_back([this, writer] {
+            for (int i = 0; i < perWriter; ++i)
+                journal->logUser(QString::number(writer), QStringLiteral("Добавлена зона '%1'"),
+                                 {QString::number(i)});
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    journal->waitForWrites();
+    QCOMPARE(journal->get("ru_RU", start, start).size(), size_t(writers * perWriter));
+    QCOMPARE(journal->get("ru_RU", start, start, "2").size(), size_t(perWriter));
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 1);
+}
+
+void tst_SystemLogDatabase::closingWaitsForQueuedWrites()
+{
+    open();
+    for (int i = 0; i < 100; ++i)
+        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)});
+    journal.reset();
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 100);
+}
+
+void tst_SystemLogDatabase::oneFailingEntryDoesNotLoseTheOthers()
+{
+    open();
+    QVERIFY(file().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log "
+                                       "WHEN NEW.username = 'mallory' BEGIN "
+                                       "SELECT RAISE(ABORT, 'refused'); END")));
+    // Hold the pool so that the three entries wait and are written together.
+    pool.setMaxThreadCount(1);
+    QSemaphore held;
+    QSemaphore release;
+    pool.start([&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
+    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
+    journal->logUser("mallory", QStringLiteral("Удалена зона '%1'"), {"B"});
+    journal->logUser("bob", QStringLiteral("Изменена зона '%1' -> '%2'"), {"C", "D"});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
+    release.release();
+    journal->waitForWrites();
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+
+    QStringList texts;
+    for (const Model::LogEntry &entry : journal->get("en_GB", start, start))
+        texts.append(entry.username + ": " + entry.action);
+    texts.sort();
+    QCOMPARE(texts, QStringList({"alice: Zone added 'A'", "bob: Zone changed 'C' -> 'D'"}));
+}
+
+void tst_SystemLogDatabase::trimRemovesOnlyEntriesOlderThanTwoMonths()
+{
+    const QString text = QStringLiteral("Добавлена зона '%1'");
+    const QDateTime cutoffAfterTrim = start.addSecs(12 * 3600);
+    open();
+    write(Cause::System, QString(), text, {"old"});
+    clock->set(cutoffAfterTrim);
+    write(Cause::System, QString(), QStringLiteral("на границе"));
+    clock->set(start.addDays(1));
+    write(Cause::System, QString(), QStringLiteral("новая"));
+    QVERIFY(journal->fileSize() > 0);
+
+    // Opening runs a trim; two calendar months before this time is the cut-off.
+    clock->set(cutoffAfterTrim.addMonths(2));
+    open();
+    const QDateTime all = start.addYears(-1);
+    std::vector<Model::LogEntry> entries = journal->get("ru_RU", all, clock->now());
+    QCOMPARE(entries.size(), size_t(2));
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 2);
+
+    // The removed text is stored anew when it is written again.
+    write(Cause::System, QString(), text, {"again"});
+    entries = journal->get("en_GB", clock->now(), clock->now());
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().action, QStringLiteral("Zone added 'again'"));
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 3);
+}
+
+TARVIK_TEST_MAIN(tst_SystemLogDatabase)
+#include "tst_systemlogdatabase.moc"
