@@ -327,7 +327,7 @@ std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const
                                                     std::optional<QString> username) const
 {
     std::vector<Model::LogEntry> entries;
-    DbManager::Client reader = const_cast<DbManager &>(manager).open();
+    DbManager::Client reader = manager.open();
     const QString user = username.value_or(QString());
     reader.exec(QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
                                " Log.parameters"

@@ -76,7 +76,8 @@ private:
     const Translator &root;
     const Clock &clock;
     QThreadPool *const pool;
-    DbManager manager;
+    // Readers open their own connections from const operations.
+    mutable DbManager manager;
     // Held for one group of inserts at a time and for the whole of a trim.
     QMutex writeMutex;
     // Upgrade, trim and cache load, all on the journal's own thread.
