@@ -24,7 +24,8 @@ FaultsStorage::FaultsStorage(const QDir &folder)
 void FaultsStorage::createOrUpgrade()
 {
     client = database.open();
-    client.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    // Kept for the connection of whichever thread writes.
+    client.setForeignKeys(true);
 
     DbManager::Transaction transaction(client);
     const int version = client.getSchemaVersion();
