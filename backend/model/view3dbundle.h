@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace Model {
@@ -19,6 +21,9 @@ namespace Model {
 struct View3DModel
 {
     QByteArray data;
+
+    // SHA-256 of all bytes, 32 raw bytes (also for empty input).
+    static QByteArray hash(const QByteArray &bytes);
 
     bool operator==(const View3DModel &other) const = default;
 };
@@ -28,6 +33,9 @@ struct View3DImage
     QByteArray data;
     // Image format of data, as QImageReader names it.
     QString type;
+
+    // The same digest as View3DModel::hash.
+    static QByteArray hash(const QByteArray &bytes);
 
     bool operator==(const View3DImage &other) const = default;
 };
@@ -39,6 +47,17 @@ struct View3DBundle
     std::vector<View3DTexture> textures;
     std::vector<View3DMaterial> materials;
     std::vector<View3DItem> items;
+
+    // Reads {textures, materials, items} as they stand, without any check; the
+    // model and image tables stay empty.
+    static View3DBundle fromVariant(const QVariant &value);
+
+    // Reads an archive's manifest, in which an item's modelHash and a texture's
+    // imageHash name files of the archive. Those names become paths, so a manifest
+    // that gives anything but a plain file name is refused, with the reason in error.
+    static std::optional<View3DBundle> fromManifest(const QVariant &value,
+                                                    QString *error = nullptr);
+    static bool isPlainFileName(const QString &name);
 
     bool operator==(const View3DBundle &other) const = default;
 };

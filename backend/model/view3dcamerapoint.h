@@ -41,6 +41,16 @@ struct View3DCameraPoint
         bool operator==(const ButtonOverride &other) const = default;
     };
 
+    View3DCameraPoint() = default;
+    View3DCameraPoint(const QUuid &uid, const QUuid &partUid, const QString &name, double targetX,
+                      double targetY, double targetZ, double distance, double pitch, double yaw,
+                      double minDistance, double maxDistance, double minPitch, double maxPitch,
+                      double minYaw, double maxYaw, double fov, double overshoot, bool locked,
+                      const std::vector<OpacityOverride> &opacityOverrides,
+                      const std::vector<QUuid> &zones,
+                      const std::vector<IndicatorOverride> &indicators,
+                      const std::vector<ButtonOverride> &buttons, const QUuid &parentCameraUid);
+
     QUuid uid;
     QUuid partUid;
     QString name;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <vector>
@@ -29,6 +30,17 @@ struct View3DItem
 
         bool operator==(const PressAction &other) const = default;
     };
+
+    // "zone", "button" and the empty text; reading is case-sensitive.
+    static QString proxyTypeToString(ProxyType type);
+    static ProxyType proxyTypeFromString(const QString &text);
+
+    // A press action as the map {"name", "parameters"}.
+    static PressAction parametersFromVariant(const QVariant &value);
+    static QVariant parametersToVariant(const PressAction &action);
+
+    // Reads an item of a bundle manifest (camelCase keys); never fails.
+    static View3DItem fromVariant(const QVariant &value);
 
     QUuid uid;
     QUuid partUid;

@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 namespace Model {
 
@@ -26,6 +27,27 @@ public:
         Mask = 3,
     };
     Q_ENUM(AlphaMode)
+
+    enum TextureChannel {
+        R = 0,
+        G = 1,
+        B = 2,
+        A = 3,
+    };
+    Q_ENUM(TextureChannel)
+
+    // Names compare without regard to case; anything unknown gives the first
+    // enumerator (A for channels), both ways.
+    static QString cullModeToString(CullMode mode);
+    static CullMode cullModeFromString(const QString &text);
+    static QString alphaModeToString(AlphaMode mode);
+    static AlphaMode alphaModeFromString(const QString &text);
+    static QString textureChannelToString(TextureChannel channel);
+    static TextureChannel textureChannelFromString(const QString &text);
+
+    // Reads a material of a bundle manifest (camelCase keys): absent keys keep the
+    // defaults. Never fails.
+    static View3DMaterial fromVariant(const QVariant &value);
 
     View3DMaterial() = default;
     View3DMaterial(const QString &name, const QString &baseColor, double roughness,
@@ -56,6 +78,10 @@ public:
     double clearcoatRoughnessAmount = 0;
     double thicknessFactor = 0;
     QString thicknessMap;
+
+    // baseColor names a texture (the base colour map over opaque white) unless it
+    // is empty or starts with "#".
+    bool hasTexture() const;
 
     bool operator==(const View3DMaterial &other) const = default;
 };

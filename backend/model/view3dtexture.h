@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 namespace Model {
 
@@ -20,6 +21,13 @@ public:
         Linear = 2,
     };
     Q_ENUM(MipFilter)
+
+    // Names compare without regard to case; anything unknown is None both ways.
+    static QString mipFilterToString(MipFilter filter);
+    static MipFilter mipFilterFromString(const QString &text);
+
+    // Reads a texture of a bundle manifest (camelCase keys); never fails.
+    static View3DTexture fromVariant(const QVariant &value);
 
     QString name;
     bool generateMipmaps = false;
