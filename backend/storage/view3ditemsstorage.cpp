@@ -179,7 +179,7 @@ void View3DItemsStorage::createOrUpgrade()
     {
         DbManager::Transaction transaction(m_client);
         const int stored = getVersion();
-        if (stored < TargetVersion) {
+        if (stored >= 0 && stored < TargetVersion) {
             const int from = stored == 0 ? layoutWithoutVersion() : stored;
             if (stored == 0)
                 createTables();
