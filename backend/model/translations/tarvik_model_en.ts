@@ -150,6 +150,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
         <source>У пользователя нет привилегий для доступа к ресурсу</source>
         <translation>User access denied, insufficient privileges</translation>
     </message>

@@ -1,0 +1,39 @@
+#include "model/planmetatypes.h"
+
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/shoppart.h"
+#include "model/textlabel.h"
+#include "model/zone.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace Model {
+
+void registerPlanMetaTypes()
+{
+    qRegisterMetaType<ShopPart>();
+    qRegisterMetaType<Zone>();
+    qRegisterMetaType<ZoneState>();
+    qRegisterMetaType<ZoneAction>();
+    qRegisterMetaType<Indicator>();
+    qRegisterMetaType<IndicatorState>();
+    qRegisterMetaType<ImageItem>();
+    qRegisterMetaType<ImageItem::Image>();
+    qRegisterMetaType<TextLabel>();
+
+    qRegisterMetaType<std::vector<ShopPart>>();
+    qRegisterMetaType<std::vector<Zone>>();
+    qRegisterMetaType<std::vector<ZoneState>>();
+    qRegisterMetaType<std::vector<Indicator>>();
+    qRegisterMetaType<std::vector<IndicatorState>>();
+    qRegisterMetaType<std::vector<ImageItem>>();
+    qRegisterMetaType<QHash<QUuid, ShopPart>>();
+    qRegisterMetaType<QHash<QUuid, Zone>>();
+    qRegisterMetaType<QHash<QUuid, Indicator>>();
+    qRegisterMetaType<QHash<QUuid, ImageItem>>();
+}
+
+} // namespace Model
