@@ -1,0 +1,27 @@
+// Keeps the panel indicators in table Indicators of the "storage" database. Owned by the
+// indicators controller and called under its lock; built in the thread that builds the
+// controllers.
+#pragma once
+
+#include "model/indicator.h"
+#include "storage/sqlstoragebase.h"
+
+#include <QUuid>
+
+#include <vector>
+
+class IndicatorsStorage : public SqlStorageBase
+{
+public:
+    explicit IndicatorsStorage(DbManager *manager);
+
+    bool createOrUpgrade();
+
+    // In the order SQLite returns the rows; empty when the table could not be read.
+    std::vector<Model::Indicator> load();
+    // Each is one statement and reports whether it succeeded.
+    bool add(const Model::Indicator &indicator);
+    bool change(const Model::Indicator &indicator);
+    bool remove(const QUuid &uid);
+    bool clear();
+};

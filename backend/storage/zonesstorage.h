@@ -1,0 +1,42 @@
+// Keeps the zones in table Zones of the "storage" database, and the pictures of image
+// zones in table ZoneImages, one row per SHA-256 digest. Owned by the zones controller;
+// everything but getImage is called under the controller's lock, getImage also from the
+// thread that serves picture requests. Built in the thread that builds the controllers.
+#pragma once
+
+#include "model/imageitem.h"
+#include "model/zone.h"
+#include "storage/sqlstoragebase.h"
+
+#include <QByteArray>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class ZonesStorage : public SqlStorageBase
+{
+public:
+    explicit ZonesStorage(DbManager *manager);
+
+    bool createOrUpgrade();
+
+    // In the order SQLite returns the rows; empty when the table could not be read. An
+    // image zone's "hash" shape parameter comes from the stored digest.
+    std::vector<Model::Zone> load();
+    // One statement. An image zone names its picture by the 64 hexadecimal digits of
+    // the "hash" shape parameter; any other text names no picture.
+    bool add(const Model::Zone &zone);
+    // Change and remove drop the pictures that no zone names any more, in the same
+    // transaction.
+    bool change(const Model::Zone &zone);
+    bool remove(const QUuid &uid);
+    // Pictures stay.
+    bool clear();
+
+    // By the 32-byte digest; nothing when no picture is stored under it.
+    std::optional<Model::ImageItem::Image> getImage(const QByteArray &hash);
+    // Stored once per digest: a picture already stored keeps its first row.
+    bool addImage(const Model::ImageItem::Image &image);
+    bool removeUnusedImages();
+};
