@@ -1,5 +1,6 @@
 #include "model/planmetatypes.h"
 
+#include "model/button.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
 #include "model/shoppart.h"
@@ -18,6 +19,8 @@ void registerPlanMetaTypes()
     qRegisterMetaType<Zone>();
     qRegisterMetaType<ZoneState>();
     qRegisterMetaType<ZoneAction>();
+    qRegisterMetaType<Button>();
+    qRegisterMetaType<ButtonState>();
     qRegisterMetaType<Indicator>();
     qRegisterMetaType<IndicatorState>();
     qRegisterMetaType<ImageItem>();
@@ -27,11 +30,14 @@ void registerPlanMetaTypes()
     qRegisterMetaType<std::vector<ShopPart>>();
     qRegisterMetaType<std::vector<Zone>>();
     qRegisterMetaType<std::vector<ZoneState>>();
+    qRegisterMetaType<std::vector<Button>>();
+    qRegisterMetaType<std::vector<ButtonState>>();
     qRegisterMetaType<std::vector<Indicator>>();
     qRegisterMetaType<std::vector<IndicatorState>>();
     qRegisterMetaType<std::vector<ImageItem>>();
     qRegisterMetaType<QHash<QUuid, ShopPart>>();
     qRegisterMetaType<QHash<QUuid, Zone>>();
+    qRegisterMetaType<QHash<QUuid, Button>>();
     qRegisterMetaType<QHash<QUuid, Indicator>>();
     qRegisterMetaType<QHash<QUuid, ImageItem>>();
 }
