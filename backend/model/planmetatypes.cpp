@@ -3,6 +3,7 @@
 #include "model/button.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
+#include "model/shop.h"
 #include "model/shoppart.h"
 #include "model/textlabel.h"
 #include "model/zone.h"
@@ -26,6 +27,7 @@ void registerPlanMetaTypes()
     qRegisterMetaType<ImageItem>();
     qRegisterMetaType<ImageItem::Image>();
     qRegisterMetaType<TextLabel>();
+    qRegisterMetaType<Shop>();
 
     qRegisterMetaType<std::vector<ShopPart>>();
     qRegisterMetaType<std::vector<Zone>>();

@@ -2,6 +2,7 @@
 #include "model/imageitem.h"
 #include "model/indicator.h"
 #include "model/planmetatypes.h"
+#include "model/shop.h"
 #include "model/shoppart.h"
 #include "model/zone.h"
 
@@ -99,6 +100,16 @@ void tst_PlanRecords::defaults()
     QVERIFY(!item.onTop);
     QVERIFY(!item.locked);
     QVERIFY(!item.image);
+
+    const Model::Shop shop;
+    QVERIFY(shop.uid.isNull());
+    QCOMPARE(shop.factoryName, u"Завод"_s);
+    QCOMPARE(shop.terminalName, u"Терминал"_s);
+    QVERIFY(shop.scheduleDays.isEmpty() && shop.scheduleWeeks.isEmpty()
+            && shop.legacyEntries.isEmpty() && shop.actions.isEmpty() && shop.buttons.isEmpty()
+            && shop.zones.isEmpty() && shop.textLabels.isEmpty() && shop.parts.isEmpty()
+            && shop.imageItems.isEmpty() && shop.devices.isEmpty() && shop.indicators.isEmpty());
+    QVERIFY(QMetaType::fromName("Model::Shop").isValid());
 }
 
 void tst_PlanRecords::shopPartNameFollowsTranslation()
