@@ -18,6 +18,10 @@ struct DeviceDescriptor
                      const TypedValue &address, const QVariantMap &persistentData,
                      const QUuid &radioUid);
 
+    // The variant-map form: the context in which device entry names are rendered.
+    // Defined in tarvik_conversion.
+    static QVariant toVariant(const DeviceDescriptor &descriptor);
+
     bool operator==(const DeviceDescriptor &other) const = default;
 
     QUrl url; // the device component of the type, relative to the components folder

@@ -2,6 +2,7 @@
 
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
+#include "model/devicetypeinfo.h"
 #include "model/fault.h"
 #include "model/radiostatus.h"
 #include "model/result.h"
@@ -19,6 +20,7 @@ void registerDeviceMetaTypes()
     qRegisterMetaType<DeviceState>();
     qRegisterMetaType<DeviceMode>();
     qRegisterMetaType<DeviceFunctionCall>();
+    qRegisterMetaType<DeviceTypeInfo>();
     qRegisterMetaType<DevicePowerOnInfo>();
     qRegisterMetaType<Fault>();
     qRegisterMetaType<Fault::GeneralFault>();
@@ -30,6 +32,7 @@ void registerDeviceMetaTypes()
     qRegisterMetaType<std::vector<DeviceDescriptor>>();
     qRegisterMetaType<std::vector<DeviceState>>();
     qRegisterMetaType<std::vector<DeviceMode>>();
+    qRegisterMetaType<std::vector<DeviceTypeInfo>>();
     qRegisterMetaType<std::vector<DevicePowerOnInfo>>();
     qRegisterMetaType<std::vector<Fault>>();
     qRegisterMetaType<std::vector<RadioStatus>>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QUuid>
@@ -36,6 +37,12 @@ public:
         , errorCode(errorCode)
         , detailCode(detailCode)
     { }
+
+    // Russian text of a code, a null text outside the enumeration; callers translate it
+    // in the context "Faults". Defined in tarvik_conversion.
+    static QString codeToString(int code);
+    // Every code of the enumeration with its text. Defined in tarvik_conversion.
+    static QHash<int, QString> faultCodeTexts();
 
     // Two reports of the same fault are equal whoever reported them and when.
     bool operator==(const Fault &other) const

@@ -1,0 +1,103 @@
+#include "conversion/mustachetemplate.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <QUuid>
+
+#include <kainjow/mustache.hpp>
+
+namespace Model {
+
+namespace {
+
+using Data = kainjow::mustache::data;
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Values that Qt treats as absent or empty are left out of the context, so that an
+// inverted section such as {{^data.name}} renders for an empty or missing name alike.
+std::optional<Data> toData(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return Data(value.toBool());
+    case QMetaType::QVariantMap: {
+        Data object(Data::type::object);
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (auto data = toData(it.value()))
+                object.set(utf8(it.key()), *data);
+        }
+        return object;
+    }
+    case QMetaType::QVariantHash: {
+        Data object(Data::type::object);
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+            if (auto data = toData(it.value()))
+                object.set(utf8(it.key()), *data);
+        }
+        return object;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        Data list(Data::type::list);
+        for (const QVariant &element : value.toList()) {
+            if (auto data = toData(element))
+                list.push_back(*data);
+        }
+        return list;
+    }
+    case QMetaType::QUuid:
+        return Data(utf8(value.toUuid().toString()));
+    case QMetaType::QUrl:
+        return Data(utf8(value.toUrl().toString()));
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return Data(utf8(text));
+}
+
+// Partials are not offered: a partial tag would render a context value, which may come
+// from a user, as a template of its own.
+class ContextWithoutPartials : public kainjow::mustache::context<std::string>
+{
+public:
+    using context::context;
+    const Data *get_partial(const std::string &) const override { return nullptr; }
+};
+
+} // namespace
+
+QString renderMustache(const QString &templateText, const QVariantMap &context, QString *error)
+{
+    kainjow::mustache::mustache renderer(utf8(templateText));
+    // Entry names are shown as plain text, where an escaped "&amp;" would be shown as is.
+    renderer.set_custom_escape([](const std::string &text) { return text; });
+    std::string rendered;
+    if (renderer.is_valid()) {
+        const Data data = toData(context).value_or(Data(Data::type::object));
+        ContextWithoutPartials renderContext(&data);
+        rendered = renderer.render(renderContext);
+    }
+    if (!renderer.is_valid()) {
+        const QString message = QString::fromStdString(renderer.error_message());
+        qWarning() << "Template" << templateText << "does not render:" << message;
+        if (error)
+            *error = message;
+        return {};
+    }
+    if (error)
+        error->clear();
+    return QString::fromStdString(rendered);
+}
+
+} // namespace Model
