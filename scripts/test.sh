@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 build="${TARVIK_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON -DTARVIK_DEBUG_INFO=OFF >/dev/null
 cmake --build "$build"
 
 # Tests that show QML windows need a display; give them a virtual one when there is none.
