@@ -62,6 +62,28 @@ inline QVariantList firstRow(DbManager::Client &client, const QString &sql,
     return row;
 }
 
+// Every row of a query as its cells joined by "|", for comparing whole results at once.
+inline QStringList rowTexts(DbManager::Client &client, const QString &sql)
+{
+    QStringList rows;
+    client.exec(sql, [&rows](QSqlQuery &q) {
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString();
+            rows << cells.join(u'|');
+        }
+    });
+    return rows;
+}
+
+// The first value of a query's first row; invalid when there is none.
+inline QVariant scalar(DbManager::Client &client, const QString &sql)
+{
+    const QVariantList row = firstRow(client, sql);
+    return row.isEmpty() ? QVariant() : row.first();
+}
+
 inline int count(DbManager::Client &client, const QString &table)
 {
     const QVariantList row = firstRow(client, u"SELECT count(*) FROM `%1`"_s.arg(table));

@@ -1,5 +1,6 @@
 #include "storage/bacnetstorage.h"
 
+#include "storagetestutils.h"
 #include "tarviktest.h"
 
 #include <QRegularExpression>
@@ -125,8 +126,10 @@ private slots:
     {
         BacnetStorage storage(m_db.get());
         QCOMPARE(describe(storage.load()), describe(BacnetMapping()));
-        QCOMPARE(count(u"BacnetMapping_version_table"_s), 1);
-        QCOMPARE(scalar(u"SELECT version FROM BacnetMapping_version_table"_s).toInt(), 1);
+        QCOMPARE(StorageTest::count(m_raw, u"BacnetMapping_version_table"_s), 1);
+        QCOMPARE(StorageTest::scalar(m_raw, u"SELECT version FROM BacnetMapping_version_table"_s)
+                         .toInt(),
+                 1);
     }
 
     void savedMappingLoadsInOrder()
@@ -173,12 +176,12 @@ private slots:
                 entry(BacnetMapping::EntryZoneMode, BacnetMapping::ObjectBinaryValue, 9, u"M"_s)};
         QVERIFY(storage.save(second));
         QCOMPARE(describe(storage.load()), describe(asStored(second)));
-        QCOMPARE(count(u"BacnetMapping"_s), 1);
-        QCOMPARE(count(u"BacnetMappingViews"_s), 0);
+        QCOMPARE(StorageTest::count(m_raw, u"BacnetMapping"_s), 1);
+        QCOMPARE(StorageTest::count(m_raw, u"BacnetMappingViews"_s), 0);
 
         QVERIFY(storage.save(BacnetMapping()));
-        QCOMPARE(count(u"BacnetMappingEntries"_s), 0);
-        QCOMPARE(count(u"BacnetMapping"_s), 1);
+        QCOMPARE(StorageTest::count(m_raw, u"BacnetMappingEntries"_s), 0);
+        QCOMPARE(StorageTest::count(m_raw, u"BacnetMapping"_s), 1);
         QCOMPARE(describe(storage.load()), describe(BacnetMapping()));
     }
 
@@ -186,7 +189,9 @@ private slots:
     {
         BacnetStorage storage(m_db.get());
         QVERIFY(storage.save(sampleMapping()));
-        QCOMPARE(column(u"SELECT id, type, object_type FROM BacnetMappingEntries ORDER BY id"_s),
+        QCOMPARE(StorageTest::rowTexts(
+                         m_raw,
+                         u"SELECT id, type, object_type FROM BacnetMappingEntries ORDER BY id"_s),
                  QStringList({u"0|zone_power|analog_value"_s, u"1|array_value|analog_input"_s,
                               u"2|button|"_s}));
     }
@@ -233,9 +238,10 @@ private slots:
                 = {entry(BacnetMapping::EntryButton, BacnetMapping::ObjectBinaryValue, 4, u"N"_s)};
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"BacnetMappingViews"_s));
         QVERIFY(!storage.save(next));
-        QCOMPARE(scalar(u"SELECT device_name FROM BacnetMapping"_s).toString(),
+        QCOMPARE(StorageTest::scalar(m_raw, u"SELECT device_name FROM BacnetMapping"_s).toString(),
                  previous.deviceName);
-        QCOMPARE(count(u"BacnetMappingEntries"_s), int(previous.entries.size()));
+        QCOMPARE(StorageTest::count(m_raw, u"BacnetMappingEntries"_s),
+                 int(previous.entries.size()));
     }
 
     void unknownStoredTextsLoadAsNone()
@@ -264,37 +270,12 @@ private slots:
         }
         BacnetStorage again(m_db.get());
         QCOMPARE(again.load().entries.size(), sampleMapping().entries.size());
-        QCOMPARE(scalar(u"SELECT version FROM BacnetMapping_version_table"_s).toInt(), 1);
+        QCOMPARE(StorageTest::scalar(m_raw, u"SELECT version FROM BacnetMapping_version_table"_s)
+                         .toInt(),
+                 1);
     }
 
 private:
-    QVariant scalar(const QString &sql)
-    {
-        QVariant value;
-        m_raw.exec(sql, [&value](QSqlQuery &q) {
-            if (q.next())
-                value = q.value(0);
-        });
-        return value;
-    }
-    int count(const QString &table)
-    {
-        return scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
-    }
-    QStringList column(const QString &sql)
-    {
-        QStringList rows;
-        m_raw.exec(sql, [&rows](QSqlQuery &q) {
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                rows << cells.join(u'|');
-            }
-        });
-        return rows;
-    }
-
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DbManager> m_db;
     DbManager::Client m_raw;

@@ -1,5 +1,6 @@
 #include "storage/modbusmappingstorage.h"
 
+#include "storagetestutils.h"
 #include "tarviktest.h"
 
 #include <QRegularExpression>
@@ -112,7 +113,9 @@ private slots:
         const ModbusMapping loaded = storage.load();
         QCOMPARE(settingsOf(loaded), settingsOf(ModbusMapping()));
         QVERIFY(loaded.items.empty());
-        QCOMPARE(scalar(u"SELECT version FROM ModbusMapping_version_table"_s).toInt(), 1);
+        QCOMPARE(StorageTest::scalar(m_raw, u"SELECT version FROM ModbusMapping_version_table"_s)
+                         .toInt(),
+                 1);
     }
 
     void mapReloadsInTheUsersOrder_data()
@@ -147,19 +150,24 @@ private slots:
         ModbusMappingStorage storage(m_db.get());
         QVERIFY(storage.save(mapFrom(u"z0 z1 z2 z3 p0:int16:a"_s)));
         QVERIFY(storage.save(mapFrom(u"b4 z1 p9:float32:power"_s)));
-        QCOMPARE(column(u"SELECT id, address FROM ModbusMapping ORDER BY id"_s),
+        QCOMPARE(StorageTest::rowTexts(m_raw,
+                                       u"SELECT id, address FROM ModbusMapping ORDER BY id"_s),
                  QStringList({u"0|4"_s, u"1|1"_s, u"2|9"_s}));
-        QCOMPARE(column(u"SELECT mapping_id FROM ModbusMappingButton"_s), QStringList({u"0"_s}));
-        QCOMPARE(column(u"SELECT mapping_id FROM ModbusMappingZone"_s), QStringList({u"1"_s}));
-        QCOMPARE(column(u"SELECT mapping_id, number_cast FROM ModbusMappingDeviceProperty"_s),
+        QCOMPARE(StorageTest::rowTexts(m_raw, u"SELECT mapping_id FROM ModbusMappingButton"_s),
+                 QStringList({u"0"_s}));
+        QCOMPARE(StorageTest::rowTexts(m_raw, u"SELECT mapping_id FROM ModbusMappingZone"_s),
+                 QStringList({u"1"_s}));
+        QCOMPARE(StorageTest::rowTexts(
+                         m_raw,
+                         u"SELECT mapping_id, number_cast FROM ModbusMappingDeviceProperty"_s),
                  QStringList({u"2|float32"_s}));
-        QCOMPARE(count(u"ModbusMappingStatus"_s), 1);
+        QCOMPARE(StorageTest::count(m_raw, u"ModbusMappingStatus"_s), 1);
 
         QVERIFY(storage.save(ModbusMapping()));
         for (const QString &table : {u"ModbusMapping"_s, u"ModbusMappingZone"_s,
                                      u"ModbusMappingDeviceProperty"_s, u"ModbusMappingButton"_s})
-            QCOMPARE(count(table), 0);
-        QCOMPARE(count(u"ModbusMappingStatus"_s), 1);
+            QCOMPARE(StorageTest::count(m_raw, table), 0);
+        QCOMPARE(StorageTest::count(m_raw, u"ModbusMappingStatus"_s), 1);
     }
 
     void nullBindAddressStoresTheDefault()
@@ -234,8 +242,9 @@ private slots:
         next.port = 1000;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"ModbusMappingButton"_s));
         QVERIFY(!storage.save(next));
-        QCOMPARE(scalar(u"SELECT port FROM ModbusMappingStatus"_s).toInt(), 502);
-        QCOMPARE(column(u"SELECT address FROM ModbusMapping ORDER BY id"_s),
+        QCOMPARE(StorageTest::scalar(m_raw, u"SELECT port FROM ModbusMappingStatus"_s).toInt(),
+                 502);
+        QCOMPARE(StorageTest::rowTexts(m_raw, u"SELECT address FROM ModbusMapping ORDER BY id"_s),
                  QStringList({u"1"_s, u"2"_s, u"3"_s}));
     }
 
@@ -248,33 +257,6 @@ private slots:
     }
 
 private:
-    QVariant scalar(const QString &sql)
-    {
-        QVariant value;
-        m_raw.exec(sql, [&value](QSqlQuery &q) {
-            if (q.next())
-                value = q.value(0);
-        });
-        return value;
-    }
-    int count(const QString &table)
-    {
-        return scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
-    }
-    QStringList column(const QString &sql)
-    {
-        QStringList rows;
-        m_raw.exec(sql, [&rows](QSqlQuery &q) {
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                rows << cells.join(u'|');
-            }
-        });
-        return rows;
-    }
-
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DbManager> m_db;
     DbManager::Client m_raw;
