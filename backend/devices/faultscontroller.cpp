@@ -1,6 +1,5 @@
 #include "devices/faultscontroller.h"
 
-#include "devices/faultcodes.h"
 #include "storage/heartbeatdatabase.h"
 #include "storage/translator.h"
 
@@ -152,7 +151,7 @@ void FaultsController::initialize()
 
 QHash<int, QString> FaultsController::translatedFaultCodes(const QString &locale) const
 {
-    QHash<int, QString> codes = faultCodeSourceTexts();
+    QHash<int, QString> codes = Model::Fault::faultCodeTexts();
     for (auto it = codes.begin(); it != codes.end(); ++it) {
         const QString text
                 = root.translate(locale, "Faults", it->toUtf8().constData(), nullptr, -1);

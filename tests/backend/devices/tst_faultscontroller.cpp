@@ -26,7 +26,7 @@ namespace {
 class CatalogueTranslator final : public Translator
 {
 public:
-    CatalogueTranslator() { loaded = english.load(QStringLiteral(":/i18n/tarvik_devices_en.qm")); }
+    CatalogueTranslator() { loaded = english.load(QStringLiteral(":/i18n/tarvik_conversion_en.qm")); }
 
     QString translate(const QString &locale, const char *context, const char *sourceText,
                       const char *disambiguation, int n) const override
