@@ -27,9 +27,16 @@ struct ConfigurationDatabase::Found
     std::optional<QDomDocument> document;
     // The legacy file the document came from, deleted once the hand-over is stored.
     QString file;
+    // A legacy file of this kind that cannot be read, to be renamed aside.
+    QString unreadableFile;
     // The database holds a document of this kind that cannot be read.
     bool databaseUnreadable = false;
 };
+
+const ConfigurationDatabase::Kind ConfigurationDatabase::shopKind{u"shop.xml"_s, u"Shops"_s,
+                                                                  u"shop"_s, 8};
+const ConfigurationDatabase::Kind ConfigurationDatabase::settingsKind{
+        u"settings.xml"_s, u"Settings"_s, u"settings"_s, 2};
 
 namespace {
 
@@ -74,13 +81,18 @@ bool ConfigurationDatabase::createTables(DbManager::Client &client)
 
 bool ConfigurationDatabase::handOver(const Store &store)
 {
-    static const Kind shopKind{u"shop.xml"_s, u"Shops"_s, u"shop"_s, 8};
-    static const Kind settingsKind{u"settings.xml"_s, u"Settings"_s, u"settings"_s, 2};
-
     const Found shop = find(shopKind);
     const Found settings = find(settingsKind);
-    const LegacyDocuments documents{shop.document, settings.document};
-    if (!documents.isEmpty() && !(store && store(documents))) {
+    for (const QString &file : {shop.unreadableFile, settings.unreadableFile}) {
+        if (!file.isEmpty())
+            setAside(file);
+    }
+    LegacyConfiguration configuration;
+    if (shop.document)
+        configuration.shop = XmlAPI::XmlProtocol::shopFromXml(*shop.document);
+    if (settings.document)
+        configuration.settings = XmlAPI::XmlProtocol::settingsFromXml(*settings.document);
+    if (!configuration.isEmpty() && !(store && store(configuration))) {
         qWarning().noquote() << u"The legacy configuration in \"%1\" was not stored; it is kept "
                                 "for the next start"_s.arg(m_legacyDir.absolutePath());
         return false;
@@ -112,20 +124,13 @@ ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
     Found found;
     const QString path = m_legacyDir.filePath(kind.fileName);
     if (QFileInfo::exists(path)) {
-        QDomDocument document;
-        bool readable = false;
-        {
-            QMutexLocker locker(&m_mutex);
-            readable = readXmlFile(m_legacyDir, document, kind.fileName)
-                       && isReadable(document, kind.element, kind.oldestVersion);
-        }
-        if (readable) {
-            found.document = document;
+        found.document = readFromFile(kind);
+        if (found.document) {
             found.file = path;
             return found;
         }
         qWarning().noquote() << u"The legacy file \"%1\" cannot be read"_s.arg(path);
-        setAside(path);
+        found.unreadableFile = path;
     }
 
     QDomDocument document;
@@ -140,6 +145,68 @@ ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
         break;
     }
     return found;
+}
+
+std::optional<QDomDocument> ConfigurationDatabase::readFromFile(const Kind &kind)
+{
+    QMutexLocker locker(&m_mutex);
+    QDomDocument document;
+    if (readXmlFile(m_legacyDir, document, kind.fileName)
+        && isReadable(document, kind.element, kind.oldestVersion))
+        return document;
+    return std::nullopt;
+}
+
+std::optional<Model::Shop> ConfigurationDatabase::loadShop()
+{
+    const std::optional<QDomDocument> document = find(shopKind).document;
+    if (!document)
+        return std::nullopt;
+    return XmlAPI::XmlProtocol::shopFromXml(*document);
+}
+
+std::optional<Model::Shop> ConfigurationDatabase::loadShopFromDb()
+{
+    QDomDocument document;
+    if (readFromDb(shopKind, document) != Read::Document)
+        return std::nullopt;
+    return XmlAPI::XmlProtocol::shopFromXml(document);
+}
+
+std::optional<Model::Shop> ConfigurationDatabase::loadShopFromFile()
+{
+    if (!QFileInfo::exists(m_legacyDir.filePath(shopKind.fileName)))
+        return std::nullopt;
+    const std::optional<QDomDocument> document = readFromFile(shopKind);
+    if (!document)
+        return std::nullopt;
+    return XmlAPI::XmlProtocol::shopFromXml(*document);
+}
+
+std::optional<Model::Settings> ConfigurationDatabase::loadSettings()
+{
+    const std::optional<QDomDocument> document = find(settingsKind).document;
+    if (!document)
+        return std::nullopt;
+    return XmlAPI::XmlProtocol::settingsFromXml(*document);
+}
+
+std::optional<Model::Settings> ConfigurationDatabase::loadSettingsFromDb()
+{
+    QDomDocument document;
+    if (readFromDb(settingsKind, document) != Read::Document)
+        return std::nullopt;
+    return XmlAPI::XmlProtocol::settingsFromXml(document);
+}
+
+std::optional<Model::Settings> ConfigurationDatabase::loadSettingsFromFile()
+{
+    if (!QFileInfo::exists(m_legacyDir.filePath(settingsKind.fileName)))
+        return std::nullopt;
+    const std::optional<QDomDocument> document = readFromFile(settingsKind);
+    if (!document)
+        return std::nullopt;
+    return XmlAPI::XmlProtocol::settingsFromXml(*document);
 }
 
 ConfigurationDatabase::Read ConfigurationDatabase::readFromDb(const Kind &kind,

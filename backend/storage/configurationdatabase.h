@@ -4,6 +4,8 @@
 // handed to the controllers, which store it in their own tables.
 #pragma once
 
+#include "model/settings.h"
+#include "model/shop.h"
 #include "storage/dbmanager.h"
 
 #include <QDir>
@@ -21,22 +23,22 @@ class ConfigurationDatabase : public QObject
     Q_OBJECT
 
 public:
-    // The legacy documents found: the whole plan ("shop") and the radio settings.
-    struct LegacyDocuments
+    // The legacy content found: the whole plan ("shop") and the radio settings.
+    struct LegacyConfiguration
     {
-        std::optional<QDomDocument> shop;
-        std::optional<QDomDocument> settings;
+        std::optional<Model::Shop> shop;
+        std::optional<Model::Settings> settings;
 
         bool isEmpty() const { return !shop && !settings; }
     };
-    // Stores the handed-over documents through the controllers; true only when
+    // Stores the handed-over records through the controllers; true only when
     // everything was stored.
-    using Store = std::function<bool(const LegacyDocuments &)>;
+    using Store = std::function<bool(const LegacyConfiguration &)>;
 
     // Creates the backend folder if needed, but no database file.
     explicit ConfigurationDatabase(const QString &backendFolder, QObject *parent = nullptr);
 
-    // Reads the legacy documents and offers them to store. Only once store reports
+    // Reads the legacy documents and offers their records to store. Only once store reports
     // them stored are the legacy files and the database deleted; when it fails they
     // stay for the next start. A document that cannot be read is never deleted: a
     // file is renamed with ".unreadable" appended (the database document is then
@@ -44,6 +46,22 @@ public:
     // likewise. Without legacy documents store is not called. True when no legacy
     // content is left to hand over at the next start.
     bool handOver(const Store &store);
+
+    // The shop the hand-over would give, read without deleting or renaming anything:
+    // a readable "shop.xml", else the latest readable database document.
+    std::optional<Model::Shop> loadShop();
+    // The latest "Shops" document; no value when there is none or it cannot be read.
+    std::optional<Model::Shop> loadShopFromDb();
+    // "shop.xml" of the legacy folder; no value when it is missing or cannot be read.
+    std::optional<Model::Shop> loadShopFromFile();
+
+    // The settings the hand-over would give, read without deleting or renaming
+    // anything: a readable "settings.xml", else the latest readable database document.
+    std::optional<Model::Settings> loadSettings();
+    // The latest "Settings" document; no value when there is none or it cannot be read.
+    std::optional<Model::Settings> loadSettingsFromDb();
+    // "settings.xml" of the legacy folder; no value when it is missing or cannot be read.
+    std::optional<Model::Settings> loadSettingsFromFile();
 
     // The latest document of a table ("Shops", "Settings", "ImageLayers"); empty when
     // there is none or it could not be read.
@@ -63,10 +81,13 @@ public:
 
 private:
     struct Kind;
+    static const Kind shopKind;
+    static const Kind settingsKind;
     struct Found;
     enum class Read { Nothing, Document, Unreadable };
 
     Found find(const Kind &kind);
+    std::optional<QDomDocument> readFromFile(const Kind &kind);
     Read readFromDb(const Kind &kind, QDomDocument &document);
     Read readLatest(const QString &table, QByteArray &content);
     bool createTables(DbManager::Client &client);

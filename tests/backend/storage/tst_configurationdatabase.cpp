@@ -1,5 +1,7 @@
 #include "storage/configurationdatabase.h"
 
+#include "conversion/xmlprotocol.h"
+
 #include "tarviktest.h"
 
 #include <QFile>
@@ -33,12 +35,14 @@ QByteArray settingsXml(int fullBrightness, int version = 11)
                    .toUtf8();
 }
 
-QString payload(const std::optional<QDomDocument> &document, const QString &element,
-                const QString &attribute)
+QString factoryName(const std::optional<Model::Shop> &shop)
 {
-    if (!document)
-        return u"-"_s;
-    return document->firstChildElement(u"root"_s).firstChildElement(element).attribute(attribute);
+    return shop ? shop->factoryName : u"-"_s;
+}
+
+QString fullBrightness(const std::optional<Model::Settings> &settings)
+{
+    return settings ? QString::number(settings->pwm.byteFor100Power) : u"-"_s;
 }
 
 // What a hand-over gave the controllers: "<shop factory name>/<full brightness>",
@@ -51,10 +55,10 @@ struct Recorder
 
     ConfigurationDatabase::Store store()
     {
-        return [this](const ConfigurationDatabase::LegacyDocuments &documents) {
+        return [this](const ConfigurationDatabase::LegacyConfiguration &configuration) {
             ++calls;
-            handed = payload(documents.shop, u"shop"_s, u"factory_name"_s) + u'/'
-                     + payload(documents.settings, u"settings"_s, u"byte_full_brightness"_s);
+            handed = factoryName(configuration.shop) + u'/'
+                     + fullBrightness(configuration.settings);
             return succeed;
         };
     }
@@ -272,6 +276,82 @@ private slots:
         QVERIFY(configuration.handOver(recorder.store()));
         QCOMPARE(recorder.handed, u"-/77"_s);
         QCOMPARE(files(), QStringList());
+    }
+
+    // A plan of the older layout in the database and settings in a file reach the
+    // controllers as records, once; then the legacy content is gone.
+    void handOverGivesRecords()
+    {
+        const QByteArray plan = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                "<root type=\"shop\" version=\"11\"><shop factory_name=\"F\">"
+                                "<zone uid=\"{20000000-0000-0000-0000-000000000002}\">"
+                                "[\"{30000000-0000-0000-0000-000000000003}\"]</zone>"
+                                "<device_descriptor url=\"Lamp.qml\" "
+                                "uid=\"{30000000-0000-0000-0000-000000000003}\"/>"
+                                "</shop></root>";
+        insertRows(u"Shops"_s, {{1000, plan}});
+        writeFile(u"settings.xml"_s,
+                  "<root type=\"settings\" version=\"3\"><settings host_pan=\"7\"/></root>");
+
+        std::optional<ConfigurationDatabase::LegacyConfiguration> handed;
+        {
+            ConfigurationDatabase configuration(m_backend);
+            QCOMPARE(configuration.loadShopFromDb()->devices.size(), 1);
+            QVERIFY(!configuration.loadShopFromFile());
+            QVERIFY(configuration.handOver(
+                    [&handed](const ConfigurationDatabase::LegacyConfiguration &records) {
+                        handed = records;
+                        return true;
+                    }));
+        }
+        QVERIFY(handed && handed->shop && handed->settings);
+        const QUuid device(u"{30000000-0000-0000-0000-000000000003}"_s);
+        QCOMPARE(handed->shop->devices.value(device).zoneUid,
+                 QUuid(u"{20000000-0000-0000-0000-000000000002}"_s));
+        QCOMPARE(handed->settings->mrf.size(), size_t(1));
+        QCOMPARE(handed->settings->mrf.front().hostPan, quint16(7));
+        QCOMPARE(files(), QStringList());
+
+        ConfigurationDatabase again(m_backend);
+        QVERIFY(!again.loadShop());
+        QVERIFY(!again.loadSettings());
+    }
+
+    // The loads read what the hand-over would take, and leave every file in place.
+    void loadsLeaveTheLegacyContent_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("fromFile");
+        QTest::addColumn<QString>("fromDb");
+        QTest::addRow("file and row")
+                << settingsXml(101) << true << u"101"_s << u"101"_s << u"202"_s;
+        QTest::addRow("row alone") << QByteArray() << true << u"202"_s << u"-"_s << u"202"_s;
+        QTest::addRow("file alone") << settingsXml(101) << false << u"101"_s << u"101"_s << u"-"_s;
+        QTest::addRow("unreadable file, row")
+                << QByteArray("<root") << true << u"202"_s << u"-"_s << u"202"_s;
+        QTest::addRow("format without reader")
+                << settingsXml(101, 1) << false << u"-"_s << u"-"_s << u"-"_s;
+        QTest::addRow("nothing") << QByteArray() << false << u"-"_s << u"-"_s << u"-"_s;
+    }
+    void loadsLeaveTheLegacyContent()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, row);
+        if (row)
+            insertRows(u"Settings"_s, {{1000, settingsXml(202)}});
+        if (!file.isEmpty())
+            writeFile(u"settings.xml"_s, file);
+        const QStringList before = files();
+
+        ConfigurationDatabase configuration(m_backend);
+        if (!file.isEmpty() && !QString::fromUtf8(file).contains(u"version=\"11\""_s))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));
+        QTEST(fullBrightness(configuration.loadSettings()), "loaded");
+        QTEST(fullBrightness(configuration.loadSettingsFromFile()), "fromFile");
+        QTEST(fullBrightness(configuration.loadSettingsFromDb()), "fromDb");
+        QCOMPARE(files(), before);
     }
 
 private:
