@@ -12,9 +12,10 @@ namespace Model {
 
 struct TimeInfo
 {
-    TimeInfo() = default;
-    TimeInfo(const QDateTime &time, const QString &timezone, bool ntp,
-             const std::vector<QString> &timezonesList)
+    // The defaults are what a client shows until the server has told its own clock.
+    TimeInfo(const QDateTime &time = QDateTime::currentDateTimeUtc(),
+             const QString &timezone = QStringLiteral("UTC"), bool ntp = false,
+             const std::vector<QString> &timezonesList = {})
         : time(time)
         , timezone(timezone)
         , ntp(ntp)

@@ -15,6 +15,9 @@ struct UserInfo
 {
     bool operator==(const UserInfo &other) const = default;
 
+    // Whether the user may see and change the zone; defined in tarvik_conversion.
+    bool canAccessZone(const QUuid &zone) const;
+
     QString login; // identifies the user
     // Present only where a password is sent or verified.
     std::optional<QString> password;
