@@ -58,14 +58,19 @@ bool SqlStorageBase::upgradeTables(const UpgradeStep &create, const std::vector<
         transaction.rollback();
         return false;
     }
-    for (int k = std::max(stored, 1); k < m_targetVersion; ++k) {
+    // A negative stored version matches no step of the ladder: the tables are left as
+    // they are and only the version is brought up to date.
+    for (int k = std::max(stored, 1); stored >= 0 && k < m_targetVersion; ++k) {
         const size_t index = size_t(k - 1);
         if (index < steps.size() && steps[index] && !steps[index]()) {
             transaction.rollback();
             return false;
         }
     }
-    setVersion(m_targetVersion);
+    if (!setVersion(m_targetVersion)) {
+        transaction.rollback();
+        return false;
+    }
     return transaction.finish();
 }
 

@@ -144,6 +144,7 @@ void tst_SqlStorageBase::ladder_data()
     QTest::addRow("from 2 to 4") << 2 << 4 << QStringList{u"step2"_s, u"step3"_s} << 4;
     QTest::addRow("current") << 3 << 3 << QStringList{} << 3;
     QTest::addRow("newer file left alone") << 7 << 5 << QStringList{} << 7;
+    QTest::addRow("negative version runs no step") << -1 << 3 << QStringList{} << 3;
 }
 
 void tst_SqlStorageBase::ladder()
@@ -155,11 +156,14 @@ void tst_SqlStorageBase::ladder()
 
     if (stored > 0)
         LadderStorage(m_db.get(), stored);
+    if (stored < 0)
+        QVERIFY(LadderStorage(m_db.get(), 1).setVersion(stored));
     LadderStorage storage(m_db.get(), target);
     QVERIFY(storage.upgraded);
     QCOMPARE(storage.log, ran);
     QCOMPARE(storage.getVersion(), version);
-    QCOMPARE(columns(storage.client(), u"Ladder"_s).size(), std::max(stored, target));
+    const int tableColumns = stored < 0 ? 1 : std::max(stored, target);
+    QCOMPARE(columns(storage.client(), u"Ladder"_s).size(), tableColumns);
 }
 
 void tst_SqlStorageBase::failedStepRollsBack_data()
