@@ -1,0 +1,26 @@
+#include "devices/backendqmltypes.h"
+
+#include "devices/byteutilsqml.h"
+#include "devices/device.h"
+#include "devices/devicedata.h"
+#include "devices/deviceproperties.h"
+#include "devices/devicestatistics.h"
+
+#include <QQmlEngine>
+
+#include <mutex>
+
+void registerBackendQmlTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char *uri = "tarvik.backend";
+        qmlRegisterType<Device>(uri, 1, 0, "Device");
+        qmlRegisterType<DeviceProperties>(uri, 1, 0, "DeviceProperties");
+        qmlRegisterUncreatableType<DeviceStatistics>(uri, 1, 0, "DeviceStatistics", QString());
+        qmlRegisterType<DeviceData>(uri, 1, 0, "DeviceTypeInfo");
+        qmlRegisterSingletonType<ByteUtilsQML>(
+                uri, 1, 0, "ByteUtils",
+                [](QQmlEngine *, QJSEngine *) -> QObject * { return new ByteUtilsQML; });
+    });
+}

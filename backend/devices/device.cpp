@@ -1,0 +1,321 @@
+#include "devices/device.h"
+
+#include "conversion/mustachetemplate.h"
+#include "devices/devicescontrollerbase.h"
+#include "devices/faultscontroller.h"
+
+#include <QDebug>
+#include <QTimer>
+
+ScriptTimer::ScriptTimer(const QJSValue &callback, int interval)
+    : timer(new QTimer)
+    , callback(callback)
+{
+    timer->setTimerType(Qt::CoarseTimer);
+    timer->setInterval(interval);
+    timer->setSingleShot(false);
+    // Script errors are the script's business: the result is dropped and the timer
+    // keeps running.
+    connection = QObject::connect(
+            timer, &QTimer::timeout, timer, [this]() { QJSValue(this->callback).call(); },
+            Qt::DirectConnection);
+    timer->start();
+}
+
+ScriptTimer::~ScriptTimer()
+{
+    QObject::disconnect(connection);
+    timer->stop();
+    timer->deleteLater();
+}
+
+Device::Device(QObject *parent)
+    : QObject(parent)
+    , m_persistentData(new QObject)
+    , m_stateData(new DeviceProperties)
+    , m_functions(new QObject)
+{
+    setObjectName(QStringLiteral("QML Device object"));
+}
+
+Device::~Device()
+{
+    m_timers.clear();
+    delete m_functions;
+    m_functions = nullptr;
+    delete m_stateData;
+    m_stateData = nullptr;
+    delete m_persistentData;
+    m_persistentData = nullptr;
+}
+
+void Device::init(DevicesControllerBase *controller, FaultsController *faultsController,
+                  const QVariantMap &persistentValues, const QVariantMap &stateValues,
+                  const QUrl &url, const QUuid &uid, const QUuid &zoneUid, int version,
+                  const Model::TypedValue &address, const QUuid &radioUid)
+{
+    if (m_controller) {
+        qWarning() << "Unexpected extra initialization of device" << url;
+        return;
+    }
+    m_controller = controller;
+    m_faultsController = faultsController;
+    if (controller)
+        connect(controller, &DevicesControllerBase::devicesUpdated, this,
+                &Device::allDevicesInitialized, Qt::QueuedConnection);
+    setUrl(url);
+    setUid(uid);
+    setZoneUid(zoneUid);
+    setAddress(address);
+    setVersion(version);
+    setRadioUid(radioUid);
+    applyPersistentData(persistentValues);
+    emit persistentDataChanged(propertiesToVariantMap(m_persistentData));
+    applyStateData(stateValues);
+}
+
+void Device::notifyAboutToBeRemoved()
+{
+    emit aboutToBeRemoved();
+}
+
+QString Device::prettyName(const QString &locale)
+{
+    if (!m_controller)
+        return uidText();
+    const Model::DeviceTypeInfo type = m_controller->getDeviceTypeInfo(m_url, locale);
+    const QVariantMap context = Model::DeviceDescriptor::toVariant(descriptor()).toMap();
+    return Model::renderMustache(type.entryString, context);
+}
+
+QString Device::prettyName()
+{
+    return prettyName(DevicesControllerBase::defaultLocale());
+}
+
+void Device::logFault(Model::Fault::GeneralFault fault, int detailCode)
+{
+    m_currentFault = Model::Fault(m_uid, QDateTime::currentDateTime(), fault, detailCode);
+    // Before init there is nobody to report to; the fault is still the current one.
+    if (m_faultsController)
+        m_faultsController->addFault(m_currentFault);
+}
+
+Model::Fault::GeneralFault Device::getCurrentFaultCode() const
+{
+    return m_currentFault.errorCode;
+}
+
+int Device::getCurrentFaultDetail() const
+{
+    return m_currentFault.detailCode;
+}
+
+void Device::repeat(const QString &id, const QJSValue &callback, int interval)
+{
+    // Replacing the map entry destroys the older record of the same id.
+    m_timers[id] = std::make_unique<ScriptTimer>(callback, interval);
+}
+
+void Device::stop(const QString &id)
+{
+    m_timers.erase(id);
+}
+
+void Device::delayed(const QJSValue &callback, int delay)
+{
+    if (delay <= 0) {
+        QJSValue(callback).call();
+        return;
+    }
+    QTimer::singleShot(delay, delay < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer, this,
+                       [callback]() { QJSValue(callback).call(); });
+}
+
+void Device::setAddress(const Model::TypedValue &address)
+{
+    if (m_address == address)
+        return;
+    m_address = address;
+    emit addressChanged();
+}
+
+void Device::setRadioUid(const QUuid &radioUid)
+{
+    if (m_radioUid == radioUid)
+        return;
+    m_radioUid = radioUid;
+    emit radioUidChanged();
+}
+
+void Device::setVersion(int version)
+{
+    if (m_version == version)
+        return;
+    m_version = version;
+    emit versionChanged();
+}
+
+void Device::setManualMode(bool manualMode)
+{
+    if (m_manualMode == manualMode)
+        return;
+    m_manualMode = manualMode;
+    emit manualModeChanged();
+}
+
+void Device::setUid(const QUuid &uid)
+{
+    if (m_uid == uid)
+        return;
+    m_uid = uid;
+    emit uidChanged();
+}
+
+void Device::setUid(const QString &uid)
+{
+    setUid(QUuid::fromString(uid));
+}
+
+void Device::setZoneUid(const QUuid &zoneUid)
+{
+    if (m_zoneUid == zoneUid)
+        return;
+    m_zoneUid = zoneUid;
+    emit zoneUidChanged();
+}
+
+void Device::setZoneUid(const QString &zoneUid)
+{
+    setZoneUid(QUuid::fromString(zoneUid));
+}
+
+void Device::setUrl(const QUrl &url)
+{
+    m_url = url;
+}
+
+void Device::setDescriptor(const Model::DeviceDescriptor &descriptor)
+{
+    m_url = descriptor.url;
+    m_uid = descriptor.uid;
+    m_version = descriptor.version;
+    m_address = descriptor.address;
+    applyPersistentData(descriptor.persistentData);
+}
+
+void Device::setPersistentData(QObject *object)
+{
+    if (object == m_persistentData)
+        return;
+    QObject *previous = m_persistentData;
+    m_persistentData = object;
+    delete previous;
+    if (object)
+        watchDeclaredProperties(this, object, "onPersistentPropertyChanged()");
+    emit persistentDataObjectChanged();
+}
+
+void Device::setStateData(DeviceProperties *object)
+{
+    if (object == m_stateData)
+        return;
+    DeviceProperties *previous = m_stateData;
+    m_stateData = object;
+    delete previous;
+    if (object) {
+        watchDeclaredProperties(this, object, "onStatePropertyChanged()");
+        connect(object, &DeviceProperties::propertyWritten, this, &Device::onStatePropertyWritten,
+                Qt::UniqueConnection);
+    }
+    emit stateDataObjectChanged();
+}
+
+void Device::setFunctions(QObject *object)
+{
+    if (object == m_functions)
+        return;
+    QObject *previous = m_functions;
+    m_functions = object;
+    delete previous;
+    emit functionsObjectChanged();
+}
+
+Model::DeviceDescriptor Device::descriptor() const
+{
+    return Model::DeviceDescriptor(m_url, m_uid, m_zoneUid, m_version, m_address,
+                                   propertiesToVariantMap(m_persistentData), m_radioUid);
+}
+
+Model::DeviceState Device::deviceState() const
+{
+    return Model::DeviceState(m_uid, propertiesToVariantMap(m_stateData));
+}
+
+void Device::applyPersistentData(const QVariantMap &values)
+{
+    applyStoredValues(values, m_persistentData);
+}
+
+void Device::applyStateData(const QVariantMap &values)
+{
+    applyStateValues(values, m_stateData);
+}
+
+bool Device::invokeFunction(const QByteArray &name, const QVariantMap &arguments)
+{
+    // Looked up first so that an undeclared name fails quietly instead of through
+    // the meta-object system's warning.
+    if (!m_functions
+        || m_functions->metaObject()->indexOfMethod(name + QByteArrayLiteral("(QVariant)")) < 0)
+        return false;
+    return QMetaObject::invokeMethod(m_functions, name.constData(), Qt::QueuedConnection,
+                                     Q_ARG(QVariant, QVariant(arguments)));
+}
+
+void Device::onPersistentPropertyChanged()
+{
+    emit persistentDataChanged(propertiesToVariantMap(m_persistentData));
+}
+
+void Device::onStatePropertyWritten(const QString &name, const QVariant &value)
+{
+    if (name.isEmpty())
+        return;
+    emit statePropertyWritten(this, name, value);
+}
+
+void Device::onStatePropertyChanged()
+{
+    emit stateDataChanged(propertiesToVariantMap(m_stateData));
+}
+
+QString Device::uidText() const
+{
+    return m_uid.toString(QUuid::WithBraces);
+}
+
+QString Device::zoneUidText() const
+{
+    return m_zoneUid.toString(QUuid::WithBraces);
+}
+
+QVariant Device::addressVariant() const
+{
+    return m_address.toPlainVariant();
+}
+
+void Device::setAddressVariant(const QVariant &address)
+{
+    setAddress(Model::TypedValue::fromPlainVariant(address));
+}
+
+QString Device::radioUidText() const
+{
+    return m_radioUid.toString(QUuid::WithBraces);
+}
+
+void Device::setRadioUidText(const QString &radioUid)
+{
+    setRadioUid(QUuid::fromString(radioUid));
+}

@@ -1,0 +1,5 @@
+import QtQml 2.15
+
+QtObject {
+    property int power: 0
+}

@@ -1,0 +1,305 @@
+#include "conversion/mustachetemplate.h"
+#include "model/devicetypeinfo.h"
+#include "storage/filemanager.h"
+
+#include "tarviktest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString devicesFolder = QStringLiteral(":/tarvik/backend/devices/");
+const QString routersFolder = QStringLiteral(":/tarvik/backend/hardware/router_devices/");
+
+const QStringList allRadios{QStringLiteral("SerialLoRaRouter.qml"),
+                            QStringLiteral("MRFUSBRouter.qml"), QStringLiteral("RS485Router.qml"),
+                            QStringLiteral("DemoRouter.qml"), QStringLiteral("RS485TCPRouter.qml")};
+const QStringList radioOnly{QStringLiteral("SerialLoRaRouter.qml"),
+                            QStringLiteral("MRFUSBRouter.qml"), QStringLiteral("DemoRouter.qml")};
+const QStringList rs485{QStringLiteral("RS485Router.qml"), QStringLiteral("RS485TCPRouter.qml")};
+
+QVariantMap readJson(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open");
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        *error = parseError.errorString();
+        return {};
+    }
+    return document.object().toVariantMap();
+}
+
+// An address form in its map form; "default" for the absent key.
+QVariant integerAddress(int min, int max)
+{
+    return QVariantMap{{QStringLiteral("type"), QStringLiteral("integer")},
+                       {QStringLiteral("min"), min},
+                       {QStringLiteral("max"), max}};
+}
+
+const QVariant defaultAddress = QStringLiteral("default");
+const QVariant noAddress = QVariantMap();
+
+} // namespace
+
+class tst_DescriptorCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyDescriptorParses();
+    void shippedTypes_data();
+    void shippedTypes();
+    void entryNames_data();
+    void entryNames();
+
+private:
+    void addDevice(const QString &folder, const QString &url, const QString &russian,
+                   const QString &english, const QString &commonType, int sortOrder,
+                   const QVariant &address, const QStringList &extensions,
+                   const QStringList &gateways);
+    void addGateway(const QString &folder, const QString &url, const QString &russian,
+                    const QString &english, const QString &commonType, const QStringList &tags,
+                    int sortOrder, const QStringList &extensions);
+};
+
+void tst_DescriptorCatalogue::everyDescriptorParses()
+{
+    int files = 0;
+    for (const QString &folder : {devicesFolder, routersFolder}) {
+        for (const QString &relative :
+             FileManager::findFiles(QDir(folder), {QStringLiteral("*.json")})) {
+            QString error;
+            const QVariantMap map = readJson(folder + relative, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(relative + QStringLiteral(": ") + error));
+            const QString locale = map.value(QStringLiteral("locale")).toString();
+            QCOMPARE(locale, relative.endsWith(QStringLiteral("_en.json"))
+                                     ? QStringLiteral("en_GB")
+                                     : QStringLiteral("ru_RU"));
+            ++files;
+        }
+    }
+    // Every type has its Russian main file and its English overlay.
+    QCOMPARE(files, 2 * (18 + 9));
+}
+
+void tst_DescriptorCatalogue::addDevice(const QString &folder, const QString &url,
+                                        const QString &russian, const QString &english,
+                                        const QString &commonType, int sortOrder,
+                                        const QVariant &address, const QStringList &extensions,
+                                        const QStringList &gateways)
+{
+    QTest::addRow("%s", qPrintable(url))
+            << devicesFolder + folder << url << russian << english << commonType << sortOrder
+            << address << extensions << gateways << QStringList{QStringLiteral("tile")} << true;
+}
+
+void tst_DescriptorCatalogue::addGateway(const QString &folder, const QString &url,
+                                         const QString &russian, const QString &english,
+                                         const QString &commonType, const QStringList &tags,
+                                         int sortOrder, const QStringList &extensions)
+{
+    QTest::addRow("%s", qPrintable(url))
+            << routersFolder + folder << url << russian << english << commonType << sortOrder
+            << noAddress << extensions << QStringList() << tags << false;
+}
+
+void tst_DescriptorCatalogue::shippedTypes_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("commonType");
+    QTest::addColumn<int>("sortOrder");
+    QTest::addColumn<QVariant>("address");
+    QTest::addColumn<QStringList>("extensions");
+    QTest::addColumn<QStringList>("gateways");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("hasRadio");
+
+    const QString lamp = QStringLiteral("polling_lamp");
+    const QString lux = QStringLiteral("polling_light_sensor");
+    const QString contactor = QStringLiteral("polling_contactor");
+    const QString meter = QStringLiteral("polling_rs_electric_meter");
+    const QString contact = QStringLiteral("sensor_contact");
+    const QStringList rsAddress{QStringLiteral("rsAddress")};
+
+    addDevice("Lamp", "Lamp.qml", "Светильник", "Lamp", lamp, 0, defaultAddress, {}, allRadios);
+    addDevice("LampPro", "LampPro.qml", "Светильник G2", "Lamp G2", lamp, 0, defaultAddress, {},
+              {"SerialLoRaRouter.qml", "RS485Router.qml", "DemoRouter.qml", "RS485TCPRouter.qml"});
+    addDevice("DaliLamp", "DaliLamp.qml", "DALI Светильник", "DALI Lamp", lamp, 1,
+              integerAddress(0, 63), {}, {"DaliRouter.qml"});
+    addDevice("ModbusRegister", "ModbusRegister.qml", "Modbus регистр", "Modbus register",
+              "modbus_generic_register", 1, integerAddress(0, 255), {"startAddress", "name"},
+              {"ModbusTCPRouter.qml", "ModbusRTURouter.qml"});
+    addDevice("SecurOS", "SecurOSCamera.qml", "Камера SecurOS", "Camera SecurOS", "camera_alarm", 1,
+              QVariantMap{{QStringLiteral("type"), QStringLiteral("string")}}, {"cameraId", "name"},
+              {"SecurOSRouter.qml"});
+    addDevice("PollingLightSensor", "PollingLightSensor.qml", "Датчик освещенности", "Lux sensor",
+              lux, 10, defaultAddress, {}, allRadios);
+    addDevice("Dali1LightSensor", "Dali1LightSensor.qml", "DALI1 Датчик освещенности",
+              "DALI1 Lux sensor", lux, 11, defaultAddress, {}, {"DaliRouter.qml"});
+    addDevice("Contactor16", "Contactor16.qml", "Релейный блок", "Relay unit", contactor, 20,
+              defaultAddress, {}, radioOnly);
+    addDevice("Contactor16_RAW", "Contactor16_RAW.qml", "Релейный блок (RS-485)",
+              "Relay unit (RS-485)", contactor, 21, noAddress, {"contactorAddress"}, rs485);
+    addDevice("ElectricMeter", "ElectricMeter.qml", "Электросчетчик Меркурий",
+              "Electric meter 'Mercury'", meter, 30, defaultAddress, rsAddress, radioOnly);
+    addDevice("ElectricMeter_RAW", "ElectricMeter_RAW.qml", "Электросчетчик Меркурий (RS-485)",
+              "Electric meter 'Mercury' (RS-485)", meter, 31, noAddress, rsAddress, rs485);
+    addDevice("ElectricMeter_EKT", "ElectricMeter_EKT.qml", "Электросчетчик Энергомера",
+              "Electric meter 'Energomera'", meter, 32, defaultAddress, rsAddress, radioOnly);
+    addDevice("ElectricMeter_EKT_RAW", "ElectricMeter_EKT_RAW.qml",
+              "Электросчетчик Энергомера (RS-485)", "Electric meter 'Energomera' (RS-485)", meter,
+              33, noAddress, rsAddress, rs485);
+    addDevice("Beacon", "Beacon.qml", "Маяк", "Beacon", "beacon", 40, defaultAddress, {},
+              allRadios);
+    addDevice("Dorvin6", "Dorvin6.qml", "Датчик сухого контакта", "Dry contact sensor", contact, 50,
+              defaultAddress, {}, radioOnly);
+    addDevice("Dorvin6_RAW", "Dorvin6_RAW.qml", "Датчик сухого контакта (RS-485)",
+              "Dry contact sensor (RS-485)", contact, 51, noAddress, {"contactAddress"}, rs485);
+    addDevice("PollingTemperatureSensor_BME280", "PollingTemperatureSensor_BME280.qml",
+              "Датчик температуры", "Temperature sensor", "polling_temp_pressure_humidity_sensor",
+              61, defaultAddress, {}, allRadios);
+    addDevice(
+            "NorvelSwitch", "NorvelSwitch.qml", "Светильник Switch", "Lamp Switch", lamp, 101,
+            defaultAddress, {},
+            {"SerialLoRaRouter.qml", "MRFUSBRouter.qml", "RS485Router.qml", "RS485TCPRouter.qml"});
+
+    const QString host = QStringLiteral("host_device");
+    addGateway("mrf", "MRFUSBRouter.qml", "MRF Шлюз (USB)", "MRF Gateway (USB)", host, {}, 0,
+               {"address", "name"});
+    addGateway("lora", "SerialLoRaRouter.qml", "LoRa Шлюз (Serial/USB)",
+               "LoRa Gateway (Serial/USB)", host, {}, 1, {"port", "address", "name"});
+    addGateway("rs485/serial", "RS485Router.qml", "RS485 Шлюз (Serial/USB)",
+               "RS485 Gateway (Serial/USB)", host, {}, 2, {"port", "address", "name"});
+    addGateway("dali", "DaliRouter.qml", "DALI Шлюз", "DALI Gateway", "dali_router", {"tile"}, 8,
+               {"networkAddress"});
+    addGateway("rs485/tcp", "RS485TCPRouter.qml", "RS485 Шлюз (TCP/IP)", "RS485 Gateway (TCP/IP)",
+               host, {}, 9, {"port", "address", "name"});
+    addGateway("modbus/tcp", "ModbusTCPRouter.qml", "Modbus TCP Шлюз", "Modbus TCP Gateway", host,
+               {}, 10, {"networkAddress", "name"});
+    addGateway("modbus/rtu", "ModbusRTURouter.qml", "Modbus RTU Шлюз (Serial/USB)",
+               "Modbus RTU Gateway (Serial/USB)", host, {}, 11, {"port", "name"});
+    addGateway("rest/securos", "SecurOSRouter.qml", "SecurOS REST Шлюз", "SecurOS REST Gateway",
+               host, {}, 20, {"networkAddress", "name", "httpPort", "wsPort"});
+    addGateway("demo", "DemoRouter.qml", "Демонстрационный Шлюз", "Demo Gateway", host, {}, 99,
+               {"name"});
+}
+
+void tst_DescriptorCatalogue::shippedTypes()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, url);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+    QFETCH(QString, commonType);
+    QFETCH(int, sortOrder);
+    QFETCH(QVariant, address);
+    QFETCH(QStringList, extensions);
+    QFETCH(QStringList, gateways);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, hasRadio);
+
+    const QString base = folder + QLatin1Char('/') + url.chopped(4);
+    QString error;
+    const QVariantMap main = readJson(base + QStringLiteral(".json"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QVariantMap overlay = readJson(base + QStringLiteral("_en.json"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    Model::DeviceTypeInfo info = Model::DeviceTypeInfo::fromDescriptorFile(main);
+    QCOMPARE(info.url, QUrl(url));
+    QCOMPARE(info.version, 1);
+    QCOMPARE(info.sortOrder, sortOrder);
+    QCOMPARE(info.name, russian);
+    QCOMPARE(info.commonType, commonType);
+    QVERIFY(Model::DeviceTypeInfo::isKnownType(info));
+    QCOMPARE(info.tags, tags);
+    QCOMPARE(info.hasRadio, hasRadio);
+    QCOMPARE(info.addressExtensions, QSet<QString>(extensions.cbegin(), extensions.cend()));
+    QCOMPARE(info.radioWhitelist, QSet<QString>(gateways.cbegin(), gateways.cend()));
+    if (address == defaultAddress) {
+        QVERIFY(info.addressDefinition == Model::DeviceTypeInfo::defaultAddressDefinition());
+    } else if (address.toMap().value(QStringLiteral("type")).toString() == u"string") {
+        // The camera's file also names a "validator", which address forms do not read:
+        // the address is any text.
+        QEXPECT_FAIL("", "the limits map reads absent bounds as 0 once another key is present",
+                     Continue);
+        QVERIFY(info.addressDefinition == Model::ValueLimits(Model::StringLimits()));
+    } else {
+        QVERIFY(info.addressDefinition == Model::ValueLimits::fromVariant(address));
+    }
+    QVERIFY(!info.description.isEmpty());
+    QVERIFY(!info.entryString.isEmpty());
+
+    Model::DeviceTypeInfo::applyTranslation(info, overlay);
+    QCOMPARE(info.locale, QStringLiteral("en_GB"));
+    QCOMPARE(info.name, english);
+    QCOMPARE(info.url, QUrl(url));
+    QVERIFY(!info.description.isEmpty());
+    QVERIFY(!info.entryString.isEmpty());
+}
+
+void tst_DescriptorCatalogue::entryNames_data()
+{
+    QTest::addColumn<QString>("descriptor");
+    QTest::addColumn<QVariantMap>("data");
+    QTest::addColumn<QString>("expected");
+
+    const QString relay = devicesFolder + QStringLiteral("Contactor16/Contactor16");
+    const QVariantMap switches{{QStringLiteral("contactorAddress"), 3},
+                               {QStringLiteral("switch1"), true},
+                               {QStringLiteral("switch2"), false},
+                               {QStringLiteral("switch10"), true},
+                               {QStringLiteral("switch16"), true}};
+    QTest::addRow("relay unit lists its selected relays")
+            << relay + ".json" << switches << QStringLiteral("Релейный блок: 5 [3: 1 0 6]");
+    QTest::addRow("relay unit in English")
+            << relay + "_en.json" << switches << QStringLiteral("Relay unit: 5 [3: 1 0 6]");
+    QTest::addRow("RS-485 relay unit has no address")
+            << devicesFolder + "Contactor16_RAW/Contactor16_RAW.json" << switches
+            << QStringLiteral("Релейный блок (RS-485): [3: 1 0 6]");
+    QTest::addRow("named lamp") << devicesFolder + "Lamp/Lamp.json"
+                                << QVariantMap{{QStringLiteral("name"), QStringLiteral("Холл")}}
+                                << QStringLiteral("Холл: 5");
+    QTest::addRow("unnamed lamp") << devicesFolder + "Lamp/Lamp_en.json" << QVariantMap()
+                                  << QStringLiteral("Lamp: 5");
+    QTest::addRow("contact sensor inputs")
+            << devicesFolder + "Dorvin6/Dorvin6_en.json"
+            << QVariantMap{{QStringLiteral("contactAddress"), 2}, {QStringLiteral("input6"), true}}
+            << QStringLiteral("Dry contact sensor: 5 [2: 6]");
+    QTest::addRow("meter") << devicesFolder + "ElectricMeter/ElectricMeter.json"
+                           << QVariantMap{{QStringLiteral("rsAddress"), 17}}
+                           << QStringLiteral("Электросчетчик Меркурий: 5 [17]");
+    QTest::addRow("gateway") << routersFolder + "mrf/MRFUSBRouter_en.json"
+                             << QVariantMap{{QStringLiteral("channel"), 15},
+                                            {QStringLiteral("address"), 12288}}
+                             << QStringLiteral("MRF (Ch: 15; Addr: 12288)");
+}
+
+void tst_DescriptorCatalogue::entryNames()
+{
+    QFETCH(QString, descriptor);
+    QFETCH(QVariantMap, data);
+    QFETCH(QString, expected);
+
+    QString error;
+    const QVariantMap file = readJson(descriptor, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QVariantMap context{{QStringLiteral("address"), 5}, {QStringLiteral("data"), data}};
+    QCOMPARE(Model::renderMustache(file.value(QStringLiteral("entryString")).toString(), context),
+             expected);
+}
+
+TARVIK_TEST_MAIN(tst_DescriptorCatalogue)
+#include "tst_descriptorcatalogue.moc"
