@@ -22,6 +22,14 @@ function(tarvik_add_library name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources})
+    # Automoc reruns only when a file its last run read has changed, so a header that
+    # arrives new (a checkout, a rebase) would never be moc'ed. When the folder's file
+    # list changes, drop its stamp so that the next build runs it again.
+    string(SHA1 fileList "${sources}")
+    if(NOT fileList STREQUAL "${TARVIK_FILE_LIST_${name}}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+        set(TARVIK_FILE_LIST_${name} ${fileList} CACHE INTERNAL "")
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/backend)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_compile_definitions(${name} PUBLIC
