@@ -22,33 +22,34 @@ const std::array<QString, 7> &castTexts()
     return texts;
 }
 
-bool isKnownCast(int cast)
+bool isKnownCast(qint64 cast)
 {
-    return cast >= 0 && cast < int(castRegisterCounts.size());
+    return cast >= 0 && cast < qint64(castRegisterCounts.size());
 }
 
-// Property items may not run past the last of the 65536 registers of their table.
+// No item may start before the first or run past the last of the 65536 registers of
+// its table.
 constexpr int tableSize = 65536;
 
 // Walks the items of one kind (chosen by matches) in list order and reports each
 // conflict to report; stops early when report returns false. Ranges are compared
-// in 32 bits so that ends past 65535 stay ordered.
+// in 64 bits so that ends past 65535 (or past the int range) stay ordered.
 template<typename Matches, typename Report>
 bool scanKind(const std::vector<ModbusMapping::MapItem> &items, Matches matches, Report report)
 {
     const auto end = items.end();
     for (auto a = std::find_if(items.begin(), end, matches); a != end;
          a = std::find_if(std::next(a), end, matches)) {
-        const int aStart = a->address;
-        const int aEnd = aStart + a->registerCount();
-        if (a->type == ModbusMapping::MapItem::TypeProperty && aEnd > tableSize) {
+        const qint64 aStart = a->address;
+        const qint64 aEnd = aStart + a->registerCount();
+        if (aStart < 0 || aEnd > tableSize) {
             if (!report(&*a, &*a))
                 return false;
         }
         for (auto b = std::find_if(std::next(a), end, matches); b != end;
              b = std::find_if(std::next(b), end, matches)) {
-            const int bStart = b->address;
-            const int bEnd = bStart + b->registerCount();
+            const qint64 bStart = b->address;
+            const qint64 bEnd = bStart + b->registerCount();
             if (aStart < bEnd && bStart < aEnd) {
                 if (!report(&*a, &*b))
                     return false;
@@ -103,11 +104,11 @@ int ModbusMapping::MapItem::registerCount() const
 
 bool ModbusMapping::MapItem::overlaps(quint16 start, quint16 count) const
 {
-    const int first = address;
-    const int end = first + registerCount();
-    if (int(start) + int(count) <= first)
+    const qint64 first = address;
+    const qint64 end = first + registerCount();
+    if (qint64(start) + count <= first)
         return false;
-    if (int(start) >= end)
+    if (qint64(start) >= end)
         return false;
     return true;
 }
@@ -122,6 +123,13 @@ ModbusMapping::NumberCast ModbusMapping::castFromString(const QString &text)
     const auto &texts = castTexts();
     const auto found = std::find(texts.begin(), texts.end(), text);
     return found == texts.end() ? CastToFloat64 : NumberCast(found - texts.begin());
+}
+
+std::optional<ModbusMapping::NumberCast> ModbusMapping::castFromInt(qint64 value)
+{
+    if (!isKnownCast(value))
+        return std::nullopt;
+    return NumberCast(value);
 }
 
 std::vector<ModbusMapping::Conflict> ModbusMapping::findOverlapingMapItems() const

@@ -1,6 +1,7 @@
 // Settings map of Model::Settings and its rows: the form in which the client's PWM
 // and radio settings screens show and edit them. Every key is read, so an absent key
 // gives 0, false or empty rather than the record's default.
+#include "model/enumfromint.h"
 #include "model/settings.h"
 
 #include <QVariantList>
@@ -27,6 +28,13 @@ quint8 lowByte(const QVariant &value)
 quint16 lowWord(const QVariant &value)
 {
     return quint16(value.toUInt() & 0xffff);
+}
+
+// A number that names no choice gives the choice's default (value 0), as an absent key does.
+template<typename Enum>
+Enum choice(const QVariant &value, Enum fallback)
+{
+    return enumFromInt<Enum>(value.toLongLong(), fallback);
 }
 
 template<typename Row>
@@ -99,7 +107,7 @@ MrfSettings MrfSettings::fromVariant(const QVariant &variant)
     row.hostAddress = lowWord(map.value(QStringLiteral("hostAddress")));
     row.hostPan = lowWord(map.value(QStringLiteral("hostPan")));
     row.hostChannel = quint8(map.value(QStringLiteral("hostChannel")).toUInt() & 0xff);
-    row.dutyCycle = RadioDutyCycle::DutyCycle(map.value(QStringLiteral("dutyCycle")).toInt());
+    row.dutyCycle = choice(map.value(QStringLiteral("dutyCycle")), RadioDutyCycle::Duty50);
     return row;
 }
 
@@ -122,7 +130,7 @@ LoraSettings LoraSettings::fromVariant(const QVariant &variant)
     row.codingRate = map.value(QStringLiteral("codingRate")).toUInt();
     row.address = lowWord(map.value(QStringLiteral("address")));
     row.portName = map.value(QStringLiteral("portName")).toString();
-    row.dutyCycle = RadioDutyCycle::DutyCycle(map.value(QStringLiteral("dutyCycle")).toInt());
+    row.dutyCycle = choice(map.value(QStringLiteral("dutyCycle")), RadioDutyCycle::Duty50);
     row.maximumReplyLength = map.value(QStringLiteral("maximumReplyLength")).toUInt();
     return row;
 }
@@ -147,12 +155,12 @@ Rs485Settings Rs485Settings::fromVariant(const QVariant &variant)
     row.address = lowWord(map.value(QStringLiteral("address")));
     row.speed = map.value(QStringLiteral("speed")).toUInt();
     row.replyWaitTime = map.value(QStringLiteral("replyWaitTime")).toUInt();
-    row.dutyCycle = RadioDutyCycle::DutyCycle(map.value(QStringLiteral("dutyCycle")).toInt());
-    row.dataBits = RS485PortSettings::DataBits(map.value(QStringLiteral("dataBits")).toInt());
-    row.stopBits = RS485PortSettings::StopBits(map.value(QStringLiteral("stopBits")).toInt());
-    row.parity = RS485PortSettings::Parity(map.value(QStringLiteral("parity")).toInt());
+    row.dutyCycle = choice(map.value(QStringLiteral("dutyCycle")), RadioDutyCycle::Duty50);
+    row.dataBits = choice(map.value(QStringLiteral("dataBits")), RS485PortSettings::DataBits8);
+    row.stopBits = choice(map.value(QStringLiteral("stopBits")), RS485PortSettings::StopBits1);
+    row.parity = choice(map.value(QStringLiteral("parity")), RS485PortSettings::ParityNone);
     row.flowControl
-            = RS485PortSettings::FlowControl(map.value(QStringLiteral("flowControl")).toInt());
+            = choice(map.value(QStringLiteral("flowControl")), RS485PortSettings::ControlNone);
     row.rawMode = map.value(QStringLiteral("rawMode")).toBool();
     row.portName = map.value(QStringLiteral("portName")).toString();
     return row;

@@ -5,6 +5,7 @@
 #include "devices/devicedata.h"
 #include "devices/deviceproperties.h"
 #include "devices/devicestatistics.h"
+#include "model/fault.h"
 
 #include <QQmlEngine>
 
@@ -19,6 +20,9 @@ void registerBackendQmlTypes()
         qmlRegisterType<DeviceProperties>(uri, 1, 0, "DeviceProperties");
         qmlRegisterUncreatableType<DeviceStatistics>(uri, 1, 0, "DeviceStatistics", QString());
         qmlRegisterType<DeviceData>(uri, 1, 0, "DeviceTypeInfo");
+        // Scripts name fault kinds as Fault.FaultCommunication and so on.
+        qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, uri, 1, 0, "Fault",
+                                         QStringLiteral("Only for GeneralFault enums"));
         qmlRegisterSingletonType<ByteUtilsQML>(
                 uri, 1, 0, "ByteUtils",
                 [](QQmlEngine *, QJSEngine *) -> QObject * { return new ByteUtilsQML; });

@@ -2,7 +2,10 @@
 
 #include "conversion/mustachetemplate.h"
 #include "devices/devicescontrollerbase.h"
+#include "devices/deviceslogging.h"
 #include "devices/faultscontroller.h"
+#include "model/enumfromint.h"
+#include "storage/clock.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -95,7 +98,17 @@ QString Device::prettyName()
 
 void Device::logFault(Model::Fault::GeneralFault fault, int detailCode)
 {
-    m_currentFault = Model::Fault(m_uid, QDateTime::currentDateTime(), fault, detailCode);
+    // Scripts pass plain numbers: a code that names no fault kind is refused here, so
+    // that the register, the store and the clients only ever see kinds that exist.
+    const auto code = Model::enumFromInt<Model::Fault::GeneralFault>(fault);
+    if (!code) {
+        qCWarning(lcTarvikDevices) << "Device" << m_uid << "reported the unknown fault code"
+                                   << int(fault) << "which is ignored";
+        return;
+    }
+    // Before init there is no register and so no instance clock yet.
+    const Clock &clock = m_faultsController ? m_faultsController->clock() : Clock::system();
+    m_currentFault = Model::Fault(m_uid, clock.now(), *code, detailCode);
     // Before init there is nobody to report to; the fault is still the current one.
     if (m_faultsController)
         m_faultsController->addFault(m_currentFault);

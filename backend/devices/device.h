@@ -96,7 +96,8 @@ public:
     // The entry name for a locale, rendered from the type's entry template.
     Q_INVOKABLE QString prettyName(const QString &locale);
     Q_INVOKABLE QString prettyName();
-    // Records the fault as the current one and reports it, every call.
+    // Records the fault, stamped by the instance's clock, as the current one and reports
+    // it, every call. A code outside the enumeration is refused with a warning.
     Q_INVOKABLE void logFault(Model::Fault::GeneralFault fault, int detailCode);
     Q_INVOKABLE Model::Fault::GeneralFault getCurrentFaultCode() const;
     Q_INVOKABLE int getCurrentFaultDetail() const;

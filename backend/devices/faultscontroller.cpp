@@ -1,5 +1,6 @@
 #include "devices/faultscontroller.h"
 
+#include "devices/deviceslogging.h"
 #include "storage/heartbeatdatabase.h"
 #include "storage/translator.h"
 
@@ -23,11 +24,14 @@ FaultsController::FaultsController(const Translator &root, const QDir &dataFolde
     : QObject(parent)
     , root(root)
     , heartbeat(heartbeat)
-    , clock(clock)
+    , timeSource(clock)
     , storage(dataFolder)
 {
+    // A coarse timer may fire a few hundred milliseconds before a ten-second grid point.
+    storeTimer.setObjectName(QStringLiteral("storeTimer"));
+    storeTimer.setTimerType(Qt::PreciseTimer);
     storeTimer.setSingleShot(true);
-    connect(&storeTimer, &QTimer::timeout, this, &FaultsController::storeChanges);
+    connect(&storeTimer, &QTimer::timeout, this, &FaultsController::onStoreTimer);
     batcher = std::make_unique<Batcher<Model::Fault>>(
             batchIntervalMs,
             [this](const std::vector<Model::Fault> &batch) { processBatch(batch); }, clock);
@@ -90,9 +94,23 @@ QHash<QUuid, Model::Fault> FaultsController::currentFaults() const
     return fullCopy();
 }
 
+void FaultsController::onStoreTimer()
+{
+    // Even a precise timer and the clock may disagree by a little: a pass before its
+    // grid point would write a row off the grid and then run a second time. A clock set
+    // back by more than an interval is no early timer; the pass runs then.
+    const QDateTime now = timeSource.now();
+    const qint64 early = now.msecsTo(nextStoreAt);
+    if (early > 0 && early <= qint64(storeIntervalSeconds) * 1000) {
+        storeTimer.start(int(early));
+        return;
+    }
+    storeChanges();
+}
+
 void FaultsController::storeChanges()
 {
-    const QDateTime now = clock.now();
+    const QDateTime now = timeSource.now();
     QMutexLocker locker(&mutex);
     std::vector<Model::Fault> changes;
     for (auto it = faults.cbegin(); it != faults.cend(); ++it) {
@@ -127,7 +145,8 @@ QDateTime FaultsController::nextStoreTime(const QDateTime &now, int intervalSeco
 
 void FaultsController::armStoreTimer(const QDateTime &now)
 {
-    storeTimer.start(int(qMax<qint64>(0, now.msecsTo(nextStoreTime(now, storeIntervalSeconds)))));
+    nextStoreAt = nextStoreTime(now, storeIntervalSeconds);
+    storeTimer.start(int(qMax<qint64>(0, now.msecsTo(nextStoreAt))));
 }
 
 void FaultsController::initialize()
@@ -146,7 +165,7 @@ void FaultsController::initialize()
     for (const QString &locale : {QStringLiteral("ru_RU"), QStringLiteral("en_GB")})
         emit faultCodesChanged(translatedFaultCodes(locale), locale);
 
-    armStoreTimer(clock.now());
+    armStoreTimer(timeSource.now());
 }
 
 QHash<int, QString> FaultsController::translatedFaultCodes(const QString &locale) const
@@ -164,18 +183,18 @@ QHash<int, QString> FaultsController::translatedFaultCodes(const QString &locale
 QHash<QUuid, std::vector<Model::Fault>> FaultsController::getFaultsHistory(
         const std::vector<QUuid> &uids, const QDateTime &from, const QDateTime &to)
 {
-    qDebug() << "faults history request";
+    qCDebug(lcTarvikDevices) << "faults history request";
     QHash<QUuid, std::vector<Model::Fault>> result;
     // An empty or reversed window holds no history; no store is read for it.
     if (!from.isValid() || !to.isValid() || from >= to) {
-        qDebug() << "faults history, response" << result.size() << "devices";
+        qCDebug(lcTarvikDevices) << "faults history, response" << result.size() << "devices";
         return result;
     }
 
     const QHash<QUuid, std::vector<Model::Fault>> stored = storage.loadFaults(uids, from, to);
-    qDebug() << "Faults size:" << stored.size();
+    qCDebug(lcTarvikDevices) << "Faults size:" << stored.size();
     const std::vector<HeartbeatDatabase::TimelinePoint> timeline = heartbeat.getTimeline(from, to);
-    qDebug() << "Timeline size:" << timeline.size();
+    qCDebug(lcTarvikDevices) << "Timeline size:" << timeline.size();
 
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         const QUuid &uid = it.key();
@@ -207,6 +226,6 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsController::getFaultsHistory(
         }
         result.insert(uid, history);
     }
-    qDebug() << "faults history, response" << result.size() << "devices";
+    qCDebug(lcTarvikDevices) << "faults history, response" << result.size() << "devices";
     return result;
 }

@@ -36,6 +36,8 @@ public:
     ~FaultsController() override;
 
     void addFault(const Model::Fault &fault);
+    // The instance's clock: fault reports are stamped with it.
+    const Clock &clock() const { return timeSource; }
     // Loads the stored faults and publishes them and the code texts; starts the
     // storage passes. Once, before the first report.
     void initialize();
@@ -47,7 +49,8 @@ public:
                                                              const QDateTime &to);
 
     // Writes the entries changed since the last pass, stamped with the pass's time,
-    // and arms the next pass; the storage timer runs it on the grid.
+    // and arms the next pass; the storage timer (the child QTimer "storeTimer", a
+    // precise one) runs it on the grid.
     void storeChanges();
     // The next point of the storage grid strictly after `now`.
     static QDateTime nextStoreTime(const QDateTime &now, int intervalSeconds = 10);
@@ -68,15 +71,17 @@ private:
     QHash<QUuid, Model::Fault> fullCopy() const;
     QHash<int, QString> translatedFaultCodes(const QString &locale) const;
     void armStoreTimer(const QDateTime &now);
+    void onStoreTimer();
 
     const int storeIntervalSeconds = 10;
     const Translator &root;
     const HeartbeatDatabase &heartbeat;
-    const Clock &clock;
+    const Clock &timeSource;
     FaultsStorage storage;
     std::unique_ptr<Batcher<Model::Fault>> batcher;
     mutable QMutex mutex;
     QHash<QUuid, FaultEntry> faults;
     QSet<QUuid> newUids;
-    QTimer storeTimer;
+    QTimer storeTimer{this};
+    QDateTime nextStoreAt; // the grid point the timer is armed for
 };

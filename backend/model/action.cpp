@@ -2,15 +2,6 @@
 
 namespace Model {
 
-namespace {
-
-const bool metaTypesRegistered = [] {
-    qRegisterMetaType<ActionWrapper>("Model::ActionWrapper");
-    return true;
-}();
-
-} // namespace
-
 ParameterDeclaration::ParameterDeclaration(const QString &identificator, const QString &description,
                                            quint64 type)
     : identificator(identificator)

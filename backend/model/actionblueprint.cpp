@@ -6,13 +6,6 @@ namespace Model {
 
 namespace {
 
-const bool metaTypesRegistered = [] {
-    qRegisterMetaType<ActionBlueprint>("Model::ActionBlueprint");
-    qRegisterMetaType<std::vector<ActionBlueprint>>("std::vector<Model::ActionBlueprint>");
-    qRegisterMetaType<QHash<QUuid, ActionBlueprint>>("QHash<QUuid,Model::ActionBlueprint>");
-    return true;
-}();
-
 constexpr QLatin1StringView nestedActionPrefix("nested_action/");
 
 void disconnect(NodeInputInstance &input)

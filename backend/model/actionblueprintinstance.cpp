@@ -1,17 +1,10 @@
 #include "actionblueprintinstance.h"
 
+#include <algorithm>
+
 namespace Model {
 
 namespace {
-
-const bool metaTypesRegistered = [] {
-    qRegisterMetaType<ExposedPropertyValue>("Model::ExposedPropertyValue");
-    qRegisterMetaType<std::vector<ExposedPropertyValue>>(
-            "std::vector<Model::ExposedPropertyValue>");
-    qRegisterMetaType<ActiveAction>("Model::ActiveAction");
-    qRegisterMetaType<std::vector<ActiveAction>>("std::vector<Model::ActiveAction>");
-    return true;
-}();
 
 const ExposedPropertyValue *firstWithKey(const std::vector<ExposedPropertyValue> &values,
                                          const QString &key)
@@ -31,7 +24,26 @@ std::optional<ExposedPropertyValue> copyWithKey(const std::vector<ExposedPropert
     return std::nullopt;
 }
 
+bool sameValue(const ExposedPropertyValue &a, const ExposedPropertyValue &b)
+{
+    return a.node == b.node && a.property == b.property && a.value == b.value
+           && a.control == b.control;
+}
+
+bool sameInstance(const ActionBlueprintInstance &a, const ActionBlueprintInstance &b)
+{
+    return a.blueprint == b.blueprint && a.zones == b.zones
+           && std::equal(a.properties.begin(), a.properties.end(), b.properties.begin(),
+                         b.properties.end(), sameValue);
+}
+
 } // namespace
+
+bool sameInstances(const std::vector<ActionBlueprintInstance> &a,
+                   const std::vector<ActionBlueprintInstance> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameInstance);
+}
 
 ExposedPropertyValue::ExposedPropertyValue(const QUuid &node, const QString &property,
                                            const TypedValue &value,

@@ -62,6 +62,11 @@ struct ActionBlueprintInstance
     QSet<QUuid> zones;
 };
 
+// Field by field: blueprint, zones and the values in their order (node, property, value,
+// control). The records that hold instances compare them with this.
+bool sameInstances(const std::vector<ActionBlueprintInstance> &a,
+                   const std::vector<ActionBlueprintInstance> &b);
+
 struct ActiveAction
 {
     ActiveAction() = default;

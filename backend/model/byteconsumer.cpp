@@ -37,6 +37,14 @@ QByteArray ByteConsumer::readBytes(qsizetype n)
 
 void ByteConsumer::warnShortage(qsizetype wanted) const
 {
-    qWarning() << "Byte consumer trying to consume" << wanted << "bytes when only" << remaining()
-               << "bytes are left in:" << m_input.toHex();
+    // Inputs can be whole uploads: a long one is shown by its start and its size, so
+    // that one short read cannot flood the log.
+    if (m_input.size() <= loggedBytes) {
+        qWarning() << "Byte consumer trying to consume" << wanted << "bytes when only"
+                   << remaining() << "bytes are left in:" << m_input.toHex();
+    } else {
+        qWarning() << "Byte consumer trying to consume" << wanted << "bytes when only"
+                   << remaining() << "bytes are left in:" << m_input.first(loggedBytes).toHex()
+                   << "(first" << loggedBytes << "of" << m_input.size() << "bytes)";
+    }
 }

@@ -1,6 +1,8 @@
 // Sequential reader over a byte string for the length-prefixed message formats.
 // A read past the end logs a warning, sets the failure flag and leaves the
 // position unchanged, so parsers can keep what they read before the shortage.
+// The warning shows the input in hex, only its first loggedBytes bytes and its size
+// when it is longer. Plain value, usable on any thread.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +12,8 @@
 class ByteConsumer
 {
 public:
+    static constexpr qsizetype loggedBytes = 64;
+
     explicit ByteConsumer(const QByteArray &input);
 
     // Unsigned 32-bit little-endian length; 0 on shortage.

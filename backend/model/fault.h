@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <cstdint>
+
 namespace Model {
 
 struct Fault
@@ -15,7 +17,9 @@ struct Fault
     Q_GADGET
 
 public:
-    enum GeneralFault {
+    // Codes arrive as integers from stored rows and device scripts: read them with
+    // enumFromInt (model/enumfromint.h).
+    enum GeneralFault : int32_t {
         FaultNone = 0,
         FaultCommunication = 1,
         FaultPowerLoss = 2,

@@ -19,18 +19,6 @@ const QString codeKey = u"code"_s;
 const QString titleKey = u"title"_s;
 const QString detailKey = u"detail"_s;
 
-// The error factories hold one empty entity as a stand-in for "no data"; only real
-// resource objects are worth sending beside errors.
-bool holdsResources(const std::vector<Entity> &entities)
-{
-    const Entity empty;
-    for (const Entity &entity : entities) {
-        if (!(entity == empty))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 const QVersionNumber &programVersion()
@@ -127,7 +115,14 @@ Response Response::changeReport(const QString &type, const std::vector<Model::Re
         else if (key == deletedKey)
             report.appendToRelationship(u"deleted"_s, type, result.value().toString());
     }
-    response.data.push_back(std::move(report));
+    if (response.isSuccessful() || !report.relationships.isEmpty()) {
+        // The uids that did change still reach the client beside the per-item errors.
+        response.dataBesideErrors = !response.isSuccessful();
+        response.data.push_back(std::move(report));
+    } else {
+        // Same shape as the error factories: nothing of the report reaches the client.
+        response.data.push_back(Entity());
+    }
     return response;
 }
 
@@ -144,9 +139,7 @@ const Entity &Response::entity() const
 QVariant Response::toVariant() const
 {
     QVariantMap document;
-    // Data goes beside errors when it holds something the errors leave standing, such as
-    // the uids that did change in a partly failed change report or a login entity.
-    if (isSuccessful() || holdsResources(data)) {
+    if (isSuccessful() || dataBesideErrors) {
         if (single && data.size() == 1) {
             document.insert(dataKey, data.front().toVariant());
         } else if (single && data.empty()) {
@@ -193,6 +186,7 @@ Response Response::fromVariant(const QVariant &value)
         // Same shape as the error factories build.
         response.data.push_back(Entity());
     }
+    response.dataBesideErrors = !response.errors.empty() && !data.isNull();
 
     const QVariant included = document.value(includedKey);
     if (!included.isNull())

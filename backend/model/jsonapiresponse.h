@@ -44,7 +44,8 @@ public:
                           const QString &detail = QString());
     static Response accessDenied();
     // One "response" entity listing the added, changed and deleted uids, and one error per
-    // failed item.
+    // failed item. The entity travels beside the errors when some items did succeed; a
+    // report whose every item failed is a plain error reply.
     static Response changeReport(const QString &type, const std::vector<Model::Result> &results);
 
     void addError(const QString &code, const QString &title, const QString &detail = QString());
@@ -65,6 +66,9 @@ public:
     QVariantList included;
     std::vector<Error> errors;
     QVersionNumber serverVersion = programVersion();
+    // Errors hide "data" and "included" unless the caller asks for both, as the login
+    // reply to an old client does. Set when a document read carries both.
+    bool dataBesideErrors = false;
 };
 
 } // namespace JsonAPI

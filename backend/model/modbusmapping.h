@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -20,8 +22,8 @@ struct ModbusMapping
 {
     // Register encoding of a property value; stored and sent as its text
     // (castToString). Values outside the list can arrive from outside and are
-    // handled by every operation.
-    enum NumberCast {
+    // handled by every operation; a number from outside is read with castFromInt.
+    enum NumberCast : int32_t {
         CastToFloat64 = 0,
         CastToFloat32 = 1,
         CastToInt64 = 2,
@@ -81,23 +83,23 @@ struct ModbusMapping
     struct MapItem
     {
         // Equals the index of the active alternative of item.
-        enum Type {
+        enum Type : int32_t {
             TypeZone = 0,
             TypeProperty = 1,
             TypeButton = 2,
         };
 
-        MapItem(quint16 address, const ZoneItem &zone)
+        MapItem(int address, const ZoneItem &zone)
             : type(TypeZone)
             , item(zone)
             , address(address)
         { }
-        MapItem(quint16 address, const PropertyItem &property)
+        MapItem(int address, const PropertyItem &property)
             : type(TypeProperty)
             , item(property)
             , address(address)
         { }
-        MapItem(quint16 address, const ButtonItem &button)
+        MapItem(int address, const ButtonItem &button)
             : type(TypeButton)
             , item(button)
             , address(address)
@@ -106,32 +108,38 @@ struct ModbusMapping
         // 0 for a type outside the known list.
         int registerCount() const;
         // Whether [address, address + registerCount) meets [start, start + count);
-        // computed in 32 bits, so a range may end past 65535.
+        // computed in 64 bits, so a range may end past 65535.
         bool overlaps(quint16 start, quint16 count) const;
 
         Type type;
         std::variant<ZoneItem, PropertyItem, ButtonItem> item;
-        // First register, 0-based, in the table of the item's kind.
-        quint16 address;
+        // First register, 0-based, in the table of the item's kind. Wider than a register
+        // address so that a value from outside stays as given and is refused as out of
+        // range (an item past the end of its table) instead of wrapping onto another one.
+        int address;
     };
 
     // Two conflicting items of items, as pointers into it (valid while the
     // mapping is unchanged); a pair of one item with itself means that the item
-    // runs past the end of its table.
+    // starts before or runs past the end of its table.
     using Conflict = std::pair<const MapItem *, const MapItem *>;
 
     static QString castToString(NumberCast cast);
     static NumberCast castFromString(const QString &text);
+    // The cast of that number; none for a number outside the list.
+    static std::optional<NumberCast> castFromInt(qint64 value);
 
     // Conflicts of zones first, then properties, then buttons; within a kind in
     // the order of items.
     std::vector<Conflict> findOverlapingMapItems() const;
     bool isValid() const;
 
+    // Port and unit id keep what a peer sent, in or out of range, so that the one who
+    // applies the mapping can refuse it rather than serve on a wrapped-around value.
     bool enabled = false;
-    quint16 port = 502;
+    int port = 502;
     QString bindAddress = QStringLiteral("0.0.0.0");
-    quint8 deviceId = 1;
+    int deviceId = 1;
     // In the order the user defined it.
     std::vector<MapItem> items;
 };

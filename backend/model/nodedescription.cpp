@@ -6,13 +6,6 @@ namespace Model {
 
 namespace {
 
-// Catalogues and wrappers travel through queued connections by their type names.
-const bool metaTypesRegistered = [] {
-    qRegisterMetaType<NodeDescription>("Model::NodeDescription");
-    qRegisterMetaType<std::vector<NodeDescription>>("std::vector<Model::NodeDescription>");
-    return true;
-}();
-
 template<typename Declaration>
 Declaration *findByName(std::vector<Declaration> &list, const QString &name)
 {

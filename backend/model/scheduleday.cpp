@@ -14,6 +14,11 @@ bool ScheduleDayPoint::earlier(const ScheduleDayPoint &a, const ScheduleDayPoint
     return first < second;
 }
 
+bool ScheduleDayPoint::operator==(const ScheduleDayPoint &other) const
+{
+    return time == other.time && sameInstances(actions, other.actions);
+}
+
 void ScheduleDay::sortPoints()
 {
     std::stable_sort(points.begin(), points.end(), ScheduleDayPoint::earlier);

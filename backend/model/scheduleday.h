@@ -26,6 +26,9 @@ struct ScheduleDayPoint
     static ScheduleDayPoint fromVariant(const QVariant &variant);
     static QVariant toVariant(const ScheduleDayPoint &point);
 
+    // Every field, the blueprint instances value by value.
+    bool operator==(const ScheduleDayPoint &other) const;
+
     // Whole seconds. Invalid when read without a usable time; sorts before every valid time.
     QTime time;
     std::vector<ActionBlueprintInstance> actions;
@@ -40,6 +43,9 @@ struct ScheduleDay
     // Day map (clipboard and QML form); defined in tarvik_conversion.
     static ScheduleDay fromVariant(const QVariant &variant);
     static QVariant toVariant(const ScheduleDay &day);
+
+    // Every field; points in their order.
+    bool operator==(const ScheduleDay &other) const = default;
 
     QUuid uid;
     QString name;

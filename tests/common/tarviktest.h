@@ -1,6 +1,9 @@
 // Entry points for the project's Qt Test executables: every test runs with
-// QStandardPaths in test mode so nothing lands in a real user's folders.
+// QStandardPaths in test mode so nothing lands in a real user's folders, and with the
+// backend's record types registered, as the programs do at start.
 #pragma once
+
+#include "model/backendmetatypes.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -12,6 +15,7 @@
         QStandardPaths::setTestModeEnabled(true);                                              \
         QCoreApplication app(argc, argv);                                                      \
         app.setApplicationName(QStringLiteral("tarvik-test"));                                 \
+        Model::registerBackendTypes();                                                         \
         TestObject tc;                                                                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return QTest::qExec(&tc, argc, argv);                                                  \

@@ -10,7 +10,7 @@ using MapItem = ModbusMapping::MapItem;
 
 namespace {
 
-MapItem propertyAt(quint16 address, Cast cast)
+MapItem propertyAt(int address, Cast cast)
 {
     ModbusMapping::PropertyItem property;
     property.conversion = {cast, 1.0};
@@ -26,7 +26,8 @@ ModbusMapping mapFrom(const QString &words)
     for (const QString &part : words.split(u' ', Qt::SkipEmptyParts)) {
         const auto match = word.match(part);
         Q_ASSERT(match.hasMatch());
-        const auto address = quint16(match.captured(2).toUInt());
+        // Addresses past the 16-bit range stay as written: a map from outside can hold them.
+        const int address = match.captured(2).toInt();
         switch (match.captured(1).at(0).unicode()) {
         case 'z':
             mapping.items.emplace_back(address, ModbusMapping::ZoneItem(QUuid()));
@@ -164,6 +165,28 @@ private slots:
         QCOMPARE(ModbusMapping::castFromString(text), ModbusMapping::CastToFloat64);
     }
 
+    // A number from outside names a cast only inside the list.
+    void castFromInt_data()
+    {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<bool>("known");
+        QTest::addRow("first") << qint64(0) << true;
+        QTest::addRow("last") << qint64(6) << true;
+        QTest::addRow("past the last") << qint64(7) << false;
+        QTest::addRow("negative") << qint64(-1) << false;
+        QTest::addRow("past 32 bits, low bits 5") << (qint64(1) << 32) + 5 << false;
+    }
+
+    void castFromInt()
+    {
+        QFETCH(qint64, number);
+        QFETCH(bool, known);
+        const std::optional<Cast> cast = ModbusMapping::castFromInt(number);
+        QCOMPARE(cast.has_value(), known);
+        if (known)
+            QCOMPARE(qint64(*cast), number);
+    }
+
     void unknownCastValue()
     {
         QCOMPARE(ModbusMapping::castToString(Cast(9)), u"float64"_qs);
@@ -193,6 +216,10 @@ private slots:
                 << u"b1 p3:int16 b1 z2 p3:uint16 z2"_qs << u"3-5,1-4,0-2"_qs;
         QTest::addRow("past the end before its overlaps")
                 << u"p65534:float64 p65535:uint16"_qs << u"0-0,0-1"_qs;
+        QTest::addRow("zone past the table") << u"z65535 z65536"_qs << u"1-1"_qs;
+        QTest::addRow("button past the table, not wrapped onto 1")
+                << u"b1 b65537"_qs << u"1-1"_qs;
+        QTest::addRow("property far past the table") << u"p2147483647:float64"_qs << u"0-0"_qs;
     }
 
     void conflicts()

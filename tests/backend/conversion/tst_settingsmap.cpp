@@ -48,6 +48,8 @@ private slots:
     void loraRow();
     void rs485Row_data();
     void rs485Row();
+    void choicesOutsideTheirEnumeration_data();
+    void choicesOutsideTheirEnumeration();
     void rowsKeepTheirOrder();
     void roundTrip();
     void writtenValueKinds();
@@ -166,8 +168,9 @@ void tst_SettingsMap::mrfRow_data()
     QTest::addRow("wide values keep low bits")
             << json(R"({"hostAddress": 74565, "hostPan": 65537, "hostChannel": 270})") << 0x2345
             << 1 << 14 << 0;
-    QTest::addRow("duty cycle outside its enumeration stays")
-            << json(R"({"dutyCycle": 9})") << 0 << 0 << 0 << 9;
+    QTest::addRow("duty cycle outside its enumeration reads as the default")
+            << json(R"({"dutyCycle": 9})") << 0 << 0 << 0 << 0;
+    QTest::addRow("last duty cycle") << json(R"({"dutyCycle": 5})") << 0 << 0 << 0 << 5;
 }
 
 void tst_SettingsMap::mrfRow()
@@ -235,6 +238,48 @@ void tst_SettingsMap::rs485Row()
     if (map.isEmpty()) {
         QCOMPARE(row.speed, 0u);
         QCOMPARE(row.address, quint16(0));
+    }
+}
+
+// A number that names no choice reads as the choice's default, never as a value the
+// enumeration does not have; every named value is kept.
+void tst_SettingsMap::choicesOutsideTheirEnumeration_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<int>("expected");
+
+    const auto rows = [](const char *key, int last) {
+        const QString name = QString::fromLatin1(key);
+        QTest::addRow("%s last", key) << name << qint64(last) << last;
+        QTest::addRow("%s past the last", key) << name << qint64(last + 1) << 0;
+        QTest::addRow("%s negative", key) << name << qint64(-1) << 0;
+        QTest::addRow("%s past 32 bits", key) << name << (qint64(1) << 32) + 1 << 0;
+    };
+    rows("dutyCycle", RadioDutyCycle::Duty1);
+    rows("dataBits", RS485PortSettings::DataBits5);
+    rows("stopBits", RS485PortSettings::StopBits2);
+    rows("parity", RS485PortSettings::ParityMark);
+    rows("flowControl", RS485PortSettings::ControlSoftware);
+}
+
+void tst_SettingsMap::choicesOutsideTheirEnumeration()
+{
+    QFETCH(QString, key);
+    QFETCH(qint64, number);
+    QFETCH(int, expected);
+
+    const QVariantMap map{{key, number}};
+    const Rs485Settings rs485 = Rs485Settings::fromVariant(map);
+    const int read = key == u"dutyCycle"_s       ? int(rs485.dutyCycle)
+                     : key == u"dataBits"_s    ? int(rs485.dataBits)
+                     : key == u"stopBits"_s    ? int(rs485.stopBits)
+                     : key == u"parity"_s      ? int(rs485.parity)
+                                               : int(rs485.flowControl);
+    QCOMPARE(read, expected);
+    if (key == u"dutyCycle"_s) {
+        QCOMPARE(int(MrfSettings::fromVariant(map).dutyCycle), expected);
+        QCOMPARE(int(LoraSettings::fromVariant(map).dutyCycle), expected);
     }
 }
 

@@ -27,9 +27,9 @@ public:
 class FaultsRegister
 {
 public:
-    FaultsRegister()
-        : heartbeat(folder.path())
-        , faults(translator, QDir(folder.path()), heartbeat)
+    explicit FaultsRegister(const Clock &clock = Clock::system())
+        : heartbeat(folder.path(), nullptr, clock)
+        , faults(translator, QDir(folder.path()), heartbeat, nullptr, clock)
     { }
 
     QTemporaryDir folder;

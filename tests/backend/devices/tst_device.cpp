@@ -3,6 +3,7 @@
 #include "devices/devicestatistics.h"
 
 #include "devicetestsupport.h"
+#include "manualclock.h"
 #include "tarviktest.h"
 
 #include <QPointer>
@@ -62,6 +63,9 @@ private slots:
     void prettyNameOfAnUnknownType();
     void faultsReachTheRegister();
     void faultBeforeInitIsOnlyRecorded();
+    void faultsFromScripts_data();
+    void faultsFromScripts();
+    void faultsAreStampedByTheInstanceClock();
     void repeatingTimers();
     void delayedCalls();
     void delayedCallDiesWithTheDevice();
@@ -433,7 +437,9 @@ void tst_Device::faultsReachTheRegister()
     const auto device = controller->createDevice(probeDescriptor());
     QVERIFY(device);
     std::vector<Model::Fault> published;
-    connect(&faults->faults, &FaultsController::faultsPartialUpdate, this,
+    // The connection ends with this test; the register serves the whole run.
+    QObject receiver;
+    connect(&faults->faults, &FaultsController::faultsPartialUpdate, &receiver,
             [&](const std::vector<Model::Fault> &update) {
                 published.insert(published.end(), update.begin(), update.end());
             });
@@ -462,6 +468,78 @@ void tst_Device::faultBeforeInitIsOnlyRecorded()
     device.logFault(Model::Fault::FaultDevice, 2);
     QCOMPARE(device.getCurrentFaultCode(), Model::Fault::FaultDevice);
     QCOMPARE(device.getCurrentFaultDetail(), 2);
+}
+
+// Components name the codes through the module's Fault element; a number that names
+// no code is refused and leaves the current fault as it was.
+void tst_Device::faultsFromScripts_data()
+{
+    QTest::addColumn<QByteArray>("function");
+    QTest::addColumn<QVariantMap>("arguments");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("code");
+
+    QTest::addRow("by name") << QByteArray("reportFault") << QVariantMap{{u"detail"_qs, 3}}
+                             << true << int(Model::Fault::FaultCommunication);
+    const auto number = [](const char *name, int code, bool accepted) {
+        QTest::addRow("%s", name) << QByteArray("reportCode")
+                                  << QVariantMap{{u"code"_qs, code}, {u"detail"_qs, 3}}
+                                  << accepted << code;
+    };
+    number("first code", Model::Fault::FaultNone, true);
+    number("last code", Model::Fault::FaultAuth, true);
+    number("past the last code", Model::Fault::FaultAuth + 1, false);
+    number("negative", -1, false);
+    number("large", 100000, false);
+}
+
+void tst_Device::faultsFromScripts()
+{
+    QFETCH(QByteArray, function);
+    QFETCH(QVariantMap, arguments);
+    QFETCH(bool, accepted);
+    QFETCH(int, code);
+
+    const auto device = controller->createDevice(probeDescriptor());
+    QVERIFY(device);
+    device->logFault(Model::Fault::FaultDevice, 9);
+    if (!accepted) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("unknown fault code %1 ").arg(code)));
+    }
+    QVERIFY(device->invokeFunction(function, arguments));
+    // Calls run in order: once the next one has run, so has the fault report.
+    QVERIFY(device->invokeFunction("setLevel", {{QStringLiteral("level"), 30}}));
+    QTRY_COMPARE(device->stateData()->property("power").toInt(), 30);
+
+    if (accepted) {
+        QCOMPARE(int(device->getCurrentFaultCode()), code);
+        QCOMPARE(device->getCurrentFaultDetail(), 3);
+    } else {
+        QCOMPARE(device->getCurrentFaultCode(), Model::Fault::FaultDevice);
+        QCOMPARE(device->getCurrentFaultDetail(), 9);
+    }
+}
+
+void tst_Device::faultsAreStampedByTheInstanceClock()
+{
+    // A time far from the wall clock, in the hour that repeats in autumn.
+    const QDateTime time(QDate(2024, 10, 27), QTime(2, 30, 15, 250));
+    ManualClock clock(time);
+    FaultsRegister faultsOnClock(clock);
+    ManualClock::ReleaseOnExit release{clock};
+    DevicesControllerBase onClock(QList<QString>{QStringLiteral(":/testdevices")},
+                                  faultsOnClock.faults);
+    onClock.loadDeviceTypes();
+    const auto device = onClock.createDevice(probeDescriptor());
+    QVERIFY(device);
+
+    device->logFault(Model::Fault::FaultCommunication, 1);
+    QCOMPARE(device->currentFault().time, time);
+    clock.advance(std::chrono::milliseconds(1500));
+    QVERIFY(device->invokeFunction("reportFault", {{QStringLiteral("detail"), 2}}));
+    QTRY_COMPARE(device->getCurrentFaultDetail(), 2);
+    QCOMPARE(device->currentFault().time, time.addMSecs(1500));
 }
 
 void tst_Device::repeatingTimers()

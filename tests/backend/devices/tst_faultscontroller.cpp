@@ -122,6 +122,7 @@ private slots:
     void sameCodesChangeNothing();
     void detailCodeCountsAsAChange();
     void passesWriteChangesOnTheGrid();
+    void storeTimerRunsThePassOnTheGrid();
     void faultChangedBackBetweenPassesIsNotWritten();
     void failedPassKeepsItsChangesPending();
     void restartLoadsTheStoredFaults();
@@ -395,6 +396,41 @@ void tst_FaultsController::passesWriteChangesOnTheGrid()
     passAt(at(12, 0, 30));
     QCOMPARE(storedRows().size(), 3);
     QCOMPARE(storedRows().last(), QVariantList({deviceB.toRfc4122(), 20250301120030LL, 3, 0}));
+}
+
+// The timer itself, not a direct call: it is a precise one, and when it fires before
+// the clock has reached its grid point it waits for the point rather than writing a row
+// off the grid and then passing once more.
+void tst_FaultsController::storeTimerRunsThePassOnTheGrid()
+{
+    start(at(12, 0, 9, 400));
+    controller->initialize();
+    auto *timer = controller->findChild<QTimer *>(QStringLiteral("storeTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->remainingTime() <= 600);
+    QSignalSpy fired(timer, &QTimer::timeout);
+
+    controller->addFault(fault(deviceA, at(12, 0, 9, 400), Fault::FaultCommunication, 2));
+    runBatch();
+    QCOMPARE(clock->now(), at(12, 0, 9, 900));
+
+    // The timer's 600 ms go by on the wall clock while the server's clock still shows
+    // 100 ms to the grid point: no pass yet, and the timer waits for the rest.
+    QTRY_VERIFY(fired.size() >= 1);
+    QCOMPARE(storedRows(), QList<QVariantList>());
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->remainingTime() <= 100);
+
+    clock->set(at(12, 0, 10));
+    QVERIFY(clock->settle());
+    QTRY_COMPARE(storedRows(),
+                 QList<QVariantList>({{deviceA.toRfc4122(), 20250301120010LL, 1, 2}}));
+    // The next pass is armed for the next grid point, ten seconds on.
+    QVERIFY(timer->isActive());
+    QVERIFY2(timer->remainingTime() > 9000, qPrintable(QString::number(timer->remainingTime())));
+    QCOMPARE(storedRows().size(), 1);
 }
 
 void tst_FaultsController::faultChangedBackBetweenPassesIsNotWritten()

@@ -1,6 +1,7 @@
 #include "model/devicedescriptor.h"
 #include "model/devicemetatypes.h"
 #include "model/devicestate.h"
+#include "model/enumfromint.h"
 #include "model/fault.h"
 #include "model/radiostatus.h"
 #include "model/result.h"
@@ -25,6 +26,8 @@ private slots:
     void faultEquality_data();
     void faultEquality();
     void generalFaultMetaData();
+    void faultCodesFromNumbers_data();
+    void faultCodesFromNumbers();
     void metaTypeNames_data();
     void metaTypeNames();
     void containersIterateThroughVariants();
@@ -158,6 +161,40 @@ void tst_DeviceRecords::generalFaultMetaData()
     }
     QVERIFY(!meta.isFlag());
     QCOMPARE(QMetaType::fromType<Fault::GeneralFault>().name(), "Model::Fault::GeneralFault");
+}
+
+// Stored rows and scripts hand in plain numbers: only those the enumeration names become
+// fault kinds; the others are refused or take the caller's fallback.
+void tst_DeviceRecords::faultCodesFromNumbers_data()
+{
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<bool>("known");
+
+    QTest::addRow("none") << qint64(Fault::FaultNone) << true;
+    QTest::addRow("communication") << qint64(Fault::FaultCommunication) << true;
+    QTest::addRow("last") << qint64(Fault::FaultAuth) << true;
+    QTest::addRow("past the last") << qint64(Fault::FaultAuth) + 1 << false;
+    QTest::addRow("negative") << qint64(-1) << false;
+    QTest::addRow("largest int") << qint64(std::numeric_limits<int>::max()) << false;
+    // Cut to 32 bits it would read as FaultCommunication.
+    QTest::addRow("past 32 bits") << (qint64(1) << 32) + 1 << false;
+}
+
+void tst_DeviceRecords::faultCodesFromNumbers()
+{
+    QFETCH(qint64, number);
+    QFETCH(bool, known);
+
+    const std::optional<Fault::GeneralFault> code = enumFromInt<Fault::GeneralFault>(number);
+    QCOMPARE(code.has_value(), known);
+    const Fault::GeneralFault withFallback = enumFromInt(number, Fault::FaultDevice);
+    if (known) {
+        QCOMPARE(qint64(*code), number);
+        QCOMPARE(qint64(withFallback), number);
+    } else {
+        QCOMPARE(withFallback, Fault::FaultDevice);
+    }
+    QCOMPARE(sizeof(Fault::GeneralFault), sizeof(int32_t));
 }
 
 void tst_DeviceRecords::metaTypeNames_data()

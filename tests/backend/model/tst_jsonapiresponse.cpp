@@ -42,6 +42,12 @@ Response withErrors(Response response)
     return response;
 }
 
+Response withBoth(Response response)
+{
+    response.dataBesideErrors = true;
+    return response;
+}
+
 const char *const deniedRu = "У пользователя нет привилегий для доступа к ресурсу";
 
 } // namespace
@@ -66,6 +72,8 @@ private slots:
     void changeReport();
     void changeReportIgnoresOtherResults();
     void changeReportWithFailures();
+    void changeReportWhollyFailed_data();
+    void changeReportWhollyFailed();
     void changeReportStampedNow();
 };
 
@@ -123,22 +131,40 @@ void tst_JsonApiResponse::write_data()
                                            {"code":"b","title":"second","detail":"x"}],
                                            "server_version":"5.8.0"})");
     }
-    // A login reply to an old client: the entity travels beside the warning.
-    QTest::addRow("errors beside an entity")
+    // Errors hide whatever entity a reply was built with, unless the caller asks for both.
+    QTest::addRow("errors hide an entity")
             << withErrors(Response(QVariant(Entity(u"auth"_s, u"0a1b"_s))))
-            << QByteArray(R"({"data":{"type":"auth","id":"0a1b"},
-                              "errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
+            << QByteArray(R"({"errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
                               "server_version":"5.8.0"})");
     {
         Response response = withErrors(Response(std::vector<Entity>{zone(u"a"_s, u"A"_s)}));
         response.included = {u"inc"_s};
-        QTest::addRow("errors beside a list")
+        QTest::addRow("errors hide a list and included")
+                << response
+                << QByteArray(R"({"errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
+                                  "server_version":"5.8.0"})");
+    }
+    // A login reply to an old client: the entity travels beside the warning.
+    QTest::addRow("entity beside errors on request")
+            << withBoth(withErrors(Response(QVariant(Entity(u"auth"_s, u"0a1b"_s)))))
+            << QByteArray(R"({"data":{"type":"auth","id":"0a1b"},
+                              "errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
+                              "server_version":"5.8.0"})");
+    {
+        Response response
+                = withBoth(withErrors(Response(std::vector<Entity>{zone(u"a"_s, u"A"_s)})));
+        response.included = {u"inc"_s};
+        QTest::addRow("list beside errors on request")
                 << response
                 << QByteArray(R"({"data":[{"type":"zone","id":"a","attributes":{"name":"A"}}],
                                   "included":["inc"],
                                   "errors":[{"code":"zone_not_found","title":"Нет зоны","detail":"{1}"}],
                                   "server_version":"5.8.0"})");
     }
+    // Asking for both changes nothing while there are no errors.
+    QTest::addRow("both asked without errors")
+            << withBoth(Response(QVariant(Entity(u"auth"_s, u"0a1b"_s))))
+            << QByteArray(R"({"data":{"type":"auth","id":"0a1b"},"server_version":"5.8.0"})");
     {
         Response response(std::vector<Entity>{});
         response.serverVersion = QVersionNumber();
@@ -165,8 +191,9 @@ void tst_JsonApiResponse::parse_data()
     QTest::addColumn<Response>("expected");
 
     auto make = [](std::vector<Entity> data, bool single, QVariantList included,
-                   std::vector<Error> errors, const QString &version) {
+                   std::vector<Error> errors, const QString &version, bool both = false) {
         Response response;
+        response.dataBesideErrors = both;
         response.data = std::move(data);
         response.single = single;
         response.included = std::move(included);
@@ -204,9 +231,12 @@ void tst_JsonApiResponse::parse_data()
             << QByteArray(R"({"data":{"type":"auth","id":"1"},"included":[3],
                               "errors":[{"code":"old_client_error","title":"t","detail":"d"}]})")
             << make({Entity(u"auth"_s, u"1"_s)}, true, {3},
-                    {{u"old_client_error"_s, u"t"_s, u"d"_s}}, {});
+                    {{u"old_client_error"_s, u"t"_s, u"d"_s}}, {}, true);
     QTest::addRow("errors not a list")
             << QByteArray(R"({"errors":{"code":"c"},"data":[]})") << make({}, false, {}, {}, {});
+    QTest::addRow("errors beside null data")
+            << QByteArray(R"({"errors":[{"code":"c"}],"data":null})")
+            << make({Entity()}, true, {}, {{u"c"_s, {}, {}}}, {});
     // Texts are not lists of characters.
     QTest::addRow("data as text") << QByteArray(R"({"data":"zone"})")
                                   << make({Entity()}, true, {}, {}, {});
@@ -236,6 +266,7 @@ void tst_JsonApiResponse::parse()
     QCOMPARE(response.included, expected.included);
     QCOMPARE(response.errors, expected.errors);
     QCOMPARE(response.serverVersion, expected.serverVersion);
+    QCOMPARE(response.dataBesideErrors, expected.dataBesideErrors);
     QCOMPARE(response.isSuccessful(), expected.errors.empty());
     QCOMPARE(Response::fromVariant(fromText(json)), response);
 }
@@ -253,7 +284,8 @@ void tst_JsonApiResponse::roundTrip_data()
     QTest::addRow("single without entity") << Response();
     QTest::addRow("error") << Response::error(u"c"_s, u"t"_s, u"d"_s);
     QTest::addRow("access denied") << Response::accessDenied();
-    QTest::addRow("errors beside data") << withErrors(Response(QVariant(linked)));
+    QTest::addRow("errors beside data on request")
+            << withBoth(withErrors(Response(QVariant(linked))));
     Response included(std::vector<Entity>{linked});
     included.included = {QVariantMap{{u"x"_s, u"y"_s}}};
     QTest::addRow("included") << included;
@@ -407,6 +439,35 @@ void tst_JsonApiResponse::changeReportWithFailures()
                   {"code":"user_add_failure","title":"Сбой","detail":""}],
         "server_version":"5.8.0"})";
     QCOMPARE(report.toJson(), normalised(expected));
+    QCOMPARE(Response::fromJson(report.toJson()), report);
+}
+
+void tst_JsonApiResponse::changeReportWhollyFailed_data()
+{
+    QTest::addColumn<std::vector<Model::Result>>("results");
+
+    const Model::Result failure
+            = Model::Result::makeError(u"zone_not_found"_s, u"Зона не найдена"_s, u"{b}"_s);
+    QTest::addRow("one failure") << std::vector<Model::Result>{failure};
+    QTest::addRow("two failures") << std::vector<Model::Result>{failure, failure};
+    // Results that name no uid leave nothing to report beside the errors either.
+    QTest::addRow("failure beside a result without uid")
+            << std::vector<Model::Result>{Model::Result::makeEmpty(), failure};
+}
+
+void tst_JsonApiResponse::changeReportWhollyFailed()
+{
+    QFETCH(std::vector<Model::Result>, results);
+
+    const Response report = Response::changeReport(u"zone"_s, results);
+    QVERIFY(!report.isSuccessful());
+    QVERIFY(!report.dataBesideErrors);
+    QCOMPARE(report.data, std::vector<Entity>{Entity()});
+    const QVariantMap document = report.toVariant().toMap();
+    QVERIFY(!document.contains(u"data"_s));
+    QCOMPARE(document.value(u"errors"_s).toList().size(),
+             qsizetype(std::count_if(results.begin(), results.end(),
+                                     [](const Model::Result &r) { return r.error().has_value(); })));
     QCOMPARE(Response::fromJson(report.toJson()), report);
 }
 

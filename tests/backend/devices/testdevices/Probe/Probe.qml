@@ -1,8 +1,9 @@
 import QtQml 2.15
 import tarvik.backend 1.0
 
-// A device type for the tests: stored settings, state values with a handler, one
-// function, a script timer and the byte utilities.
+// A device type for the tests: stored settings, state values with a handler, functions
+// (one of them reports faults by their script names), a script timer and the byte
+// utilities.
 Device {
     id: device
 
@@ -30,6 +31,12 @@ Device {
         function setLevel(parameters) {
             device.lastCall = parameters
             device.stateData.write("power", parameters.level)
+        }
+        function reportFault(parameters) {
+            device.logFault(Fault.FaultCommunication, parameters.detail)
+        }
+        function reportCode(parameters) {
+            device.logFault(parameters.code, parameters.detail)
         }
     }
 
