@@ -24,7 +24,7 @@ struct BacnetMapping
     Q_GADGET
 
 public:
-    enum EntryType {
+    enum EntryType : int {
         EntryInvalid = 0,
         EntryZonePower = 1,
         EntryZoneMode = 2,
@@ -142,6 +142,11 @@ public:
     QStringList availableInterfaces;
     std::vector<Entry> entries;
     std::vector<View> views;
+    // Keys of received numbers that did not fit their fields, such as "port" or
+    // "entries/2/instance_id"; those fields hold 0. Filled only by the API entity
+    // reader: an operation that applies the mapping refuses it while this is not
+    // empty, rather than applying a value cut to fit.
+    QStringList unfitValues;
 };
 
 } // namespace Model

@@ -67,8 +67,8 @@ std::vector<ResourceIdentifier> Entity::relationship(const QString &name) const
     return relationships.value(name);
 }
 
-void Entity::appendToRelationship(const QString &name, const QString &type, const QString &id,
-                                  const QVariantMap &meta)
+void Entity::addRelationship(const QString &name, const QString &type, const QString &id,
+                             const QVariantMap &meta)
 {
     relationships[name].push_back(
             ResourceIdentifier{type, id, meta.isEmpty() ? QVariant() : QVariant(meta)});
@@ -76,7 +76,7 @@ void Entity::appendToRelationship(const QString &name, const QString &type, cons
 
 void Entity::setToManyRelationship(const QString &type, const QString &id, const QVariantMap &meta)
 {
-    appendToRelationship(type + u's', type, id, meta);
+    addRelationship(type + u's', type, id, meta);
 }
 
 Entity::Relationships Entity::relationshipsFromVariant(const QVariant &value)

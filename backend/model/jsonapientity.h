@@ -35,10 +35,25 @@ public:
     operator QVariant() const { return toVariant(); }
 
     void setAttribute(const QString &key, const QVariant &value);
+    // The attribute converted to T by the standard variant conversion (a value that does
+    // not convert gives T's zero value), or defaultValue when there is no such key; a
+    // JSON null counts as present.
+    template<typename T>
+    T attribute(const QString &key, const T &defaultValue = T()) const
+    {
+        const auto found = attributes.constFind(key);
+        return found == attributes.cend() ? defaultValue : found->template value<T>();
+    }
 
     std::vector<ResourceIdentifier> relationship(const QString &name) const;
+    // Creates the relationship on first use; an empty meta is not written.
+    void addRelationship(const QString &name, const QString &type, const QString &id,
+                         const QVariantMap &meta = {});
     void appendToRelationship(const QString &name, const QString &type, const QString &id,
-                              const QVariantMap &meta = {});
+                              const QVariantMap &meta = {})
+    {
+        addRelationship(name, type, id, meta);
+    }
     // Appends to the list named after the type in plural ("zone" -> "zones").
     void setToManyRelationship(const QString &type, const QString &id,
                                const QVariantMap &meta = {});

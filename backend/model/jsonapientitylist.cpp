@@ -1,10 +1,16 @@
 #include "model/jsonapientitylist.h"
 
 #include <QCalendar>
+#include <QtGlobal>
 #include <QVariantList>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
+
+void JsonAPI::detail::warnMissingFunction(const char *conversion, std::size_t count)
+{
+    qWarning("%s: no conversion function given, %zu record(s) dropped", conversion, count);
+}
 
 namespace JsonAPI::Fault {
 
@@ -15,12 +21,7 @@ class FaultList
 public:
     void add(const Model::Fault &fault)
     {
-        const QVariantMap map{
-                {u"time"_s, fault.time.toString(u"yyyy-MM-dd HH:mm:ss"_s, QCalendar())},
-                {u"error_code"_s, int(fault.errorCode)},
-                {u"detail_code"_s, fault.detailCode},
-        };
-        m_byUid.insert(fault.byUid.toString(QUuid::WithBraces), QVariantList{map});
+        m_byUid.insert(fault.byUid.toString(QUuid::WithBraces), QVariantList{faultToMap(fault)});
     }
 
     QVariant toVariant() const
@@ -44,6 +45,15 @@ QVariant listOf(Iterator begin, Iterator end)
 }
 
 } // namespace
+
+QVariantMap faultToMap(const Model::Fault &fault)
+{
+    return {
+            {u"time"_s, fault.time.toString(u"yyyy-MM-dd HH:mm:ss"_s, QCalendar())},
+            {u"error_code"_s, int(fault.errorCode)},
+            {u"detail_code"_s, fault.detailCode},
+    };
+}
 
 QVariant faultsToVariant(QHash<QUuid, Model::Fault>::const_iterator begin,
                          QHash<QUuid, Model::Fault>::const_iterator end)

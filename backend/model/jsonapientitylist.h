@@ -9,21 +9,32 @@
 #include <QHash>
 #include <QUuid>
 #include <QVariant>
+#include <QVariantMap>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
 namespace JsonAPI {
 
+namespace detail {
+// A missing reader or writer is a programming error; it is logged and gives no records
+// rather than throwing through the request and publishing paths.
+void warnMissingFunction(const char *conversion, std::size_t count);
+} // namespace detail
+
 // One record per entity, in entity order; nothing is filtered out. An empty reader
-// throws std::bad_function_call, whether or not there are entities.
+// gives an empty list (and a logged warning), whether or not there are entities.
 template<typename Record>
 std::vector<Record> fromEntities(const std::vector<Entity> &entities,
                                  const std::function<Record(const Entity &)> &reader)
 {
-    if (!reader)
-        throw std::bad_function_call();
+    if (!reader) {
+        detail::warnMissingFunction("fromEntities", entities.size());
+        return {};
+    }
     std::vector<Record> records;
     records.reserve(entities.size());
     for (const Entity &entity : entities)
@@ -38,8 +49,10 @@ std::vector<Record> fromEntities(
         const std::function<Record(const Entity &, std::type_identity_t<Argument>)> &reader,
         const Argument &argument)
 {
-    if (!reader)
-        throw std::bad_function_call();
+    if (!reader) {
+        detail::warnMissingFunction("fromEntities", entities.size());
+        return {};
+    }
     std::vector<Record> records;
     records.reserve(entities.size());
     for (const Entity &entity : entities)
@@ -47,15 +60,17 @@ std::vector<Record> fromEntities(
     return records;
 }
 
-// One entity per record of the hash range, in iteration order: the writer's variant map
-// read back as an entity.
+// One entity per record of the range (a hash's values or a vector), in iteration order:
+// the writer's variant map read back as an entity. An empty writer gives an empty list.
 template<typename HashIterator>
 std::vector<Entity> toEntities(
         HashIterator begin, HashIterator end,
         const std::function<QVariant(const typename HashIterator::value_type &)> &writer)
 {
-    if (!writer)
-        throw std::bad_function_call();
+    if (!writer) {
+        detail::warnMissingFunction("toEntities", std::size_t(std::distance(begin, end)));
+        return {};
+    }
     std::vector<Entity> entities;
     for (auto it = begin; it != end; ++it)
         entities.push_back(Entity::fromVariant(writer(*it)));
@@ -63,6 +78,10 @@ std::vector<Entity> toEntities(
 }
 
 namespace Fault {
+
+// One fault as an element of a "by_uid" list: "time" (local wall-clock text, empty when
+// invalid), "error_code" and "detail_code"; the uid is the list's key.
+QVariantMap faultToMap(const Model::Fault &fault);
 
 // Entity "faults" with id "1" whose attribute "by_uid" maps each reporting uid (braced
 // text) to a one-element list of its fault; a later fault of the same uid replaces an

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -110,6 +111,11 @@ struct Settings
     std::vector<MrfSettings> mrf;
     std::vector<LoraSettings> lora;
     std::vector<Rs485Settings> rs485;
+    // Keys of received numbers that did not fit their fields, such as "pwm/100" or
+    // "mrf/0/channel"; those fields hold 0. Filled only by the API entity reader: an
+    // operation that applies the settings refuses them while this is not empty, rather
+    // than applying a value cut to fit.
+    QStringList unfitValues;
 };
 
 } // namespace Model

@@ -44,7 +44,9 @@ private slots:
     void readFields();
     void writeMinimal();
     void setAttributeReplaces();
-    void appendToRelationship();
+    void addRelationship();
+    void attributeConverts_data();
+    void attributeConverts();
     void setToManyRelationship();
     void absentRelationshipIsNotCreated();
     void relationshipsFromWholeMapOrObject();
@@ -173,12 +175,12 @@ void tst_JsonApiEntity::setAttributeReplaces()
     QCOMPARE(map.keys(), (QStringList{u"attributes"_s, u"id"_s, u"type"_s}));
 }
 
-void tst_JsonApiEntity::appendToRelationship()
+void tst_JsonApiEntity::addRelationship()
 {
     Entity entity(u"response"_s, u"r"_s);
-    entity.appendToRelationship(u"added"_s, u"zone"_s, u"A"_s, {});
+    entity.addRelationship(u"added"_s, u"zone"_s, u"A"_s, {});
     entity.appendToRelationship(u"added"_s, u"zone"_s, u"B"_s);
-    entity.appendToRelationship(u"changed"_s, u"zone"_s, u"C"_s, {{u"k"_s, 1}});
+    entity.addRelationship(u"changed"_s, u"zone"_s, u"C"_s, {{u"k"_s, 1}});
 
     QCOMPARE(entity.relationship(u"added"_s),
              (std::vector<ResourceIdentifier>{{u"zone"_s, u"A"_s, {}}, {u"zone"_s, u"B"_s, {}}}));
@@ -189,6 +191,42 @@ void tst_JsonApiEntity::appendToRelationship()
     QCOMPARE(write(entity), normalised(R"({"type":"response","id":"r","relationships":{
         "added":{"data":[{"type":"zone","id":"A"},{"type":"zone","id":"B"}]},
         "changed":{"data":[{"type":"zone","id":"C","meta":{"k":1}}]}}})"));
+}
+
+void tst_JsonApiEntity::attributeConverts_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("flag");
+
+    QTest::addRow("missing gives the defaults") << QByteArray("{}") << u"-"_s << -1.0 << true;
+    QTest::addRow("values of the right type") << QByteArray(R"({"v": "abc"})") << u"abc"_s << 0.0
+                                              << true;
+    QTest::addRow("number to text") << QByteArray(R"({"v": 12.5})") << u"12.5"_s << 12.5 << true;
+    QTest::addRow("numeric text to number") << QByteArray(R"({"v": "7"})") << u"7"_s << 7.0
+                                            << true;
+    QTest::addRow("null is present") << QByteArray(R"({"v": null})") << QString() << 0.0 << false;
+    QTest::addRow("object converts to nothing")
+            << QByteArray(R"({"v": {"a": 1}})") << QString() << 0.0 << false;
+    QTest::addRow("zero is false") << QByteArray(R"({"v": 0})") << u"0"_s << 0.0 << false;
+}
+
+void tst_JsonApiEntity::attributeConverts()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    QFETCH(bool, flag);
+
+    Entity entity(u"zone"_s, u"1"_s);
+    entity.attributes = parse(attributes).toMap();
+    QCOMPARE(entity.attribute<QString>(u"v"_s, u"-"_s), text);
+    QCOMPARE(entity.attribute<double>(u"v"_s, -1.0), number);
+    QCOMPARE(entity.attribute<bool>(u"v"_s, true), flag);
+    // Without a default a missing key gives the zero value.
+    QCOMPARE(entity.attribute<QString>(u"absent"_s), QString());
+    QCOMPARE(entity.attribute<int>(u"absent"_s), 0);
 }
 
 void tst_JsonApiEntity::setToManyRelationship()

@@ -43,7 +43,7 @@ private slots:
     void fromEntitiesKeepsEveryEntity();
     void fromEntitiesPassesArgument();
     void toEntitiesReadsWriterMaps();
-    void emptyFunctionsThrow();
+    void emptyFunctionsGiveNoRecords();
 
     void emptyFaultList();
     void faultList();
@@ -109,14 +109,28 @@ void tst_JsonApiEntityList::toEntitiesReadsWriterMaps()
     }
 }
 
-void tst_JsonApiEntityList::emptyFunctionsThrow()
+void tst_JsonApiEntityList::emptyFunctionsGiveNoRecords()
 {
-    const std::vector<JsonAPI::Entity> none;
-    QVERIFY_THROWS_EXCEPTION(std::bad_function_call, JsonAPI::fromEntities<Model::Zone>(none, {}));
-    const QHash<QUuid, QString> empty;
-    QVERIFY_THROWS_EXCEPTION(std::bad_function_call,
-                             JsonAPI::toEntities(empty.cbegin(), empty.cend(),
-                                                 std::function<QVariant(const QString &)>()));
+    // A missing function must not throw through a request handler; the records it would
+    // have converted are reported in the log instead.
+    const std::vector<JsonAPI::Entity> two{zoneEntity(firstUid.toString(), u"a"_s),
+                                           zoneEntity(secondUid.toString(), u"b"_s)};
+    QTest::ignoreMessage(QtWarningMsg,
+                         "fromEntities: no conversion function given, 2 record(s) dropped");
+    QVERIFY(JsonAPI::fromEntities<Model::Zone>(two, {}).empty());
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         "fromEntities: no conversion function given, 2 record(s) dropped");
+    QVERIFY((JsonAPI::fromEntities<Model::DeviceDescriptor, QVersionNumber>(
+                     two, {}, QVersionNumber(5, 8, 0))
+                     .empty()));
+
+    const QHash<QUuid, QString> names{{firstUid, u"one"_s}};
+    QTest::ignoreMessage(QtWarningMsg,
+                         "toEntities: no conversion function given, 1 record(s) dropped");
+    QVERIFY(JsonAPI::toEntities(names.cbegin(), names.cend(),
+                                std::function<QVariant(const QString &)>())
+                    .empty());
 }
 
 void tst_JsonApiEntityList::emptyFaultList()

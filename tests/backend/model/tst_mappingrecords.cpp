@@ -19,8 +19,8 @@ private slots:
         const ModbusMapping mapping;
         QVERIFY(!mapping.enabled);
         QCOMPARE(mapping.bindAddress, QStringLiteral("0.0.0.0"));
-        QCOMPARE(mapping.port, quint16(502));
-        QCOMPARE(mapping.deviceId, quint8(1));
+        QCOMPARE(mapping.port, 502);
+        QCOMPARE(mapping.deviceId, 1);
         QVERIFY(mapping.items.empty());
     }
 
@@ -59,7 +59,7 @@ private slots:
         const ModbusMapping::MapItem &item = m_items.at(type);
         QCOMPARE(int(item.type), type);
         QCOMPARE(int(item.item.index()), type);
-        QCOMPARE(item.address, quint16(7));
+        QCOMPARE(item.address, 7);
         const QUuid uid = std::visit([](const auto &target) { return target.uid; }, item.item);
         QCOMPARE(uid, QUuid::createUuidV5(QUuid(), QByteArrayLiteral("target")));
         if (const auto *property = std::get_if<ModbusMapping::PropertyItem>(&item.item)) {

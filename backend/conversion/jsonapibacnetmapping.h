@@ -1,0 +1,17 @@
+// "bacnet_mapping" entity: the settings of the BACnet/IP server and its mapped
+// objects; structured views do not travel. Pure functions, usable on any thread.
+#pragma once
+
+#include "model/bacnetmapping.h"
+#include "model/jsonapientity.h"
+
+namespace JsonAPI::BacnetMapping {
+
+// Id "1". An entry's optional members only when they differ from their defaults.
+QVariant toVariant(const Model::BacnetMapping &mapping);
+// Replaces every setting of the default mapping. A number that does not fit its field
+// (a port above 65535, a negative id, retries above 255) is not cut: the field holds 0
+// and the key is listed in unfitValues.
+Model::BacnetMapping fromVariant(const Entity &entity);
+
+} // namespace JsonAPI::BacnetMapping

@@ -1,0 +1,137 @@
+#include "conversion/jsonapiblueprint.h"
+
+#include "conversion/jsonapivalues.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace JsonAPI {
+
+namespace {
+
+const QString entityType = u"action_blueprint"_s;
+
+QVariantMap inputToMap(const Model::NodeInputInstance &input)
+{
+    return {{u"name"_s, input.name},
+            // The one uid of the entity that travels without braces.
+            {u"connection_node"_s, input.connectionNode.toString(QUuid::WithoutBraces)},
+            {u"connection_property"_s, input.connectionProperty}};
+}
+
+QVariantMap propertyToMap(const Model::NodePropertyInstance &property,
+                          const QVersionNumber &peerVersion)
+{
+    return {{u"name"_s, property.name},
+            {u"user_description"_s, property.userDescription},
+            {u"value"_s, property.value.toVariant()},
+            {u"value_limits"_s, property.valueLimits.toVariant(peerVersion)},
+            {u"exposed"_s, property.exposed},
+            {u"global_name"_s, property.globalName},
+            {u"control"_s, Model::PropertyManualControl::controlTypeToString(property.control)}};
+}
+
+QVariantMap nodeToMap(const Model::NodeInstance &node, const QVersionNumber &peerVersion)
+{
+    QVariantList inputs;
+    for (const Model::NodeInputInstance &input : node.inputs)
+        inputs.append(inputToMap(input));
+    QVariantList outputs;
+    for (const Model::NodeOutputInstance &output : node.outputs)
+        outputs.append(QVariantMap{{u"name"_s, output.name}});
+    QVariantList properties;
+    for (const Model::NodePropertyInstance &property : node.properties)
+        properties.append(propertyToMap(property, peerVersion));
+    return {{u"uid"_s, uidText(node.uid)},
+            {u"type"_s, node.type},
+            {u"x"_s, node.x},
+            {u"y"_s, node.y},
+            {u"inputs"_s, inputs},
+            {u"outputs"_s, outputs},
+            {u"properties"_s, properties}};
+}
+
+Model::NodePropertyInstance propertyFromMap(const QVariantMap &map)
+{
+    Model::NodePropertyInstance property(map.value(u"name"_s).toString());
+    property.userDescription = map.value(u"user_description"_s).toString();
+    property.value = Model::TypedValue::fromVariant(map.value(u"value"_s));
+    property.valueLimits = Model::ValueLimits::fromVariant(map.value(u"value_limits"_s));
+    property.exposed = map.value(u"exposed"_s).toBool();
+    property.globalName = map.value(u"global_name"_s).toString();
+    property.control = Model::PropertyManualControl::controlTypeFromString(
+            map.value(u"control"_s).toString());
+    return property;
+}
+
+Model::NodeInstance nodeFromMap(const QVariantMap &map)
+{
+    Model::NodeInstance node(uidFromVariant(map.value(u"uid"_s)), map.value(u"type"_s).toString());
+    node.x = map.value(u"x"_s).toDouble();
+    node.y = map.value(u"y"_s).toDouble();
+    for (const QVariant &element : listFromVariant(map.value(u"inputs"_s))) {
+        const QVariantMap inputMap = element.toMap();
+        Model::NodeInputInstance &input
+                = node.inputs.emplace_back(inputMap.value(u"name"_s).toString());
+        input.connectionProperty = inputMap.value(u"connection_property"_s).toString();
+        input.connectionNode = uidFromVariant(inputMap.value(u"connection_node"_s));
+    }
+    for (const QVariant &element : listFromVariant(map.value(u"outputs"_s)))
+        node.outputs.emplace_back(element.toMap().value(u"name"_s).toString());
+    for (const QVariant &element : listFromVariant(map.value(u"properties"_s)))
+        node.properties.push_back(propertyFromMap(element.toMap()));
+    return node;
+}
+
+} // namespace
+
+QVariant ActionBlueprint::toVariant(const Model::ActionBlueprint &blueprint,
+                                    const QVersionNumber &peerVersion)
+{
+    Entity entity(entityType, uidText(blueprint.uid));
+    entity.setAttribute(u"name"_s, blueprint.name);
+    entity.setAttribute(u"system"_s, blueprint.system);
+    QVariantList nodes;
+    for (const Model::NodeInstance &node : blueprint.nodes)
+        nodes.append(nodeToMap(node, peerVersion));
+    entity.setAttribute(u"nodes"_s, nodes);
+    return entity.toVariant();
+}
+
+Model::ActionBlueprint ActionBlueprint::fromVariant(const Entity &entity)
+{
+    Model::ActionBlueprint blueprint(entity.attribute<QString>(u"name"_s),
+                                     QUuid::fromString(entity.id));
+    blueprint.system = entity.attribute<bool>(u"system"_s);
+    for (const QVariant &element : listFromVariant(entity.attributes.value(u"nodes"_s)))
+        blueprint.nodes.push_back(nodeFromMap(element.toMap()));
+    return blueprint;
+}
+
+QVariant BlueprintWithDependencies::toVariant(const Model::BlueprintWithDependencies &blueprint,
+                                              const QVersionNumber &peerVersion)
+{
+    const QVariant plain = ActionBlueprint::toVariant(blueprint.blueprint, peerVersion);
+    if (blueprint.dependencies.empty())
+        return plain;
+    Entity entity = Entity::fromVariant(plain);
+    for (const Model::ActionBlueprint &dependency : blueprint.dependencies) {
+        entity.setToManyRelationship(u"nested_node"_s, uidText(dependency.uid),
+                                     ActionBlueprint::toVariant(dependency, peerVersion).toMap());
+    }
+    return entity.toVariant();
+}
+
+Model::BlueprintWithDependencies BlueprintWithDependencies::fromVariant(const Entity &entity)
+{
+    Model::BlueprintWithDependencies result;
+    result.blueprint = ActionBlueprint::fromVariant(entity);
+    for (const ResourceIdentifier &member : entity.relationship(u"nested_nodes"_s))
+        result.dependencies.push_back(
+                ActionBlueprint::fromVariant(Entity::fromVariant(member.meta)));
+    return result;
+}
+
+} // namespace JsonAPI

@@ -1,0 +1,51 @@
+#include "conversion/jsonapiimageitem.h"
+
+#include "conversion/jsonapivalues.h"
+
+using namespace Qt::StringLiterals;
+
+namespace JsonAPI {
+
+namespace {
+
+const FieldAttributes<Model::ImageItem, double> &numberFields()
+{
+    static const FieldAttributes<Model::ImageItem, double> fields{
+            {u"x"_s, &Model::ImageItem::x},
+            {u"y"_s, &Model::ImageItem::y},
+            {u"width"_s, &Model::ImageItem::width},
+            {u"height"_s, &Model::ImageItem::height},
+            {u"crop_x"_s, &Model::ImageItem::cropX},
+            {u"crop_y"_s, &Model::ImageItem::cropY},
+            {u"crop_width"_s, &Model::ImageItem::cropWidth},
+            {u"crop_height"_s, &Model::ImageItem::cropHeight},
+            {u"opacity"_s, &Model::ImageItem::opacity},
+    };
+    return fields;
+}
+
+} // namespace
+
+QVariant ImageItem::toVariant(const Model::ImageItem &item)
+{
+    Entity entity(u"image_item"_s, uidText(item.uid));
+    entity.setAttribute(u"part_uid"_s, uidText(item.partUid));
+    entity.setAttribute(u"name"_s, item.name);
+    setFieldAttributes(entity, item, numberFields());
+    entity.setAttribute(u"on_top"_s, item.onTop);
+    entity.setAttribute(u"locked"_s, item.locked);
+    return entity.toVariant();
+}
+
+Model::ImageItem ImageItem::fromVariant(const Entity &entity)
+{
+    Model::ImageItem item(QUuid::fromString(entity.id));
+    item.partUid = uidFromVariant(entity.attributes.value(u"part_uid"_s));
+    item.name = entity.attribute<QString>(u"name"_s);
+    readFieldAttributes(entity, item, numberFields());
+    item.onTop = entity.attribute<bool>(u"on_top"_s);
+    item.locked = entity.attribute<bool>(u"locked"_s);
+    return item;
+}
+
+} // namespace JsonAPI

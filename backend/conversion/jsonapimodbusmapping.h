@@ -1,0 +1,18 @@
+// JSON:API entity "modbus_mapping": the Modbus TCP server's settings and register map.
+// Stateless free functions, usable on any thread.
+#pragma once
+
+#include "model/jsonapientity.h"
+#include "model/modbusmapping.h"
+
+#include <QVariant>
+
+namespace JsonAPI::ModbusMapping {
+
+QVariant toVariant(const Model::ModbusMapping &mapping);
+// Never fails. Items come back grouped: zones, then properties, then buttons. Ports,
+// unit ids and addresses outside their range are kept as given (not wrapped), so that
+// the one who applies the mapping refuses them; nothing is checked here.
+Model::ModbusMapping fromVariant(const Entity &entity);
+
+} // namespace JsonAPI::ModbusMapping

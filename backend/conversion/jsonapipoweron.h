@@ -1,0 +1,16 @@
+// JSON:API entity "device_power_on_info": one device's switched-on hours and when they
+// were last brought up to date. Stateless free functions, usable on any thread.
+#pragma once
+
+#include "model/devicestate.h"
+#include "model/jsonapientity.h"
+
+#include <QVariant>
+
+namespace JsonAPI::DevicePowerOnInfo {
+
+QVariant toVariant(const Model::DevicePowerOnInfo &info);
+// Never fails: missing or mistyped keys read as 0 hours and an invalid time.
+Model::DevicePowerOnInfo fromVariant(const Entity &entity);
+
+} // namespace JsonAPI::DevicePowerOnInfo

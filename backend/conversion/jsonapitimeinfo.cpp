@@ -1,0 +1,33 @@
+#include "conversion/jsonapitimeinfo.h"
+
+#include "conversion/jsonapivalues.h"
+
+using namespace Qt::StringLiterals;
+
+namespace JsonAPI::TimeInfo {
+
+QVariant toVariant(const Model::TimeInfo &info)
+{
+    Entity entity(u"time_info"_s, QString::number(info.time.toMSecsSinceEpoch()));
+    entity.setAttribute(u"time"_s, dateTimeToText(info.time));
+    entity.setAttribute(u"timezone"_s, info.timezone);
+    entity.setAttribute(u"ntp"_s, info.ntp);
+    QStringList zones;
+    zones.reserve(qsizetype(info.timezonesList.size()));
+    for (const QString &zone : info.timezonesList)
+        zones.append(zone);
+    entity.setAttribute(u"timezones_list"_s, zones);
+    return entity.toVariant();
+}
+
+Model::TimeInfo fromVariant(const Entity &entity)
+{
+    const QVariantMap &attributes = entity.attributes;
+    const QStringList zones = textsFromVariant(attributes.value(u"timezones_list"_s));
+    return Model::TimeInfo(dateTimeFromVariant(attributes.value(u"time"_s)),
+                           attributes.value(u"timezone"_s).toString(),
+                           attributes.value(u"ntp"_s).toBool(),
+                           std::vector<QString>(zones.cbegin(), zones.cend()));
+}
+
+} // namespace JsonAPI::TimeInfo
