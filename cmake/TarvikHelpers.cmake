@@ -6,22 +6,41 @@ function(tarvik_set_warnings target)
 endfunction()
 
 # Qt headers precompiled once per library: most of the build time goes into them.
+# ccache cannot cache the files that use them: it refuses them unless its sloppiness
+# allows precompiled headers, and even then the .gch differs byte for byte on every
+# build, so their compiles always miss. A cold build gains more from the headers.
 set(TARVIK_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QHash> <QtCore/QJsonArray>
     <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QList> <QtCore/QMap> <QtCore/QObject>
     <QtCore/QString> <QtCore/QUuid> <QtCore/QVariant> <QtCore/QVersionNumber> <optional> <vector>
     <functional>)
 
-# tarvik_add_library(<name> [LIBS <libs>...] [PCH <headers>...])
+# Sources per batch when TARVIK_UNITY_BUILD is on.
+set(TARVIK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch")
+
+# tarvik_add_library(<name> [LIBS <libs>...] [PCH <headers>...] [NO_UNITY <files>...])
 # One static library per source folder: every .cpp/.h below the calling folder
 # is part of it (tests and benchmarks live elsewhere). The repository root and
 # backend/ are public include roots, so headers are included as
 # "model/messageheader.h", "storage/dbmanager.h", "app/..." and so on.
+#
+# With TARVIK_UNITY_BUILD (the test command turns it on) the .cpp files are compiled
+# in batches, so file-local names (anonymous namespaces, static functions, using
+# directives, macros) of files in one batch meet. Name file-local helpers after what
+# they do in that file rather than "helper" or "toString"; a file that cannot live
+# with others goes in NO_UNITY (a name relative to the folder) and compiles alone.
 function(tarvik_add_library name)
-    cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;PCH;NO_UNITY" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources})
+    if(TARVIK_UNITY_BUILD)
+        set_target_properties(${name} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVIK_UNITY_BATCH_SIZE})
+        foreach(file ${ARG_NO_UNITY})
+            set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+    endif()
     # Automoc reruns only when a file its last run read has changed, so a header that
     # arrives new (a checkout, a rebase) would never be moc'ed. When the folder's file
     # list changes, drop its stamp so that the next build runs it again.
@@ -38,21 +57,19 @@ function(tarvik_add_library name)
     tarvik_set_warnings(${name})
 endfunction()
 
-# tarvik_add_test(<name> SOURCES <files>... LIBS <libs>... [LABEL unit|integration|gui])
-# One Qt Test executable, registered with CTest. Every test runs with its own
-# HOME and XDG folders inside the build tree, a fixed time zone and the
-# offscreen platform, so it never touches the real user's files or display.
-function(tarvik_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-    if(NOT ARG_LABEL)
-        set(ARG_LABEL unit)
-    endif()
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    tarvik_set_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+# Leaks, overflows and undefined behaviour stop a test program with a report, which
+# fails its test; the suppressions hold leaks of system libraries, not ours.
+set(TARVIK_SANITIZER_ENV
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+
+# Registers <executable> with CTest as <test> in time zone <zone>, with its own HOME
+# and XDG folders inside the build tree and the offscreen platform, so it never
+# touches the real user's files or display.
+function(tarvik_register_test test executable label zone)
+    add_test(NAME ${test} COMMAND ${executable})
+    set(home ${CMAKE_BINARY_DIR}/testhome/${test})
     file(MAKE_DIRECTORY ${home})
     set(env
         "HOME=${home}"
@@ -60,12 +77,39 @@ function(tarvik_add_test name)
         "XDG_DATA_HOME=${home}/.local/share"
         "XDG_CACHE_HOME=${home}/.cache"
         "XDG_RUNTIME_DIR=${home}/runtime"
-        "TZ=UTC"
+        "TZ=${zone}"
         "LANG=C.UTF-8"
         "LC_ALL=C.UTF-8"
         "QT_QPA_PLATFORM=offscreen"
         "QT_FORCE_STDERR_LOGGING=1")
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${env}" TIMEOUT 300)
+    if(TARVIK_SANITIZE)
+        list(APPEND env ${TARVIK_SANITIZER_ENV})
+    endif()
+    set_tests_properties(${test} PROPERTIES LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# tarvik_add_test(<name> SOURCES <files>... LIBS <libs>... [LABEL unit|integration|gui]
+#                 [LOCAL_TIME] [PCH_FROM <target>])
+# One Qt Test executable, registered with CTest. Tests run in UTC; LOCAL_TIME runs
+# the same executable a second time as <name>_berlin in Europe/Berlin, whose offset
+# and daylight saving time show a local-versus-UTC mix-up in code that handles times.
+# PCH_FROM reuses the precompiled header of <target>, whose flags must be the same.
+function(tarvik_add_test name)
+    cmake_parse_arguments(ARG "LOCAL_TIME" "LABEL;PCH_FROM" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    tarvik_set_warnings(${name})
+    if(ARG_PCH_FROM)
+        target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+    endif()
+    tarvik_register_test(${name} ${name} ${ARG_LABEL} UTC)
+    if(ARG_LOCAL_TIME)
+        tarvik_register_test(${name}_berlin ${name} ${ARG_LABEL} Europe/Berlin)
+    endif()
 endfunction()
 
 # tarvik_add_translations(<target> <ts files>...)
@@ -74,15 +118,50 @@ function(tarvik_add_translations target)
     qt_add_translations(${target} TS_FILES ${ARGN} RESOURCE_PREFIX "/i18n" LRELEASE_OPTIONS -silent)
 endfunction()
 
-# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui])
+# Test headers precompiled once per test folder, shared by its executables.
+option(TARVIK_TEST_PCH "Precompile the test headers once per test folder" ON)
+set(TARVIK_TEST_PCH_HEADERS ${TARVIK_PCH_HEADERS}
+    <QtCore/QCoreApplication> <QtCore/QStandardPaths> <QtCore/QTemporaryDir>
+    <QtTest/QTest> <QtTest/QSignalSpy>)
+
+# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...])
 # Every tst_<feature>.cpp in the calling folder becomes one test executable of
 # that single source; tests that need more sources call tarvik_add_test themselves
 # and are named so that the glob skips them (no "tst_" prefix on extra files).
+# The tests named in LOCAL_TIME also run in Europe/Berlin (see tarvik_add_test).
 function(tarvik_add_test_folder)
-    cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS;LOCAL_TIME" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    if(NOT tests)
+        return()
+    endif()
+    set(pch "")
+    if(TARVIK_TEST_PCH)
+        # The header is compiled with the same libraries, and so the same flags and
+        # definitions, as the folder's tests; otherwise the compiler ignores it.
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        string(MAKE_C_IDENTIFIER "${folder}_pch" pch)
+        file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
+            CONTENT "// Compiles the precompiled header of the tests in ${folder}.\n")
+        add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+        target_link_libraries(${pch} PRIVATE Qt6::Test ${ARG_LIBS})
+        target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+        target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS})
+        set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        tarvik_set_warnings(${pch})
+    endif()
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)
-        tarvik_add_test(${name} SOURCES ${source} LIBS ${ARG_LIBS} LABEL ${ARG_LABEL})
+        set(localTime "")
+        if(name IN_LIST ARG_LOCAL_TIME)
+            set(localTime LOCAL_TIME)
+        endif()
+        tarvik_add_test(${name} SOURCES ${source} LIBS ${ARG_LIBS} LABEL ${ARG_LABEL}
+            PCH_FROM "${pch}" ${localTime})
+    endforeach()
+    foreach(name ${ARG_LOCAL_TIME})
+        if(NOT TARGET ${name})
+            message(FATAL_ERROR "LOCAL_TIME names ${name}, which is no test in this folder")
+        endif()
     endforeach()
 endfunction()

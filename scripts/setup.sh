@@ -23,8 +23,8 @@ packages=(
   # other libraries
   libzmq3-dev cppzmq-dev libquazip1-qt6-dev libxlsxwriter-dev libkainjow-mustache-dev
   libhidapi-dev libusb-1.0-0-dev libboost-dev zlib1g-dev
-  # tests and benchmarks
-  libbenchmark-dev xvfb xauth
+  # tests and benchmarks (tzdata: tests also run in a zone with daylight saving time)
+  libbenchmark-dev xvfb xauth tzdata
   # fonts used by the client
   fonts-material-design-icons-iconfont fonts-roboto
 )
@@ -46,8 +46,31 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
+# A fresh machine often runs its daily package update at first boot. apt-get waits for
+# the dpkg lock by itself (DPkg::Lock::Timeout) but not for the package lists lock or the
+# archives lock, so a run that finds one of those held is retried until the same deadline.
+lock_wait=600
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) errors told=0 rc
+  errors=$(mktemp)
+  while :; do
+    rc=0
+    LC_ALL=C apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors" || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$rc"
+    fi
+    if [ "$told" -eq 0 ]; then
+      echo "setup: another package manager is running; waiting up to ${lock_wait}s for it" >&2
+      told=1
+    fi
+    sleep 5
+  done
+}
+
 echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 echo "setup: done"

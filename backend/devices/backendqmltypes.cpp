@@ -5,6 +5,8 @@
 #include "devices/devicedata.h"
 #include "devices/deviceproperties.h"
 #include "devices/devicestatistics.h"
+#include "devices/enddevice.h"
+#include "devices/modbusenddevice.h"
 #include "model/fault.h"
 
 #include <QQmlEngine>
@@ -17,6 +19,8 @@ void registerBackendQmlTypes()
     std::call_once(once, [] {
         const char *uri = "tarvik.backend";
         qmlRegisterType<Device>(uri, 1, 0, "Device");
+        qmlRegisterType<EndDevice>(uri, 1, 0, "EndDevice");
+        qmlRegisterType<ModbusEndDevice>(uri, 1, 0, "ModbusEndDevice");
         qmlRegisterType<DeviceProperties>(uri, 1, 0, "DeviceProperties");
         qmlRegisterUncreatableType<DeviceStatistics>(uri, 1, 0, "DeviceStatistics", QString());
         qmlRegisterType<DeviceData>(uri, 1, 0, "DeviceTypeInfo");

@@ -63,9 +63,11 @@ void Device::init(DevicesControllerBase *controller, FaultsController *faultsCon
     }
     m_controller = controller;
     m_faultsController = faultsController;
-    if (controller)
+    if (controller) {
+        m_globalVariables = controller->sessionVariables();
         connect(controller, &DevicesControllerBase::devicesUpdated, this,
                 &Device::allDevicesInitialized, Qt::QueuedConnection);
+    }
     setUrl(url);
     setUid(uid);
     setZoneUid(zoneUid);
@@ -86,8 +88,13 @@ QString Device::prettyName(const QString &locale)
 {
     if (!m_controller)
         return uidText();
-    const Model::DeviceTypeInfo type = m_controller->getDeviceTypeInfo(m_url, locale);
-    const QVariantMap context = Model::DeviceDescriptor::toVariant(descriptor()).toMap();
+    return entryName(m_controller->getDeviceTypeInfo(m_url, locale), descriptor());
+}
+
+QString Device::entryName(const Model::DeviceTypeInfo &type,
+                          const Model::DeviceDescriptor &descriptor)
+{
+    const QVariantMap context = Model::DeviceDescriptor::toVariant(descriptor).toMap();
     return Model::renderMustache(type.entryString, context);
 }
 

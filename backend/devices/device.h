@@ -8,6 +8,7 @@
 #include "devices/devicesessionvariablestorage.h"
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
+#include "model/devicetypeinfo.h"
 #include "model/fault.h"
 #include "model/typedvalue.h"
 
@@ -96,6 +97,9 @@ public:
     // The entry name for a locale, rendered from the type's entry template.
     Q_INVOKABLE QString prettyName(const QString &locale);
     Q_INVOKABLE QString prettyName();
+    // The entry name of a configured device, rendered from its type's template.
+    static QString entryName(const Model::DeviceTypeInfo &type,
+                             const Model::DeviceDescriptor &descriptor);
     // Records the fault, stamped by the instance's clock, as the current one and reports
     // it, every call. A code outside the enumeration is refused with a warning.
     Q_INVOKABLE void logFault(Model::Fault::GeneralFault fault, int detailCode);

@@ -2,9 +2,17 @@
 
 #include "devices/backendqmltypes.h"
 #include "devices/device.h"
+#include "devices/devicegateway.h"
+#include "devices/devicestatisticssink.h"
+#include "devices/faultscontroller.h"
+#include "devices/ownthreaddelete.h"
+#include "model/devicemetatypes.h"
 #include "storage/filemanager.h"
+#include "storage/storagedatabase.h"
+#include "storage/systemlogdatabase.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,6 +21,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,20 +74,403 @@ QUrl componentUrl(const QString &absolutePath)
 
 } // namespace
 
-DevicesControllerBase::DevicesControllerBase(const QList<QString> &typeFolders,
+DevicesControllerBase::DevicesControllerBase(const QString &tableName,
+                                             const QList<QString> &typeFolders,
+                                             SystemLogDatabase &systemLog,
+                                             StorageDatabase &storageDatabase,
+                                             DeviceStatisticsSink *statisticsCollector,
                                              FaultsController &faultsController, QObject *parent)
     : QObject(parent)
     , typeFolders(typeFolders)
+    , systemLog(systemLog)
     , faultsController(faultsController)
+    , storage(storageDatabase.dbManager(), tableName)
+    , m_statisticsCollector(statisticsCollector)
     , engine(std::make_unique<QQmlEngine>())
 {
+    Model::registerDeviceMetaTypes();
     registerBackendQmlTypes();
+    storage.createOrUpgrade();
+    stateBatcher = std::make_unique<Batcher<Model::DeviceState>>(
+            50, [this](const std::vector<Model::DeviceState> &batch) { flushStates(batch); });
+    modeBatcher = std::make_unique<Batcher<Model::DeviceMode>>(
+            50, [this](const std::vector<Model::DeviceMode> &batch) { flushModes(batch); });
+    engineThread.setObjectName(QStringLiteral("Engine Thread"));
+    engineThread.start();
 }
 
 DevicesControllerBase::~DevicesControllerBase()
 {
+    qDebug() << this << "Destructor";
+    releaseAllDevices();
+    engineThread.quit();
+    engineThread.wait();
+    // The last changes of the objects still go out once.
+    modeBatcher.reset();
+    stateBatcher.reset();
     // Components go before the engine that compiled them.
     deviceTypes.clear();
+}
+
+void DevicesControllerBase::releaseAllDevices()
+{
+    QHash<QUuid, std::shared_ptr<Device>> released;
+    {
+        QMutexLocker locker(&mutex);
+        released.swap(devices);
+    }
+    for (const std::shared_ptr<Device> &device : std::as_const(released)) {
+        device->notifyAboutToBeRemoved();
+        disconnect(device.get(), nullptr, nullptr, nullptr);
+    }
+    released.clear();
+}
+
+QHash<QUuid, Model::DeviceDescriptor> DevicesControllerBase::deviceDescriptors() const
+{
+    QMutexLocker locker(&mutex);
+    return descriptors;
+}
+
+QHash<QUuid, Model::DeviceState> DevicesControllerBase::deviceStates() const
+{
+    QMutexLocker locker(&mutex);
+    return states;
+}
+
+QHash<QUuid, Model::DeviceMode> DevicesControllerBase::deviceModes() const
+{
+    QMutexLocker locker(&mutex);
+    return modes;
+}
+
+std::shared_ptr<Device> DevicesControllerBase::getDevice(const QUuid &uid) const
+{
+    QMutexLocker locker(&mutex);
+    return devices.value(uid);
+}
+
+std::vector<std::shared_ptr<Device>> DevicesControllerBase::getDevicesInZones(
+        const QSet<QUuid> &zoneUids) const
+{
+    std::vector<std::shared_ptr<Device>> found;
+    if (zoneUids.isEmpty())
+        return found;
+    QMutexLocker locker(&mutex);
+    for (const std::shared_ptr<Device> &device : devices) {
+        if (zoneUids.contains(device->zoneUid()))
+            found.push_back(device);
+    }
+    return found;
+}
+
+Model::DeviceDescriptor DevicesControllerBase::normalizeDescriptor(
+        const Model::DeviceDescriptor &device) const
+{
+    Model::DeviceDescriptor normalized = device;
+    const Model::DeviceTypeInfo type = getDeviceTypeInfo(device.url, defaultLocale());
+    if (!Model::DeviceTypeInfo::isKnownType(type))
+        return normalized;
+    const QVariantMap defaults = Model::DeviceTypeInfo::defaultParameterValues(type);
+    QVariantMap data;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        data.insert(it.key(), device.persistentData.value(it.key(), it.value()));
+    normalized.persistentData = data;
+    return normalized;
+}
+
+std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
+        const std::vector<Model::DeviceDescriptor> &added)
+{
+    std::vector<std::optional<QUuid>> results;
+    std::vector<Model::DeviceDescriptor> created;
+    QStringList addresses;
+    {
+        QMutexLocker locker(&mutex);
+        for (const Model::DeviceDescriptor &input : added) {
+            Model::DeviceDescriptor device = input;
+            // A uid from outside is never taken over.
+            device.uid = QUuid::createUuid();
+            device = normalizeDescriptor(device);
+            if (!storage.add(device)) {
+                qWarning() << "Device" << device.url << device.address.toString()
+                           << "could not be stored and is not added";
+                results.push_back(std::nullopt);
+                continue;
+            }
+            descriptors.insert(device.uid, device);
+            created.push_back(device);
+            addresses.append(device.address.toString());
+            results.push_back(device.uid);
+        }
+    }
+    QMetaObject::invokeMethod(
+            this, [this, created] { createDevices(created); }, Qt::QueuedConnection);
+    logSystem(QStringLiteral("Добавлены устройства [%1]"), {addresses.join(QStringLiteral(", "))});
+    return results;
+}
+
+DevicesControllerBase::ChangeResult DevicesControllerBase::changeDevice(
+        const Model::DeviceDescriptor &device)
+{
+    Model::DeviceDescriptor normalized;
+    {
+        QMutexLocker locker(&mutex);
+        if (!devices.contains(device.uid))
+            return ChangeResult::NoDevice;
+        normalized = normalizeDescriptor(device);
+        if (!storage.change(normalized))
+            return ChangeResult::StorageFailed;
+        descriptors.insert(normalized.uid, normalized);
+    }
+    QMetaObject::invokeMethod(
+            this, [this, normalized] { changeDeviceInThread(normalized); },
+            Qt::QueuedConnection);
+    return ChangeResult::Done;
+}
+
+bool DevicesControllerBase::removeDevices(const std::vector<QUuid> &uids)
+{
+    QStringList addresses;
+    QHash<QUuid, Model::DeviceState> statesCopy;
+    QHash<QUuid, Model::DeviceMode> modesCopy;
+    {
+        QMutexLocker locker(&mutex);
+        // Only stored devices go to the store: it refuses a deletion that finds nothing.
+        std::vector<QUuid> stored;
+        for (const QUuid &uid : uids) {
+            if (descriptors.contains(uid))
+                stored.push_back(uid);
+        }
+        if (!storage.remove(stored))
+            return false;
+        for (const QUuid &uid : uids) {
+            const auto found = descriptors.constFind(uid);
+            if (found != descriptors.cend()) {
+                addresses.append(found->address.toString());
+                descriptors.erase(found);
+            }
+            modes.remove(uid);
+            states.remove(uid);
+        }
+        statesCopy = states;
+        modesCopy = modes;
+    }
+    emit deviceModesFullUpdate(modesCopy);
+    emit deviceStatesFullUpdate(statesCopy);
+    QMetaObject::invokeMethod(
+            this, [this, uids] { removeDevicesInThread(uids); }, Qt::QueuedConnection);
+    if (!addresses.isEmpty())
+        logSystem(QStringLiteral("Удалены устройства [%1]"), {addresses.join(QStringLiteral(", "))});
+    emit devicesUpdated();
+    return true;
+}
+
+bool DevicesControllerBase::callDeviceFunction(const QUuid &uid, const QByteArray &name,
+                                               const QVariantMap &parameters)
+{
+    const std::shared_ptr<Device> device = getDevice(uid);
+    if (!device)
+        return false;
+    Model::DeviceDescriptor stored;
+    {
+        QMutexLocker locker(&mutex);
+        stored = descriptors.value(uid);
+    }
+    const Model::DeviceTypeInfo type = getDeviceTypeInfo(stored.url, defaultLocale());
+    const QString wanted = QString::fromUtf8(name);
+    const bool declared = std::any_of(type.functions.cbegin(), type.functions.cend(),
+                                      [&](const auto &function) {
+                                          return function.identificator == wanted;
+                                      });
+    if (!declared)
+        return false;
+    // Named from the stored configuration: the object's own properties belong to the
+    // controller's thread, and this call may come from any thread.
+    logSystem(QStringLiteral("Выполнение функции '%2' устройства '%1'"),
+              {Device::entryName(type, stored), wanted});
+    return device->invokeFunction(name, parameters);
+}
+
+bool DevicesControllerBase::load(const QHash<QUuid, Model::DeviceDescriptor> &imported)
+{
+    loadDeviceTypes();
+    std::vector<Model::DeviceDescriptor> chosen;
+    const bool stored = chooseDescriptors(imported, &chosen);
+    createLoadedDevices(chosen);
+    completeDescriptorsWithDefaults();
+    return stored;
+}
+
+bool DevicesControllerBase::chooseDescriptors(const QHash<QUuid, Model::DeviceDescriptor> &imported,
+                                              std::vector<Model::DeviceDescriptor> *chosen)
+{
+    bool stored = true;
+    QMutexLocker locker(&mutex);
+    if (imported.isEmpty()) {
+        *chosen = storage.load();
+    } else {
+        stored = storage.clear();
+        for (const Model::DeviceDescriptor &device : imported)
+            stored = storage.add(device) && stored;
+        chosen->assign(imported.cbegin(), imported.cend());
+        if (!stored)
+            qWarning() << "The imported devices could not all be stored";
+    }
+    for (const Model::DeviceDescriptor &device : std::as_const(*chosen))
+        descriptors.insert(device.uid, device);
+    return stored;
+}
+
+void DevicesControllerBase::createLoadedDevices(const std::vector<Model::DeviceDescriptor> &chosen)
+{
+    for (const Model::DeviceDescriptor &descriptor : chosen) {
+        const std::shared_ptr<Device> device = createAndRegisterDevice(descriptor);
+        if (!device)
+            continue;
+        const Model::DeviceMode mode(descriptor.uid, device->manualMode()
+                                                             ? Model::DeviceMode::Manual
+                                                             : Model::DeviceMode::Auto);
+        const Model::DeviceState state = device->deviceState();
+        QMutexLocker locker(&mutex);
+        modes.insert(descriptor.uid, mode);
+        states.insert(descriptor.uid, state);
+    }
+}
+
+void DevicesControllerBase::completeDescriptorsWithDefaults()
+{
+    QMutexLocker locker(&mutex);
+    for (Model::DeviceDescriptor &device : descriptors) {
+        const Model::DeviceTypeInfo type = getDeviceTypeInfo(device.url, defaultLocale());
+        if (!Model::DeviceTypeInfo::isKnownType(type))
+            continue;
+        const QVariantMap defaults = Model::DeviceTypeInfo::defaultParameterValues(type);
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+            if (!device.persistentData.contains(it.key()))
+                device.persistentData.insert(it.key(), it.value());
+        }
+    }
+}
+
+void DevicesControllerBase::createDevices(const std::vector<Model::DeviceDescriptor> &created)
+{
+    std::vector<Model::DeviceState> newStates;
+    std::vector<Model::DeviceMode> newModes;
+    for (const Model::DeviceDescriptor &descriptor : created) {
+        const std::shared_ptr<Device> device = createAndRegisterDevice(descriptor);
+        if (!device)
+            continue;
+        newModes.emplace_back(descriptor.uid, device->manualMode() ? Model::DeviceMode::Manual
+                                                                   : Model::DeviceMode::Auto);
+        newStates.push_back(device->deviceState());
+    }
+    QHash<QUuid, Model::DeviceState> statesCopy;
+    QHash<QUuid, Model::DeviceMode> modesCopy;
+    {
+        QMutexLocker locker(&mutex);
+        for (const Model::DeviceMode &mode : newModes)
+            modes.insert(mode.uid, mode);
+        for (const Model::DeviceState &state : newStates)
+            states.insert(state.uid, state);
+        statesCopy = states;
+        modesCopy = modes;
+    }
+    emit deviceStatesPartialUpdate(newStates);
+    emit deviceStatesFullUpdate(statesCopy);
+    emit deviceModesPartialUpdate(newModes);
+    emit deviceModesFullUpdate(modesCopy);
+    emit devicesUpdated();
+}
+
+void DevicesControllerBase::changeDeviceInThread(const Model::DeviceDescriptor &descriptor)
+{
+    const std::shared_ptr<Device> device = getDevice(descriptor.uid);
+    if (!device)
+        return;
+    const Model::TypedValue oldAddress = device->address();
+    // The zone, type and version stay with the object until the next start.
+    device->setAddress(descriptor.address);
+    device->applyPersistentData(descriptor.persistentData);
+    device->setRadioUid(descriptor.radioUid);
+    if (oldAddress == descriptor.address)
+        logSystem(QStringLiteral("Изменено устройство %1"), {descriptor.address.toString()});
+    else
+        logSystem(QStringLiteral("Изменено устройство %1 -> %2"),
+                  {oldAddress.toString(), descriptor.address.toString()});
+    emit devicesUpdated();
+}
+
+void DevicesControllerBase::removeDevicesInThread(const std::vector<QUuid> &uids)
+{
+    for (const QUuid &uid : uids) {
+        std::shared_ptr<Device> device;
+        {
+            QMutexLocker locker(&mutex);
+            device = devices.take(uid);
+        }
+        if (!device)
+            continue;
+        device->notifyAboutToBeRemoved();
+        disconnect(device.get(), nullptr, nullptr, nullptr);
+    }
+}
+
+std::shared_ptr<DeviceGateway> DevicesControllerBase::getRouter(const QUuid &)
+{
+    return nullptr;
+}
+
+void DevicesControllerBase::logStatistics(const Model::DeviceDescriptor &device,
+                                          const QVariant &value)
+{
+    if (m_statisticsCollector)
+        m_statisticsCollector->logStatistics(device, value);
+}
+
+void DevicesControllerBase::logFault(const Model::Fault &fault)
+{
+    faultsController.addFault(fault);
+}
+
+void DevicesControllerBase::setSessionVariables(DeviceSessionVariableStorage *variables)
+{
+    m_sessionVariables = variables;
+}
+
+void DevicesControllerBase::logSystem(const QString &text, const QStringList &arguments)
+{
+    systemLog.logSystem(text, arguments);
+}
+
+void DevicesControllerBase::flushStates(const std::vector<Model::DeviceState> &batch)
+{
+    QHash<QUuid, Model::DeviceState> collapsed;
+    for (const Model::DeviceState &state : batch)
+        collapsed.insert(state.uid, state);
+    emit deviceStatesPartialUpdate(std::vector<Model::DeviceState>(collapsed.cbegin(),
+                                                                   collapsed.cend()));
+    QHash<QUuid, Model::DeviceState> statesCopy;
+    {
+        QMutexLocker locker(&mutex);
+        for (const Model::DeviceState &state : std::as_const(collapsed))
+            states.insert(state.uid, state);
+        statesCopy = states;
+    }
+    emit deviceStatesFullUpdate(statesCopy);
+}
+
+void DevicesControllerBase::flushModes(const std::vector<Model::DeviceMode> &batch)
+{
+    emit deviceModesPartialUpdate(batch);
+    QHash<QUuid, Model::DeviceMode> modesCopy;
+    {
+        QMutexLocker locker(&mutex);
+        for (const Model::DeviceMode &mode : batch)
+            modes.insert(mode.uid, mode);
+        modesCopy = modes;
+    }
+    emit deviceModesFullUpdate(modesCopy);
 }
 
 QString DevicesControllerBase::defaultLocale()
@@ -175,6 +568,18 @@ void DevicesControllerBase::loadDeviceTypesFromFolder(QQmlEngine &engine,
 std::shared_ptr<Device> DevicesControllerBase::createDevice(
         const Model::DeviceDescriptor &descriptor)
 {
+    return buildDevice(descriptor, false);
+}
+
+std::shared_ptr<Device> DevicesControllerBase::createAndRegisterDevice(
+        const Model::DeviceDescriptor &descriptor)
+{
+    return buildDevice(descriptor, true);
+}
+
+std::shared_ptr<Device> DevicesControllerBase::buildDevice(
+        const Model::DeviceDescriptor &descriptor, bool registered)
+{
     const auto entry = deviceTypes.constFind(descriptor.url);
     if (entry == deviceTypes.cend()) {
         qWarning() << descriptor.url << "Unknown device url";
@@ -201,10 +606,34 @@ std::shared_ptr<Device> DevicesControllerBase::createDevice(
         }
         return nullptr;
     }
-    std::shared_ptr<Device> pointer(device);
+    std::shared_ptr<Device> pointer(device, deleteInOwnThread);
     device->init(this, &faultsController, descriptor.persistentData, {}, descriptor.url,
                  descriptor.uid, descriptor.zoneUid, descriptor.version, descriptor.address,
                  descriptor.radioUid);
+    if (registered)
+        registerDevice(pointer);
     component.completeCreate();
     return pointer;
+}
+
+void DevicesControllerBase::registerDevice(const std::shared_ptr<Device> &device)
+{
+    Device *object = device.get();
+    const QUuid uid = object->uid();
+    connect(
+            object, &Device::stateDataChanged, object,
+            [this, uid](const QVariantMap &values) {
+                stateBatcher->add(Model::DeviceState(uid, values));
+            },
+            Qt::DirectConnection);
+    connect(
+            object, &Device::manualModeChanged, object,
+            [this, object, uid] {
+                modeBatcher->add(Model::DeviceMode(uid, object->manualMode()
+                                                                ? Model::DeviceMode::Manual
+                                                                : Model::DeviceMode::Auto));
+            },
+            Qt::DirectConnection);
+    QMutexLocker locker(&mutex);
+    devices.insert(uid, device);
 }

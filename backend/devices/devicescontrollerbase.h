@@ -1,26 +1,52 @@
-// The owner of one kind of device objects of a server instance: its QML engine, the
-// registry of the device types it loaded from its type folders, and the creation of
-// device objects from their components. Belongs to the server instance's thread; the
-// type queries may be called from any thread once the types are loaded.
+// The owner of one kind of device objects of a server instance: their stored descriptors,
+// the live objects built from the device types' QML components in an engine of its own,
+// the last state and mode of every live object, and the registry of the types it loaded
+// from its type folders. Belongs to the server instance's thread: device objects are
+// created, changed and destroyed there only. The getters, addDevices, changeDevice,
+// removeDevices and callDeviceFunction may be called from any thread; the type queries
+// from any thread once the types are loaded.
+//
+// One non-recursive mutex guards the tables. Nothing is emitted, no device script runs
+// and no other controller is called while it is held, so receivers and scripts may call
+// the getters from their handlers.
 #pragma once
 
 #include "model/devicedescriptor.h"
+#include "model/devicestate.h"
 #include "model/devicetypeinfo.h"
+#include "storage/batcher.h"
+#include "storage/devicesstorage.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QThread>
 #include <QUrl>
+#include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Device;
+class DeviceGateway;
+class DeviceSessionVariableStorage;
+class DeviceStatisticsSink;
 class FaultsController;
 class QQmlComponent;
 class QQmlEngine;
+class StorageDatabase;
+class SystemLogDatabase;
+
+namespace Model {
+struct Fault;
+}
 
 class DevicesControllerBase : public QObject
 {
@@ -36,9 +62,66 @@ public:
     };
     using DeviceTypeRegistry = QHash<QUrl, DeviceTypeEntry>;
 
-    DevicesControllerBase(const QList<QString> &typeFolders, FaultsController &faultsController,
-                          QObject *parent = nullptr);
+    // What became of one configuration change.
+    enum class ChangeResult {
+        Done,
+        NoDevice, // no live object of that uid: nothing stored
+        StorageFailed, // the store refused the write: memory stays as it was
+    };
+
+    // statisticsCollector may be null (statistics are then only mentioned in the debug
+    // log); the journal, the storage database and the faults register must outlive the
+    // controller.
+    DevicesControllerBase(const QString &tableName, const QList<QString> &typeFolders,
+                          SystemLogDatabase &systemLog, StorageDatabase &storageDatabase,
+                          DeviceStatisticsSink *statisticsCollector,
+                          FaultsController &faultsController, QObject *parent = nullptr);
+    // Announces the removal of every live object, then lets them go. Call in the
+    // controller's thread.
     ~DevicesControllerBase() override;
+
+    // Copies of the tables.
+    QHash<QUuid, Model::DeviceDescriptor> deviceDescriptors() const;
+    QHash<QUuid, Model::DeviceState> deviceStates() const;
+    QHash<QUuid, Model::DeviceMode> deviceModes() const;
+    // The live object of a uid; null when there is none. The pointer keeps the object
+    // alive; whoever drops the last one has it destroyed in the controller's thread.
+    std::shared_ptr<Device> getDevice(const QUuid &uid) const;
+    // Every live object whose own zone is in the set; empty for an empty set.
+    std::vector<std::shared_ptr<Device>> getDevicesInZones(const QSet<QUuid> &zoneUids) const;
+
+    // Stores the devices under fresh uids with their data aligned to their types and
+    // queues the creation of their objects. One entry per input, in order: the new uid,
+    // or nothing when the store refused that device (it is then not added at all).
+    std::vector<std::optional<QUuid>> addDevices(const std::vector<Model::DeviceDescriptor> &devices);
+    // Stores the changed descriptor and queues its application to the live object.
+    ChangeResult changeDevice(const Model::DeviceDescriptor &device);
+    // Deletes the devices and queues the removal of their objects. False when the store
+    // refused the deletion: then nothing is removed.
+    bool removeDevices(const std::vector<QUuid> &uids);
+    // Queues a call of a function the device's type declares (names compare exactly);
+    // false for an unknown device, one without a live object or an undeclared name.
+    // True means the call was queued, not that the function succeeded.
+    bool callDeviceFunction(const QUuid &uid, const QByteArray &name,
+                            const QVariantMap &parameters);
+    // The descriptor with exactly one data entry per parameter its type declares: the
+    // given value, else the declared default. Unknown types keep their data.
+    Model::DeviceDescriptor normalizeDescriptor(const Model::DeviceDescriptor &device) const;
+
+    // Start-up, once, in the controller's thread: loads the types, then the devices, the
+    // imported ones (replacing what is stored) when there are any, else the stored ones.
+    // False when the imported devices could not all be stored; they run all the same.
+    virtual bool load(const QHash<QUuid, Model::DeviceDescriptor> &imported);
+    // The gateway a radio uid names; none in this controller.
+    virtual std::shared_ptr<DeviceGateway> getRouter(const QUuid &uid);
+    virtual void logStatistics(const Model::DeviceDescriptor &device, const QVariant &value);
+    virtual void logFault(const Model::Fault &fault);
+    DeviceStatisticsSink *statisticsCollector() const { return m_statisticsCollector; }
+
+    // The variables that device scripts share for the length of a server run; null when
+    // the owner set none. Set before load.
+    DeviceSessionVariableStorage *sessionVariables() const { return m_sessionVariables; }
+    void setSessionVariables(DeviceSessionVariableStorage *variables);
 
     // The base locale of every device type.
     static QString defaultLocale();
@@ -58,17 +141,65 @@ public:
     // Builds a device object from its type's component and initialises it with the
     // descriptor before the component's own bindings and completion handlers run.
     // Null, with a warning, for an unknown type, a component that failed or is still
-    // loading, or a root that is no Device. Call in the controller's thread; release
-    // the objects before the controller goes.
+    // loading, or a root that is no Device. Call in the controller's thread.
     std::shared_ptr<Device> createDevice(const Model::DeviceDescriptor &descriptor);
+    // createDevice, and the object's state and mode changes feed the batches; the object
+    // becomes the live one of its uid. Call in the controller's thread without the lock.
+    std::shared_ptr<Device> createAndRegisterDevice(const Model::DeviceDescriptor &descriptor);
 
 signals:
     void devicesUpdated();
     void deviceTypesChanged(const std::vector<Model::DeviceTypeInfo> &types, const QString &locale);
+    void deviceStatesPartialUpdate(const std::vector<Model::DeviceState> &states);
+    void deviceStatesFullUpdate(const QHash<QUuid, Model::DeviceState> &states);
+    void deviceModesPartialUpdate(const std::vector<Model::DeviceMode> &states);
+    void deviceModesFullUpdate(const QHash<QUuid, Model::DeviceMode> &states);
+
+public slots:
+    // The halves of the changes that touch device objects; queued by the changes.
+    void createDevices(const std::vector<Model::DeviceDescriptor> &descriptors);
+    void changeDeviceInThread(const Model::DeviceDescriptor &descriptor);
+    void removeDevicesInThread(const std::vector<QUuid> &uids);
 
 protected:
+    // Creates the objects of the descriptors (already in the descriptor table) and
+    // records their first state and mode. Without the lock; emits nothing.
+    void createLoadedDevices(const std::vector<Model::DeviceDescriptor> &descriptors);
+    // Completes the descriptors in memory with their types' parameter defaults.
+    void completeDescriptorsWithDefaults();
+    // Takes the descriptors to start with: the imported ones replace what is stored.
+    // False when storing the imported ones failed.
+    bool chooseDescriptors(const QHash<QUuid, Model::DeviceDescriptor> &imported,
+                           std::vector<Model::DeviceDescriptor> *chosen);
+    void logSystem(const QString &text, const QStringList &arguments);
+    // Announces the removal of every live object, cuts its connections and lets it go.
+    // In the controller's thread; a derived controller whose objects hold another
+    // controller's objects calls it first in its destructor.
+    void releaseAllDevices();
+
     const QList<QString> typeFolders;
+    SystemLogDatabase &systemLog;
     FaultsController &faultsController;
-    std::unique_ptr<QQmlEngine> engine; // outlives the components of the registry
+
+private:
+    void flushStates(const std::vector<Model::DeviceState> &batch);
+    void flushModes(const std::vector<Model::DeviceMode> &batch);
+    std::shared_ptr<Device> buildDevice(const Model::DeviceDescriptor &descriptor, bool registered);
+    void registerDevice(const std::shared_ptr<Device> &device);
+
+    DevicesStorage storage;
+    DeviceStatisticsSink *const m_statisticsCollector;
+    DeviceSessionVariableStorage *m_sessionVariables = nullptr;
+    std::unique_ptr<QQmlEngine> engine; // outlives the components and the device objects
+    QThread engineThread; // idle: device objects live in the controller's thread
+
+    mutable QMutex mutex;
+    QHash<QUuid, Model::DeviceDescriptor> descriptors;
+    QHash<QUuid, Model::DeviceState> states;
+    QHash<QUuid, Model::DeviceMode> modes;
+    QHash<QUuid, std::shared_ptr<Device>> devices;
     DeviceTypeRegistry deviceTypes;
+
+    std::unique_ptr<Batcher<Model::DeviceState>> stateBatcher;
+    std::unique_ptr<Batcher<Model::DeviceMode>> modeBatcher;
 };

@@ -1,6 +1,7 @@
 #include "devices/devicestatistics.h"
 
 #include "devices/device.h"
+#include "devices/devicestatisticssink.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -30,6 +31,10 @@ QString valueText(const QVariant &value)
 
 void DeviceStatistics::log(const QVariant &value)
 {
+    if (m_collector && m_device) {
+        m_collector->logStatistics(m_device->descriptor(), value);
+        return;
+    }
     const QString address = m_device ? m_device->address().toString() : QString();
     qDebug().noquote() << QStringLiteral("Ignoring statistics for %1 with value %2")
                                   .arg(address, valueText(value));

@@ -1,4 +1,5 @@
 #include "appdirectory.h"
+#include "storage/storagelogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,6 +40,6 @@ bool ensureDirExists(const QDir &dir)
         return true;
     if (QDir().mkpath(dir.absolutePath()))
         return true;
-    qWarning().noquote() << u"Can not create folder %1"_s.arg(dir.absolutePath());
+    qCWarning(lcTarvikStorage).noquote() << u"Can not create folder %1"_s.arg(dir.absolutePath());
     return false;
 }

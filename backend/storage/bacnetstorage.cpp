@@ -1,4 +1,5 @@
 #include "storage/bacnetstorage.h"
+#include "storage/storagelogging.h"
 
 #include <QSqlQuery>
 
@@ -75,7 +76,7 @@ bool BacnetStorage::createOrUpgrade()
 BacnetMapping BacnetStorage::load()
 {
     BacnetMapping mapping;
-    DbManager::Transaction transaction(m_client);
+    DbManager::Transaction transaction(m_client, DbManager::Transaction::ReadOnly);
 
     m_client.exec(u"SELECT enabled, device_name, device_id, interface_name, port, nat_global_ipv4,"
                   "       broadcast_ipv4, apdu_timeout, apdu_retries, location,"
@@ -135,8 +136,10 @@ BacnetMapping BacnetStorage::load()
 
 bool BacnetStorage::save(const BacnetMapping &mapping)
 {
+    if (refusesWrites())
+        return false;
     if (const QString reason = unstorableReason(mapping); !reason.isEmpty()) {
-        qWarning().noquote() << u"BACnet mapping not saved: %1"_s.arg(reason);
+        qCWarning(lcTarvikStorage).noquote() << u"BACnet mapping not saved: %1"_s.arg(reason);
         return false;
     }
 

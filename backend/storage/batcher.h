@@ -1,6 +1,8 @@
 // Collects records that any thread adds and hands them over in batches, once per
 // interval, from a worker thread of its own. The flush function runs on that
 // worker thread with no lock of the batcher held and is never given an empty batch.
+// Destroying it does not wait out the interval: the worker wakes at once and delivers
+// what was added before.
 #pragma once
 
 #include "storage/clock.h"
@@ -27,11 +29,11 @@ public:
         worker = std::thread(&Batcher::run, this);
     }
 
-    // Waits for the cycle in progress: records queued before its hand-over are
-    // still flushed, later ones are dropped.
+    // Ends the interval in progress at once and delivers every record added before.
     ~Batcher()
     {
-        running.exchange(false);
+        stopping.store(true);
+        clock.wakeSleepers();
         if (worker.joinable())
             worker.join();
     }
@@ -48,9 +50,11 @@ public:
 private:
     void run()
     {
-        while (running.load()) {
+        for (;;) {
             if (interval > 0)
-                clock.sleepFor(std::chrono::milliseconds(interval));
+                clock.sleepFor(std::chrono::milliseconds(interval), stopping);
+            // Read before the hand-over, so that the records of the last cycle go out too.
+            const bool last = stopping.load();
             std::vector<T> batch;
             {
                 QMutexLocker locker(&mutex);
@@ -58,6 +62,8 @@ private:
             }
             if (!batch.empty())
                 flush(batch);
+            if (last)
+                return;
         }
     }
 
@@ -66,6 +72,6 @@ private:
     const Clock &clock;
     std::vector<T> queue;
     QMutex mutex;
-    std::atomic<bool> running{true};
+    std::atomic<bool> stopping{false};
     std::thread worker;
 };

@@ -1,4 +1,5 @@
 #include "storage/blueprintstorage.h"
+#include "storage/storagelogging.h"
 
 #include <QSqlQuery>
 #include <QVersionNumber>
@@ -129,7 +130,7 @@ bool BlueprintStorage::updateEnumLimits()
 std::vector<ActionBlueprint> BlueprintStorage::load()
 {
     std::vector<ActionBlueprint> read;
-    DbManager::Transaction transaction(m_client);
+    DbManager::Transaction transaction(m_client, DbManager::Transaction::ReadOnly);
 
     const bool listed = m_client.exec(
             u"SELECT uid, name, system FROM ActionBlueprints"_s, [&read](QSqlQuery &query) {
@@ -151,8 +152,9 @@ std::vector<ActionBlueprint> BlueprintStorage::load()
         if (readNodes(blueprint)) {
             blueprints.push_back(std::move(blueprint));
         } else {
-            qWarning().noquote() << u"Blueprint %1 (%2) could not be read whole and is left out"_s
-                                            .arg(blueprint.uid.toString(), blueprint.name);
+            qCWarning(lcTarvikStorage).noquote()
+                    << u"Blueprint %1 (%2) could not be read whole and is left out"_s.arg(
+                               blueprint.uid.toString(), blueprint.name);
         }
     }
     transaction.finish();
@@ -225,9 +227,11 @@ bool BlueprintStorage::readNodes(ActionBlueprint &blueprint)
 
 bool BlueprintStorage::add(const ActionBlueprint &blueprint)
 {
+    if (refusesWrites())
+        return false;
     if (blueprint.system) {
-        qWarning().noquote() << u"Built-in blueprint %1 is not stored"_s.arg(
-                blueprint.uid.toString());
+        qCWarning(lcTarvikStorage).noquote()
+                << u"Built-in blueprint %1 is not stored"_s.arg(blueprint.uid.toString());
         return false;
     }
     DbManager::Transaction transaction(m_client);
@@ -237,21 +241,27 @@ bool BlueprintStorage::add(const ActionBlueprint &blueprint)
 
 bool BlueprintStorage::change(const ActionBlueprint &blueprint)
 {
+    if (refusesWrites())
+        return false;
     if (blueprint.system) {
-        qWarning().noquote() << u"Built-in blueprint %1 is not stored"_s.arg(
-                blueprint.uid.toString());
+        qCWarning(lcTarvikStorage).noquote()
+                << u"Built-in blueprint %1 is not stored"_s.arg(blueprint.uid.toString());
         return false;
     }
     DbManager::Transaction transaction(m_client);
-    if (remove(blueprint.uid))
+    // A blueprint that is not stored is not added by a change.
+    const bool found = remove(blueprint.uid);
+    if (found)
         insert(blueprint);
-    return transaction.finish();
+    return transaction.finish() && found;
 }
 
 bool BlueprintStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM ActionBlueprints WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM ActionBlueprints WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool BlueprintStorage::insert(const ActionBlueprint &blueprint)

@@ -93,6 +93,8 @@ std::vector<Model::Button> ButtonsStorage::load()
 
 bool ButtonsStorage::add(const Model::Button &button)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"INSERT INTO Buttons (uid, part_uid, name, x, y, width, height, "
                          "on_color, off_color, toggle, action_sequence, visible) "
                          "VALUES (:uid, :part_uid, :name, :x, :y, :width, :height, :on_color, "
@@ -102,20 +104,27 @@ bool ButtonsStorage::add(const Model::Button &button)
 
 bool ButtonsStorage::change(const Model::Button &button)
 {
-    return m_client.exec(u"UPDATE Buttons SET name = :name, part_uid = :part_uid, x = :x, "
-                         "y = :y, width = :width, height = :height, on_color = :on_color, "
-                         "off_color = :off_color, toggle = :toggle, action_sequence = :actions, "
-                         "visible = :visible WHERE uid == :uid"_s,
-                         bindings(button));
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(
+            u"UPDATE Buttons SET name = :name, part_uid = :part_uid, x = :x, "
+            "y = :y, width = :width, height = :height, on_color = :on_color, "
+            "off_color = :off_color, toggle = :toggle, action_sequence = :actions, "
+            "visible = :visible WHERE uid == :uid"_s,
+            bindings(button));
 }
 
 bool ButtonsStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM Buttons WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM Buttons WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool ButtonsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE FROM Buttons"_s);
 }

@@ -1,5 +1,7 @@
 #include "storage/clock.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -13,6 +15,25 @@ public:
         // Resumes after signals until the whole time has passed.
         std::this_thread::sleep_for(duration);
     }
+    bool sleepFor(std::chrono::milliseconds duration, const std::atomic<bool> &stop) const override
+    {
+        // A steady deadline: setting the wall clock neither shortens nor stretches the wait.
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        std::unique_lock<std::mutex> lock(mutex);
+        return !changed.wait_until(lock, deadline, [&stop] { return stop.load(); });
+    }
+    void wakeSleepers() const override
+    {
+        // Taking the lock orders the caller's stop flag before a sleeper's next look at it.
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+        }
+        changed.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <chrono>
 
 class Clock
@@ -16,6 +17,12 @@ public:
     virtual QDateTime now() const = 0;
     // Blocks the calling thread for the given time as this clock counts it.
     virtual void sleepFor(std::chrono::milliseconds duration) const = 0;
+    // As sleepFor, but returns early once `stop` is true and wakeSleepers() has been called
+    // after it was set; a `stop` already true returns at once. True when the whole time passed.
+    virtual bool sleepFor(std::chrono::milliseconds duration,
+                          const std::atomic<bool> &stop) const = 0;
+    // Makes every sleeper of this clock look at its stop flag again.
+    virtual void wakeSleepers() const = 0;
 
     // The wall clock, shared by the whole process.
     static const Clock &system();

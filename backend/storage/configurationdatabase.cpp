@@ -1,5 +1,7 @@
 #include "storage/configurationdatabase.h"
 
+#include "storage/storagelogging.h"
+
 #include "conversion/xmlprotocol.h"
 
 #include <QDateTime>
@@ -52,8 +54,10 @@ bool isReadable(const QDomDocument &document, const QString &element, int oldest
 
 } // namespace
 
-ConfigurationDatabase::ConfigurationDatabase(const QString &backendFolder, QObject *parent)
+ConfigurationDatabase::ConfigurationDatabase(const QString &backendFolder, QObject *parent,
+                                             const Clock &clock)
     : QObject(parent)
+    , m_clock(clock)
     , m_legacyDir(backendFolder)
     , m_database(QDir(backendFolder), u"configuration"_s, DbManager::Wal)
 {
@@ -93,16 +97,17 @@ bool ConfigurationDatabase::handOver(const Store &store)
     if (settings.document)
         configuration.settings = XmlAPI::XmlProtocol::settingsFromXml(*settings.document);
     if (!configuration.isEmpty() && !(store && store(configuration))) {
-        qWarning().noquote() << u"The legacy configuration in \"%1\" was not stored; it is kept "
-                                "for the next start"_s.arg(m_legacyDir.absolutePath());
+        qCWarning(lcTarvikStorage).noquote()
+                << u"The legacy configuration in \"%1\" was not stored; it is kept "
+                   "for the next start"_s.arg(m_legacyDir.absolutePath());
         return false;
     }
 
     bool done = true;
     for (const QString &file : {shop.file, settings.file}) {
         if (!file.isEmpty() && !QFile::remove(file)) {
-            qWarning().noquote() << u"Can not delete the handed-over legacy file \"%1\""_s.arg(
-                    file);
+            qCWarning(lcTarvikStorage).noquote()
+                    << u"Can not delete the handed-over legacy file \"%1\""_s.arg(file);
             done = false;
         }
     }
@@ -111,8 +116,8 @@ bool ConfigurationDatabase::handOver(const Store &store)
                                      ? setDatabaseAside()
                                      : remove();
         if (!removed) {
-            qWarning().noquote() << u"Can not remove the legacy database \"%1\""_s.arg(
-                    m_database.filePath());
+            qCWarning(lcTarvikStorage).noquote()
+                    << u"Can not remove the legacy database \"%1\""_s.arg(m_database.filePath());
             done = false;
         }
     }
@@ -129,7 +134,8 @@ ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
             found.file = path;
             return found;
         }
-        qWarning().noquote() << u"The legacy file \"%1\" cannot be read"_s.arg(path);
+        qCWarning(lcTarvikStorage).noquote()
+                << u"The legacy file \"%1\" cannot be read"_s.arg(path);
         found.unreadableFile = path;
     }
 
@@ -217,8 +223,9 @@ ConfigurationDatabase::Read ConfigurationDatabase::readFromDb(const Kind &kind,
     if (read != Read::Document)
         return read;
     if (!document.setContent(content) || !isReadable(document, kind.element, kind.oldestVersion)) {
-        qWarning().noquote() << u"The legacy \"%1\" document in \"%2\" cannot be read"_s.arg(
-                kind.table, m_database.filePath());
+        qCWarning(lcTarvikStorage).noquote()
+                << u"The legacy \"%1\" document in \"%2\" cannot be read"_s.arg(
+                           kind.table, m_database.filePath());
         return Read::Unreadable;
     }
     return Read::Document;
@@ -265,7 +272,7 @@ bool ConfigurationDatabase::appendToDb(const QString &table, const QByteArray &c
     return createTables(client)
            && client.exec(
                    u"INSERT INTO `%1` (`time`, `content`) VALUES (:time, :content);"_s.arg(table),
-                   {{u":time"_s, QDateTime::currentMSecsSinceEpoch()}, {u":content"_s, content}});
+                   {{u":time"_s, m_clock.now().toMSecsSinceEpoch()}, {u":content"_s, content}});
 }
 
 bool ConfigurationDatabase::appendImageLayers(const QVariant &value)
@@ -285,10 +292,11 @@ bool ConfigurationDatabase::setAside(const QString &path)
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = path + u".unreadable.%1"_s.arg(n);
     if (!QFile::rename(path, target)) {
-        qWarning().noquote() << u"Can not rename \"%1\" to \"%2\""_s.arg(path, target);
+        qCWarning(lcTarvikStorage).noquote()
+                << u"Can not rename \"%1\" to \"%2\""_s.arg(path, target);
         return false;
     }
-    qWarning().noquote() << u"Kept \"%1\" as \"%2\""_s.arg(path, target);
+    qCWarning(lcTarvikStorage).noquote() << u"Kept \"%1\" as \"%2\""_s.arg(path, target);
     return true;
 }
 
@@ -310,6 +318,6 @@ bool ConfigurationDatabase::setDatabaseAside()
             renamed = false;
     }
     if (renamed)
-        qWarning().noquote() << u"Kept \"%1\" as \"%2\""_s.arg(path, target);
+        qCWarning(lcTarvikStorage).noquote() << u"Kept \"%1\" as \"%2\""_s.arg(path, target);
     return renamed;
 }

@@ -6,6 +6,7 @@
 
 #include "model/settings.h"
 #include "model/shop.h"
+#include "storage/clock.h"
 #include "storage/dbmanager.h"
 
 #include <QDir>
@@ -36,7 +37,8 @@ public:
     using Store = std::function<bool(const LegacyConfiguration &)>;
 
     // Creates the backend folder if needed, but no database file.
-    explicit ConfigurationDatabase(const QString &backendFolder, QObject *parent = nullptr);
+    explicit ConfigurationDatabase(const QString &backendFolder, QObject *parent = nullptr,
+                                   const Clock &clock = Clock::system());
 
     // Reads the legacy documents and offers their records to store. Only once store reports
     // them stored are the legacy files and the database deleted; when it fails they
@@ -94,6 +96,7 @@ private:
     static bool setAside(const QString &path);
     bool setDatabaseAside();
 
+    const Clock &m_clock;
     QMutex m_mutex;
     QDir m_legacyDir;
     DbManager m_database;

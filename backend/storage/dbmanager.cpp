@@ -37,12 +37,20 @@ void warnFailed(const char *what, const QString &statement, const QString &error
 
 struct DbManager::Client::Connection
 {
+    ~Connection() { close(); }
+
+    // Rolls back an open group and closes the connection; the thread that owns it calls
+    // this. Later statements and guards holding it find `closed` set.
+    void close();
+
     QString name;
     QSqlDatabase db;
     bool inTransaction = false;
     bool transactionOk = true;
     bool forwardOnly = false;
     int foreignKeys = -1; // -1: never set on this connection
+    int running = 0; // statements of this thread now running on it (row callbacks nest)
+    std::atomic<bool> closed{false};
 };
 
 struct DbManager::Client::Private
@@ -54,12 +62,22 @@ struct DbManager::Client::Private
     bool logBoundValues = true;
     std::atomic<bool> open{false};
     std::atomic<int> foreignKeys{-1};
-    std::unordered_map<quint64, std::unique_ptr<Connection>> connections;
+    std::unordered_map<quint64, std::shared_ptr<Connection>> connections;
     std::unordered_map<quint64, QMetaObject::Connection> finishedHooks;
 
     bool openConnection(Connection &connection);
-    void dropConnection(quint64 token);
-    static void closeConnection(std::unique_ptr<Connection> connection);
+    // Brings the connection's foreign-key enforcement in line with the client's setting;
+    // outside a transaction only, where the pragma takes effect.
+    bool applyForeignKeys(Connection &connection);
+    std::shared_ptr<Connection> threadConnection(const std::shared_ptr<Private> &self);
+    std::shared_ptr<Connection> findThreadConnection();
+    void adopt(const std::shared_ptr<Private> &self, std::shared_ptr<Connection> connection);
+    // Closes the calling thread's connection, if it has one.
+    void dropThreadConnection();
+    // After the client closed, a thread's connection closes as soon as nothing of that
+    // thread uses it any more.
+    void dropIfLetGo(const Connection &connection);
+    QString failedStatementText(const QSqlQuery &query, const QString &fallback) const;
 };
 
 // Runs one of the layer's own statements (pragmas, transaction control) on a connection.
@@ -72,43 +90,136 @@ static bool execPlain(QSqlDatabase &db, const QString &sql)
     return false;
 }
 
+void DbManager::Client::Connection::close()
+{
+    if (closed.exchange(true))
+        return;
+    if (inTransaction) {
+        qWarning().noquote()
+                << u"Closing db [%1] inside a transaction: the group is rolled back"_s.arg(name);
+        if (db.isOpen())
+            execPlain(db, u"ROLLBACK"_s);
+        inTransaction = false;
+        transactionOk = false;
+    }
+    if (db.isValid() && db.isOpen())
+        db.close();
+    db = QSqlDatabase(); // the registry removes a connection only once no handle refers to it
+    QSqlDatabase::removeDatabase(name);
+}
+
 bool DbManager::Client::Private::openConnection(Connection &connection)
 {
     if (!connection.db.isValid() || !connection.db.open()) {
         qWarning().noquote() << u"Can not open db [%1]!"_s.arg(connection.name);
         return false;
     }
-    // The busy timeout comes first so that switching the journal mode already waits for
-    // other connections instead of failing with "database is locked".
+    // Every setting of the connection is in place before its first statement, which may
+    // well be the begin of a group, where the foreign-keys pragma would do nothing. The
+    // busy timeout comes first so that switching the journal mode already waits for other
+    // connections instead of failing with "database is locked".
     execPlain(connection.db, u"PRAGMA busy_timeout = %1;"_s.arg(BusyTimeoutMs));
     execPlain(connection.db, u"PRAGMA journal_mode = %1;"_s.arg(journalModeText(mode)));
+    applyForeignKeys(connection);
     return true;
 }
 
-void DbManager::Client::Private::closeConnection(std::unique_ptr<Connection> connection)
+bool DbManager::Client::Private::applyForeignKeys(Connection &connection)
 {
-    if (!connection)
-        return;
-    const QString name = connection->name;
-    if (connection->db.isValid() && connection->db.isOpen())
-        connection->db.close();
-    connection.reset(); // the registry removes a connection only once no handle refers to it
-    QSqlDatabase::removeDatabase(name);
+    const int wanted = foreignKeys;
+    if (wanted < 0 || connection.foreignKeys == wanted)
+        return true;
+    if (connection.inTransaction)
+        return false;
+    if (!execPlain(connection.db, u"PRAGMA foreign_keys = %1;"_s.arg(wanted ? u"ON"_s : u"OFF"_s)))
+        return false;
+    connection.foreignKeys = wanted;
+    return true;
 }
 
-void DbManager::Client::Private::dropConnection(quint64 token)
+std::shared_ptr<DbManager::Client::Connection> DbManager::Client::Private::findThreadConnection()
 {
-    std::unique_ptr<Connection> connection;
+    QMutexLocker locker(&mutex);
+    auto it = connections.find(currentThreadToken());
+    return it != connections.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<DbManager::Client::Connection> DbManager::Client::Private::threadConnection(
+        const std::shared_ptr<Private> &self)
+{
+    if (!open)
+        return nullptr;
+    if (auto existing = findThreadConnection())
+        return existing;
+
+    // First statement of this thread: it gets a connection of its own, opened here so that
+    // it belongs to this thread, and closed here at the latest when the thread ends.
+    auto connection = std::make_shared<Connection>();
+    connection->name = baseName + QUuid::createUuid().toString();
+    connection->db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection->name);
+    connection->db.setDatabaseName(filePath);
+    if (!openConnection(*connection))
+        return nullptr; // closed again as it goes
+    adopt(self, connection);
+    return connection;
+}
+
+void DbManager::Client::Private::adopt(const std::shared_ptr<Private> &self,
+                                       std::shared_ptr<Connection> connection)
+{
+    QMetaObject::Connection hook;
+    if (QThread *thread = QThread::currentThread()) {
+        // The hook runs in the ending thread and holds the client's registry, so that a
+        // connection left behind by a closed client is still closed by its own thread.
+        hook = QObject::connect(thread, &QThread::finished,
+                                [self] { self->dropThreadConnection(); });
+    }
+    const quint64 token = currentThreadToken();
+    QMutexLocker locker(&mutex);
+    connections.insert_or_assign(token, std::move(connection));
+    if (hook)
+        finishedHooks.insert_or_assign(token, hook);
+}
+
+void DbManager::Client::Private::dropThreadConnection()
+{
+    const quint64 token = currentThreadToken();
+    std::shared_ptr<Connection> connection;
+    QMetaObject::Connection hook;
     {
         QMutexLocker locker(&mutex);
         auto it = connections.find(token);
-        if (it == connections.end())
-            return;
-        connection = std::move(it->second);
-        connections.erase(it);
-        finishedHooks.erase(token);
+        if (it != connections.end()) {
+            connection = std::move(it->second);
+            connections.erase(it);
+        }
+        auto found = finishedHooks.find(token);
+        if (found != finishedHooks.end()) {
+            hook = found->second;
+            finishedHooks.erase(found);
+        }
     }
-    closeConnection(std::move(connection));
+    if (hook)
+        QObject::disconnect(hook);
+    if (connection)
+        connection->close();
+}
+
+void DbManager::Client::Private::dropIfLetGo(const Connection &connection)
+{
+    if (open || connection.running > 0 || connection.inTransaction)
+        return;
+    // Only the connection's own thread closes it.
+    if (findThreadConnection().get() == &connection)
+        dropThreadConnection();
+}
+
+QString DbManager::Client::Private::failedStatementText(const QSqlQuery &query,
+                                                        const QString &fallback) const
+{
+    if (logBoundValues)
+        return queryString(query);
+    return fallback.simplified();
 }
 
 DbManager::Client::Client() = default;
@@ -116,14 +227,15 @@ DbManager::Client::Client() = default;
 DbManager::Client::Client(const QString &connectionName, JournalMode mode)
     : d(std::make_shared<Private>())
 {
-    auto primary = std::make_unique<Connection>();
+    auto primary = std::make_shared<Connection>();
     primary->name = connectionName;
     primary->db = QSqlDatabase::database(connectionName, false);
     d->baseName = connectionName;
     d->filePath = primary->db.databaseName();
     d->mode = mode;
     d->open = d->openConnection(*primary);
-    d->connections.emplace(currentThreadToken(), std::move(primary));
+    if (d->open)
+        d->adopt(d, std::move(primary));
 }
 
 DbManager::Client::Client(Client &&other) noexcept
@@ -142,42 +254,6 @@ DbManager::Client &DbManager::Client::operator=(Client &&other) noexcept
 DbManager::Client::~Client()
 {
     close();
-}
-
-DbManager::Client::Connection *DbManager::Client::threadConnection()
-{
-    if (!d || !d->open)
-        return nullptr;
-    const quint64 token = currentThreadToken();
-    {
-        QMutexLocker locker(&d->mutex);
-        auto it = d->connections.find(token);
-        if (it != d->connections.end())
-            return it->second.get();
-    }
-
-    // First statement of this thread: it gets a connection of its own, opened here so that
-    // it belongs to this thread, and closed here when the thread ends.
-    auto connection = std::make_unique<Connection>();
-    connection->name = d->baseName + QUuid::createUuid().toString();
-    connection->db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection->name);
-    connection->db.setDatabaseName(d->filePath);
-    if (!d->openConnection(*connection)) {
-        Private::closeConnection(std::move(connection));
-        return nullptr;
-    }
-
-    Connection *result = connection.get();
-    QMutexLocker locker(&d->mutex);
-    d->connections.emplace(token, std::move(connection));
-    if (QThread *thread = QThread::currentThread()) {
-        std::weak_ptr<Private> weak = d;
-        d->finishedHooks.emplace(token, QObject::connect(thread, &QThread::finished, [weak, token] {
-                                     if (auto shared = weak.lock())
-                                         shared->dropConnection(token);
-                                 }));
-    }
-    return result;
 }
 
 static QString expandListBindings(const QString &sql, const QVariantMap &bindings)
@@ -202,24 +278,44 @@ static QString expandListBindings(const QString &sql, const QVariantMap &binding
 bool DbManager::Client::run(const QString &sql, const QVariantMap &bindings,
                             const ResultCallback &onResult, bool batch)
 {
-    if (!d || !d->open) {
+    // Held for the whole statement: the client object itself may be closed or destroyed by
+    // another thread while this statement runs, and is not touched again after the start.
+    const std::shared_ptr<Private> owner = d;
+    if (!owner || !owner->open) {
         qWarning().noquote() << "Trying to execute SQL on invalid Client:" << sql;
+        if (owner) {
+            if (const auto left = owner->findThreadConnection())
+                owner->dropIfLetGo(*left); // left behind on this thread by the close
+        }
         return false;
     }
-    Connection *connection = threadConnection();
+    const std::shared_ptr<Connection> connection = owner->threadConnection(owner);
     if (!connection)
         return false; // this thread's connection could not be opened; already logged
 
     if (connection->inTransaction && !connection->transactionOk)
         return false;
 
-    const int foreignKeys = d->foreignKeys;
-    if (foreignKeys >= 0 && connection->foreignKeys != foreignKeys
-        && !connection->inTransaction) { // the pragma does nothing inside a transaction
-        execPlain(connection->db,
-                  u"PRAGMA foreign_keys = %1;"_s.arg(foreignKeys ? u"ON"_s : u"OFF"_s));
-        connection->foreignKeys = foreignKeys;
-    }
+    owner->applyForeignKeys(*connection);
+
+    // Counts this statement while it runs; the last one out closes the connection of a
+    // client that was closed meanwhile.
+    struct Running
+    {
+        Running(Private &owner, Connection &connection)
+            : owner(owner)
+            , connection(connection)
+        {
+            ++connection.running;
+        }
+        ~Running()
+        {
+            --connection.running;
+            owner.dropIfLetGo(connection);
+        }
+        Private &owner;
+        Connection &connection;
+    } running(*owner, *connection);
 
     QSqlQuery query(connection->db);
     query.setForwardOnly(connection->forwardOnly);
@@ -244,28 +340,27 @@ bool DbManager::Client::run(const QString &sql, const QVariantMap &bindings,
     const bool executed = batch ? query.execBatch() : query.exec();
     if (!executed) {
         connection->transactionOk = false;
-        warnFailed("execute", failedStatementText(query, text), query.lastError().text());
+        warnFailed("execute", owner->failedStatementText(query, text), query.lastError().text());
         return false;
     }
 
     if (onResult) {
         onResult(query);
+        if (connection->closed) {
+            // Closed on this thread from inside the callback: the rows it read may have
+            // been cut short.
+            qWarning().noquote() << u"Connection closed while reading: \"%1\""_s.arg(
+                    text.simplified());
+            return false;
+        }
         if (query.isForwardOnly() && query.lastError().isValid()) {
             connection->transactionOk = false;
             qWarning().noquote() << u"Forward only query failed: \"%1\";\nError: %2"_s.arg(
-                    failedStatementText(query, text), query.lastError().text());
+                    owner->failedStatementText(query, text), query.lastError().text());
             return false;
         }
     }
     return true;
-}
-
-QString DbManager::Client::failedStatementText(const QSqlQuery &query,
-                                               const QString &fallback) const
-{
-    if (d && d->logBoundValues)
-        return queryString(query);
-    return fallback.simplified();
 }
 
 bool DbManager::Client::exec(const QString &sql, const QVariantMap &bindings,
@@ -302,26 +397,29 @@ bool DbManager::Client::setSchemaVersion(int version)
 
 bool DbManager::Client::setForeignKeys(bool enabled)
 {
-    if (d)
-        d->foreignKeys = enabled ? 1 : 0;
-    if (Connection *connection = threadConnection())
-        connection->foreignKeys = enabled ? 1 : 0; // the statement below applies it here
-    return exec(u"PRAGMA foreign_keys = %1;"_s.arg(enabled ? u"ON"_s : u"OFF"_s));
+    const QString sql = u"PRAGMA foreign_keys = %1;"_s.arg(enabled ? u"ON"_s : u"OFF"_s);
+    const std::shared_ptr<Connection> connection = d ? d->threadConnection(d) : nullptr;
+    if (!connection)
+        return exec(sql); // refused with the usual warning
+    if (connection->inTransaction) {
+        qWarning().noquote() << u"Can not switch foreign keys inside a transaction: \"%1\""_s.arg(
+                sql);
+        return false;
+    }
+    d->foreignKeys = enabled ? 1 : 0;
+    return d->applyForeignKeys(*connection);
 }
 
 void DbManager::Client::setForwardOnly(bool forwardOnly)
 {
-    if (Connection *connection = threadConnection())
+    if (const auto connection = d ? d->threadConnection(d) : nullptr)
         connection->forwardOnly = forwardOnly;
 }
 
 bool DbManager::Client::isForwardOnly() const
 {
-    if (!d)
-        return false;
-    QMutexLocker locker(&d->mutex);
-    auto it = d->connections.find(currentThreadToken());
-    return it != d->connections.end() && it->second->forwardOnly;
+    const auto connection = d ? d->findThreadConnection() : nullptr;
+    return connection && connection->forwardOnly;
 }
 
 bool DbManager::Client::isOpen() const
@@ -333,26 +431,16 @@ void DbManager::Client::close()
 {
     if (!d)
         return;
-    std::unordered_map<quint64, std::unique_ptr<Connection>> connections;
-    {
-        QMutexLocker locker(&d->mutex);
-        d->open = false;
-        for (auto &hook : d->finishedHooks)
-            QObject::disconnect(hook.second);
-        d->finishedHooks.clear();
-        connections.swap(d->connections);
-    }
-    for (auto &entry : connections)
-        Private::closeConnection(std::move(entry.second));
+    d->open = false;
+    // Other threads' connections close on their own threads (Private::dropIfLetGo and the
+    // thread-end hook), never here, where one of them may be in the middle of a statement.
+    d->dropThreadConnection();
 }
 
 QSqlError DbManager::Client::lastError() const
 {
-    if (!d)
-        return {};
-    QMutexLocker locker(&d->mutex);
-    auto it = d->connections.find(currentThreadToken());
-    return it != d->connections.end() ? it->second->db.lastError() : QSqlError();
+    const auto connection = d ? d->findThreadConnection() : nullptr;
+    return connection ? connection->db.lastError() : QSqlError();
 }
 
 QString DbManager::Client::queryString(const QSqlQuery &query)
@@ -383,36 +471,53 @@ QString DbManager::Client::queryString(const QSqlQuery &query)
 
 // Transaction ---------------------------------------------------------------------------
 
-DbManager::Transaction::Transaction(Client &client)
+DbManager::Transaction::Transaction(Client &client, Access access)
 {
-    Client::Connection *connection = client.threadConnection();
+    std::shared_ptr<Client::Connection> connection
+            = client.d ? client.d->threadConnection(client.d) : nullptr;
     if (!connection)
         return; // statements on this client fail by themselves and say why
+    m_owner = client.d;
     m_connection = connection;
+    m_thread = currentThreadToken();
     if (connection->inTransaction) {
         m_nested = true;
         return;
     }
+    // The last chance for a pending foreign-key switch before the group makes it a no-op.
+    m_owner->applyForeignKeys(*connection);
     connection->inTransaction = true;
     connection->transactionOk = true;
     m_finished = false;
-    // Taking the write lock at the start makes a waiting writer wait in the busy handler;
-    // a deferred transaction that upgrades later would fail at once instead.
-    m_begun = execPlain(connection->db, u"BEGIN IMMEDIATE"_s);
+    m_readOnly = access == ReadOnly;
+    if (m_readOnly) {
+        // A read takes no write lock, so it never makes another thread's write wait; the
+        // query_only switch turns a write slipped into the group into a failure of the group.
+        m_begun = execPlain(connection->db, u"BEGIN DEFERRED"_s);
+        if (m_begun && !execPlain(connection->db, u"PRAGMA query_only = ON;"_s))
+            connection->transactionOk = false;
+    } else {
+        // Taking the write lock at the start makes a waiting writer wait in the busy handler;
+        // a deferred transaction that upgrades later would fail at once instead.
+        m_begun = execPlain(connection->db, u"BEGIN IMMEDIATE"_s);
+    }
     if (!m_begun)
         connection->transactionOk = false; // nothing may run outside the group
 }
 
 DbManager::Transaction::Transaction(Transaction &&other) noexcept
-    : m_connection(other.m_connection)
+    : m_owner(std::move(other.m_owner))
+    , m_connection(std::move(other.m_connection))
     , m_finished(other.m_finished)
     , m_nested(other.m_nested)
     , m_begun(other.m_begun)
+    , m_readOnly(other.m_readOnly)
+    , m_thread(other.m_thread)
 {
-    other.m_connection = nullptr;
     other.m_finished = true;
     other.m_nested = false;
     other.m_begun = false;
+    other.m_readOnly = false;
 }
 
 DbManager::Transaction::~Transaction()
@@ -437,32 +542,47 @@ bool DbManager::Transaction::finish()
 
 bool DbManager::Transaction::end(End how)
 {
-    Client::Connection *connection = m_connection;
+    Client::Connection *connection = m_connection.get();
     if (m_nested) {
-        if (!connection || !connection->inTransaction)
+        if (!connection || connection->closed || !connection->inTransaction)
             return false;
         // An inner rollback cannot undo part of the group, so the whole group must fail.
         if (how == End::Rollback)
             connection->transactionOk = false;
         return how == End::AsFlagged && connection->transactionOk;
     }
-    if (m_finished || !connection || !connection->inTransaction)
+    if (m_finished || !connection)
         return false;
-
-    connection->inTransaction = false;
     m_finished = true;
-    if (!m_begun)
+    // A connection that closed under the group has rolled it back and said so.
+    if (connection->closed || !connection->inTransaction)
         return false;
-
-    const bool commit = how == End::Commit || (how == End::AsFlagged && connection->transactionOk);
-    if (commit) {
-        if (execPlain(connection->db, u"COMMIT"_s))
-            return true;
-        execPlain(connection->db, u"ROLLBACK"_s); // never leave the connection inside it
+    if (m_thread != currentThreadToken()) {
+        // The connection belongs to the other thread, which may be using it right now; the
+        // group ends there at the latest with the thread.
+        qWarning().noquote() << u"A transaction on db [%1] was ended on another thread; "
+                                "nothing is committed"_s.arg(connection->name);
         return false;
     }
-    const bool rolledBack = execPlain(connection->db, u"ROLLBACK"_s);
-    return how == End::Rollback && rolledBack;
+
+    connection->inTransaction = false;
+    bool result = false;
+    if (m_begun) {
+        const bool commit
+                = how == End::Commit || (how == End::AsFlagged && connection->transactionOk);
+        if (commit) {
+            result = execPlain(connection->db, u"COMMIT"_s);
+            if (!result)
+                execPlain(connection->db, u"ROLLBACK"_s); // never leave the connection inside it
+        } else {
+            const bool rolledBack = execPlain(connection->db, u"ROLLBACK"_s);
+            result = how == End::Rollback && rolledBack;
+        }
+        if (m_readOnly)
+            execPlain(connection->db, u"PRAGMA query_only = OFF;"_s);
+    }
+    m_owner->dropIfLetGo(*connection);
+    return result;
 }
 
 // DbManager -----------------------------------------------------------------------------

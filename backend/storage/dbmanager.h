@@ -1,6 +1,13 @@
 // A named SQLite database file and the connections to it. DbManager itself holds no
 // connection and may be used from any thread; a Client may be called from several
 // threads, each of which gets a connection of its own to the same file.
+//
+// Error rule. Every failed statement is logged here, with its text. Outside a group each
+// statement's result is the caller's to check. Inside a group (a DbManager::Transaction)
+// the first failure makes the rest of the group refuse to run, and the group's result is
+// what `finish()` returns: callers may leave the results of single statements in a group
+// unchecked, and look at one only to stop early or to know whether rows they read are
+// whole. A group whose `finish()` result is dropped has reported nothing.
 #pragma once
 
 #include <QDir>
@@ -23,7 +30,7 @@ class DbManager : public QObject
     Q_OBJECT
 
 public:
-    enum JournalMode { Delete = 0, Truncate = 1, Persist = 2, Memory = 3, Wal = 4, Off = 5 };
+    enum JournalMode : int { Delete = 0, Truncate = 1, Persist = 2, Memory = 3, Wal = 4, Off = 5 };
 
     // How long a connection waits for another connection's lock before a statement fails.
     static constexpr int BusyTimeoutMs = 10000;
@@ -32,7 +39,15 @@ public:
 
     // One open connection per calling thread to the manager's file. Move-only. Statements
     // of different threads run on different connections, so a transaction and the flags
-    // that follow it belong to the thread that began it.
+    // that follow it belong to the thread that began it. Every connection gets the busy
+    // timeout, the journal mode and the client's foreign-key setting as it opens, before
+    // any statement of its thread runs.
+    //
+    // A connection is only ever used and closed by its own thread. `close()` (and the
+    // destructor and move assignment) closes the calling thread's connection; another
+    // thread's connection closes when that thread's running statement or group ends, or at
+    // the latest when the thread finishes, so closing never pulls a connection from under
+    // a statement of another thread.
     class Client
     {
     public:
@@ -56,7 +71,8 @@ public:
         bool setSchemaVersion(int version);
 
         // Foreign-key enforcement is a property of each SQLite connection; the client keeps
-        // it for every connection it opens, in whichever thread.
+        // it for every connection it opens, in whichever thread. SQLite ignores the switch
+        // inside a transaction, so inside a group of the calling thread it is refused.
         bool setForeignKeys(bool enabled);
 
         void setForwardOnly(bool forwardOnly);
@@ -75,21 +91,31 @@ public:
         struct Connection;
         struct Private;
 
-        Connection *threadConnection();
         bool run(const QString &sql, const QVariantMap &bindings, const ResultCallback &onResult,
                  bool batch);
-        QString failedStatementText(const QSqlQuery &query, const QString &fallback) const;
 
         std::shared_ptr<Private> d;
     };
 
     // Scoped all-or-nothing group of statements on one client, in the calling thread. The
     // outermost guard decides: it commits when every statement since it began succeeded
-    // and rolls back otherwise. Movable, not copyable.
+    // and rolls back otherwise. Movable, not copyable; ended on the thread that began it.
+    //
+    // A write group takes the write lock at its start (BEGIN IMMEDIATE), so that another
+    // writer waits in the busy handler instead of failing. A read group (`ReadOnly`) begins
+    // deferred and takes no write lock, so a long read never holds up another thread's
+    // writes; a statement in it that would change the file fails, and fails the group.
+    //
+    // Should the connection close while the group is open (the client closed on this
+    // thread, or the thread ended with the guard still alive), the group is rolled back
+    // with a warning, and the guard's commit(), rollback() and finish() report false. A
+    // guard ended on another thread leaves the connection alone and reports false.
     class Transaction
     {
     public:
-        explicit Transaction(Client &client);
+        enum Access { ReadWrite, ReadOnly };
+
+        explicit Transaction(Client &client, Access access = ReadWrite);
         Transaction(Transaction &&other) noexcept;
         Transaction &operator=(Transaction &&) = delete;
         Transaction(const Transaction &) = delete;
@@ -107,10 +133,15 @@ public:
         enum class End { AsFlagged, Commit, Rollback };
         bool end(End how);
 
-        Client::Connection *m_connection = nullptr;
+        // Shared, so that a guard that outlives its connection finds it closed rather
+        // than freed.
+        std::shared_ptr<Client::Private> m_owner;
+        std::shared_ptr<Client::Connection> m_connection;
         bool m_finished = true;
         bool m_nested = false;
         bool m_begun = false;
+        bool m_readOnly = false;
+        quint64 m_thread = 0;
     };
 
     DbManager(const QDir &dir, const QString &name, JournalMode mode, QObject *parent = nullptr);

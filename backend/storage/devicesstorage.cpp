@@ -193,6 +193,8 @@ std::vector<Model::DeviceDescriptor> DevicesStorage::load()
 
 bool DevicesStorage::add(const Model::DeviceDescriptor &device)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(sql(u"INSERT INTO `%1` (uid, zone_uid, url, version, address, data, "
                              "radio_uid) VALUES (:uid, :zone_uid, :url, :version, :address, "
                              ":data, :radio_uid)"_s),
@@ -201,28 +203,39 @@ bool DevicesStorage::add(const Model::DeviceDescriptor &device)
 
 bool DevicesStorage::change(const Model::DeviceDescriptor &device)
 {
-    return m_client.exec(sql(u"UPDATE `%1` SET zone_uid = :zone_uid, url = :url, "
-                             "version = :version, address = :address, data = :data, "
-                             "radio_uid = :radio_uid WHERE uid == :uid"_s),
-                         bindings(device));
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(sql(u"UPDATE `%1` SET zone_uid = :zone_uid, url = :url, "
+                                 "version = :version, address = :address, data = :data, "
+                                 "radio_uid = :radio_uid WHERE uid == :uid"_s),
+                             bindings(device));
 }
 
 bool DevicesStorage::remove(const std::vector<QUuid> &uids)
 {
+    if (refusesWrites())
+        return false;
     if (uids.empty())
         return true;
     DbManager::Transaction transaction(m_client);
+    bool anyFound = false;
     for (const QUuid &uid : uids) {
+        int affected = 0;
         if (!m_client.exec(sql(u"DELETE FROM `%1` WHERE uid == :uid"_s),
-                           {{u":uid"_s, uid.toRfc4122()}})) {
+                           {{u":uid"_s, uid.toRfc4122()}},
+                           [&affected](QSqlQuery &query) { affected = query.numRowsAffected(); })) {
             transaction.rollback();
             return false;
         }
+        anyFound = anyFound || affected > 0;
     }
-    return transaction.finish();
+    // A list of which no device is stored removed nothing: "not found" rather than "done".
+    return transaction.finish() && anyFound;
 }
 
 bool DevicesStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(sql(u"DELETE FROM `%1`"_s));
 }

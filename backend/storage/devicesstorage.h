@@ -22,10 +22,11 @@ public:
 
     // In the order SQLite returns the rows; empty when the table could not be read.
     std::vector<Model::DeviceDescriptor> load();
-    // Each reports whether it succeeded.
+    // Each reports whether it succeeded; a change of a device that is not stored fails.
     bool add(const Model::DeviceDescriptor &device);
     bool change(const Model::DeviceDescriptor &device);
-    // All or nothing, in one transaction; an empty list runs no statement.
+    // All or nothing, in one transaction; an empty list runs no statement. Fails when no
+    // device of a non-empty list is stored.
     bool remove(const std::vector<QUuid> &uids);
     bool clear();
 

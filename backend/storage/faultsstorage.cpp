@@ -1,8 +1,12 @@
 #include "storage/faultsstorage.h"
 
 #include "storage/heartbeatdatabase.h"
+#include "storage/schemaupgrade.h"
+#include "storage/storagelogging.h"
 
 #include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -16,7 +20,7 @@ Model::Fault faultFromRow(const QSqlQuery &query, const QDateTime &time, int gen
 } // namespace
 
 FaultsStorage::FaultsStorage(const QDir &folder)
-    : database(folder, QStringLiteral("faults"), DbManager::Wal)
+    : database(folder, u"faults"_s, DbManager::Wal)
 {
     createOrUpgrade();
 }
@@ -27,30 +31,41 @@ void FaultsStorage::createOrUpgrade()
     // Kept for the connection of whichever thread writes.
     client.setForeignKeys(true);
 
-    DbManager::Transaction transaction(client);
-    const int version = client.getSchemaVersion();
-    if (version == 0) {
-        client.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Entities (  id  INTEGER PRIMARY "
-                                   "KEY,             uid BLOB NOT NULL                  )"));
-        client.exec(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS Faults (          id            INTEGER PRIMARY "
-                "KEY,         timestamp     INTEGER NOT NULL,            error_general INTEGER "
-                "NOT NULL DEFAULT 0,  error_detail  INTEGER NOT NULL DEFAULT 0,  entity_id     "
-                "INTEGER NOT NULL,                          FOREIGN KEY (entity_id)              "
-                "        REFERENCES Entities (id)                   ON DELETE CASCADE        )"));
-        client.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Faults_timestamp_index            "
-                                   "               ON Faults (timestamp) "));
-        client.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Faults_entity_id_timestamp_index  "
-                                   "                         ON Faults (entity_id, timestamp)"));
-        client.exec(QStringLiteral(
-                "CREATE VIEW IF NOT EXISTS FullView AS      SELECT uid,                          "
-                "             timestamp,                                 error_general,          "
-                "                   error_detail,                              entity_id         "
-                "                    FROM Faults LEFT JOIN Entities                           ON "
-                "Entities.id == entity_id"));
-    }
-    if (version < targetVersion)
-        client.setSchemaVersion(targetVersion);
+    SchemaLadder ladder = userVersionLadder(client, database.filePath(), targetVersion);
+    ladder.create = [this] {
+        return client.exec(uR"(CREATE TABLE IF NOT EXISTS Entities (
+                                 id  INTEGER PRIMARY KEY,
+                                 uid BLOB NOT NULL))"_s)
+               && client.exec(uR"(CREATE TABLE IF NOT EXISTS Faults (
+                                    id            INTEGER PRIMARY KEY,
+                                    timestamp     INTEGER NOT NULL,
+                                    error_general INTEGER NOT NULL DEFAULT 0,
+                                    error_detail  INTEGER NOT NULL DEFAULT 0,
+                                    entity_id     INTEGER NOT NULL,
+                                    FOREIGN KEY (entity_id)
+                                        REFERENCES Entities (id) ON DELETE CASCADE))"_s)
+               && client.exec(uR"(CREATE INDEX IF NOT EXISTS Faults_timestamp_index
+                                    ON Faults (timestamp))"_s)
+               && client.exec(uR"(CREATE INDEX IF NOT EXISTS Faults_entity_id_timestamp_index
+                                    ON Faults (entity_id, timestamp))"_s)
+               && client.exec(uR"(CREATE VIEW IF NOT EXISTS FullView AS
+                                    SELECT uid, timestamp, error_general, error_detail, entity_id
+                                    FROM Faults LEFT JOIN Entities ON Entities.id == entity_id)"_s);
+    };
+    // The decimal local time repeats in the autumn hour: a UTC key beside it orders the rows.
+    ladder.steps = {[this] {
+        return client.exec(uR"(ALTER TABLE Faults ADD COLUMN utc INTEGER)"_s)
+               && client.exec(
+                       uR"(UPDATE Faults SET utc = %1)"_s.arg(decimalToUtcSql(u"timestamp"_s)))
+               && client.exec(uR"(CREATE INDEX IF NOT EXISTS Faults_entity_id_utc_index
+                                    ON Faults (entity_id, utc, id))"_s)
+               && client.exec(uR"(DROP VIEW IF EXISTS FullView)"_s)
+               && client.exec(uR"(CREATE VIEW FullView AS
+                                    SELECT uid, timestamp, error_general, error_detail, entity_id,
+                                           utc, Faults.id AS fault_id
+                                    FROM Faults LEFT JOIN Entities ON Entities.id == entity_id)"_s);
+    }};
+    writable = upgradeSchema(client, ladder).ok;
 }
 
 std::optional<qint64> FaultsStorage::getOrAddEntityId(const QUuid &uid)
@@ -64,9 +79,9 @@ std::optional<qint64> FaultsStorage::entityId(const QUuid &uid, std::vector<QUui
     if (cached != entityIds.constEnd())
         return *cached;
 
-    const QVariantMap binding{{QStringLiteral(":uid"), uid.toRfc4122()}};
+    const QVariantMap binding{{u":uid"_s, uid.toRfc4122()}};
     std::optional<qint64> id;
-    client.exec(QStringLiteral("SELECT id   FROM Entities WHERE uid == :uid"), binding,
+    client.exec(uR"(SELECT id FROM Entities WHERE uid == :uid)"_s, binding,
                 [&id](QSqlQuery &query) {
                     if (query.next())
                         id = query.value(0).toLongLong();
@@ -76,12 +91,11 @@ std::optional<qint64> FaultsStorage::entityId(const QUuid &uid, std::vector<QUui
         return id;
     }
 
-    client.exec(QStringLiteral("INSERT INTO Entities (uid)VALUES (:uid)"), binding,
-                [&id](QSqlQuery &query) {
-                    const QVariant inserted = query.lastInsertId();
-                    if (!inserted.isNull())
-                        id = inserted.toLongLong();
-                });
+    client.exec(uR"(INSERT INTO Entities (uid) VALUES (:uid))"_s, binding, [&id](QSqlQuery &query) {
+        const QVariant inserted = query.lastInsertId();
+        if (!inserted.isNull())
+            id = inserted.toLongLong();
+    });
     if (id) {
         entityIds.insert(uid, *id);
         if (created)
@@ -94,15 +108,20 @@ bool FaultsStorage::addFaults(const std::vector<Model::Fault> &faults)
 {
     if (faults.empty())
         return true;
+    if (!writable) {
+        qCWarning(lcTarvikStorage) << "Faults refused: the faults database could not be upgraded";
+        return false;
+    }
 
     DbManager::Transaction transaction(client);
     std::vector<QUuid> created;
-    QVariantList timestamps, generals, details, entities;
+    QVariantList timestamps, utcs, generals, details, entities;
     for (const Model::Fault &fault : faults) {
         const std::optional<qint64> id = entityId(fault.byUid, &created);
         if (!id)
             continue;
         timestamps.append(toDecimalTimestamp(fault.time));
+        utcs.append(fault.time.toSecsSinceEpoch());
         generals.append(int(fault.errorCode));
         details.append(fault.detailCode);
         entities.append(*id);
@@ -110,14 +129,13 @@ bool FaultsStorage::addFaults(const std::vector<Model::Fault> &faults)
 
     bool ok = !entities.isEmpty()
               && client.execBatch(
-                      QStringLiteral("INSERT INTO Faults (         timestamp,            "
-                                     "error_general,        error_detail,         entity_id)     "
-                                     "VALUES (:timestamp,          :error_general,       "
-                                     ":error_detail,        :entity_id)    "),
-                      {{QStringLiteral(":timestamp"), timestamps},
-                       {QStringLiteral(":error_general"), generals},
-                       {QStringLiteral(":error_detail"), details},
-                       {QStringLiteral(":entity_id"), entities}});
+                      uR"(INSERT INTO Faults (timestamp, utc, error_general, error_detail, entity_id)
+                          VALUES (:timestamp, :utc, :error_general, :error_detail, :entity_id))"_s,
+                      {{u":timestamp"_s, timestamps},
+                       {u":utc"_s, utcs},
+                       {u":error_general"_s, generals},
+                       {u":error_detail"_s, details},
+                       {u":entity_id"_s, entities}});
     ok = ok ? transaction.commit() : (transaction.rollback(), false);
 
     // Entity rows of a rolled-back group are gone, and SQLite may hand their ids
@@ -133,15 +151,15 @@ std::vector<Model::Fault> FaultsStorage::loadLatest()
 {
     std::vector<Model::Fault> faults;
     DbManager::Client reader = database.open();
-    reader.exec(QStringLiteral("SELECT uid, timestamp, error_general, error_detail            "
-                               "FROM FullView AS FV1                                       WHERE "
-                               "FV1.timestamp = (SELECT MAX(F.timestamp)                        "
-                               "               FROM Faults AS F                                 "
-                               "          WHERE FV1.entity_id == F.entity_id)"),
+    // Every row at the latest instant of its device.
+    reader.exec(uR"(SELECT uid, timestamp, error_general, error_detail, utc
+                    FROM FullView AS FV1
+                    WHERE FV1.utc = (SELECT MAX(F.utc) FROM Faults AS F
+                                     WHERE FV1.entity_id == F.entity_id))"_s,
                 [&faults](QSqlQuery &query) {
                     while (query.next())
                         faults.push_back(faultFromRow(
-                                query, fromDecimalTimestamp(query.value(1).toLongLong()), 2));
+                                query, decimalRowTime(query.value(4), query.value(1)), 2));
                 });
     return faults;
 }
@@ -152,44 +170,39 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
 {
     QHash<QUuid, std::vector<Model::Fault>> result;
     DbManager::Client reader = database.open();
-    DbManager::Transaction transaction(reader);
+    // One snapshot for both reads, without the write lock the server thread's pass needs.
+    DbManager::Transaction transaction(reader, DbManager::Transaction::ReadOnly);
 
-    const qint64 fromStamp = toDecimalTimestamp(from);
+    const qint64 fromUtc = from.toSecsSinceEpoch();
     QVariantList uidBytes;
     for (const QUuid &uid : uids)
         uidBytes.append(uid.toRfc4122());
 
     for (const QUuid &uid : uids) {
         std::vector<Model::Fault> atStart;
-        const bool ok = reader.exec(
-                QStringLiteral("SELECT uid, error_general, error_detail             FROM "
-                               "FullView                                    WHERE uid == :uid    "
-                               "                               AND timestamp <= :from            "
-                               "              ORDER BY :from - timestamp ASC                    "
-                               "LIMIT 1                                          "),
-                {{QStringLiteral(":uid"), uid.toRfc4122()}, {QStringLiteral(":from"), fromStamp}},
-                [&](QSqlQuery &query) {
-                    if (query.next())
-                        atStart.push_back(faultFromRow(query, from, 1));
-                });
+        const bool ok = reader.exec(uR"(SELECT uid, error_general, error_detail FROM FullView
+                    WHERE uid == :uid AND utc <= :from
+                    ORDER BY utc DESC, fault_id DESC LIMIT 1)"_s,
+                                    {{u":uid"_s, uid.toRfc4122()}, {u":from"_s, fromUtc}},
+                                    [&](QSqlQuery &query) {
+                                        if (query.next())
+                                            atStart.push_back(faultFromRow(query, from, 1));
+                                    });
         if (ok)
             result.insert(uid, atStart);
     }
 
-    reader.exec(QStringLiteral("SELECT uid, timestamp, error_general, error_detail  FROM "
-                               "FullView                                    WHERE uid IN (:uids) "
-                               "                               AND timestamp BETWEEN :from AND "
-                               ":to             ORDER BY entity_id,                              "
-                               "          timestamp                               "),
-                {{QStringLiteral(":uids"), uidBytes},
-                 {QStringLiteral(":from"), toDecimalTimestamp(from.addSecs(1))},
-                 {QStringLiteral(":to"), toDecimalTimestamp(to)}},
-                [&result](QSqlQuery &query) {
-                    while (query.next()) {
-                        const Model::Fault fault = faultFromRow(
-                                query, fromDecimalTimestamp(query.value(1).toLongLong()), 2);
-                        result[fault.byUid].push_back(fault);
-                    }
-                });
+    reader.exec(
+            uR"(SELECT uid, timestamp, error_general, error_detail, utc FROM FullView
+                    WHERE uid IN (:uids) AND utc BETWEEN :from AND :to
+                    ORDER BY entity_id, utc, fault_id)"_s,
+            {{u":uids"_s, uidBytes}, {u":from"_s, fromUtc + 1}, {u":to"_s, to.toSecsSinceEpoch()}},
+            [&result](QSqlQuery &query) {
+                while (query.next()) {
+                    const Model::Fault fault = faultFromRow(
+                            query, decimalRowTime(query.value(4), query.value(1)), 2);
+                    result[fault.byUid].push_back(fault);
+                }
+            });
     return result;
 }

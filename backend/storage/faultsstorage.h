@@ -36,7 +36,10 @@ private:
     void createOrUpgrade();
     std::optional<qint64> entityId(const QUuid &uid, std::vector<QUuid> *created);
 
-    const int targetVersion = 1;
+    const int targetVersion = 2;
+    // False after a failed upgrade: faults are refused rather than written into a layout
+    // this build does not know.
+    bool writable = true;
     DbManager database;
     QHash<QUuid, qint64> entityIds;
     DbManager::Client client;

@@ -14,8 +14,15 @@
 #include <optional>
 #include <vector>
 
-// Local date and time as the decimal number YYYYMMDDhhmmss, milliseconds dropped.
+// Local date and time as the decimal number YYYYMMDDhhmmss, milliseconds dropped. The
+// number repeats in the hour that daylight saving time ends, so rows that hold it are
+// ordered and compared by a UTC key kept beside it.
 qint64 toDecimalTimestamp(const QDateTime &time);
+// The instant of a stored row: its UTC key (seconds since the epoch), or for a row written
+// before the key existed, its decimal local time.
+QDateTime decimalRowTime(const QVariant &utc, const QVariant &decimal);
+// SQL that turns a decimal column into seconds since the epoch, reading it as local time.
+QString decimalToUtcSql(const QString &column);
 QDateTime fromDecimalTimestamp(qint64 value);
 // The start of the minute after the one `time` lies in.
 QDateTime nextWholeMinute(const QDateTime &time);
@@ -63,7 +70,9 @@ private:
     const Clock &clock;
     DbManager manager;
     DbManager::Client client;
-    const int schemaVersion = 1;
+    const int schemaVersion = 2;
+    // False after a failed upgrade: nothing is written into a layout this build does not know.
+    bool writable = true;
     mutable QMutex mutex;
     std::vector<TimelinePoint> timeline;
     QTimer minuteTimer;

@@ -1,4 +1,5 @@
 #include "storage/imageitemsstorage.h"
+#include "storage/storagelogging.h"
 
 #include <QSqlQuery>
 
@@ -81,7 +82,7 @@ std::vector<ImageItemsStorage::Row> ImageItemsStorage::load()
                     QString path = q.value(14).toString();
                     if (!Model::isImageFileName(path)) {
                         // A restored archive may hold anything here.
-                        qWarning().noquote()
+                        qCWarning(lcTarvikStorage).noquote()
                                 << u"Image item %1: stored picture file name refused: %2"_s.arg(
                                            item.uid.toString(), path.left(100));
                         path.clear();
@@ -96,9 +97,12 @@ std::vector<ImageItemsStorage::Row> ImageItemsStorage::load()
 
 bool ImageItemsStorage::add(const Model::ImageItem &item, const QString &imagePath)
 {
+    if (refusesWrites())
+        return false;
     if (!Model::isImageFileName(imagePath)) {
-        qWarning().noquote() << u"Image item %1 not stored: picture file name refused: %2"_s.arg(
-                item.uid.toString(), imagePath.left(100));
+        qCWarning(lcTarvikStorage).noquote()
+                << u"Image item %1 not stored: picture file name refused: %2"_s.arg(
+                           item.uid.toString(), imagePath.left(100));
         return false;
     }
     QVariantMap values = bindings(item);
@@ -113,21 +117,28 @@ bool ImageItemsStorage::add(const Model::ImageItem &item, const QString &imagePa
 
 bool ImageItemsStorage::change(const Model::ImageItem &item)
 {
-    return m_client.exec(u"UPDATE ImageItems SET part_uid = :part_uid, name = :name, x = :x, "
-                         "y = :y, width = :width, height = :height, crop_x = :crop_x, "
-                         "crop_y = :crop_y, crop_width = :crop_width, crop_height = :crop_height, "
-                         "opacity = :opacity, on_top = :on_top, locked = :locked "
-                         "WHERE uid == :uid"_s,
-                         bindings(item));
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(
+            u"UPDATE ImageItems SET part_uid = :part_uid, name = :name, x = :x, "
+            "y = :y, width = :width, height = :height, crop_x = :crop_x, "
+            "crop_y = :crop_y, crop_width = :crop_width, crop_height = :crop_height, "
+            "opacity = :opacity, on_top = :on_top, locked = :locked "
+            "WHERE uid == :uid"_s,
+            bindings(item));
 }
 
 bool ImageItemsStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM ImageItems WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM ImageItems WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool ImageItemsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE FROM ImageItems"_s);
 }

@@ -112,6 +112,8 @@ std::vector<Model::Indicator> IndicatorsStorage::load()
 
 bool IndicatorsStorage::add(const Model::Indicator &indicator)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(
             u"INSERT INTO Indicators (uid, part_uid, indicator_type, label, icon, x, y, width, "
             "height, text_color, icon_color, display_device, display_property, "
@@ -124,23 +126,30 @@ bool IndicatorsStorage::add(const Model::Indicator &indicator)
 
 bool IndicatorsStorage::change(const Model::Indicator &indicator)
 {
-    return m_client.exec(u"UPDATE Indicators SET part_uid = :part_uid, "
-                         "indicator_type = :indicator_type, label = :label, icon = :icon, "
-                         "x = :x, y = :y, width = :width, height = :height, "
-                         "text_color = :text_color, icon_color = :icon_color, "
-                         "display_device = :display_device, display_property = :display_property, "
-                         "horizontal_alignment = :horizontal_alignment, opacity = :opacity "
-                         "WHERE uid == :uid"_s,
-                         bindings(indicator));
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(
+            u"UPDATE Indicators SET part_uid = :part_uid, "
+            "indicator_type = :indicator_type, label = :label, icon = :icon, "
+            "x = :x, y = :y, width = :width, height = :height, "
+            "text_color = :text_color, icon_color = :icon_color, "
+            "display_device = :display_device, display_property = :display_property, "
+            "horizontal_alignment = :horizontal_alignment, opacity = :opacity "
+            "WHERE uid == :uid"_s,
+            bindings(indicator));
 }
 
 bool IndicatorsStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM Indicators WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM Indicators WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool IndicatorsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE FROM Indicators"_s);
 }

@@ -1,4 +1,5 @@
 #include "storage/modbusmappingstorage.h"
+#include "storage/storagelogging.h"
 
 #include <QSqlQuery>
 
@@ -170,8 +171,10 @@ ModbusMapping ModbusMappingStorage::load()
 
 bool ModbusMappingStorage::save(const ModbusMapping &mapping)
 {
+    if (refusesWrites())
+        return false;
     if (const QString reason = unstorableReason(mapping); !reason.isEmpty()) {
-        qWarning().noquote() << u"Modbus mapping not saved: %1"_s.arg(reason);
+        qCWarning(lcTarvikStorage).noquote() << u"Modbus mapping not saved: %1"_s.arg(reason);
         return false;
     }
 

@@ -29,8 +29,10 @@ std::vector<Model::DevicePowerOnInfo> PowerOnStatisticsStorage::load()
                 while (query.next()) {
                     Model::DevicePowerOnInfo info(QUuid::fromRfc4122(query.value(0).toByteArray()));
                     info.powerOnHours = query.value(1).toDouble();
-                    info.lastUpdate
-                            = QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong(), Qt::UTC);
+                    // The epoch stands for "never counted" (the column admits no NULL).
+                    const qint64 lastUpdate = query.value(2).toLongLong();
+                    if (lastUpdate != 0)
+                        info.lastUpdate = QDateTime::fromMSecsSinceEpoch(lastUpdate, Qt::UTC);
                     records.push_back(info);
                 }
             });
@@ -41,7 +43,10 @@ std::vector<Model::DevicePowerOnInfo> PowerOnStatisticsStorage::load()
 
 bool PowerOnStatisticsStorage::save(const Model::DevicePowerOnInfo &info)
 {
-    // A record never counted has no time yet; it is stored as the epoch.
+    if (refusesWrites())
+        return false;
+    // A record never counted has no time yet; it is stored as the epoch and read back as
+    // no time.
     const qint64 lastUpdate = info.lastUpdate.isValid() ? info.lastUpdate.toMSecsSinceEpoch() : 0;
     return m_client.exec(u"INSERT OR REPLACE INTO PowerOnStatistics (uid, hours, last_update)  "
                          "VALUES (:uid, :hours, :last_update)                                 "_s,
@@ -52,11 +57,15 @@ bool PowerOnStatisticsStorage::save(const Model::DevicePowerOnInfo &info)
 
 bool PowerOnStatisticsStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM PowerOnStatistics WHERE uid == :uid           "_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM PowerOnStatistics WHERE uid == :uid           "_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool PowerOnStatisticsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE FROM PowerOnStatistics"_s);
 }

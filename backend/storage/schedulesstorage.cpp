@@ -92,6 +92,8 @@ std::vector<ScheduleDay> SchedulesStorage::load()
 
 bool SchedulesStorage::add(const ScheduleDay &day)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"INSERT INTO Schedules (uid, name, points, days, zones)"
                          "  VALUES (:uid, :name, :points, :days, :zones)"_s,
                          bindings(day));
@@ -99,18 +101,24 @@ bool SchedulesStorage::add(const ScheduleDay &day)
 
 bool SchedulesStorage::change(const ScheduleDay &day)
 {
-    return m_client.exec(u"UPDATE Schedules SET name = :name, points = :points, days = :days,"
-                         "  zones = :zones WHERE uid == :uid"_s,
-                         bindings(day));
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"UPDATE Schedules SET name = :name, points = :points, days = :days,"
+                             "  zones = :zones WHERE uid == :uid"_s,
+                             bindings(day));
 }
 
 bool SchedulesStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM Schedules WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM Schedules WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool SchedulesStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE FROM Schedules"_s);
 }

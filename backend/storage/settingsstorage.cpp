@@ -101,11 +101,65 @@ bool savePowerTable(DbManager::Client &client, const Model::PwmSettings &pwm)
                         {u":pwm_0power"_s, int(pwm.byteFor0Power)}});
 }
 
-// Rows from the list's length on belong to gateways that are gone.
-bool dropSurplusRows(DbManager::Client &client, const QString &table, size_t size)
+// The columns of one gateway's row, by column name.
+QVariantMap mrfRow(const MrfSettings &mrf)
 {
-    return client.exec(u"DELETE FROM %1 WHERE id >= :max_size"_s.arg(table),
-                       {{u":max_size"_s, uint(size)}});
+    return {{u"mrf_pan"_s, int(mrf.hostPan)},
+            {u"mrf_address"_s, int(mrf.hostAddress)},
+            {u"mrf_channel"_s, int(mrf.hostChannel)},
+            {u"mrf_duty_cycle"_s, toKeyword(dutyCycles, mrf.dutyCycle)}};
+}
+
+QVariantMap loraRow(const LoraSettings &lora)
+{
+    return {{u"lora_frequency"_s, qulonglong(lora.frequency)},
+            {u"lora_power"_s, uint(lora.power)},
+            {u"lora_bandwidth"_s, uint(lora.bandwidth)},
+            {u"lora_spreading_factor"_s, uint(lora.spreadingFactor)},
+            {u"lora_coding_rate"_s, uint(lora.codingRate)},
+            {u"lora_address"_s, int(lora.address)},
+            {u"lora_port_name"_s, lora.portName.isNull() ? u""_s : lora.portName},
+            {u"lora_maximum_reply_length"_s, uint(lora.maximumReplyLength)},
+            {u"lora_duty_cycle"_s, toKeyword(dutyCycles, lora.dutyCycle)}};
+}
+
+QVariantMap rs485Row(const Rs485Settings &bus)
+{
+    return {{u"rs485_address"_s, int(bus.address)},
+            {u"rs485_speed"_s, uint(bus.speed)},
+            {u"rs485_reply_wait_time"_s, uint(bus.replyWaitTime)},
+            {u"rs485_port_name"_s, bus.portName.isNull() ? u""_s : bus.portName},
+            {u"rs485_duty_cycle"_s, toKeyword(dutyCycles, bus.dutyCycle)},
+            {u"rs485_data_bits"_s, toKeyword(dataBits, bus.dataBits)},
+            {u"rs485_stop_bits"_s, toKeyword(stopBits, bus.stopBits)},
+            {u"rs485_parity"_s, toKeyword(parities, bus.parity)},
+            {u"rs485_flow_control"_s, toKeyword(flowControls, bus.flowControl)},
+            {u"rs485_raw_mode"_s, bus.rawMode}};
+}
+
+// Writes one gateway list into its table, entry i as the row of id i, and drops the rows
+// from the list's length on: they belong to gateways that are gone. The statement follows
+// from the columns of the rows.
+template<typename Entry>
+bool saveGatewayList(DbManager::Client &client, const QString &table, const std::vector<Entry> &entries,
+              QVariantMap (*row)(const Entry &))
+{
+    bool ok = true;
+    for (size_t i = 0; ok && i < entries.size(); ++i) {
+        const QVariantMap columns = row(entries[i]);
+        QStringList names{u"id"_s};
+        QVariantMap bindings{{u":id"_s, int(i)}};
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            names << it.key();
+            bindings.insert(u':' + it.key(), it.value());
+        }
+        ok = client.exec(u"INSERT OR REPLACE INTO %1 (%2) VALUES (:%3)"_s.arg(
+                                 table, names.join(u", "_s), names.join(u", :"_s)),
+                         bindings);
+    }
+    return ok
+           && client.exec(u"DELETE FROM %1 WHERE id >= :max_size"_s.arg(table),
+                          {{u":max_size"_s, uint(entries.size())}});
 }
 
 } // namespace
@@ -318,10 +372,10 @@ bool SettingsStorage::rebuildLoraTable()
     return ok;
 }
 
-Settings SettingsStorage::load()
+Settings SettingsStorage::load(bool *ok)
 {
     Settings settings;
-    m_client.exec(u"SELECT pwm_100power, pwm_80power, pwm_60power, pwm_40power, pwm_20power,"
+    bool read = m_client.exec(u"SELECT pwm_100power, pwm_80power, pwm_60power, pwm_40power, pwm_20power,"
                   "       pwm_0power FROM Settings LIMIT 1"_s,
                   [&settings](QSqlQuery &query) {
                       if (!query.next())
@@ -335,7 +389,7 @@ Settings SettingsStorage::load()
                   });
 
     std::vector<LoraSettings> lora;
-    if (m_client.exec(u"SELECT lora_frequency, lora_power, lora_bandwidth, lora_spreading_factor,"
+    bool part = m_client.exec(u"SELECT lora_frequency, lora_power, lora_bandwidth, lora_spreading_factor,"
                       "       lora_coding_rate, lora_address, lora_port_name,"
                       "       lora_maximum_reply_length, lora_duty_cycle"
                       "  FROM Settings_Lora ORDER BY id ASC"_s,
@@ -350,14 +404,17 @@ Settings SettingsStorage::load()
                               modem.address = wordColumn(query.value(5));
                               modem.portName = query.value(6).toString();
                               modem.maximumReplyLength = uintColumn(query.value(7));
-                              modem.dutyCycle = fromKeyword(dutyCycles, query.value(8));
+                              modem.dutyCycle
+                                      = fromKeyword(dutyCycles, query.value(8));
                               lora.push_back(modem);
                           }
-                      }))
+                      });
+    if (part)
         settings.lora = std::move(lora);
+    read = read && part;
 
     std::vector<MrfSettings> mrf;
-    if (m_client.exec(u"SELECT mrf_pan, mrf_address, mrf_channel, mrf_duty_cycle"
+    part = m_client.exec(u"SELECT mrf_pan, mrf_address, mrf_channel, mrf_duty_cycle"
                       "  FROM Settings_Mrf ORDER BY id ASC"_s,
                       [&mrf](QSqlQuery &query) {
                           while (query.next()) {
@@ -365,14 +422,17 @@ Settings SettingsStorage::load()
                               radio.hostPan = wordColumn(query.value(0));
                               radio.hostAddress = wordColumn(query.value(1));
                               radio.hostChannel = byteColumn(query.value(2));
-                              radio.dutyCycle = fromKeyword(dutyCycles, query.value(3));
+                              radio.dutyCycle
+                                      = fromKeyword(dutyCycles, query.value(3));
                               mrf.push_back(radio);
                           }
-                      }))
+                      });
+    if (part)
         settings.mrf = std::move(mrf);
+    read = read && part;
 
     std::vector<Rs485Settings> rs485;
-    if (m_client.exec(u"SELECT rs485_address, rs485_speed, rs485_reply_wait_time, rs485_port_name,"
+    part = m_client.exec(u"SELECT rs485_address, rs485_speed, rs485_reply_wait_time, rs485_port_name,"
                       "       rs485_duty_cycle, rs485_data_bits, rs485_stop_bits, rs485_parity,"
                       "       rs485_flow_control, rs485_raw_mode"
                       "  FROM Settings_Rs485 ORDER BY id ASC"_s,
@@ -387,81 +447,29 @@ Settings SettingsStorage::load()
                               bus.dataBits = fromKeyword(dataBits, query.value(5));
                               bus.stopBits = fromKeyword(stopBits, query.value(6));
                               bus.parity = fromKeyword(parities, query.value(7));
-                              bus.flowControl = fromKeyword(flowControls, query.value(8));
+                              bus.flowControl
+                                      = fromKeyword(flowControls, query.value(8));
                               bus.rawMode = query.value(9).toBool();
                               rs485.push_back(bus);
                           }
-                      }))
+                      });
+    if (part)
         settings.rs485 = std::move(rs485);
+    read = read && part;
 
+    if (ok)
+        *ok = read;
     return settings;
 }
 
 bool SettingsStorage::save(const Settings &settings)
 {
+    if (refusesWrites())
+        return false;
     DbManager::Transaction transaction(m_client);
-
-    savePowerTable(m_client, settings.pwm);
-
-    for (size_t i = 0; i < settings.mrf.size(); ++i) {
-        const MrfSettings &mrf = settings.mrf[i];
-        m_client.exec(u"INSERT OR REPLACE INTO Settings_Mrf"
-                      "  (id, mrf_pan, mrf_address, mrf_channel, mrf_duty_cycle)"
-                      "  VALUES (:id, :mrf_pan, :mrf_address, :mrf_channel, :mrf_duty_cycle)"_s,
-                      {{u":id"_s, int(i)},
-                       {u":mrf_pan"_s, int(mrf.hostPan)},
-                       {u":mrf_address"_s, int(mrf.hostAddress)},
-                       {u":mrf_channel"_s, int(mrf.hostChannel)},
-                       {u":mrf_duty_cycle"_s, toKeyword(dutyCycles, mrf.dutyCycle)}});
-    }
-    dropSurplusRows(m_client, u"Settings_Mrf"_s, settings.mrf.size());
-
-    for (size_t i = 0; i < settings.lora.size(); ++i) {
-        const LoraSettings &lora = settings.lora[i];
-        m_client.exec(u"INSERT OR REPLACE INTO Settings_Lora"
-                      "  (id, lora_frequency, lora_power, lora_bandwidth, lora_spreading_factor,"
-                      "   lora_coding_rate, lora_address, lora_port_name,"
-                      "   lora_maximum_reply_length, lora_duty_cycle)"
-                      "  VALUES (:id, :lora_frequency, :lora_power, :lora_bandwidth,"
-                      "          :lora_spreading_factor, :lora_coding_rate, :lora_address,"
-                      "          :lora_port_name, :lora_maximum_reply_length,"
-                      "          :lora_duty_cycle)"_s,
-                      {{u":id"_s, int(i)},
-                       {u":lora_frequency"_s, qulonglong(lora.frequency)},
-                       {u":lora_power"_s, uint(lora.power)},
-                       {u":lora_bandwidth"_s, uint(lora.bandwidth)},
-                       {u":lora_spreading_factor"_s, uint(lora.spreadingFactor)},
-                       {u":lora_coding_rate"_s, uint(lora.codingRate)},
-                       {u":lora_address"_s, int(lora.address)},
-                       {u":lora_port_name"_s, lora.portName.isNull() ? u""_s : lora.portName},
-                       {u":lora_maximum_reply_length"_s, uint(lora.maximumReplyLength)},
-                       {u":lora_duty_cycle"_s, toKeyword(dutyCycles, lora.dutyCycle)}});
-    }
-    dropSurplusRows(m_client, u"Settings_Lora"_s, settings.lora.size());
-
-    for (size_t i = 0; i < settings.rs485.size(); ++i) {
-        const Rs485Settings &bus = settings.rs485[i];
-        m_client.exec(u"INSERT OR REPLACE INTO Settings_Rs485"
-                      "  (id, rs485_address, rs485_speed, rs485_reply_wait_time, rs485_port_name,"
-                      "   rs485_duty_cycle, rs485_data_bits, rs485_stop_bits, rs485_parity,"
-                      "   rs485_flow_control, rs485_raw_mode)"
-                      "  VALUES (:id, :rs485_address, :rs485_speed, :rs485_reply_wait_time,"
-                      "          :rs485_port_name, :rs485_duty_cycle, :rs485_data_bits,"
-                      "          :rs485_stop_bits, :rs485_parity, :rs485_flow_control,"
-                      "          :rs485_raw_mode)"_s,
-                      {{u":id"_s, int(i)},
-                       {u":rs485_address"_s, int(bus.address)},
-                       {u":rs485_speed"_s, uint(bus.speed)},
-                       {u":rs485_reply_wait_time"_s, uint(bus.replyWaitTime)},
-                       {u":rs485_port_name"_s, bus.portName.isNull() ? u""_s : bus.portName},
-                       {u":rs485_duty_cycle"_s, toKeyword(dutyCycles, bus.dutyCycle)},
-                       {u":rs485_data_bits"_s, toKeyword(dataBits, bus.dataBits)},
-                       {u":rs485_stop_bits"_s, toKeyword(stopBits, bus.stopBits)},
-                       {u":rs485_parity"_s, toKeyword(parities, bus.parity)},
-                       {u":rs485_flow_control"_s, toKeyword(flowControls, bus.flowControl)},
-                       {u":rs485_raw_mode"_s, bus.rawMode}});
-    }
-    dropSurplusRows(m_client, u"Settings_Rs485"_s, settings.rs485.size());
-
-    return transaction.finish();
+    const bool written = savePowerTable(m_client, settings.pwm)
+                         && saveGatewayList(m_client, u"Settings_Mrf"_s, settings.mrf, mrfRow)
+                         && saveGatewayList(m_client, u"Settings_Lora"_s, settings.lora, loraRow)
+                         && saveGatewayList(m_client, u"Settings_Rs485"_s, settings.rs485, rs485Row);
+    return transaction.finish() && written;
 }

@@ -13,8 +13,9 @@ public:
 
     bool createOrUpgrade();
 
-    // The stored settings; a part that could not be read stays at its default.
-    Model::Settings load();
+    // The stored settings; a part that could not be read stays at its default, and `ok`
+    // (when given) is then false.
+    Model::Settings load(bool *ok = nullptr);
     // Replaces the stored settings as a whole; on failure the previous ones stay. True
     // when the new settings were committed.
     bool save(const Model::Settings &settings);

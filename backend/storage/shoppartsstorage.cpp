@@ -29,7 +29,7 @@ bool ShopPartsStorage::createOrUpgrade()
     });
 }
 
-std::vector<Model::ShopPart> ShopPartsStorage::load()
+std::vector<Model::ShopPart> ShopPartsStorage::load(bool *ok)
 {
     std::vector<Model::ShopPart> parts;
     const bool read = m_client.exec(u"SELECT uid, name  FROM ShopParts"_s, [&parts](QSqlQuery &q) {
@@ -39,28 +39,39 @@ std::vector<Model::ShopPart> ShopPartsStorage::load()
     });
     if (!read)
         parts.clear();
+    if (ok)
+        *ok = read;
     return parts;
 }
 
 bool ShopPartsStorage::add(const Model::ShopPart &part)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"INSERT INTO ShopParts (uid, name)VALUES (:uid, :name)             "_s,
                          {{u":uid"_s, part.uid.toRfc4122()}, {u":name"_s, textColumn(part.name)}});
 }
 
 bool ShopPartsStorage::change(const Model::ShopPart &part)
 {
-    return m_client.exec(u"UPDATE ShopParts       SET name = :name  WHERE uid == :uid  "_s,
-                         {{u":uid"_s, part.uid.toRfc4122()}, {u":name"_s, textColumn(part.name)}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(
+            u"UPDATE ShopParts       SET name = :name  WHERE uid == :uid  "_s,
+            {{u":uid"_s, part.uid.toRfc4122()}, {u":name"_s, textColumn(part.name)}});
 }
 
 bool ShopPartsStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE              FROM ShopParts   WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE              FROM ShopParts   WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool ShopPartsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE            FROM ShopParts"_s);
 }

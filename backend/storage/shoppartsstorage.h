@@ -17,8 +17,9 @@ public:
 
     bool createOrUpgrade();
 
-    // In the order SQLite returns the rows; empty when the table could not be read.
-    std::vector<Model::ShopPart> load();
+    // In the order SQLite returns the rows; empty when the table could not be read, which
+    // `ok` (when given) tells apart from an empty table.
+    std::vector<Model::ShopPart> load(bool *ok = nullptr);
     // Each is one statement and reports whether it succeeded. Adding a stored uid fails
     // and keeps the stored row; changing or removing an absent uid succeeds unchanged.
     bool add(const Model::ShopPart &part);

@@ -1,5 +1,8 @@
 #include "sqlstoragebase.h"
 
+#include "storage/schemaupgrade.h"
+#include "storage/storagelogging.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,17 +29,26 @@ bool SqlStorageBase::createVersionTable()
                          "  version INTEGER NOT NULL);"_s.arg(m_name));
 }
 
-int SqlStorageBase::getVersion()
+namespace {
+
+std::optional<int> readStoredVersion(DbManager::Client &client, const QString &name)
 {
     int version = 0;
-    m_client.exec(
+    const bool ok = client.exec(
             u"SELECT version              FROM `%1_version_table`  WHERE id == 0            "_s.arg(
-                    m_name),
+                    name),
             [&version](QSqlQuery &query) {
                 if (query.next())
                     version = query.value(0).toInt();
             });
-    return version;
+    return ok ? std::optional<int>(version) : std::nullopt;
+}
+
+} // namespace
+
+int SqlStorageBase::getVersion()
+{
+    return readStoredVersion(m_client, m_name).value_or(0);
 }
 
 bool SqlStorageBase::setVersion(int version)
@@ -49,29 +61,36 @@ bool SqlStorageBase::setVersion(int version)
 
 bool SqlStorageBase::upgradeTables(const UpgradeStep &create, const std::vector<UpgradeStep> &steps)
 {
-    DbManager::Transaction transaction(m_client);
-    const int stored = getVersion();
-    if (stored >= m_targetVersion)
-        return transaction.finish();
+    SchemaLadder ladder;
+    ladder.what = m_name;
+    ladder.target = m_targetVersion;
+    ladder.readVersion = [this] {
+        return readStoredVersion(m_client, m_name);
+    };
+    ladder.writeVersion = [this](int version) {
+        return setVersion(version);
+    };
+    ladder.create = create;
+    ladder.steps = steps;
+    m_writable = upgradeSchema(m_client, ladder).ok;
+    return m_writable;
+}
 
-    if (stored == 0 && create && !create()) {
-        transaction.rollback();
+bool SqlStorageBase::refusesWrites() const
+{
+    if (m_writable)
         return false;
-    }
-    // A negative stored version matches no step of the ladder: the tables are left as
-    // they are and only the version is brought up to date.
-    for (int k = std::max(stored, 1); stored >= 0 && k < m_targetVersion; ++k) {
-        const size_t index = size_t(k - 1);
-        if (index < steps.size() && steps[index] && !steps[index]()) {
-            transaction.rollback();
-            return false;
-        }
-    }
-    if (!setVersion(m_targetVersion)) {
-        transaction.rollback();
-        return false;
-    }
-    return transaction.finish();
+    qCWarning(lcTarvikStorage).noquote()
+            << u"%1 refuses the write: its tables could not be upgraded"_s.arg(m_name);
+    return true;
+}
+
+bool SqlStorageBase::execAffectingRows(const QString &sql, const QVariantMap &bindings)
+{
+    int affected = 0;
+    const bool ok = m_client.exec(
+            sql, bindings, [&affected](QSqlQuery &query) { affected = query.numRowsAffected(); });
+    return ok && affected > 0;
 }
 
 QByteArray variantToJson(const QVariant &value)

@@ -28,19 +28,32 @@ public:
     int getVersion();
     bool setVersion(int version);
 
+    // False after a failed upgrade: the tables are not in the layout this build writes, so
+    // every write method refuses (and says so) until a later start upgrades them.
+    bool isWritable() const { return m_writable; }
+
 protected:
     using UpgradeStep = std::function<bool()>;
     // The upgrade every storage class runs at construction, in one transaction: at stored
     // version 0 `create` makes the version-1 tables; then steps[k - 1], which turns layout k
     // into k + 1, runs for every k from the stored version up to the target; then the target
     // version is written. A stored version at or above the target changes nothing. A failed
-    // statement, or a step returning false, rolls everything back. True when committed.
+    // statement, or a step returning false, rolls everything back and leaves the storage
+    // refusing writes. True when committed.
     bool upgradeTables(const UpgradeStep &create, const std::vector<UpgradeStep> &steps = {});
+    // For the first line of every write method: true (and a logged warning) when the storage
+    // refuses writes.
+    bool refusesWrites() const;
+    // A change or removal of stored items: false when the statement failed or matched no
+    // row, so that the caller can answer "not found" rather than "done". A statement that
+    // matched nothing does not fail an enclosing group by itself.
+    bool execAffectingRows(const QString &sql, const QVariantMap &bindings);
 
     DbManager *m_manager = nullptr;
     DbManager::Client m_client;
     QString m_name;
     int m_targetVersion = 0;
+    bool m_writable = true;
 };
 
 // A row's lists and maps as compact JSON, bound as bytes into TEXT columns.

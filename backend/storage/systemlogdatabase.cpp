@@ -1,5 +1,8 @@
 #include "storage/systemlogdatabase.h"
 
+#include "storage/schemaupgrade.h"
+#include "storage/storagelogging.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -7,6 +10,8 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -108,56 +113,45 @@ SystemLogDatabase::~SystemLogDatabase()
 
 void SystemLogDatabase::createOrUpgrade()
 {
-    bool ok = true;
-    bool rebuilt = false;
-    {
-        DbManager::Transaction transaction(writer);
-        const int version = writer.getSchemaVersion();
-        const auto run = [this, &ok](const char *sql) {
-            ok = writer.exec(QString::fromLatin1(sql)) && ok;
-        };
-        if (version == 0 || version == -1) {
-            run("DROP INDEX IF EXISTS Log_index");
-            run("DROP TRIGGER IF EXISTS Log_ring");
-            run("DROP INDEX IF EXISTS Log_time_index");
-            run("DROP TABLE IF EXISTS Log");
-            run("CREATE TABLE IF NOT EXISTS LogEntries ("
-                " id   INTEGER PRIMARY KEY NOT NULL UNIQUE,"
-                " text TEXT NOT NULL)");
-            run("CREATE TABLE IF NOT EXISTS Log ("
-                " id         INTEGER PRIMARY KEY NOT NULL UNIQUE,"
-                " time       INTEGER NOT NULL DEFAULT CURRENT_TIMESTAMP,"
-                " cause      TEXT NOT NULL,"
-                " username   TEXT NOT NULL,"
-                " parameters TEXT NOT NULL,"
-                " entry_id   INTEGER NOT NULL,"
-                " FOREIGN KEY (entry_id) REFERENCES LogEntries (id))");
-            run("CREATE INDEX IF NOT EXISTS Log_time_index ON Log (time)");
-        }
-        if (version == 0 || version == -1 || version == 1) {
-            run("DELETE FROM Log");
-            run("DROP TABLE IF EXISTS LogEntries");
-            run("CREATE TABLE LogEntries ("
-                " id   INTEGER PRIMARY KEY NOT NULL UNIQUE,"
-                " text TEXT NOT NULL UNIQUE)");
-            rebuilt = true;
-        }
-        writer.setSchemaVersion(currentVersion);
-        // A ladder that failed part-way is undone whole and runs again at the next start.
-        ok = ok && writer.getSchemaVersion() == currentVersion;
-        if (ok)
-            transaction.commit();
-        else
-            transaction.rollback();
-    }
-    if (!ok)
-        qWarning() << "The journal database could not be upgraded:" << manager.filePath();
-    else if (rebuilt)
-        writer.exec(QStringLiteral("VACUUM"));
+    SchemaLadder ladder = userVersionLadder(writer, manager.filePath(), currentVersion);
+    // An unreadable journal of an unknown layout is disposable: it is built anew.
+    ladder.negativeIsNew = true;
+    ladder.create = [this] {
+        return writer.exec(uR"(DROP INDEX IF EXISTS Log_index)"_s)
+               && writer.exec(uR"(DROP TRIGGER IF EXISTS Log_ring)"_s)
+               && writer.exec(uR"(DROP INDEX IF EXISTS Log_time_index)"_s)
+               && writer.exec(uR"(DROP TABLE IF EXISTS Log)"_s)
+               && writer.exec(uR"(CREATE TABLE IF NOT EXISTS LogEntries (
+                                    id   INTEGER PRIMARY KEY NOT NULL UNIQUE,
+                                    text TEXT NOT NULL))"_s)
+               && writer.exec(uR"(CREATE TABLE IF NOT EXISTS Log (
+                                    id         INTEGER PRIMARY KEY NOT NULL UNIQUE,
+                                    time       INTEGER NOT NULL DEFAULT CURRENT_TIMESTAMP,
+                                    cause      TEXT NOT NULL,
+                                    username   TEXT NOT NULL,
+                                    parameters TEXT NOT NULL,
+                                    entry_id   INTEGER NOT NULL,
+                                    FOREIGN KEY (entry_id) REFERENCES LogEntries (id)))"_s)
+               && writer.exec(uR"(CREATE INDEX IF NOT EXISTS Log_time_index ON Log (time))"_s);
+    };
+    // Texts become unique; the entries of the older layout are given up.
+    ladder.steps = {[this] {
+        return writer.exec(uR"(DELETE FROM Log)"_s)
+               && writer.exec(uR"(DROP TABLE IF EXISTS LogEntries)"_s)
+               && writer.exec(uR"(CREATE TABLE LogEntries (
+                                    id   INTEGER PRIMARY KEY NOT NULL UNIQUE,
+                                    text TEXT NOT NULL UNIQUE))"_s);
+    }};
+    const SchemaUpgradeResult result = upgradeSchema(writer, ladder);
+    writable = result.ok;
+    if (result.ok && result.changed)
+        writer.exec(uR"(VACUUM)"_s);
 }
 
 void SystemLogDatabase::trimOldEntries()
 {
+    if (!writable)
+        return;
     const qint64 cutoff = clock.now().addMonths(-2).toMSecsSinceEpoch();
     {
         QMutexLocker locker(&writeMutex);
@@ -191,7 +185,13 @@ void SystemLogDatabase::asyncLog(Model::LogEntry::Cause cause, const QString &us
 {
     {
         QMutexLocker locker(&queueMutex);
-        queue.push_back({cause, username, text, parameters});
+        if (!writable) {
+            qCWarning(lcTarvikStorage).noquote()
+                    << u"Journal entry refused, the journal could not be upgraded: %1"_s.arg(text);
+            return;
+        }
+        // The entry is stamped now: the pool may write it much later, with others.
+        queue.push_back({clock.now().toMSecsSinceEpoch(), cause, username, text, parameters});
         if (writing)
             return;
         writing = true;
@@ -276,11 +276,11 @@ void SystemLogDatabase::writeBatch(DbManager::Client &client, const std::vector<
 bool SystemLogDatabase::insert(DbManager::Client &client, const Pending &entry,
                                QStringList *newTexts)
 {
-    const QDateTime now = clock.now();
     const qint64 entryId = getEntryIndex(client, entry.text, newTexts);
     if (entryId < 0) {
         if (!newTexts)
-            qWarning() << "Journal entry lost, its text could not be stored:" << entry.text;
+            qCWarning(lcTarvikStorage)
+                    << "Journal entry lost, its text could not be stored:" << entry.text;
         return false;
     }
     const QByteArray parameters = QJsonDocument(QJsonArray::fromStringList(entry.parameters))
@@ -288,7 +288,7 @@ bool SystemLogDatabase::insert(DbManager::Client &client, const Pending &entry,
     return client.exec(
             QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters)"
                            " VALUES (:time, :cause, :username, :entry_id, :parameters)"),
-            {{QStringLiteral(":time"), now.toMSecsSinceEpoch()},
+            {{QStringLiteral(":time"), entry.time},
              {QStringLiteral(":cause"), causeCode(entry.cause)},
              // A null text would be bound as NULL; system entries store the empty text.
              {QStringLiteral(":username"),

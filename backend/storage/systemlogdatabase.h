@@ -56,6 +56,7 @@ public:
 private:
     struct Pending
     {
+        qint64 time; // milliseconds since the epoch, taken when the entry was queued
         Model::LogEntry::Cause cause;
         QString username;
         QString text;
@@ -88,4 +89,7 @@ private:
     QWaitCondition queueDrained;
     std::vector<Pending> queue;
     bool writing = false;
+    // False after a failed upgrade: entries are refused rather than written into a layout
+    // this build does not know.
+    bool writable = true;
 };

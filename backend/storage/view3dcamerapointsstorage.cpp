@@ -195,6 +195,8 @@ std::vector<Model::View3DCameraPoint> View3DCameraPointsStorage::load()
 
 bool View3DCameraPointsStorage::add(const Model::View3DCameraPoint &point)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(
             u"INSERT INTO View3DCameraPoints (uid, part_uid, name, target_x, target_y, target_z,"
             "  distance, pitch, yaw, min_distance, max_distance, min_pitch, max_pitch, min_yaw,"
@@ -209,7 +211,9 @@ bool View3DCameraPointsStorage::add(const Model::View3DCameraPoint &point)
 
 bool View3DCameraPointsStorage::change(const Model::View3DCameraPoint &point)
 {
-    return m_client.exec(
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(
             u"UPDATE View3DCameraPoints SET part_uid = :part_uid, name = :name,"
             "  target_x = :target_x, target_y = :target_y, target_z = :target_z,"
             "  distance = :distance, pitch = :pitch, yaw = :yaw, min_distance = :min_distance,"
@@ -223,11 +227,15 @@ bool View3DCameraPointsStorage::change(const Model::View3DCameraPoint &point)
 
 bool View3DCameraPointsStorage::remove(const QUuid &uid)
 {
-    return m_client.exec(u"DELETE FROM View3DCameraPoints WHERE uid == :uid"_s,
-                         {{u":uid"_s, uid.toRfc4122()}});
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(u"DELETE FROM View3DCameraPoints WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool View3DCameraPointsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"DELETE FROM View3DCameraPoints"_s);
 }

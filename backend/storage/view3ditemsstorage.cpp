@@ -1,4 +1,5 @@
 #include "view3ditemsstorage.h"
+#include "storage/storagelogging.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -201,8 +202,9 @@ void View3DItemsStorage::createOrUpgrade()
                 while (query.next())
                     ++orphans;
                 if (orphans > 0)
-                    qWarning().noquote() << u"ViewItems3D keeps %1 item(s) whose model is not "
-                                            "stored"_s.arg(orphans);
+                    qCWarning(lcTarvikStorage).noquote()
+                            << u"ViewItems3D keeps %1 item(s) whose model is not "
+                               "stored"_s.arg(orphans);
             });
         }
         transaction.finish();
@@ -596,6 +598,8 @@ std::optional<Model::View3DImage> View3DItemsStorage::loadImage(const QByteArray
 
 bool View3DItemsStorage::addMesh(const QByteArray &mesh)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"INSERT OR IGNORE INTO Models (hash, model_type, model_blob)"
                          " VALUES (:hash, :model_type, :model_blob)"_s,
                          {{u":hash"_s, Model::View3DModel::hash(mesh)},
@@ -605,6 +609,8 @@ bool View3DItemsStorage::addMesh(const QByteArray &mesh)
 
 bool View3DItemsStorage::addImage(const Model::View3DImage &image)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"INSERT OR IGNORE INTO Images (hash, image_type, image_blob)"
                          " VALUES (:hash, :image_type, :image_blob)"_s,
                          {{u":hash"_s, Model::View3DImage::hash(image.data)},
@@ -614,6 +620,8 @@ bool View3DItemsStorage::addImage(const Model::View3DImage &image)
 
 bool View3DItemsStorage::add(const Model::View3DBundle &bundle)
 {
+    if (refusesWrites())
+        return false;
     DbManager::Transaction transaction(m_client);
     for (const Model::View3DModel &model : bundle.models)
         addMesh(model.data);
@@ -673,7 +681,9 @@ bool View3DItemsStorage::add(const Model::View3DBundle &bundle)
 
 bool View3DItemsStorage::change(const Model::View3DItem &item)
 {
-    return m_client.exec(
+    if (refusesWrites())
+        return false;
+    return execAffectingRows(
             u"UPDATE ViewItems3D SET part_uid = :part_uid, name = :name, x = :x, y = :y, z = :z,"
             "  scale_x = :scale_x, scale_y = :scale_y, scale_z = :scale_z,"
             "  rotation_w = :rotation_w, rotation_x = :rotation_x, rotation_y = :rotation_y,"
@@ -686,15 +696,19 @@ bool View3DItemsStorage::change(const Model::View3DItem &item)
 
 bool View3DItemsStorage::remove(const Model::View3DItem &item)
 {
+    if (refusesWrites())
+        return false;
     DbManager::Transaction transaction(m_client);
-    m_client.exec(u"DELETE FROM ViewItems3D WHERE uid == :uid"_s,
-                  {{u":uid"_s, item.uid.toRfc4122()}});
+    const bool found = execAffectingRows(u"DELETE FROM ViewItems3D WHERE uid == :uid"_s,
+                                         {{u":uid"_s, item.uid.toRfc4122()}});
     removeUnreferenced();
-    return transaction.finish();
+    return transaction.finish() && found;
 }
 
 bool View3DItemsStorage::clear()
 {
+    if (refusesWrites())
+        return false;
     bool ok = true;
     for (const QString &table :
          {u"Models"_s, u"ViewItems3D"_s, u"Images"_s, u"Textures"_s, u"Materials"_s}) {

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include <cctype>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -32,32 +33,124 @@ QByteArray imageHashOf(const Model::Zone &zone)
     return QByteArray::fromHex(text);
 }
 
+// The columns of table Zones in the order of its statements; each binds as ":<column>".
+// The key column "uid" comes first.
+const QStringList zoneColumns{
+        u"uid"_s,
+        u"part_uid"_s,
+        u"name"_s,
+        u"x"_s,
+        u"y"_s,
+        u"width"_s,
+        u"height"_s,
+        u"shape"_s,
+        u"shape_parameters"_s,
+        u"text_shape"_s,
+        u"label_x"_s,
+        u"label_y"_s,
+        u"label_width"_s,
+        u"label_height"_s,
+        u"info_x"_s,
+        u"info_y"_s,
+        u"info_width"_s,
+        u"info_height"_s,
+        u"max_text_size"_s,
+        u"faults_x"_s,
+        u"faults_y"_s,
+        u"image_hash"_s,
+};
+
+QString zonePlaceholder(const QString &column)
+{
+    return u':' + column;
+}
+
+const QString selectZones = u"SELECT %1 FROM Zones"_s.arg(zoneColumns.join(u", "_s));
+
+QString insertZone()
+{
+    QStringList placeholders;
+    for (const QString &column : zoneColumns)
+        placeholders << zonePlaceholder(column);
+    return u"INSERT INTO Zones (%1) VALUES (%2)"_s.arg(zoneColumns.join(u", "_s),
+                                                       placeholders.join(u", "_s));
+}
+
+QString updateZone()
+{
+    QStringList assignments;
+    for (const QString &column : zoneColumns.mid(1))
+        assignments << u"%1 = %2"_s.arg(column, zonePlaceholder(column));
+    return u"UPDATE Zones SET %1 WHERE uid == :uid"_s.arg(assignments.join(u", "_s));
+}
+
 QVariantMap bindings(const Model::Zone &zone)
 {
-    return {
-            {u":uid"_s, zone.uid.toRfc4122()},
-            {u":part_uid"_s, zone.partUid.toRfc4122()},
-            {u":name"_s, textColumn(zone.name)},
-            {u":x"_s, zone.x},
-            {u":y"_s, zone.y},
-            {u":width"_s, zone.width},
-            {u":height"_s, zone.height},
-            {u":shape"_s, Model::zoneShapeToString(zone.shape)},
-            {u":shape_parameters"_s, variantToJson(zone.shapeParams)},
-            {u":text_shape"_s, Model::textShapeToString(zone.textShape)},
-            {u":label_x"_s, zone.textLabelGeometry.x()},
-            {u":label_y"_s, zone.textLabelGeometry.y()},
-            {u":label_width"_s, zone.textLabelGeometry.width()},
-            {u":label_height"_s, zone.textLabelGeometry.height()},
-            {u":info_x"_s, zone.textInfoGeometry.x()},
-            {u":info_y"_s, zone.textInfoGeometry.y()},
-            {u":info_width"_s, zone.textInfoGeometry.width()},
-            {u":info_height"_s, zone.textInfoGeometry.height()},
-            {u":max_text_size"_s, zone.maxTextSize},
-            {u":faults_x"_s, zone.faultsPos.x()},
-            {u":faults_y"_s, zone.faultsPos.y()},
-            {u":image_hash"_s, imageHashOf(zone)},
+    const QVariant values[] = {
+            zone.uid.toRfc4122(),
+            zone.partUid.toRfc4122(),
+            textColumn(zone.name),
+            zone.x,
+            zone.y,
+            zone.width,
+            zone.height,
+            Model::zoneShapeToString(zone.shape),
+            variantToJson(zone.shapeParams),
+            Model::textShapeToString(zone.textShape),
+            zone.textLabelGeometry.x(),
+            zone.textLabelGeometry.y(),
+            zone.textLabelGeometry.width(),
+            zone.textLabelGeometry.height(),
+            zone.textInfoGeometry.x(),
+            zone.textInfoGeometry.y(),
+            zone.textInfoGeometry.width(),
+            zone.textInfoGeometry.height(),
+            zone.maxTextSize,
+            zone.faultsPos.x(),
+            zone.faultsPos.y(),
+            imageHashOf(zone),
     };
+    static_assert(std::size(values) == 22);
+    Q_ASSERT(qsizetype(std::size(values)) == zoneColumns.size());
+    QVariantMap map;
+    for (qsizetype i = 0; i < zoneColumns.size(); ++i)
+        map.insert(zonePlaceholder(zoneColumns.at(i)), values[i]);
+    return map;
+}
+
+Model::Zone zoneFromRow(const QSqlQuery &q)
+{
+    const auto value = [&q](const QString &column) {
+        return q.value(int(zoneColumns.indexOf(column)));
+    };
+    const auto number = [&value](const QString &column) {
+        return value(column).toDouble();
+    };
+    Model::Zone zone;
+    zone.uid = QUuid::fromRfc4122(value(u"uid"_s).toByteArray());
+    zone.partUid = QUuid::fromRfc4122(value(u"part_uid"_s).toByteArray());
+    zone.name = value(u"name"_s).toString();
+    zone.x = number(u"x"_s);
+    zone.y = number(u"y"_s);
+    zone.width = number(u"width"_s);
+    zone.height = number(u"height"_s);
+    zone.shape = Model::zoneShapeFromString(value(u"shape"_s).toString());
+    zone.shapeParams = jsonToVariant(value(u"shape_parameters"_s).toByteArray()).toMap();
+    zone.textShape = Model::textShapeFromString(value(u"text_shape"_s).toString());
+    zone.textLabelGeometry = QRectF(number(u"label_x"_s), number(u"label_y"_s),
+                                    number(u"label_width"_s), number(u"label_height"_s));
+    zone.textInfoGeometry = QRectF(number(u"info_x"_s), number(u"info_y"_s),
+                                   number(u"info_width"_s), number(u"info_height"_s));
+    zone.maxTextSize = value(u"max_text_size"_s).toInt();
+    zone.faultsPos = QPointF(number(u"faults_x"_s), number(u"faults_y"_s));
+    if (zone.shape == Model::ZoneShape::Image) {
+        // The stored digest is what the picture table is keyed by; a zone that names no
+        // valid digest keeps the "hash" it was given.
+        const QByteArray hash = value(u"image_hash"_s).toByteArray();
+        if (hash.size() == hashSize)
+            zone.shapeParams.insert(u"hash"_s, QString::fromLatin1(hash.toHex()));
+    }
+    return zone;
 }
 
 } // namespace
@@ -112,87 +205,58 @@ bool ZonesStorage::createOrUpgrade()
     return upgradeTables(create, {addShapesAndPictures});
 }
 
-std::vector<Model::Zone> ZonesStorage::load()
+std::vector<Model::Zone> ZonesStorage::load(bool *ok)
 {
     std::vector<Model::Zone> zones;
-    const bool read = m_client.exec(
-            u"SELECT uid, part_uid, name, x, y, width, height, shape, shape_parameters, "
-            "text_shape, label_x, label_y, label_width, label_height, info_x, info_y, "
-            "info_width, info_height, max_text_size, faults_x, faults_y, image_hash "
-            "FROM Zones"_s,
-            [&zones](QSqlQuery &q) {
-                while (q.next()) {
-                    Model::Zone zone;
-                    zone.uid = QUuid::fromRfc4122(q.value(0).toByteArray());
-                    zone.partUid = QUuid::fromRfc4122(q.value(1).toByteArray());
-                    zone.name = q.value(2).toString();
-                    zone.x = q.value(3).toDouble();
-                    zone.y = q.value(4).toDouble();
-                    zone.width = q.value(5).toDouble();
-                    zone.height = q.value(6).toDouble();
-                    zone.shape = Model::zoneShapeFromString(q.value(7).toString());
-                    zone.shapeParams = jsonToVariant(q.value(8).toByteArray()).toMap();
-                    zone.textShape = Model::textShapeFromString(q.value(9).toString());
-                    zone.textLabelGeometry = QRectF(q.value(10).toDouble(), q.value(11).toDouble(),
-                                                    q.value(12).toDouble(), q.value(13).toDouble());
-                    zone.textInfoGeometry = QRectF(q.value(14).toDouble(), q.value(15).toDouble(),
-                                                   q.value(16).toDouble(), q.value(17).toDouble());
-                    zone.maxTextSize = q.value(18).toInt();
-                    zone.faultsPos = QPointF(q.value(19).toDouble(), q.value(20).toDouble());
-                    if (zone.shape == Model::ZoneShape::Image) {
-                        // The stored digest is what the picture table is keyed by; a zone
-                        // that names no valid digest keeps the "hash" it was given.
-                        const QByteArray hash = q.value(21).toByteArray();
-                        if (hash.size() == hashSize)
-                            zone.shapeParams.insert(u"hash"_s, QString::fromLatin1(hash.toHex()));
-                    }
-                    zones.push_back(zone);
-                }
-            });
+    const bool read = m_client.exec(selectZones, [&zones](QSqlQuery &q) {
+        while (q.next())
+            zones.push_back(zoneFromRow(q));
+    });
     if (!read)
         zones.clear();
+    if (ok)
+        *ok = read;
     return zones;
 }
 
 bool ZonesStorage::add(const Model::Zone &zone)
 {
-    return m_client.exec(
-            u"INSERT INTO Zones (uid, part_uid, name, x, y, width, height, shape, "
-            "shape_parameters, text_shape, label_x, label_y, label_width, label_height, info_x, "
-            "info_y, info_width, info_height, max_text_size, faults_x, faults_y, image_hash) "
-            "VALUES (:uid, :part_uid, :name, :x, :y, :width, :height, :shape, :shape_parameters, "
-            ":text_shape, :label_x, :label_y, :label_width, :label_height, :info_x, :info_y, "
-            ":info_width, :info_height, :max_text_size, :faults_x, :faults_y, :image_hash)"_s,
-            bindings(zone));
+    if (refusesWrites())
+        return false;
+    static const QString statement = insertZone();
+    return m_client.exec(statement, bindings(zone));
 }
 
 bool ZonesStorage::change(const Model::Zone &zone)
 {
+    if (refusesWrites())
+        return false;
+    static const QString statement = updateZone();
     DbManager::Transaction transaction(m_client);
-    m_client.exec(u"UPDATE Zones SET part_uid = :part_uid, name = :name, x = :x, y = :y, "
-                  "width = :width, height = :height, shape = :shape, "
-                  "shape_parameters = :shape_parameters, text_shape = :text_shape, "
-                  "label_x = :label_x, label_y = :label_y, label_width = :label_width, "
-                  "label_height = :label_height, info_x = :info_x, info_y = :info_y, "
-                  "info_width = :info_width, info_height = :info_height, "
-                  "max_text_size = :max_text_size, faults_x = :faults_x, faults_y = :faults_y, "
-                  "image_hash = :image_hash WHERE uid == :uid"_s,
-                  bindings(zone));
+    const bool found = execAffectingRows(statement, bindings(zone));
     removeUnusedImages();
-    return transaction.finish();
+    return transaction.finish() && found;
 }
 
 bool ZonesStorage::remove(const QUuid &uid)
 {
+    if (refusesWrites())
+        return false;
     DbManager::Transaction transaction(m_client);
-    m_client.exec(u"DELETE FROM Zones WHERE uid == :uid"_s, {{u":uid"_s, uid.toRfc4122()}});
+    const bool found = execAffectingRows(u"DELETE FROM Zones WHERE uid == :uid"_s,
+                                         {{u":uid"_s, uid.toRfc4122()}});
     removeUnusedImages();
-    return transaction.finish();
+    return transaction.finish() && found;
 }
 
 bool ZonesStorage::clear()
 {
-    return m_client.exec(u"DELETE FROM Zones"_s);
+    if (refusesWrites())
+        return false;
+    DbManager::Transaction transaction(m_client);
+    m_client.exec(u"DELETE FROM Zones"_s);
+    removeUnusedImages();
+    return transaction.finish();
 }
 
 std::optional<Model::ImageItem::Image> ZonesStorage::getImage(const QByteArray &hash)
@@ -209,6 +273,8 @@ std::optional<Model::ImageItem::Image> ZonesStorage::getImage(const QByteArray &
 
 bool ZonesStorage::addImage(const Model::ImageItem::Image &image)
 {
+    if (refusesWrites())
+        return false;
     return m_client.exec(u"INSERT OR IGNORE INTO ZoneImages (hash, image_type, image_blob) "
                          "VALUES (:hash, :image_type, :image_blob)"_s,
                          {{u":hash"_s, Model::imageHash(image)},

@@ -21,17 +21,17 @@ public:
 
     bool createOrUpgrade();
 
-    // In the order SQLite returns the rows; empty when the table could not be read. An
-    // image zone's "hash" shape parameter comes from the stored digest.
-    std::vector<Model::Zone> load();
+    // In the order SQLite returns the rows; empty when the table could not be read, which
+    // `ok` (when given) tells apart from an empty table. An image zone's "hash" shape
+    // parameter comes from the stored digest.
+    std::vector<Model::Zone> load(bool *ok = nullptr);
     // One statement. An image zone names its picture by the 64 hexadecimal digits of
     // the "hash" shape parameter; any other text names no picture.
     bool add(const Model::Zone &zone);
-    // Change and remove drop the pictures that no zone names any more, in the same
-    // transaction.
+    // Change, remove and clear drop the pictures that no zone names any more, in the same
+    // transaction. Change and remove fail when no zone has the uid.
     bool change(const Model::Zone &zone);
     bool remove(const QUuid &uid);
-    // Pictures stay.
     bool clear();
 
     // By the 32-byte digest; nothing when no picture is stored under it.

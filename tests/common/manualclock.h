@@ -10,6 +10,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 class ManualClock final : public Clock
@@ -27,13 +28,27 @@ public:
 
     void sleepFor(std::chrono::milliseconds duration) const override
     {
+        static const std::atomic<bool> never{false};
+        sleepFor(duration, never);
+    }
+
+    bool sleepFor(std::chrono::milliseconds duration, const std::atomic<bool> &stop) const override
+    {
         QMutexLocker locker(&mutex);
         const QDateTime until = current.addMSecs(duration.count());
         wakeUps.push_back(until);
         changed.wakeAll();
-        while (!released && current < until)
+        while (!released && current < until && !stop.load())
             changed.wait(&mutex);
+        const bool whole = current >= until;
         wakeUps.erase(std::find(wakeUps.begin(), wakeUps.end(), until));
+        changed.wakeAll();
+        return whole;
+    }
+
+    void wakeSleepers() const override
+    {
+        QMutexLocker locker(&mutex);
         changed.wakeAll();
     }
 

@@ -95,8 +95,7 @@ void tst_Device::cleanupTestCase()
 
 void tst_Device::init()
 {
-    controller = std::make_unique<DevicesControllerBase>(
-            QList<QString>{QStringLiteral(":/testdevices")}, faults->faults);
+    controller = faults->controller({QStringLiteral(":/testdevices")});
     controller->loadDeviceTypes();
     QVERIFY(controller->getDeviceTypeInfo(probeUrl, QStringLiteral("ru_RU")).version == 1);
 }
@@ -232,12 +231,12 @@ void tst_Device::secondInitChangesNothing()
     QSignalSpy any(device.get(), &Device::uidChanged);
     QSignalSpy persistent(device.get(), &Device::persistentDataChanged);
 
-    DevicesControllerBase other({}, faults->faults);
+    const auto other = faults->controller({});
     QTest::ignoreMessage(
             QtWarningMsg,
             QRegularExpression(QStringLiteral(
                     "^Unexpected extra initialization of device QUrl\\(\"Other.qml\"\\)$")));
-    device->init(&other, nullptr, {{QStringLiteral("name"), QStringLiteral("X")}}, {},
+    device->init(other.get(), nullptr, {{QStringLiteral("name"), QStringLiteral("X")}}, {},
                  QUrl(QStringLiteral("Other.qml")), QUuid::createUuid(), QUuid(), 5,
                  Model::TypedValue::fromString(QStringLiteral("a")), QUuid());
 
@@ -528,10 +527,9 @@ void tst_Device::faultsAreStampedByTheInstanceClock()
     ManualClock clock(time);
     FaultsRegister faultsOnClock(clock);
     ManualClock::ReleaseOnExit release{clock};
-    DevicesControllerBase onClock(QList<QString>{QStringLiteral(":/testdevices")},
-                                  faultsOnClock.faults);
-    onClock.loadDeviceTypes();
-    const auto device = onClock.createDevice(probeDescriptor());
+    const auto onClock = faultsOnClock.controller({QStringLiteral(":/testdevices")});
+    onClock->loadDeviceTypes();
+    const auto device = onClock->createDevice(probeDescriptor());
     QVERIFY(device);
 
     device->logFault(Model::Fault::FaultCommunication, 1);

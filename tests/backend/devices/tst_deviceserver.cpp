@@ -9,10 +9,8 @@
 #include "tarviktest.h"
 
 #include <QQmlEngine>
-#include <QThread>
 
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -25,44 +23,6 @@ Model::DeviceDescriptor probe(const QUuid &uid, const QVariantMap &data)
 }
 
 } // namespace
-
-// A worker thread standing in for a server instance's thread. Work is handed to it as
-// blocking calls, the way the server's owner reaches its instance.
-class ServerThread
-{
-public:
-    ServerThread()
-    {
-        thread.setObjectName(QStringLiteral("server"));
-        context.moveToThread(&thread);
-        thread.start();
-    }
-
-    ~ServerThread()
-    {
-        thread.quit();
-        thread.wait();
-    }
-
-    template<typename Function>
-    auto call(Function function)
-    {
-        using Result = std::invoke_result_t<Function>;
-        if constexpr (std::is_void_v<Result>) {
-            QMetaObject::invokeMethod(&context, function, Qt::BlockingQueuedConnection);
-        } else {
-            Result result{};
-            QMetaObject::invokeMethod(
-                    &context, [&] { result = function(); }, Qt::BlockingQueuedConnection);
-            return result;
-        }
-    }
-
-    QThread thread;
-
-private:
-    QObject context;
-};
 
 class tst_DeviceServer : public QObject
 {
@@ -100,10 +60,8 @@ void tst_DeviceServer::initTestCase()
     server.call([this] {
         faults = std::make_unique<FaultsRegister>();
         // Built-in types first, as the server scans them, then the test's own.
-        controller = std::make_unique<DevicesControllerBase>(
-                QList<QString>{QStringLiteral(":/tarvik/backend/devices/"),
-                               QStringLiteral(":/testdevices/")},
-                faults->faults);
+        controller = faults->controller(
+                {QStringLiteral(":/tarvik/backend/devices/"), QStringLiteral(":/testdevices/")});
         connect(controller.get(), &DevicesControllerBase::deviceTypesChanged, this,
                 [this](const std::vector<Model::DeviceTypeInfo> &types, const QString &locale) {
                     published.insert(locale, types);

@@ -84,7 +84,7 @@ void tst_DeviceTypeRegistry::init()
 std::unique_ptr<DevicesControllerBase> tst_DeviceTypeRegistry::load(const QList<QString> &folders,
                                                                     Published *published)
 {
-    auto controller = std::make_unique<DevicesControllerBase>(folders, faults->faults);
+    auto controller = faults->controller(folders);
     if (published) {
         connect(controller.get(), &DevicesControllerBase::deviceTypesChanged, this,
                 [published](const std::vector<Model::DeviceTypeInfo> &types,

@@ -55,6 +55,7 @@ private slots:
     void recordsOfOneIntervalArriveInOneBatch();
     void batchesFollowTheOrderOfTheirRecords();
     void destructionFlushesTheCycleInProgress();
+    void stopsInsideItsInterval();
     void runsOnTheWallClock();
 };
 
@@ -153,6 +154,29 @@ void tst_Batcher::destructionFlushesTheCycleInProgress()
 
     QCOMPARE(sink.batches.size(), size_t(1));
     QCOMPARE(sink.batches.front().size(), size_t(2));
+}
+
+void tst_Batcher::stopsInsideItsInterval()
+{
+    ManualClock clock(start);
+    Sink sink;
+    auto batcher = std::make_unique<Batcher<Record>>(500, sink.flush(), clock);
+    QVERIFY(clock.settle());
+    batcher->add({0, 1});
+
+    std::atomic<bool> destroyed = false;
+    std::thread destroyer([&] {
+        batcher.reset();
+        destroyed = true;
+    });
+    const auto joinDestroyer = qScopeGuard([&] {
+        clock.release();
+        destroyer.join();
+    });
+    // The clock never moves: the interval in progress must not be waited out.
+    QTRY_VERIFY_WITH_TIMEOUT(destroyed.load(), 5000);
+    QCOMPARE(sink.batches.size(), size_t(1));
+    QCOMPARE(sink.batches.front().size(), size_t(1));
 }
 
 void tst_Batcher::runsOnTheWallClock()

@@ -374,7 +374,7 @@ void tst_BlueprintStorage::removeCascades()
     DbManager::Client &client = storage.client();
 
     QVERIFY(storage.remove(blueprintUid));
-    QVERIFY(storage.remove(QUuid::createUuid())); // nothing stored under it: nothing goes
+    QVERIFY(!storage.remove(QUuid::createUuid())); // nothing stored under it: nothing goes, and it says so
 
     QCOMPARE(StorageTest::count(client, u"ActionBlueprints"_s), 1);
     QCOMPARE(StorageTest::count(client, u"NodeInstances"_s), 2);

@@ -172,7 +172,7 @@ void tst_ButtonsStorage::changeAndRemove()
     a.uid = uid;
     a.name = u"a"_s;
     QVERIFY(storage.change(a));
-    QVERIFY(storage.change(button(u"нет в базе"_s)));
+    QVERIFY(!storage.change(button(u"нет в базе"_s)));
     QVERIFY(sortedByName(storage.load()) == sortedByName({a, b}));
 
     QVERIFY(storage.remove(a.uid));

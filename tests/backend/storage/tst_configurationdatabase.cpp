@@ -2,6 +2,7 @@
 
 #include "conversion/xmlprotocol.h"
 
+#include "manualclock.h"
 #include "tarviktest.h"
 
 #include <QFile>
@@ -276,6 +277,25 @@ private slots:
         QVERIFY(configuration.handOver(recorder.store()));
         QCOMPARE(recorder.handed, u"-/77"_s);
         QCOMPARE(files(), QStringList());
+    }
+
+    // The store's time comes from the injected clock, not from the system clock.
+    void appendedDocumentsTakeTheClocksTime()
+    {
+        const QDateTime now(QDate(2019, 4, 1), QTime(10, 0, 0, 125), Qt::UTC);
+        ManualClock clock(now);
+        ConfigurationDatabase configuration(m_backend, nullptr, clock);
+        QVERIFY(configuration.appendToDb(u"Shops"_s, shopXml(u"a"_s)));
+        clock.advance(std::chrono::minutes(5));
+        QVERIFY(configuration.appendToDb(u"Shops"_s, shopXml(u"b"_s)));
+        QList<qint64> times;
+        DbManager::Client client = configuration.database()->open();
+        QVERIFY(client.exec(u"SELECT time FROM Shops ORDER BY id"_s, [&times](QSqlQuery &q) {
+            while (q.next())
+                times << q.value(0).toLongLong();
+        }));
+        QCOMPARE(times,
+                 (QList<qint64>{now.toMSecsSinceEpoch(), now.addSecs(300).toMSecsSinceEpoch()}));
     }
 
     // A plan of the older layout in the database and settings in a file reach the

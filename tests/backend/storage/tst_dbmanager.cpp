@@ -1,5 +1,6 @@
 #include "storage/dbmanager.h"
 
+#include "storagetestutils.h"
 #include "tarviktest.h"
 
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,9 +54,24 @@ private slots:
     void threadsWriteThroughOwnConnections();
     void threadStatementsStayOutOfOtherThreadsGroup();
     void foreignKeysFollowToOtherThreads();
+    void threadConnectionClosedWhenThreadEnds_data();
     void threadConnectionClosedWhenThreadEnds();
+    void settingsInPlaceBeforeFirstStatement_data();
+    void settingsInPlaceBeforeFirstStatement();
+    void foreignKeysNotSwitchedInsideGroup();
+    void groupOutlivingItsConnection_data();
+    void groupOutlivingItsConnection();
+    void closeLeavesOtherThreadsStatementRunning();
+
+    void readGroupLeavesWritersFree_data();
+    void readGroupLeavesWritersFree();
+    void readGroupRefusesWrites_data();
+    void readGroupRefusesWrites();
 
 private:
+    // Runs `statements` alone or in a write group; true when they and the group succeeded.
+    static bool runStatements(DbManager::Client &client, bool inGroup,
+                              const std::function<bool()> &statements);
     int count(DbManager::Client &client, const QString &table = u"t"_s);
     QStringList names(DbManager::Client &client);
 
@@ -66,6 +85,16 @@ void tst_DbManager::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_db = std::make_unique<DbManager>(QDir(m_dir->path()), u"test"_s, DbManager::Wal);
+}
+
+bool tst_DbManager::runStatements(DbManager::Client &client, bool inGroup,
+                                  const std::function<bool()> &statements)
+{
+    std::optional<DbManager::Transaction> group;
+    if (inGroup)
+        group.emplace(client);
+    const bool ok = statements();
+    return group ? group->finish() && ok : ok;
 }
 
 int tst_DbManager::count(DbManager::Client &client, const QString &table)
@@ -564,8 +593,16 @@ void tst_DbManager::foreignKeysFollowToOtherThreads()
     pool.waitForDone();
 }
 
+void tst_DbManager::threadConnectionClosedWhenThreadEnds_data()
+{
+    QTest::addColumn<bool>("usedAfterClose");
+    QTest::addRow("thread ends") << false;
+    QTest::addRow("thread tries another statement") << true;
+}
+
 void tst_DbManager::threadConnectionClosedWhenThreadEnds()
 {
+    QFETCH(bool, usedAfterClose);
     auto client = m_db->open();
     const qsizetype before = QSqlDatabase::connectionNames().size();
     bool ran = false;
@@ -575,22 +612,267 @@ void tst_DbManager::threadConnectionClosedWhenThreadEnds()
     QVERIFY(ran);
     QCOMPARE(QSqlDatabase::connectionNames().size(), before);
 
-    // A thread that outlives its client leaves nothing behind either.
+    // A thread that outlives its client keeps its connection until the thread ends or
+    // comes back to the closed client: only that thread ever closes it.
     QThreadPool pool;
     QSemaphore done;
     QSemaphore release;
+    bool refused = false;
     auto future = QtConcurrent::run(&pool, [&] {
         ran = client.exec(u"SELECT 1"_s);
         done.release();
         release.acquire();
+        if (usedAfterClose) {
+            refused = !client.exec(u"SELECT 2"_s);
+            done.release();
+            release.acquire();
+        }
     });
     done.acquire();
+    QVERIFY(ran);
     QCOMPARE(QSqlDatabase::connectionNames().size(), before + 1);
     client.close();
-    QCOMPARE(QSqlDatabase::connectionNames().size(), before - 1);
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before);
+    if (usedAfterClose) {
+        QTest::ignoreMessage(QtWarningMsg, "Trying to execute SQL on invalid Client: SELECT 2");
+        release.release();
+        done.acquire();
+        QVERIFY(refused);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), before - 1);
+    }
     release.release();
     future.waitForFinished();
     pool.waitForDone();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before - 1);
+}
+
+void tst_DbManager::settingsInPlaceBeforeFirstStatement_data()
+{
+    QTest::addColumn<bool>("inGroup");
+    QTest::addRow("first statement alone") << false;
+    QTest::addRow("first statement inside a group") << true;
+}
+
+void tst_DbManager::settingsInPlaceBeforeFirstStatement()
+{
+    QFETCH(bool, inGroup);
+    auto client = m_db->open();
+    QVERIFY(client.setForeignKeys(true));
+    QVERIFY(client.exec(u"CREATE TABLE parent (id INTEGER PRIMARY KEY)"_s));
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT, parent INTEGER "
+                        "REFERENCES parent(id) ON DELETE CASCADE)"_s));
+    QVERIFY(client.exec(u"INSERT INTO parent (id) VALUES (1)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name, parent) VALUES ('child', 1)"_s));
+
+    struct Seen
+    {
+        QVariantList settings;
+        bool ok = false;
+    };
+    QThreadPool pool;
+    const Seen seen = QtConcurrent::run(&pool, [&] {
+                          Seen result;
+                          result.ok = runStatements(client, inGroup, [&] {
+                              for (const QString &setting :
+                                   {u"foreign_keys"_s, u"busy_timeout"_s, u"journal_mode"_s})
+                                  result.settings << StorageTest::scalar(
+                                          client, u"PRAGMA %1"_s.arg(setting));
+                              return client.exec(u"DELETE FROM parent WHERE id = 1"_s);
+                          });
+                          return result;
+                      }).result();
+    pool.waitForDone();
+    QVERIFY(seen.ok);
+    QCOMPARE(seen.settings, (QVariantList{1, DbManager::BusyTimeoutMs, u"wal"_s}));
+    QCOMPARE(count(client), 0); // the child went with its parent
+}
+
+void tst_DbManager::foreignKeysNotSwitchedInsideGroup()
+{
+    auto client = m_db->open();
+    QVERIFY(client.setForeignKeys(true));
+    {
+        DbManager::Transaction transaction(client);
+        // SQLite would take the switch and ignore it: it is refused, and says so.
+        QTest::ignoreMessage(QtWarningMsg, "Can not switch foreign keys inside a transaction: "
+                                           "\"PRAGMA foreign_keys = OFF;\"");
+        QVERIFY(!client.setForeignKeys(false));
+        QVERIFY(transaction.finish());
+    }
+    QCOMPARE(StorageTest::scalar(client, u"PRAGMA foreign_keys"_s), QVariant(1));
+    QVERIFY(client.setForeignKeys(false));
+    QCOMPARE(StorageTest::scalar(client, u"PRAGMA foreign_keys"_s), QVariant(0));
+}
+
+void tst_DbManager::groupOutlivingItsConnection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("client closed on the group's thread") << u"close"_s;
+    QTest::addRow("group's thread ended") << u"thread end"_s;
+    QTest::addRow("guard ended on another thread first") << u"other thread"_s;
+}
+
+void tst_DbManager::groupOutlivingItsConnection()
+{
+    QFETCH(QString, how);
+    auto reader = m_db->open();
+    QVERIFY(reader.exec(u"CREATE TABLE t (name TEXT)"_s));
+    auto client = m_db->open();
+
+    std::unique_ptr<DbManager::Transaction> transaction;
+    bool inserted = false;
+    const auto beginGroup = [&] {
+        transaction = std::make_unique<DbManager::Transaction>(client);
+        inserted = client.exec(u"INSERT INTO t (name) VALUES ('lost')"_s);
+    };
+    if (how == u"thread end"_s) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Closing db \\[test\\{.*\\}\\] "
+                                                              "inside a transaction"_s));
+        std::unique_ptr<QThread> thread(QThread::create(beginGroup));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+    } else {
+        beginGroup();
+        if (how == u"other thread"_s) {
+            // The other thread must not touch this thread's connection: refused, and the
+            // group stays open here.
+            QTest::ignoreMessage(
+                    QtWarningMsg,
+                    QRegularExpression(u"^A transaction on db \\[test\\{.*\\}\\] was "
+                                       "ended on another thread; nothing is committed$"_s));
+            bool ended = true;
+            std::unique_ptr<QThread> thread(
+                    QThread::create([&] { ended = transaction->commit(); }));
+            thread->start();
+            QVERIFY(thread->wait(30000));
+            QVERIFY(!ended);
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Closing db \\[test\\{.*\\}\\] "
+                                                                  "inside a transaction: the group "
+                                                                  "is rolled back$"_s));
+            client.close();
+        }
+    }
+    QVERIFY(inserted);
+    if (how == u"other thread"_s) {
+        QVERIFY(!transaction->isActive());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Closing db \\[test\\{.*\\}\\] "
+                                                              "inside a transaction"_s));
+        client.close();
+    } else {
+        QVERIFY(transaction->isActive());
+    }
+    // The guard finds its connection closed: nothing to commit, and it says so by its result.
+    QVERIFY(!transaction->commit());
+    QVERIFY(!transaction->isActive());
+    transaction.reset();
+    QCOMPARE(count(reader), 0);
+    QVERIFY(reader.exec(u"INSERT INTO t (name) VALUES ('after')"_s)); // no lock left behind
+}
+
+void tst_DbManager::closeLeavesOtherThreadsStatementRunning()
+{
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (n INTEGER)"_s));
+    constexpr int rows = 50;
+    QVariantList values;
+    for (int i = 0; i < rows; ++i)
+        values << i;
+    QVERIFY(client.execBatch(u"INSERT INTO t (n) VALUES (:n)"_s, {{u":n"_s, values}}));
+    const qsizetype before = QSqlDatabase::connectionNames().size();
+
+    QThreadPool pool;
+    QSemaphore reading;
+    QSemaphore closed;
+    auto other = QtConcurrent::run(&pool, [&] {
+        int read = 0;
+        const bool ok = client.exec(u"SELECT n FROM t ORDER BY n"_s, [&](QSqlQuery &q) {
+            while (q.next()) {
+                if (q.value(0).toInt() != read)
+                    return;
+                if (++read == 1) {
+                    reading.release();
+                    closed.acquire();
+                }
+            }
+        });
+        return ok ? read : -1;
+    });
+    reading.acquire();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before + 1);
+    client.close();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before); // only the caller's own
+    closed.release();
+    QCOMPARE(other.result(), rows);
+    // Its thread closed the connection as soon as the statement was done.
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before - 1);
+    pool.waitForDone();
+}
+
+void tst_DbManager::readGroupLeavesWritersFree_data()
+{
+    QTest::addColumn<bool>("writeInGroup");
+    QTest::addRow("single write") << false;
+    QTest::addRow("write group") << true;
+}
+
+void tst_DbManager::readGroupLeavesWritersFree()
+{
+    QFETCH(bool, writeInGroup);
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('a')"_s));
+
+    QThreadPool pool;
+    DbManager::Transaction read(client, DbManager::Transaction::ReadOnly);
+    QVERIFY(read.isActive());
+    QCOMPARE(count(client), 1);
+    // A writer that may not wait at all still gets through while the read group is open.
+    const bool written
+            = QtConcurrent::run(&pool, [&] {
+                  return client.exec(u"PRAGMA busy_timeout = 0;"_s)
+                         && runStatements(client, writeInGroup, [&] {
+                                return client.exec(u"INSERT INTO t (name) VALUES ('b')"_s);
+                            });
+              }).result();
+    QVERIFY(written);
+    // The group reads one snapshot to its end.
+    QCOMPARE(names(client), QStringList{u"a"_s});
+    QVERIFY(read.finish());
+    QCOMPARE(names(client), (QStringList{u"a"_s, u"b"_s}));
+    pool.waitForDone();
+}
+
+void tst_DbManager::readGroupRefusesWrites_data()
+{
+    QTest::addColumn<bool>("nestedWriteGuard");
+    QTest::addRow("write in the read group") << false;
+    QTest::addRow("write guard nested in the read group") << true;
+}
+
+void tst_DbManager::readGroupRefusesWrites()
+{
+    QFETCH(bool, nestedWriteGuard);
+    auto client = m_db->open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    {
+        DbManager::Transaction read(client, DbManager::Transaction::ReadOnly);
+        std::optional<DbManager::Transaction> inner;
+        if (nestedWriteGuard)
+            inner.emplace(client);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Can not execute sql: \"INSERT INTO t \\(name\\) "
+                                                "VALUES \\('x'\\)\";\nError: attempt to write a "
+                                                "readonly database"_s));
+        QVERIFY(!client.exec(u"INSERT INTO t (name) VALUES ('x')"_s));
+        if (inner)
+            QVERIFY(!inner->finish());
+        QVERIFY(!read.finish());
+    }
+    QCOMPARE(count(client), 0);
+    // Once the read group is over, the connection writes again.
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('y')"_s));
+    QCOMPARE(names(client), QStringList{u"y"_s});
 }
 
 TARVIK_TEST_MAIN(tst_DbManager)

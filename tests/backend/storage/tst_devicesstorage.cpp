@@ -230,10 +230,11 @@ void tst_DevicesStorage::changeAndRemove()
     QVERIFY(storage.change(devices[0]));
     Model::DeviceDescriptor absent = devices[1];
     absent.uid = QUuid::createUuid();
-    QVERIFY(storage.change(absent));
+    QVERIFY(!storage.change(absent));
     QCOMPARE(sortedByAddress(storage.load()), devices);
 
     QVERIFY(storage.remove({}));
+    QVERIFY(!storage.remove({QUuid::createUuid()})); // none of them stored: "not found"
     QVERIFY(storage.remove({devices[0].uid, QUuid::createUuid(), devices[2].uid}));
     QCOMPARE(storage.load(), std::vector<Model::DeviceDescriptor>{devices[1]});
     QVERIFY(storage.clear());

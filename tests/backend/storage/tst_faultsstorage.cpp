@@ -1,5 +1,6 @@
 #include "storage/faultsstorage.h"
 
+#include "localzone.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
@@ -69,6 +70,9 @@ private slots:
     void failedWriteKeepsNothing();
     void window();
     void emptyUidList();
+    void repeatedAutumnHour();
+    void upgradeGivesOlderRowsTheirInstant();
+    void failedUpgradeRefusesFaults();
 
 private:
     SqliteFile file() const { return SqliteFile(dir->filePath(QStringLiteral("faults.sqlite"))); }
@@ -86,13 +90,14 @@ void tst_FaultsStorage::newDatabaseLayout()
 {
     FaultsStorage storage{QDir(dir->path())};
     const SqliteFile db = file();
-    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     QCOMPARE(db.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     const QList<QVariantList> objects = db.rows(QStringLiteral(
             "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"));
     QCOMPARE(objects, QList<QVariantList>({{"table", "Entities"},
                                            {"table", "Faults"},
                                            {"index", "Faults_entity_id_timestamp_index"},
+                                           {"index", "Faults_entity_id_utc_index"},
                                            {"index", "Faults_timestamp_index"},
                                            {"view", "FullView"}}));
     // Opening an existing file again changes nothing.
@@ -214,6 +219,78 @@ void tst_FaultsStorage::emptyUidList()
     FaultsStorage storage{QDir(dir->path())};
     QVERIFY(storage.addFaults({fault(deviceA, at(10, 0), Fault::FaultDevice)}));
     QVERIFY(storage.loadFaults({}, at(9, 0), at(11, 0)).isEmpty());
+}
+
+void tst_FaultsStorage::repeatedAutumnHour()
+{
+    // 27 October 2024 in Europe/Berlin: the local hour from 02:00 to 03:00 happens twice,
+    // first in summer time (00:00 to 01:00 UTC), then in winter time.
+    const LocalZone berlin("Europe/Berlin");
+    const auto utc = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2024, 10, day), QTime(hour, minute), Qt::UTC).toLocalTime();
+    };
+    FaultsStorage storage{QDir(dir->path())};
+    QVERIFY(storage.addFaults({fault(deviceA, utc(26, 23, 0), Fault::FaultCommunication)}));
+    QVERIFY(storage.addFaults({fault(deviceA, utc(27, 0, 50), Fault::FaultDevice)})); // 02:50
+    QVERIFY(storage.addFaults({fault(deviceA, utc(27, 1, 20), Fault::FaultNone)})); // 02:20
+
+    COMPARE_FAULTS(storage.loadLatest(),
+                   std::vector<Fault>({fault(deviceA, utc(27, 1, 20), Fault::FaultNone)}));
+    const History history = storage.loadFaults({deviceA}, utc(27, 0, 30), utc(27, 1, 30));
+    COMPARE_FAULTS(history.value(deviceA),
+                   std::vector<Fault>({fault(deviceA, utc(27, 0, 30), Fault::FaultCommunication),
+                                       fault(deviceA, utc(27, 0, 50), Fault::FaultDevice),
+                                       fault(deviceA, utc(27, 1, 20), Fault::FaultNone)}));
+}
+
+// Files of the first layout: Entities, Faults with decimal times, the view, version 1.
+static void writeVersion1File(const SqliteFile &db, bool withFaultsTable)
+{
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE Entities (id INTEGER PRIMARY KEY,"
+                                   " uid BLOB NOT NULL)")));
+    if (withFaultsTable) {
+        QVERIFY(db.exec(QStringLiteral(
+                "CREATE TABLE Faults (id INTEGER PRIMARY KEY, timestamp INTEGER NOT NULL,"
+                " error_general INTEGER NOT NULL DEFAULT 0,"
+                " error_detail INTEGER NOT NULL DEFAULT 0, entity_id INTEGER NOT NULL)")));
+        QVERIFY(db.exec(QStringLiteral("CREATE VIEW FullView AS SELECT uid, timestamp,"
+                                       " error_general, error_detail, entity_id FROM Faults"
+                                       " LEFT JOIN Entities ON Entities.id == entity_id")));
+    }
+    QVERIFY(db.exec(QStringLiteral("PRAGMA user_version = 1")));
+}
+
+void tst_FaultsStorage::upgradeGivesOlderRowsTheirInstant()
+{
+    const SqliteFile db = file();
+    writeVersion1File(db, true);
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO Entities (id, uid) VALUES (1, X'%1')")
+                            .arg(QString::fromLatin1(deviceA.toRfc4122().toHex()))));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO Faults (timestamp, error_general, entity_id)"
+                                   " VALUES (20250301100000, %1, 1)")
+                            .arg(int(Fault::FaultDevice))));
+
+    FaultsStorage storage{QDir(dir->path())};
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(db.value(QStringLiteral("SELECT utc FROM Faults")).toLongLong(),
+             at(10, 0).toSecsSinceEpoch());
+    QVERIFY(storage.addFaults({fault(deviceA, at(10, 30), Fault::FaultNone)}));
+    COMPARE_FAULTS(storage.loadFaults({deviceA}, at(9, 0), at(11, 0)).value(deviceA),
+                   std::vector<Fault>({fault(deviceA, at(10, 0), Fault::FaultDevice),
+                                       fault(deviceA, at(10, 30), Fault::FaultNone)}));
+}
+
+void tst_FaultsStorage::failedUpgradeRefusesFaults()
+{
+    const SqliteFile db = file();
+    writeVersion1File(db, false); // the step that adds the UTC key finds no Faults table
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not (prepare|execute) sql"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be upgraded: step 1 to 2"));
+    FaultsStorage storage{QDir(dir->path())};
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Faults refused"));
+    QVERIFY(!storage.addFaults({fault(deviceA, at(10, 0), Fault::FaultDevice)}));
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Entities")).toInt(), 0);
 }
 
 TARVIK_TEST_MAIN(tst_FaultsStorage)

@@ -1,9 +1,11 @@
 #include "storage/heartbeatdatabase.h"
 
+#include "localzone.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -46,7 +48,11 @@ private slots:
     void timeline();
     void startAfterAStartWithoutRunningRow();
     void clockSetBackWritesNothingUntilItPasses();
-    void schemaVersionIsOne();
+    void schemaVersionIsTwo();
+    void repeatedAutumnHourKeepsTheStop_data();
+    void repeatedAutumnHourKeepsTheStop();
+    void upgradeGivesOlderRowsTheirInstant();
+    void failedUpgradeWritesNothing();
 
 private:
     Rows heartbeatRows() const
@@ -241,13 +247,118 @@ void tst_HeartbeatDatabase::clockSetBackWritesNothingUntilItPasses()
     QCOMPARE(heartbeatRows(), Rows({row(20250301100000, 0), row(20250301110100, 1)}));
 }
 
-void tst_HeartbeatDatabase::schemaVersionIsOne()
+void tst_HeartbeatDatabase::schemaVersionIsTwo()
 {
     ManualClock clock(at(1, 10, 0));
     HeartbeatDatabase db(dir->path(), nullptr, clock);
     const SqliteFile file(dir->filePath(QStringLiteral("heartbeat.sqlite")));
-    QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     QCOMPARE(file.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+namespace {
+
+// 27 October 2024 in Europe/Berlin: 03:00 summer time (01:00 UTC) turns back into 02:00,
+// so the local hour from 02:00 to 03:00 happens twice.
+QDateTime autumnUtc(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2024, 10, day), QTime(hour, minute), Qt::UTC);
+}
+
+} // namespace
+
+void tst_HeartbeatDatabase::repeatedAutumnHourKeepsTheStop_data()
+{
+    QTest::addColumn<QDateTime>("started");
+    QTest::addColumn<QDateTime>("lastTick");
+    QTest::addColumn<QDateTime>("restarted");
+    QTest::addColumn<QList<qint64>>("decimals");
+
+    // Up from 01:30 summer time, last tick 02:50 summer time, up again at 02:20 winter time.
+    QTest::addRow("restart below the last tick")
+            << autumnUtc(26, 23, 30) << autumnUtc(27, 0, 50) << autumnUtc(27, 1, 20)
+            << QList<qint64>{20241027013000, 20241027025000, 20241027022000, 20241027022001};
+    // The second start falls on the very second the first run started.
+    QTest::addRow("restart on the second of an earlier start")
+            << autumnUtc(27, 0, 20) << autumnUtc(27, 0, 50) << autumnUtc(27, 1, 20)
+            << QList<qint64>{20241027022000, 20241027025000, 20241027022000, 20241027022001};
+}
+
+void tst_HeartbeatDatabase::repeatedAutumnHourKeepsTheStop()
+{
+    QFETCH(QDateTime, started);
+    QFETCH(QDateTime, lastTick);
+    QFETCH(QDateTime, restarted);
+    QFETCH(QList<qint64>, decimals);
+    const LocalZone berlin("Europe/Berlin");
+
+    ManualClock clock(started.toLocalTime());
+    auto db = std::make_unique<HeartbeatDatabase>(dir->path(), nullptr, clock);
+    clock.set(lastTick.toLocalTime());
+    db->onMinuteTick();
+    db.reset();
+    clock.set(restarted.toLocalTime());
+    db = std::make_unique<HeartbeatDatabase>(dir->path(), nullptr, clock);
+    const Rows expected{row(decimals[0], 0), row(decimals[1], 1), row(decimals[2], 0),
+                        row(decimals[3], 1)};
+    const SqliteFile file(dir->filePath(QStringLiteral("heartbeat.sqlite")));
+    QCOMPARE(file.rows(QStringLiteral("SELECT timestamp, alive FROM Heartbeat ORDER BY id")),
+             expected);
+
+    // The next tick moves the new run's row, never the end of the earlier run.
+    clock.set(restarted.addSecs(60).toLocalTime());
+    db->onMinuteTick();
+    QCOMPARE(file.rows(QStringLiteral("SELECT timestamp, alive FROM Heartbeat ORDER BY id")),
+             Rows({expected[0], expected[1], expected[2],
+                   row(toDecimalTimestamp(restarted.addSecs(60)), 1)}));
+    QCOMPARE(db->getTimeline(started.addDays(-1), restarted.addDays(1)),
+             std::vector<Point>({{started, true}, {lastTick, false}, {restarted, true}}));
+}
+
+void tst_HeartbeatDatabase::upgradeGivesOlderRowsTheirInstant()
+{
+    const SqliteFile file(dir->filePath(QStringLiteral("heartbeat.sqlite")));
+    QVERIFY(file.exec(QStringLiteral("CREATE TABLE Heartbeat (id INTEGER PRIMARY KEY NOT NULL,"
+                                     " timestamp INTEGER NOT NULL UNIQUE,"
+                                     " alive INTEGER NOT NULL)")));
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO Heartbeat (timestamp, alive) VALUES"
+                                     " (20250301093012, 0), (20250301174500, 1)")));
+    QVERIFY(file.exec(QStringLiteral("PRAGMA user_version = 1")));
+
+    ManualClock clock(at(2, 8, 0, 5));
+    HeartbeatDatabase db(dir->path(), nullptr, clock);
+    QCOMPARE(file.rows(QStringLiteral("SELECT timestamp, alive, utc FROM Heartbeat ORDER BY id")),
+             Rows({{qint64(20250301093012), 0, at(1, 9, 30, 12).toSecsSinceEpoch()},
+                   {qint64(20250301174500), 1, at(1, 17, 45).toSecsSinceEpoch()},
+                   {qint64(20250302080005), 0, at(2, 8, 0, 5).toSecsSinceEpoch()},
+                   {qint64(20250302080006), 1, at(2, 8, 0, 6).toSecsSinceEpoch()}}));
+    QCOMPARE(db.getTimeline(at(1, 0, 0), at(3, 0, 0)),
+             std::vector<Point>(
+                     {{at(1, 9, 30, 12), true}, {at(1, 17, 45), false}, {at(2, 8, 0, 5), true}}));
+}
+
+void tst_HeartbeatDatabase::failedUpgradeWritesNothing()
+{
+    const SqliteFile file(dir->filePath(QStringLiteral("heartbeat.sqlite")));
+    QVERIFY(file.exec(QStringLiteral("CREATE TABLE Heartbeat (id INTEGER PRIMARY KEY NOT NULL,"
+                                     " timestamp INTEGER NOT NULL UNIQUE,"
+                                     " alive INTEGER NOT NULL)")));
+    // Stands in for any failure of the step: the name it builds its table under is taken.
+    QVERIFY(file.exec(QStringLiteral("CREATE TABLE Heartbeat_next (x INTEGER)")));
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO Heartbeat (timestamp, alive) VALUES"
+                                     " (20250301093012, 0), (20250301174500, 1)")));
+    QVERIFY(file.exec(QStringLiteral("PRAGMA user_version = 1")));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Can not (prepare|execute) sql")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("could not be upgraded: step 1 to 2")));
+    ManualClock clock(at(2, 8, 0, 5));
+    HeartbeatDatabase db(dir->path(), nullptr, clock);
+    clock.set(at(2, 8, 1));
+    db.onMinuteTick();
+    QCOMPARE(file.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(heartbeatRows(), Rows({row(20250301093012, 0), row(20250301174500, 1)}));
 }
 
 TARVIK_TEST_MAIN(tst_HeartbeatDatabase)

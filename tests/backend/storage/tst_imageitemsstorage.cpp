@@ -131,7 +131,7 @@ void tst_ImageItemsStorage::changeKeepsFileName()
     changed.partUid = QUuid::createUuid();
     changed.image = Model::ImageItem::Image("new picture", u"jpg"_s);
     QVERIFY(storage.change(changed));
-    QVERIFY(storage.change(item(u"нет в базе"_s)));
+    QVERIFY(!storage.change(item(u"нет в базе"_s)));
 
     const auto rows = storage.load();
     QCOMPARE(rows.size(), size_t(1));
@@ -149,7 +149,7 @@ void tst_ImageItemsStorage::removeAndClear()
     QVERIFY(storage.add(a, fileNameOf(a)));
     QVERIFY(storage.add(b, fileNameOf(b)));
     QVERIFY(storage.remove(a.uid));
-    QVERIFY(storage.remove(QUuid::createUuid()));
+    QVERIFY(!storage.remove(QUuid::createUuid()));
     const auto rows = storage.load();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].first.uid, b.uid);

@@ -139,7 +139,7 @@ void tst_IndicatorsStorage::changeAndRemove()
     a.opacity = 0.5;
     QVERIFY(storage.change(a));
     Model::Indicator absent = textIndicator();
-    QVERIFY(storage.change(absent));
+    QVERIFY(!storage.change(absent));
     QCOMPARE(sortedByUid(storage.load()), sortedByUid({a, b}));
 
     QVERIFY(storage.remove(b.uid));

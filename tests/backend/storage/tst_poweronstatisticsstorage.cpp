@@ -116,9 +116,12 @@ void tst_PowerOnStatisticsStorage::roundTrip()
     QCOMPARE(loaded.size(), size_t(1));
     QCOMPARE(loaded.front().uid, uid);
     QCOMPARE(loaded.front().powerOnHours, hours);
-    QCOMPARE(loaded.front().lastUpdate.toMSecsSinceEpoch(), stored);
-    if (lastUpdate.isValid())
+    // A record never counted reloads as never counted, not as 1 January 1970.
+    QCOMPARE(loaded.front().lastUpdate.isValid(), lastUpdate.isValid());
+    if (lastUpdate.isValid()) {
+        QCOMPARE(loaded.front().lastUpdate.toMSecsSinceEpoch(), stored);
         QCOMPARE(loaded.front().lastUpdate, lastUpdate);
+    }
 
     QVariant raw;
     QString type;
@@ -156,7 +159,7 @@ void tst_PowerOnStatisticsStorage::removeAndClear()
     QVERIFY(storage.save(record(a, 1, at)));
     QVERIFY(storage.save(record(b, 2, at)));
 
-    QVERIFY(storage.remove(QUuid::createUuid())); // not stored: nothing happens, no failure
+    QVERIFY(!storage.remove(QUuid::createUuid())); // not stored: nothing happens, and it says so
     QCOMPARE(storage.load().size(), size_t(2));
     QVERIFY(storage.remove(a));
     const auto left = storage.load();

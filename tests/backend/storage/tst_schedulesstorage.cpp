@@ -208,8 +208,8 @@ void tst_SchedulesStorage::changeRemoveAndClear()
 
     ScheduleDay unknown = weekend();
     unknown.uid = QUuid::createUuid();
-    QVERIFY(storage.change(unknown)); // no row with that uid: nothing changes
-    QVERIFY(storage.remove(unknown.uid));
+    QVERIFY(!storage.change(unknown)); // no row with that uid: nothing changes
+    QVERIFY(!storage.remove(unknown.uid));
 
     auto loaded = storage.load();
     QCOMPARE(loaded.size(), size_t(1));

@@ -66,9 +66,9 @@ void tst_ShopPartsStorage::addChangeRemove()
     Model::ShopPart renamed = first;
     renamed.name = u"Цокольный этаж"_s;
     QVERIFY(storage.change(renamed));
-    QVERIFY(storage.change(Model::ShopPart(QUuid::createUuid(), u"нет такого"_s)));
+    QVERIFY(!storage.change(Model::ShopPart(QUuid::createUuid(), u"нет такого"_s)));
     QVERIFY(storage.remove(second.uid));
-    QVERIFY(storage.remove(QUuid::createUuid()));
+    QVERIFY(!storage.remove(QUuid::createUuid()));
 
     const auto parts = storage.load();
     QCOMPARE(parts.size(), size_t(1));

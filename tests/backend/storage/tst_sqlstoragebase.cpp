@@ -40,6 +40,14 @@ public:
                 steps);
     }
 
+    // A write as every storage's write methods begin it.
+    bool write()
+    {
+        if (refusesWrites())
+            return false;
+        return m_client.exec(u"INSERT INTO Ladder (id) VALUES (1)"_s);
+    }
+
     QStringList log;
     bool upgraded = false;
 
@@ -188,12 +196,18 @@ void tst_SqlStorageBase::failedStepRollsBack()
         // The first step's column is gone with the rest of the upgrade.
         QCOMPARE(columns(failed.client(), u"Ladder"_s), QStringList{u"id"_s});
         QCOMPARE(failed.getVersion(), 1);
+        // Tables in a layout this build does not write take no writes.
+        QVERIFY(!failed.isWritable());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Ladder refuses the write"_s));
+        QVERIFY(!failed.write());
     }
     // The next start tries again.
     LadderStorage retried(m_db.get(), 3);
     QVERIFY(retried.upgraded);
     QCOMPARE(retried.log, (QStringList{u"step1"_s, u"step2"_s}));
     QCOMPARE(retried.getVersion(), 3);
+    QVERIFY(retried.isWritable());
+    QVERIFY(retried.write());
 }
 
 void tst_SqlStorageBase::foreignKeysOn()

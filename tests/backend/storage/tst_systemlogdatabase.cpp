@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -65,6 +66,7 @@ private slots:
     void closingWaitsForQueuedWrites();
     void oneFailingEntryDoesNotLoseTheOthers();
     void trimRemovesOnlyEntriesOlderThanTwoMonths();
+    void entriesCarryTheTimeOfTheirCall();
 
 private:
     void open();
@@ -152,7 +154,8 @@ void tst_SystemLogDatabase::upgradeDiscardsOlderJournals()
     }
     open();
     const SqliteFile db = file();
-    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    // A newer file keeps its version, as every other database does.
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), std::max(version, 2));
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), rowsLeft);
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), rowsLeft);
     QCOMPARE(journal->get(QStringLiteral("ru_RU"), start, start).size(), size_t(rowsLeft));
@@ -392,6 +395,37 @@ void tst_SystemLogDatabase::trimRemovesOnlyEntriesOlderThanTwoMonths()
     QCOMPARE(entries.size(), size_t(1));
     QCOMPARE(entries.front().action, QStringLiteral("Zone added 'again'"));
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 3);
+}
+
+void tst_SystemLogDatabase::entriesCarryTheTimeOfTheirCall()
+{
+    open();
+    // A busy pool: the entries wait while the clock moves on.
+    pool.setMaxThreadCount(1);
+    QSemaphore held;
+    QSemaphore release;
+    pool.start([&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
+    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
+    clock->advance(10s);
+    journal->logUser("bob", QStringLiteral("Добавлена зона '%1'"), {"B"});
+    clock->advance(30s);
+    release.release();
+    journal->waitForWrites();
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+
+    std::vector<Model::LogEntry> entries = journal->get("en_GB", start, start.addSecs(60));
+    std::sort(entries.begin(), entries.end(),
+              [](const Model::LogEntry &a, const Model::LogEntry &b) {
+                  return a.username < b.username;
+              });
+    QCOMPARE(entries.size(), size_t(2));
+    QCOMPARE(entries[0].username, QStringLiteral("alice"));
+    QCOMPARE(entries[0].time, start);
+    QCOMPARE(entries[1].time, start.addSecs(10));
 }
 
 TARVIK_TEST_MAIN(tst_SystemLogDatabase)

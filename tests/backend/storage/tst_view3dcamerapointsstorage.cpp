@@ -194,7 +194,7 @@ private slots:
         QVERIFY(!storage.add(point)); // the uid is taken
         Point other = point;
         other.uid = otherUid;
-        QVERIFY(storage.change(other)); // matches no row
+        QVERIFY(!storage.change(other)); // matches no row
         QCOMPARE(storage.load().size(), size_t(1));
         QVERIFY(storage.add(other));
         QCOMPARE(storage.load().size(), size_t(2));

@@ -348,7 +348,7 @@ private slots:
             }
         }
         QVERIFY(found);
-        QVERIFY(scene.storage->change(item(42, chairMesh, {})));
+        QVERIFY(!scene.storage->change(item(42, chairMesh, {})));
         QCOMPARE(scene.count(u"ViewItems3D"_s), 2);
     }
 
@@ -363,8 +363,8 @@ private slots:
         QCOMPARE(scene.counts(), u"1 1 1 2 2"_s);
         QVERIFY(!byName(scene.storage->loadLightweightBundle().materials, u"paint"_s));
 
-        // A uid that is not stored deletes nothing.
-        QVERIFY(scene.storage->remove(item(42, chairMesh, {})));
+        // A uid that is not stored deletes nothing and reports it.
+        QVERIFY(!scene.storage->remove(item(42, chairMesh, {})));
         QCOMPARE(scene.counts(), u"1 1 1 2 2"_s);
 
         QVERIFY(scene.storage->remove(chairs().items[1]));

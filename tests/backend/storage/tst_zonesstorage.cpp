@@ -94,6 +94,7 @@ private slots:
     void picturesStoredOncePerDigest();
     void unusedPicturesAreDeleted();
     void changeAndRemove();
+    void clearDropsThePictures();
     void upgradeFromVersion1();
     void newerVersionLeftAlone();
 
@@ -296,13 +297,30 @@ void tst_ZonesStorage::changeAndRemove()
     a.textInfoGeometry = QRectF(0.5, 0.25, 10, 11);
     a.partUid = QUuid::createUuid();
     QVERIFY(storage.change(a));
-    QVERIFY(storage.change(zone(u"нет в базе"_s)));
+    QVERIFY(!storage.change(zone(u"нет в базе"_s)));
     QVERIFY(sameZones(sortedByName(storage.load()), sortedByName({a, b})));
 
     QVERIFY(storage.remove(a.uid));
+    QVERIFY(!storage.remove(a.uid)); // gone already: "not found", not "done"
     QVERIFY(sameZones(storage.load(), {b}));
     QVERIFY(storage.clear());
     QVERIFY(storage.load().empty());
+}
+
+void tst_ZonesStorage::clearDropsThePictures()
+{
+    auto database = openDatabase();
+    ZonesStorage storage(database->dbManager());
+    QVERIFY(storage.addImage(planPicture));
+    QVERIFY(storage.addImage(otherPicture));
+    QVERIFY(storage.add(imageZone(u"первая"_s, planPicture)));
+    QVERIFY(storage.add(imageZone(u"вторая"_s, otherPicture)));
+    QCOMPARE(storedPictureTypes(storage.client()), (QStringList{u"jpg"_s, u"png"_s}));
+
+    QVERIFY(storage.clear());
+    QCOMPARE(StorageTest::count(storage.client(), u"Zones"_s), 0);
+    QVERIFY(storedPictureTypes(storage.client()).isEmpty());
+    QVERIFY(!storage.getImage(Model::imageHash(planPicture)));
 }
 
 void tst_ZonesStorage::upgradeFromVersion1()

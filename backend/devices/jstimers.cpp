@@ -1,0 +1,71 @@
+#include "devices/jstimers.h"
+
+#include <QTimer>
+
+JsTimers::JsTimers(QObject *parent)
+    : QObject(parent)
+{ }
+
+JsTimers::~JsTimers()
+{
+    while (!timers.empty())
+        discard(timers.begin()->first);
+}
+
+qint64 JsTimers::setInterval(const QJSValue &callback, int interval)
+{
+    return start(callback, interval, false);
+}
+
+qint64 JsTimers::setTimeout(const QJSValue &callback, int interval)
+{
+    return start(callback, interval, true);
+}
+
+void JsTimers::clearInterval(qint64 id)
+{
+    discard(id);
+}
+
+void JsTimers::clearTimeout(qint64 id)
+{
+    discard(id);
+}
+
+void JsTimers::discard(qint64 id)
+{
+    const auto found = timers.find(id);
+    if (found == timers.end())
+        return;
+    // A timer may be cleared from its own callback, inside its own signal: it stops and
+    // loses its callback now and is deleted once that signal has returned.
+    QTimer *timer = found->second.release();
+    timers.erase(found);
+    timer->stop();
+    timer->disconnect();
+    timer->deleteLater();
+}
+
+qint64 JsTimers::start(const QJSValue &callback, int interval, bool singleShot)
+{
+    if (!callback.isCallable())
+        return -1;
+    const qint64 id = nextId++;
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(interval);
+    timer->setSingleShot(singleShot);
+    if (singleShot) {
+        connect(timer.get(), &QTimer::timeout, this, [this, id, callback] {
+            QJSValue(callback).call();
+            // Looked up again: the callback may have cleared it already.
+            discard(id);
+        });
+    } else {
+        connect(
+                timer.get(), &QTimer::timeout, timer.get(),
+                [callback] { QJSValue(callback).call(); }, Qt::DirectConnection);
+    }
+    timer->start();
+    timers.emplace(id, std::move(timer));
+    return id;
+}

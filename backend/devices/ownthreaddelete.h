@@ -1,0 +1,17 @@
+// Deleter for shared pointers to objects that must die in their own thread (device
+// objects in their engine's thread, network managers in theirs): deleted at once when
+// the last holder lets go in that thread, handed to deleteLater there otherwise.
+#pragma once
+
+#include <QObject>
+#include <QThread>
+
+inline void deleteInOwnThread(QObject *object)
+{
+    if (!object)
+        return;
+    if (object->thread() == QThread::currentThread())
+        delete object;
+    else
+        object->deleteLater();
+}

@@ -1,0 +1,236 @@
+// Reading of the statistics series. Every call runs on a connection of its own, so readers
+// run in any thread beside each other and beside the writer.
+#include "storage/statisticsdatabase.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// All queries of one call see the same state of the file. A deferred transaction takes no
+// write lock, so a long read never holds up the collector's writes (WAL lets both run).
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(DbManager::Client &client)
+        : client(client)
+        , begun(client.exec(u"BEGIN DEFERRED"_s))
+    { }
+    ~ReadSnapshot()
+    {
+        if (begun)
+            client.exec(u"ROLLBACK"_s); // nothing was written
+    }
+
+private:
+    DbManager::Client &client;
+    bool begun;
+};
+
+QStringList fieldNames(const StatisticsDatabase::BlobSchema &schema)
+{
+    QStringList names;
+    names.reserve(schema.size());
+    for (const auto &field : schema)
+        names.append(field.first);
+    return names;
+}
+
+QVariantMap rangeBindings(const QDateTime &from, const QDateTime &to)
+{
+    return {{u":from"_s, from.toMSecsSinceEpoch()}, {u":to"_s, to.toMSecsSinceEpoch()}};
+}
+
+Model::Statistics emptyResult(const QDateTime &from, const QDateTime &to)
+{
+    Model::Statistics result;
+    result.from = from;
+    result.to = to;
+    return result;
+}
+
+} // namespace
+
+DbManager::Client StatisticsDatabase::openReader() const
+{
+    DbManager::Client client = manager.open();
+    client.setForwardOnly(true); // rows are read once, in order: no copy of the result is kept
+    if (debug)
+        qDebug() << "Opened new db reader";
+    return client;
+}
+
+Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QString> &types,
+                                          const QDateTime &from, const QDateTime &to,
+                                          LogType logType) const
+{
+    if (debug) {
+        qDebug() << "Incoming statistics request" << uids << types << from.toString(Qt::ISODate)
+                 << to.toString(Qt::ISODate) << int(logType);
+    }
+    DbManager::Client client = openReader();
+    Model::Statistics result = emptyResult(from, to);
+    {
+        ReadSnapshot snapshot(client);
+
+        QVariantList uidList;
+        for (const QUuid &uid : uids)
+            uidList.append(uid.toRfc4122());
+        QVariantMap bindings{{u":uids"_s, uidList}};
+        QString sql = u"SELECT uid, entity_id, type, blob_schema FROM EntityFullView"
+                      " WHERE uid IN (:uids)"_s;
+        if (!types.isEmpty()) {
+            QVariantList typeList;
+            for (const QString &type : types)
+                typeList.append(type);
+            bindings.insert(u":types"_s, typeList);
+            sql += u" AND type IN (:types)"_s;
+        }
+        sql += u" ORDER BY type ASC, uid ASC"_s;
+
+        struct Found
+        {
+            QUuid uid;
+            QString type;
+            QStringList names;
+            BlobSchema schema;
+        };
+        QHash<qint64, Found> found;
+        client.exec(sql, bindings, [&found](QSqlQuery &query) {
+            while (query.next()) {
+                const BlobSchema schema = schemaFromJson(query.value(3).toByteArray());
+                found.insert(query.value(1).toLongLong(),
+                             {QUuid::fromRfc4122(query.value(0).toByteArray()),
+                              query.value(2).toString(), fieldNames(schema), schema});
+            }
+        });
+
+        const QString range = u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
+                              " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(
+                                      entriesTable(logType));
+        QVariantMap rangeValues = rangeBindings(from, to);
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            rangeValues.insert(u":entity_id"_s, it.key());
+            std::vector<Model::Statistics::Sample> samples;
+            client.exec(range, rangeValues, [this, &samples, &it](QSqlQuery &query) {
+                if (debug) {
+                    qDebug().noquote() << DbManager::Client::queryString(query);
+                    qDebug() << "Query finished, handling result";
+                }
+                while (query.next()) {
+                    samples.emplace_back(QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),
+                                         decodeBlob(it->schema, query.value(1).toByteArray()));
+                }
+            });
+            if (!samples.empty())
+                result.mergeItem(it->uid, it->names, it->type, samples);
+        }
+        if (debug)
+            qDebug() << "Request finished" << uids << from << to;
+    }
+    return result;
+}
+
+Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QDateTime &from,
+                                          const QDateTime &to, LogType logType) const
+{
+    if (debug) {
+        qDebug() << "Incoming statistics request" << uid << from.toString(Qt::ISODate)
+                 << to.toString(Qt::ISODate) << int(logType);
+    }
+    QVariantMap bindings = rangeBindings(from, to);
+    bindings.insert(u":uid"_s, uid.toRfc4122());
+    // The aliases come first, so the range is read through the (entity_id, time) index.
+    return readUidSeries(u"SELECT e.time, e.data, v.blob_schema, v.type"
+                         " FROM EntityFullView v CROSS JOIN %1 e ON e.entity_id = v.entity_id"
+                         " WHERE v.uid = :uid AND e.time BETWEEN :from AND :to"
+                         " ORDER BY v.type ASC, e.time ASC"_s.arg(entriesTable(logType)),
+                         bindings, uid, from, to);
+}
+
+Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
+                                          const QDateTime &from, const QDateTime &to,
+                                          LogType logType) const
+{
+    if (debug) {
+        qDebug() << "Incoming statistics request" << uid << type << from.toString(Qt::ISODate)
+                 << to.toString(Qt::ISODate) << int(logType);
+    }
+    QVariantMap bindings = rangeBindings(from, to);
+    bindings.insert(u":uid"_s, uid.toRfc4122());
+    bindings.insert(u":type"_s, type);
+    return readUidSeries(u"SELECT e.time, e.data, v.blob_schema, v.type"
+                         " FROM EntityFullView v CROSS JOIN %1 e ON e.entity_id = v.entity_id"
+                         " WHERE v.uid = :uid AND v.type = :type"
+                         " AND e.time BETWEEN :from AND :to"
+                         " ORDER BY e.time ASC"_s.arg(entriesTable(logType)),
+                         bindings, uid, from, to);
+}
+
+Model::Statistics StatisticsDatabase::readUidSeries(const QString &sql,
+                                                    const QVariantMap &bindings, const QUuid &uid,
+                                                    const QDateTime &from,
+                                                    const QDateTime &to) const
+{
+    DbManager::Client client = openReader();
+    Model::Statistics result = emptyResult(from, to);
+    {
+        ReadSnapshot snapshot(client);
+        // Rows of one blob schema text and type in a row form one segment.
+        struct Segment
+        {
+            QByteArray schemaText;
+            QString type;
+            BlobSchema schema;
+            QStringList names;
+            std::vector<Model::Statistics::Sample> samples;
+        } segment;
+        const auto flush = [&result, &segment, &uid] {
+            if (!segment.samples.empty())
+                result.mergeItem(uid, segment.names, segment.type, segment.samples);
+            segment.samples.clear();
+        };
+        client.exec(sql, bindings, [&](QSqlQuery &query) {
+            if (debug)
+                qDebug() << "Query finished, handling result";
+            bool first = true;
+            while (query.next()) {
+                const QByteArray schemaText = query.value(2).toByteArray();
+                const QString type = query.value(3).toString();
+                if (first || schemaText != segment.schemaText || type != segment.type) {
+                    flush();
+                    segment.schemaText = schemaText;
+                    segment.type = type;
+                    segment.schema = schemaFromJson(schemaText);
+                    segment.names = fieldNames(segment.schema);
+                    first = false;
+                }
+                segment.samples.emplace_back(
+                        QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),
+                        decodeBlob(segment.schema, query.value(1).toByteArray()));
+            }
+        });
+        flush();
+        if (debug)
+            qDebug() << "Request finished" << uid << from << to;
+    }
+    return result;
+}
+
+std::pair<QDateTime, QDateTime> StatisticsDatabase::getStatisticsTimeframe() const
+{
+    DbManager::Client client = manager.open();
+    std::pair<QDateTime, QDateTime> frame;
+    const auto read = [&client](const char *order, QDateTime *time) {
+        client.exec(u"SELECT time FROM HourlyEntries ORDER BY time %1 LIMIT 1"_s.arg(
+                            QLatin1String(order)),
+                    [time](QSqlQuery &query) {
+                        if (query.next())
+                            *time = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong());
+                    });
+    };
+    read("ASC", &frame.first);
+    read("DESC", &frame.second);
+    return frame;
+}

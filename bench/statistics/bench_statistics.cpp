@@ -1,0 +1,350 @@
+// The statistics store at the size of a real site: a year of minute rows of one meter and a
+// day of minute rows of 5,000 lamps. Reading the meter's year through the readers is timed
+// beside a plain SELECT of the same rows; writing one minute of the 5,000 lamps is timed
+// against the minute it has to fit in.
+//
+// Run: bench_statistics [--benchmark_...]; TARVIK_BENCH_DIR names a folder for the database
+// (a temporary one otherwise; the file grows to about 700 MB). With TARVIK_BENCH_REUSE=1 a
+// database that an earlier run left in that folder is read again instead of filled anew.
+#include "storage/statisticsdatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int lampCount = 5000;
+constexpr int minutesPerDay = 1440;
+constexpr int daysPerYear = 365;
+
+using Data = StatisticsDatabase::Data;
+
+const QString meterType = QStringLiteral("ElectricMeter.qml");
+const QString lampType = QStringLiteral("Lamp.qml");
+
+StatisticsDatabase::BlobSchema meterSchema()
+{
+    StatisticsDatabase::BlobSchema schema;
+    for (int phase = 0; phase < 3; ++phase) {
+        for (const char *reading : {"voltage_", "amperage_", "power_", "cosphi_"})
+            schema.append({QLatin1String(reading) + QString::number(phase), Data::Double});
+    }
+    schema.append({QStringLiteral("power_accum"), Data::Double});
+    return schema;
+}
+
+const StatisticsDatabase::BlobSchema lampSchema{{QStringLiteral("power"), Data::Int}};
+
+
+struct Site
+{
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString folder;
+    std::unique_ptr<StatisticsDatabase> db;
+    QUuid meter;
+    QDateTime yearFrom;
+    QDateTime yearTo;
+    qint64 meterRows = 0;
+    // One minute of the lamps; the write benchmark moves it on by a minute per run.
+    std::vector<StatisticsDatabase::LogItem> lampMinute;
+    QDateTime nextLampMinute;
+    std::vector<double> fillMinuteMs;
+};
+
+Site *site = nullptr;
+
+void fill(Site &s)
+{
+    // The year starts today: trimming at a later opening (a reusing run) finds nothing old
+    // enough to delete, whereas a year up to today would lose the months a site does not keep.
+    s.yearFrom = QDateTime(QDate::currentDate(), QTime(0, 0));
+    s.yearTo = s.yearFrom.addSecs(60LL * minutesPerDay * daysPerYear);
+    s.db = std::make_unique<StatisticsDatabase>(s.folder);
+
+    // One meter, a year of minutes, written a day per batch.
+    s.meter = QUuid::createUuid();
+    const StatisticsDatabase::BlobSchema meter = meterSchema();
+    if (!s.db->logEntity(s.meter, meterType, meter, QStringLiteral("Main meter")))
+        qFatal("could not register the meter");
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<StatisticsDatabase::LogItem> day(minutesPerDay);
+    for (int d = 0; d < daysPerYear; ++d) {
+        for (int m = 0; m < minutesPerDay; ++m) {
+            QVariantMap values;
+            const double base = 220.0 + (d * minutesPerDay + m) % 1000 / 100.0;
+            for (const auto &field : meter)
+                values.insert(field.first, base);
+            day[m] = {s.meter, meterType, meter,
+                      s.yearFrom.addSecs(60LL * (qint64(d) * minutesPerDay + m)), values};
+        }
+        if (!s.db->log(day, StatisticsDatabase::Minute))
+            qFatal("could not write the meter's rows");
+    }
+    s.meterRows = qint64(daysPerYear) * minutesPerDay;
+    std::fprintf(stderr, "meter year written: %lld rows in %.1f s\n", s.meterRows,
+                 timer.elapsed() / 1000.0);
+
+    // 5,000 lamps, registered in one transaction, then the last day of the year minute by
+    // minute as the collector writes it.
+    DbManager manager(QDir(s.folder), QStringLiteral("statistics"), DbManager::Wal);
+    {
+        DbManager::Client client = manager.open();
+        DbManager::Transaction transaction(client);
+        for (int i = 0; i < lampCount; ++i) {
+            const QUuid lamp = QUuid::createUuid();
+            if (!s.db->logEntity(client, lamp, lampType, lampSchema, QString::number(i)))
+                qFatal("could not register a lamp");
+            s.lampMinute.push_back({lamp, lampType, lampSchema, {}, {}});
+        }
+        if (!transaction.commit())
+            qFatal("could not register the lamps");
+    }
+    timer.restart();
+    QElapsedTimer minuteTimer;
+    const QDateTime dayFrom = s.yearTo.addSecs(-60LL * minutesPerDay);
+    for (int m = 0; m < minutesPerDay; ++m) {
+        for (int i = 0; i < lampCount; ++i) {
+            s.lampMinute[i].time = dayFrom.addSecs(60LL * m);
+            s.lampMinute[i].values = {{QStringLiteral("power"), (i + m) % 101}};
+        }
+        minuteTimer.start();
+        if (!s.db->log(s.lampMinute, StatisticsDatabase::Minute))
+            qFatal("could not write the lamps' rows");
+        s.fillMinuteMs.push_back(minuteTimer.nsecsElapsed() / 1e6);
+    }
+    s.nextLampMinute = s.yearTo;
+    std::vector<double> sorted = s.fillMinuteMs;
+    std::sort(sorted.begin(), sorted.end());
+    std::fprintf(stderr,
+                 "lamp day written: %d minutes of %d rows in %.1f s; one minute's batch: "
+                 "median %.1f ms, 95%% %.1f ms, max %.1f ms\n",
+                 minutesPerDay, lampCount, timer.elapsed() / 1000.0, sorted[sorted.size() / 2],
+                 sorted[sorted.size() * 95 / 100], sorted.back());
+}
+
+// Finds the meter and its year in a database an earlier run filled.
+void reuse(Site &s)
+{
+    const QString name = QStringLiteral("reuse");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(s.folder).filePath(QStringLiteral("statistics.sqlite")));
+        QSqlQuery query(db);
+        if (!db.open()
+            || !query.exec(QStringLiteral(
+                    "SELECT v.uid, min(e.time), max(e.time), count(*) FROM EntityFullView v"
+                    " JOIN Entries e ON e.entity_id = v.entity_id"
+                    " WHERE v.type = 'ElectricMeter.qml' GROUP BY v.uid"))
+            || !query.next())
+            qFatal("no filled database to reuse in %s", qPrintable(s.folder));
+        s.meter = QUuid::fromRfc4122(query.value(0).toByteArray());
+        s.yearFrom = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong());
+        s.yearTo = QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong()).addSecs(60);
+        s.meterRows = query.value(3).toLongLong();
+        if (!query.exec(QStringLiteral("SELECT v.uid, max(e.time) FROM EntityFullView v"
+                                       " JOIN Entries e ON e.entity_id = v.entity_id"
+                                       " WHERE v.type = 'Lamp.qml' GROUP BY v.uid")))
+            qFatal("could not list the lamps");
+        QDateTime last;
+        while (query.next()) {
+            s.lampMinute.push_back({QUuid::fromRfc4122(query.value(0).toByteArray()), lampType,
+                                    lampSchema, {}, {}});
+            last = std::max(last, QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong()));
+        }
+        s.nextLampMinute = last.addSecs(60);
+    }
+    QSqlDatabase::removeDatabase(name);
+    s.db = std::make_unique<StatisticsDatabase>(s.folder);
+    std::fprintf(stderr, "reusing %lld meter rows and %zu lamps\n", s.meterRows,
+                 s.lampMinute.size());
+}
+
+void checkRows(benchmark::State &state, qint64 rows)
+{
+    state.counters["rows"] = double(rows);
+    if (rows != site->meterRows)
+        state.SkipWithError("the read did not return the whole year");
+}
+
+// Baseline: the same rows through Qt SQL, the columns read and nothing made of them.
+void plainSelect(benchmark::State &state)
+{
+    const QString name = QStringLiteral("plain-select");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(site->folder).filePath(QStringLiteral("statistics.sqlite")));
+        if (!db.open())
+            qFatal("could not open the database");
+        qint64 entityId = 0;
+        {
+            QSqlQuery lookup(db);
+            lookup.prepare(QStringLiteral(
+                    "SELECT entity_id FROM EntityFullView WHERE uid = :uid AND type = :type"));
+            lookup.bindValue(QStringLiteral(":uid"), site->meter.toRfc4122());
+            lookup.bindValue(QStringLiteral(":type"), meterType);
+            if (!lookup.exec() || !lookup.next())
+                qFatal("meter entity not found");
+            entityId = lookup.value(0).toLongLong();
+        }
+        for (auto _ : state) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("SELECT time, data FROM Entries WHERE entity_id = :id"
+                                         " AND time BETWEEN :from AND :to ORDER BY time"));
+            query.bindValue(QStringLiteral(":id"), entityId);
+            query.bindValue(QStringLiteral(":from"), site->yearFrom.toMSecsSinceEpoch());
+            query.bindValue(QStringLiteral(":to"), site->yearTo.toMSecsSinceEpoch());
+            if (!query.exec())
+                qFatal("plain select failed");
+            qint64 rows = 0;
+            qint64 sum = 0;
+            while (query.next()) {
+                sum += query.value(0).toLongLong();
+                sum += query.value(1).toByteArray().size();
+                ++rows;
+            }
+            benchmark::DoNotOptimize(sum);
+            checkRows(state, rows);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void setReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Model::Statistics result = site->db->get(QSet<QUuid>{site->meter}, {},
+                                                       site->yearFrom, site->yearTo,
+                                                       StatisticsDatabase::Minute);
+        checkRows(state, result.valueCount());
+    }
+}
+
+void uidReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Model::Statistics result = site->db->get(site->meter, site->yearFrom, site->yearTo,
+                                                       StatisticsDatabase::Minute);
+        checkRows(state, result.valueCount());
+    }
+}
+
+void uidAndTypeReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Model::Statistics result = site->db->get(site->meter, meterType, site->yearFrom,
+                                                       site->yearTo, StatisticsDatabase::Minute);
+        checkRows(state, result.valueCount());
+    }
+}
+
+// One minute of 5,000 lamps' rows, as the collector hands them in on the whole minute.
+void writeLampMinute(benchmark::State &state)
+{
+    const int lamps = int(site->lampMinute.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < lamps; ++i) {
+            site->lampMinute[i].time = site->nextLampMinute;
+            site->lampMinute[i].values = {{QStringLiteral("power"), i % 101}};
+        }
+        site->nextLampMinute = site->nextLampMinute.addSecs(60);
+        state.ResumeTiming();
+        if (!site->db->log(site->lampMinute, StatisticsDatabase::Minute))
+            state.SkipWithError("write failed");
+    }
+    state.counters["rows"] = lamps;
+}
+
+// Prints the console table and then the ratios the goals are stated in.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                realMs[run.benchmark_name()] = run.GetAdjustedRealTime(); // in the run's unit
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto find = [this](const char *prefix) -> double {
+            for (const auto &[name, ms] : realMs) {
+                if (name.rfind(prefix, 0) == 0)
+                    return ms;
+            }
+            return -1;
+        };
+        const double plain = find("BM_ReadMeterYear/PlainSelect");
+        std::printf("\nReading a year of minute rows (%lld rows) against the plain SELECT:\n",
+                    site->meterRows);
+        for (const char *reader : {"BM_ReadMeterYear/SetReader", "BM_ReadMeterYear/UidReader",
+                                   "BM_ReadMeterYear/UidAndTypeReader"}) {
+            const double ms = find(reader);
+            if (plain > 0 && ms > 0)
+                std::printf("  %-36s %8.1f ms  = %.2fx the plain SELECT (goal: at most 2x)\n",
+                            reader, ms, ms / plain);
+        }
+        const double write = find("BM_WriteMinuteOf5000Lamps");
+        if (write > 0)
+            std::printf("Writing one minute of %d lamps: %.1f ms = %.2f%% of the minute "
+                        "(goal: under 10%%, 6000 ms)\n",
+                        lampCount, write, write / 600.0);
+    }
+
+private:
+    std::map<std::string, double> realMs;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    Site s;
+    s.folder = qEnvironmentVariable("TARVIK_BENCH_DIR");
+    if (s.folder.isEmpty()) {
+        s.temporary = std::make_unique<QTemporaryDir>();
+        s.folder = s.temporary->path();
+    }
+    site = &s;
+    if (qEnvironmentVariableIntValue("TARVIK_BENCH_REUSE") != 0)
+        reuse(s);
+    else
+        fill(s);
+
+    benchmark::RegisterBenchmark("BM_ReadMeterYear/PlainSelect", plainSelect)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("BM_ReadMeterYear/SetReader", setReader)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("BM_ReadMeterYear/UidReader", uidReader)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("BM_ReadMeterYear/UidAndTypeReader", uidAndTypeReader)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("BM_WriteMinuteOf5000Lamps", writeLampMinute)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    s.db.reset();
+    return 0;
+}
