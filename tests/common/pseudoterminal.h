@@ -59,6 +59,11 @@ public:
     QString followerPath() const { return m_followerPath; }
     // "pts/N"-style short name: the last path element.
     QString followerName() const { return m_followerPath.section(u'/', -1); }
+    // The far end's descriptor, for peers that read what the port under test wrote.
+    int leaderHandle() const { return m_leader; }
+    // The follower kept open by this pair: its terminal settings are the ones the port
+    // under test set last.
+    int followerHandle() const { return m_follower; }
 
     bool writeToFollower(const QByteArray &bytes) const
     {
