@@ -113,6 +113,28 @@ protected:
     virtual void pollEnergomera307Meter(const QDateTime &now, quint16 address,
                                         RoutedDevice &device);
 
+    // The lamp or relay block (with polling on) whose status waited longest: the first
+    // one never polled, else the oldest poll strictly in the past; none found otherwise.
+    struct StatusCandidate
+    {
+        Device::DeviceType type = Device::DeviceType::None;
+        quint16 address = 0;
+        bool powerPolling = false;
+        quint8 contactorAddress = 0;
+        bool found = false;
+    };
+    StatusCandidate nextStatusCandidate(const QDateTime &now) const;
+    // A device at the candidate's address that the candidate's status poll answers for:
+    // every lamp there, or every block device with the candidate's contactor address.
+    static bool sharesStatusPoll(const StatusCandidate &candidate, const RoutedDevice &device);
+    // The status-poll fields of a lamp or relay block; null for other models.
+    struct StatusFields
+    {
+        QDateTime *lastStatusPoll = nullptr;
+        qint32 *missedReplies = nullptr;
+    };
+    static StatusFields statusFields(RoutedDevice &device);
+
     // Polls every due device of model T that the filter accepts, one request per radio
     // address and tag at most in the pending queue; returns the delay until the next
     // device falls due (at most longestPollDelayMs).

@@ -153,24 +153,16 @@ void TarvikRouterDeviceBase::pollSwitches()
     switchPollTimer->start(int(delay));
 }
 
-void TarvikRouterDeviceBase::pollLampAndRelayStatus()
+TarvikRouterDeviceBase::StatusCandidate
+TarvikRouterDeviceBase::nextStatusCandidate(const QDateTime &now) const
 {
-    const QDateTime now = nowUtc();
     // The device that waited longest; one never polled wins at once.
-    struct Taken
-    {
-        DeviceType type = DeviceType::None;
-        quint16 address = 0;
-        bool powerPolling = false;
-        quint8 contactorAddress = 0;
-        qint64 age = 0;
-        bool found = false;
-    } taken;
-    bool walkDone = false;
+    StatusCandidate taken;
+    qint64 oldest = 0;
     for (const RoutedAddress &node : std::as_const(addressTable)) {
         for (const RoutedDevice &device : node.devices) {
             QDateTime last;
-            Taken candidate{device.type, node.address};
+            StatusCandidate candidate{device.type, node.address};
             if (const auto *lamp = device.modelAs<RoutedTarvikLamp>();
                 lamp && device.type == DeviceType::Lamp && lamp->pollingEnabled) {
                 last = lamp->lastStatusPoll;
@@ -183,18 +175,41 @@ void TarvikRouterDeviceBase::pollLampAndRelayStatus()
                 continue;
             }
             candidate.found = true;
-            if (!last.isValid()) {
+            if (!last.isValid())
+                return candidate;
+            const qint64 age = last.msecsTo(now);
+            if (age > oldest) {
+                oldest = age;
                 taken = candidate;
-                walkDone = true;
-                break;
             }
-            candidate.age = last.msecsTo(now);
-            if (candidate.age > taken.age)
-                taken = candidate;
         }
-        if (walkDone)
-            break;
     }
+    return taken;
+}
+
+TarvikRouterDeviceBase::StatusFields TarvikRouterDeviceBase::statusFields(RoutedDevice &device)
+{
+    if (auto *lamp = device.modelAs<RoutedTarvikLamp>())
+        return {&lamp->lastStatusPoll, &lamp->missedReplies};
+    if (auto *relay = device.modelAs<RoutedTarvikRelvo16>())
+        return {&relay->lastStatusPoll, &relay->missedReplies};
+    return {};
+}
+
+bool TarvikRouterDeviceBase::sharesStatusPoll(const StatusCandidate &candidate,
+                                              const RoutedDevice &device)
+{
+    if (candidate.type == DeviceType::Lamp)
+        return device.type == DeviceType::Lamp && device.modelAs<RoutedTarvikLamp>();
+    const auto *relay = device.modelAs<RoutedTarvikRelvo16>();
+    return device.type == DeviceType::Relvo16 && relay
+            && relay->contactorAddress == candidate.contactorAddress;
+}
+
+void TarvikRouterDeviceBase::pollLampAndRelayStatus()
+{
+    const QDateTime now = nowUtc();
+    const StatusCandidate taken = nextStatusCandidate(now);
     if (!taken.found)
         return;
     // The previous status poll is still waiting.
@@ -208,18 +223,18 @@ void TarvikRouterDeviceBase::pollLampAndRelayStatus()
         return;
 
     DeferredReports reports(this);
+    // One poll answers for every lamp at the address, or for every device of the block.
+    for (RoutedDevice &device : node->devices) {
+        if (!sharesStatusPoll(taken, device))
+            continue;
+        const StatusFields fields = statusFields(device);
+        *fields.lastStatusPoll = now;
+        if (*fields.missedReplies > 1)
+            reports.noResponse(device.uid, true);
+        ++*fields.missedReplies;
+    }
     std::vector<MRFRouterRequest> requests;
     if (taken.type == DeviceType::Lamp) {
-        // One poll answers for every lamp at the address.
-        for (RoutedDevice &device : node->devices) {
-            auto *lamp = device.modelAs<RoutedTarvikLamp>();
-            if (device.type != DeviceType::Lamp || !lamp)
-                continue;
-            lamp->lastStatusPoll = now;
-            if (lamp->missedReplies > 1)
-                reports.noResponse(device.uid, true);
-            ++lamp->missedReplies;
-        }
         MRFRouterRequest status(taken.address);
         status.tag = MRFRouterRequest::TagLampPoll;
         status.payload = lampStatusPayload();
@@ -231,16 +246,6 @@ void TarvikRouterDeviceBase::pollLampAndRelayStatus()
             requests.push_back(power);
         }
     } else {
-        for (RoutedDevice &device : node->devices) {
-            auto *relay = device.modelAs<RoutedTarvikRelvo16>();
-            if (device.type != DeviceType::Relvo16 || !relay
-                || relay->contactorAddress != taken.contactorAddress)
-                continue;
-            relay->lastStatusPoll = now;
-            if (relay->missedReplies > 1)
-                reports.noResponse(device.uid, true);
-            ++relay->missedReplies;
-        }
         MRFRouterRequest read(taken.address);
         read.tag = MRFRouterRequest::TagRelayBlockRead;
         read.payload = RoutedTarvikRelvo16::readPayload(taken.contactorAddress);

@@ -1,0 +1,3 @@
+#include "actions/actioninstancehost.h"
+
+ActionInstanceHost::~ActionInstanceHost() = default;

@@ -1,0 +1,29 @@
+// What a running blueprint instance needs of the actions controller that owns it: the
+// devices of its zones, the stored blueprints (nested actions) and the one device
+// property queue of the server instance. The actions controller implements it; it is
+// called in the controller's thread, from the instance's builds and runs.
+#pragma once
+
+#include "model/actionblueprint.h"
+
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+class ActionsDevicePropertyQueue;
+class Device;
+
+class ActionInstanceHost
+{
+public:
+    virtual ~ActionInstanceHost();
+
+    // Live devices whose zone is in the set, in the devices controller's order.
+    virtual std::vector<std::shared_ptr<Device>> devicesInZones(const QSet<QUuid> &zones) const = 0;
+    // A copy of the stored blueprint, or an empty one (null uid, no nodes).
+    virtual Model::ActionBlueprint blueprint(const QUuid &uid) const = 0;
+    // Arbitrates every instance's device writes; null while there is none.
+    virtual ActionsDevicePropertyQueue *propertyQueue() = 0;
+};

@@ -1,0 +1,7 @@
+#include "actions/actionslogging.h"
+
+const QLoggingCategory &actionsLog()
+{
+    static const QLoggingCategory category("tarvik.actions");
+    return category;
+}

@@ -1,0 +1,54 @@
+#include "api/resources/authresources.h"
+
+#include "state/authcontroller.h"
+
+using namespace Qt::StringLiterals;
+
+namespace AuthResources {
+
+JsonAPIDispatcher::Reply login(const JsonAPIDispatcher &dispatcher,
+                               const JsonAPI::Request &request, const ApiConnection &connection)
+{
+    const JsonAPI::Entity credentials = request.entity();
+    const QString login = credentials.attribute<QString>(u"login"_s);
+    // The controller journals the attempt, successful or not.
+    const std::optional<Model::UserInfo> user = dispatcher.auth().login(
+            connection.sessionKey, login, credentials.attribute<QString>(u"password"_s),
+            credentials.attribute<QString>(u"locale"_s), request.clientVersion,
+            connection.peerAddress);
+    if (!user) {
+        return dispatcher.errorReply(request.locale, u"auth_error"_s,
+                                     QT_TRANSLATE_NOOP("SystemMessage", "Неверный логин/пароль"));
+    }
+
+    JsonAPI::Entity entity(u"auth"_s, QString::fromLatin1(connection.identity.toHex()));
+    entity.setAttribute(u"group"_s, user->group);
+    entity.setAttribute(u"locale_aware"_s, true);
+    entity.setAttribute(u"supports_compression"_s, true);
+    JsonAPI::Response response(entity.toVariant());
+    if (!dispatcher.isCompatible(request.clientVersion)) {
+        const QString detail = dispatcher.systemMessage(
+                request.locale,
+                QT_TRANSLATE_NOOP("SystemMessage",
+                                  "Внимание! Версия клиента (%1) старше, чем версия сервера (%2). "
+                                  "Часть функционала может работать некорректно. Для полноценной "
+                                  "работы обновите программу"));
+        response.addError(u"old_client_error"_s,
+                          dispatcher.systemMessage(request.locale,
+                                                   QT_TRANSLATE_NOOP("SystemMessage",
+                                                                     "Старая версия программы")),
+                          detail.arg(request.clientVersion.toString(),
+                                     JsonAPIDispatcher::serverVersion().toString()));
+        // The login stands: the client gets its entity beside the warning.
+        response.dataBesideErrors = true;
+    }
+    return JsonAPIDispatcher::jsonReply(response);
+}
+
+JsonAPIDispatcher::Reply ping(const JsonAPIDispatcher &dispatcher)
+{
+    const JsonAPI::Entity entity(u"ping"_s, dispatcher.clock().now().toString(Qt::ISODate));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entity.toVariant()));
+}
+
+} // namespace AuthResources

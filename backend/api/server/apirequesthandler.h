@@ -1,0 +1,41 @@
+// What the request endpoints hand a request to and get back: the connection a request came
+// on, the reply, and the handler interface the dispatcher implements. Plain values; the
+// handler is called from the endpoints' request pool, several calls at once.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// The client connection of one request.
+struct ApiConnection
+{
+    // The routing identity ZeroMQ gave the request (its first frame).
+    QByteArray identity;
+    // The key of the connection's login session. A peer may choose its routing identity, so
+    // the endpoints give each connection a key of its own: a new connection that reuses
+    // another's identity does not find that one's session.
+    QByteArray sessionKey;
+    // The peer's network address; empty when unknown.
+    QString peerAddress;
+};
+
+struct ApiReply
+{
+    enum Kind : int {
+        JsonDocument = 0, // a JSON:API response as compact JSON text
+        KeyValue = 1,     // a serialised key/value message (raw downloads)
+    };
+
+    Kind kind = JsonDocument;
+    QByteArray bytes;
+};
+
+class ApiRequestHandler
+{
+public:
+    virtual ~ApiRequestHandler() = default;
+
+    // `message` is the request document in variant form. Thread-safe.
+    virtual ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) = 0;
+};

@@ -1,0 +1,397 @@
+#include "api/server/jsonmqcommunicator.h"
+
+#include "api/zmqqt/context.h"
+#include "api/server/qcompressformat.h"
+#include "api/zmqqt/monitor.h"
+#include "model/jsonapirequest.h"
+#include "model/jsonapiresponse.h"
+#include "model/keyvaluemessage.h"
+#include "model/messageheader.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTimer>
+#include <QtEndian>
+
+#include <zmq.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Malformed messages of one peer are logged at most this often.
+constexpr qint64 malformedLogIntervalMs = 60'000;
+// Peers remembered for that before the lapsed ones are dropped.
+constexpr qsizetype malformedPeersKept = 1024;
+// Subscriptions are topic names: nothing near this long.
+constexpr qint64 maxSubscriptionBytes = 64 * 1024;
+
+QByteArray serialBytes(quint64 serial)
+{
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToBigEndian(serial, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+JsonMqCommunicator::JsonMqCommunicator(ApiRequestHandler *handler, quint16 port,
+                                       const Settings &settings, QObject *parent,
+                                       const Clock &clock)
+    : QObject(parent)
+    , m_handler(handler)
+    , m_port(port)
+    , m_settings(settings)
+    , m_clock(clock)
+{
+    m_pool.setObjectName(u"JsonMqCommunicator requests"_s);
+    if (settings.requestThreads > 0)
+        m_pool.setMaxThreadCount(settings.requestThreads);
+    m_bindTimer = new QTimer(this);
+    m_bindTimer->setSingleShot(true);
+    connect(m_bindTimer, &QTimer::timeout, this, &JsonMqCommunicator::tryBind);
+    setupSockets();
+}
+
+JsonMqCommunicator::~JsonMqCommunicator()
+{
+    if (m_requestSocket)
+        disconnect(m_requestSocket.get(), nullptr, this, nullptr);
+    if (m_updateSocket)
+        disconnect(m_updateSocket.get(), nullptr, this, nullptr);
+    // Their replies are posted to this object and go with it.
+    m_pool.waitForDone();
+    m_requestMonitor.reset();
+    m_updateSocket.reset();
+    m_requestSocket.reset();
+    m_context.reset();
+}
+
+void JsonMqCommunicator::setupSockets()
+{
+    m_bindTimer->stop();
+    m_requestMonitor.reset();
+    m_requestSocket.reset();
+    m_updateSocket.reset();
+    auto context = std::make_unique<zmqqt::Context>(4);
+    m_context = std::move(context);
+    m_connections.clear();
+    m_identityByFd.clear();
+    m_requestBound = false;
+    m_updateBound = false;
+
+    m_requestSocket = std::make_unique<zmqqt::Socket>(m_context.get(), ZMQ_ROUTER);
+    m_updateSocket = std::make_unique<zmqqt::Socket>(m_context.get(), ZMQ_XPUB);
+    m_requestSocket->setReportsOrigin(true);
+    connect(m_requestSocket.get(), &zmqqt::Socket::messageReceivedFrom, this,
+            &JsonMqCommunicator::onRequestReceived);
+    connect(m_updateSocket.get(), &zmqqt::Socket::messageReceived, this,
+            &JsonMqCommunicator::onSubscription);
+
+    m_updateSocket->setOption(ZMQ_XPUB_VERBOSE, 1);
+    m_updateSocket->setOption(ZMQ_IPV6, 1);
+    m_requestSocket->setOption(ZMQ_IPV6, 1);
+    // libzmq refuses a larger frame before it allocates it and drops that connection.
+    m_requestSocket->setOption(ZMQ_MAXMSGSIZE, qint64(m_settings.maxFrameBytes));
+    m_updateSocket->setOption(ZMQ_MAXMSGSIZE, maxSubscriptionBytes);
+    // Stopping the server does not wait for clients that stopped reading.
+    m_requestSocket->setOption(ZMQ_LINGER, 0);
+    m_updateSocket->setOption(ZMQ_LINGER, 0);
+    // Connections come and go under the identities their peers choose; the monitor tells
+    // when one ends, so that the next one under the same identity starts without a session.
+    m_requestMonitor = std::make_unique<zmqqt::Monitor>(
+            m_requestSocket.get(), ZMQ_EVENT_ACCEPTED | ZMQ_EVENT_DISCONNECTED);
+    connect(m_requestMonitor.get(), &zmqqt::Monitor::eventReceived, this,
+            [this](quint16 event, quint32 value, const QByteArray &) {
+                onConnectionEvent(event, value);
+            });
+
+    m_bindWait = m_settings.firstBindRetry;
+    tryBind();
+}
+
+void JsonMqCommunicator::tryBind()
+{
+    const auto endpoint = [this](quint16 port) {
+        return u"tcp://%1:%2"_s.arg(m_settings.bindAddress).arg(port);
+    };
+    if (!m_requestBound) {
+        m_requestBound = m_requestSocket->bind(endpoint(requestPort()));
+        if (!m_requestBound) {
+            qInfo() << "TCP Control port" << requestPort() << "is already in use!";
+            emit portBusy(requestPort());
+        }
+    }
+    if (!m_updateBound) {
+        m_updateBound = m_updateSocket->bind(endpoint(updatePort()));
+        if (!m_updateBound) {
+            qInfo() << "TCP Update port" << updatePort() << "is already in use!";
+            emit portBusy(updatePort());
+        }
+    }
+    if (isBound()) {
+        m_context->startPolling();
+        emit bound();
+        return;
+    }
+    qInfo() << "Waiting" << m_bindWait.count() / 1000.0 << "seconds";
+    m_bindTimer->start(m_bindWait);
+    m_bindWait = std::min(m_bindWait * 2, m_settings.longestBindRetry);
+}
+
+void JsonMqCommunicator::onConnectionEvent(quint16 event, quint32 value)
+{
+    // The connection on this descriptor has ended, or a new one took the descriptor over:
+    // either way its identity's session key must not be handed to what comes next.
+    Q_UNUSED(event);
+    const int fd = int(value);
+    const auto found = m_identityByFd.find(fd);
+    if (found == m_identityByFd.end())
+        return;
+    m_connections.remove(*found);
+    m_identityByFd.erase(found);
+}
+
+ApiConnection JsonMqCommunicator::connectionOf(const QByteArray &identity,
+                                               const zmqqt::Origin &origin)
+{
+    auto found = m_connections.find(identity);
+    if (found == m_connections.end() || found->fd != origin.fd) {
+        if (found != m_connections.end())
+            m_identityByFd.remove(found->fd);
+        const QByteArray previous = m_identityByFd.take(origin.fd);
+        if (!previous.isNull() && previous != identity)
+            m_connections.remove(previous);
+        found = m_connections.insert(identity, PeerConnection{origin.fd, m_nextSerial++});
+        m_identityByFd.insert(origin.fd, identity);
+    }
+    return {identity, identity + serialBytes(found->serial),
+            QString::fromUtf8(origin.peerAddress)};
+}
+
+std::optional<qint64> JsonMqCommunicator::checkedUncompressedSize(const QByteArray &body,
+                                                                  qint64 limit,
+                                                                  const char **reason)
+{
+    if (body.size() < 4) {
+        if (reason)
+            *reason = "compressed body shorter than its size field";
+        return std::nullopt;
+    }
+    // qUncompress allocates the size the first four bytes declare before it inflates.
+    const qint64 declared = qFromBigEndian<quint32>(body.constData());
+    if (declared > limit) {
+        if (reason)
+            *reason = "declared uncompressed size over the limit";
+        return std::nullopt;
+    }
+    if (declared > (body.size() - 4) * MaxCompressionRatio) {
+        if (reason)
+            *reason = "declared uncompressed size impossible for the compressed size";
+        return std::nullopt;
+    }
+    return declared;
+}
+
+void JsonMqCommunicator::dropMalformed(const QByteArray &peer, const char *reason)
+{
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    const auto found = m_malformedLogged.constFind(peer);
+    if (found != m_malformedLogged.cend() && now - *found < malformedLogIntervalMs)
+        return;
+    if (m_malformedLogged.size() >= malformedPeersKept) {
+        m_malformedLogged.removeIf([now](const auto &entry) {
+            return now - entry.value() >= malformedLogIntervalMs;
+        });
+    }
+    if (m_malformedLogged.size() < malformedPeersKept || found != m_malformedLogged.cend())
+        m_malformedLogged.insert(peer, now);
+    qWarning().noquote() << "Dropped a malformed API message from" << QString::fromUtf8(peer)
+                         << "(" << reason << ")";
+}
+
+void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
+                                           const zmqqt::Origin &origin)
+{
+    const QByteArray peer = origin.peerAddress.isEmpty()
+            ? (frames.isEmpty() ? QByteArray("unknown") : frames.first().toHex())
+            : origin.peerAddress;
+    qint64 total = 0;
+    for (const QByteArray &frame : frames)
+        total += frame.size();
+    if (total > m_settings.maxMessageBytes)
+        return dropMalformed(peer, "message over the size limit");
+
+    const qsizetype delimiter
+            = std::find_if(frames.cbegin(), frames.cend(),
+                           [](const QByteArray &frame) { return frame.isEmpty(); })
+            - frames.cbegin();
+    if (delimiter == 0 || delimiter >= frames.size() || frames.size() - delimiter - 1 < 2)
+        return dropMalformed(peer, "no delimiter, header and body");
+    const std::optional<MessageHeader> header = MessageHeader::fromByteArray(frames[delimiter + 1]);
+    if (!header)
+        return dropMalformed(peer, "header shorter than two bytes");
+    if (header->isCompressed()) {
+        const char *reason = nullptr;
+        if (!checkedUncompressedSize(frames[delimiter + 2], m_settings.maxUncompressedBytes,
+                                     &reason)) {
+            return dropMalformed(peer, reason);
+        }
+    }
+
+    const ApiConnection connection = connectionOf(frames.first(), origin);
+    m_pool.start([this, frames, delimiter, connection] {
+        processRequest(frames, delimiter, connection);
+    });
+}
+
+void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
+                                        const ApiConnection &connection)
+{
+    const MessageHeader header = *MessageHeader::fromByteArray(frames[delimiter + 1]);
+    QByteArray payload = frames[delimiter + 2];
+    if (header.isCompressed())
+        payload = qUncompress(payload);
+
+    std::optional<ApiReply> reply;
+    if (header.isJson()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+        if (error.error != QJsonParseError::NoError) {
+            reply = ApiReply{ApiReply::JsonDocument,
+                             JsonAPI::Response::error(u"parsing_error"_s, error.errorString())
+                                     .toJson()};
+        } else {
+            reply = m_handler->handleRequest(document.toVariant(), connection);
+        }
+    } else if (header.isKeyValue()) {
+        const KeyValueMessage message = KeyValueMessage::fromByteArray(payload);
+        if (const KeyValueMessage::Pair *topic = message.find("topic")) {
+            JsonAPI::Entity entity(u"binary_wrapper"_s, QString());
+            for (const KeyValueMessage::Pair &pair : message.pairs)
+                entity.setAttribute(QString::fromUtf8(pair.first), QVariant(pair.second));
+            const JsonAPI::Request request = JsonAPI::Request::makePost(
+                    QString::fromUtf8(topic->second), QString(), entity);
+            reply = m_handler->handleRequest(request.toVariant(), connection);
+        }
+    }
+
+    zmqqt::Frames out = frames.first(delimiter + 1);
+    if (reply) {
+        if (reply->kind == ApiReply::KeyValue) {
+            out.append(MessageHeader(MessageHeader::KeyValue, header.payload).toByteArray());
+            out.append(reply->bytes);
+        } else {
+            out.append(MessageHeader(MessageHeader::Json | MessageHeader::Compressed,
+                                     header.payload)
+                               .toByteArray());
+            out.append(QCompressFormat::compress(reply->bytes, 1));
+        }
+    }
+    // Replies finished while the communicator's thread is busy go out together with one
+    // wake-up of that thread.
+    bool wake = false;
+    {
+        QMutexLocker locker(&m_outboxMutex);
+        wake = m_outbox.isEmpty();
+        m_outbox.append(std::move(out));
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, &JsonMqCommunicator::sendReplies, Qt::QueuedConnection);
+}
+
+void JsonMqCommunicator::sendReplies()
+{
+    QList<zmqqt::Frames> replies;
+    {
+        QMutexLocker locker(&m_outboxMutex);
+        replies.swap(m_outbox);
+    }
+    if (!m_requestSocket || !m_requestSocket->isValid())
+        return;
+    for (const zmqqt::Frames &frames : std::as_const(replies)) {
+        handleSendResult(m_requestSocket->sendMultipart(frames, zmqqt::Socket::DontWait),
+                         "reply");
+    }
+}
+
+void JsonMqCommunicator::handleSendResult(const zmqqt::SendResult &result, const char *what)
+{
+    // WouldBlock: the peer does not read; its message is lost, as it would be on its way.
+    if (result.status != zmqqt::Status::Error)
+        return;
+    // Only a socket that is gone is rebuilt: the fault of one peer's message must not cut
+    // every other client off.
+    const bool socketGone = result.errorNumber == ENOTSOCK || result.errorNumber == ETERM;
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    if (socketGone || now - m_sendFailureLogged >= malformedLogIntervalMs) {
+        m_sendFailureLogged = now;
+        qWarning() << "Sending an API" << what << "failed:" << result.errorNumber
+                   << result.errorText;
+    }
+    if (socketGone)
+        QMetaObject::invokeMethod(this, &JsonMqCommunicator::setupSockets, Qt::QueuedConnection);
+}
+
+zmqqt::Frames JsonMqCommunicator::updateFrames(const QByteArray &topic,
+                                               const QList<QByteArray> &payloads) const
+{
+    zmqqt::Frames frames{topic, QByteArray(),
+                         MessageHeader(MessageHeader::Json | MessageHeader::Compressed, topic)
+                                 .toByteArray()};
+    for (const QByteArray &payload : payloads)
+        frames.append(QCompressFormat::compress(payload, 1));
+    return frames;
+}
+
+void JsonMqCommunicator::publish(const QString &topic, const QVariant &document)
+{
+    const QByteArray topicBytes = topic.toUtf8();
+    const zmqqt::Frames frames = updateFrames(
+            topicBytes, {QJsonDocument::fromVariant(document).toJson(QJsonDocument::Indented)});
+    {
+        QMutexLocker locker(&m_updateMutex);
+        if (!m_cachedTopics.contains(topicBytes))
+            m_replay.insert(topicBytes, frames);
+    }
+    QMetaObject::invokeMethod(
+            this, [this, frames] { sendUpdate(frames); }, Qt::AutoConnection);
+}
+
+void JsonMqCommunicator::publishCached(const QByteArray &topic, const QList<QByteArray> &payloads)
+{
+    const zmqqt::Frames frames = updateFrames(topic, payloads);
+    QMutexLocker locker(&m_updateMutex);
+    m_replay.insert(topic, frames);
+}
+
+void JsonMqCommunicator::addCachedTopic(const QByteArray &topic, bool remove)
+{
+    QMutexLocker locker(&m_updateMutex);
+    if (remove)
+        m_cachedTopics.remove(topic);
+    else
+        m_cachedTopics.insert(topic);
+}
+
+void JsonMqCommunicator::sendUpdate(const zmqqt::Frames &frames)
+{
+    if (!m_updateSocket || !m_updateSocket->isValid())
+        return;
+    handleSendResult(m_updateSocket->sendMultipart(frames, zmqqt::Socket::DontWait), "update");
+}
+
+void JsonMqCommunicator::onSubscription(const zmqqt::Frames &frames)
+{
+    if (frames.size() != 1 || frames.first().isEmpty() || frames.first().at(0) == 0)
+        return;
+    const QByteArray topic = frames.first().mid(1);
+    zmqqt::Frames replay;
+    {
+        QMutexLocker locker(&m_updateMutex);
+        replay = m_replay.value(topic);
+    }
+    if (!replay.isEmpty())
+        sendUpdate(replay);
+}

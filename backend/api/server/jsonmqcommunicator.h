@@ -1,0 +1,148 @@
+// The network face of one server instance's JSON API: a ROUTER socket on the request port,
+// where clients send requests and get replies, and an XPUB socket on the next port, where
+// updates are published under topic names and a new subscriber gets a topic's last message
+// at once. Requests run as tasks on the communicator's own pool; their replies come back to
+// the communicator's thread, the only one that touches the sockets.
+// Lives in the server instance's thread, which needs an event loop. `publish` and
+// `publishCached` may be called from any thread.
+#pragma once
+
+#include "api/server/apirequesthandler.h"
+#include "api/zmqqt/result.h"
+#include "api/zmqqt/socket.h"
+#include "storage/clock.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace zmqqt {
+class Context;
+class Monitor;
+}
+class QTimer;
+
+struct JsonMqSettings
+{
+    // The interface both ports bind on: "*" for every interface (the stand-alone server),
+    // "127.0.0.1" for the instances embedded in the client.
+    QString bindAddress = QStringLiteral("127.0.0.1");
+    // Largest frame a client may send; libzmq drops the connection of a peer that tries more.
+    qint64 maxFrameBytes = qint64(512) << 20;
+    // Largest request, all frames together.
+    qint64 maxMessageBytes = qint64(512) << 20;
+    // Largest size a compressed body may declare for its uncompressed form.
+    qint64 maxUncompressedBytes = qint64(512) << 20;
+    // Binding retries wait this long at first, twice as long each time, up to the longest.
+    std::chrono::milliseconds firstBindRetry{1000};
+    std::chrono::milliseconds longestBindRetry{128000};
+    // Threads of the request pool; 0 for one per logical processor.
+    int requestThreads = 0;
+};
+
+class JsonMqCommunicator : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Settings = JsonMqSettings;
+
+    // zlib cannot expand data more than about 1032 times; a body claiming more is forged.
+    static constexpr qint64 MaxCompressionRatio = 1032;
+
+    // Starts binding at once and returns without waiting for it: a busy port is logged,
+    // reported by `portBusy` and retried in the background. `handler` must outlive the
+    // communicator. `port` is the request port; updates go out on the next one.
+    JsonMqCommunicator(ApiRequestHandler *handler, quint16 port, const Settings &settings = {},
+                       QObject *parent = nullptr, const Clock &clock = Clock::system());
+    // Waits for the requests in progress.
+    ~JsonMqCommunicator() override;
+
+    quint16 requestPort() const { return m_port; }
+    quint16 updatePort() const { return quint16(m_port + 1); }
+    bool isBound() const { return m_requestBound && m_updateBound; }
+
+    // Sends the document to the topic's subscribers and keeps it for later subscribers
+    // (unless the topic's replay comes from `publishCached`).
+    void publish(const QString &topic, const QVariant &document);
+    // The message a later subscriber of the topic gets: one payload frame per JSON text.
+    void publishCached(const QByteArray &topic, const QList<QByteArray> &payloads);
+    // Called before publishing starts.
+    void addCachedTopic(const QByteArray &topic, bool remove = false);
+
+    // The uncompressed form of a qCompress body, or nothing when its declared size exceeds
+    // `limit` or could not come from a body of this length; `reason` says which.
+    static std::optional<qint64> checkedUncompressedSize(const QByteArray &body, qint64 limit,
+                                                         const char **reason = nullptr);
+
+signals:
+    void bound();
+    // A port was found taken; the communicator keeps trying.
+    void portBusy(quint16 port);
+
+public slots:
+    // Builds the context and both sockets anew and binds them.
+    void setupSockets();
+
+private:
+    struct PeerConnection
+    {
+        int fd = -1;
+        quint64 serial = 0;
+    };
+
+    void tryBind();
+    void onRequestReceived(const zmqqt::Frames &frames, const zmqqt::Origin &origin);
+    void onSubscription(const zmqqt::Frames &frames);
+    void onConnectionEvent(quint16 event, quint32 value);
+    ApiConnection connectionOf(const QByteArray &identity, const zmqqt::Origin &origin);
+    void processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
+                        const ApiConnection &connection);
+    void sendReplies();
+    void sendUpdate(const zmqqt::Frames &frames);
+    void handleSendResult(const zmqqt::SendResult &result, const char *what);
+    void dropMalformed(const QByteArray &peer, const char *reason);
+    zmqqt::Frames updateFrames(const QByteArray &topic, const QList<QByteArray> &payloads) const;
+
+    ApiRequestHandler *const m_handler;
+    const quint16 m_port;
+    const Settings m_settings;
+    const Clock &m_clock;
+    std::unique_ptr<zmqqt::Context> m_context;
+    std::unique_ptr<zmqqt::Socket> m_requestSocket;
+    std::unique_ptr<zmqqt::Monitor> m_requestMonitor;
+    std::unique_ptr<zmqqt::Socket> m_updateSocket;
+    bool m_requestBound = false;
+    bool m_updateBound = false;
+    std::chrono::milliseconds m_bindWait{0};
+    QTimer *m_bindTimer = nullptr;
+
+    // Communicator's thread only: the current connection of each routing identity and the
+    // identity on each connection's descriptor.
+    QHash<QByteArray, PeerConnection> m_connections;
+    QHash<int, QByteArray> m_identityByFd;
+    quint64 m_nextSerial = 1;
+    // Communicator's thread only: when each peer's last malformed message was logged.
+    QHash<QByteArray, qint64> m_malformedLogged;
+    qint64 m_sendFailureLogged = 0;
+
+    // Replies the pool has finished and the communicator's thread has yet to send.
+    QMutex m_outboxMutex;
+    QList<zmqqt::Frames> m_outbox;
+
+    // Guards the replay store and the cached-topic set.
+    QMutex m_updateMutex;
+    QHash<QByteArray, zmqqt::Frames> m_replay;
+    QSet<QByteArray> m_cachedTopics;
+
+    // Last, so that it is drained first: running requests still reach everything above.
+    QThreadPool m_pool;
+};

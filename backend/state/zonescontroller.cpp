@@ -1,0 +1,293 @@
+#include "state/zonescontroller.h"
+
+#include "state/servertexts.h"
+#include "state/shoppartscontroller.h"
+#include "storage/storagedatabase.h"
+#include "storage/systemlogdatabase.h"
+#include "storage/translator.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+ZonesController::ZonesController(ShopPartsController &shopParts, StorageDatabase &storage,
+                                 SystemLogDatabase &journal, const Translator &texts)
+    : m_shopParts(shopParts)
+    , m_journal(journal)
+    , m_texts(texts)
+    , m_storage(storage.dbManager())
+{
+    connect(&m_shopParts, &ShopPartsController::partsRemoved, this,
+            &ZonesController::cleanupDanglingZones);
+    // Made first, so that the states of removed zones are gone before any other receiver
+    // of zonesRemoved reads them.
+    connect(this, &ZonesController::zonesRemoved, this,
+            &ZonesController::cleanupDanglingZoneStates);
+}
+
+bool ZonesController::load(const QHash<QUuid, Model::Zone> &legacy)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_zones.clear();
+        if (!legacy.isEmpty()) {
+            // The handed-over zones replace the stored ones in one group, so that a hand-over
+            // retried after a failure meets no uid it has already stored.
+            DbManager::Transaction transaction(m_storage.client());
+            m_storage.clear();
+            for (const Model::Zone &zone : legacy) {
+                m_zones.insert(zone.uid, zone);
+                m_storage.add(zone);
+            }
+            m_loaded = transaction.finish() && m_storage.isWritable();
+        } else {
+            bool read = false;
+            const std::vector<Model::Zone> stored = m_storage.load(&read);
+            for (const Model::Zone &zone : stored)
+                m_zones.insert(zone.uid, zone);
+            m_loaded = read && m_storage.isWritable();
+        }
+        if (!m_loaded)
+            qWarning() << "Zones could not be loaded; changes are refused until they are";
+    }
+    cleanupDanglingZones();
+    return isLoaded();
+}
+
+bool ZonesController::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_loaded;
+}
+
+QHash<QUuid, Model::Zone> ZonesController::zones() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_zones;
+}
+
+std::optional<Model::Zone> ZonesController::zone(const QUuid &uid) const
+{
+    QMutexLocker locker(&m_mutex);
+    const auto it = m_zones.constFind(uid);
+    if (it == m_zones.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool ZonesController::contains(const QUuid &uid) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_zones.contains(uid);
+}
+
+QString ZonesController::newZoneName() const
+{
+    QSet<QString> taken;
+    for (const Model::Zone &zone : m_zones)
+        taken.insert(zone.name);
+    const QString pattern
+            = m_texts.translate(serverLocale(), "QObject", QT_TRANSLATE_NOOP("QObject", "Зона %1"));
+    const bool numbered = pattern.contains(QLatin1String("%1"));
+    const auto candidate = [&](qsizetype number) {
+        return numbered ? pattern.arg(number, 2, 10, QLatin1Char('0')) : pattern;
+    };
+    const qsizetype count = m_zones.size() + 1;
+    for (qsizetype number = 1; number <= count; ++number) {
+        const QString name = candidate(number);
+        if (!taken.contains(name))
+            return name;
+    }
+    // Only a pattern without its number gets here.
+    QString name = candidate(count);
+    for (qsizetype suffix = 1; taken.contains(name); ++suffix)
+        name += QLatin1Char('(') + QString::number(suffix) + QLatin1Char(')');
+    return name;
+}
+
+void ZonesController::journalChange(const QString &oldName, const QString &newName)
+{
+    if (oldName == newName) {
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1'")),
+                {newName});
+    } else {
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1' -> '%2'")),
+                {oldName, newName});
+    }
+}
+
+QUuid ZonesController::addZone(const Model::Zone &zone)
+{
+    Model::Zone added = zone;
+    added.uid = QUuid::createUuid();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return {};
+        if (added.name.isEmpty())
+            added.name = newZoneName();
+        if (!m_storage.add(added))
+            return {};
+        m_zones.insert(added.uid, added);
+    }
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена зона '%1'")),
+                        {added.name});
+    emit zonesAdded();
+    return added.uid;
+}
+
+ChangeResult ZonesController::changeZones(const Model::Zone &zone)
+{
+    QString oldName;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_zones.find(zone.uid);
+        if (it == m_zones.end())
+            return ChangeResult::NotFound;
+        if (!m_loaded || !m_storage.change(zone))
+            return ChangeResult::Refused;
+        oldName = it->name;
+        *it = zone;
+    }
+    journalChange(oldName, zone.name);
+    emit zonesChanged();
+    return ChangeResult::Done;
+}
+
+ChangeResult ZonesController::removeZones(const QUuid &uid)
+{
+    QString name;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_zones.find(uid);
+        if (it == m_zones.end())
+            return ChangeResult::NotFound;
+        if (!m_loaded || !m_storage.remove(uid))
+            return ChangeResult::Refused;
+        name = it->name;
+        m_zones.erase(it);
+    }
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалена зона '%1'")),
+                        {name});
+    emit zonesRemoved();
+    return ChangeResult::Done;
+}
+
+void ZonesController::cleanupDanglingZones()
+{
+    // A plan parts table that could not be read says nothing about which parts are gone.
+    if (!m_shopParts.isLoaded())
+        return;
+    const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
+    QStringList removed;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return;
+        for (auto it = m_zones.begin(); it != m_zones.end();) {
+            if (parts.contains(it->partUid)) {
+                ++it;
+                continue;
+            }
+            // A zone whose row could not be deleted stays, so that memory and store agree;
+            // the next clean-up tries again.
+            if (!m_storage.remove(it.key())) {
+                ++it;
+                continue;
+            }
+            removed.append(it->name);
+            it = m_zones.erase(it);
+        }
+    }
+    if (removed.isEmpty())
+        return;
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены зоны [%1]")),
+                        {removed.join(QLatin1String(", "))});
+    emit zonesRemoved();
+}
+
+QHash<QUuid, Model::ZoneState> ZonesController::zoneStates() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_states;
+}
+
+void ZonesController::setZoneState(const std::vector<Model::ZoneState> &states)
+{
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const Model::ZoneState &state : states) {
+            if (!m_zones.contains(state.uid))
+                continue;
+            const auto it = m_states.find(state.uid);
+            if (it == m_states.end()) {
+                m_states.insert(state.uid, state);
+                changed = true;
+            } else if (!(*it == state)) {
+                *it = state;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        emit zoneStatesChanged();
+}
+
+void ZonesController::cleanupDanglingZoneStates()
+{
+    bool erased = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = m_states.begin(); it != m_states.end();) {
+            if (m_zones.contains(it.key())) {
+                ++it;
+            } else {
+                it = m_states.erase(it);
+                erased = true;
+            }
+        }
+    }
+    if (erased)
+        emit zoneStatesChanged();
+}
+
+std::optional<Model::ImageItem::Image> ZonesController::zoneImage(const QByteArray &hash)
+{
+    return m_storage.getImage(hash);
+}
+
+ChangeResult ZonesController::setZoneImage(const Model::Zone &zone,
+                                           const Model::ImageItem::Image &image)
+{
+    if (image.data.isEmpty())
+        return ChangeResult::Invalid;
+    QString oldName;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_zones.find(zone.uid);
+        if (it == m_zones.end())
+            return ChangeResult::NotFound;
+        if (!m_loaded)
+            return ChangeResult::Refused;
+        // The picture goes in before the zone row, whose change drops the pictures no zone
+        // names; one group, so that a failed change leaves no picture behind.
+        DbManager::Transaction transaction(m_storage.client());
+        const bool written = m_storage.addImage(image) && m_storage.change(zone);
+        if (!written) {
+            transaction.rollback();
+            return ChangeResult::Refused;
+        }
+        if (!transaction.finish())
+            return ChangeResult::Refused;
+        oldName = it->name;
+        *it = zone;
+    }
+    journalChange(oldName, zone.name);
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                         "Добавлено изображение для зоны '%1'")),
+                        {zone.name});
+    emit zonesChanged();
+    return ChangeResult::Done;
+}

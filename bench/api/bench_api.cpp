@@ -1,0 +1,265 @@
+// Round trip and pipelined throughput of "ping" through a server instance's JSON API, beside
+// a bare cppzmq ROUTER that echoes the same frames, in one process and one run: the ratio of
+// the two is what counts, since absolute times on shared machines vary from run to run.
+// usage: bench_api [round trips] [pipelined requests] [requests in flight]
+#include "api/server/jsonapiprovider.h"
+#include "model/messageheader.h"
+#include "state/backendmanager.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zmq.hpp>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures
+{
+    double p50Us = 0;
+    double p99Us = 0;
+    double requestsPerSecond = 0;
+};
+
+quint16 freePortPair(zmq::context_t &context)
+{
+    for (;;) {
+        zmq::socket_t probe(context, zmq::socket_type::router);
+        probe.set(zmq::sockopt::linger, 0);
+        probe.bind("tcp://127.0.0.1:*");
+        const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
+        const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+        if (port >= 65534)
+            continue;
+        zmq::socket_t next(context, zmq::socket_type::router);
+        next.set(zmq::sockopt::linger, 0);
+        try {
+            next.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
+        } catch (const zmq::error_t &) {
+            continue;
+        }
+        return quint16(port);
+    }
+}
+
+QByteArray document(const QVariantMap &map)
+{
+    return QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray pingRequest = document(
+        {{"method", "GET"}, {"link", "ping"}, {"client_version", "5.8.0"}});
+
+void sendRequest(zmq::socket_t &dealer, const QByteArray &requestId, const QByteArray &body)
+{
+    const QByteArray header = MessageHeader(MessageHeader::Json, requestId).toByteArray();
+    dealer.send(zmq::message_t(), zmq::send_flags::sndmore);
+    dealer.send(zmq::buffer(header.constData(), size_t(header.size())), zmq::send_flags::sndmore);
+    dealer.send(zmq::buffer(body.constData(), size_t(body.size())), zmq::send_flags::none);
+}
+
+// Reads one whole reply; returns its last frame.
+QByteArray receiveReply(zmq::socket_t &dealer)
+{
+    QByteArray last;
+    for (;;) {
+        zmq::message_t message;
+        (void)dealer.recv(message);
+        last = QByteArray(static_cast<const char *>(message.data()), qsizetype(message.size()));
+        if (!message.more())
+            return last;
+    }
+}
+
+Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window)
+{
+    Figures figures;
+    for (int i = 0; i < 200; ++i) { // warm-up
+        sendRequest(dealer, "w", pingRequest);
+        receiveReply(dealer);
+    }
+    std::vector<double> times;
+    times.reserve(size_t(roundTrips));
+    for (int i = 0; i < roundTrips; ++i) {
+        const auto start = Clock::now();
+        sendRequest(dealer, "r", pingRequest);
+        receiveReply(dealer);
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    figures.p50Us = times[times.size() / 2];
+    figures.p99Us = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+
+    const auto start = Clock::now();
+    int sent = 0;
+    int received = 0;
+    while (received < pipelined) {
+        while (sent < pipelined && sent - received < window) {
+            sendRequest(dealer, "p", pingRequest);
+            ++sent;
+        }
+        receiveReply(dealer);
+        ++received;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.requestsPerSecond = pipelined / seconds;
+    return figures;
+}
+
+// A ROUTER that sends every message straight back, as fast as cppzmq allows.
+class EchoServer
+{
+public:
+    explicit EchoServer(zmq::context_t &context)
+        : m_socket(context, zmq::socket_type::router)
+    {
+        m_socket.set(zmq::sockopt::linger, 0);
+        m_socket.bind("tcp://127.0.0.1:*");
+        m_endpoint = m_socket.get(zmq::sockopt::last_endpoint);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    std::string endpoint() const { return m_endpoint; }
+
+    ~EchoServer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        zmq::pollitem_t item{m_socket.handle(), 0, ZMQ_POLLIN, 0};
+        while (!m_stop) {
+            if (zmq::poll(&item, 1, std::chrono::milliseconds(50)) <= 0)
+                continue;
+            std::vector<zmq::message_t> frames;
+            for (;;) {
+                zmq::message_t message;
+                if (!m_socket.recv(message, zmq::recv_flags::dontwait))
+                    break;
+                const bool more = message.more();
+                frames.push_back(std::move(message));
+                if (!more) {
+                    for (size_t i = 0; i < frames.size(); ++i)
+                        m_socket.send(frames[i], i + 1 < frames.size() ? zmq::send_flags::sndmore
+                                                                       : zmq::send_flags::none);
+                    frames.clear();
+                }
+            }
+        }
+    }
+
+    zmq::socket_t m_socket;
+    std::string m_endpoint;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class ServerThread : public QThread
+{
+public:
+    ServerThread(QString folder, quint16 port)
+        : m_folder(std::move(folder))
+        , m_port(port)
+    { }
+
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+
+    void begin()
+    {
+        start();
+        m_ready.acquire();
+    }
+
+protected:
+    void run() override
+    {
+        BackendManager root(BackendManager::EmbeddedRunMode, m_folder, m_port,
+                            jsonApiProviderFactory());
+        m_ready.release();
+        exec();
+    }
+
+private:
+    const QString m_folder;
+    const quint16 m_port;
+    QSemaphore m_ready;
+};
+
+void print(const char *name, const Figures &figures)
+{
+    std::printf("%-22s p50 %8.1f us   p99 %8.1f us   pipelined %9.0f requests/s\n", name,
+                figures.p50Us, figures.p99Us, figures.requestsPerSecond);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int pipelined = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const int window = argc > 3 ? std::atoi(argv[3]) : 64;
+    zmq::context_t context;
+
+    Figures raw;
+    {
+        EchoServer echo(context);
+        zmq::socket_t dealer(context, zmq::socket_type::dealer);
+        dealer.set(zmq::sockopt::linger, 0);
+        dealer.connect(echo.endpoint());
+        raw = measure(dealer, roundTrips, pipelined, window);
+    }
+
+    Figures api;
+    {
+        QTemporaryDir folder;
+        const quint16 port = freePortPair(context);
+        ServerThread server(folder.path(), port);
+        server.begin();
+        zmq::socket_t dealer(context, zmq::socket_type::dealer);
+        dealer.set(zmq::sockopt::linger, 0);
+        dealer.connect("tcp://127.0.0.1:" + std::to_string(port));
+        sendRequest(dealer, "login",
+                    document({{"method", "POST"},
+                              {"link", "auth"},
+                              {"client_version", "5.8.0"},
+                              {"data", QVariantMap{{"type", "auth"},
+                                                   {"attributes",
+                                                    QVariantMap{{"login", "admin"},
+                                                                {"password", "rpjda"},
+                                                                {"locale", "en_GB"}}}}}}));
+        const QByteArray login = qUncompress(receiveReply(dealer));
+        if (!login.contains("\"group\":\"admin\"")) {
+            std::fprintf(stderr, "login failed: %s\n", login.constData());
+            return 1;
+        }
+        api = measure(dealer, roundTrips, pipelined, window);
+    }
+
+    std::printf("cores %d, %d round trips, %d pipelined with %d in flight\n",
+                QThread::idealThreadCount(), roundTrips, pipelined, window);
+    print("raw DEALER/ROUTER echo", raw);
+    print("API ping", api);
+    std::printf("round trip ratio (p50) %.2f (goal <= 2), throughput ratio %.2f (goal >= 0.5)\n",
+                api.p50Us / raw.p50Us, api.requestsPerSecond / raw.requestsPerSecond);
+    return 0;
+}

@@ -1,0 +1,246 @@
+#include "actions/actionsdevicepropertyqueue.h"
+#include "devices/device.h"
+#include "devices/deviceproperties.h"
+#include "testnodes.h"
+
+#include "tarviktest.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+// A device state with one writable property that records every value it is given, and
+// one read-only property.
+class LampState : public DeviceProperties
+{
+    Q_OBJECT
+    Q_PROPERTY(int power READ power WRITE setPower NOTIFY powerChanged)
+    Q_PROPERTY(int firmware READ firmware CONSTANT)
+
+public:
+    int power() const { return m_power; }
+    void setPower(int power)
+    {
+        writes.push_back(power);
+        if (power != m_power) {
+            m_power = power;
+            emit powerChanged();
+        }
+    }
+    int firmware() const { return 3; }
+
+    std::vector<int> writes;
+
+signals:
+    void powerChanged();
+
+private:
+    int m_power = -1;
+};
+
+struct Lamp
+{
+    Lamp()
+    {
+        device.setUid(QUuid::createUuid());
+        device.setStateData(state);
+    }
+    std::vector<int> writes() const { return state->writes; }
+
+    Device device;
+    LampState *state = new LampState; // owned by the device
+};
+
+// The queue uses nodes as identities only: port-less nodes do.
+ActionNode *node(size_t index)
+{
+    static std::vector<std::unique_ptr<RecordingNode>> nodes;
+    while (nodes.size() <= index)
+        nodes.push_back(std::make_unique<RecordingNode>(nullptr, Model::NodeDescription()));
+    return nodes[index].get();
+}
+
+constexpr int automatic = 0;
+constexpr int manual = 1;
+
+} // namespace
+
+// Which writer's value reaches a device, per property, device and mode; foreign writes,
+// mode changes and mode requests.
+class TestActionsDevicePropertyQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstWriterWinsAndHandsOn()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        const std::vector<Device *> devices{&lamp.device};
+        queue.write("power", devices, node(0), automatic, 5);
+        queue.write("power", devices, node(1), automatic, 7);
+        queue.write("power", devices, node(0), automatic, 6);
+        QCOMPARE(lamp.writes(), (std::vector<int>{5, 6}));
+        // The effective writer's repeated value is written again.
+        queue.write("power", devices, node(0), automatic, 6);
+        QCOMPARE(lamp.writes(), (std::vector<int>{5, 6, 6}));
+        queue.release("power", devices, node(0), automatic);
+        QCOMPARE(lamp.writes(), (std::vector<int>{5, 6, 6, 7}));
+        // The last writer leaving writes nothing; the device keeps its value.
+        queue.release("power", devices, node(1), automatic);
+        QCOMPARE(lamp.writes().size(), size_t(4));
+        QCOMPARE(lamp.state->power(), 7);
+        // A held property no longer: a foreign write is left alone.
+        lamp.state->write(QStringLiteral("power"), 1);
+        QCOMPARE(lamp.state->power(), 1);
+    }
+
+    void writesTakeEffectOnlyInTheirMode()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        const std::vector<Device *> devices{&lamp.device};
+        queue.write("power", devices, node(0), manual, 2);
+        QVERIFY(lamp.writes().empty());
+        queue.write("power", devices, node(1), automatic, 1);
+        QCOMPARE(lamp.writes(), (std::vector<int>{1}));
+
+        lamp.device.setManualMode(true);
+        queue.onModesChanged({Model::DeviceMode(lamp.device.uid(), Model::DeviceMode::Manual)});
+        QCOMPARE(lamp.writes(), (std::vector<int>{1, 2}));
+        lamp.device.setManualMode(false);
+        queue.onModesChanged({Model::DeviceMode(lamp.device.uid(), Model::DeviceMode::Auto)});
+        QCOMPARE(lamp.writes(), (std::vector<int>{1, 2, 1}));
+
+        // The automatic writer leaves: the manual writer is not applied.
+        queue.release("power", devices, node(1), automatic);
+        QCOMPARE(lamp.writes().size(), size_t(3));
+    }
+
+    void modeUpdatesCountTheLastRecordOfADevice()
+    {
+        Lamp lamp;
+        Lamp idle;
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("power", {&lamp.device}, node(0), automatic, 4);
+        queue.write("power", {&lamp.device}, node(1), manual, 9);
+        lamp.device.setManualMode(true);
+        queue.onModesChanged({Model::DeviceMode(lamp.device.uid(), Model::DeviceMode::Auto),
+                              Model::DeviceMode(lamp.device.uid(), Model::DeviceMode::Manual),
+                              Model::DeviceMode(idle.device.uid(), Model::DeviceMode::Manual)});
+        QCOMPARE(lamp.writes(), (std::vector<int>{4, 9}));
+        QVERIFY(idle.writes().empty());
+    }
+
+    void modeUpdatesArriveFromTheDevicesController()
+    {
+        Lamp lamp;
+        // Any object with the controller's signal stands in for it: the queue only listens.
+        ActionsDevicePropertyQueue queue(nullptr);
+        QObject::connect(this, &TestActionsDevicePropertyQueue::modes, &queue,
+                         &ActionsDevicePropertyQueue::onModesChanged, Qt::QueuedConnection);
+        queue.write("power", {&lamp.device}, node(0), manual, 8);
+        emit modes({Model::DeviceMode(lamp.device.uid(), Model::DeviceMode::Manual)});
+        QTRY_COMPARE(lamp.writes(), (std::vector<int>{8}));
+    }
+
+    void foreignWritesAreCorrected_data()
+    {
+        QTest::addColumn<int>("foreign");
+        QTest::addColumn<std::vector<int>>("expected");
+        QTest::addRow("different value written back") << 0 << std::vector<int>{1, 0, 1};
+        QTest::addRow("same value left alone") << 1 << std::vector<int>{1, 1};
+    }
+
+    void foreignWritesAreCorrected()
+    {
+        QFETCH(int, foreign);
+        QFETCH(std::vector<int>, expected);
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("power", {&lamp.device}, node(0), automatic, 1);
+        lamp.state->write(QStringLiteral("power"), foreign);
+        QCOMPARE(lamp.writes(), expected);
+        QCOMPARE(lamp.state->power(), 1);
+    }
+
+    void missingAndReadOnlyPropertiesAreSkipped()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        QSignalSpy written(&lamp.device, &Device::statePropertyWritten);
+        queue.write("firmware", {&lamp.device}, node(0), automatic, 9);
+        queue.write("colour", {&lamp.device}, node(0), automatic, 9);
+        queue.write("colour", {&lamp.device}, node(1), automatic, 10);
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(lamp.state->firmware(), 3);
+        // The writer still holds its place: releasing hands on without a crash or a write.
+        queue.release("colour", {&lamp.device}, node(0), automatic);
+        QCOMPARE(written.count(), 0);
+    }
+
+    void releasesOfUnknownWritersChangeNothing()
+    {
+        Lamp lamp;
+        Lamp other;
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.release("power", {&lamp.device}, node(0), automatic);
+        queue.write("power", {&lamp.device}, node(0), automatic, 3);
+        queue.release("power", {&lamp.device}, node(1), automatic);
+        queue.release("power", {&lamp.device}, node(0), manual);
+        queue.release("power", {&other.device}, node(0), automatic);
+        queue.releaseMode({&lamp.device}, node(0));
+        // Still held by node 0: a foreign write is corrected.
+        lamp.state->write(QStringLiteral("power"), 5);
+        QCOMPARE(lamp.writes(), (std::vector<int>{3, 5, 3}));
+    }
+
+    void severalDevicesInOneWrite()
+    {
+        Lamp automaticLamp;
+        Lamp manualLamp;
+        manualLamp.device.setManualMode(true);
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("power", {&automaticLamp.device, &manualLamp.device, &automaticLamp.device},
+                    node(0), automatic, 6);
+        QCOMPARE(automaticLamp.writes(), (std::vector<int>{6, 6}));
+        QVERIFY(manualLamp.writes().empty());
+        queue.release("power", {&automaticLamp.device}, node(0), automatic);
+        // Released for that device: the property is not held there any more.
+        automaticLamp.state->write(QStringLiteral("power"), 0);
+        QCOMPARE(automaticLamp.state->power(), 0);
+    }
+
+    void modeRequestsFollowArrivalOrder()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        QSignalSpy modeChanges(&lamp.device, &Device::manualModeChanged);
+        const std::vector<Device *> devices{&lamp.device};
+        queue.writeMode(devices, node(0), manual);
+        QVERIFY(lamp.device.manualMode());
+        queue.writeMode(devices, node(1), automatic);
+        QVERIFY(lamp.device.manualMode());
+        // A request that is not the first changes its mode without effect.
+        queue.writeMode(devices, node(1), 2);
+        QVERIFY(lamp.device.manualMode());
+        queue.releaseMode(devices, node(0));
+        QVERIFY(!lamp.device.manualMode()); // 2 asks for automatic mode
+        queue.releaseMode(devices, node(1));
+        QVERIFY(!lamp.device.manualMode());
+        QCOMPARE(modeChanges.count(), 2);
+
+        // The first requester changing its mind changes the device.
+        queue.writeMode(devices, node(2), automatic);
+        queue.writeMode(devices, node(2), manual);
+        QVERIFY(lamp.device.manualMode());
+    }
+
+signals:
+    void modes(const std::vector<Model::DeviceMode> &modes);
+};
+
+TARVIK_TEST_MAIN(TestActionsDevicePropertyQueue)
+#include "tst_actionsdevicepropertyqueue.moc"

@@ -1,0 +1,171 @@
+// A client of the JSON API as an outside program would write it: a cppzmq DEALER that sends
+// framed requests and waits for replies with a time limit, and the request documents.
+#pragma once
+
+#include "model/messageheader.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QVariantMap>
+
+#include <optional>
+#include <string>
+
+#include <zmq.hpp>
+
+namespace ApiTest {
+
+// Two consecutive ports that nothing listens on right now.
+inline quint16 freePortPair()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        zmq::context_t context;
+        zmq::socket_t probe(context, zmq::socket_type::router);
+        probe.set(zmq::sockopt::linger, 0);
+        probe.bind("tcp://127.0.0.1:*");
+        const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
+        const quint16 port = quint16(std::stoi(endpoint.substr(endpoint.rfind(':') + 1)));
+        if (port >= 65534)
+            continue;
+        zmq::socket_t next(context, zmq::socket_type::router);
+        next.set(zmq::sockopt::linger, 0);
+        try {
+            next.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
+        } catch (const zmq::error_t &) {
+            continue;
+        }
+        return port;
+    }
+    qFatal("no two consecutive free ports");
+}
+
+inline QVariantMap request(const QString &method, const QString &link,
+                           const QVariant &data = {}, const QString &clientVersion = "5.8.0")
+{
+    QVariantMap document{{"method", method}, {"link", link}};
+    if (data.isValid())
+        document.insert("data", data);
+    if (!clientVersion.isNull())
+        document.insert("client_version", clientVersion);
+    return document;
+}
+
+inline QVariantMap loginRequest(const QString &login, const QString &password,
+                                const QString &locale, const QString &clientVersion = "5.8.0")
+{
+    const QVariantMap entity{
+            {"type", "auth"},
+            {"id", ""},
+            {"attributes",
+             QVariantMap{{"login", login}, {"password", password}, {"locale", locale}}}};
+    return request("POST", "auth", entity, clientVersion);
+}
+
+inline QByteArray json(const QVariantMap &document)
+{
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+class Dealer
+{
+public:
+    Dealer(zmq::context_t &context, quint16 port, const QByteArray &routingId = {})
+        : m_socket(context, zmq::socket_type::dealer)
+    {
+        m_socket.set(zmq::sockopt::linger, 0);
+        if (!routingId.isEmpty())
+            m_socket.set(zmq::sockopt::routing_id,
+                         zmq::const_buffer(routingId.constData(), size_t(routingId.size())));
+        m_socket.connect("tcp://127.0.0.1:" + std::to_string(port));
+    }
+
+    void sendFrames(const QList<QByteArray> &frames)
+    {
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            m_socket.send(zmq::buffer(frames[i].constData(), size_t(frames[i].size())),
+                          i + 1 < frames.size() ? zmq::send_flags::sndmore
+                                                : zmq::send_flags::none);
+        }
+    }
+
+    // The delimiter, the header and the body, as the endpoints expect them.
+    void send(quint8 flags, const QByteArray &requestId, const QByteArray &body)
+    {
+        sendFrames({QByteArray(), MessageHeader(flags, requestId).toByteArray(), body});
+    }
+
+    void sendJson(const QVariantMap &document, const QByteArray &requestId = "1",
+                  bool compressed = false)
+    {
+        if (compressed)
+            send(0x06, requestId, qCompress(json(document)));
+        else
+            send(0x02, requestId, json(document));
+    }
+
+    // The frames of the next message, or nothing within `timeoutMs`.
+    std::optional<QList<QByteArray>> receive(int timeoutMs = 5000)
+    {
+        zmq::pollitem_t item{m_socket.handle(), 0, ZMQ_POLLIN, 0};
+        if (zmq::poll(&item, 1, std::chrono::milliseconds(timeoutMs)) <= 0)
+            return std::nullopt;
+        QList<QByteArray> frames;
+        for (;;) {
+            zmq::message_t message;
+            (void)m_socket.recv(message);
+            frames.append(QByteArray(static_cast<const char *>(message.data()),
+                                     qsizetype(message.size())));
+            if (!message.more())
+                return frames;
+        }
+    }
+
+    // The reply's JSON document, uncompressed, with its header; empty when none came or the
+    // reply is not a JSON reply.
+    struct JsonReply
+    {
+        MessageHeader header;
+        QVariantMap document;
+    };
+    std::optional<JsonReply> receiveJson(int timeoutMs = 5000)
+    {
+        const std::optional<QList<QByteArray>> frames = receive(timeoutMs);
+        if (!frames || frames->size() != 3 || !frames->at(0).isEmpty())
+            return std::nullopt;
+        const std::optional<MessageHeader> header = MessageHeader::fromByteArray(frames->at(1));
+        if (!header)
+            return std::nullopt;
+        const QByteArray body = header->isCompressed() ? qUncompress(frames->at(2)) : frames->at(2);
+        return JsonReply{*header, QJsonDocument::fromJson(body).toVariant().toMap()};
+    }
+
+    std::optional<QVariantMap> call(const QVariantMap &document)
+    {
+        sendJson(document);
+        const std::optional<JsonReply> reply = receiveJson();
+        return reply ? std::optional(reply->document) : std::nullopt;
+    }
+
+    zmq::socket_t &socket() { return m_socket; }
+
+private:
+    zmq::socket_t m_socket;
+};
+
+inline QString errorCode(const QVariantMap &document)
+{
+    return document.value("errors").toList().value(0).toMap().value("code").toString();
+}
+
+inline QString errorTitle(const QVariantMap &document)
+{
+    return document.value("errors").toList().value(0).toMap().value("title").toString();
+}
+
+inline QVariantMap dataEntity(const QVariantMap &document)
+{
+    return document.value("data").toMap();
+}
+
+} // namespace ApiTest

@@ -1,0 +1,303 @@
+// The JSON API of a running server instance, from the outside: a real DEALER client on the
+// loopback interface against the instance's ROUTER endpoint.
+#include "api/server/jsonapiprovider.h"
+#include "state/backendmanager.h"
+
+#include "apitestsupport.h"
+#include "tarviktest.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+using namespace ApiTest;
+
+namespace {
+
+// One server instance in a thread of its own, as the client's embedded-server host runs it.
+class ServerThread : public QThread
+{
+public:
+    ServerThread(QString folder, quint16 port)
+        : m_folder(std::move(folder))
+        , m_port(port)
+    { }
+
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+
+    BackendManager *begin()
+    {
+        start();
+        m_ready.acquire();
+        return m_root;
+    }
+
+protected:
+    void run() override
+    {
+        BackendManager root(BackendManager::EmbeddedRunMode, m_folder, m_port,
+                            jsonApiProviderFactory());
+        m_root = &root;
+        m_ready.release();
+        exec();
+        m_root = nullptr;
+    }
+
+private:
+    const QString m_folder;
+    const quint16 m_port;
+    QSemaphore m_ready;
+    BackendManager *m_root = nullptr;
+};
+
+const QString adminPassword = QStringLiteral("rpjda");
+
+// The most virtual memory the process has had mapped so far.
+qint64 peakVirtualBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestJsonApiServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void loginGetsItsSession();
+    void requestsBeforeLoginNeedIt();
+    void unknownResourceInSessionLocale();
+    void tooOldClientRefused();
+    void compressedAndPlainRequestsAgree();
+    void malformedRequestsGetNoReply_data();
+    void malformedRequestsGetNoReply();
+    void forgedUncompressedSizeDropped();
+    void repliesWithoutPayload_data();
+    void repliesWithoutPayload();
+    void invalidJsonGetsParsingError();
+    void copiedRoutingIdStartsUnauthenticated();
+
+private:
+    void login(Dealer &dealer, const QString &locale = "en_GB");
+
+    QTemporaryDir m_folder;
+    quint16 m_port = 0;
+    std::unique_ptr<ServerThread> m_server;
+    zmq::context_t m_context;
+};
+
+void TestJsonApiServer::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_port = freePortPair();
+    m_server = std::make_unique<ServerThread>(m_folder.path(), m_port);
+    QVERIFY(m_server->begin());
+}
+
+void TestJsonApiServer::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void TestJsonApiServer::login(Dealer &dealer, const QString &locale)
+{
+    const std::optional<QVariantMap> reply = dealer.call(loginRequest("admin", adminPassword, locale));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), QString());
+}
+
+void TestJsonApiServer::loginGetsItsSession()
+{
+    Dealer dealer(m_context, m_port, "login-client");
+    dealer.send(0x02, "auth:1", json(loginRequest("admin", adminPassword, "en_GB")));
+    const std::optional<Dealer::JsonReply> reply = dealer.receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(reply->header.toByteArray(), QByteArray("\x00\x06" "auth:1", 8));
+    const QVariantMap entity = dataEntity(reply->document);
+    QCOMPARE(entity.value("type").toString(), "auth");
+    QCOMPARE(entity.value("id").toString(), QString::fromLatin1(QByteArray("login-client").toHex()));
+    QCOMPARE(entity.value("attributes").toMap().value("group").toString(), "admin");
+    QCOMPARE(reply->document.value("errors").toList().size(), 0);
+
+    const std::optional<QVariantMap> ping = dealer.call(request("GET", "ping"));
+    QVERIFY(ping);
+    QCOMPARE(dataEntity(*ping).value("type").toString(), "ping");
+}
+
+void TestJsonApiServer::requestsBeforeLoginNeedIt()
+{
+    Dealer dealer(m_context, m_port);
+    const std::optional<QVariantMap> reply = dealer.call(request("GET", "zones"));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), "auth_needed");
+    QCOMPARE(errorTitle(*reply), QStringLiteral("Пользователь не авторизован"));
+    QVERIFY(reply->value("data").isNull());
+
+    const std::optional<QVariantMap> wrong = dealer.call(loginRequest("admin", "wrong", "en_GB"));
+    QVERIFY(wrong);
+    QCOMPARE(errorCode(*wrong), "auth_error");
+    const std::optional<QVariantMap> still = dealer.call(request("GET", "ping"));
+    QVERIFY(still);
+    QCOMPARE(errorCode(*still), "auth_needed");
+}
+
+void TestJsonApiServer::unknownResourceInSessionLocale()
+{
+    Dealer dealer(m_context, m_port);
+    login(dealer, "en_GB");
+    const std::optional<QVariantMap> reply = dealer.call(request("GET", "nope"));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), "unknown_command");
+    QCOMPARE(errorTitle(*reply), "Unknown command");
+    QCOMPARE(reply->value("errors").toList().value(0).toMap().value("detail").toString(),
+             "The server does not support the command 'nope', your client is probably newer "
+             "than the server");
+}
+
+void TestJsonApiServer::tooOldClientRefused()
+{
+    Dealer dealer(m_context, m_port);
+    login(dealer, "en_GB");
+    const std::optional<QVariantMap> reply
+            = dealer.call(request("GET", "view_3d_items", {}, "4.9.0"));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), "client_version_too_old_error");
+    QCOMPARE(errorTitle(*reply),
+             "Can not execute action 'view_3d_items', the client program is too old. The client "
+             "version is '4.9.0', at least '5.1.0' is needed");
+}
+
+void TestJsonApiServer::compressedAndPlainRequestsAgree()
+{
+    Dealer dealer(m_context, m_port);
+    dealer.sendJson(request("GET", "nope"), "plain", false);
+    const std::optional<Dealer::JsonReply> plain = dealer.receiveJson();
+    dealer.sendJson(request("GET", "nope"), "packed", true);
+    const std::optional<Dealer::JsonReply> packed = dealer.receiveJson();
+    QVERIFY(plain && packed);
+    QCOMPARE(plain->header.payload, "plain");
+    QCOMPARE(packed->header.payload, "packed");
+    QCOMPARE(plain->header.flags, 0x06);
+    QCOMPARE(plain->document, packed->document);
+    QCOMPARE(errorCode(plain->document), "auth_needed");
+}
+
+void TestJsonApiServer::malformedRequestsGetNoReply_data()
+{
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addRow("no delimiter") << QList<QByteArray>{"x", "y", "z"};
+    QTest::addRow("header without body") << QList<QByteArray>{"", QByteArray("\x00\x02", 2)};
+    QTest::addRow("one-byte header")
+            << QList<QByteArray>{"", QByteArray("\x00", 1), json(request("GET", "ping"))};
+    QTest::addRow("compressed body without size")
+            << QList<QByteArray>{"", QByteArray("\x00\x06" "r", 3), QByteArray("\x00\x01", 2)};
+}
+
+void TestJsonApiServer::malformedRequestsGetNoReply()
+{
+    QFETCH(QList<QByteArray>, frames);
+    Dealer dealer(m_context, m_port);
+    dealer.sendFrames(frames);
+    // The next request of the same client is answered, and it is the first reply it gets.
+    dealer.send(0x02, "after", json(request("GET", "ping")));
+    const std::optional<Dealer::JsonReply> reply = dealer.receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(reply->header.payload, "after");
+}
+
+void TestJsonApiServer::forgedUncompressedSizeDropped()
+{
+    const QByteArray document = json(request("GET", "ping"));
+    QByteArray forged = qCompress(document);
+    qToBigEndian<quint32>(0x80000000u, forged.data()); // claims 2 GiB
+    const qint64 peakBefore = peakVirtualBytes();
+
+    Dealer dealer(m_context, m_port);
+    dealer.send(0x06, "forged", forged);
+    dealer.send(0x06, "honest", qCompress(document));
+    const std::optional<Dealer::JsonReply> reply = dealer.receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(reply->header.payload, "honest");
+    QVERIFY(!dealer.receive(200));
+    // Had the server made room for what the body claims, the process would have mapped it.
+    QVERIFY(peakBefore > 0);
+    QCOMPARE_LT(peakVirtualBytes() - peakBefore, qint64(1) << 30);
+}
+
+void TestJsonApiServer::repliesWithoutPayload_data()
+{
+    QTest::addColumn<quint8>("flags");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addRow("neither JSON nor key/value") << quint8(0x00) << json(request("GET", "ping"));
+    QByteArray noTopic;
+    noTopic.append(QByteArray("\x04\x00\x00\x00" "name" "\x01\x00\x00\x00" "x", 13));
+    QTest::addRow("key/value without topic") << quint8(0x01) << noTopic;
+}
+
+void TestJsonApiServer::repliesWithoutPayload()
+{
+    QFETCH(quint8, flags);
+    QFETCH(QByteArray, body);
+    Dealer dealer(m_context, m_port);
+    dealer.send(flags, "r", body);
+    const std::optional<QList<QByteArray>> reply = dealer.receive();
+    QVERIFY(reply);
+    QCOMPARE(*reply, QList<QByteArray>{QByteArray()});
+}
+
+void TestJsonApiServer::invalidJsonGetsParsingError()
+{
+    Dealer dealer(m_context, m_port);
+    QByteArray truncated = json(request("GET", "ping"));
+    truncated.chop(3);
+    dealer.send(0x02, "broken", truncated);
+    const std::optional<Dealer::JsonReply> reply = dealer.receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(reply->header.flags, 0x06);
+    QCOMPARE(reply->header.payload, "broken");
+    QCOMPARE(errorCode(reply->document), "parsing_error");
+    QVERIFY(!errorTitle(reply->document).isEmpty());
+}
+
+void TestJsonApiServer::copiedRoutingIdStartsUnauthenticated()
+{
+    const QByteArray identity = "operator-console";
+    {
+        Dealer first(m_context, m_port, identity);
+        login(first);
+        const std::optional<QVariantMap> ping = first.call(request("GET", "ping"));
+        QVERIFY(ping);
+        QCOMPARE(errorCode(*ping), QString());
+    }
+    // Until the server has seen the first connection go, ZeroMQ ignores a second one under
+    // the same identity; the copying client connects anew until it is heard.
+    std::optional<QVariantMap> reply;
+    for (int attempt = 0; attempt < 40 && !reply; ++attempt) {
+        Dealer second(m_context, m_port, identity);
+        second.sendJson(request("GET", "zones"), QByteArray::number(attempt));
+        if (const std::optional<Dealer::JsonReply> answer = second.receiveJson(250))
+            reply = answer->document;
+    }
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), "auth_needed");
+}
+
+TARVIK_TEST_MAIN(TestJsonApiServer)
+#include "tst_jsonapiserver.moc"

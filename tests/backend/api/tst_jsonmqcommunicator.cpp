@@ -1,0 +1,323 @@
+// The request and update endpoints with a recording handler in place of the dispatcher:
+// binding in the background, key/value uploads, malformed-message logging, connection
+// identities and the replay of a topic's last message to a new subscriber.
+#include "api/server/jsonmqcommunicator.h"
+#include "model/jsonapirequest.h"
+#include "model/keyvaluemessage.h"
+
+#include "apitestsupport.h"
+#include "manualclock.h"
+#include "tarviktest.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QtEndian>
+
+using namespace ApiTest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers every request with its own document and remembers what it was given.
+class RecordingHandler : public ApiRequestHandler
+{
+public:
+    ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) override
+    {
+        QMutexLocker locker(&mutex);
+        messages.append(message);
+        connections.append(connection);
+        return {ApiReply::JsonDocument, json(message.toMap())};
+    }
+
+    QVariant lastMessage()
+    {
+        QMutexLocker locker(&mutex);
+        return messages.value(messages.size() - 1);
+    }
+
+    ApiConnection lastConnection()
+    {
+        QMutexLocker locker(&mutex);
+        return connections.value(connections.size() - 1);
+    }
+
+    QMutex mutex;
+    QVariantList messages;
+    QList<ApiConnection> connections;
+};
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QStringLiteral("malformed")))
+        warnings.append(message);
+    previousHandler(type, context, message);
+}
+
+// Receives without blocking the event loop that the communicator needs.
+std::optional<QList<QByteArray>> receiveSoon(Dealer &dealer)
+{
+    std::optional<QList<QByteArray>> frames;
+    for (int i = 0; i < 500 && !frames; ++i) {
+        frames = dealer.receive(0);
+        if (!frames)
+            QTest::qWait(10);
+    }
+    return frames;
+}
+
+// The next whole update, waited for without blocking the communicator's event loop.
+QList<QByteArray> receiveUpdate(zmq::socket_t &subscriber)
+{
+    QList<QByteArray> frames;
+    for (int i = 0; i < 500; ++i) {
+        zmq::message_t message;
+        while (subscriber.recv(message, zmq::recv_flags::dontwait)) {
+            frames.append(QByteArray(static_cast<const char *>(message.data()),
+                                     qsizetype(message.size())));
+            if (!message.more())
+                return frames;
+        }
+        QTest::qWait(10);
+    }
+    return frames;
+}
+
+} // namespace
+
+class TestJsonMqCommunicator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { previousHandler = qInstallMessageHandler(recordWarnings); }
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+
+    void busyPortRetriedInBackground();
+    void keyValueUploadBecomesPost();
+    void keyValueReplyGoesOutRaw();
+    void malformedLoggedOncePerPeerPerMinute();
+    void sizeChecks_data();
+    void sizeChecks();
+    void newConnectionGetsNewSessionKey();
+    void subscriberGetsLastMessage();
+    void cachedTopicReplaysItsOwnMessage();
+
+private:
+    zmq::context_t m_context;
+};
+
+void TestJsonMqCommunicator::busyPortRetriedInBackground()
+{
+    const quint16 port = freePortPair();
+    zmq::socket_t blocker(m_context, zmq::socket_type::pub);
+    blocker.set(zmq::sockopt::linger, 0);
+    blocker.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
+
+    RecordingHandler handler;
+    JsonMqSettings settings;
+    settings.firstBindRetry = 20ms;
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("TCP Update port .* is already in use!"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("Waiting .* seconds"));
+    // The constructor returns while the port is still taken.
+    JsonMqCommunicator communicator(&handler, port, settings);
+    QVERIFY(!communicator.isBound());
+    QSignalSpy busy(&communicator, &JsonMqCommunicator::portBusy);
+    QSignalSpy bound(&communicator, &JsonMqCommunicator::bound);
+    QTRY_VERIFY(!busy.isEmpty());
+    QCOMPARE(busy.first().first().value<quint16>(), quint16(port + 1));
+
+    blocker.close();
+    QTRY_VERIFY_WITH_TIMEOUT(communicator.isBound(), 10000);
+    QCOMPARE(bound.size(), 1);
+    Dealer dealer(m_context, port);
+    dealer.sendJson(request("GET", "ping"));
+    QVERIFY(receiveSoon(dealer));
+}
+
+void TestJsonMqCommunicator::keyValueUploadBecomesPost()
+{
+    RecordingHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    QVERIFY(communicator.isBound());
+    KeyValueMessage upload(QByteArray("view_3d_bundle_archive"));
+    upload.add("archive", QByteArray("\x00\xff zip", 6));
+    upload.add("part_uid", "{5}");
+    Dealer dealer(m_context, port);
+    dealer.send(0x01, "up", upload.toByteArray());
+    const std::optional<QList<QByteArray>> reply = receiveSoon(dealer);
+    QVERIFY(reply);
+
+    const JsonAPI::Request request = JsonAPI::Request::fromVariant(handler.lastMessage());
+    QCOMPARE(request.method, JsonAPI::Request::Post);
+    QCOMPARE(request.resource, "view_3d_bundle_archive");
+    QVERIFY(!request.id.has_value());
+    QCOMPARE(request.data.size(), size_t(1));
+    const JsonAPI::Entity &entity = request.data.front();
+    QCOMPARE(entity.type, "binary_wrapper");
+    QCOMPARE(entity.attributes.keys(), (QStringList{"archive", "part_uid", "topic"}));
+    QCOMPARE(entity.attributes.value("archive").toByteArray(), QByteArray("\x00\xff zip", 6));
+    QCOMPARE(entity.attributes.value("topic").toByteArray(), "view_3d_bundle_archive");
+}
+
+void TestJsonMqCommunicator::keyValueReplyGoesOutRaw()
+{
+    class Download : public ApiRequestHandler
+    {
+    public:
+        ApiReply handleRequest(const QVariant &, const ApiConnection &) override
+        {
+            return {ApiReply::KeyValue, QByteArray("raw\x00bytes", 9)};
+        }
+    } handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    Dealer dealer(m_context, port);
+    dealer.sendJson(request("GET", "view_3d_model/1"), "dl");
+    const std::optional<QList<QByteArray>> reply = receiveSoon(dealer);
+    QVERIFY(reply);
+    QCOMPARE(*reply, (QList<QByteArray>{QByteArray(), QByteArray("\x00\x01" "dl", 4),
+                                        QByteArray("raw\x00bytes", 9)}));
+}
+
+void TestJsonMqCommunicator::malformedLoggedOncePerPeerPerMinute()
+{
+    RecordingHandler handler;
+    ManualClock clock(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port, {}, nullptr, clock);
+    warnings.clear();
+    Dealer dealer(m_context, port);
+    const auto sendMalformedAndPing = [&] {
+        dealer.sendFrames({"no", "delimiter"});
+        dealer.sendFrames({"", QByteArray("\x00", 1), "short header"});
+        dealer.sendJson(request("GET", "ping"));
+        return receiveSoon(dealer).has_value();
+    };
+    QVERIFY(sendMalformedAndPing());
+    QCOMPARE(warnings.size(), 1);
+    clock.advance(59s);
+    QVERIFY(sendMalformedAndPing());
+    QCOMPARE(warnings.size(), 1);
+    clock.advance(2s);
+    QVERIFY(sendMalformedAndPing());
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.last().contains("127.0.0.1"), qPrintable(warnings.last()));
+}
+
+void TestJsonMqCommunicator::sizeChecks_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("expected"); // -1: refused
+
+    const QByteArray document(3000, 'a');
+    const QByteArray packed = qCompress(document);
+    QByteArray forged = packed;
+    qToBigEndian<quint32>(0x80000000u, forged.data());
+    QByteArray inflated = packed;
+    qToBigEndian<quint32>(quint32(packed.size() * 1100), inflated.data());
+
+    QTest::addRow("honest") << packed << qint64(1 << 20) << qint64(document.size());
+    QTest::addRow("exactly the limit") << packed << qint64(document.size()) << qint64(document.size());
+    QTest::addRow("over the limit") << packed << qint64(document.size() - 1) << qint64(-1);
+    QTest::addRow("claims 2 GiB") << forged << (qint64(4) << 30) << qint64(-1);
+    QTest::addRow("more than zlib can expand") << inflated << (qint64(4) << 30) << qint64(-1);
+    QTest::addRow("no size field") << QByteArray("\x00\x00", 2) << qint64(1 << 20) << qint64(-1);
+    QTest::addRow("empty data") << qCompress(QByteArray()) << qint64(1 << 20) << qint64(0);
+}
+
+void TestJsonMqCommunicator::sizeChecks()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, expected);
+    const std::optional<qint64> size = JsonMqCommunicator::checkedUncompressedSize(body, limit);
+    QCOMPARE(size.value_or(-1), expected);
+    if (size)
+        QCOMPARE(qUncompress(body).size(), *size);
+}
+
+void TestJsonMqCommunicator::newConnectionGetsNewSessionKey()
+{
+    RecordingHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    QByteArray firstKey;
+    {
+        Dealer first(m_context, port, "same-id");
+        first.sendJson(request("GET", "ping"));
+        QVERIFY(receiveSoon(first));
+        first.sendJson(request("GET", "ping"));
+        QVERIFY(receiveSoon(first));
+        QCOMPARE(handler.connections.size(), 2);
+        QCOMPARE(handler.connections[0].sessionKey, handler.connections[1].sessionKey);
+        firstKey = handler.lastConnection().sessionKey;
+        QCOMPARE(handler.lastConnection().identity, "same-id");
+    }
+    std::optional<QList<QByteArray>> reply;
+    for (int attempt = 0; attempt < 40 && !reply; ++attempt) {
+        Dealer second(m_context, port, "same-id");
+        second.sendJson(request("GET", "ping"));
+        for (int i = 0; i < 25 && !reply; ++i) {
+            reply = second.receive(0);
+            if (!reply)
+                QTest::qWait(10);
+        }
+    }
+    QVERIFY(reply);
+    QCOMPARE(handler.lastConnection().identity, "same-id");
+    QVERIFY(handler.lastConnection().sessionKey != firstKey);
+}
+
+void TestJsonMqCommunicator::subscriberGetsLastMessage()
+{
+    RecordingHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    communicator.publish("zones", QVariantMap{{"data", 1}});
+    communicator.publish("zones", QVariantMap{{"data", 2}});
+
+    zmq::socket_t subscriber(m_context, zmq::socket_type::sub);
+    subscriber.set(zmq::sockopt::linger, 0);
+    subscriber.set(zmq::sockopt::subscribe, "zones");
+    subscriber.set(zmq::sockopt::subscribe, "never");
+    subscriber.connect("tcp://127.0.0.1:" + std::to_string(port + 1));
+    const QList<QByteArray> frames = receiveUpdate(subscriber);
+    QCOMPARE(frames.size(), 4);
+    QCOMPARE(frames[0], "zones");
+    QCOMPARE(frames[1], QByteArray());
+    QCOMPARE(frames[2], QByteArray("\x00\x06" "zones", 7));
+    QCOMPARE(QJsonDocument::fromJson(qUncompress(frames[3])).toVariant().toMap().value("data"),
+             QVariant(2));
+    // Nothing was ever published on the other topic.
+    QTest::qWait(50);
+    zmq::message_t more;
+    QVERIFY(!subscriber.recv(more, zmq::recv_flags::dontwait));
+}
+
+void TestJsonMqCommunicator::cachedTopicReplaysItsOwnMessage()
+{
+    RecordingHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    communicator.addCachedTopic("faults");
+    communicator.publishCached("faults", {"{\"full\":1}", "{\"full\":2}"});
+    communicator.publish("faults", QVariantMap{{"changed", 1}});
+
+    zmq::socket_t subscriber(m_context, zmq::socket_type::sub);
+    subscriber.set(zmq::sockopt::linger, 0);
+    subscriber.set(zmq::sockopt::subscribe, "faults");
+    subscriber.connect("tcp://127.0.0.1:" + std::to_string(port + 1));
+    const QList<QByteArray> frames = receiveUpdate(subscriber);
+    QCOMPARE(frames.size(), 5);
+    QCOMPARE(qUncompress(frames[3]), "{\"full\":1}");
+    QCOMPARE(qUncompress(frames[4]), "{\"full\":2}");
+}
+
+TARVIK_TEST_MAIN(TestJsonMqCommunicator)
+#include "tst_jsonmqcommunicator.moc"

@@ -1,0 +1,498 @@
+// The statistics collector against a real statistics database, its minute and 20-minute
+// grid driven by a manual clock: minute and aggregate rows of device and zone entities,
+// the aggregation strategies, aliases, bad reports that must not cost other entities their
+// rows, removed zones and devices, and clock jumps.
+#include "model/zone.h"
+#include "state/shoppartscontroller.h"
+#include "state/statisticscollector.h"
+#include "state/zonescontroller.h"
+#include "storage/statisticsdatabase.h"
+
+#include "manualclock.h"
+#include "sqlitefile.h"
+#include "statetestutils.h"
+#include "tarviktest.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Field = Model::DeviceTypeInfo::Statistics::Field;
+using Strategy = Model::DeviceTypeInfo::Statistics::IntervalStrategy;
+using Group = Model::DeviceTypeInfo::Statistics::Group;
+
+const QDateTime start(QDate(2030, 3, 4), QTime(12, 0), Qt::UTC);
+
+Model::DeviceTypeInfo deviceType(const QString &url, Group group, const std::vector<Field> &fields,
+                                 const QSet<QString> &addressExtensions = {})
+{
+    Model::DeviceTypeInfo type;
+    type.url = QUrl(url);
+    type.statistics = Model::DeviceTypeInfo::Statistics(QUrl(url), group, fields);
+    type.addressExtensions = addressExtensions;
+    return type;
+}
+
+std::vector<Model::DeviceTypeInfo> siteTypes()
+{
+    return {deviceType(u"Lamp.qml"_s, Group::Zone, {{u"power"_s, {}, u"int"_s, Strategy::Average}}),
+            deviceType(u"Sensor.qml"_s, Group::None,
+                       {{u"value"_s, {}, u"double"_s, Strategy::Average}}, {u"channel"_s, u"bus"_s})};
+}
+
+Model::DeviceDescriptor device(const QString &url, const QUuid &zone, int address,
+                               const QVariantMap &data = {})
+{
+    return Model::DeviceDescriptor(QUrl(url), QUuid::createUuid(), zone, 1,
+                                   Model::TypedValue::fromInteger(address), data,
+                                   QUuid::createUuid());
+}
+
+QVariantMap power(int value)
+{
+    return {{u"power"_s, value}};
+}
+
+} // namespace
+
+class tst_StatisticsCollector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void heldReportWritesEveryMinuteAndWindow();
+    void zoneEntityInterleavesItsDevices();
+    void deviceAliasDescription();
+    void strategies_data();
+    void strategies();
+    void singleSampleGoesOutAsItCame();
+    void badReportCostsOnlyItsEntity_data();
+    void badReportCostsOnlyItsEntity();
+    void removedZonesAndDevicesStopWriting();
+    void lateMinuteFlush_data();
+    void lateMinuteFlush();
+    void nextBoundary_data();
+    void nextBoundary();
+    void firstFlushAtTheComingBoundary();
+    void reportsBeforeTypesAreDropped();
+
+private:
+    // Moves the clock to each whole minute up to `until` and runs the flushes the timers
+    // would run there, the minute flush first.
+    void runMinutes(const QDateTime &until);
+    // Rows of the table for an entity found by any of its uids: (time, data).
+    QList<QPair<QDateTime, QByteArray>> rows(const QString &table, const QUuid &uid) const;
+    SqliteFile statisticsFile() const
+    {
+        return SqliteFile(site->dir.filePath(u"db/statistics.sqlite"_s));
+    }
+
+    std::unique_ptr<ManualClock> clock;
+    std::unique_ptr<StateTest::Site> site;
+    std::unique_ptr<ShopPartsController> shopParts;
+    std::unique_ptr<ZonesController> zones;
+    std::unique_ptr<StatisticsDatabase> database;
+    std::unique_ptr<StatisticsCollector> collector;
+    QUuid hall;
+};
+
+void tst_StatisticsCollector::init()
+{
+    clock = std::make_unique<ManualClock>(start);
+    site = std::make_unique<StateTest::Site>();
+    shopParts = std::make_unique<ShopPartsController>(site->storage, site->journal);
+    QVERIFY(shopParts->load({}));
+    zones = std::make_unique<ZonesController>(*shopParts, site->storage, site->journal,
+                                              site->translator);
+    QVERIFY(zones->load({}));
+    Model::Zone zone;
+    zone.name = u"Hall"_s;
+    zone.partUid = QUuid::createUuid();
+    hall = zones->addZone(zone);
+    QVERIFY(!hall.isNull());
+    database = std::make_unique<StatisticsDatabase>(site->dir.filePath(u"db"_s), nullptr, *clock);
+    collector = std::make_unique<StatisticsCollector>(zones.get(), database.get(), nullptr, *clock);
+    collector->setDeviceTypes(siteTypes());
+}
+
+void tst_StatisticsCollector::cleanup()
+{
+    collector.reset();
+    database.reset();
+    zones.reset();
+    shopParts.reset();
+    site.reset();
+    clock.reset();
+}
+
+void tst_StatisticsCollector::runMinutes(const QDateTime &until)
+{
+    QDateTime minute = StatisticsCollector::nextBoundary(clock->now().toUTC(),
+                                                         StatisticsCollector::MinuteMs);
+    for (; minute <= until; minute = minute.addSecs(60)) {
+        clock->set(minute);
+        collector->flush();
+        if (minute.time().minute() % 20 == 0)
+            collector->flushAggregates();
+    }
+}
+
+QList<QPair<QDateTime, QByteArray>> tst_StatisticsCollector::rows(const QString &table,
+                                                                  const QUuid &uid) const
+{
+    QList<QPair<QDateTime, QByteArray>> result;
+    const auto found = statisticsFile().rows(
+            u"SELECT e.time, e.data FROM %1 e JOIN EntityAliases a ON a.entity_id = e.entity_id"
+            " WHERE hex(a.uid) = '%2' ORDER BY e.time"_s.arg(
+                    table, QString::fromLatin1(uid.toRfc4122().toHex().toUpper())));
+    for (const QVariantList &row : found) {
+        result.append({QDateTime::fromMSecsSinceEpoch(row.at(0).toLongLong(), Qt::UTC),
+                       row.at(1).toByteArray()});
+    }
+    return result;
+}
+
+void tst_StatisticsCollector::heldReportWritesEveryMinuteAndWindow()
+{
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    clock->set(start.addSecs(10));
+    collector->logStatistics(lamp, power(37));
+    runMinutes(start.addSecs(41 * 60));
+
+    const auto minutes = rows(u"Entries"_s, lamp.uid);
+    QCOMPARE(minutes.size(), 41);
+    for (int i = 0; i < minutes.size(); ++i) {
+        QCOMPARE(minutes.at(i).first, start.addSecs(60 * (i + 1)));
+        QCOMPARE(minutes.at(i).second, QByteArray::fromHex("25000000"));
+    }
+    const auto entity = statisticsFile().rows(u"SELECT type, blob_schema FROM Entities"_s);
+    QCOMPARE(entity.size(), 1);
+    QCOMPARE(entity.first().at(0).toString(), u"Lamp.qml"_s);
+    QCOMPARE(entity.first().at(1).toString(), u"[[\"power\",\"int\"]]"_s);
+
+    // One row per window end, rewritten while the window runs. The first window has data
+    // from 12:01 only, and the uncovered minute weighs as nothing: 37 * 19 / 20.
+    const auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 3);
+    const QList<QTime> ends{QTime(12, 20), QTime(12, 40), QTime(13, 0)};
+    const QList<int> values{35, 37, 37};
+    for (int i = 0; i < windows.size(); ++i) {
+        QCOMPARE(windows.at(i).first, QDateTime(start.date(), ends.at(i), Qt::UTC));
+        QCOMPARE(StatisticsDatabase::decodeBlob({{u"power"_s, StatisticsDatabase::Data::Int}},
+                                                windows.at(i).second),
+                 QVariantList{values.at(i)});
+    }
+}
+
+void tst_StatisticsCollector::zoneEntityInterleavesItsDevices()
+{
+    const Model::DeviceDescriptor lampA = device(u"Lamp.qml"_s, hall, 1);
+    const Model::DeviceDescriptor lampB = device(u"Lamp.qml"_s, hall, 2);
+    collector->logStatistics(lampA, power(100));
+    runMinutes(start.addSecs(60));
+    collector->logStatistics(lampA, power(100));
+    clock->set(start.addSecs(90));
+    collector->logStatistics(lampB, power(0));
+    runMinutes(start.addSecs(120));
+
+    const Model::Statistics series = database->get(lampB.uid, u"Lamp.qml"_s, start,
+                                                   start.addSecs(120), StatisticsDatabase::Minute);
+    QCOMPARE(series.items.size(), size_t(1));
+    std::vector<Model::Statistics::Sample> expected{
+            {start.addSecs(60), {100}}, {start.addSecs(120), {50}}};
+    QCOMPARE(series.items.front().values, expected);
+    // The zone and both lamps name one entity.
+    QCOMPARE(statisticsFile().value(u"SELECT COUNT(DISTINCT entity_id) FROM EntityAliases"_s).toInt(), 1);
+    QCOMPARE(statisticsFile().value(u"SELECT COUNT(*) FROM EntityAliases"_s).toInt(), 3);
+    const QString zoneText = statisticsFile()
+                                     .value(u"SELECT description FROM EntityAliases WHERE hex(uid) = '%1'"_s.arg(
+                                             QString::fromLatin1(hall.toRfc4122().toHex().toUpper())))
+                                     .toString();
+    QCOMPARE(zoneText, u"{\"collection\":\"zone\",\"interface\":\"Lamp.qml\",\"name\":\"Hall\"}"_s);
+}
+
+void tst_StatisticsCollector::deviceAliasDescription()
+{
+    const Model::DeviceDescriptor sensor = device(
+            u"Sensor.qml"_s, hall, 5, {{u"name"_s, u"Porch"_s}, {u"channel"_s, 2}});
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 21.5}});
+    runMinutes(start.addSecs(60));
+
+    const QString text = statisticsFile()
+                                 .value(u"SELECT description FROM EntityAliases WHERE hex(uid) = '%1'"_s.arg(
+                                         QString::fromLatin1(sensor.uid.toRfc4122().toHex().toUpper())))
+                                 .toString();
+    // Extensions in name order, an absent one as null.
+    QCOMPARE(text, u"{\"address\":[5,null,2],\"collection\":\"none\",\"interface\":\"Sensor.qml\","
+                   "\"name\":\"Porch\",\"radio\":\"%1\",\"type\":\"Sensor.qml\"}"_s.arg(
+                           sensor.radioUid.toString()));
+}
+
+void tst_StatisticsCollector::strategies_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("strategy");
+    // Sample times in seconds from the window's start (the window is 60 s); a null value
+    // is a sample without the field.
+    QTest::addColumn<QList<int>>("offsets");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QVariant>("expected");
+
+    using D = StatisticsDatabase::Data;
+    QTest::addRow("average: held false, true from the middle")
+            << int(D::Bool) << 0 << QList<int>{-30, 30} << QVariantList{false, true} << QVariant(true);
+    QTest::addRow("average: true for the last 29 s")
+            << int(D::Bool) << 0 << QList<int>{-30, 31} << QVariantList{false, true} << QVariant(false);
+    QTest::addRow("average: int 2.9 truncates to 2")
+            << int(D::Int) << 0 << QList<int>{-10, 30} << QVariantList{2.9, 2.9} << QVariant(2);
+    QTest::addRow("average: int -2.9 truncates to -2")
+            << int(D::Int) << 0 << QList<int>{-10, 30} << QVariantList{-2.9, -2.9} << QVariant(-2);
+    QTest::addRow("average: time-weighted")
+            << int(D::Double) << 0 << QList<int>{-5, 15, 45} << QVariantList{0.0, 40.0, 100.0}
+            << QVariant(45.0);
+    QTest::addRow("average: uncovered start weighs nothing")
+            << int(D::Double) << 0 << QList<int>{30, 45} << QVariantList{10.0, 10.0} << QVariant(5.0);
+    QTest::addRow("average: sample without the field counts 0")
+            << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{QVariant(), 10.0}
+            << QVariant(5.0);
+    QTest::addRow("earliest: first in the window")
+            << int(D::Double) << 1 << QList<int>{-10, 10, 50} << QVariantList{1.0, 2.0, 3.0}
+            << QVariant(2.0);
+    QTest::addRow("earliest: none in the window takes the first")
+            << int(D::Double) << 1 << QList<int>{-20, -10} << QVariantList{1.0, 2.0} << QVariant(1.0);
+    QTest::addRow("latest: last at or before the end")
+            << int(D::Double) << 2 << QList<int>{-10, 10, 70} << QVariantList{1.0, 2.0, 3.0}
+            << QVariant(2.0);
+    QTest::addRow("latest: all after the end takes the last")
+            << int(D::Double) << 2 << QList<int>{61, 62} << QVariantList{5.0, 6.0} << QVariant(6.0);
+    QTest::addRow("min: inside the window only")
+            << int(D::Double) << 3 << QList<int>{-10, 10, 20, 30, 70}
+            << QVariantList{0.0, 5.0, 3.0, 3.0, -1.0} << QVariant(3.0);
+    QTest::addRow("max: inside the window only")
+            << int(D::Double) << 4 << QList<int>{-10, 10, 20, 30, 70}
+            << QVariantList{9.0, 5.0, 3.0, 3.0, 12.0} << QVariant(5.0);
+    QTest::addRow("min: nothing inside takes the first")
+            << int(D::Double) << 3 << QList<int>{-20, -10} << QVariantList{4.0, 7.0} << QVariant(4.0);
+    QTest::addRow("max: nothing inside takes the one after")
+            << int(D::Double) << 4 << QList<int>{-20, 70} << QVariantList{4.0, 7.0} << QVariant(7.0);
+    QTest::addRow("unknown strategy gives 0")
+            << int(D::Double) << 9 << QList<int>{0, 30} << QVariantList{4.0, 7.0} << QVariant(0.0);
+}
+
+void tst_StatisticsCollector::strategies()
+{
+    QFETCH(int, type);
+    QFETCH(int, strategy);
+    QFETCH(QList<int>, offsets);
+    QFETCH(QVariantList, values);
+    QFETCH(QVariant, expected);
+
+    StatisticsCollector::EntityBuffer buffer;
+    buffer.blobSchema = {{u"v"_s, StatisticsDatabase::Data::Type(type)}};
+    buffer.strategies.insert(u"v"_s, strategy);
+    for (int i = 0; i < offsets.size(); ++i) {
+        QVariantMap map;
+        if (values.at(i).isValid())
+            map.insert(u"v"_s, values.at(i));
+        buffer.samples.append({start.addSecs(offsets.at(i)), map});
+    }
+    const auto result = StatisticsCollector::aggregateWindow(buffer, start, start.addSecs(60));
+    QVERIFY(result);
+    QCOMPARE(result->first, start.addSecs(60));
+    QCOMPARE(result->second.value(u"v"_s), expected);
+}
+
+void tst_StatisticsCollector::singleSampleGoesOutAsItCame()
+{
+    StatisticsCollector::EntityBuffer buffer;
+    buffer.blobSchema = {{u"v"_s, StatisticsDatabase::Data::Int}};
+    QVERIFY(!StatisticsCollector::aggregateWindow(buffer, start, start.addSecs(60)));
+
+    const QVariantMap map{{u"v"_s, 2.7}, {u"extra"_s, u"kept"_s}};
+    buffer.samples.append({start.addSecs(-600), map});
+    const auto result = StatisticsCollector::aggregateWindow(buffer, start, start.addSecs(60));
+    QVERIFY(result);
+    QCOMPARE(result->first, start.addSecs(60));
+    QCOMPARE(result->second, map);
+}
+
+void tst_StatisticsCollector::badReportCostsOnlyItsEntity_data()
+{
+    QTest::addColumn<QVariant>("report");
+    QTest::addRow("no map") << QVariant(u"broken"_s);
+    QTest::addRow("empty map") << QVariant(QVariantMap());
+    QTest::addRow("map without the field") << QVariant(QVariantMap{{u"other"_s, 1}});
+}
+
+void tst_StatisticsCollector::badReportCostsOnlyItsEntity()
+{
+    QFETCH(QVariant, report);
+    const Model::DeviceDescriptor bad = device(u"Sensor.qml"_s, hall, 1);
+    const Model::DeviceDescriptor good = device(u"Sensor.qml"_s, hall, 2);
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    collector->logStatistics(bad, report);
+    collector->logStatistics(good, QVariantMap{{u"value"_s, 4.5}});
+    collector->logStatistics(lamp, power(60));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"without field"_s));
+    runMinutes(start.addSecs(60));
+
+    QCOMPARE(rows(u"Entries"_s, good.uid).size(), 1);
+    QCOMPARE(rows(u"Entries"_s, lamp.uid).size(), 1);
+    QCOMPARE(rows(u"HourlyEntries"_s, lamp.uid).size(), 1);
+    QVERIFY(rows(u"Entries"_s, bad.uid).isEmpty());
+
+    // A good report next to the bad one fills the window.
+    clock->set(start.addSecs(90));
+    collector->logStatistics(bad, QVariantMap{{u"value"_s, 8.0}});
+    runMinutes(start.addSecs(120));
+    const auto filled = rows(u"Entries"_s, bad.uid);
+    QCOMPARE(filled.size(), 1);
+    QCOMPARE(StatisticsDatabase::decodeBlob({{u"value"_s, StatisticsDatabase::Data::Double}},
+                                            filled.first().second),
+             QVariantList{4.0});
+    QCOMPARE(rows(u"Entries"_s, good.uid).size(), 2);
+}
+
+void tst_StatisticsCollector::removedZonesAndDevicesStopWriting()
+{
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 1);
+    const Model::DeviceDescriptor sensor = device(u"Sensor.qml"_s, hall, 2);
+    const Model::DeviceDescriptor kept = device(u"Sensor.qml"_s, hall, 3);
+    collector->logStatistics(lamp, power(100));
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 1.0}});
+    collector->logStatistics(kept, QVariantMap{{u"value"_s, 1.0}});
+    runMinutes(start.addSecs(60));
+    QCOMPARE(rows(u"Entries"_s, hall).size(), 1);
+
+    QCOMPARE(zones->removeZones(hall), ChangeResult::Done);
+    QCoreApplication::processEvents(); // the queued refresh
+    collector->retainDevices({lamp.uid, kept.uid});
+    runMinutes(start.addSecs(120));
+    // A late report into the removed zone starts no new entity either.
+    collector->logStatistics(lamp, power(100));
+    runMinutes(start.addSecs(180));
+
+    QCOMPARE(rows(u"Entries"_s, hall).size(), 1);
+    QCOMPARE(rows(u"Entries"_s, sensor.uid).size(), 1);
+    QCOMPARE(rows(u"Entries"_s, kept.uid).size(), 3);
+}
+
+void tst_StatisticsCollector::lateMinuteFlush_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("written");
+    QTest::addRow("on time") << 0 << true;
+    QTest::addRow("30 s late") << 30000 << true;
+    QTest::addRow("31 s late") << 31000 << false;
+    QTest::addRow("31 s early") << -31000 << false;
+}
+
+void tst_StatisticsCollector::lateMinuteFlush()
+{
+    QFETCH(int, lateMs);
+    QFETCH(bool, written);
+    const Model::DeviceDescriptor sensor = device(u"Sensor.qml"_s, hall, 1);
+    clock->set(start.addSecs(10));
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 3.0}});
+    clock->set(start.addSecs(60).addMSecs(lateMs));
+    if (!written)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"far from its boundary"_s));
+    collector->flush();
+    QCOMPARE(rows(u"Entries"_s, sensor.uid).size(), written ? 1 : 0);
+
+    // Realigned to the grid from the flush's time: the next whole minute is on time, and
+    // a resynchronisation has dropped the held value.
+    const QDateTime next = StatisticsCollector::nextBoundary(clock->now(), 60000);
+    clock->set(next);
+    collector->flush();
+    const auto all = rows(u"Entries"_s, sensor.uid);
+    QCOMPARE(all.size(), written ? 2 : 0);
+    if (written)
+        QCOMPARE(all.last().first, next);
+}
+
+void tst_StatisticsCollector::nextBoundary_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<qint64>("period");
+    QTest::addColumn<QDateTime>("expected");
+    const QDate day(2030, 3, 30);
+    const auto at = [](const QDate &date, int h, int m, int s = 0, int ms = 0) {
+        return QDateTime(date, QTime(h, m, s, ms), Qt::UTC);
+    };
+    QTest::addRow("minute, 10 ms before") << at(day, 12, 19, 59, 990) << qint64(60000)
+                                          << at(day, 12, 20);
+    QTest::addRow("window, 10 ms before") << at(day, 12, 19, 59, 990) << qint64(1200000)
+                                          << at(day, 12, 20);
+    QTest::addRow("minute, on the boundary") << at(day, 12, 20) << qint64(60000)
+                                             << at(day, 12, 21);
+    QTest::addRow("window, on the boundary") << at(day, 12, 20) << qint64(1200000)
+                                             << at(day, 12, 40);
+    QTest::addRow("window, last of the day") << at(day, 23, 40) << qint64(1200000)
+                                             << at(day.addDays(1), 0, 0);
+    QTest::addRow("minute, last of the day") << at(day, 23, 59, 30) << qint64(60000)
+                                             << at(day.addDays(1), 0, 0);
+}
+
+void tst_StatisticsCollector::nextBoundary()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(qint64, period);
+    QFETCH(QDateTime, expected);
+    const QDateTime boundary = StatisticsCollector::nextBoundary(time, period);
+    QCOMPARE(boundary, expected);
+    QCOMPARE(boundary.timeSpec(), Qt::UTC);
+}
+
+void tst_StatisticsCollector::firstFlushAtTheComingBoundary()
+{
+    collector.reset();
+    const QDateTime late(start.date(), QTime(12, 19, 59, 990), Qt::UTC);
+    clock->set(late);
+    collector = std::make_unique<StatisticsCollector>(zones.get(), database.get(), nullptr, *clock);
+    collector->setDeviceTypes(siteTypes());
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 1);
+    collector->logStatistics(lamp, power(20));
+    const QDateTime boundary(start.date(), QTime(12, 20), Qt::UTC);
+    clock->set(boundary);
+    collector->flush();
+    collector->flushAggregates();
+
+    const auto minutes = rows(u"Entries"_s, hall);
+    QCOMPARE(minutes.size(), 1);
+    QCOMPARE(minutes.first().first, boundary);
+    const auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first().first, boundary);
+}
+
+void tst_StatisticsCollector::reportsBeforeTypesAreDropped()
+{
+    collector->setDeviceTypes({});
+    const Model::DeviceDescriptor sensor = device(u"Other.qml"_s, hall, 7);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"Could not find statistics schema for device.*Other.qml.*7"_s));
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 1.0}});
+    runMinutes(start.addSecs(60));
+    QCOMPARE(statisticsFile().value(u"SELECT COUNT(*) FROM Entries"_s).toInt(), 0);
+
+    // A type given earlier keeps its schema when a later call leaves it out.
+    collector->setDeviceTypes(siteTypes());
+    collector->setDeviceTypes({});
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 1);
+    collector->logStatistics(lamp, power(5));
+    runMinutes(start.addSecs(120));
+    QCOMPARE(rows(u"Entries"_s, lamp.uid).size(), 1);
+}
+
+TARVIK_TEST_MAIN(tst_StatisticsCollector)
+#include "tst_statisticscollector.moc"
