@@ -1,0 +1,227 @@
+// Import of 3D bundle archives into the 3D items controller. The archive comes from a
+// client, so nothing in it is trusted: entry names must be relative paths of plain names,
+// links are refused, sizes are checked before anything is written, and the manifest's file
+// names must be plain names before they are looked up in the unpacked folder.
+
+#include "state/view3ditemscontroller.h"
+
+#include "storage/filemanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 UnixFileTypeMask = 0170000;
+constexpr quint32 UnixSymbolicLink = 0120000;
+
+// The entry's path below the target folder as its plain-name parts, or nothing when the
+// name is absolute, names a drive, climbs with ".." or is otherwise no plain relative path.
+std::optional<QStringList> entryParts(const QString &name, bool *isFolder)
+{
+    QString path = name;
+    *isFolder = path.endsWith(u'/');
+    if (*isFolder)
+        path.chop(1);
+    const QStringList parts = path.split(u'/');
+    for (const QString &part : parts) {
+        if (!Model::View3DBundle::isPlainFileName(part))
+            return std::nullopt;
+    }
+    return parts;
+}
+
+bool isLink(const QuaZipFileInfo64 &info)
+{
+    return info.isSymbolicLink()
+           || ((info.externalAttr >> 16) & UnixFileTypeMask) == UnixSymbolicLink;
+}
+
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir &target) const
+{
+    QuaZip zip(archiveFile);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        qWarning("3D bundle archive refused: not a readable ZIP archive");
+        return false;
+    }
+    // Every entry is checked before the first byte is written, so that a refused archive
+    // leaves nothing behind.
+    struct Entry
+    {
+        QString name;
+        QStringList parts;
+        bool folder = false;
+        qint64 size = 0;
+    };
+    std::vector<Entry> entries;
+    qint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        if (int(entries.size()) >= m_limits.maxEntries) {
+            qWarning("3D bundle archive refused: more than %d entries", m_limits.maxEntries);
+            return false;
+        }
+        Entry entry;
+        entry.name = info.name;
+        const std::optional<QStringList> parts = entryParts(info.name, &entry.folder);
+        if (!parts) {
+            qWarning("3D bundle archive refused: entry \"%s\" would land outside its folder",
+                     qUtf8Printable(info.name));
+            return false;
+        }
+        if (isLink(info)) {
+            qWarning("3D bundle archive refused: entry \"%s\" is a link",
+                     qUtf8Printable(info.name));
+            return false;
+        }
+        if (info.isEncrypted()) {
+            qWarning("3D bundle archive refused: entry \"%s\" is encrypted",
+                     qUtf8Printable(info.name));
+            return false;
+        }
+        entry.parts = *parts;
+        entry.size
+                = qint64(qMin<quint64>(info.uncompressedSize, quint64(m_limits.maxTotalSize) + 1));
+        total += entry.size;
+        if (entry.size > m_limits.maxEntrySize || total > m_limits.maxTotalSize) {
+            qWarning("3D bundle archive refused: entry \"%s\" unpacks to more than allowed",
+                     qUtf8Printable(info.name));
+            return false;
+        }
+        entries.push_back(entry);
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return false;
+
+    for (const Entry &entry : entries) {
+        const QString relative = entry.parts.join(u'/');
+        if (entry.folder) {
+            if (!target.mkpath(relative))
+                return false;
+            continue;
+        }
+        if (entry.parts.size() > 1
+            && !target.mkpath(QStringList(entry.parts.mid(0, entry.parts.size() - 1)).join(u'/')))
+            return false;
+        if (!zip.setCurrentFile(entry.name, QuaZip::csSensitive))
+            return false;
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QFile out(target.filePath(relative));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        // The directory's sizes may lie: stop at the declared size whatever the stream holds.
+        qint64 written = 0;
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = in.read(chunk.data(), chunk.size());
+            if (read < 0)
+                return false;
+            if (read == 0)
+                break;
+            written += read;
+            if (written > entry.size) {
+                qWarning("3D bundle archive refused: entry \"%s\" holds more than it declares",
+                         qUtf8Printable(entry.name));
+                return false;
+            }
+            if (out.write(chunk.constData(), read) != read)
+                return false;
+        }
+        in.close();
+        if (in.getZipError() != UNZ_OK)
+            return false;
+    }
+    return true;
+}
+
+std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &archive,
+                                                           const QUuid &partUid)
+{
+    QTemporaryDir unpacked;
+    if (!unpacked.isValid())
+        return {};
+    {
+        QTemporaryDir packed;
+        if (!packed.isValid())
+            return {};
+        const QString archiveFile = packed.filePath(u"archive.zip"_s);
+        QFile file(archiveFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+            return {};
+        file.close();
+        if (!unpackArchive(archiveFile, QDir(unpacked.path())))
+            return {};
+    }
+    const QDir folder(unpacked.path());
+
+    const std::optional<QByteArray> manifestText = readFile(folder.filePath(u"manifest.json"_s));
+    if (!manifestText) {
+        qWarning("3D bundle archive refused: it has no manifest.json");
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument manifest = QJsonDocument::fromJson(*manifestText, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !manifest.isObject()) {
+        qWarning("3D bundle archive refused: manifest.json is no JSON object: %s",
+                 qUtf8Printable(parseError.errorString()));
+        return {};
+    }
+    QString reason;
+    std::optional<Model::View3DBundle> bundle
+            = Model::View3DBundle::fromManifest(manifest.toVariant(), &reason);
+    if (!bundle) {
+        qWarning("3D bundle archive refused: %s", qUtf8Printable(reason));
+        return {};
+    }
+
+    // One file at a time, straight into the store; the controller's bundle never holds it.
+    for (Model::View3DItem &item : bundle->items) {
+        QString path = QString::fromLatin1(item.modelHash);
+        if (!path.endsWith(u".mesh"_s))
+            path += u".mesh"_s;
+        const std::optional<QByteArray> mesh = readFile(folder.filePath(path));
+        if (!mesh)
+            continue;
+        item.modelHash = Model::View3DModel::hash(*mesh);
+        m_storage.addMesh(*mesh);
+    }
+    for (Model::View3DTexture &texture : bundle->textures) {
+        const std::vector<QString> matches
+                = FileManager::findFiles(folder, {QString::fromUtf8(texture.imageHash) + u'*'});
+        if (matches.size() != 1)
+            continue;
+        std::optional<QByteArray> data = readFile(folder.filePath(matches.front()));
+        if (!data)
+            continue;
+        Model::View3DImage image;
+        image.data = std::move(*data);
+        image.type = QFileInfo(matches.front()).suffix();
+        texture.imageHash = Model::View3DImage::hash(image.data);
+        m_storage.addImage(image);
+    }
+    return addBundle(*bundle, partUid);
+}

@@ -1,0 +1,215 @@
+#include "state/view3dcamerapointscontroller.h"
+
+#include "state/shoppartscontroller.h"
+#include "state/view3ditemscontroller.h"
+#include "state/zonescontroller.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QMutexLocker>
+
+using namespace Qt::StringLiterals;
+
+View3DCameraPointsController::View3DCameraPointsController(ShopPartsController &shopParts,
+                                                           ZonesController &zones,
+                                                           View3DItemsController &items,
+                                                           DbManager *database,
+                                                           SystemLogDatabase &journal)
+    : m_shopParts(shopParts)
+    , m_zones(zones)
+    , m_items(items)
+    , m_journal(journal)
+    , m_storage(database)
+{
+    connect(&m_shopParts, &ShopPartsController::partsRemoved, this,
+            &View3DCameraPointsController::cleanupDanglingItems);
+    connect(&m_zones, &ZonesController::zonesRemoved, this,
+            &View3DCameraPointsController::cleanupDanglingZoneUids);
+    connect(&m_items, &View3DItemsController::itemsUpdated, this,
+            &View3DCameraPointsController::cleanupDanglingOpacityOverrdies);
+}
+
+void View3DCameraPointsController::load()
+{
+    const std::vector<Model::View3DCameraPoint> stored = m_storage.load();
+    QMutexLocker locker(&m_mutex);
+    for (const Model::View3DCameraPoint &point : stored)
+        m_points.insert(point.uid, point);
+}
+
+QHash<QUuid, Model::View3DCameraPoint> View3DCameraPointsController::cameraPoints() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_points;
+}
+
+QUuid View3DCameraPointsController::addCameraPoints(const Model::View3DCameraPoint &point)
+{
+    Model::View3DCameraPoint added = point;
+    added.uid = QUuid::createUuid();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_storage.add(added);
+        m_points.insert(added.uid, added);
+    }
+    m_journal.logSystem(
+            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена 3D камера '%1'")),
+            {added.name});
+    emit cameraPointsChanged();
+    return added.uid;
+}
+
+bool View3DCameraPointsController::changeCameraPoints(const Model::View3DCameraPoint &point)
+{
+    QString oldName;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_points.find(point.uid);
+        if (it == m_points.end())
+            return false;
+        oldName = it->name;
+        m_storage.change(point);
+        *it = point;
+    }
+    if (oldName == point.name)
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена 3D камера '%1'")),
+                {point.name});
+    else
+        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                             "Изменена 3D камера '%1' -> '%2'")),
+                            {oldName, point.name});
+    emit cameraPointsChanged();
+    return true;
+}
+
+bool View3DCameraPointsController::removeCameraPoints(const std::vector<QUuid> &uids)
+{
+    QStringList removed;
+    QStringList orphaned;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const QUuid &uid : uids) {
+            const auto it = m_points.find(uid);
+            if (it == m_points.end())
+                continue;
+            removed.append(it->name);
+            m_points.erase(it);
+            m_storage.remove(uid);
+        }
+        // Also repairs parent references that dangled before this call.
+        for (Model::View3DCameraPoint &point : m_points) {
+            if (point.parentCameraUid.isNull() || m_points.contains(point.parentCameraUid))
+                continue;
+            point.parentCameraUid = QUuid();
+            m_storage.change(point);
+            orphaned.append(point.name);
+        }
+    }
+    if (!removed.isEmpty())
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D камеры [%1]")),
+                {removed.join(u", "_s)});
+    if (!orphaned.isEmpty())
+        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
+                                    "SystemMessage", "Очищены родительские камеры для камер [%1]")),
+                            {orphaned.join(u", "_s)});
+    emit cameraPointsChanged();
+    return true;
+}
+
+void View3DCameraPointsController::cleanupDanglingItems()
+{
+    // A plan parts table that could not be read says nothing about which parts are gone.
+    if (!m_shopParts.isLoaded())
+        return;
+    const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
+    QStringList removed;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = m_points.begin(); it != m_points.end();) {
+            if (parts.contains(it->partUid)) {
+                ++it;
+                continue;
+            }
+            removed.append(it->name);
+            m_storage.remove(it->uid);
+            it = m_points.erase(it);
+        }
+    }
+    if (!removed.isEmpty())
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D камеры [%1]")),
+                {removed.join(u", "_s)});
+    emit cameraPointsChanged();
+}
+
+template<typename Entries, typename IsGone>
+void View3DCameraPointsController::dropReferences(Entries Model::View3DCameraPoint::*list,
+                                                  IsGone isGone, const char *text)
+{
+    QStringList changed;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (Model::View3DCameraPoint &point : m_points) {
+            if (std::erase_if(point.*list, isGone) == 0)
+                continue;
+            changed.append(point.name);
+            m_storage.change(point);
+        }
+    }
+    if (!changed.isEmpty())
+        m_journal.logSystem(QString::fromUtf8(text), {changed.join(u", "_s)});
+}
+
+void View3DCameraPointsController::cleanupDanglingZoneUids()
+{
+    const QHash<QUuid, Model::Zone> zones = m_zones.zones();
+    dropReferences(
+            &Model::View3DCameraPoint::zones,
+            [&zones](const QUuid &uid) { return !zones.contains(uid); },
+            QT_TRANSLATE_NOOP("SystemMessage",
+                              "Очищены ссылки на удаленные зоны в 3D камерах [%1]"));
+}
+
+void View3DCameraPointsController::cleanupDanglingButtonUids()
+{
+    if (!m_buttonUids)
+        return;
+    const QSet<QUuid> buttons = m_buttonUids();
+    dropReferences(
+            &Model::View3DCameraPoint::buttons,
+            [&buttons](const Model::View3DCameraPoint::ButtonOverride &overlay) {
+                return !buttons.contains(overlay.uid);
+            },
+            QT_TRANSLATE_NOOP("SystemMessage",
+                              "Очищены ссылки на удаленные кнопки в 3D камерах [%1]"));
+}
+
+void View3DCameraPointsController::cleanupDanglingIndicatorUids()
+{
+    if (!m_indicatorUids)
+        return;
+    const QSet<QUuid> indicators = m_indicatorUids();
+    dropReferences(
+            &Model::View3DCameraPoint::indicators,
+            [&indicators](const Model::View3DCameraPoint::IndicatorOverride &overlay) {
+                return !indicators.contains(overlay.uid);
+            },
+            QT_TRANSLATE_NOOP("SystemMessage",
+                              "Очищены ссылки на удаленные индикаторы в 3D камерах [%1]"));
+}
+
+void View3DCameraPointsController::cleanupDanglingOpacityOverrdies()
+{
+    const Model::View3DBundle scene = m_items.bundle();
+    QSet<QUuid> items;
+    for (const Model::View3DItem &item : scene.items)
+        items.insert(item.uid);
+    dropReferences(
+            &Model::View3DCameraPoint::opacityOverrides,
+            [&items](const Model::View3DCameraPoint::OpacityOverride &entry) {
+                return !items.contains(entry.uid);
+            },
+            QT_TRANSLATE_NOOP("SystemMessage",
+                              "Очищены ссылки на удаленные 3D модели в 3D камерах [%1]"));
+}

@@ -1,0 +1,250 @@
+#include "state/view3ditemscontroller.h"
+
+#include "state/shoppartscontroller.h"
+#include "state/zonescontroller.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+using namespace Qt::StringLiterals;
+
+View3DItemsController::View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
+                                             SystemLogDatabase &journal,
+                                             const QString &backendFolder, QObject *parent)
+    : QObject(parent)
+    , m_db(QDir(backendFolder), u"view3ditems_storage"_s, DbManager::Wal)
+    , m_storage(&m_db)
+    , m_shopParts(shopParts)
+    , m_zones(zones)
+    , m_journal(journal)
+{
+    connect(&m_shopParts, &ShopPartsController::partsRemoved, this,
+            &View3DItemsController::cleanupDanglingItems);
+    connect(&m_zones, &ZonesController::zonesRemoved, this,
+            &View3DItemsController::cleanupDanglingZoneProxies);
+}
+
+DbManager *View3DItemsController::dbManager()
+{
+    return &m_db;
+}
+
+void View3DItemsController::load()
+{
+    Model::View3DBundle stored = m_storage.loadLightweightBundle();
+    QMutexLocker locker(&m_mutex);
+    m_bundle = std::move(stored);
+}
+
+Model::View3DBundle View3DItemsController::bundle() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_bundle;
+}
+
+std::optional<QByteArray> View3DItemsController::model(const QByteArray &hash) const
+{
+    return m_storage.loadMesh(hash);
+}
+
+std::optional<Model::View3DImage> View3DItemsController::texture(const QByteArray &hash) const
+{
+    return m_storage.loadImage(hash);
+}
+
+bool View3DItemsController::changeItems(const Model::View3DItem &item)
+{
+    QString oldName;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it
+                = std::find_if(m_bundle.items.begin(), m_bundle.items.end(),
+                               [&item](const Model::View3DItem &i) { return i.uid == item.uid; });
+        if (it == m_bundle.items.end())
+            return false;
+        oldName = it->name;
+        m_storage.change(item);
+        *it = item;
+    }
+    if (oldName == item.name)
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен 3D объект '%1'")),
+                {item.name});
+    else
+        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                             "Изменен 3D объект '%1' -> '%2'")),
+                            {oldName, item.name});
+    emit itemsUpdated();
+    return true;
+}
+
+bool View3DItemsController::removeItems(const std::vector<QUuid> &uids)
+{
+    const QSet<QUuid> wanted(uids.begin(), uids.end());
+    QStringList names;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = m_bundle.items.begin(); it != m_bundle.items.end();) {
+            if (!wanted.contains(it->uid)) {
+                ++it;
+                continue;
+            }
+            names.append(it->name);
+            m_storage.remove(*it);
+            it = m_bundle.items.erase(it);
+        }
+        removeUnreferenced();
+    }
+    if (!names.isEmpty())
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
+                {names.join(u", "_s)});
+    emit itemsUpdated();
+    return true;
+}
+
+namespace {
+
+// A material's base colour is a texture name unless it is a colour ("#...").
+bool namesTexture(const QString &baseColor)
+{
+    return !baseColor.isEmpty() && !baseColor.startsWith(u'#');
+}
+
+// Every texture reference of a material, in the order baseColor, then the six maps.
+template<typename Visit>
+void forEachTextureReference(Model::View3DMaterial &material, Visit visit)
+{
+    if (namesTexture(material.baseColor))
+        visit(material.baseColor);
+    for (QString *map : {&material.roughnessMap, &material.metalnessMap, &material.normalMap,
+                         &material.specularMap, &material.clearcoatMap, &material.thicknessMap}) {
+        if (!map->isEmpty())
+            visit(*map);
+    }
+}
+
+} // namespace
+
+void View3DItemsController::removeUnreferenced()
+{
+    QSet<QString> usedMaterials;
+    for (const Model::View3DItem &item : m_bundle.items)
+        usedMaterials.unite(QSet<QString>(item.materials.cbegin(), item.materials.cend()));
+    std::erase_if(m_bundle.materials, [&usedMaterials](const Model::View3DMaterial &material) {
+        return !usedMaterials.contains(material.name);
+    });
+    QSet<QString> usedTextures;
+    for (Model::View3DMaterial &material : m_bundle.materials)
+        forEachTextureReference(material,
+                                [&usedTextures](QString &name) { usedTextures.insert(name); });
+    std::erase_if(m_bundle.textures, [&usedTextures](const Model::View3DTexture &texture) {
+        return !usedTextures.contains(texture.name);
+    });
+}
+
+void View3DItemsController::cleanupDanglingItems()
+{
+    // A plan parts table that could not be read says nothing about which parts are gone.
+    if (!m_shopParts.isLoaded())
+        return;
+    const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
+    QStringList names;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = m_bundle.items.begin(); it != m_bundle.items.end();) {
+            if (parts.contains(it->partUid)) {
+                ++it;
+                continue;
+            }
+            names.append(it->name);
+            m_storage.remove(*it);
+            it = m_bundle.items.erase(it);
+        }
+    }
+    if (!names.isEmpty())
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
+                {names.join(u", "_s)});
+    emit itemsUpdated();
+}
+
+void View3DItemsController::cleanupDanglingZoneProxies()
+{
+    const QHash<QUuid, Model::Zone> zones = m_zones.zones();
+    clearProxies(Model::View3DItem::ProxyZone, QSet<QUuid>(zones.keyBegin(), zones.keyEnd()));
+}
+
+void View3DItemsController::cleanupDanglingButtonProxies()
+{
+    if (!m_buttonUids)
+        return;
+    clearProxies(Model::View3DItem::ProxyButton, m_buttonUids());
+}
+
+void View3DItemsController::clearProxies(Model::View3DItem::ProxyType type,
+                                         const QSet<QUuid> &existing)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        for (Model::View3DItem &item : m_bundle.items) {
+            if (item.proxyType != type || existing.contains(item.proxyUid))
+                continue;
+            item.proxyType = Model::View3DItem::ProxyNone;
+            item.proxyUid = QUuid();
+            m_storage.change(item);
+        }
+    }
+    emit itemsUpdated();
+}
+
+std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
+                                                    const QUuid &partUid)
+{
+    std::vector<QUuid> added;
+    QStringList names;
+    {
+        QMutexLocker locker(&m_mutex);
+        QHash<QString, QString> textureNames;
+        for (Model::View3DTexture &texture : bundle.textures) {
+            const QString renamed = QUuid::createUuid().toString();
+            textureNames.insert(texture.name, renamed);
+            texture.name = renamed;
+        }
+        QHash<QString, QString> materialNames;
+        for (Model::View3DMaterial &material : bundle.materials) {
+            const QString renamed = QUuid::createUuid().toString();
+            materialNames.insert(material.name, renamed);
+            material.name = renamed;
+            forEachTextureReference(material, [&textureNames](QString &name) {
+                name = textureNames.value(name, name);
+            });
+        }
+        for (Model::View3DItem &item : bundle.items) {
+            item.uid = QUuid::createUuid();
+            item.partUid = partUid;
+            added.push_back(item.uid);
+            names.append(item.name);
+            for (QString &material : item.materials)
+                material = materialNames.value(material, material);
+        }
+        m_storage.add(bundle);
+        m_bundle.textures.insert(m_bundle.textures.end(), bundle.textures.begin(),
+                                 bundle.textures.end());
+        m_bundle.materials.insert(m_bundle.materials.end(), bundle.materials.begin(),
+                                  bundle.materials.end());
+        m_bundle.items.insert(m_bundle.items.end(), bundle.items.begin(), bundle.items.end());
+        removeUnreferenced();
+    }
+    m_journal.logSystem(
+            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлены 3D объекты [%1]")),
+            {names.join(u", "_s)});
+    emit itemsUpdated();
+    return added;
+}
+
+void View3DItemsController::setArchiveLimits(const ArchiveLimits &limits)
+{
+    m_limits = limits;
+}

@@ -1,0 +1,118 @@
+// The 3D scene of the installation: items placed on plan parts, the materials that paint
+// them and the textures those materials use, kept in a database file of its own. Meshes
+// and texture images stay in that store, keyed by the SHA-256 digest of their bytes, and
+// are handed out one at a time; the bundle in memory never holds them. Imports 3D bundle
+// archives (".tk3da": a ZIP with "manifest.json", meshes and images).
+//
+// Owned by the backend state and built in the server instance's thread, after the plan
+// parts, zones and buttons controllers; every public operation may be called from any
+// thread. One mutex guards the bundle. The other controllers' tables are read before it
+// is taken, and the journal is written and itemsUpdated emitted after it is released,
+// so no thread ever holds this mutex together with another controller's.
+#pragma once
+
+#include "model/view3dbundle.h"
+#include "state/existinguids.h"
+#include "storage/dbmanager.h"
+#include "storage/view3ditemsstorage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QDir;
+class ShopPartsController;
+class SystemLogDatabase;
+class ZonesController;
+
+class View3DItemsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Bounds on what an archive may unpack to, checked against the sizes its directory
+    // declares before anything is written, and again while bytes are written.
+    struct ArchiveLimits
+    {
+        int maxEntries = 10000;
+        qint64 maxEntrySize = 256ll * 1024 * 1024;
+        qint64 maxTotalSize = 1024ll * 1024 * 1024;
+    };
+
+    // Opens (or creates) "view3ditems_storage.sqlite" in backendFolder.
+    View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
+                          SystemLogDatabase &journal, const QString &backendFolder,
+                          QObject *parent = nullptr);
+
+    // Clears button proxies that name buttons no longer in `buttons.buttons()` whenever
+    // `buttons` emits buttonsUpdated. Called once, right after construction.
+    template<typename Buttons>
+    void followButtons(Buttons &buttons)
+    {
+        m_buttonUids = existingUids(buttons, &Buttons::buttons);
+        connect(&buttons, &Buttons::buttonsUpdated, this,
+                &View3DItemsController::cleanupDanglingButtonProxies);
+    }
+
+    // The database the camera points keep their table in.
+    DbManager *dbManager();
+
+    // Replaces the bundle with the stored scene; no journal entry, no signal.
+    void load();
+    Model::View3DBundle bundle() const;
+
+    // The mesh stored under the digest, still compressed as the store keeps it.
+    std::optional<QByteArray> model(const QByteArray &hash) const;
+    std::optional<Model::View3DImage> texture(const QByteArray &hash) const;
+
+    // Replaces the item with the same uid as a whole; false when there is none.
+    bool changeItems(const Model::View3DItem &item);
+    // Removes the items with those uids (unknown ones are passed over), then the materials
+    // and textures no remaining item uses. Always true.
+    bool removeItems(const std::vector<QUuid> &uids);
+
+    // Imports an archive onto the plan part and returns the new items' uids in manifest
+    // order. Empty when the archive is refused; then nothing is stored or journaled.
+    std::vector<QUuid> addBundleArchive(const QByteArray &archive, const QUuid &partUid);
+    // Merges a scene read from a manifest: every texture, material and item gets a new
+    // name or uid, references are rewritten to the new names, and every item is put on
+    // the plan part. Returns the new items' uids in the bundle's order.
+    std::vector<QUuid> addBundle(Model::View3DBundle &bundle, const QUuid &partUid);
+
+    // Before the first import; not guarded against a concurrent one.
+    void setArchiveLimits(const ArchiveLimits &limits);
+
+signals:
+    void itemsUpdated();
+
+private:
+    // Under the mutex.
+    void removeUnreferenced();
+    // Reaction to the other controllers; each takes their table before the mutex.
+    void cleanupDanglingItems();
+    void cleanupDanglingZoneProxies();
+    void cleanupDanglingButtonProxies();
+    void clearProxies(Model::View3DItem::ProxyType type, const QSet<QUuid> &existing);
+
+    // Unpacks the archive file into `target`; false, with nothing written, when an entry
+    // would land outside it, is a link, or the sizes pass the limits.
+    bool unpackArchive(const QString &archiveFile, const QDir &target) const;
+
+    DbManager m_db;
+    View3DItemsStorage m_storage;
+    ShopPartsController &m_shopParts;
+    ZonesController &m_zones;
+    std::function<QSet<QUuid>()> m_buttonUids;
+    SystemLogDatabase &m_journal;
+    ArchiveLimits m_limits;
+    mutable QMutex m_mutex;
+    Model::View3DBundle m_bundle;
+};
