@@ -105,6 +105,10 @@ function(tarvik_add_test name)
     tarvik_set_warnings(${name})
     if(ARG_PCH_FROM)
         target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+        # A test includes its moc output itself, so this file is all but empty: loading
+        # the header would cost more than compiling it.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     tarvik_register_test(${name} ${name} ${ARG_LABEL} UTC)
     if(ARG_LOCAL_TIME)

@@ -10,7 +10,10 @@ inline void deleteInOwnThread(QObject *object)
 {
     if (!object)
         return;
-    if (object->thread() == QThread::currentThread())
+    // A thread that has finished never runs its deferred deletions again, so its objects
+    // would leak; nobody can still be using them there.
+    QThread *owner = object->thread();
+    if (!owner || owner == QThread::currentThread() || owner->isFinished())
         delete object;
     else
         object->deleteLater();

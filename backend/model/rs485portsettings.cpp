@@ -67,10 +67,21 @@ RS485PortSettings RS485PortSettings::fromPort(const QSerialPort &port, int delay
 {
     RS485PortSettings settings;
     settings.baudRate = port.baudRate(QSerialPort::AllDirections);
-    settings.dataBits = port.dataBits();
-    settings.stopBits = port.stopBits();
-    settings.parity = port.parity();
-    settings.flowControl = port.flowControl();
+    // A port that cannot tell its line settings answers -1, which none of these
+    // enumerations holds: such a field keeps the default instead.
+    const int dataBits = int(port.dataBits());
+    if (dataBits >= QSerialPort::Data5 && dataBits <= QSerialPort::Data8)
+        settings.dataBits = QSerialPort::DataBits(dataBits);
+    const int stopBits = int(port.stopBits());
+    if (stopBits >= QSerialPort::OneStop && stopBits <= QSerialPort::OneAndHalfStop)
+        settings.stopBits = QSerialPort::StopBits(stopBits);
+    const int parity = int(port.parity());
+    if (parity == QSerialPort::NoParity
+        || (parity >= QSerialPort::EvenParity && parity <= QSerialPort::MarkParity))
+        settings.parity = QSerialPort::Parity(parity);
+    const int flowControl = int(port.flowControl());
+    if (flowControl >= QSerialPort::NoFlowControl && flowControl <= QSerialPort::SoftwareControl)
+        settings.flowControl = QSerialPort::FlowControl(flowControl);
     settings.delayAfterReceive = delayAfterReceive;
     settings.packetPartWaitTime = packetPartWaitTime;
     return settings;

@@ -13,7 +13,7 @@ struct View3DMaterial
     Q_GADGET
 
 public:
-    enum CullMode {
+    enum CullMode : int {
         BackFaceCulling = 0,
         FrontFaceCulling = 1,
         NoCulling = 2,

@@ -13,6 +13,8 @@ RadioGatewayPeer::RadioGatewayPeer(QObject *parent)
     connect(server, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket *client = server->nextPendingConnection()) {
             ++connections;
+            // Owned by the peer, so a client still connected when the test ends goes with it.
+            client->setParent(this);
             clients.append(client);
             connect(client, &QWebSocket::binaryMessageReceived, this,
                     [this, client](const QByteArray &message) { onMessage(client, message); });

@@ -197,10 +197,6 @@ void tst_SerialPorts::characterTime_data()
     QTest::addRow("4800 5N1.5: 7.5 bits")
             << line(4800, QSerialPort::Data5, QSerialPort::NoParity, QSerialPort::OneAndHalfStop)
             << 7.5 * 1000.0 / 4800;
-    QTest::addRow("unknown data bits count as 8")
-            << line(9600, QSerialPort::DataBits(-1), QSerialPort::NoParity,
-                    QSerialPort::OneStop)
-            << 10 * 1000.0 / 9600;
     QTest::addRow("no speed") << line(0, QSerialPort::Data8, QSerialPort::NoParity,
                                       QSerialPort::OneStop)
                               << 0.0;

@@ -316,10 +316,11 @@ void tst_DaliGateway::zoneAtOneLevelGetsOneGroupFrame()
     f.peer.clearReceived();
     f.fire("levelTimerC");
     // Group 0 is split (254, 254, 229): each lamp on its own; group 1 as a whole.
+    // One request is on the wire at a time, so the frames arrive one after another.
     QTRY_COMPARE(f.peer.countRaw({130, 254}), 1);
-    QCOMPARE(f.peer.countRaw({2, 254}), 1);
-    QCOMPARE(f.peer.countRaw({4, 254}), 1);
-    QCOMPARE(f.peer.countRaw({8, 229}), 1);
+    QTRY_COMPARE(f.peer.countRaw({2, 254}), 1);
+    QTRY_COMPARE(f.peer.countRaw({4, 254}), 1);
+    QTRY_COMPARE(f.peer.countRaw({8, 229}), 1);
     QCOMPARE(f.peer.countRaw({128, 229}), 0);
 }
 
