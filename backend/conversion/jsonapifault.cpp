@@ -18,7 +18,7 @@ Model::Fault faultFromMap(const QUuid &uid, const QVariantMap &map)
     // Wall-clock digits as the server recorded them, read as the reader's local time.
     const QDateTime time
             = QDateTime::fromString(map.value(u"time"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
-    return Model::Fault(uid, time, Model::Fault::GeneralFault(map.value(u"error_code"_s).toInt()),
+    return Model::Fault(uid, time, Model::Fault::codeFromInt(map.value(u"error_code"_s).toLongLong()),
                         map.value(u"detail_code"_s).toInt());
 }
 

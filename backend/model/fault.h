@@ -48,6 +48,10 @@ public:
     // Every code of the enumeration with its text. Defined in tarvik_conversion.
     static QHash<int, QString> faultCodeTexts();
 
+    // The code of a number from a stored row or a peer. A number the enumeration does not
+    // name is read as a device fault: a report of some fault is never shown as "no fault".
+    static GeneralFault codeFromInt(qint64 code);
+
     // Two reports of the same fault are equal whoever reported them and when.
     bool operator==(const Fault &other) const
     {

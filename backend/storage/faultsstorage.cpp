@@ -13,7 +13,7 @@ namespace {
 Model::Fault faultFromRow(const QSqlQuery &query, const QDateTime &time, int generalColumn)
 {
     return Model::Fault(QUuid::fromRfc4122(query.value(0).toByteArray()), time,
-                        Model::Fault::GeneralFault(query.value(generalColumn).toInt()),
+                        Model::Fault::codeFromInt(query.value(generalColumn).toLongLong()),
                         query.value(generalColumn + 1).toInt());
 }
 

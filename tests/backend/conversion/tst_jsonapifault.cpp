@@ -103,9 +103,14 @@ void tst_JsonApiFault::readsLeniently()
         "f1000000-0000-4000-8000-000000000001": [{"time": "2024-03-05 08:15:00"}],
         "{f1000000-0000-4000-8000-000000000001}": [{"error_code": "6", "time": "gestern"}],
         "pump": [{"error_code": 1}],
-        "valve": [{"error_code": 2}, "not an object"]}}})");
+        "valve": [{"error_code": 2}, "not an object"],
+        "{f1000000-0000-4000-8000-000000000002}": [{"error_code": 77}, {"error_code": -1}]}}})");
     const auto history = JsonAPI::Fault::faultsHistoryFromVariant(entity);
-    QCOMPARE(history.size(), 2);
+    QCOMPARE(history.size(), 3);
+    // Codes no enumerator names are still faults, never "no fault".
+    compareFaults(history.value(secondUid),
+                  {Model::Fault(secondUid, QDateTime(), Model::Fault::FaultDevice, 0),
+                   Model::Fault(secondUid, QDateTime(), Model::Fault::FaultDevice, 0)});
     compareFaults(history.value(firstUid),
                   {Model::Fault(firstUid, morning, Model::Fault::FaultNone, 0),
                    Model::Fault(firstUid, QDateTime(), Model::Fault::FaultDuplicateAddress, 0)});

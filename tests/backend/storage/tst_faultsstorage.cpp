@@ -68,6 +68,7 @@ private slots:
     void timesKeepWholeSeconds();
     void entityRowsAreCreatedOnce();
     void failedWriteKeepsNothing();
+    void unknownStoredCodeIsADeviceFault();
     void window();
     void emptyUidList();
     void repeatedAutumnHour();
@@ -180,6 +181,16 @@ void tst_FaultsStorage::failedWriteKeepsNothing()
               [](const Fault &a, const Fault &b) { return a.time < b.time; });
     COMPARE_FAULTS(latest, std::vector<Fault>({fault(deviceB, at(12, 1), Fault::FaultAuth),
                                                fault(deviceA, at(12, 2), Fault::FaultDevice, 99)}));
+}
+
+// A row written by a newer program (or damaged) may hold a code this one does not know.
+void tst_FaultsStorage::unknownStoredCodeIsADeviceFault()
+{
+    FaultsStorage storage{QDir(dir->path())};
+    QVERIFY(storage.addFaults({fault(deviceA, at(12, 0), Fault::FaultCommunication, 4)}));
+    QVERIFY(file().exec(QStringLiteral("UPDATE Faults SET error_general = 4242")));
+    COMPARE_FAULTS(storage.loadLatest(),
+                   std::vector<Fault>({fault(deviceA, at(12, 0), Fault::FaultDevice, 4)}));
 }
 
 void tst_FaultsStorage::window()
