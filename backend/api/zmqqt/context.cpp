@@ -10,6 +10,8 @@
 
 #include <zmq.hpp>
 
+#include <utility>
+
 namespace zmqqt {
 
 namespace {
@@ -192,21 +194,37 @@ void Context::poll()
             rearm(IdlePollMs);
             return;
         }
-        const auto drain = [&read](Socket *socket) {
-            for (;;) {
-                Origin origin;
-                ReceiveResult result = socket->receiveMultipart(
-                        Socket::DontWait, socket->reportsOrigin() ? &origin : nullptr);
-                if (result.failed())
-                    break;
-                read.push_back({socket, std::move(result.payload), std::move(origin)});
+        const auto receive = [](Socket *socket) {
+            Origin origin;
+            ReceiveResult result = socket->receiveMultipart(
+                    Socket::DontWait, socket->reportsOrigin() ? &origin : nullptr);
+            return std::pair{std::move(result), std::move(origin)};
+        };
+        const auto drainFirst = [&] {
+            for (Socket *socket : std::as_const(m_readFirst)) {
+                for (;;) {
+                    auto [result, origin] = receive(socket);
+                    if (result.failed())
+                        break;
+                    read.push_back({socket, std::move(result.payload), std::move(origin)});
+                }
             }
         };
-        for (Socket *socket : std::as_const(m_readFirst))
-            drain(socket);
+        drainFirst();
         for (size_t i = 0; i < m_items.size(); ++i) {
-            if ((m_items[i].revents & ZMQ_POLLIN) && !m_readFirst.contains(m_sockets[i]))
-                drain(m_sockets[i]);
+            if (!(m_items[i].revents & ZMQ_POLLIN) || m_readFirst.contains(m_sockets[i]))
+                continue;
+            for (;;) {
+                auto [result, origin] = receive(m_sockets[i]);
+                if (result.failed())
+                    break;
+                // What the first-read sockets report may have happened just before this
+                // message was queued (a monitor's "accepted" for the connection that sent
+                // it), yet reached their pipe after the drain above: read them again so
+                // that it is handled first.
+                drainFirst();
+                read.push_back({m_sockets[i], std::move(result.payload), std::move(origin)});
+            }
         }
     }
     for (ReadMessage &message : read) {
