@@ -2,6 +2,8 @@
 // travels through QML to the chart helpers.
 #include "model/statistics.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace Model {
@@ -100,6 +102,16 @@ void Statistics::mergeItem(const QUuid &uid, const QStringList &schema, const QS
         return;
     }
     items.push_back(Item{uid, type, schema, samples});
+}
+
+void Statistics::mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
+                           std::vector<Sample> &&samples)
+{
+    if (findItem(items, uid, schema, type)) {
+        mergeItem(uid, schema, type, std::as_const(samples));
+        return;
+    }
+    items.push_back(Item{uid, type, schema, std::move(samples)});
 }
 
 void Statistics::addSample(const QUuid &uid, const QStringList &schema, const QString &type,

@@ -67,6 +67,8 @@ struct Statistics
     // appends a new series (also when there are no samples). Nothing is sorted.
     void mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
                    const std::vector<Sample> &samples);
+    void mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
+                   std::vector<Sample> &&samples);
     void addSample(const QUuid &uid, const QStringList &schema, const QString &type,
                    const QDateTime &time, const QVariantList &values);
     // Widens the period to cover the other's and merges each of its series.

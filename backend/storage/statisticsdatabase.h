@@ -181,8 +181,10 @@ private:
     static bool dropOldTables(DbManager::Client &client);
     static bool createEntityTables(DbManager::Client &client);
 
-    // Series of one uid from rows ordered by type, then time (readers by uid).
-    Model::Statistics readUidSeries(const QString &sql, const QVariantMap &bindings,
+    // Series of one uid: `entitiesSql` gives the entity id, schema text and type of each of
+    // its entities, `rowsSql` the time, blob and entity id of rows ordered by type, then time.
+    Model::Statistics readUidSeries(const QString &entitiesSql, const QString &rowsSql,
+                                    const QVariantMap &bindings,
                                     const QUuid &uid, const QDateTime &from,
                                     const QDateTime &to) const;
 

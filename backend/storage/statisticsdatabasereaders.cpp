@@ -124,7 +124,7 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
                 }
             });
             if (!samples.empty())
-                result.mergeItem(it->uid, it->names, it->type, samples);
+                result.mergeItem(it->uid, it->names, it->type, std::move(samples));
         }
         if (debug)
             qDebug() << "Request finished" << uids << from << to;
@@ -142,7 +142,9 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QDateTime &fro
     QVariantMap bindings = rangeBindings(from, to);
     bindings.insert(u":uid"_s, uid.toRfc4122());
     // The aliases come first, so the range is read through the (entity_id, time) index.
-    return readUidSeries(u"SELECT e.time, e.data, v.blob_schema, v.type"
+    return readUidSeries(u"SELECT entity_id, blob_schema, type FROM EntityFullView"
+                         " WHERE uid = :uid"_s,
+                         u"SELECT e.time, e.data, e.entity_id"
                          " FROM EntityFullView v CROSS JOIN %1 e ON e.entity_id = v.entity_id"
                          " WHERE v.uid = :uid AND e.time BETWEEN :from AND :to"
                          " ORDER BY v.type ASC, e.time ASC"_s.arg(entriesTable(logType)),
@@ -160,7 +162,9 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
     QVariantMap bindings = rangeBindings(from, to);
     bindings.insert(u":uid"_s, uid.toRfc4122());
     bindings.insert(u":type"_s, type);
-    return readUidSeries(u"SELECT e.time, e.data, v.blob_schema, v.type"
+    return readUidSeries(u"SELECT entity_id, blob_schema, type FROM EntityFullView"
+                         " WHERE uid = :uid AND type = :type"_s,
+                         u"SELECT e.time, e.data, e.entity_id"
                          " FROM EntityFullView v CROSS JOIN %1 e ON e.entity_id = v.entity_id"
                          " WHERE v.uid = :uid AND v.type = :type"
                          " AND e.time BETWEEN :from AND :to"
@@ -168,7 +172,8 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
                          bindings, uid, from, to);
 }
 
-Model::Statistics StatisticsDatabase::readUidSeries(const QString &sql,
+Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
+                                                    const QString &rowsSql,
                                                     const QVariantMap &bindings, const QUuid &uid,
                                                     const QDateTime &from,
                                                     const QDateTime &to) const
@@ -177,34 +182,57 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &sql,
     Model::Statistics result = emptyResult(from, to);
     {
         ReadSnapshot snapshot(client);
-        // Rows of one blob schema text and type in a row form one segment.
-        struct Segment
+        // The uid's entities (one per alias) are described once; each row names only its
+        // entity, so no row carries its schema text and type.
+        struct Entity
         {
             QByteArray schemaText;
             QString type;
+        };
+        QHash<qint64, Entity> entities;
+        QVariantMap entityBindings = bindings;
+        entityBindings.remove(u":from"_s);
+        entityBindings.remove(u":to"_s);
+        client.exec(entitiesSql, entityBindings, [&entities](QSqlQuery &query) {
+            while (query.next()) {
+                entities.insert(query.value(0).toLongLong(),
+                                {query.value(1).toByteArray(), query.value(2).toString()});
+            }
+        });
+
+        // Rows of one blob schema text and type in a row form one segment.
+        struct Segment
+        {
+            const Entity *entity = nullptr;
             BlobSchema schema;
             QStringList names;
             std::vector<Model::Statistics::Sample> samples;
         } segment;
         const auto flush = [&result, &segment, &uid] {
             if (!segment.samples.empty())
-                result.mergeItem(uid, segment.names, segment.type, segment.samples);
+                result.mergeItem(uid, segment.names, segment.entity->type,
+                                 std::move(segment.samples));
             segment.samples.clear();
         };
-        client.exec(sql, bindings, [&](QSqlQuery &query) {
+        qint64 lastEntityId = -1;
+        client.exec(rowsSql, bindings, [&](QSqlQuery &query) {
             if (debug)
                 qDebug() << "Query finished, handling result";
-            bool first = true;
             while (query.next()) {
-                const QByteArray schemaText = query.value(2).toByteArray();
-                const QString type = query.value(3).toString();
-                if (first || schemaText != segment.schemaText || type != segment.type) {
-                    flush();
-                    segment.schemaText = schemaText;
-                    segment.type = type;
-                    segment.schema = schemaFromJson(schemaText);
-                    segment.names = fieldNames(segment.schema);
-                    first = false;
+                const qint64 entityId = query.value(2).toLongLong();
+                if (entityId != lastEntityId) {
+                    const auto found = entities.constFind(entityId);
+                    if (found == entities.cend())
+                        continue; // an alias added after the description was read
+                    lastEntityId = entityId;
+                    const Entity *entity = &found.value();
+                    if (!segment.entity || entity->schemaText != segment.entity->schemaText
+                        || entity->type != segment.entity->type) {
+                        flush();
+                        segment.entity = entity;
+                        segment.schema = schemaFromJson(entity->schemaText);
+                        segment.names = fieldNames(segment.schema);
+                    }
                 }
                 segment.samples.emplace_back(
                         QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),

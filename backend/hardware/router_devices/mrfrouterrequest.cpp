@@ -77,3 +77,21 @@ void takePriorityBatch(std::deque<MRFRouterRequest> &pending,
     }
     moveRequestsOfPriority(pending, inFlight, second, batchPlaces);
 }
+
+bool expectsReply(uint32_t tag)
+{
+    switch (tag) {
+    case MRFRouterRequest::TagLampLevel:
+    case MRFRouterRequest::TagLampLevelRepeat:
+    case MRFRouterRequest::TagContactor:
+    case MRFRouterRequest::TagContactorRepeat:
+    case MRFRouterRequest::TagRelayBlock:
+    case MRFRouterRequest::TagRelayBlockRepeat:
+    case MRFRouterRequest::TagGroupAssign:
+    case MRFRouterRequest::TagGroupAssignRepeat:
+    case MRFRouterRequest::TagSwitch:
+        return false;
+    default:
+        return true;
+    }
+}

@@ -50,6 +50,10 @@ struct MRFRouterRequest
 // Lower is sent earlier; tags outside the table come before every listed one.
 int tagPriority(uint32_t tag);
 
+// Whether the module answers a request of this tag: output commands (levels, contactors,
+// relay blocks, group assignments, switches) are not answered, everything else is.
+bool expectsReply(uint32_t tag);
+
 // The payload as a trace may show it: the password bytes of a meter's channel-opening
 // request are replaced by zeros, everything else is unchanged.
 QByteArray traceablePayload(const MRFRouterRequest &request);

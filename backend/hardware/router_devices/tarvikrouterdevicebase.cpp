@@ -153,6 +153,14 @@ std::optional<quint8> TarvikRouterDeviceBase::brightnessByte(double percent) con
     return Model::Brightness::percentToByte(powerTable, percent).value();
 }
 
+void TarvikRouterDeviceBase::readPowerTable(const QVariantMap &parameters)
+{
+    for (const int percent : {100, 80, 60, 40, 20, 0}) {
+        const QVariant value = parameters.value(QStringLiteral("pwmByte%1").arg(percent));
+        powerTable.insert(percent, quint8(value.toUInt() & 0xFF));
+    }
+}
+
 void TarvikRouterDeviceBase::setLampPower(const QUuid &uid, double percent)
 {
     RoutedDevice *device = findRoutedDevice(uid);

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class DeferredReports;
 class QTimer;
@@ -85,6 +86,9 @@ public:
     // The byte of a lamp level through the power table; nothing without a table.
     std::optional<quint8> brightnessByte(double percent) const;
     void setPowerTable(const PowerTable &table) { powerTable = table; }
+    // The points "pwmByte100", "pwmByte80" … "pwmByte0" of the gateway's settings, each
+    // replacing its percent in the table; an absent or unreadable value gives byte 0.
+    void readPowerTable(const QVariantMap &parameters);
     const PowerTable &currentPowerTable() const { return powerTable; }
     void setImmediateRepeat(bool on) { m_immediateRepeat = on; }
     bool immediateRepeat() const { return m_immediateRepeat; }
@@ -112,6 +116,17 @@ protected:
                                          RoutedAddress &node);
     virtual void pollEnergomera307Meter(const QDateTime &now, quint16 address,
                                         RoutedDevice &device);
+
+    // Every lamp whose level byte (through the power table) differs from the one last
+    // sent, in table order, each marked as sent at `now`. The model pointers are valid
+    // until the tables change.
+    struct LampChange
+    {
+        quint16 address = 0;
+        quint8 level = 0;
+        RoutedTarvikLamp *lamp = nullptr;
+    };
+    std::vector<LampChange> takeLampChanges(const QDateTime &now);
 
     // The lamp or relay block (with polling on) whose status waited longest: the first
     // one never polled, else the oldest poll strictly in the past; none found otherwise.

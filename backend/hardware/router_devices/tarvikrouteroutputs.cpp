@@ -49,6 +49,26 @@ int eraseSupersededRelayRequests(std::deque<MRFRouterRequest> &pending,
 
 } // namespace
 
+std::vector<TarvikRouterDeviceBase::LampChange>
+TarvikRouterDeviceBase::takeLampChanges(const QDateTime &now)
+{
+    std::vector<LampChange> changes;
+    for (RoutedAddress &node : addressTable) {
+        for (RoutedDevice &device : node.devices) {
+            auto *lamp = device.modelAs<RoutedTarvikLamp>();
+            if (device.type != DeviceType::Lamp || !lamp)
+                continue;
+            const std::optional<quint8> byte = brightnessByte(lamp->power);
+            if (!byte || lamp->lastPwm == byte)
+                continue;
+            changes.push_back({node.address, *byte, lamp});
+            lamp->lastPwm = *byte;
+            lamp->lastSent = now;
+        }
+    }
+    return changes;
+}
+
 void TarvikRouterDeviceBase::flushPendingOutputs()
 {
     // Sent levels are marked as sent; while the link is down nothing can be sent, so the
@@ -65,22 +85,12 @@ void TarvikRouterDeviceBase::flushPendingOutputs()
         quint16 address;
     };
     std::vector<Change> changes;
-    for (RoutedAddress &node : addressTable) {
-        for (RoutedDevice &device : node.devices) {
-            auto *lamp = device.modelAs<RoutedTarvikLamp>();
-            if (device.type != DeviceType::Lamp || !lamp)
-                continue;
-            const std::optional<quint8> byte = brightnessByte(lamp->power);
-            if (!byte || lamp->lastPwm == byte)
-                continue;
-            // A later lamp at the same address wins.
-            levels[node.address] = *byte;
-            if (lamp->useSwitch)
-                switched.insert(node.address);
-            changes.push_back({lamp->useSwitch, *byte, node.address});
-            lamp->lastPwm = *byte;
-            lamp->lastSent = now;
-        }
+    for (const LampChange &change : takeLampChanges(now)) {
+        // A later lamp at the same address wins.
+        levels[change.address] = change.level;
+        if (change.lamp->useSwitch)
+            switched.insert(change.address);
+        changes.push_back({change.lamp->useSwitch, change.level, change.address});
     }
     if (levels.empty())
         return;
