@@ -23,11 +23,34 @@ packages=(
   # other libraries
   libzmq3-dev cppzmq-dev libquazip1-qt6-dev libxlsxwriter-dev libkainjow-mustache-dev
   libhidapi-dev libusb-1.0-0-dev libboost-dev zlib1g-dev
+  # regular expressions with match limits (blueprint string nodes)
+  libpcre2-dev
   # tests and benchmarks (tzdata: tests also run in a zone with daylight saving time)
   libbenchmark-dev xvfb xauth tzdata
+  # independent Modbus TCP client and server that check our Modbus server
+  libmodbus-dev
+  # runs the independent BACnet client that checks our BACnet device (tests/peers/bacnet)
+  nodejs
   # fonts used by the client
   fonts-material-design-icons-iconfont fonts-roboto
 )
+
+# Debian's npm, unless the installed Node.js brings its own.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
+
+# The npm packages of the test peers, exactly as their lock files pin them; only when the
+# lock file changed since the last install.
+install_peer_packages() {
+  local folder
+  folder="$(dirname "$0")/../tests/peers/bacnet"
+  if [ ! -f "$folder/node_modules/.package-lock.json" ] \
+     || [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+    echo "setup: installing the npm packages of $folder"
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,6 +60,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  install_peer_packages
   exit 0
 fi
 
@@ -73,4 +97,5 @@ echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_peer_packages
 echo "setup: done"

@@ -94,6 +94,8 @@ protected:
     // Calls process of every node in run order; the caller holds runMutex.
     void runNodes();
     void publishExposedProperties();
+    // Start values through the exposed table; also how a nested node hands in its values.
+    void applyPropertyValues(const std::vector<Model::ExposedPropertyValue> &values);
 
     QMutex runMutex;
 
@@ -101,7 +103,6 @@ private:
     void build();
     void clearGraph();
     std::vector<ActionNode *> sortNodes() const;
-    void applyPropertyValues(const std::vector<Model::ExposedPropertyValue> &values);
 
     std::vector<ActionNode *> m_nodes;
     std::vector<ActionNode *> m_runOrder;

@@ -13,7 +13,9 @@
 #include <vector>
 
 class ActionsDevicePropertyQueue;
+class Clock;
 class Device;
+class SystemLogDatabase;
 
 class ActionInstanceHost
 {
@@ -26,4 +28,10 @@ public:
     virtual Model::ActionBlueprint blueprint(const QUuid &uid) const = 0;
     // Arbitrates every instance's device writes; null while there is none.
     virtual ActionsDevicePropertyQueue *propertyQueue() = 0;
+    // The server's journal, which blueprints write entries to; null (the default) while
+    // there is none, and the entries are then dropped.
+    virtual SystemLogDatabase *systemLog() const;
+    // The server's clock, which the time nodes read and their timers count on; the wall
+    // clock by default.
+    virtual const Clock &clock() const;
 };

@@ -1,6 +1,35 @@
 #include "actions/actionnodefactory.h"
 
+#include "actions/actiondebugnodes.h"
+#include "actions/actiondevicebytypenode.h"
+#include "actions/actiondeviceinputnode.h"
+#include "actions/actiondeviceoutputnode.h"
+#include "actions/actioninputnode.h"
 #include "actions/actionnode.h"
+#include "actions/actionoutputmodenode.h"
+#include "actions/actionoutputnode.h"
+#include "actions/actionsingledeviceinputnode.h"
+#include "actions/actionaccumnode.h"
+#include "actions/actionbuttonnode.h"
+#include "actions/actionbasictypenode.h"
+#include "actions/actionindicatornode.h"
+#include "actions/actionpropertycontrolnode.h"
+#include "actions/actionzonestatenode.h"
+#include "actions/actionboollogicnode.h"
+#include "actions/actioncomparisonnode.h"
+#include "actions/actioncounternode.h"
+#include "actions/actionenumnode.h"
+#include "actions/actionflowcontrolnode.h"
+#include "actions/actionlistopsnode.h"
+#include "actions/actionmathnode.h"
+#include "actions/actionnestedactionnode.h"
+#include "actions/actioninstancehost.h"
+#include "actions/actionpidnode.h"
+#include "actions/actionstringopsnode.h"
+#include "actions/actiontimenodes.h"
+#include "actions/actiontimeopsnode.h"
+#include "actions/actiontimernode.h"
+#include "actions/actiontimesunsetnode.h"
 #include "actions/actionvariablenode.h"
 
 #include <QDebug>
@@ -26,41 +55,56 @@ std::unique_ptr<ActionNode> createPlainNode(ActionInstance *instance, const QStr
     return std::make_unique<Node>(instance);
 }
 
+// Nodes that take their device type or their operation from the type id.
+template <typename Node>
+std::unique_ptr<ActionNode> createTypedNode(ActionInstance *instance, const QString &type)
+{
+    return std::make_unique<Node>(instance, type);
+}
+
+std::unique_ptr<ActionNode> createNestedActionNode(ActionInstance *instance, const QString &type)
+{
+    const QUuid uid = QUuid::fromString(type.section(QLatin1Char('/'), 1));
+    ActionInstanceHost *host = instance ? instance->actionsController() : nullptr;
+    return std::make_unique<ActionNestedActionNode>(
+            instance, host ? host->blueprint(uid) : Model::ActionBlueprint());
+}
+
 // The order decides: the first row that matches builds the node. "output" and "enum"
 // match whole; every other word is a prefix ("output" is tested before "output_mode").
 const NodeTypeRow nodeTypeRows[] = {
-    {TypeTest::Prefix, "device/", nullptr},
-    {TypeTest::Prefix, "device_output/", nullptr},
-    {TypeTest::Prefix, "device_input/", nullptr},
-    {TypeTest::Whole, "output", nullptr},
-    {TypeTest::Prefix, "type/", nullptr},
-    {TypeTest::Whole, "enum", nullptr},
-    {TypeTest::Prefix, "math/", nullptr},
-    {TypeTest::Prefix, "logic/", nullptr},
-    {TypeTest::Prefix, "compare/", nullptr},
-    {TypeTest::Prefix, "input", nullptr},
-    {TypeTest::Prefix, "listops/", nullptr},
-    {TypeTest::Prefix, "stringops/", nullptr},
-    {TypeTest::Prefix, "debug", nullptr},
-    {TypeTest::Prefix, "flowcontrol/", nullptr},
-    {TypeTest::Prefix, "timer", nullptr},
-    {TypeTest::Prefix, "system_time", nullptr},
-    {TypeTest::Prefix, "time_input", nullptr},
-    {TypeTest::Prefix, "timeops/", nullptr},
-    {TypeTest::Prefix, "time_sunset", nullptr},
-    {TypeTest::Prefix, "systemlog_output", nullptr},
+    {TypeTest::Prefix, "device/", &createTypedNode<ActionSingleDeviceInputNode>},
+    {TypeTest::Prefix, "device_output/", &createTypedNode<ActionDeviceOutputNode>},
+    {TypeTest::Prefix, "device_input/", &createTypedNode<ActionDeviceInputNode>},
+    {TypeTest::Whole, "output", &createPlainNode<ActionOutputNode>},
+    {TypeTest::Prefix, "type/", &createTypedNode<ActionBasicTypeNode>},
+    {TypeTest::Whole, "enum", &createPlainNode<ActionEnumNode>},
+    {TypeTest::Prefix, "math/", &createTypedNode<ActionMathNode>},
+    {TypeTest::Prefix, "logic/", &createTypedNode<ActionBoolLogicNode>},
+    {TypeTest::Prefix, "compare/", &createTypedNode<ActionComparisonNode>},
+    {TypeTest::Prefix, "input", &createPlainNode<ActionInputNode>},
+    {TypeTest::Prefix, "listops/", &createTypedNode<ActionListOpsNode>},
+    {TypeTest::Prefix, "stringops/", &createTypedNode<ActionStringOpsNode>},
+    {TypeTest::Prefix, "debug", &createPlainNode<ActionDebugNode>},
+    {TypeTest::Prefix, "flowcontrol/", &createTypedNode<ActionFlowControlNode>},
+    {TypeTest::Prefix, "timer", &createPlainNode<ActionTimerNode>},
+    {TypeTest::Prefix, "system_time", &createPlainNode<ActionTimeNode>},
+    {TypeTest::Prefix, "time_input", &createPlainNode<ActionTimeInputNode>},
+    {TypeTest::Prefix, "timeops/", &createTypedNode<ActionTimeOpsNode>},
+    {TypeTest::Prefix, "time_sunset", &createPlainNode<ActionTimeSunsetNode>},
+    {TypeTest::Prefix, "systemlog_output", &createPlainNode<ActionSystemLogNode>},
     {TypeTest::Prefix, "variable", &createPlainNode<ActionVariableNode>},
-    {TypeTest::Prefix, "accumulator", nullptr},
-    {TypeTest::Prefix, "step_counter", nullptr},
-    {TypeTest::Prefix, "PID", nullptr},
-    {TypeTest::Prefix, "button", nullptr},
-    {TypeTest::Prefix, "output_mode", nullptr},
-    {TypeTest::Prefix, "indicator", nullptr},
+    {TypeTest::Prefix, "accumulator", &createPlainNode<ActionAccumNode>},
+    {TypeTest::Prefix, "step_counter", &createPlainNode<ActionCounterNode>},
+    {TypeTest::Prefix, "PID", &createPlainNode<ActionPIDNode>},
+    {TypeTest::Prefix, "button", &createPlainNode<ActionButtonNode>},
+    {TypeTest::Prefix, "output_mode", &createPlainNode<ActionOutputModeNode>},
+    {TypeTest::Prefix, "indicator", &createPlainNode<ActionIndicatorNode>},
     // The blueprint is the part after the first "/", fetched from the actions controller.
-    {TypeTest::Prefix, "nested_action/", nullptr},
-    {TypeTest::Prefix, "device_by_type", nullptr},
-    {TypeTest::Prefix, "zone_state", nullptr},
-    {TypeTest::Prefix, "property_control/", nullptr},
+    {TypeTest::Prefix, "nested_action/", &createNestedActionNode},
+    {TypeTest::Prefix, "device_by_type", &createPlainNode<ActionDeviceByTypeNode>},
+    {TypeTest::Prefix, "zone_state", &createPlainNode<ActionZoneStateNode>},
+    {TypeTest::Prefix, "property_control/", &createTypedNode<ActionPropertyControlNode>},
 };
 
 const NodeTypeRow *matchingRow(const QString &type)

@@ -83,9 +83,15 @@ Model::DeviceDescriptor DeviceDescriptor::maskPasswords(const Model::DeviceDescr
 {
     Model::DeviceDescriptor masked = device;
     for (const QString &name : passwordParameters) {
-        // An empty value gives nothing away and tells the client that none is set.
+        // An empty value gives nothing away and tells the client that none is set. A
+        // password may be a list of bytes (a meter's), which has no text form.
         const auto found = masked.persistentData.find(name);
-        if (found != masked.persistentData.end() && !found->toString().isEmpty())
+        if (found == masked.persistentData.end())
+            continue;
+        const bool empty = found->typeId() == QMetaType::QVariantList
+                                   ? found->toList().isEmpty()
+                                   : found->toString().isEmpty();
+        if (!empty)
             *found = passwordMask();
     }
     return masked;

@@ -43,24 +43,38 @@ ValueLimits ValueLimits::fromVariant(const QVariant &variant)
     if (map.isEmpty())
         return result;
 
+    // A map that gives only some bounds keeps the type's default for the others, so
+    // "min" alone reads as that minimum up to the type's maximum.
+    const auto bound = [&map](const char *key, const QVariant &fallback) {
+        const auto it = map.constFind(QLatin1String(key));
+        return it == map.cend() || it->isNull() ? fallback : *it;
+    };
+
     switch (result.type) {
-    case TypedValue::Type::Integer:
-        result.limits = IntegerLimits(map.value(QStringLiteral("min")).toLongLong(),
-                                      map.value(QStringLiteral("max")).toLongLong());
+    case TypedValue::Type::Integer: {
+        const IntegerLimits defaults;
+        result.limits = IntegerLimits(bound("min", qlonglong(defaults.min)).toLongLong(),
+                                      bound("max", qlonglong(defaults.max)).toLongLong());
         break;
-    case TypedValue::Type::Double:
-        result.limits = DoubleLimits(map.value(QStringLiteral("min")).toDouble(),
-                                     map.value(QStringLiteral("max")).toDouble());
+    }
+    case TypedValue::Type::Double: {
+        const DoubleLimits defaults;
+        result.limits = DoubleLimits(bound("min", defaults.min).toDouble(),
+                                     bound("max", defaults.max).toDouble());
         break;
-    case TypedValue::Type::String:
-        result.limits = StringLimits(map.value(QStringLiteral("minLength")).toInt(),
-                                     map.value(QStringLiteral("maxLength")).toInt(),
-                                     map.value(QStringLiteral("regex")).toString());
+    }
+    case TypedValue::Type::String: {
+        const StringLimits defaults;
+        result.limits = StringLimits(bound("minLength", defaults.minLength).toInt(),
+                                     bound("maxLength", defaults.maxLength).toInt(),
+                                     bound("regex", defaults.regex).toString());
         break;
+    }
     case TypedValue::Type::List: {
+        const ListLimits defaults;
         const ValueLimits element = fromVariant(map.value(QStringLiteral("elementLimits")));
-        const int minLength = map.value(QStringLiteral("minLength")).toInt();
-        const int maxLength = map.value(QStringLiteral("maxLength")).toInt();
+        const int minLength = bound("minLength", defaults.minLength).toInt();
+        const int maxLength = bound("maxLength", defaults.maxLength).toInt();
         if (element.hasLimits())
             result.limits = ListLimits(element, minLength, maxLength);
         else

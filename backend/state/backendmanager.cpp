@@ -62,7 +62,8 @@ BackendManager::Translators::~Translators()
 }
 
 BackendManager::BackendManager(int runMode, const QString &dataFolder, quint16 port,
-                               const ApiProviderFactory &apiProvider, const Clock &clock)
+                               const ApiProviderFactory &apiProvider, const Clock &clock,
+                               const BackendServices &services)
     : m_clock(clock)
 {
     loadTranslations(runMode);
@@ -74,7 +75,7 @@ BackendManager::BackendManager(int runMode, const QString &dataFolder, quint16 p
     m_auth = std::make_unique<AuthController>(dbFolder(), SessionTtlSeconds, *m_journal, nullptr,
                                               clock);
     m_state = std::make_unique<BackendState>(*this, *m_heartbeat, *m_statistics, *m_journal,
-                                             backendFolder(), dbFolder(), nullptr);
+                                             backendFolder(), dbFolder(), nullptr, services);
     if (apiProvider)
         m_apiProvider = apiProvider(*m_state, *m_statistics, *m_journal, *m_auth, port);
     // The catalogues and standard blueprints are compiled into the libraries' resources,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "state/apiprovider.h"
+#include "state/backendstate.h"
 #include "storage/clock.h"
 #include "storage/translator.h"
 
@@ -18,7 +19,6 @@
 #include <vector>
 
 class AuthController;
-class BackendState;
 class HeartbeatDatabase;
 class QTranslator;
 class StatisticsDatabase;
@@ -33,10 +33,11 @@ public:
     static constexpr int EmbeddedRunMode = 1;
     static constexpr quint32 SessionTtlSeconds = 360;
 
-    // Without an API factory the instance answers no requests (tests of the state alone).
+    // Without an API factory the instance answers no requests (tests of the state alone);
+    // `services` names the parts from libraries above the state (none: left out).
     BackendManager(int runMode, const QString &dataFolder, quint16 port,
                    const ApiProviderFactory &apiProvider = {},
-                   const Clock &clock = Clock::system());
+                   const Clock &clock = Clock::system(), const BackendServices &services = {});
     ~BackendManager() override;
 
     BackendManager(const BackendManager &) = delete;

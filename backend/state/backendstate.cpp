@@ -1,14 +1,21 @@
 #include "state/backendstate.h"
 
+#include "hardware/host_devices/serialportid.h"
 #include "model/resulterror.h"
 #include "state/backendmanager.h"
+#include "state/hostportfactories.h"
+#include "state/signalrelay.h"
 #include "storage/heartbeatdatabase.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
+
+const QString russianLocale = QStringLiteral("ru_RU");
+const QString englishLocale = QStringLiteral("en_GB");
 
 // A change the store refused, or one refused because the controller's records could not
 // be read at start: the item is not applied.
@@ -36,11 +43,76 @@ Model::Result outcomeResult(ChangeResult outcome, const Model::Result &done,
     return storeRefusedResult();
 }
 
+Model::Result addedResult(const QUuid &uid)
+{
+    return uid.isNull() ? storeRefusedResult() : Model::Result::added(uid);
+}
+
+// Records whose numbers did not fit their fields were read with 0 in their place: applying
+// them would put values nobody chose into service.
+std::optional<Model::Result> unfitValuesResult(const QStringList &unfitValues, const char *code)
+{
+    if (unfitValues.isEmpty())
+        return std::nullopt;
+    return Model::Result::makeError(
+            QString::fromLatin1(code),
+            QCoreApplication::translate("BackendState",
+                                        "Настройки не сохранены: недопустимые значения [%1]")
+                    .arg(unfitValues.join(QLatin1String(", "))),
+            {});
+}
+
+template<typename Record>
+std::vector<QUuid> uidsOf(const std::vector<Record> &records)
+{
+    std::vector<QUuid> uids;
+    uids.reserve(records.size());
+    for (const Record &record : records)
+        uids.push_back(record.uid);
+    return uids;
+}
+
+std::shared_ptr<CommandRunner> commandRunnerOr(const std::shared_ptr<CommandRunner> &given)
+{
+    return given ? given : std::make_shared<ProcessCommandRunner>();
+}
+
+std::shared_ptr<HostPortFactory> hostPortsOr(const std::shared_ptr<HostPortFactory> &given)
+{
+    return given ? given : std::make_shared<SystemHostPortFactory>();
+}
+
 } // namespace
+
+BackendState::DevicesSite::DevicesSite(SettingsController &settings, ZonesController &zones)
+    : m_settings(settings)
+    , m_zones(zones)
+{
+    connect(&zones, &ZonesController::zonesRemoved, this, &EndDevicesSite::zonesRemoved);
+}
+
+Model::Settings BackendState::DevicesSite::radioSettings() const
+{
+    return m_settings.settings();
+}
+
+bool BackendState::DevicesSite::storeRadioSettings(const Model::Settings &settings)
+{
+    return m_settings.setSettings(settings) == ChangeResult::Done;
+}
+
+std::optional<QSet<QUuid>> BackendState::DevicesSite::zoneUids() const
+{
+    if (!m_zones.isLoaded())
+        return std::nullopt;
+    const QList<QUuid> uids = m_zones.zones().keys();
+    return QSet<QUuid>(uids.begin(), uids.end());
+}
 
 BackendState::BackendState(BackendManager &root, HeartbeatDatabase &heartbeat,
                            StatisticsDatabase &statistics, SystemLogDatabase &journal,
-                           const QString &backendFolder, const QString &dbFolder, QObject *parent)
+                           const QString &backendFolder, const QString &dbFolder, QObject *parent,
+                           const BackendServices &services)
     : QObject(parent)
     , m_legacy(backendFolder)
     , m_storage(backendFolder)
@@ -50,13 +122,57 @@ BackendState::BackendState(BackendManager &root, HeartbeatDatabase &heartbeat,
     , m_journal(journal)
     , m_backendFolder(backendFolder)
     , m_dbFolder(dbFolder)
+    , m_commands(commandRunnerOr(services.commands))
+    , m_hostPorts(hostPortsOr(services.hostPorts))
     , m_settings(m_storage, journal)
     , m_shopParts(m_storage, journal)
     , m_zones(m_shopParts, m_storage, journal, root)
+    , m_buttons(m_shopParts, nullptr, m_storage, journal)
+    , m_indicators(m_shopParts, m_storage, journal)
     , m_statisticsCollector(&m_zones, &statistics, nullptr, root.clock())
-{ }
+    , m_rs485Ports(nullptr, root.clock())
+    , m_devicesSite(m_settings, m_zones)
+    , m_faults(root, QDir(dbFolder), heartbeat, nullptr, root.clock())
+    , m_endDevices(journal, m_storage, &m_statisticsCollector, m_faults, m_devicesSite,
+                   &m_rs485Ports, m_hostPorts.get())
+    , m_actions(services.actions ? services.actions(*this, m_endDevices, m_zones, m_buttons,
+                                                    m_indicators, journal)
+                                 : nullptr)
+    , m_schedules(m_zones, m_actions.get(), m_storage.dbManager(), journal, nullptr, root.clock())
+    , m_timedate(*m_commands)
+    , m_imageItems(m_shopParts, m_storage, journal, backendFolder)
+    , m_view3DItems(m_shopParts, m_zones, journal, backendFolder)
+    , m_cameraPoints(m_shopParts, m_zones, m_view3DItems, m_view3DItems.dbManager(), journal)
+    , m_powerOn(QDir(dbFolder), &statistics, &m_endDevices, journal, root.threadPool(), nullptr,
+                root.clock())
+    , m_modbus(services.modbus ? services.modbus(*this, statistics, *m_storage.dbManager(), journal)
+                               : nullptr)
+    , m_bacnet(services.bacnet ? services.bacnet(*this, statistics, *m_storage.dbManager(), journal)
+                               : nullptr)
+{
+    m_buttons.setActionsService(m_actions.get());
+    m_view3DItems.followButtons(m_buttons);
+    m_cameraPoints.followButtons(m_buttons);
+    m_cameraPoints.followIndicators(m_indicators);
+    connect(&m_endDevices, &DevicesControllerBase::deviceTypesChanged, this,
+            &BackendState::deviceTypesChanged);
+}
 
-BackendState::~BackendState() = default;
+BackendState::~BackendState()
+{
+    // The members go before the QObject base that would drop these connections: a
+    // controller that reports a change while it is torn down must not reach the emit
+    // methods, which read controllers already gone.
+    qDeleteAll(findChildren<SignalRelay *>(Qt::FindDirectChildrenOnly));
+    const QObject *senders[] = {&m_settings, &m_shopParts, &m_zones, &m_buttons,
+                                &m_indicators, &m_imageItems, &m_endDevices,
+                                &m_endDevices.hostDevices(), &m_schedules, &m_view3DItems,
+                                &m_powerOn, &m_cameraPoints};
+    for (const QObject *sender : senders)
+        QObject::disconnect(sender, nullptr, this, nullptr);
+    // The buttons controller outlives the action engine it presses through.
+    m_buttons.setActionsService(nullptr);
+}
 
 QString BackendState::translate(const QString &locale, const char *context,
                                 const char *sourceText) const
@@ -67,33 +183,60 @@ QString BackendState::translate(const QString &locale, const char *context,
 bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfiguration &legacy)
 {
     const Model::Shop shop = legacy.shop.value_or(Model::Shop());
+    // Every controller loads whatever the others did: each one's failure is its own.
     bool loaded = m_settings.load(legacy.settings);
     loaded = m_shopParts.load(shop.parts) && loaded;
     loaded = m_zones.load(shop.zones) && loaded;
+    loaded = m_buttons.load(shop.buttons) && loaded;
+    loaded = m_indicators.load(shop.indicators) && loaded;
+    m_faults.initialize();
+    loaded = m_endDevices.load(shop.devices) && loaded;
+    if (m_actions)
+        m_actions->loadBlueprints();
+    loaded = m_schedules.load(shop.scheduleDays) && loaded;
+    loaded = m_imageItems.load(shop.imageItems) && loaded;
+    m_view3DItems.load();
+    m_cameraPoints.load();
+    m_powerOn.load();
+    if (m_modbus && !m_modbus->load())
+        qWarning() << "The stored Modbus map is not valid: the Modbus server does not serve it";
+    if (m_bacnet)
+        m_bacnet->load();
     return loaded;
 }
 
 void BackendState::init()
 {
     bool handedOver = false;
-    m_legacy.handOver([this,
-                       &handedOver](const ConfigurationDatabase::LegacyConfiguration &legacy) {
-        // A project with records of kinds that no controller here takes over yet is left
-        // whole for a later start, rather than taken over in part and then replacing the
-        // stored records again at every start.
-        const bool untaken
-                = legacy.shop
-                  && (!legacy.shop->buttons.isEmpty() || !legacy.shop->indicators.isEmpty()
-                      || !legacy.shop->imageItems.isEmpty() || !legacy.shop->scheduleDays.isEmpty()
-                      || !legacy.shop->devices.isEmpty());
-        if (untaken)
-            return false;
+    m_legacy.handOver([this, &handedOver](const ConfigurationDatabase::LegacyConfiguration &legacy) {
         handedOver = true;
         return loadControllers(legacy);
     });
     if (!handedOver)
         loadControllers({});
 
+    connectControllers();
+
+    emitSettingsChanged();
+    emitActionNodesChanged();
+    emitShopPartsChanged();
+    emitZonesChanged();
+    emitButtonsChanged();
+    emitButtonStatesChanged();
+    emitIndicatorsChanged();
+    emitImageItemsChanged();
+    emitView3DItemsChanged();
+    emitView3DCameraPointsChanged();
+    emitDevicesChanged();
+    emitBlueprintsChanged();
+    emitSchedulesChanged();
+    emitPowerOnStatisticsChanged();
+    emitRouterDevicesChanged();
+    emitActiveActionsChanged();
+}
+
+void BackendState::connectControllers()
+{
     connect(&m_settings, &SettingsController::settingsChanged, this,
             &BackendState::emitSettingsChanged);
     connect(&m_shopParts, &ShopPartsController::partsAdded, this,
@@ -107,10 +250,34 @@ void BackendState::init()
     connect(&m_zones, &ZonesController::zonesRemoved, this, &BackendState::emitZonesChanged);
     connect(&m_zones, &ZonesController::zoneStatesChanged, this,
             &BackendState::emitZoneStatesChanged);
-
-    emitSettingsChanged();
-    emitShopPartsChanged();
-    emitZonesChanged();
+    connect(&m_buttons, &ButtonsController::buttonsUpdated, this,
+            &BackendState::emitButtonsChanged);
+    connect(&m_buttons, &ButtonsController::buttonStatesUpdated, this,
+            &BackendState::emitButtonStatesChanged);
+    connect(&m_indicators, &IndicatorsController::indicatorsUpdated, this,
+            &BackendState::emitIndicatorsChanged);
+    connect(&m_indicators, &IndicatorsController::indicatorStateChanged, this,
+            &BackendState::emitIndicatorStatesChanged);
+    connect(&m_imageItems, &ImageItemsController::imageItemsUpdated, this,
+            &BackendState::emitImageItemsChanged);
+    connect(&m_endDevices, &DevicesControllerBase::devicesUpdated, this,
+            &BackendState::emitDevicesChanged);
+    connect(&m_schedules, &ScheduleController::schedulesUpdated, this,
+            &BackendState::emitSchedulesChanged);
+    connect(&m_view3DItems, &View3DItemsController::itemsUpdated, this,
+            &BackendState::emitView3DItemsChanged);
+    connect(&m_powerOn, &PowerOnStatisticsController::powerOnStatisticsChanged, this,
+            &BackendState::emitPowerOnStatisticsChanged);
+    connect(&m_cameraPoints, &View3DCameraPointsController::cameraPointsChanged, this,
+            &BackendState::emitView3DCameraPointsChanged);
+    connect(&m_endDevices.hostDevices(), &DevicesControllerBase::devicesUpdated, this,
+            &BackendState::emitRouterDevicesChanged);
+    if (m_actions) {
+        // The engine sits above this library: its signal is found by name.
+        auto *relay = new SignalRelay([this] { emitActiveActionsChanged(); }, this);
+        if (!relay->follow(m_actions->object(), "activeActionsUpdated()"))
+            qWarning() << "The action engine reports no changes of its running instances";
+    }
 }
 
 void BackendState::emitSettingsChanged()
@@ -133,58 +300,176 @@ void BackendState::emitZoneStatesChanged()
     emit zoneStatesChanged(m_zones.zoneStates());
 }
 
-std::vector<Model::Result> BackendState::apiAddShopParts(const std::vector<Model::ShopPart> &parts)
+void BackendState::emitButtonsChanged()
+{
+    emit buttonsChanged(m_buttons.buttons());
+}
+
+void BackendState::emitButtonStatesChanged()
+{
+    emit buttonStatesChanged(m_buttons.buttonStates());
+}
+
+void BackendState::emitIndicatorsChanged()
+{
+    emit indicatorsChanged(m_indicators.indicators());
+}
+
+void BackendState::emitIndicatorStatesChanged()
+{
+    emit indicatorStatesChanged(m_indicators.indicatorStates());
+}
+
+void BackendState::emitImageItemsChanged()
+{
+    emit imageItemsChanged(m_imageItems.imageItems());
+}
+
+void BackendState::emitDevicesChanged()
+{
+    emit devicesChanged(m_endDevices.deviceDescriptors());
+}
+
+void BackendState::emitSchedulesChanged()
+{
+    emit schedulesChanged(m_schedules.schedules());
+}
+
+void BackendState::emitView3DItemsChanged()
+{
+    emit view3DItemsChanged(m_view3DItems.bundle());
+}
+
+void BackendState::emitPowerOnStatisticsChanged()
+{
+    emit powerOnStatisticsChanged(m_powerOn.powerOnStatistics());
+}
+
+void BackendState::emitView3DCameraPointsChanged()
+{
+    emit view3DCameraPointsChanged(m_cameraPoints.cameraPoints());
+}
+
+void BackendState::emitRouterDevicesChanged()
+{
+    emit routerDevicesChanged(m_endDevices.hostDevices().deviceDescriptors());
+}
+
+void BackendState::emitActiveActionsChanged()
+{
+    emit activeActionsChanged(m_actions ? m_actions->activeActions()
+                                        : std::vector<Model::ActiveAction>());
+}
+
+void BackendState::emitBlueprintsChanged()
+{
+    for (const QString &locale : {russianLocale, englishLocale})
+        emit blueprintsChanged(blueprints(locale), locale);
+}
+
+void BackendState::emitActionNodesChanged()
+{
+    for (const QString &locale : {russianLocale, englishLocale})
+        emit actionNodesChanged(actionNodes(locale), locale);
+}
+
+QHash<QUuid, Model::ActionBlueprint> BackendState::blueprints(const QString &locale) const
+{
+    return m_actions ? m_actions->blueprints(locale) : QHash<QUuid, Model::ActionBlueprint>();
+}
+
+std::vector<Model::NodeDescription> BackendState::actionNodes(const QString &locale) const
+{
+    return m_actions ? m_actions->nodeDescriptions(locale) : std::vector<Model::NodeDescription>();
+}
+
+QStringList BackendState::availableComPorts() const
+{
+    return availableSerialPortIds();
+}
+
+Model::Shop BackendState::shop() const
+{
+    Model::Shop shop;
+    shop.buttons = m_buttons.buttons();
+    shop.parts = m_shopParts.parts();
+    shop.zones = m_zones.zones();
+    shop.devices = m_endDevices.deviceDescriptors();
+    for (const Model::ScheduleDay &day : m_schedules.schedules())
+        shop.scheduleDays.insert(day.uid, day);
+    shop.indicators = m_indicators.indicators();
+    return shop;
+}
+
+namespace {
+
+// Parts of the instance that were left out when it was built (tests of the state alone,
+// an installation without a Modbus or BACnet server) refuse their changes.
+Model::Result unavailableResult(const char *code)
+{
+    return Model::Result::makeError(
+            QString::fromLatin1(code),
+            QCoreApplication::translate("BackendState", "Служба недоступна на этом сервере"), {});
+}
+
+template<typename Record, typename Act>
+std::vector<Model::Result> eachItem(const std::vector<Record> &records, Act act)
 {
     std::vector<Model::Result> results;
-    results.reserve(parts.size());
-    for (const Model::ShopPart &part : parts) {
-        const QUuid uid = m_shopParts.addParts(part);
-        results.push_back(uid.isNull() ? storeRefusedResult() : Model::Result::added(uid));
-    }
+    results.reserve(records.size());
+    for (const Record &record : records)
+        results.push_back(act(record));
     return results;
+}
+
+// The removals whose controller takes the whole list at once: the uids the table does not
+// hold get `notFound`, the others `deleted` when the controller removed them.
+template<typename Record, typename Known, typename NotFound>
+std::vector<Model::Result> removeListed(const std::vector<Record> &records, const Known &known,
+                                        bool removed, NotFound notFound)
+{
+    return eachItem(records, [&](const Record &record) {
+        if (!known.contains(record.uid))
+            return notFound(record);
+        return removed ? Model::Result::deleted(record.uid) : storeRefusedResult();
+    });
+}
+
+} // namespace
+
+std::vector<Model::Result> BackendState::apiAddShopParts(const std::vector<Model::ShopPart> &parts)
+{
+    return eachItem(parts,
+                    [&](const Model::ShopPart &part) { return addedResult(m_shopParts.addParts(part)); });
 }
 
 std::vector<Model::Result> BackendState::apiChangeShopParts(
         const std::vector<Model::ShopPart> &parts)
 {
-    std::vector<Model::Result> results;
-    results.reserve(parts.size());
-    for (const Model::ShopPart &part : parts) {
-        results.push_back(
-                outcomeResult(m_shopParts.changeParts(part), Model::Result::changed(part.uid),
-                              Model::Result::makeError(Model::ResultError::ShopPartNotFound,
-                                                       {part.uid.toString()})));
-    }
-    return results;
+    return eachItem(parts, [&](const Model::ShopPart &part) {
+        return outcomeResult(m_shopParts.changeParts(part), Model::Result::changed(part.uid),
+                             Model::Result::makeError(Model::ResultError::ShopPartNotFound,
+                                                      {part.uid.toString()}));
+    });
 }
 
 std::vector<Model::Result> BackendState::apiRemoveShopParts(
         const std::vector<Model::ShopPart> &parts)
 {
-    std::vector<Model::Result> results;
-    results.reserve(parts.size());
-    for (const Model::ShopPart &part : parts) {
-        results.push_back(
-                outcomeResult(m_shopParts.removeParts(part.uid), Model::Result::deleted(part.uid),
-                              Model::Result::makeError(Model::ResultError::ShopPartToRemoveNotFound,
-                                                       {part.uid.toString()})));
-    }
-    return results;
+    return eachItem(parts, [&](const Model::ShopPart &part) {
+        return outcomeResult(m_shopParts.removeParts(part.uid), Model::Result::deleted(part.uid),
+                             Model::Result::makeError(Model::ResultError::ShopPartToRemoveNotFound,
+                                                      {part.uid.toString()}));
+    });
 }
 
 std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zone> &zones)
 {
-    std::vector<Model::Result> results;
-    results.reserve(zones.size());
-    for (const Model::Zone &zone : zones) {
-        if (!m_shopParts.contains(zone.partUid)) {
-            results.push_back(Model::Result::makeError(Model::ResultError::ZonePartMissing));
-            continue;
-        }
-        const QUuid uid = m_zones.addZone(zone);
-        results.push_back(uid.isNull() ? storeRefusedResult() : Model::Result::added(uid));
-    }
-    return results;
+    return eachItem(zones, [&](const Model::Zone &zone) {
+        if (!m_shopParts.contains(zone.partUid))
+            return Model::Result::makeError(Model::ResultError::ZonePartMissing);
+        return addedResult(m_zones.addZone(zone));
+    });
 }
 
 namespace {
@@ -195,42 +480,479 @@ Model::Result zoneNotFoundResult(const Model::Zone &zone)
                                     {zone.name, zone.uid.toString()});
 }
 
+Model::Result buttonNotFoundResult(const QUuid &uid)
+{
+    return Model::Result::makeError(Model::ResultError::ButtonNotFound, {uid.toString()});
+}
+
+Model::Result indicatorNotFoundResult(const Model::Indicator &indicator)
+{
+    return Model::Result::makeError(Model::ResultError::IndicatorNotFound,
+                                    {indicator.label, indicator.uid.toString()});
+}
+
+Model::Result dayNotFoundResult(const QUuid &uid)
+{
+    return Model::Result::makeError(Model::ResultError::ScheduleDayNotFound, {uid.toString()});
+}
+
+Model::Result blueprintNotFoundResult(const QString &name)
+{
+    return Model::Result::makeError(Model::ResultError::BlueprintNotFound, {name});
+}
+
+// The system flag is the actions controller's: standard blueprints cannot be changed or
+// removed, and a user blueprint cannot become one.
+Model::Result systemBlueprintResult()
+{
+    return Model::Result::makeError(
+            QStringLiteral("system_blueprint_error"),
+            QCoreApplication::translate("BackendState",
+                                        "Системный сценарий нельзя изменить или удалить, а "
+                                        "пользовательский нельзя сделать системным"),
+            {});
+}
+
+Model::Result blueprintOutcome(ChangeResult outcome, const Model::Result &done,
+                               const QString &name)
+{
+    switch (outcome) {
+    case ChangeResult::Done:
+        return done;
+    case ChangeResult::NotFound:
+        return blueprintNotFoundResult(name);
+    case ChangeResult::Invalid:
+        return systemBlueprintResult();
+    case ChangeResult::Refused:
+        break;
+    }
+    return storeRefusedResult();
+}
+
 } // namespace
 
 std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model::Zone> &zones)
 {
-    std::vector<Model::Result> results;
-    results.reserve(zones.size());
-    for (const Model::Zone &zone : zones)
-        results.push_back(outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
-                                        zoneNotFoundResult(zone)));
-    return results;
+    return eachItem(zones, [&](const Model::Zone &zone) {
+        return outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
+                             zoneNotFoundResult(zone));
+    });
 }
 
 std::vector<Model::Result> BackendState::apiRemoveZones(const std::vector<Model::Zone> &zones)
 {
-    std::vector<Model::Result> results;
-    results.reserve(zones.size());
-    for (const Model::Zone &zone : zones)
-        results.push_back(outcomeResult(m_zones.removeZones(zone.uid),
-                                        Model::Result::deleted(zone.uid),
-                                        zoneNotFoundResult(zone)));
+    return eachItem(zones, [&](const Model::Zone &zone) {
+        return outcomeResult(m_zones.removeZones(zone.uid), Model::Result::deleted(zone.uid),
+                             zoneNotFoundResult(zone));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::Button> &buttons)
+{
+    return eachItem(buttons, [&](const Model::Button &button) {
+        if (!m_shopParts.contains(button.partUid))
+            return Model::Result::makeError(Model::ResultError::ButtonPartMissing);
+        return addedResult(m_buttons.addButtons(button));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Model::Button> &buttons)
+{
+    return eachItem(buttons, [&](const Model::Button &button) {
+        return outcomeResult(m_buttons.changeButtons(button), Model::Result::changed(button.uid),
+                             buttonNotFoundResult(button.uid));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveButtons(const std::vector<Model::Button> &buttons)
+{
+    return eachItem(buttons, [&](const Model::Button &button) {
+        return outcomeResult(m_buttons.removeButtons(button.uid), Model::Result::deleted(button.uid),
+                             buttonNotFoundResult(button.uid));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiChangeButtonStates(
+        const std::vector<Model::ButtonState> &states)
+{
+    const QHash<QUuid, Model::Button> known = m_buttons.buttons();
+    std::vector<Model::Result> results = eachItem(states, [&](const Model::ButtonState &state) {
+        return known.contains(state.uid) ? Model::Result::changed(state.uid)
+                                         : buttonNotFoundResult(state.uid);
+    });
+    m_buttons.changeButtonPressStates(states);
     return results;
+}
+
+std::vector<Model::Result> BackendState::apiAddIndicators(
+        const std::vector<Model::Indicator> &indicators)
+{
+    return eachItem(indicators, [&](const Model::Indicator &indicator) {
+        if (!m_shopParts.contains(indicator.partUid))
+            return Model::Result::makeError(Model::ResultError::IndicatorPartMissing);
+        return addedResult(m_indicators.addIndicators(indicator));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiChangeIndicators(
+        const std::vector<Model::Indicator> &indicators)
+{
+    return eachItem(indicators, [&](const Model::Indicator &indicator) {
+        return outcomeResult(m_indicators.changeIndicators(indicator),
+                             Model::Result::changed(indicator.uid),
+                             indicatorNotFoundResult(indicator));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveIndicators(
+        const std::vector<Model::Indicator> &indicators)
+{
+    return eachItem(indicators, [&](const Model::Indicator &indicator) {
+        return outcomeResult(m_indicators.removeIndicators(indicator.uid),
+                             Model::Result::deleted(indicator.uid),
+                             indicatorNotFoundResult(indicator));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiAddScheduleDays(
+        const std::vector<Model::ScheduleDay> &days)
+{
+    return eachItem(days,
+                    [&](const Model::ScheduleDay &day) { return addedResult(m_schedules.add(day)); });
+}
+
+std::vector<Model::Result> BackendState::apiChangeScheduleDays(
+        const std::vector<Model::ScheduleDay> &days)
+{
+    return eachItem(days, [&](const Model::ScheduleDay &day) {
+        return outcomeResult(m_schedules.change(day), Model::Result::changed(day.uid),
+                             dayNotFoundResult(day.uid));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveScheduleDays(
+        const std::vector<Model::ScheduleDay> &days)
+{
+    return eachItem(days, [&](const Model::ScheduleDay &day) {
+        return outcomeResult(m_schedules.remove(day.uid), Model::Result::deleted(day.uid),
+                             dayNotFoundResult(day.uid));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiAddImageItems(const std::vector<Model::ImageItem> &items)
+{
+    return eachItem(items, [&](const Model::ImageItem &item) {
+        if (!m_shopParts.contains(item.partUid))
+            return Model::Result::makeError(Model::ResultError::ImageItemPartMissing);
+        const QUuid uid = m_imageItems.addImageItem(item);
+        if (uid.isNull())
+            return Model::Result::makeError(Model::ResultError::ImageItemCreationFailed);
+        return Model::Result::added(uid);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiChangeImageItems(
+        const std::vector<Model::ImageItem> &items)
+{
+    return eachItem(items, [&](const Model::ImageItem &item) {
+        return outcomeResult(m_imageItems.changeImageItem(item), Model::Result::changed(item.uid),
+                             Model::Result::makeError(Model::ResultError::ImageItemNotFound));
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveImageItems(
+        const std::vector<Model::ImageItem> &items)
+{
+    const std::vector<ChangeResult> outcomes = m_imageItems.removeImageItems(uidsOf(items));
+    std::vector<Model::Result> results;
+    results.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        results.push_back(outcomeResult(outcomes[i], Model::Result::deleted(items[i].uid),
+                                        Model::Result::makeError(
+                                                Model::ResultError::ImageItemNotFound)));
+    }
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiChangeView3DItems(
+        const std::vector<Model::View3DItem> &items)
+{
+    return eachItem(items, [&](const Model::View3DItem &item) {
+        return m_view3DItems.changeItems(item)
+                       ? Model::Result::changed(item.uid)
+                       : Model::Result::makeError(Model::ResultError::View3DItemNotFound);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveView3DItems(
+        const std::vector<Model::View3DItem> &items)
+{
+    QSet<QUuid> known;
+    for (const Model::View3DItem &item : m_view3DItems.bundle().items)
+        known.insert(item.uid);
+    const bool removed = m_view3DItems.removeItems(uidsOf(items));
+    return removeListed(items, known, removed, [](const Model::View3DItem &) {
+        return Model::Result::makeError(Model::ResultError::View3DItemNotFound);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiAddView3DCameraPoints(
+        const std::vector<Model::View3DCameraPoint> &points)
+{
+    return eachItem(points, [&](const Model::View3DCameraPoint &point) {
+        if (!m_shopParts.contains(point.partUid)) {
+            return Model::Result::makeError(Model::ResultError::CameraPointPartMissing,
+                                            {point.partUid.toString()});
+        }
+        const QUuid uid = m_cameraPoints.addCameraPoints(point);
+        if (uid.isNull())
+            return Model::Result::makeError(Model::ResultError::View3DCameraPointCreationFailed);
+        return Model::Result::added(uid);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiChangeView3DCameraPoints(
+        const std::vector<Model::View3DCameraPoint> &points)
+{
+    return eachItem(points, [&](const Model::View3DCameraPoint &point) {
+        return m_cameraPoints.changeCameraPoints(point)
+                       ? Model::Result::changed(point.uid)
+                       : Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveView3DCameraPoints(
+        const std::vector<Model::View3DCameraPoint> &points)
+{
+    const QHash<QUuid, Model::View3DCameraPoint> known = m_cameraPoints.cameraPoints();
+    const bool removed = m_cameraPoints.removeCameraPoints(uidsOf(points));
+    return removeListed(points, known, removed, [](const Model::View3DCameraPoint &) {
+        return Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound);
+    });
+}
+
+namespace {
+
+Model::Result deviceChangeResult(DevicesControllerBase::ChangeResult outcome, const QUuid &uid,
+                                 Model::ResultError notFound)
+{
+    switch (outcome) {
+    case DevicesControllerBase::ChangeResult::Done:
+        return Model::Result::changed(uid);
+    case DevicesControllerBase::ChangeResult::NoDevice:
+        return Model::Result::makeError(notFound, {uid.toString()});
+    case DevicesControllerBase::ChangeResult::StorageFailed:
+        break;
+    }
+    return storeRefusedResult();
+}
+
+void appendAdded(std::vector<Model::Result> &results,
+                 const std::vector<std::optional<QUuid>> &added)
+{
+    for (const std::optional<QUuid> &uid : added)
+        results.push_back(uid ? Model::Result::added(*uid) : storeRefusedResult());
+}
+
+} // namespace
+
+std::vector<Model::Result> BackendState::apiAddDevices(
+        const std::vector<Model::DeviceDescriptor> &devices)
+{
+    std::vector<Model::Result> results;
+    std::vector<Model::DeviceDescriptor> accepted;
+    for (const Model::DeviceDescriptor &device : devices) {
+        if (m_zones.contains(device.zoneUid))
+            accepted.push_back(device);
+        else
+            results.push_back(Model::Result::makeError(Model::ResultError::DeviceZoneNotFound,
+                                                       {device.zoneUid.toString()}));
+    }
+    if (!accepted.empty())
+        appendAdded(results, m_endDevices.addDevices(accepted));
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiChangeDevices(
+        const std::vector<Model::DeviceDescriptor> &devices)
+{
+    return eachItem(devices, [&](const Model::DeviceDescriptor &device) {
+        return deviceChangeResult(m_endDevices.changeDevice(device), device.uid,
+                                  Model::ResultError::DeviceNotFound);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveDevices(
+        const std::vector<Model::DeviceDescriptor> &devices)
+{
+    const QHash<QUuid, Model::DeviceDescriptor> known = m_endDevices.deviceDescriptors();
+    const bool removed = m_endDevices.removeDevices(uidsOf(devices));
+    return removeListed(devices, known, removed, [](const Model::DeviceDescriptor &device) {
+        return Model::Result::makeError(Model::ResultError::DeviceNotFound,
+                                        {device.uid.toString()});
+    });
+}
+
+std::vector<Model::Result> BackendState::apiAddRouterDevices(
+        const std::vector<Model::DeviceDescriptor> &devices)
+{
+    std::vector<Model::Result> results;
+    if (!devices.empty())
+        appendAdded(results, m_endDevices.hostDevices().addDevices(devices));
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiChangeRouterDevices(
+        const std::vector<Model::DeviceDescriptor> &devices)
+{
+    return eachItem(devices, [&](const Model::DeviceDescriptor &device) {
+        return deviceChangeResult(m_endDevices.hostDevices().changeDevice(device), device.uid,
+                                  Model::ResultError::GatewayNotFound);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiRemoveRouterDevices(
+        const std::vector<Model::DeviceDescriptor> &devices)
+{
+    HostDevicesController &gateways = m_endDevices.hostDevices();
+    const QHash<QUuid, Model::DeviceDescriptor> known = gateways.deviceDescriptors();
+    const bool removed = gateways.removeDevices(uidsOf(devices));
+    return removeListed(devices, known, removed, [](const Model::DeviceDescriptor &device) {
+        return Model::Result::makeError(Model::ResultError::GatewayNotFound,
+                                        {device.uid.toString()});
+    });
+}
+
+std::vector<Model::Result> BackendState::apiAddBlueprints(
+        const std::vector<Model::BlueprintWithDependencies> &blueprints)
+{
+    std::vector<Model::Result> results = eachItem(
+            blueprints, [&](const Model::BlueprintWithDependencies &blueprint) {
+                return m_actions ? addedResult(m_actions->addBlueprints(blueprint))
+                                 : unavailableResult("not_found");
+            });
+    emitBlueprintsChanged();
+    emitActionNodesChanged();
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiChangeBlueprints(
+        const std::vector<Model::ActionBlueprint> &blueprints)
+{
+    std::vector<Model::Result> results
+            = eachItem(blueprints, [&](const Model::ActionBlueprint &blueprint) {
+                  if (!m_actions)
+                      return blueprintNotFoundResult(blueprint.name);
+                  return blueprintOutcome(m_actions->changeBlueprint(blueprint),
+                                          Model::Result::changed(blueprint.uid), blueprint.name);
+              });
+    emitBlueprintsChanged();
+    emitActionNodesChanged();
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiRemoveBlueprints(
+        const std::vector<Model::ActionBlueprint> &blueprints)
+{
+    std::vector<Model::Result> results
+            = eachItem(blueprints, [&](const Model::ActionBlueprint &blueprint) {
+                  const QString name = blueprint.name.isEmpty() ? blueprint.uid.toString()
+                                                                : blueprint.name;
+                  if (!m_actions)
+                      return blueprintNotFoundResult(name);
+                  return blueprintOutcome(m_actions->removeBlueprint(blueprint.uid),
+                                          Model::Result::deleted(blueprint.uid), name);
+              });
+    emitBlueprintsChanged();
+    emitActionNodesChanged();
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiSetActiveActionProperties(
+        const std::vector<Model::ActiveAction> &actions)
+{
+    return eachItem(actions, [&](const Model::ActiveAction &action) {
+        if (!m_actions)
+            return unavailableResult("not_found");
+        m_actions->setActiveActionProperties(action.uid, action.properties);
+        return Model::Result::changed(action.uid);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiChangePowerOnStatistics(
+        const std::vector<Model::DevicePowerOnInfo> &infos)
+{
+    const QSet<QUuid> missing = m_powerOn.changePowerOnInfo(infos);
+    return eachItem(infos, [&](const Model::DevicePowerOnInfo &info) {
+        if (missing.contains(info.uid)) {
+            return Model::Result::makeError(Model::ResultError::PowerOnStatisticsNotFound,
+                                            {info.uid.toString()});
+        }
+        return Model::Result::changed(info.uid);
+    });
+}
+
+std::vector<Model::Result> BackendState::apiExecuteOneshot(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs)
+{
+    if (!m_actions)
+        return {unavailableResult("not_found")};
+    QStringList unknown;
+    for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
+        for (const Model::ActionBlueprintInstance &instance : run) {
+            // The blueprint table is asked here, as for every other change, so that a
+            // run of a blueprint nobody has is answered rather than dropped unseen.
+            if (m_actions->blueprint(instance.blueprint).uid.isNull()) {
+                unknown.append(instance.blueprint.toString());
+                continue;
+            }
+            m_actions->singleshot(instance.blueprint, instance.zones, ActionsService::Manual,
+                                  instance.properties);
+        }
+    }
+    if (!unknown.isEmpty())
+        return {blueprintNotFoundResult(unknown.join(QLatin1String(", ")))};
+    return {Model::Result()};
 }
 
 std::vector<Model::Result> BackendState::apiSetSettings(const Model::Settings &settings)
 {
-    // Numbers that did not fit their fields were read as 0: applying them would drive the
-    // radios with values nobody chose.
-    if (!settings.unfitValues.isEmpty()) {
-        return {Model::Result::makeError(
-                QStringLiteral("settings_error"),
-                QCoreApplication::translate("BackendState",
-                                            "Настройки не сохранены: недопустимые значения [%1]")
-                        .arg(settings.unfitValues.join(QLatin1String(", "))),
-                {})};
-    }
+    if (const auto refused = unfitValuesResult(settings.unfitValues, "settings_error"))
+        return {*refused};
     if (m_settings.setSettings(settings) != ChangeResult::Done)
         return {storeRefusedResult()};
     return {Model::Result()};
+}
+
+std::vector<Model::Result> BackendState::apiSetModbusMapping(const Model::ModbusMapping &mapping)
+{
+    if (!m_modbus)
+        return {unavailableResult("modbus_mapping_error")};
+    if (!m_modbus->setMapping(mapping))
+        return {Model::Result::makeError(Model::ResultError::ModbusMappingConflict)};
+    return {Model::Result()};
+}
+
+std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::BacnetMapping &mapping)
+{
+    if (const auto refused = unfitValuesResult(mapping.unfitValues, "bacnet_mapping_error"))
+        return {*refused};
+    if (!m_bacnet)
+        return {unavailableResult("bacnet_mapping_error")};
+    if (!m_bacnet->setMapping(mapping))
+        return {Model::Result::makeError(Model::ResultError::BacnetMappingConflict)};
+    return {Model::Result()};
+}
+
+std::vector<Model::Result> BackendState::apiSetTimeDate(const Model::TimeInfo &time)
+{
+    const QStringList failed = m_timedate.setTimeDate(time);
+    if (failed.isEmpty())
+        return {Model::Result()};
+    return {Model::Result::makeError(
+            QStringLiteral("system_time_error"),
+            QCoreApplication::translate("BackendState",
+                                        "Не удалось установить системное время [%1]")
+                    .arg(failed.join(QLatin1String(", "))),
+            {})};
 }

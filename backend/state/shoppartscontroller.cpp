@@ -1,5 +1,6 @@
 #include "state/shoppartscontroller.h"
 
+#include "state/plantable.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -13,23 +14,7 @@ ShopPartsController::ShopPartsController(StorageDatabase &storage, SystemLogData
 bool ShopPartsController::load(const QHash<QUuid, Model::ShopPart> &legacy)
 {
     QMutexLocker locker(&m_mutex);
-    m_parts.clear();
-    if (!legacy.isEmpty()) {
-        // One group, so that a failed import leaves the stored parts as they were.
-        DbManager::Transaction transaction(m_storage.client());
-        m_storage.clear();
-        for (const Model::ShopPart &part : legacy) {
-            m_parts.insert(part.uid, part);
-            m_storage.add(part);
-        }
-        m_loaded = transaction.finish() && m_storage.isWritable();
-    } else {
-        bool read = false;
-        const std::vector<Model::ShopPart> stored = m_storage.load(&read);
-        for (const Model::ShopPart &part : stored)
-            m_parts.insert(part.uid, part);
-        m_loaded = read && m_storage.isWritable();
-    }
+    m_loaded = PlanTable::load(m_storage, legacy, m_parts);
     if (!m_loaded)
         qWarning() << "Plan parts could not be loaded; changes are refused until they are";
     return m_loaded;

@@ -1,5 +1,6 @@
 #include "state/zonescontroller.h"
 
+#include "state/plantable.h"
 #include "state/servertexts.h"
 #include "state/shoppartscontroller.h"
 #include "storage/storagedatabase.h"
@@ -28,24 +29,7 @@ bool ZonesController::load(const QHash<QUuid, Model::Zone> &legacy)
 {
     {
         QMutexLocker locker(&m_mutex);
-        m_zones.clear();
-        if (!legacy.isEmpty()) {
-            // The handed-over zones replace the stored ones in one group, so that a hand-over
-            // retried after a failure meets no uid it has already stored.
-            DbManager::Transaction transaction(m_storage.client());
-            m_storage.clear();
-            for (const Model::Zone &zone : legacy) {
-                m_zones.insert(zone.uid, zone);
-                m_storage.add(zone);
-            }
-            m_loaded = transaction.finish() && m_storage.isWritable();
-        } else {
-            bool read = false;
-            const std::vector<Model::Zone> stored = m_storage.load(&read);
-            for (const Model::Zone &zone : stored)
-                m_zones.insert(zone.uid, zone);
-            m_loaded = read && m_storage.isWritable();
-        }
+        m_loaded = PlanTable::load(m_storage, legacy, m_zones);
         if (!m_loaded)
             qWarning() << "Zones could not be loaded; changes are refused until they are";
     }
@@ -185,20 +169,8 @@ void ZonesController::cleanupDanglingZones()
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return;
-        for (auto it = m_zones.begin(); it != m_zones.end();) {
-            if (parts.contains(it->partUid)) {
-                ++it;
-                continue;
-            }
-            // A zone whose row could not be deleted stays, so that memory and store agree;
-            // the next clean-up tries again.
-            if (!m_storage.remove(it.key())) {
-                ++it;
-                continue;
-            }
-            removed.append(it->name);
-            it = m_zones.erase(it);
-        }
+        PlanTable::removeDangling(m_zones, parts, m_storage,
+                                  [&removed](const Model::Zone &zone) { removed.append(zone.name); });
     }
     if (removed.isEmpty())
         return;

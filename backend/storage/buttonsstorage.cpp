@@ -61,7 +61,7 @@ bool ButtonsStorage::createOrUpgrade()
     return upgradeTables(create, {addVisible});
 }
 
-std::vector<Model::Button> ButtonsStorage::load()
+std::vector<Model::Button> ButtonsStorage::load(bool *ok)
 {
     std::vector<Model::Button> buttons;
     const bool read = m_client.exec(
@@ -88,6 +88,8 @@ std::vector<Model::Button> ButtonsStorage::load()
             });
     if (!read)
         buttons.clear();
+    if (ok)
+        *ok = read;
     return buttons;
 }
 

@@ -17,8 +17,9 @@ public:
 
     bool createOrUpgrade();
 
-    // In the order SQLite returns the rows; empty when the table could not be read.
-    std::vector<Model::Button> load();
+    // In the order SQLite returns the rows; empty when the table could not be read, which
+    // `ok` (when given) tells apart from an empty table.
+    std::vector<Model::Button> load(bool *ok = nullptr);
     // Each is one statement and reports whether it succeeded.
     bool add(const Model::Button &button);
     bool change(const Model::Button &button);

@@ -74,7 +74,7 @@ bool IndicatorsStorage::createOrUpgrade()
     return upgradeTables(create, {addAlignment, addOpacity});
 }
 
-std::vector<Model::Indicator> IndicatorsStorage::load()
+std::vector<Model::Indicator> IndicatorsStorage::load(bool *ok)
 {
     std::vector<Model::Indicator> indicators;
     const bool read = m_client.exec(
@@ -107,6 +107,8 @@ std::vector<Model::Indicator> IndicatorsStorage::load()
             });
     if (!read)
         indicators.clear();
+    if (ok)
+        *ok = read;
     return indicators;
 }
 

@@ -17,8 +17,9 @@ public:
 
     bool createOrUpgrade();
 
-    // In the order SQLite returns the rows; empty when the table could not be read.
-    std::vector<Model::Indicator> load();
+    // In the order SQLite returns the rows; empty when the table could not be read, which
+    // `ok` (when given) tells apart from an empty table.
+    std::vector<Model::Indicator> load(bool *ok = nullptr);
     // Each is one statement and reports whether it succeeded.
     bool add(const Model::Indicator &indicator);
     bool change(const Model::Indicator &indicator);

@@ -83,6 +83,11 @@ JsonAPIDispatcher::JsonAPIDispatcher(BackendState &state, StatisticsDatabase &st
 
 JsonAPIDispatcher::~JsonAPIDispatcher() = default;
 
+void JsonAPIDispatcher::setHost(std::unique_ptr<HostSystem> host)
+{
+    m_host = std::move(host);
+}
+
 void JsonAPIDispatcher::buildCompatibility()
 {
     bool isNumber = false;

@@ -5,6 +5,8 @@
 // compatibility map are filled in the constructor and only read afterwards.
 #pragma once
 
+#include "api/resources/hostsystem.h"
+#include "api/resources/querylimits.h"
 #include "api/server/apirequesthandler.h"
 #include "model/jsonapirequest.h"
 #include "model/jsonapiresponse.h"
@@ -17,6 +19,7 @@
 #include <QVersionNumber>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AuthController;
@@ -96,6 +99,18 @@ public:
     SystemLogDatabase &journal() const { return m_journal; }
     AuthController &auth() const { return m_auth; }
     const Clock &clock() const { return m_clock; }
+    // The host's clock and the controller device's updater; by default this machine's.
+    HostSystem &host() const { return *m_host; }
+    const QueryLimits &queryLimits() const { return m_queryLimits; }
+    // Both set before the endpoints serve requests.
+    void setHost(std::unique_ptr<HostSystem> host);
+    void setQueryLimits(const QueryLimits &limits) { m_queryLimits = limits; }
+
+    // Joins the uids that the successful `results` of an addition name to the stored zone
+    // whitelist of a user who has one. The session keeps judging by the whitelist it took
+    // at login, so the new records become the user's own from the next login.
+    void collectRequestUids(const Model::UserInfo &user,
+                            const std::vector<Model::Result> &results) const;
 
     static Reply jsonReply(const JsonAPI::Response &response);
     // A reply with null data and one error, title and detail translated for the locale
@@ -118,4 +133,7 @@ private:
     const Clock &m_clock;
     QHash<QString, Resource> m_resources;
     QMap<QVersionNumber, bool> m_compatibility;
+    QueryLimits m_queryLimits;
+    // Last: its background work ends before anything else of the dispatcher goes.
+    std::unique_ptr<HostSystem> m_host = std::make_unique<HostSystem>();
 };

@@ -86,7 +86,10 @@ bool RoutedMeterEnergomera301::isChecksumValid(const QByteArray &reply)
         start = std::max(firstSoh, firstStx);
     if (start < 0)
         return false;
-    const qsizetype end = reply.lastIndexOf(etx);
+    qsizetype end = reply.lastIndexOf(etx);
+    // A block check that happens to be ETX follows the frame's own ETX.
+    if (end == reply.size() - 1 && end - 1 > start && reply.at(end - 1) == etx)
+        --end;
     if (end <= start || end + 1 >= reply.size())
         return false;
     const QByteArrayView checked = QByteArrayView(reply).sliced(start + 1, end - start);

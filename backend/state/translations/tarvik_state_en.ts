@@ -71,6 +71,98 @@
         <source>Добавлено изображение для зоны &apos;%1&apos;</source>
         <translation>Zone image added for zone &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>Добавлен индикатор &apos;%1&apos;</source>
+        <translation>Indicator added &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменен индикатор &apos;%1&apos;</source>
+        <translation>Indicator changed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменен индикатор &apos;%1&apos; -&gt; &apos;%2&apos;</source>
+        <translation>Indicator changed &apos;%1&apos; -&gt; &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Удален индикатор &apos;%1&apos;</source>
+        <translation>Indicator removed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Удалены индикаторы [%1]</source>
+        <translation>Indicators removed [%1]</translation>
+    </message>
+    <message>
+        <source>Добавлена кнопка &apos;%1&apos;</source>
+        <translation>Button added &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменена кнопка &apos;%1&apos;</source>
+        <translation>Button changed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменена кнопка &apos;%1&apos; -&gt; &apos;%2&apos;</source>
+        <translation>Button changed &apos;%1&apos; -&gt; &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Удалена кнопка &apos;%1&apos;</source>
+        <translation>Button removed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Удалены кнопки [%1]</source>
+        <translation>Buttons removed [%1]</translation>
+    </message>
+    <message>
+        <source>Нажата кнопка &apos;%1&apos;</source>
+        <translation>Button &apos;%1&apos; pressed</translation>
+    </message>
+    <message>
+        <source>Зажата кнопка &apos;%1&apos;</source>
+        <translation>Button &apos;%1&apos; toggled on</translation>
+    </message>
+    <message>
+        <source>Отжата кнопка &apos;%1&apos;</source>
+        <translation>Button &apos;%1&apos; toggled off</translation>
+    </message>
+    <message>
+        <source>Добавлено расписание &apos;%1&apos;</source>
+        <translation>Schedule added &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменено расписание &apos;%1&apos;</source>
+        <translation>Schedule changed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменено расписание &apos;%1&apos; -&gt; &apos;%2&apos;</source>
+        <translation>Schedule changed &apos;%1&apos; -&gt; &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Удалено расписание &apos;%1&apos;</source>
+        <translation>Schedule removed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Достигнута точка расписания &apos;%1&apos;: %2</source>
+        <translation>Schedule point &apos;%1&apos; reached: %2</translation>
+    </message>
+    <message>
+        <source>Добавлено изображение &apos;%1&apos;</source>
+        <translation>Image added &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменено изображение &apos;%1&apos;</source>
+        <translation>Image changed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменено изображение &apos;%1&apos; -&gt; &apos;%2&apos;</source>
+        <translation>Image changed &apos;%1&apos; -&gt; &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Удалены изображения [%1]</source>
+        <translation>Images removed [%1]</translation>
+    </message>
+    <message>
+        <source>Встроенный администратор &apos;%1&apos; использует начальный пароль: смените его</source>
+        <translation>The built-in administrator &apos;%1&apos; still has the initial password: change it</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -86,8 +178,20 @@
         <translation>Could not store the change</translation>
     </message>
     <message>
+        <source>Системный сценарий нельзя изменить или удалить, а пользовательский нельзя сделать системным</source>
+        <translation>A system blueprint cannot be changed or removed, and a user blueprint cannot become one</translation>
+    </message>
+    <message>
         <source>Настройки не сохранены: недопустимые значения [%1]</source>
         <translation>Settings not saved: values out of range [%1]</translation>
+    </message>
+    <message>
+        <source>Служба недоступна на этом сервере</source>
+        <translation>The service is not available on this server</translation>
+    </message>
+    <message>
+        <source>Не удалось установить системное время [%1]</source>
+        <translation>Could not set the system time [%1]</translation>
     </message>
 </context>
 </TS>

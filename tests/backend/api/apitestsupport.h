@@ -7,10 +7,12 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <zmq.hpp>
 
@@ -67,6 +69,24 @@ inline QByteArray json(const QVariantMap &document)
     return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
 }
 
+// The frames of the socket's next message, or nothing within `timeoutMs` (0: only what has
+// already arrived).
+inline std::optional<QList<QByteArray>> receiveMessage(zmq::socket_t &socket, int timeoutMs)
+{
+    zmq::pollitem_t item{socket.handle(), 0, ZMQ_POLLIN, 0};
+    if (zmq::poll(&item, 1, std::chrono::milliseconds(timeoutMs)) <= 0)
+        return std::nullopt;
+    QList<QByteArray> frames;
+    for (;;) {
+        zmq::message_t message;
+        (void)socket.recv(message);
+        frames.append(QByteArray(static_cast<const char *>(message.data()),
+                                 qsizetype(message.size())));
+        if (!message.more())
+            return frames;
+    }
+}
+
 class Dealer
 {
 public:
@@ -107,18 +127,7 @@ public:
     // The frames of the next message, or nothing within `timeoutMs`.
     std::optional<QList<QByteArray>> receive(int timeoutMs = 5000)
     {
-        zmq::pollitem_t item{m_socket.handle(), 0, ZMQ_POLLIN, 0};
-        if (zmq::poll(&item, 1, std::chrono::milliseconds(timeoutMs)) <= 0)
-            return std::nullopt;
-        QList<QByteArray> frames;
-        for (;;) {
-            zmq::message_t message;
-            (void)m_socket.recv(message);
-            frames.append(QByteArray(static_cast<const char *>(message.data()),
-                                     qsizetype(message.size())));
-            if (!message.more())
-                return frames;
-        }
+        return receiveMessage(m_socket, timeoutMs);
     }
 
     // The reply's JSON document, uncompressed, with its header; empty when none came or the
@@ -153,6 +162,40 @@ private:
     zmq::socket_t m_socket;
 };
 
+// A client of the update port: the topics it subscribes to, and the updates as they come.
+class Subscriber
+{
+public:
+    Subscriber(zmq::context_t &context, quint16 updatePort, const QList<QByteArray> &topics)
+        : m_socket(context, zmq::socket_type::sub)
+    {
+        m_socket.set(zmq::sockopt::linger, 0);
+        for (const QByteArray &topic : topics)
+            m_socket.set(zmq::sockopt::subscribe,
+                         zmq::const_buffer(topic.constData(), size_t(topic.size())));
+        m_socket.connect("tcp://127.0.0.1:" + std::to_string(updatePort));
+    }
+
+    // The next update's frames: topic, empty, header and the compressed payloads.
+    std::optional<QList<QByteArray>> receive(int timeoutMs = 5000)
+    {
+        return receiveMessage(m_socket, timeoutMs);
+    }
+
+    // The topic and document of the next update with one payload.
+    std::optional<std::pair<QByteArray, QVariantMap>> receiveDocument(int timeoutMs = 5000)
+    {
+        const std::optional<QList<QByteArray>> frames = receive(timeoutMs);
+        if (!frames || frames->size() != 4)
+            return std::nullopt;
+        return std::pair(frames->at(0),
+                         QJsonDocument::fromJson(qUncompress(frames->at(3))).toVariant().toMap());
+    }
+
+private:
+    zmq::socket_t m_socket;
+};
+
 inline QString errorCode(const QVariantMap &document)
 {
     return document.value("errors").toList().value(0).toMap().value("code").toString();
@@ -166,6 +209,22 @@ inline QString errorTitle(const QVariantMap &document)
 inline QVariantMap dataEntity(const QVariantMap &document)
 {
     return document.value("data").toMap();
+}
+
+// The ids a change report lists under "added", "changed" or "deleted".
+inline QStringList reportedIds(const QVariantMap &document, const QString &event)
+{
+    QStringList ids;
+    const QVariantList members = dataEntity(document)
+                                         .value("relationships")
+                                         .toMap()
+                                         .value(event)
+                                         .toMap()
+                                         .value("data")
+                                         .toList();
+    for (const QVariant &member : members)
+        ids.append(member.toMap().value("id").toString());
+    return ids;
 }
 
 } // namespace ApiTest

@@ -105,8 +105,6 @@ void TestJsonApiDispatcher::requestsMeetTheTable_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
 
-    // A method whose handler is not built yet answers "unknown_command" once it is reached.
-    const QString reached = "unknown_command";
     QTest::addRow("post-only resource read") << QByteArray("admin") << "GET"
                                              << "system_backup_restore" << "5.8.0"
                                              << "access_denied_error";
@@ -115,9 +113,9 @@ void TestJsonApiDispatcher::requestsMeetTheTable_data()
     QTest::addRow("get-one only, no id") << QByteArray("admin") << "GET" << "view_3d_model"
                                          << "5.8.0" << "access_denied_error";
     QTest::addRow("get-one only, id") << QByteArray("admin") << "GET" << "view_3d_model/abc"
-                                      << "5.8.0" << reached;
+                                      << "5.8.0" << "view_3d_model_not_found";
     QTest::addRow("id falls back to get-all") << QByteArray("user") << "GET" << "faults/1"
-                                              << "5.8.0" << reached;
+                                              << "5.8.0" << "faults_no_query";
     QTest::addRow("delete settings, admin") << QByteArray("admin") << "DELETE" << "settings/1"
                                             << "5.8.0" << "access_denied_error";
     QTest::addRow("delete settings, user") << QByteArray("user") << "DELETE" << "settings/1"
@@ -127,25 +125,26 @@ void TestJsonApiDispatcher::requestsMeetTheTable_data()
     QTest::addRow("post-one of ping") << QByteArray("user") << "POST" << "ping/7" << "5.8.0"
                                       << "data:ping";
     QTest::addRow("post with id to zones") << QByteArray("admin") << "POST" << "zones/7"
-                                           << "5.8.0" << reached;
+                                           << "5.8.0" << "data:response";
     QTest::addRow("user changes zones") << QByteArray("user") << "POST" << "zones" << "5.8.0"
                                         << "access_denied_error";
     QTest::addRow("user presses buttons") << QByteArray("user") << "POST" << "button_states"
-                                          << "5.8.0" << reached;
+                                          << "5.8.0" << "data:response";
     QTest::addRow("user reads backup") << QByteArray("user") << "GET" << "system_backup"
                                        << "5.8.0" << "access_denied_error";
     QTest::addRow("faults at 4.9.0") << QByteArray("admin") << "GET" << "faults" << "4.9.0"
                                      << "client_version_too_old_error";
     QTest::addRow("faults at 4.10.0") << QByteArray("admin") << "GET" << "faults" << "4.10.0"
-                                      << reached;
+                                      << "faults_no_query";
     QTest::addRow("modbus read at 4.6.0") << QByteArray("admin") << "GET" << "modbus_mapping"
-                                          << "4.6.0" << reached;
+                                          << "4.6.0" << "data:modbus_mapping";
     QTest::addRow("modbus change at 4.6.0") << QByteArray("admin") << "POST" << "modbus_mapping"
                                             << "4.6.0" << "client_version_too_old_error";
+    // Reached: an empty map is no map.
     QTest::addRow("modbus change at 4.7.0") << QByteArray("admin") << "POST" << "modbus_mapping"
-                                            << "4.7.0" << reached;
+                                            << "4.7.0" << "modbus_mapping_error";
     QTest::addRow("3D delete at 4.5.0") << QByteArray("admin") << "DELETE" << "view_3d_items/x"
-                                        << "4.5.0" << reached;
+                                        << "4.5.0" << "view_3d_item_not_found";
     QTest::addRow("3D read at 4.9.0") << QByteArray("admin") << "GET" << "view_3d_items"
                                       << "4.9.0" << "client_version_too_old_error";
     QTest::addRow("prefix version is older") << QByteArray("admin") << "GET" << "zones" << "4.2"
@@ -208,11 +207,11 @@ void TestJsonApiDispatcher::refusalsInSessionLocale()
 void TestJsonApiDispatcher::sessionVersionKept()
 {
     // Logged in as 5.8.0: a request without a version is served as 5.8.0.
-    QCOMPARE(outcome(call("admin", request("GET", "faults", {}, QString()))), "unknown_command");
+    QCOMPARE(outcome(call("admin", request("GET", "faults", {}, QString()))), "faults_no_query");
     QVERIFY(call("second", loginRequest("admin", adminPassword, "en_GB", "4.9.0")).bytes.size());
     QCOMPARE(outcome(call("second", request("GET", "faults", {}, QString()))),
              "client_version_too_old_error");
-    QCOMPARE(outcome(call("second", request("GET", "faults", {}, "4.10.0"))), "unknown_command");
+    QCOMPARE(outcome(call("second", request("GET", "faults", {}, "4.10.0"))), "faults_no_query");
 }
 
 void TestJsonApiDispatcher::loginReply()

@@ -1,8 +1,6 @@
 // The JSON API of a running server instance, from the outside: a real DEALER client on the
 // loopback interface against the instance's ROUTER endpoint.
-#include "api/server/jsonapiprovider.h"
-#include "state/backendmanager.h"
-
+#include "apiserverthread.h"
 #include "apitestsupport.h"
 #include "tarviktest.h"
 
@@ -15,46 +13,6 @@
 using namespace ApiTest;
 
 namespace {
-
-// One server instance in a thread of its own, as the client's embedded-server host runs it.
-class ServerThread : public QThread
-{
-public:
-    ServerThread(QString folder, quint16 port)
-        : m_folder(std::move(folder))
-        , m_port(port)
-    { }
-
-    ~ServerThread() override
-    {
-        quit();
-        wait();
-    }
-
-    BackendManager *begin()
-    {
-        start();
-        m_ready.acquire();
-        return m_root;
-    }
-
-protected:
-    void run() override
-    {
-        BackendManager root(BackendManager::EmbeddedRunMode, m_folder, m_port,
-                            jsonApiProviderFactory());
-        m_root = &root;
-        m_ready.release();
-        exec();
-        m_root = nullptr;
-    }
-
-private:
-    const QString m_folder;
-    const quint16 m_port;
-    QSemaphore m_ready;
-    BackendManager *m_root = nullptr;
-};
 
 const QString adminPassword = QStringLiteral("rpjda");
 

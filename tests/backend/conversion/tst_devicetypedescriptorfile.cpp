@@ -376,7 +376,7 @@ void tst_DeviceTypeDescriptorFile::addressDefinition_data()
                           << ValueLimits::fromIntegerLimits(0, 63);
     QTest::addRow("validator is no limits key")
             << QByteArray(R"({"addressDefinition": {"type": "string", "validator": "^x$"}})")
-            << ValueLimits::fromStringLimits(0, 0, QString());
+            << ValueLimits::fromStringLimits(0, 2147483647, QString());
     QTest::addRow("string with regex") << QByteArray(
             R"({"addressDefinition": {"type": "string", "regex": "^x$", "maxLength": 15}})")
                                        << ValueLimits::fromStringLimits(0, 15, u"^x$"_s);

@@ -222,6 +222,20 @@ void tst_JsonApiDevice::passwordsTravelMasked()
     Model::DeviceDescriptor empty = stored;
     empty.persistentData[u"password"_s] = QString();
     QCOMPARE(JsonAPI::DeviceDescriptor::maskPasswords(empty, secret), empty);
+
+    // A meter's password is a list of bytes: masked all the same, and kept when the mask
+    // comes back.
+    Model::DeviceDescriptor meter = stored;
+    meter.persistentData[u"password"_s] = QVariantList{1, 2, 3, 4, 5, 6};
+    const Model::DeviceDescriptor shown = JsonAPI::DeviceDescriptor::maskPasswords(meter, secret);
+    QCOMPARE(shown.persistentData.value(u"password"_s).toString(),
+             JsonAPI::DeviceDescriptor::passwordMask());
+    Model::DeviceDescriptor returned = shown;
+    JsonAPI::DeviceDescriptor::keepMaskedPasswords(returned, meter, secret);
+    QCOMPARE(returned, meter);
+    Model::DeviceDescriptor noBytes = stored;
+    noBytes.persistentData[u"password"_s] = QVariantList();
+    QCOMPARE(JsonAPI::DeviceDescriptor::maskPasswords(noBytes, secret), noBytes);
 }
 
 void tst_JsonApiDevice::functionCallRoundTrip_data()

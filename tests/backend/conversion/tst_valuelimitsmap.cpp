@@ -56,9 +56,17 @@ void tst_ValueLimitsMap::read_data()
     QTest::addRow("type and hint only")
             << json(R"({"type": "integer", "inputHint": "interval_ms"})")
             << ValueLimits(TypedValue::Integer) << InputHint::IntervalMs;
-    QTest::addRow("absent max reads as 0")
-            << json(R"({"type": "integer", "min": 5})") << ValueLimits::fromIntegerLimits(5, 0)
+    // A map that gives one bound keeps the type's default for the other.
+    QTest::addRow("absent max keeps the type's maximum")
+            << json(R"({"type": "integer", "min": 5})")
+            << ValueLimits::fromIntegerLimits(5, IntegerLimits::DefaultMax) << InputHint::None;
+    QTest::addRow("absent min keeps the type's minimum")
+            << json(R"({"type": "double", "max": 2})")
+            << ValueLimits::fromDoubleLimits(std::numeric_limits<double>::lowest(), 2)
             << InputHint::None;
+    QTest::addRow("list with a minimum length only")
+            << json(R"({"type": "list", "listType": "integer", "minLength": 6})")
+            << ValueLimits::fromListLimits(TypedValue::Integer, 6, 2147483647) << InputHint::None;
     QTest::addRow("integer bounds from json") << json(
             R"({"inputHint": "interval_ms", "max": 9007199254740991, "min": -9007199254740991, "type": "integer"})")
                                               << ValueLimits::fromIntegerLimits(-9007199254740991LL,
@@ -74,9 +82,9 @@ void tst_ValueLimitsMap::read_data()
                                    << ValueLimits(TypedValue::String) << InputHint::Password;
     QTest::addRow("double") << json(R"({"type": "double", "min": -0.5, "max": 2})")
                             << ValueLimits::fromDoubleLimits(-0.5, 2) << InputHint::None;
-    QTest::addRow("string with regex only")
+    QTest::addRow("string with regex only keeps the default lengths")
             << json(R"({"type": "string", "regex": "^[0-9]+$"})")
-            << ValueLimits::fromStringLimits(0, 0, u"^[0-9]+$"_s) << InputHint::None;
+            << ValueLimits::fromStringLimits(0, 2147483647, u"^[0-9]+$"_s) << InputHint::None;
     QTest::addRow("string from file") << json(
             R"({"inputHint": "string_date", "maxLength": 2147483647, "minLength": 0, "regex": "", "type": "string"})")
                                       << ValueLimits::fromStringLimits(0, 2147483647, QString())

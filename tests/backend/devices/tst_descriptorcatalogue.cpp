@@ -184,8 +184,9 @@ void tst_DescriptorCatalogue::shippedTypes_data()
                "RS485 Gateway (Serial/USB)", host, {}, 2, {"port", "address", "name"});
     addGateway("dali", "DaliRouter.qml", "DALI Шлюз", "DALI Gateway", "dali_router", {"tile"}, 8,
                {"networkAddress"});
+    // The TCP adapter has a network address where the serial gateways have a port.
     addGateway("rs485/tcp", "RS485TCPRouter.qml", "RS485 Шлюз (TCP/IP)", "RS485 Gateway (TCP/IP)",
-               host, {}, 9, {"port", "address", "name"});
+               host, {}, 9, {"networkAddress", "address", "name"});
     addGateway("modbus/tcp", "ModbusTCPRouter.qml", "Modbus TCP Шлюз", "Modbus TCP Gateway", host,
                {}, 10, {"networkAddress", "name"});
     addGateway("modbus/rtu", "ModbusRTURouter.qml", "Modbus RTU Шлюз (Serial/USB)",
@@ -233,8 +234,6 @@ void tst_DescriptorCatalogue::shippedTypes()
     } else if (address.toMap().value(QStringLiteral("type")).toString() == u"string") {
         // The camera's file also names a "validator", which address forms do not read:
         // the address is any text.
-        QEXPECT_FAIL("", "the limits map reads absent bounds as 0 once another key is present",
-                     Continue);
         QVERIFY(info.addressDefinition == Model::ValueLimits(Model::StringLimits()));
     } else {
         QVERIFY(info.addressDefinition == Model::ValueLimits::fromVariant(address));
@@ -281,6 +280,16 @@ void tst_DescriptorCatalogue::entryNames_data()
     QTest::addRow("meter") << devicesFolder + "ElectricMeter/ElectricMeter.json"
                            << QVariantMap{{QStringLiteral("rsAddress"), 17}}
                            << QStringLiteral("Электросчетчик Меркурий: 5 [17]");
+    QTest::addRow("RS-485 TCP gateway")
+            << routersFolder + "rs485/tcp/RS485TCPRouter_en.json"
+            << QVariantMap{{QStringLiteral("networkAddress"), QStringLiteral("10.0.0.7:4001")},
+                           {QStringLiteral("speed"), 9600},
+                           {QStringLiteral("address"), 12288}}
+            << QStringLiteral("RS-485 TCP (10.0.0.7:4001; 9600baud; 12288)");
+    QTest::addRow("Energomera meter on RS-485 has no gateway address")
+            << devicesFolder + "ElectricMeter_EKT_RAW/ElectricMeter_EKT_RAW.json"
+            << QVariantMap{{QStringLiteral("rsAddress"), QStringLiteral("0123")}}
+            << QStringLiteral("Электросчетчик Энергомера (RS-485): [0123]");
     QTest::addRow("gateway") << routersFolder + "mrf/MRFUSBRouter_en.json"
                              << QVariantMap{{QStringLiteral("channel"), 15},
                                             {QStringLiteral("address"), 12288}}

@@ -413,10 +413,11 @@ void tst_DevicesController::radioRowsBecomeGatewaysOnce()
     int storesAfterFirst = 0;
     Model::Settings storedSettings;
     server.call([&] {
-        // The gateway components are not part of this test: their records are.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
+        // The gateway components are not part of this test (their native types are not
+        // registered here): their records are.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
         Instance once(folder.path());
         once.site.settings = settings;
         once.start();
@@ -448,9 +449,9 @@ void tst_DevicesController::radioRowsBecomeGatewaysOnce()
     QHash<QUuid, Model::DeviceDescriptor> second;
     int storesAfterSecond = -1;
     server.call([&] {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
         Instance again(folder.path());
         again.site.settings = storedSettings;
         again.start();

@@ -71,4 +71,30 @@ struct Site
     SystemLogDatabase journal;
 };
 
+// A legacy project of one plan part ({10000000-…-0001}, "Floor") with one zone
+// ({20000000-…-0002}, "Hall"); `extra` goes inside the shop element.
+inline QByteArray legacyShopXml(const QString &extra = {})
+{
+    return QStringLiteral(R"xml(<?xml version="1.0" encoding="utf-8"?>
+<root type="shop" timestamp="2019-04-01T10:00:00" version="11">
+<shop uid="{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}" factory_name="F" terminal_name="T">
+ <zone uid="{20000000-0000-0000-0000-000000000002}" name="Hall"><position x="1" y="2"/></zone>
+ <shop_part uid="{10000000-0000-0000-0000-000000000001}" name="Floor"
+    zones='["{20000000-0000-0000-0000-000000000002}"]'/>
+ %1
+</shop>
+</root>
+)xml")
+            .arg(extra)
+            .toUtf8();
+}
+
+// Legacy settings whose full brightness byte is 200.
+inline QByteArray legacySettingsXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<root type=\"settings\" timestamp=\"2019-04-01T10:00:00\" version=\"11\">\n"
+           " <settings byte_full_brightness=\"200\"/>\n</root>\n";
+}
+
 } // namespace StateTest

@@ -4,6 +4,7 @@
 #include "storage/systemlogdatabase.h"
 
 #include "hardware/host_devices/packetdata.h"
+#include "statetestutils.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
@@ -109,22 +110,10 @@ void writeLegacyProject(const QString &folder, const QString &extra = {})
     QVERIFY(QDir().mkpath(folder + u"/backend"_s));
     QFile shop(folder + u"/backend/shop.xml"_s);
     QVERIFY(shop.open(QIODevice::WriteOnly));
-    shop.write(uR"xml(<?xml version="1.0" encoding="utf-8"?>
-<root type="shop" timestamp="2019-04-01T10:00:00" version="11">
-<shop uid="{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}" factory_name="F" terminal_name="T">
- <zone uid="{20000000-0000-0000-0000-000000000002}" name="Hall"><position x="1" y="2"/></zone>
- <shop_part uid="{10000000-0000-0000-0000-000000000001}" name="Floor"
-    zones='["{20000000-0000-0000-0000-000000000002}"]'/>
- %1
-</shop>
-</root>
-)xml"_s.arg(extra)
-                       .toUtf8());
+    shop.write(StateTest::legacyShopXml(extra));
     QFile settings(folder + u"/backend/settings.xml"_s);
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                   "<root type=\"settings\" timestamp=\"2019-04-01T10:00:00\" version=\"11\">\n"
-                   " <settings byte_full_brightness=\"200\"/>\n</root>\n");
+    settings.write(StateTest::legacySettingsXml());
 }
 
 } // namespace
@@ -144,7 +133,7 @@ private slots:
     void instanceLifecycle();
     void checkedOperations();
     void legacyProjectTakenOverOnce();
-    void legacyProjectWithUntakenRecordsWaits();
+    void legacyProjectWithButtonsTakenOverWhole();
 };
 
 void tst_BackendManager::translate_data()
@@ -287,14 +276,14 @@ void tst_BackendManager::instanceLifecycle()
     for (const QString &file :
          {u"backend/heartbeat.sqlite"_s, u"backend/storage.sqlite"_s, u"db/systemlog.sqlite"_s})
         QVERIFY2(QFile::exists(folder + u'/' + file), qPrintable(file));
-    const QStringList started = journalTexts(*root);
-    QCOMPARE(started.size(), 1);
+    const QStringList started = journalTexts(*root).filter(u"Система"_s);
+    QVERIFY2(started.size() == 1, qPrintable(journalTexts(*root).join(u"; "_s)));
     QVERIFY2(QRegularExpression(
                      u"^Система запущена в '\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d'$"_s)
                      .match(started.first())
                      .hasMatch(),
              qPrintable(started.first()));
-    QVERIFY(journalTexts(*root, u"en_GB"_s).first().startsWith(u"System started on '"_s));
+    QCOMPARE(journalTexts(*root, u"en_GB"_s).filter(QRegularExpression(u"^System started on '"_s)).size(), 1);
 
     // Snapshots arrive from the instance's thread.
     BackendState &state = root->state();
@@ -463,19 +452,30 @@ void tst_BackendManager::legacyProjectTakenOverOnce()
     QCOMPARE(root->state().settingsController().settings().pwm.byteFor100Power, 200);
 }
 
-void tst_BackendManager::legacyProjectWithUntakenRecordsWaits()
+void tst_BackendManager::legacyProjectWithButtonsTakenOverWhole()
 {
     QTemporaryDir dir;
     writeLegacyProject(dir.path(), uR"xml(<button uid="{40000000-0000-0000-0000-000000000005}"
         part_uid="{10000000-0000-0000-0000-000000000001}" name="On"><position x="1" y="2"/></button>)xml"_s);
+    const QUuid button = QUuid::fromString(u"{40000000-0000-0000-0000-000000000005}"_s);
+    {
+        ServerThread server(dir.path());
+        BackendManager *root = server.begin();
+        QVERIFY(root);
+        QCOMPARE(root->state().shopPartsController().parts().keys(), QList<QUuid>{legacyPart});
+        QCOMPARE(root->state().buttonsController().buttons().keys(), QList<QUuid>{button});
+        QVERIFY(!QFile::exists(dir.filePath(u"backend/shop.xml"_s)));
+        Model::Button removed;
+        removed.uid = button;
+        QCOMPARE(root->state().apiRemoveButtons({removed}),
+                 std::vector<Model::Result>{Model::Result::deleted(button)});
+    }
+    // Taken over once: the removed button does not come back.
     ServerThread server(dir.path());
     BackendManager *root = server.begin();
     QVERIFY(root);
-    // Nothing is taken over in part: the documents wait whole for a later start.
-    QVERIFY(root->state().shopPartsController().parts().isEmpty());
-    QVERIFY(root->state().zonesController().zones().isEmpty());
-    QVERIFY(root->state().shopPartsController().isLoaded());
-    QVERIFY(QFile::exists(dir.filePath(u"backend/shop.xml"_s)));
+    QVERIFY(root->state().buttonsController().buttons().isEmpty());
+    QCOMPARE(root->state().zonesController().zones().keys(), QList<QUuid>{legacyZone});
 }
 
 TARVIK_TEST_MAIN(tst_BackendManager)

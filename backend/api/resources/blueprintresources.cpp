@@ -1,0 +1,197 @@
+#include "api/resources/blueprintresources.h"
+
+#include "api/resources/listedrecords.h"
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/jsonapiactiveaction.h"
+#include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapinodedescription.h"
+#include "state/backendstate.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString reportType = u"blueprint"_s;
+
+// Blueprints are written in the server's own form, whatever the client's version.
+QVariant writeBlueprint(const Model::ActionBlueprint &blueprint)
+{
+    return JsonAPI::ActionBlueprint::toVariant(blueprint, JsonAPIDispatcher::serverVersion());
+}
+
+std::vector<Model::ActiveAction> activeActions(const JsonAPIDispatcher &dispatcher)
+{
+    const ActionsService *actions = dispatcher.state().actionsService();
+    return actions ? actions->activeActions() : std::vector<Model::ActiveAction>();
+}
+
+} // namespace
+
+namespace BlueprintResources {
+
+JsonAPIDispatcher::Reply getOne(const JsonAPIDispatcher &dispatcher,
+                                const JsonAPI::Request &request)
+{
+    const QHash<QUuid, Model::ActionBlueprint> blueprints
+            = dispatcher.state().blueprints(request.locale);
+    const auto found = blueprints.constFind(RecordResource::linkUid(request));
+    if (found == blueprints.cend()) {
+        return dispatcher.errorReply(
+                request.locale, u"blueprint_not_found"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Схема сценария не найдена"));
+    }
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(writeBlueprint(*found)));
+}
+
+JsonAPIDispatcher::Reply getAll(const JsonAPIDispatcher &dispatcher,
+                                const JsonAPI::Request &request)
+{
+    QVariantList entities;
+    for (const Model::ActionBlueprint &blueprint : dispatcher.state().blueprints(request.locale))
+        entities.append(writeBlueprint(blueprint));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
+}
+
+JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request)
+{
+    BackendState &state = dispatcher.state();
+    std::vector<Model::BlueprintWithDependencies> added;
+    for (const JsonAPI::Entity &entity : request.newEntities())
+        added.push_back(JsonAPI::BlueprintWithDependencies::fromVariant(entity));
+    // Nested blueprints sent with a change are not read: a change touches one blueprint.
+    const std::vector<Model::ActionBlueprint> changed
+            = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
+    std::vector<Model::Result> results;
+    if (!added.empty()) {
+        RecordResource::journal(dispatcher, request,
+                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"));
+        results = state.apiAddBlueprints(added);
+    }
+    if (!changed.empty()) {
+        RecordResource::journal(dispatcher, request,
+                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"));
+        const std::vector<Model::Result> changes = state.apiChangeBlueprints(changed);
+        results.insert(results.end(), changes.cbegin(), changes.cend());
+    }
+    return RecordResource::changeReport(reportType, results);
+}
+
+JsonAPIDispatcher::Reply removeOne(const JsonAPIDispatcher &dispatcher,
+                                   const JsonAPI::Request &request)
+{
+    RecordResource::journal(dispatcher, request,
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"));
+    const Model::ActionBlueprint blueprint(QString(), RecordResource::linkUid(request));
+    return RecordResource::changeReport(reportType,
+                                        dispatcher.state().apiRemoveBlueprints({blueprint}));
+}
+
+JsonAPIDispatcher::Reply removeListed(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request)
+{
+    const std::vector<Model::ActionBlueprint> blueprints
+            = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
+    RecordResource::journal(dispatcher, request,
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"));
+    const std::vector<Model::Result> results
+            = blueprints.empty() ? std::vector<Model::Result>()
+                                 : dispatcher.state().apiRemoveBlueprints(blueprints);
+    return RecordResource::changeReport(u"action"_s, results);
+}
+
+JsonAPIDispatcher::Reply getNodes(const JsonAPIDispatcher &dispatcher,
+                                  const JsonAPI::Request &request)
+{
+    QVariantList entities;
+    for (const Model::NodeDescription &node : dispatcher.state().actionNodes(request.locale))
+        entities.append(JsonAPI::NodeDescription::toVariant(node));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
+}
+
+JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
+                                 const JsonAPI::Request &request)
+{
+    const std::vector<Model::ActionBlueprintInstance> instances
+            = RecordResource::readListed(request, &JsonAPI::ActionBlueprintInstance::fromVariant);
+    if (instances.empty())
+        return RecordResource::changeReport(u"oneshot_blueprint"_s, {});
+    const bool allowed = std::all_of(instances.cbegin(), instances.cend(),
+                                     [&request](const Model::ActionBlueprintInstance &instance) {
+                                         return RecordResource::mayReach(request.user,
+                                                                         instance.zones.values());
+                                     });
+    if (!allowed) {
+        RecordResource::journal(dispatcher, request,
+                                QT_TRANSLATE_NOOP("SystemMessage",
+                                                  "В выполнении действия отказано, "
+                                                  "недостаточно привилегий"));
+        return RecordResource::accessDenied();
+    }
+    RecordResource::journal(
+            dispatcher, request,
+            QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
+    return RecordResource::changeReport(u"oneshot_blueprint"_s,
+                                        dispatcher.state().apiExecuteOneshot({instances}));
+}
+
+JsonAPIDispatcher::Reply getActiveAction(const JsonAPIDispatcher &dispatcher,
+                                         const JsonAPI::Request &request)
+{
+    const QUuid handle = RecordResource::linkUid(request);
+    for (const Model::ActiveAction &action : activeActions(dispatcher)) {
+        if (!handle.isNull() && action.uid == handle)
+            return JsonAPIDispatcher::jsonReply(
+                    JsonAPI::Response(JsonAPI::ActiveAction::toVariant(action)));
+    }
+    return dispatcher.errorReply(
+            request.locale, u"active_action_not_found"_s,
+            QT_TRANSLATE_NOOP("SystemMessage", "Активное действие не найдено"));
+}
+
+JsonAPIDispatcher::Reply getActiveActions(const JsonAPIDispatcher &dispatcher,
+                                          const JsonAPI::Request &request)
+{
+    Q_UNUSED(request);
+    QVariantList entities;
+    for (const Model::ActiveAction &action : activeActions(dispatcher))
+        entities.append(JsonAPI::ActiveAction::toVariant(action));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
+}
+
+JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &dispatcher,
+                                                   const JsonAPI::Request &request)
+{
+    // A running instance acts on its zones: a user may steer only those whose zones are all
+    // in their whitelist, as for one-shot runs.
+    const std::vector<Model::ActiveAction> requested
+            = RecordResource::readListed(request, &JsonAPI::ActiveAction::fromVariant);
+    const ActionsService *actions = dispatcher.state().actionsService();
+    const bool allowed = !actions
+            || std::all_of(requested.cbegin(), requested.cend(),
+                           [&](const Model::ActiveAction &action) {
+                               // A handle without an instance changes nothing.
+                               const std::optional<QSet<QUuid>> zones
+                                       = actions->instanceZones(action.uid);
+                               return !zones
+                                       || RecordResource::mayReach(request.user, zones->values());
+                           });
+    if (!allowed) {
+        RecordResource::journal(dispatcher, request,
+                                QT_TRANSLATE_NOOP("SystemMessage",
+                                                  "В выполнении действия отказано, "
+                                                  "недостаточно привилегий"));
+        return RecordResource::accessDenied();
+    }
+    BackendState &state = dispatcher.state();
+    return RecordResource::changeListed<Model::ActiveAction>(
+            dispatcher, request, &JsonAPI::ActiveAction::fromVariant,
+            QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"),
+            [&state](const std::vector<Model::ActiveAction> &actions) {
+                return state.apiSetActiveActionProperties(actions);
+            },
+            u"active_action_properties"_s);
+}
+
+} // namespace BlueprintResources

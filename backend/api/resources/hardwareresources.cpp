@@ -1,0 +1,101 @@
+#include "api/resources/hardwareresources.h"
+
+#include "api/resources/listedrecords.h"
+#include "conversion/jsonapifault.h"
+#include "conversion/jsonapipoweron.h"
+#include "devices/faultscontroller.h"
+#include "model/jsonapientity.h"
+#include "state/backendstate.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString faultTimeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+
+QDateTime queryTime(const QUrlQuery &query, const QString &key)
+{
+    // A missing or malformed time stays invalid and is passed on as it is.
+    return QDateTime::fromString(query.queryItemValue(key, QUrl::FullyDecoded), faultTimeFormat);
+}
+
+} // namespace
+
+namespace HardwareResources {
+
+JsonAPIDispatcher::Reply getRadioStatus(const JsonAPIDispatcher &dispatcher,
+                                        const JsonAPI::Request &request)
+{
+    Q_UNUSED(dispatcher);
+    Q_UNUSED(request);
+    // No gateway of this server reports a radio status any more (the state's list is always
+    // empty), but clients still ask for the list.
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(QVariantList()));
+}
+
+JsonAPIDispatcher::Reply getComPorts(const JsonAPIDispatcher &dispatcher,
+                                     const JsonAPI::Request &request)
+{
+    Q_UNUSED(request);
+    JsonAPI::Entity ports(u"available_com_ports"_s, u"1"_s);
+    ports.setAttribute(u"ports"_s, dispatcher.state().availableComPorts());
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(ports.toVariant()));
+}
+
+RecordResource::RecordKind<Model::DevicePowerOnInfo> powerOn(const JsonAPIDispatcher &dispatcher)
+{
+    const PowerOnStatisticsController &counters = dispatcher.state().powerOnStatisticsController();
+    RecordResource::RecordKind<Model::DevicePowerOnInfo> kind;
+    kind.entityType = u"power_on_statistics"_s;
+    kind.notFoundCode = u"power_on_statistics_not_found"_s;
+    kind.notFoundTitle
+            = QT_TRANSLATE_NOOP("SystemMessage", "Не найдена статистика по наработке для "
+                                                 "запрошенного устройства");
+    kind.write = JsonAPI::DevicePowerOnInfo::toVariant;
+    kind.read = JsonAPI::DevicePowerOnInfo::fromVariant;
+    kind.records = [&counters] {
+        return counters.powerOnStatistics();
+    };
+    return kind;
+}
+
+JsonAPIDispatcher::Reply postPowerOn(const JsonAPIDispatcher &dispatcher,
+                                     const JsonAPI::Request &request)
+{
+    BackendState &state = dispatcher.state();
+    return RecordResource::changeListed<Model::DevicePowerOnInfo>(
+            dispatcher, request, &JsonAPI::DevicePowerOnInfo::fromVariant,
+            QT_TRANSLATE_NOOP("SystemMessage", "Изменение времени наработки устройств"),
+            [&state](const std::vector<Model::DevicePowerOnInfo> &corrections) {
+                return state.apiChangePowerOnStatistics(corrections);
+            },
+            u"power_on_statistics"_s);
+}
+
+JsonAPIDispatcher::Reply getFaults(const JsonAPIDispatcher &dispatcher,
+                                   const JsonAPI::Request &request)
+{
+    if (!request.query) {
+        return dispatcher.errorReply(
+                request.locale, u"faults_no_query"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "В запросе сбоев отсутствуют параметры"));
+    }
+    const QUrlQuery &query = *request.query;
+    const QString uidsText = query.queryItemValue(u"uids"_s, QUrl::FullyDecoded);
+    const QJsonArray elements = QJsonDocument::fromJson(uidsText.toUtf8()).array();
+    std::vector<QUuid> uids;
+    uids.reserve(std::size_t(elements.size()));
+    for (const QJsonValue &element : elements)
+        uids.push_back(QUuid::fromString(element.toString()));
+    qDebug() << "Query uids" << uidsText << elements << uids;
+    const QHash<QUuid, std::vector<Model::Fault>> history
+            = dispatcher.state().faultsController().getFaultsHistory(
+                    uids, queryTime(query, u"from"_s), queryTime(query, u"to"_s));
+    return JsonAPIDispatcher::jsonReply(
+            JsonAPI::Response(JsonAPI::Fault::faultsToVariant(history)));
+}
+
+} // namespace HardwareResources

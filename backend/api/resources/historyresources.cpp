@@ -1,0 +1,124 @@
+#include "api/resources/historyresources.h"
+
+#include "conversion/jsonapilogentry.h"
+#include "conversion/jsonapistatistics.h"
+#include "conversion/jsonapistatisticsinfo.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 millisecondsPerDay = 24LL * 60 * 60 * 1000;
+
+// A bound left out reaches to the start or the end of the store: past every limit.
+bool rangeWithin(const QDateTime &from, const QDateTime &to, qint64 days)
+{
+    if (!from.isValid() || !to.isValid())
+        return false;
+    return from.msecsTo(to) <= days * millisecondsPerDay;
+}
+
+JsonAPIDispatcher::Reply rangeRefused(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request, qint64 days)
+{
+    const QString title = dispatcher.systemMessage(
+            request.locale,
+            QT_TRANSLATE_NOOP("SystemMessage",
+                              "Слишком большой интервал запроса: не больше %1 дней, обе "
+                              "границы обязательны"));
+    return JsonAPIDispatcher::jsonReply(
+            JsonAPI::Response::error(u"query_range_error"_s, title.arg(days)));
+}
+
+JsonAPIDispatcher::Reply rowsRefused(const JsonAPIDispatcher &dispatcher,
+                                     const JsonAPI::Request &request, qint64 rows)
+{
+    const QString title = dispatcher.systemMessage(
+            request.locale,
+            QT_TRANSLATE_NOOP("SystemMessage",
+                              "Слишком много записей в ответе: не больше %1, сузьте интервал"));
+    return JsonAPIDispatcher::jsonReply(
+            JsonAPI::Response::error(u"query_size_error"_s, title.arg(rows)));
+}
+
+QDateTime journalBound(const QUrlQuery &query, const QString &key)
+{
+    // Missing or not a number: the epoch itself.
+    return QDateTime::fromMSecsSinceEpoch(query.queryItemValue(key).toLongLong(), Qt::UTC);
+}
+
+} // namespace
+
+namespace HistoryResources {
+
+JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
+                                       const JsonAPI::Request &request,
+                                       StatisticsDatabase::LogType logType)
+{
+    JsonAPI::Statistics::Request query;
+    if (request.query)
+        query = JsonAPI::Statistics::requestFromQuery(*request.query);
+
+    const QueryLimits &limits = dispatcher.queryLimits();
+    const qint64 days = logType == StatisticsDatabase::Minute ? limits.minuteStatisticsDays
+                                                              : limits.hourlyStatisticsDays;
+    if (!rangeWithin(query.from, query.to, days))
+        return rangeRefused(dispatcher, request, days);
+
+    // A kind asked for one entity is read for all of them: the store filters the two apart.
+    QSet<QUuid> uids;
+    QSet<QString> types;
+    for (auto entity = query.entities.cbegin(); entity != query.entities.cend(); ++entity) {
+        uids.insert(entity.key());
+        for (const QString &type : entity.value())
+            types.insert(type);
+    }
+    qDebug().noquote() << "JSONAPI Statistics Request"
+                       << JsonAPI::Statistics::requestToQuery(query).toString(QUrl::FullyEncoded);
+    const Model::Statistics statistics
+            = dispatcher.statistics().get(uids, types, query.from, query.to, logType);
+    qDebug() << "JSONAPI Statistics Request finished";
+    if (statistics.valueCount() > limits.statisticsRows)
+        return rowsRefused(dispatcher, request, limits.statisticsRows);
+    return JsonAPIDispatcher::jsonReply(
+            JsonAPI::Response(JsonAPI::Statistics::toVariant(statistics)));
+}
+
+JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher)
+{
+    StatisticsDatabase &statistics = dispatcher.statistics();
+    Model::StatisticsInfo info;
+    std::tie(info.dataFrom, info.dataTo) = statistics.getStatisticsTimeframe();
+    info.statisticsSize = statistics.fileSize();
+    info.logSize = dispatcher.journal().fileSize();
+    info.availableSize = statistics.availableSize();
+    return JsonAPIDispatcher::jsonReply(
+            JsonAPI::Response(JsonAPI::StatisticsInfo::toVariant(info)));
+}
+
+JsonAPIDispatcher::Reply getSystemLog(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request)
+{
+    const QUrlQuery query = request.query.value_or(QUrlQuery());
+    const QDateTime from = journalBound(query, u"from"_s);
+    const QDateTime to = journalBound(query, u"to"_s);
+    const QueryLimits &limits = dispatcher.queryLimits();
+    if (!rangeWithin(from, to, limits.journalDays))
+        return rangeRefused(dispatcher, request, limits.journalDays);
+
+    const std::vector<Model::LogEntry> entries = dispatcher.journal().get(request.locale, from, to);
+    if (qint64(entries.size()) > limits.journalRows)
+        return rowsRefused(dispatcher, request, limits.journalRows);
+    QVariantList entities;
+    entities.reserve(qsizetype(entries.size()));
+    for (const Model::LogEntry &entry : entries)
+        entities.append(JsonAPI::LogEntry::toVariant(entry));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
+}
+
+} // namespace HistoryResources

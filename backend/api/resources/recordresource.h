@@ -1,0 +1,260 @@
+// The handler pattern of the resources that hold records of one model type addressed by
+// uid: get-one, get-all, post (records without a uid are added, the others changed),
+// delete-one and delete-all. Every change is journalled in the requesting user's name
+// before it runs and answered with a change report; on the kinds the zone whitelist guards,
+// a user with a whitelist may touch only what the whitelist names, and what that user adds
+// joins it. A resource describes its kind once in a `RecordKind` and hands it to the
+// handlers here. Handlers run on the endpoints' request pool, several at once; a kind is
+// built once and only read afterwards.
+#pragma once
+
+#include "api/server/jsonapidispatcher.h"
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+#include <functional>
+#include <vector>
+
+namespace RecordResource {
+
+using Reply = JsonAPIDispatcher::Reply;
+using Results = std::vector<Model::Result>;
+
+// The largest picture one upload may carry: a whole request is held in memory several
+// times over while it is decoded and stored.
+inline constexpr qsizetype maxImageBytes = qsizetype(64) << 20;
+
+// The link id read as a uid, with or without braces; any other text is the null uid.
+QUuid linkUid(const JsonAPI::Request &request);
+// A user entry in the requester's name; the source text is translated when read.
+void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
+             const char *text);
+Reply changeReport(const QString &type, const Results &results);
+Reply accessDenied();
+// Whether the user may reach every one of the uids.
+bool mayReach(const Model::UserInfo &user, const QList<QUuid> &uids);
+
+// The journal texts of one kind (source texts, context "SystemMessage").
+struct JournalTexts
+{
+    const char *adding = nullptr;
+    const char *changing = nullptr;
+    // Also written when an addition is refused.
+    const char *changeRefused = nullptr;
+    const char *removingOne = nullptr;
+    const char *removingAll = nullptr;
+    const char *removeOneRefused = nullptr;
+    const char *removeAllRefused = nullptr;
+};
+
+template<typename Record>
+struct RecordKind
+{
+    using Guard = std::function<QList<QUuid>(const Record &)>;
+    using Operation = std::function<Results(const std::vector<Record> &)>;
+
+    // The entity type of the records and of the change reports.
+    QString entityType;
+    // Get-one's answer for an unknown uid.
+    QString notFoundCode;
+    const char *notFoundTitle = nullptr;
+    std::function<QVariant(const Record &)> write;
+    std::function<Record(const JsonAPI::Entity &)> read;
+    // A copy of every record by uid.
+    std::function<QHash<QUuid, Record>()> records;
+    Operation add;
+    Operation change;
+    Operation remove;
+    // The record delete-one removes: only its uid matters.
+    std::function<Record(const QUuid &)> removal = [](const QUuid &uid) {
+        Record record;
+        record.uid = uid;
+        return record;
+    };
+    JournalTexts texts;
+    // The uids a user with a whitelist must be allowed to reach to add a record and to
+    // change or remove one; an empty guard leaves the kind unguarded.
+    Guard guardNew;
+    Guard guardExisting;
+    // Whether the uids a user with a whitelist adds join that user's stored whitelist.
+    bool addedJoinWhitelist = false;
+};
+
+// The first record of `records` that the user may not reach, as its index; -1 when all pass
+// or the guard is empty.
+template<typename Record>
+qsizetype firstRefused(const Model::UserInfo &user, const std::vector<Record> &records,
+                       const typename RecordKind<Record>::Guard &guard)
+{
+    if (!guard || !user.zonesWhitelist)
+        return -1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!mayReach(user, guard(records[i])))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+template<typename Record>
+Reply getOne(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
+             const JsonAPI::Request &request)
+{
+    const QHash<QUuid, Record> records = kind.records();
+    const auto found = records.constFind(linkUid(request));
+    if (found == records.cend() || found.key().isNull())
+        return dispatcher.errorReply(request.locale, kind.notFoundCode, kind.notFoundTitle);
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(kind.write(*found)));
+}
+
+template<typename Record>
+Reply getAll(const RecordKind<Record> &kind)
+{
+    QVariantList entities;
+    for (const Record &record : kind.records())
+        entities.append(kind.write(record));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
+}
+
+template<typename Record>
+std::vector<Record> readAll(const RecordKind<Record> &kind,
+                            const std::vector<JsonAPI::Entity> &entities)
+{
+    std::vector<Record> records;
+    records.reserve(entities.size());
+    for (const JsonAPI::Entity &entity : entities)
+        records.push_back(kind.read(entity));
+    return records;
+}
+
+template<typename Record>
+Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
+           const JsonAPI::Request &request)
+{
+    const std::vector<Record> fresh = readAll(kind, request.newEntities());
+    const std::vector<Record> existing = readAll(kind, request.existingEntities());
+    Results results;
+    if (!fresh.empty()) {
+        // Nothing is added to what the user may not reach.
+        if (firstRefused(request.user, fresh, kind.guardNew) >= 0) {
+            journal(dispatcher, request, kind.texts.changeRefused);
+            return accessDenied();
+        }
+        journal(dispatcher, request, kind.texts.adding);
+        const Results added = kind.add(fresh);
+        results.insert(results.end(), added.begin(), added.end());
+        if (kind.addedJoinWhitelist)
+            dispatcher.collectRequestUids(request.user, added);
+    }
+    if (!existing.empty()) {
+        // The additions above stay made; the session keeps judging by its login whitelist.
+        if (firstRefused(request.user, existing, kind.guardExisting) >= 0) {
+            journal(dispatcher, request, kind.texts.changeRefused);
+            return accessDenied();
+        }
+        journal(dispatcher, request, kind.texts.changing);
+        const Results changed = kind.change(existing);
+        results.insert(results.end(), changed.begin(), changed.end());
+    }
+    return changeReport(kind.entityType, results);
+}
+
+template<typename Record>
+Reply deleteOne(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
+                const JsonAPI::Request &request)
+{
+    const std::vector<Record> records{kind.removal(linkUid(request))};
+    if (firstRefused(request.user, records, kind.guardExisting) >= 0) {
+        journal(dispatcher, request, kind.texts.removeOneRefused);
+        return accessDenied();
+    }
+    journal(dispatcher, request, kind.texts.removingOne);
+    return changeReport(kind.entityType, kind.remove(records));
+}
+
+template<typename Record>
+Reply deleteAll(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
+                const JsonAPI::Request &request)
+{
+    const std::vector<Record> records = readAll(kind, request.existingEntities());
+    if (firstRefused(request.user, records, kind.guardExisting) >= 0) {
+        journal(dispatcher, request, kind.texts.removeAllRefused);
+        return accessDenied();
+    }
+    journal(dispatcher, request, kind.texts.removingAll);
+    return changeReport(kind.entityType, records.empty() ? Results() : kind.remove(records));
+}
+
+// One method of a kind as a handler of the resource table, with its own copy of the kind.
+template<typename Record>
+JsonAPIDispatcher::Handler bind(const JsonAPIDispatcher &dispatcher, RecordKind<Record> kind,
+                                Reply (*method)(const JsonAPIDispatcher &,
+                                                const RecordKind<Record> &,
+                                                const JsonAPI::Request &))
+{
+    return [&dispatcher, kind = std::move(kind), method](const JsonAPI::Request &request,
+                                                         const ApiConnection &) {
+        return method(dispatcher, kind, request);
+    };
+}
+
+template<typename Record>
+JsonAPIDispatcher::Handler getOneHandler(const JsonAPIDispatcher &dispatcher,
+                                         RecordKind<Record> kind)
+{
+    return bind(dispatcher, std::move(kind), &getOne<Record>);
+}
+
+template<typename Record>
+JsonAPIDispatcher::Handler getAllHandler(RecordKind<Record> kind)
+{
+    return [kind = std::move(kind)](const JsonAPI::Request &, const ApiConnection &) {
+        return getAll(kind);
+    };
+}
+
+template<typename Record>
+JsonAPIDispatcher::Handler postHandler(const JsonAPIDispatcher &dispatcher, RecordKind<Record> kind)
+{
+    return bind(dispatcher, std::move(kind), &post<Record>);
+}
+
+template<typename Record>
+JsonAPIDispatcher::Handler deleteOneHandler(const JsonAPIDispatcher &dispatcher,
+                                            RecordKind<Record> kind)
+{
+    return bind(dispatcher, std::move(kind), &deleteOne<Record>);
+}
+
+template<typename Record>
+JsonAPIDispatcher::Handler deleteAllHandler(const JsonAPIDispatcher &dispatcher,
+                                            RecordKind<Record> kind)
+{
+    return bind(dispatcher, std::move(kind), &deleteAll<Record>);
+}
+
+// A checked operation of the backend state as a kind's add, change or remove.
+template<typename Record, typename State>
+typename RecordKind<Record>::Operation operation(State &state,
+                                                 Results (State::*call)(const std::vector<Record> &))
+{
+    return [&state, call](const std::vector<Record> &records) { return (state.*call)(records); };
+}
+
+// A resource of the table with all five methods of the kind: reads for `readers`, changes
+// for `writers`, all from `version`.
+template<typename Record>
+JsonAPIDispatcher::Resource resource(const JsonAPIDispatcher &dispatcher,
+                                     const RecordKind<Record> &kind, const QStringList &readers,
+                                     const QStringList &writers, const QString &version)
+{
+    return JsonAPIDispatcher::Resource()
+            .setGetOne(readers, version, getOneHandler(dispatcher, kind))
+            .setGetAll(readers, version, getAllHandler(kind))
+            .setPost(writers, version, postHandler(dispatcher, kind))
+            .setDeleteOne(writers, version, deleteOneHandler(dispatcher, kind))
+            .setDeleteAll(writers, version, deleteAllHandler(dispatcher, kind));
+}
+
+} // namespace RecordResource

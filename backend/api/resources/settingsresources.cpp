@@ -1,0 +1,84 @@
+#include "api/resources/settingsresources.h"
+
+#include "conversion/jsonapinumbers.h"
+#include "conversion/jsonapisettings.h"
+#include "conversion/jsonapitimeinfo.h"
+#include "state/backendstate.h"
+#include "state/timedatecontroller.h"
+#include "storage/systemlogdatabase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A table without one of its six levels would be read as level 0: every lamp driven dark
+// at that level. Each level must be there, and be a number.
+bool hasCompletePowerTable(const JsonAPI::Entity &entity)
+{
+    const QVariant pwm = entity.attributes.value(u"pwm"_s);
+    if (pwm.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap levels = pwm.toMap();
+    for (const QString &level : {u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"80"_s, u"100"_s}) {
+        const auto found = levels.constFind(level);
+        if (found == levels.cend()
+            || JsonAPI::AttributeNumber::from(*found).kind == JsonAPI::AttributeNumber::None)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace SettingsResources {
+
+JsonAPIDispatcher::Reply getSettings(const JsonAPIDispatcher &dispatcher)
+{
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(
+            JsonAPI::Settings::toVariant(dispatcher.state().settingsController().settings())));
+}
+
+JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request)
+{
+    const JsonAPI::Entity entity = request.entity();
+    dispatcher.journal().logUser(request.user.login,
+                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек системы"));
+    if (!hasCompletePowerTable(entity)) {
+        return dispatcher.errorReply(
+                request.locale, u"settings_error"_s,
+                QT_TRANSLATE_NOOP("SystemMessage",
+                                  "Настройки не сохранены: нужна вся таблица мощности (pwm) с "
+                                  "уровнями 0, 20, 40, 60, 80 и 100"));
+    }
+    const std::vector<Model::Result> results
+            = dispatcher.state().apiSetSettings(JsonAPI::Settings::fromVariant(entity));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(u"settings"_s, results));
+}
+
+JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher)
+{
+    const Model::TimeInfo info = dispatcher.host().timeInfo(dispatcher.clock().now());
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(
+            std::vector{JsonAPI::Entity::fromVariant(JsonAPI::TimeInfo::toVariant(info))}));
+}
+
+JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
+                                        const JsonAPI::Request &request)
+{
+    const Model::TimeInfo info = JsonAPI::TimeInfo::fromVariant(request.entity());
+    SystemLogDatabase &journal = dispatcher.journal();
+    journal.logUser(request.user.login,
+                    QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"));
+    // Nothing runs for a time or zone that cannot be set as a whole.
+    if (!info.time.isValid() || !TimedateController::isZoneName(info.timezone)) {
+        return dispatcher.errorReply(
+                request.locale, u"system_time_error"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Неверное системное время или часовой пояс"));
+    }
+    // The reply waits for the clock tool, so that a change that failed is reported as such.
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(
+            u"system_time"_s, dispatcher.state().apiSetTimeDate(info)));
+}
+
+} // namespace SettingsResources

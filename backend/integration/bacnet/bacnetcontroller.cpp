@@ -1,0 +1,94 @@
+#include "integration/bacnet/bacnetcontroller.h"
+
+#include "integration/bacnet/bacnetmappinggenerator.h"
+#include "integration/bacnet/bacnetsite.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QNetworkInterface>
+
+BacnetController::BacnetController(BacnetSite &site, DbManager &configuration,
+                                   SystemLogDatabase &journal, QObject *parent)
+    : QObject(parent)
+    , m_site(site)
+    , m_journal(journal)
+    , m_provider(site, journal)
+    , m_storage(&configuration)
+{
+    m_regenerationTimer.setInterval(RegenerationDelayMs);
+    m_regenerationTimer.setSingleShot(true);
+    connect(&m_regenerationTimer, &QTimer::timeout, this, [this] { regenerateMapping(); },
+            Qt::QueuedConnection);
+    const auto restart = [this] { m_regenerationTimer.start(); };
+    connect(&site, &BacnetSite::zonesChanged, this, restart, Qt::QueuedConnection);
+    connect(&site, &BacnetSite::buttonsChanged, this, restart, Qt::QueuedConnection);
+    connect(&site, &BacnetSite::deviceListChanged, this, restart, Qt::QueuedConnection);
+}
+
+BacnetController::BacnetController(std::unique_ptr<BacnetSite> site, DbManager &configuration,
+                                   SystemLogDatabase &journal, QObject *parent)
+    : BacnetController(*site, configuration, journal, parent)
+{
+    m_ownedSite = std::move(site);
+}
+
+BacnetController::~BacnetController() = default;
+
+QString BacnetController::normalizedLocale(const QString &locale)
+{
+    return locale.startsWith(QLatin1String("en")) ? QStringLiteral("en_GB")
+                                                  : QStringLiteral("ru_RU");
+}
+
+QStringList BacnetController::ipv4Addresses()
+{
+    QStringList addresses;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            addresses.append(address.toString());
+    }
+    return addresses;
+}
+
+void BacnetController::regenerateMapping()
+{
+    QMutexLocker locker(&m_mutex);
+    m_mapping = BacnetMappingGenerator(m_site, m_mapping).mapping();
+    m_provider.applyMapping(m_mapping);
+}
+
+void BacnetController::load()
+{
+    QMutexLocker locker(&m_mutex);
+    m_mapping = BacnetMappingGenerator(m_site, m_storage.load()).mapping();
+    m_mapping.availableInterfaces = ipv4Addresses();
+    m_provider.applyMapping(m_mapping);
+}
+
+Model::BacnetMapping BacnetController::mapping() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_mapping;
+}
+
+bool BacnetController::setMapping(const Model::BacnetMapping &mapping)
+{
+    if (!mapping.isValid() || !mapping.unfitValues.isEmpty())
+        return false;
+    QMutexLocker locker(&m_mutex);
+    Model::BacnetMapping received = mapping;
+    received.locale = normalizedLocale(received.locale);
+    m_mapping = BacnetMappingGenerator(m_site, received).mapping();
+    m_storage.save(m_mapping);
+    m_provider.applyMapping(m_mapping);
+    return true;
+}
+
+BacnetMappingServiceFactory bacnetMappingServiceFactory()
+{
+    return [](BackendState &state, StatisticsDatabase &, DbManager &configuration,
+              SystemLogDatabase &journal) -> std::unique_ptr<BacnetMappingService> {
+        return std::make_unique<BacnetController>(std::make_unique<BackendBacnetSite>(state),
+                                                  configuration, journal);
+    };
+}

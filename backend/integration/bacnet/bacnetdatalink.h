@@ -1,0 +1,38 @@
+// The BACnet/IP datalink: a UDP socket bound to one local IPv4 address and port for unicast
+// frames, and one bound to the broadcast address for frames sent to everyone. Used by the
+// BACnet server thread only.
+#pragma once
+
+#include "integration/bacnet/bacnetdevice.h"
+
+#include <QString>
+
+namespace Bacnet {
+
+class Datalink
+{
+public:
+    Datalink() = default;
+    Datalink(const Datalink &) = delete;
+    Datalink &operator=(const Datalink &) = delete;
+    ~Datalink() { close(); }
+
+    // `broadcastBinding` empty: the interface's own broadcast address, when it has one.
+    // False, with the reason in `error`, when the unicast socket cannot be bound.
+    bool open(const QString &interfaceAddress, quint16 port, const QString &broadcastBinding,
+              QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_socket >= 0; }
+
+    // Waits at most `timeoutMs` for one datagram; false when none came.
+    bool receive(QByteArray &data, quint32 &address, quint16 &port, int timeoutMs);
+    void send(const Datagram &datagram);
+
+private:
+    int m_socket = -1;
+    int m_broadcastSocket = -1;
+    quint32 m_broadcastAddress = 0;
+    quint16 m_port = 0;
+};
+
+} // namespace Bacnet

@@ -1,0 +1,307 @@
+#include "integration/modbus/modbusapiprovider.h"
+
+#include "conversion/standardblueprints.h"
+#include "integration/modbus/modbussite.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QModbusTcpServer>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using Model::ModbusMapping;
+
+namespace {
+
+const QString journalUser = u"Modbus"_s;
+const QString typesLocale = u"ru_RU"_s;
+
+} // namespace
+
+ModbusAPIProvider::ModbusAPIProvider(ModbusSite &site, SystemLogDatabase &journal)
+    : m_site(site)
+    , m_journal(journal)
+{
+    m_thread.setObjectName(u"ModbusAPIProvider"_s);
+    m_thread.start();
+    moveToThread(&m_thread);
+
+    connect(&site, &ModbusSite::devicesChanged, this, &ModbusAPIProvider::onDevicesChanged,
+            Qt::QueuedConnection);
+    connect(&site, &ModbusSite::deviceStatesFullUpdate, this,
+            &ModbusAPIProvider::onDevicesStatesFullUpdate, Qt::QueuedConnection);
+    connect(&site, &ModbusSite::deviceModesFullUpdate, this,
+            &ModbusAPIProvider::onDeviceModesFullUpdate, Qt::QueuedConnection);
+    connect(&site, &ModbusSite::deviceTypesChanged, this, &ModbusAPIProvider::onDeviceTypesChanged,
+            Qt::QueuedConnection);
+    connect(&site, &ModbusSite::buttonStatesChanged, this,
+            &ModbusAPIProvider::onButtonStatesFullUpdate, Qt::QueuedConnection);
+}
+
+ModbusAPIProvider::~ModbusAPIProvider()
+{
+    // The server's sockets belong to the provider's thread: close them there.
+    if (m_thread.isRunning()) {
+        if (QThread::currentThread() == &m_thread)
+            stopModbusServerInternal();
+        else
+            QMetaObject::invokeMethod(this, &ModbusAPIProvider::stopModbusServerInternal,
+                                      Qt::BlockingQueuedConnection);
+    }
+    m_thread.quit();
+    m_thread.wait();
+    delete m_server;
+}
+
+bool ModbusAPIProvider::applyMapping(const ModbusMapping &mapping)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_mapping.enabled = mapping.enabled;
+        m_mapping.port = mapping.port;
+        m_mapping.bindAddress = mapping.bindAddress;
+        m_mapping.deviceId = mapping.deviceId;
+        m_mapping.items = mapping.items;
+        m_zones.setItems(mapping.items);
+        m_properties.setItems(mapping.items);
+        m_buttons.setItems(mapping.items);
+    }
+    return QMetaObject::invokeMethod(this, &ModbusAPIProvider::startModbusServerInternal,
+                                     Qt::QueuedConnection);
+}
+
+QModbusDataUnitMap ModbusAPIProvider::buildDataUnitMap(const std::vector<ModbusMapping::MapItem> &items)
+{
+    struct Range
+    {
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        qint64 highest = -1;
+    };
+    QMap<QModbusDataUnit::RegisterType, Range> ranges;
+    for (const ModbusMapping::MapItem &item : items) {
+        QModbusDataUnit::RegisterType table;
+        switch (item.type) {
+        case ModbusMapping::MapItem::TypeZone:
+            table = QModbusDataUnit::HoldingRegisters;
+            break;
+        case ModbusMapping::MapItem::TypeProperty:
+            table = QModbusDataUnit::InputRegisters;
+            break;
+        case ModbusMapping::MapItem::TypeButton:
+            table = QModbusDataUnit::Coils;
+            break;
+        default:
+            continue;
+        }
+        const int count = item.registerCount();
+        if (count <= 0)
+            continue;
+        Range &range = ranges[table];
+        range.lowest = qMin(range.lowest, qint64(item.address));
+        range.highest = qMax(range.highest, qint64(item.address) + count - 1);
+    }
+    QModbusDataUnitMap map;
+    for (auto range = ranges.cbegin(); range != ranges.cend(); ++range) {
+        map.insert(range.key(),
+                   QModbusDataUnit(range.key(), int(range->lowest),
+                                   quint16(range->highest - range->lowest + 1)));
+    }
+    return map;
+}
+
+bool ModbusAPIProvider::setServerData(const QModbusDataUnit &unit)
+{
+    if (!m_server)
+        return false;
+    m_ownWrite = true;
+    m_server->setData(unit);
+    m_ownWrite = false;
+    return true;
+}
+
+std::optional<QModbusDataUnit> ModbusAPIProvider::readServerData(QModbusDataUnit::RegisterType table,
+                                                                 int address, int count) const
+{
+    if (!m_server)
+        return std::nullopt;
+    QModbusDataUnit unit(table, address, quint16(count));
+    if (!m_server->data(&unit))
+        return std::nullopt;
+    return unit;
+}
+
+void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual)
+{
+    const QSet<QUuid> zones{zone};
+    if (manual) {
+        std::vector<Model::ActionBlueprintInstance> sequence{
+                Model::ActionBlueprintInstance(Model::standardBlueprintUid5(), {}, zones),
+                Model::ActionBlueprintInstance(
+                        Model::standardBlueprintUid2(),
+                        {Model::ExposedPropertyValue(u"power"_s,
+                                                     Model::TypedValue::fromInteger(level),
+                                                     std::nullopt)},
+                        zones)};
+        m_deferredChanges.push_back([this, level, sequence = std::move(sequence)] {
+            m_journal.logUser(journalUser,
+                              QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                      "SystemMessage", "Установка ручного режима зоны (%1%)")),
+                              {QString::number(level)});
+            m_site.executeOneshot({sequence});
+        });
+    } else {
+        std::vector<Model::ActionBlueprintInstance> sequence{
+                Model::ActionBlueprintInstance(Model::standardBlueprintUid3(), {}, zones)};
+        m_deferredChanges.push_back([this, sequence = std::move(sequence)] {
+            m_journal.logUser(journalUser,
+                              QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                      "SystemMessage", "Перевод зоны в автоматический режим")));
+            m_site.executeOneshot({sequence});
+        });
+    }
+}
+
+void ModbusAPIProvider::applyButtonState(const Model::ButtonState &state)
+{
+    m_deferredChanges.push_back([this, state] {
+        m_journal.logUser(journalUser, QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                               "SystemMessage", "Изменение состояния кнопок")));
+        m_site.changeButtonStates({state});
+    });
+}
+
+void ModbusAPIProvider::onDevicesChanged(const QHash<QUuid, Model::DeviceDescriptor> &descriptors)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_server)
+        return;
+    m_devices = descriptors;
+    m_zones.refresh();
+    m_properties.resolveTypes();
+    m_properties.refresh();
+}
+
+void ModbusAPIProvider::onDeviceTypesChanged(const std::vector<Model::DeviceTypeInfo> &types,
+                                             const QString &locale)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_server)
+        return;
+    if (locale == typesLocale)
+        setDeviceTypes(types);
+    m_properties.resolveTypes();
+    m_properties.refresh();
+}
+
+void ModbusAPIProvider::onDevicesStatesFullUpdate(const QHash<QUuid, Model::DeviceState> &updated)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_server)
+        return;
+    m_deviceStates = updated;
+    m_zones.refresh();
+    m_properties.refresh();
+}
+
+void ModbusAPIProvider::onDeviceModesFullUpdate(const QHash<QUuid, Model::DeviceMode> &modes)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_server)
+        return;
+    m_deviceModes = modes;
+    m_zones.refresh();
+}
+
+void ModbusAPIProvider::onButtonStatesFullUpdate(const QHash<QUuid, Model::ButtonState> &states)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_server)
+        return;
+    m_buttonStates = states;
+    m_buttons.refresh();
+}
+
+void ModbusAPIProvider::onModbusDataWritten(QModbusDataUnit::RegisterType table, int address,
+                                            int count)
+{
+    // The groups' own refreshes go through the same map; only a client's write is a request.
+    if (m_ownWrite)
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_zones.onDataWritten(table, address, count);
+        m_buttons.onDataWritten(table, address, count);
+    }
+    runDeferredChanges();
+}
+
+void ModbusAPIProvider::startModbusServerInternal()
+{
+    stopModbusServerInternal();
+    // Snapshots first: the site's controllers take their own locks.
+    const auto types = m_site.deviceTypes(typesLocale);
+    const auto devices = m_site.devices();
+    const auto states = m_site.deviceStates();
+    const auto modes = m_site.deviceModes();
+    const auto buttons = m_site.buttonStates();
+
+    bool listening = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_mapping.enabled) {
+            locker.unlock();
+            emit serverStateChanged(false);
+            return;
+        }
+        m_server = new QModbusTcpServer(this);
+        m_server->setServerAddress(m_mapping.deviceId);
+        m_server->setConnectionParameter(QModbusDevice::NetworkAddressParameter,
+                                         m_mapping.bindAddress);
+        m_server->setConnectionParameter(QModbusDevice::NetworkPortParameter, m_mapping.port);
+        m_server->setMap(buildDataUnitMap(m_mapping.items));
+        listening = m_server->connectDevice();
+        connect(m_server, &QModbusServer::dataWritten, this,
+                &ModbusAPIProvider::onModbusDataWritten);
+
+        setDeviceTypes(types);
+        m_properties.resolveTypes();
+        m_properties.refresh();
+        m_devices = devices;
+        m_zones.refresh();
+        m_properties.resolveTypes();
+        m_properties.refresh();
+        m_deviceStates = states;
+        m_zones.refresh();
+        m_properties.refresh();
+        m_deviceModes = modes;
+        m_zones.refresh();
+        m_buttonStates = buttons;
+        m_buttons.refresh();
+    }
+    emit serverStateChanged(listening);
+}
+
+void ModbusAPIProvider::stopModbusServerInternal()
+{
+    if (!m_server)
+        return;
+    disconnect(m_server, nullptr, this, nullptr);
+    m_server->disconnectDevice();
+    delete m_server;
+    m_server = nullptr;
+}
+
+void ModbusAPIProvider::setDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types)
+{
+    m_deviceTypes.clear();
+    for (const Model::DeviceTypeInfo &type : types)
+        m_deviceTypes.insert(type.url, type);
+}
+
+void ModbusAPIProvider::runDeferredChanges()
+{
+    auto changes = std::move(m_deferredChanges);
+    m_deferredChanges.clear();
+    for (const auto &change : changes)
+        change();
+}

@@ -1,0 +1,101 @@
+// The Modbus TCP server of one server instance: serves the register map's zones as holding
+// registers, device properties as input registers and panel buttons as coils, keeps its own
+// copies of the devices, device types (the "ru_RU" descriptions), device states and modes and
+// button states, rewrites the registers whenever a full update of these arrives, and turns
+// client writes to zones and buttons into checked changes through the site, journalled as the
+// user "Modbus". Built in the server instance's thread, it moves itself into a thread of its
+// own, where its slots, the server object and the register groups run; `applyMapping` may be
+// called from any thread.
+#pragma once
+
+#include "integration/modbus/modbusregistergroups.h"
+#include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/devicestate.h"
+#include "model/devicetypeinfo.h"
+#include "model/modbusmapping.h"
+
+#include <QHash>
+#include <QModbusDataUnitMap>
+#include <QMutex>
+#include <QObject>
+#include <QThread>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ModbusSite;
+class QModbusTcpServer;
+class SystemLogDatabase;
+
+class ModbusAPIProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The site and the journal must outlive the provider.
+    ModbusAPIProvider(ModbusSite &site, SystemLogDatabase &journal);
+    // Stops the server and the thread, waiting for what runs there.
+    ~ModbusAPIProvider() override;
+
+    // Takes a mapping its caller has already checked and (re)starts the server with it in the
+    // provider's thread: every call drops connected clients. A disabled mapping stops it.
+    // True when the restart could be queued.
+    bool applyMapping(const Model::ModbusMapping &mapping);
+
+    // One block per table, from the lowest to the highest register its items occupy, zeroed.
+    static QModbusDataUnitMap buildDataUnitMap(const std::vector<Model::ModbusMapping::MapItem> &items);
+
+    // For the register groups, in the provider's thread.
+    bool setServerData(const QModbusDataUnit &unit);
+    std::optional<QModbusDataUnit> readServerData(QModbusDataUnit::RegisterType table, int address,
+                                                  int count) const;
+    const QHash<QUuid, Model::DeviceDescriptor> &devices() const { return m_devices; }
+    const QHash<QUrl, Model::DeviceTypeInfo> &deviceTypes() const { return m_deviceTypes; }
+    const QHash<QUuid, Model::DeviceState> &deviceStates() const { return m_deviceStates; }
+    const QHash<QUuid, Model::DeviceMode> &deviceModes() const { return m_deviceModes; }
+    const QHash<QUuid, Model::ButtonState> &buttonStates() const { return m_buttonStates; }
+    // The changes a client write asks for. They are carried out once the provider's mutex is
+    // released, so that a site operation that waits for the server instance's thread cannot
+    // meet that thread waiting in `applyMapping`.
+    void applyZoneWrite(const QUuid &zone, int level, bool manual);
+    void applyButtonState(const Model::ButtonState &state);
+
+signals:
+    // After each (re)start or stop in the provider's thread: whether a server now listens.
+    void serverStateChanged(bool listening);
+
+public slots:
+    void onDevicesChanged(const QHash<QUuid, Model::DeviceDescriptor> &descriptors);
+    void onDeviceTypesChanged(const std::vector<Model::DeviceTypeInfo> &types, const QString &locale);
+    void onDevicesStatesFullUpdate(const QHash<QUuid, Model::DeviceState> &updated);
+    void onDeviceModesFullUpdate(const QHash<QUuid, Model::DeviceMode> &modes);
+    void onButtonStatesFullUpdate(const QHash<QUuid, Model::ButtonState> &states);
+    void onModbusDataWritten(QModbusDataUnit::RegisterType table, int address, int count);
+    void startModbusServerInternal();
+    void stopModbusServerInternal();
+
+private:
+    void setDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types);
+    void runDeferredChanges();
+
+    ModbusSite &m_site;
+    SystemLogDatabase &m_journal;
+    QThread m_thread;
+    QModbusTcpServer *m_server = nullptr;
+    QMutex m_mutex;
+    Model::ModbusMapping m_mapping;
+    QHash<QUuid, Model::DeviceDescriptor> m_devices;
+    QHash<QUrl, Model::DeviceTypeInfo> m_deviceTypes;
+    QHash<QUuid, Model::DeviceState> m_deviceStates;
+    QHash<QUuid, Model::DeviceMode> m_deviceModes;
+    QHash<QUuid, Model::ButtonState> m_buttonStates;
+    ModbusZoneRegisters m_zones{this};
+    ModbusPropertyRegisters m_properties{this};
+    ModbusButtonRegisters m_buttons{this};
+    // Set while the groups write registers: the server reports those writes like a client's.
+    bool m_ownWrite = false;
+    std::vector<std::function<void()>> m_deferredChanges;
+};

@@ -1,0 +1,72 @@
+#include "integration/modbus/modbuscontroller.h"
+
+#include "integration/modbus/modbussite.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QHostAddress>
+
+ModbusController::ModbusController(ModbusSite &site, DbManager &configuration,
+                                   SystemLogDatabase &journal, QObject *parent)
+    : QObject(parent)
+    , m_journal(journal)
+    , m_provider(site, journal)
+    , m_storage(&configuration)
+{ }
+
+ModbusController::ModbusController(std::unique_ptr<ModbusSite> site, DbManager &configuration,
+                                   SystemLogDatabase &journal, QObject *parent)
+    : QObject(parent)
+    , m_ownedSite(std::move(site))
+    , m_journal(journal)
+    , m_provider(*m_ownedSite, journal)
+    , m_storage(&configuration)
+{ }
+
+ModbusController::~ModbusController() = default;
+
+bool ModbusController::isServable(const Model::ModbusMapping &mapping)
+{
+    if (mapping.port < 1 || mapping.port > 65535)
+        return false;
+    if (mapping.deviceId < 0 || mapping.deviceId > 255)
+        return false;
+    if (QHostAddress(mapping.bindAddress).isNull())
+        return false;
+    return mapping.isValid();
+}
+
+bool ModbusController::load()
+{
+    QMutexLocker locker(&m_mutex);
+    m_mapping = m_storage.load();
+    if (!isServable(m_mapping))
+        return false;
+    return m_provider.applyMapping(m_mapping);
+}
+
+Model::ModbusMapping ModbusController::mapping() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_mapping;
+}
+
+bool ModbusController::setMapping(const Model::ModbusMapping &mapping)
+{
+    if (!isServable(mapping))
+        return false;
+    QMutexLocker locker(&m_mutex);
+    Model::ModbusMapping next = m_mapping;
+    next.enabled = mapping.enabled;
+    next.port = mapping.port;
+    next.bindAddress = mapping.bindAddress;
+    next.deviceId = mapping.deviceId;
+    next.items = mapping.items;
+    // Memory, store and server stay in step: a map that could not be stored is not served.
+    if (!m_storage.save(next))
+        return false;
+    m_mapping = std::move(next);
+    m_journal.logSystem(QString::fromUtf8(
+            QT_TRANSLATE_NOOP("SystemMessage", "Изменены настройки Modbus")));
+    m_provider.applyMapping(m_mapping);
+    return true;
+}

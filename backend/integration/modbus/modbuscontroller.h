@@ -1,0 +1,54 @@
+// Owns the server instance's Modbus register map: loads it from the configuration store at
+// start, checks, stores and journals the maps clients send, and hands every accepted map to
+// the Modbus TCP server. Lives in the server instance's thread; `mapping` and `setMapping`
+// may be called from any thread (one mutex serialises them with `load`).
+#pragma once
+
+#include "integration/modbus/modbusapiprovider.h"
+#include "state/mappingservices.h"
+#include "storage/modbusmappingstorage.h"
+
+#include <QMutex>
+#include <QObject>
+
+#include <memory>
+
+class DbManager;
+class ModbusSite;
+class SystemLogDatabase;
+
+class ModbusController : public QObject, public ModbusMappingService
+{
+    Q_OBJECT
+
+public:
+    // The site, store and journal must outlive the controller.
+    ModbusController(ModbusSite &site, DbManager &configuration, SystemLogDatabase &journal,
+                     QObject *parent = nullptr);
+    // Keeps the site for its own lifetime.
+    ModbusController(std::unique_ptr<ModbusSite> site, DbManager &configuration,
+                     SystemLogDatabase &journal, QObject *parent = nullptr);
+    ~ModbusController() override;
+
+    // Serves the stored map when it is servable; an unservable one is kept (and shown to
+    // clients) but starts no server.
+    bool load() override;
+    Model::ModbusMapping mapping() const override;
+    // False, with map, store, journal and server unchanged, for a map that is not servable or
+    // that the store refused.
+    bool setMapping(const Model::ModbusMapping &mapping) override;
+
+    // No two items of one table share a register, every item lies within 0..65535, the port
+    // is 1..65535, the unit id 0..255 and the bind address an IP address.
+    static bool isServable(const Model::ModbusMapping &mapping);
+
+    ModbusAPIProvider &provider() { return m_provider; }
+
+private:
+    std::unique_ptr<ModbusSite> m_ownedSite;
+    SystemLogDatabase &m_journal;
+    ModbusAPIProvider m_provider;
+    ModbusMappingStorage m_storage;
+    mutable QMutex m_mutex;
+    Model::ModbusMapping m_mapping;
+};

@@ -1,0 +1,3 @@
+#include "integration/modbus/modbussite.h"
+
+ModbusSite::~ModbusSite() = default;

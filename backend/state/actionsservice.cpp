@@ -1,0 +1,18 @@
+#include "state/actionsservice.h"
+
+ActionsService::~ActionsService() = default;
+
+ChangeResult ActionsService::changeBlueprint(const Model::ActionBlueprint &blueprint)
+{
+    return changeBlueprints(blueprint) ? ChangeResult::Done : ChangeResult::NotFound;
+}
+
+ChangeResult ActionsService::removeBlueprint(const QUuid &uid)
+{
+    return removeBlueprints(uid) ? ChangeResult::Done : ChangeResult::NotFound;
+}
+
+std::optional<QSet<QUuid>> ActionsService::instanceZones(const ActionHandle &) const
+{
+    return std::nullopt;
+}

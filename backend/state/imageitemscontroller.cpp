@@ -1,0 +1,227 @@
+#include "state/imageitemscontroller.h"
+
+#include "state/shoppartscontroller.h"
+#include "storage/filemanager.h"
+#include "storage/storagedatabase.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+ImageItemsController::ImageItemsController(ShopPartsController &shopParts,
+                                           StorageDatabase &storage, SystemLogDatabase &journal,
+                                           const QString &backendFolder, QObject *parent)
+    : QObject(parent)
+    , m_shopParts(shopParts)
+    , m_journal(journal)
+    , m_storage(storage.dbManager())
+    , m_folder(backendFolder + QDir::separator() + QStringLiteral("imagelayers"))
+{
+    m_storage.createOrUpgrade();
+    if (!m_folder.exists() && !m_folder.mkpath(QStringLiteral(".")))
+        qWarning() << "Could not create the image folder" << m_folder.path();
+    connect(&m_shopParts, &ShopPartsController::partsRemoved, this,
+            &ImageItemsController::cleanupDanglingImageItems);
+}
+
+QString ImageItemsController::imageFileName(const Model::ImageItem &item)
+{
+    if (item.uid.isNull() || !item.image)
+        return {};
+    return Model::imageFileName(item.uid, item.image->format);
+}
+
+bool ImageItemsController::load(const QHash<QUuid, Model::ImageItem> &legacy)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_entries.clear();
+        bool loaded = m_storage.isWritable();
+        for (const Model::ImageItem &item : legacy) {
+            const std::vector<QString> files = FileManager::findFiles(
+                    m_folder, {item.uid.toString(QUuid::WithBraces) + QStringLiteral(".*")});
+            // Only a plain picture name in the folder itself is ever stored as a file name.
+            const auto file = std::find_if(files.begin(), files.end(), &Model::isImageFileName);
+            if (file == files.end())
+                continue;
+            m_entries.insert(item.uid, {item, *file});
+            loaded = m_storage.add(item, *file) && loaded;
+        }
+        for (const ImageItemsStorage::Row &row : m_storage.load())
+            m_entries.insert(row.first.uid, {row.first, row.second});
+        m_loaded = loaded;
+        if (!loaded)
+            qWarning() << "Image items could not be loaded; changes to them are refused";
+    }
+    cleanupDanglingImageItems();
+    removeStrayFiles();
+    return isLoaded();
+}
+
+bool ImageItemsController::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_loaded;
+}
+
+QUuid ImageItemsController::addImageItem(const Model::ImageItem &item)
+{
+    Model::ImageItem added = item;
+    added.uid = QUuid::createUuid();
+    {
+        QMutexLocker locker(&m_mutex);
+        const QString fileName = imageFileName(added);
+        if (fileName.isEmpty() || !m_loaded)
+            return {};
+        QSaveFile file(m_folder.filePath(fileName));
+        if (!file.open(QIODevice::WriteOnly) || file.write(added.image->data) != added.image->data.size()
+            || !file.commit()) {
+            qWarning() << "Could not write the picture" << file.fileName() << file.errorString();
+        }
+        added.image.reset();
+        if (!m_storage.add(added, fileName)) {
+            removeFile(fileName);
+            return {};
+        }
+        m_entries.insert(added.uid, {added, fileName});
+    }
+    m_journal.logSystem(
+            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлено изображение '%1'")),
+            {added.name});
+    emit imageItemsUpdated();
+    return added.uid;
+}
+
+ChangeResult ImageItemsController::changeImageItem(const Model::ImageItem &item)
+{
+    QString oldName;
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto found = m_entries.find(item.uid);
+        if (found == m_entries.end())
+            return ChangeResult::NotFound;
+        Model::ImageItem changed = item;
+        changed.image.reset();
+        if (!m_loaded || !m_storage.change(changed))
+            return ChangeResult::Refused;
+        oldName = found->item.name;
+        found->item = changed;
+    }
+    if (oldName == item.name) {
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменено изображение '%1'")),
+                {item.name});
+    } else {
+        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                             "Изменено изображение '%1' -> '%2'")),
+                            {oldName, item.name});
+    }
+    emit imageItemsUpdated();
+    return ChangeResult::Done;
+}
+
+std::vector<ChangeResult> ImageItemsController::removeImageItems(const std::vector<QUuid> &uids)
+{
+    std::vector<ChangeResult> outcomes;
+    outcomes.reserve(uids.size());
+    QStringList names;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const QUuid &uid : uids) {
+            const auto found = m_entries.find(uid);
+            if (found == m_entries.end()) {
+                outcomes.push_back(ChangeResult::NotFound);
+                continue;
+            }
+            if (!m_loaded || !m_storage.remove(uid)) {
+                outcomes.push_back(ChangeResult::Refused);
+                continue;
+            }
+            names.append(found->item.name);
+            removeFile(found->fileName);
+            m_entries.erase(found);
+            outcomes.push_back(ChangeResult::Done);
+        }
+    }
+    journalRemoved(names);
+    emit imageItemsUpdated();
+    return outcomes;
+}
+
+std::optional<Model::ImageItem> ImageItemsController::imageItem(const QUuid &uid) const
+{
+    QMutexLocker locker(&m_mutex);
+    const auto found = m_entries.constFind(uid);
+    if (found == m_entries.constEnd())
+        return std::nullopt;
+    Model::ImageItem item = found->item;
+    item.image = found->fileName.isEmpty()
+                         ? Model::ImageItem::Image()
+                         : Model::ImageItem::Image::fromFile(m_folder.absoluteFilePath(found->fileName));
+    return item;
+}
+
+std::vector<Model::ImageItem> ImageItemsController::imageItems() const
+{
+    QMutexLocker locker(&m_mutex);
+    std::vector<Model::ImageItem> items;
+    items.reserve(std::size_t(m_entries.size()));
+    for (const Entry &entry : m_entries)
+        items.push_back(entry.item);
+    return items;
+}
+
+void ImageItemsController::cleanupDanglingImageItems()
+{
+    const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
+    QStringList names;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (parts.contains(it->item.partUid)) {
+                ++it;
+                continue;
+            }
+            // A row that cannot be deleted keeps its item, so memory and store agree.
+            if (m_loaded && !m_storage.remove(it.key())) {
+                ++it;
+                continue;
+            }
+            removeFile(it->fileName);
+            names.append(it->item.name);
+            it = m_entries.erase(it);
+        }
+    }
+    journalRemoved(names);
+    emit imageItemsUpdated();
+}
+
+void ImageItemsController::removeStrayFiles()
+{
+    static const QRegularExpression bracedUid(QStringLiteral("\\{[^}]+\\}"));
+    QMutexLocker locker(&m_mutex);
+    for (const QString &path : FileManager::findFiles(m_folder, {QStringLiteral("*")})) {
+        const QRegularExpressionMatch match = bracedUid.match(path);
+        if (!match.hasMatch())
+            continue;
+        if (!m_entries.contains(QUuid::fromString(match.captured())))
+            m_folder.remove(path);
+    }
+}
+
+void ImageItemsController::removeFile(const QString &fileName)
+{
+    if (!fileName.isEmpty() && !m_folder.remove(fileName))
+        qWarning() << "Could not delete the picture" << m_folder.filePath(fileName);
+}
+
+void ImageItemsController::journalRemoved(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    m_journal.logSystem(
+            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены изображения [%1]")),
+            {names.join(QStringLiteral(", "))});
+}

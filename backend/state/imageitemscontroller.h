@@ -1,0 +1,86 @@
+// The pictures placed on plan parts: image item records in table ImageItems, each with
+// one picture file "{uid}.type" in the folder "imagelayers" of the backend folder. Removes
+// the items of removed plan parts, and at start the files no item owns. Owned by the
+// backend state and built in the server instance's thread; every public operation may be
+// called from any thread. One mutex guards the items, the store and the folder; the plan
+// parts are read before it is taken, and the journal is written and imageItemsUpdated
+// emitted after it is released.
+#pragma once
+
+#include "model/imageitem.h"
+#include "state/changeresult.h"
+#include "storage/imageitemsstorage.h"
+
+#include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class ShopPartsController;
+class StorageDatabase;
+class SystemLogDatabase;
+
+class ImageItemsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    ImageItemsController(ShopPartsController &shopParts, StorageDatabase &storage,
+                         SystemLogDatabase &journal, const QString &backendFolder,
+                         QObject *parent = nullptr);
+
+    // Once at start, after the plan parts: the legacy items whose picture file is in the
+    // folder are taken over, then the stored items are read; items of missing plan parts
+    // and files of no item are removed. False when the store could not be read or the
+    // legacy items not written: changes are then refused until a later load succeeds.
+    bool load(const QHash<QUuid, Model::ImageItem> &legacy);
+    bool isLoaded() const;
+
+    // Adds the item under a fresh uid and writes its picture. A null uid, with nothing
+    // changed, when it carries no picture of a valid type or the store refused it. The
+    // plan part is not checked here.
+    QUuid addImageItem(const Model::ImageItem &item);
+    // Every attribute but the picture, which stays as it is.
+    ChangeResult changeImageItem(const Model::ImageItem &item);
+    // One outcome per uid, in order: NotFound for a uid without an item.
+    std::vector<ChangeResult> removeImageItems(const std::vector<QUuid> &uids);
+
+    // The item with its picture read from its file (an empty picture when the file is gone).
+    std::optional<Model::ImageItem> imageItem(const QUuid &uid) const;
+    // The items without pictures.
+    std::vector<Model::ImageItem> imageItems() const;
+
+    QDir folder() const { return m_folder; }
+    // "{uid}.type" of the item's picture; empty without a picture of a valid type.
+    static QString imageFileName(const Model::ImageItem &item);
+
+signals:
+    void imageItemsUpdated();
+
+private slots:
+    void cleanupDanglingImageItems();
+
+private:
+    struct Entry
+    {
+        Model::ImageItem item;
+        QString fileName; // relative to the folder
+    };
+
+    void removeStrayFiles();
+    void removeFile(const QString &fileName);
+    void journalRemoved(const QStringList &names);
+
+    mutable QMutex m_mutex;
+    ShopPartsController &m_shopParts;
+    SystemLogDatabase &m_journal;
+    ImageItemsStorage m_storage;
+    QHash<QUuid, Entry> m_entries;
+    QDir m_folder;
+    bool m_loaded = false;
+};

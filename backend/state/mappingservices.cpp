@@ -1,0 +1,4 @@
+#include "state/mappingservices.h"
+
+ModbusMappingService::~ModbusMappingService() = default;
+BacnetMappingService::~BacnetMappingService() = default;

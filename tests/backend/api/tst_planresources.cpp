@@ -1,0 +1,614 @@
+// The plan's record resources (zones, zone images, buttons and their states, plan parts,
+// indicators, day schedules, image items) and the publishing of their changes, from the
+// outside: DEALER clients on the request port and SUB clients on the update port of a
+// running server instance, with a recording action engine behind the buttons.
+#include "api/resources/recordresource.h"
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapischeduleday.h"
+#include "conversion/jsonapizone.h"
+#include "model/keyvaluemessage.h"
+#include "state/authcontroller.h"
+#include "storage/systemlogdatabase.h"
+#include "storage/usersdatabase.h"
+
+#include "apiserverthread.h"
+#include "apitestsupport.h"
+#include "recordingactionsservice.h"
+#include "tarviktest.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace ApiTest;
+
+namespace {
+
+const QString adminPassword = QStringLiteral("rpjda");
+
+QString uidText(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithoutBraces);
+}
+
+QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes)
+{
+    return {{"type", type}, {"id", id}, {"attributes", attributes}};
+}
+
+// A JSON form of what a codec writes: uids as text, as a client sends them.
+QVariant asJson(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(value).toVariant();
+}
+
+QVariant zoneEntity(const Model::Zone &zone)
+{
+    return asJson(JsonAPI::Zone::toVariant(zone));
+}
+
+Model::Zone makeZone(const QUuid &uid, const QUuid &part, const QString &name)
+{
+    Model::Zone zone;
+    zone.uid = uid;
+    zone.partUid = part;
+    zone.name = name;
+    return zone;
+}
+
+QVariantMap buttonStateEntity(const QUuid &button, int state)
+{
+    return entity("button_state", uidText(button), {{"state", state}});
+}
+
+QVariantMap scheduleDayEntity(const QString &name, const QSet<QUuid> &zones)
+{
+    Model::ScheduleDay day;
+    day.name = name;
+    day.zones = zones;
+    return asJson(JsonAPI::ScheduleDay::toVariant(day)).toMap();
+}
+
+// The key/value upload of one image item.
+QByteArray imageItemUpload(const QUuid &part, const QByteArray &image, const QByteArray &format)
+{
+    KeyValueMessage upload("image_items");
+    upload.add("image", image);
+    upload.add("format", format);
+    upload.add("name", "Floor plan");
+    upload.add("part_uid", part.toRfc4122());
+    upload.add("x", "12.5");
+    upload.add("y", "3");
+    upload.add("width", "not a number");
+    upload.add("height", "40");
+    return upload.toByteArray();
+}
+
+QByteArray pictureBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 7) & 0xff);
+    return bytes;
+}
+
+// Whether an update of `topic` that lists the record `wanted` comes within the next updates.
+bool awaitEntity(Subscriber &subscriber, const QByteArray &topic, const QString &wanted)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::optional<std::pair<QByteArray, QVariantMap>> update
+                = subscriber.receiveDocument();
+        if (!update)
+            return false;
+        if (update->first != topic)
+            continue;
+        const QVariantList data = update->second.value("data").toList();
+        for (const QVariant &member : data) {
+            if (QUuid::fromString(member.toMap().value("id").toString())
+                == QUuid::fromString(wanted))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestPlanResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void subscriberGetsZonesAtOnce();
+    void additionsAreReportedAndPublished();
+    void mixedPostAddsThenChanges();
+    void whitelistGuardsEveryKind();
+    void zoneImageRoundTrip();
+    void zoneImageFailures_data();
+    void zoneImageFailures();
+    void imageItemRoundTrip();
+    void imageItemUploadsRefused_data();
+    void imageItemUploadsRefused();
+    void buttonPressRunsBlueprints();
+    void unknownRecordsAnswerNotFound_data();
+    void unknownRecordsAnswerNotFound();
+    void perRecordErrorsInTheReport();
+
+private:
+    void login(Dealer &dealer, const QString &user, const QString &password);
+    // The reply document of a JSON request of the admin.
+    QVariantMap adminCall(const QString &method, const QString &link, const QVariant &data = {});
+    QUuid addRecord(const QString &resource, const QVariantMap &entity);
+    QStringList journalTexts();
+
+    QTemporaryDir m_folder;
+    quint16 m_port = 0;
+    std::unique_ptr<ServerThread> m_server;
+    BackendManager *m_root = nullptr;
+    RecordingActionsService *m_actions = nullptr;
+    zmq::context_t m_context;
+    std::unique_ptr<Dealer> m_admin;
+    QUuid m_part;
+    QUuid m_zone;
+};
+
+void TestPlanResources::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_port = freePortPair();
+    BackendServices services;
+    services.actions = [this](BackendState &, DevicesControllerBase &, ZonesController &,
+                              ButtonsController &, IndicatorsController &, SystemLogDatabase &) {
+        auto actions = std::make_unique<RecordingActionsService>();
+        m_actions = actions.get();
+        return actions;
+    };
+    m_server = std::make_unique<ServerThread>(m_folder.path(), m_port, services);
+    m_root = m_server->begin();
+    QVERIFY(m_root);
+    QVERIFY(m_actions);
+    m_admin = std::make_unique<Dealer>(m_context, m_port);
+    login(*m_admin, "admin", adminPassword);
+
+    m_part = addRecord("shop_parts", entity("shop_part", "", {{"name", "Ground floor"}}));
+    m_zone = addRecord("zones", zoneEntity(makeZone({}, m_part, "Lobby")).toMap());
+    QVERIFY(!m_part.isNull() && !m_zone.isNull());
+}
+
+void TestPlanResources::cleanupTestCase()
+{
+    m_admin.reset();
+    m_server.reset();
+}
+
+void TestPlanResources::login(Dealer &dealer, const QString &user, const QString &password)
+{
+    const std::optional<QVariantMap> reply = dealer.call(loginRequest(user, password, "en_GB"));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), QString());
+}
+
+QVariantMap TestPlanResources::adminCall(const QString &method, const QString &link,
+                                         const QVariant &data)
+{
+    return m_admin->call(request(method, link, data)).value_or(QVariantMap());
+}
+
+QUuid TestPlanResources::addRecord(const QString &resource, const QVariantMap &entity)
+{
+    const QStringList added = reportedIds(adminCall("POST", resource, QVariantList{entity}), "added");
+    return added.size() == 1 ? QUuid::fromString(added.first()) : QUuid();
+}
+
+QStringList TestPlanResources::journalTexts()
+{
+    m_root->journal().waitForWrites();
+    QStringList texts;
+    for (const Model::LogEntry &entry :
+         m_root->journal().get({}, QDateTime::fromMSecsSinceEpoch(0),
+                               QDateTime::currentDateTimeUtc().addDays(1)))
+        texts.append(entry.username + ": " + entry.action);
+    return texts;
+}
+
+void TestPlanResources::subscriberGetsZonesAtOnce()
+{
+    Subscriber subscriber(m_context, quint16(m_port + 1), {"zones"});
+    const std::optional<QList<QByteArray>> frames = subscriber.receive();
+    QVERIFY(frames);
+    QCOMPARE(frames->size(), 4);
+    QCOMPARE(frames->at(0), "zones");
+    QCOMPARE(frames->at(2), QByteArray("\x00\x06" "zones", 7));
+    const QVariantMap document = QJsonDocument::fromJson(qUncompress(frames->at(3))).toVariant().toMap();
+    QCOMPARE(document.value("server_version").toString(), "5.8.0");
+    const QVariantList zones = document.value("data").toList();
+    QVERIFY(std::any_of(zones.cbegin(), zones.cend(), [this](const QVariant &zone) {
+        return QUuid::fromString(zone.toMap().value("id").toString()) == m_zone;
+    }));
+}
+
+void TestPlanResources::additionsAreReportedAndPublished()
+{
+    Subscriber subscriber(m_context, quint16(m_port + 1), {"shop_parts", "zones"});
+
+    const QVariantMap partReply = adminCall(
+            "POST", "shop_parts", QVariantList{entity("shop_part", "", {{"name", "Roof"}})});
+    QCOMPARE(errorCode(partReply), QString());
+    const QStringList parts = reportedIds(partReply, "added");
+    QCOMPARE(parts.size(), 1);
+    const QUuid part = QUuid::fromString(parts.first());
+    QVERIFY(!part.isNull() && part != m_part);
+    QVERIFY(awaitEntity(subscriber, "shop_parts", parts.first()));
+
+    // An id that is no uid marks a new record; the server gives it a fresh uid.
+    QVariantMap zone = zoneEntity(makeZone({}, part, "Terrace")).toMap();
+    zone.insert("id", "new-zone");
+    const QVariantMap zoneReply = adminCall("POST", "zones", QVariantList{zone});
+    const QStringList zones = reportedIds(zoneReply, "added");
+    QCOMPARE(zones.size(), 1);
+    QVERIFY(!QUuid::fromString(zones.first()).isNull());
+    QCOMPARE(dataEntity(zoneReply).value("type").toString(), "response");
+    QVERIFY(awaitEntity(subscriber, "zones", zones.first()));
+}
+
+void TestPlanResources::mixedPostAddsThenChanges()
+{
+    const QVariantList data{zoneEntity(makeZone({}, m_part, "Kitchen")),
+                            zoneEntity(makeZone(m_zone, m_part, "Main lobby"))};
+    const QVariantMap reply = adminCall("POST", "zones", data);
+    QCOMPARE(reportedIds(reply, "added").size(), 1);
+    QCOMPARE(reportedIds(reply, "changed").size(), 1);
+    QCOMPARE(QUuid::fromString(reportedIds(reply, "changed").first()), m_zone);
+    QCOMPARE(m_root->state().zonesController().zone(m_zone)->name, "Main lobby");
+    // The operations write system entries of their own between the user's.
+    const QStringList journal = journalTexts().filter(QRegularExpression("^admin: "));
+    const qsizetype added = journal.lastIndexOf("admin: Добавление зон");
+    QVERIFY(added >= 0);
+    QCOMPARE(journal.indexOf("admin: Изменение зон", added), added + 1);
+}
+
+void TestPlanResources::whitelistGuardsEveryKind()
+{
+    // A sheet and a zone of Anna's, and the same of someone else's.
+    const QUuid ownPart = m_part;
+    const QUuid ownZone = m_zone;
+    const QUuid otherPart = addRecord("shop_parts", entity("shop_part", "", {{"name", "Annex"}}));
+    const QUuid otherZone = addRecord("zones", zoneEntity(makeZone({}, otherPart, "Vault")).toMap());
+    const QUuid ownButton = addRecord(
+            "buttons", asJson(JsonAPI::Button::toVariant(Model::Button{{}, ownPart})).toMap());
+    const QUuid otherButton = addRecord(
+            "buttons", asJson(JsonAPI::Button::toVariant(Model::Button{{}, otherPart})).toMap());
+    const QUuid otherImage = [&] {
+        m_admin->send(0x01, "upload", imageItemUpload(otherPart, pictureBytes(64), "png"));
+        const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
+        return reply ? QUuid::fromString(reportedIds(reply->document, "added").value(0)) : QUuid();
+    }();
+    QVERIFY(!otherPart.isNull() && !otherZone.isNull() && !ownButton.isNull()
+            && !otherButton.isNull() && !otherImage.isNull());
+
+    const QVariantMap anna = entity("user", "anna",
+                                    {{"login", "anna"},
+                                     {"group", "admin"},
+                                     {"password", QString::fromLatin1(QByteArray("pass").toBase64())},
+                                     {"zones_whitelist",
+                                      QVariantList{uidText(ownPart), uidText(ownZone),
+                                                   uidText(ownButton)}}});
+    QCOMPARE(errorCode(adminCall("POST", "users", QVariantList{anna})), QString());
+    Dealer dealer(m_context, m_port);
+    login(dealer, "anna", "pass");
+    const auto call = [&dealer](const QString &method, const QString &link,
+                                const QVariant &data = {}) {
+        return dealer.call(request(method, link, data)).value_or(QVariantMap());
+    };
+    const QString denied = "access_denied_error";
+
+    // Changes and removals of what the whitelist lacks, and additions onto it.
+    QCOMPARE(errorCode(call("POST", "zones", QVariantList{zoneEntity(makeZone(otherZone, otherPart, "Mine"))})),
+             denied);
+    QCOMPARE(m_root->state().zonesController().zone(otherZone)->name, "Vault");
+    QCOMPARE(errorCode(call("DELETE", "zones/" + uidText(otherZone))), denied);
+    const qsizetype zoneCount = m_root->state().zonesController().zones().size();
+    QCOMPARE(errorCode(call("POST", "zones", QVariantList{zoneEntity(makeZone({}, otherPart, "Sneaky"))})),
+             denied);
+    QCOMPARE(m_root->state().zonesController().zones().size(), zoneCount);
+    QCOMPARE(errorCode(call("POST", "schedule_days",
+                            QVariantList{scheduleDayEntity("Night", {otherZone})})),
+             denied);
+    QCOMPARE(errorCode(call("DELETE", "image_items/" + uidText(otherImage))), denied);
+    QCOMPARE(errorCode(call("POST", "button_states",
+                            QVariantList{buttonStateEntity(ownButton, 1),
+                                         buttonStateEntity(otherButton, 1)})),
+             denied);
+    dealer.send(0x01, "upload", imageItemUpload(otherPart, pictureBytes(64), "png"));
+    const std::optional<Dealer::JsonReply> refusedUpload = dealer.receiveJson();
+    QVERIFY(refusedUpload);
+    QCOMPARE(errorCode(refusedUpload->document), denied);
+
+    // What the whitelist names goes through.
+    const QVariantMap changed
+            = call("POST", "zones", QVariantList{zoneEntity(makeZone(ownZone, ownPart, "Lobby"))});
+    QCOMPARE(reportedIds(changed, "changed"), QStringList{ownZone.toString()});
+    const QVariantMap day = call("POST", "schedule_days",
+                                 QVariantList{scheduleDayEntity("Morning", {ownZone})});
+    QCOMPARE(reportedIds(day, "added").size(), 1);
+    QCOMPARE(reportedIds(call("POST", "button_states", QVariantList{buttonStateEntity(ownButton, 0)}),
+                         "changed"),
+             QStringList{ownButton.toString()});
+
+    // A new zone with a forbidden change in one post: the addition stays and joins the
+    // stored whitelist; the reply is the refusal alone.
+    const QVariantMap mixed = call("POST", "zones",
+                                   QVariantList{zoneEntity(makeZone({}, ownPart, "Annas room")),
+                                                zoneEntity(makeZone(otherZone, otherPart, "Mine"))});
+    QCOMPARE(errorCode(mixed), denied);
+    QUuid added;
+    for (const Model::Zone &zone : m_root->state().zonesController().zones()) {
+        if (zone.name == "Annas room")
+            added = zone.uid;
+    }
+    QVERIFY(!added.isNull());
+    const std::optional<QSet<QUuid>> stored
+            = m_root->auth().users().getUserInfo("anna").zonesWhitelist;
+    QVERIFY(stored && stored->contains(added) && stored->contains(ownZone));
+    // The session still judges by the whitelist it took at login.
+    QCOMPARE(errorCode(call("DELETE", "zones/" + uidText(added))), denied);
+    // The two refusal texts of indicators differ in one letter.
+    const QUuid otherLabel = addRecord(
+            "indicators", entity("indicator", "", {{"part_uid", uidText(otherPart)}, {"label", "T"}}));
+    QVERIFY(!otherLabel.isNull());
+    QCOMPARE(errorCode(call("DELETE", "indicators/" + uidText(otherLabel))), denied);
+    QCOMPARE(errorCode(call("DELETE", "indicators",
+                            QVariantList{entity("indicator", uidText(otherLabel), {})})),
+             denied);
+    const QStringList journal = journalTexts();
+    QVERIFY(journal.contains("anna: В удалении инликаторов отказано, недостаточно привилегий"));
+    QVERIFY(journal.contains("anna: В удалении индикаторов отказано, недостаточно привилегий"));
+    QVERIFY(journal.contains("anna: В изменении зон отказано, недостаточно привилегий"));
+    QVERIFY(journal.contains("anna: В удалении зон отказано, недостаточно привилегий"));
+    QVERIFY(journal.contains("anna: В изменении состояния кнопок отказано, недостаточно привилегий"));
+}
+
+void TestPlanResources::zoneImageRoundTrip()
+{
+    const QByteArray picture = pictureBytes(150000);
+    const QByteArray hash = QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex();
+    Model::Zone zone = makeZone(m_zone, m_part, "Lobby with picture");
+    zone.shape = Model::ZoneShape::Image;
+    zone.shapeParams.insert("hash", QString::fromLatin1(hash));
+    KeyValueMessage upload("zone_image");
+    upload.add("zone", QJsonDocument::fromVariant(zoneEntity(zone)).toJson(QJsonDocument::Compact));
+    upload.add("image", picture);
+    upload.add("format", "png");
+    m_admin->send(0x01, "zone-image", upload.toByteArray());
+    const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(reportedIds(reply->document, "changed"), QStringList{m_zone.toString()});
+    QCOMPARE(m_root->state().zonesController().zone(m_zone)->name, "Lobby with picture");
+
+    // Upper-case hexadecimal names the same digest.
+    for (const QByteArray &id : {hash, hash.toUpper()}) {
+        m_admin->sendJson(request("GET", "zone_image/" + QString::fromLatin1(id)), "get");
+        const std::optional<QList<QByteArray>> frames = m_admin->receive();
+        QVERIFY(frames && frames->size() == 3);
+        QCOMPARE(frames->at(1), QByteArray("\x00\x01" "get", 5));
+        const KeyValueMessage download = KeyValueMessage::fromByteArray(frames->at(2));
+        QVERIFY(download.find("topic") && download.find("image") && download.find("format"));
+        QCOMPARE(download.find("topic")->second, "zone_image");
+        QCOMPARE(download.find("image")->second, picture);
+        QCOMPARE(download.find("format")->second, "png");
+    }
+}
+
+void TestPlanResources::zoneImageFailures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    const QString missing = "Не удалось добавить изображение для зоны - возможно оно пустое или "
+                            "отсутствует зона";
+    KeyValueMessage unknownZone("zone_image");
+    unknownZone.add("zone", QJsonDocument::fromVariant(zoneEntity(makeZone(QUuid::createUuid(), {}, "x")))
+                                    .toJson());
+    unknownZone.add("image", "bytes");
+    unknownZone.add("format", "png");
+    QTest::addRow("unknown zone") << unknownZone.toByteArray() << missing;
+    KeyValueMessage noImage("zone_image");
+    noImage.add("zone", "not json");
+    QTest::addRow("no picture, no zone") << noImage.toByteArray() << missing;
+    KeyValueMessage tooLarge("zone_image");
+    tooLarge.add("zone", QJsonDocument::fromVariant(zoneEntity(makeZone(m_zone, m_part, "Huge")))
+                                 .toJson());
+    tooLarge.add("image", QByteArray(RecordResource::maxImageBytes + 1, 'x'));
+    tooLarge.add("format", "png");
+    QTest::addRow("picture too large")
+            << tooLarge.toByteArray()
+            << "Не удалось добавить изображение для зоны - оно слишком велико";
+}
+
+void TestPlanResources::zoneImageFailures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    m_admin->send(0x01, "zone-image", body);
+    // The oversized picture is 64 MiB: moving it takes a while in a sanitized build.
+    const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson(120000);
+    QVERIFY(reply);
+    QCOMPARE(errorCode(reply->document), "zone_image_error");
+    QCOMPARE(errorTitle(reply->document), message);
+    QVERIFY(m_root->state().zonesController().zone(m_zone)->name != "Huge");
+}
+
+void TestPlanResources::imageItemRoundTrip()
+{
+    const QByteArray picture = pictureBytes(70000);
+    m_admin->send(0x01, "upload", imageItemUpload(m_part, picture, "png"));
+    const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
+    QVERIFY(reply);
+    const QStringList added = reportedIds(reply->document, "added");
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(dataEntity(reply->document)
+                     .value("relationships").toMap().value("added").toMap()
+                     .value("data").toList().value(0).toMap().value("type").toString(),
+             "image_items");
+    const QUuid uid = QUuid::fromString(added.first());
+    const std::optional<Model::ImageItem> stored = m_root->state().imageItemsController().imageItem(uid);
+    QVERIFY(stored);
+    QCOMPARE(stored->x, 12.5);
+    QCOMPARE(stored->width, 0.0);
+    QCOMPARE(stored->partUid, m_part);
+
+    m_admin->sendJson(request("GET", "image_items/" + uidText(uid)), "get");
+    const std::optional<QList<QByteArray>> frames = m_admin->receive();
+    QVERIFY(frames && frames->size() == 3);
+    QCOMPARE(frames->at(1), QByteArray("\x00\x01" "get", 5));
+    const KeyValueMessage download = KeyValueMessage::fromByteArray(frames->at(2));
+    QVERIFY(download.find("image") && download.find("format"));
+    QCOMPARE(download.pairs.at(0).second, "image_items");
+    QCOMPARE(download.find("image")->second, picture);
+    QCOMPARE(download.find("format")->second, "png");
+
+    // The list carries no pictures; removal reports the uid.
+    const QVariantMap list = adminCall("GET", "image_items");
+    QVERIFY(!list.value("data").toList().isEmpty());
+    QCOMPARE(reportedIds(adminCall("DELETE", "image_items/" + uidText(uid)), "deleted"),
+             QStringList{uid.toString()});
+}
+
+void TestPlanResources::imageItemUploadsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("code");
+    const QUuid part = QUuid::fromString(QStringLiteral("{7d0a1c52-0000-4000-8000-000000000001}"));
+    // The type becomes the picture file's suffix.
+    QTest::addRow("type is a path")
+            << imageItemUpload(m_part, pictureBytes(10), "../../x") << "image_item_creation_failed";
+    QTest::addRow("type too long")
+            << imageItemUpload(m_part, pictureBytes(10), "abcdefghi") << "image_item_creation_failed";
+    QTest::addRow("picture too large")
+            << imageItemUpload(m_part, QByteArray(RecordResource::maxImageBytes + 1, 'x'), "png")
+            << "image_item_creation_failed";
+    QTest::addRow("part uid as text")
+            << [] {
+                   KeyValueMessage upload("image_items");
+                   upload.add("image", "abc");
+                   upload.add("format", "png");
+                   upload.add("part_uid", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+                   return upload.toByteArray();
+               }()
+            << "shop_part_not_found";
+    QTest::addRow("unknown part") << imageItemUpload(part, pictureBytes(10), "png")
+                                  << "shop_part_not_found";
+}
+
+void TestPlanResources::imageItemUploadsRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, code);
+    const std::size_t before = m_root->state().imageItemsController().imageItems().size();
+    m_admin->send(0x01, "upload", body);
+    // One body is a 64 MiB picture: moving it takes a while in a sanitized build.
+    const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson(120000);
+    QVERIFY(reply);
+    QCOMPARE(errorCode(reply->document), code);
+    QCOMPARE(m_root->state().imageItemsController().imageItems().size(), before);
+}
+
+void TestPlanResources::buttonPressRunsBlueprints()
+{
+    QVERIFY(m_root->auth().users().insertUser("operator", "secret", "user"));
+    const QUuid blueprint = QUuid::createUuid();
+    Model::Button button;
+    button.partUid = m_part;
+    button.name = "Lights";
+    button.blueprints.push_back(Model::ActionBlueprintInstance(blueprint, {}, {m_zone}));
+    const QUuid uid = addRecord("buttons", asJson(JsonAPI::Button::toVariant(button)).toMap());
+    QVERIFY(!uid.isNull());
+    m_actions->takeCalls();
+
+    Dealer dealer(m_context, m_port);
+    login(dealer, "operator", "secret");
+    const QVariantMap reply = dealer.call(request("POST", "button_states",
+                                                  QVariantList{buttonStateEntity(uid, 1)}))
+                                      .value_or(QVariantMap());
+    QCOMPARE(reportedIds(reply, "changed"), QStringList{uid.toString()});
+    std::vector<RecordingActionsService::Call> calls;
+    QTRY_VERIFY([&] {
+        for (RecordingActionsService::Call &call : m_actions->takeCalls())
+            calls.push_back(call);
+        return !calls.empty();
+    }());
+    QCOMPARE(calls.size(), std::size_t(1));
+    QCOMPARE(calls[0].kind, RecordingActionsService::Call::Singleshot);
+    QCOMPARE(calls[0].uid, blueprint);
+    QCOMPARE(calls[0].zones, QSet<QUuid>{m_zone});
+    QVERIFY(journalTexts().contains("operator: Изменение состояния кнопок"));
+
+    // Entities without a uid are no states: nothing is journalled or applied.
+    const qsizetype entries = journalTexts().size();
+    const QVariantMap empty = dealer.call(request("POST", "button_states",
+                                                  QVariantList{entity("button_state", "x", {{"state", 1}})}))
+                                      .value_or(QVariantMap());
+    QCOMPARE(errorCode(empty), QString());
+    QCOMPARE(journalTexts().size(), entries);
+    // Operators may not change the buttons themselves.
+    QCOMPARE(errorCode(dealer.call(request("DELETE", "buttons/" + uidText(uid))).value_or(QVariantMap())),
+             "access_denied_error");
+}
+
+void TestPlanResources::unknownRecordsAnswerNotFound_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("zone") << "zones" << "zone_not_found" << "Zone not found";
+    QTest::addRow("button") << "buttons" << "button_not_found" << "Button not found";
+    QTest::addRow("button state") << "button_states" << "button_not_found" << "Button not found";
+    QTest::addRow("shop part") << "shop_parts" << "shop_part_not_found" << "Object not found";
+    QTest::addRow("indicator") << "indicators" << "indicator_not_found" << "Indicator not found";
+    QTest::addRow("schedule day") << "schedule_days" << "schedule_day_not_found"
+                                  << "Schedule not found";
+    QTest::addRow("image item") << "image_items" << "image_item_not_found" << "Image not found";
+    QTest::addRow("zone image") << "zone_image" << "zone_image_not_found" << "Zone image not found";
+}
+
+void TestPlanResources::unknownRecordsAnswerNotFound()
+{
+    QFETCH(QString, resource);
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    for (const QString &id : {uidText(QUuid::createUuid()), QStringLiteral("not-a-uid")}) {
+        const QVariantMap reply = adminCall("GET", resource + "/" + id);
+        QCOMPARE(errorCode(reply), code);
+        QCOMPARE(errorTitle(reply), title);
+        QVERIFY(reply.value("data").isNull());
+    }
+}
+
+void TestPlanResources::perRecordErrorsInTheReport()
+{
+    const QString unknown = uidText(QUuid::createUuid());
+    QVariantMap unknownDay = scheduleDayEntity("Lost", {});
+    unknownDay.insert("id", unknown);
+    const QVariantMap days = adminCall("POST", "schedule_days",
+                                       QVariantList{scheduleDayEntity("Weekend", {}), unknownDay});
+    QCOMPARE(reportedIds(days, "added").size(), 1);
+    QCOMPARE(errorCode(days), "day_not_found");
+
+    const QVariantMap labels = adminCall(
+            "POST", "indicators", QVariantList{entity("indicator", unknown, {{"label", "x"}})});
+    QCOMPARE(errorCode(labels), "label_not_found");
+
+    // Ids that are no uid name nothing; the removal is journalled all the same.
+    const QVariantMap none = adminCall("DELETE", "indicators",
+                                       QVariantList{entity("indicator", "no-uid", {})});
+    QCOMPARE(errorCode(none), QString());
+    QVERIFY(reportedIds(none, "deleted").isEmpty());
+    QCOMPARE(journalTexts().filter(QRegularExpression("^admin: ")).last(),
+             "admin: Удаление индикаторов");
+}
+
+TARVIK_TEST_MAIN(TestPlanResources)
+#include "tst_planresources.moc"
+#include "moc_recordingactionsservice.cpp"

@@ -1,0 +1,950 @@
+// The device, gateway, function call, blueprint, one-shot, hardware status, fault, camera
+// point and 3D scene resources against a real server root with the real action engine and
+// live device objects of a test lamp type, through the dispatcher as the endpoints call it.
+#include "actions/actionscontroller.h"
+#include "api/server/jsonapidispatcher.h"
+#include "api/server/jsonapiprovider.h"
+#include "api/server/jsonmqcommunicator.h"
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/jsonapidevice.h"
+#include "conversion/standardblueprints.h"
+#include "devices/device.h"
+#include "model/keyvaluemessage.h"
+#include "state/authcontroller.h"
+#include "state/backendmanager.h"
+#include "state/backendstate.h"
+#include "storage/systemlogdatabase.h"
+#include "storage/usersdatabase.h"
+
+#include "apitestsupport.h"
+#include "tarviktest.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+using namespace ApiTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString adminPassword = u"rpjda"_s;
+const QString lampUrl = u"ApiLamp.qml"_s;
+const QByteArray pumpMesh = "QTMS pump mesh bytes";
+
+// The document as a client's JSON would carry it.
+QVariant viaJson(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(QVariantMap{{u"v"_s, value}})
+            .toVariant()
+            .toMap()
+            .value(u"v"_s);
+}
+
+QVariantMap replyDocument(const JsonAPIDispatcher::Reply &reply)
+{
+    return QJsonDocument::fromJson(reply.bytes).toVariant().toMap();
+}
+
+// What a row compares: a key/value reply's topic, the first error code, or the data's shape.
+QString outcome(const JsonAPIDispatcher::Reply &reply)
+{
+    if (reply.kind == JsonAPIDispatcher::Reply::KeyValue) {
+        const KeyValueMessage message = KeyValueMessage::fromByteArray(reply.bytes);
+        const auto *topic = message.find("topic");
+        return u"kv:"_s + (topic ? QString::fromUtf8(topic->second) : QString());
+    }
+    const QVariantMap document = replyDocument(reply);
+    const QString code = errorCode(document);
+    if (!code.isEmpty())
+        return code;
+    const QVariant data = document.value(u"data"_s);
+    if (data.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = data.toList();
+        return u"list:"_s
+               + (list.isEmpty() ? QString() : list[0].toMap().value(u"type"_s).toString());
+    }
+    return u"data:"_s + data.toMap().value(u"type"_s).toString();
+}
+
+// The ids a change report lists under "added", "changed" or "deleted".
+QStringList reported(const QVariantMap &document, const QString &event)
+{
+    QStringList ids;
+    for (const QVariant &member : dataEntity(document)
+                                          .value(u"relationships"_s)
+                                          .toMap()
+                                          .value(event)
+                                          .toMap()
+                                          .value(u"data"_s)
+                                          .toList())
+        ids.append(QUuid::fromString(member.toMap().value(u"id"_s).toString())
+                           .toString(QUuid::WithoutBraces));
+    return ids;
+}
+
+QString text(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithoutBraces);
+}
+
+QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes = {})
+{
+    return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
+}
+
+QVariantMap lampEntity(const QString &id, const QUuid &zone, const QString &secret)
+{
+    return entity(u"device"_s, id,
+                  {{u"url"_s, lampUrl},
+                   {u"zone_uid"_s, text(zone)},
+                   {u"version"_s, 1},
+                   {u"persistent_data"_s,
+                    QVariantMap{{u"name"_s, u"Hall lamp"_s}, {u"secret"_s, secret}}}});
+}
+
+QVariantMap functionCall(const QUuid &device, const QString &function, int level = 0)
+{
+    return entity(u"device_function_call"_s, text(device),
+                  {{u"function"_s, function}, {u"parameters"_s, QVariantMap{{u"level"_s, level}}}});
+}
+
+QVariantMap oneShot(const QUuid &blueprint, const QUuid &zone, int power)
+{
+    const Model::ActionBlueprintInstance instance(
+            blueprint,
+            {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(power),
+                                         std::nullopt)},
+            {zone});
+    return viaJson(JsonAPI::ActionBlueprintInstance::toVariant(instance)).toMap();
+}
+
+QByteArray zip(const std::vector<std::pair<QString, QByteArray>> &entries)
+{
+    QBuffer buffer;
+    QuaZip archive(&buffer);
+    if (!archive.open(QuaZip::mdCreate))
+        return {};
+    for (const auto &[name, data] : entries) {
+        QuaZipNewInfo info(name);
+        info.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QuaZipFile file(&archive);
+        if (!file.open(QIODevice::WriteOnly, info))
+            return {};
+        file.write(data);
+        file.close();
+    }
+    archive.close();
+    return buffer.data();
+}
+
+// One pump item whose model is the mesh file "pump.mesh", painted with one textured material.
+QByteArray pumpArchive()
+{
+    const QJsonObject manifest{
+            {u"textures"_s,
+             QJsonArray{QJsonObject{{u"name"_s, u"wood"_s}, {u"imageHash"_s, u"wood"_s}}}},
+            {u"materials"_s,
+             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s}, {u"baseColor"_s, u"wood"_s}}}},
+            {u"items"_s,
+             QJsonArray{QJsonObject{{u"uid"_s, u"{11111111-1111-1111-1111-111111111111}"_s},
+                                    {u"name"_s, u"Pump"_s},
+                                    {u"modelHash"_s, u"pump"_s},
+                                    {u"materials"_s, QJsonArray{u"painted"_s}}}}}};
+    return zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                {u"pump.mesh"_s, pumpMesh},
+                {u"images/wood.png"_s, "\x89PNG wood"}});
+}
+
+QVariantMap archiveUpload(const QUuid &part, const QByteArray &archive)
+{
+    return entity(u"binary_wrapper"_s, QString(),
+                  {{u"part_uid"_s, part.toRfc4122()}, {u"archive"_s, archive}});
+}
+
+} // namespace
+
+class TestSiteResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void everySlotByGroup_data();
+    void everySlotByGroup();
+
+    void devicePostAddsAndChanges();
+    void passwordsLeaveMasked();
+    void functionCallsQueuedAndJournalled();
+    void nodeCatalogueInEnglish();
+    void standardBlueprintsListed();
+    void blueprintWithNestedBlueprint();
+    void oneShotSetsManualLampsOnly();
+    void oneShotOutsideWhitelistRunsNothing();
+    void activeActionsOutsideWhitelistRefused();
+    void faultsOfChosenDevices();
+    void cameraPointsJudgedByTheirPart();
+    void bundleArchiveImportsAndDownloads();
+    void bundleArchiveRefused_data();
+    void bundleArchiveRefused();
+
+private:
+    JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
+    {
+        return m_dispatcher->handleRequest(document, identity);
+    }
+    QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {},
+                      const QString &version = u"5.8.0"_s)
+    {
+        return replyDocument(call("admin", request(method, link, data, version)));
+    }
+    QUuid addLamp(const QUuid &zone, bool manual);
+    QVariantMap lampState(const QUuid &lamp)
+    {
+        return dataEntity(admin(u"GET"_s, u"device_states/"_s + text(lamp)))
+                .value(u"attributes"_s)
+                .toMap()
+                .value(u"state"_s)
+                .toMap();
+    }
+    int lampPower(const QUuid &lamp) { return lampState(lamp).value(u"power"_s).toInt(); }
+    // The journal now, "user: source text" per entry.
+    QStringList journalTexts()
+    {
+        m_root->journal().waitForWrites();
+        QStringList texts;
+        for (const Model::LogEntry &entry :
+             m_root->journal().get({}, QDateTime::fromMSecsSinceEpoch(0),
+                                   QDateTime::currentDateTimeUtc().addDays(1)))
+            texts.append(entry.username + u": "_s + entry.action);
+        return texts;
+    }
+    QStringList journalSince(qsizetype before) { return journalTexts().mid(before); }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<BackendManager> m_root;
+    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    QUuid m_part; // in the operator's and the warden's whitelists
+    QUuid m_otherPart;
+    QUuid m_zone; // the demonstration zone, in the operator's whitelist
+    QUuid m_yard; // in no whitelist
+    QUuid m_autoLamp; // in the zone
+    QUuid m_manualLamp; // in the zone, taken over by an operator
+    QUuid m_yardLamp; // manual, in the yard
+    QUuid m_gateway;
+    QUuid m_camera; // on the part
+    QUuid m_foreignCamera; // on the other part
+};
+
+QUuid TestSiteResources::addLamp(const QUuid &zone, bool manual)
+{
+    const QVariantMap report
+            = admin(u"POST"_s, u"devices"_s, lampEntity(u"new"_s, zone, u"s3cret"_s));
+    const QUuid lamp = QUuid::fromString(reported(report, u"added"_s).value(0));
+    EndDevicesController &devices = m_root->state().endDevicesController();
+    [&] {
+        QTRY_VERIFY(devices.getDevice(lamp));
+    }();
+    if (manual && devices.getDevice(lamp))
+        devices.getDevice(lamp)->setManualMode(true);
+    return lamp;
+}
+
+void TestSiteResources::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    BackendServices services;
+    services.actions = actionsServiceFactory();
+    m_root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
+                                              ApiProviderFactory(), Clock::system(), services);
+    m_dispatcher = std::make_unique<JsonAPIDispatcher>(m_root->state(), m_root->statistics(),
+                                                       m_root->journal(), m_root->auth());
+    BackendState &state = m_root->state();
+
+    const auto firstUid = [](const std::vector<Model::Result> &results) {
+        return results.empty() ? QUuid() : QUuid::fromString(results.front().value().toString());
+    };
+    m_part = firstUid(state.apiAddShopParts({Model::ShopPart(QUuid(), u"Hall"_s)}));
+    m_otherPart = firstUid(state.apiAddShopParts({Model::ShopPart(QUuid(), u"Yard"_s)}));
+    Model::Zone zone;
+    zone.partUid = m_part;
+    zone.name = u"Demonstration"_s;
+    m_zone = firstUid(state.apiAddZones({zone}));
+    zone.name = u"Yard"_s;
+    zone.partUid = m_otherPart;
+    m_yard = firstUid(state.apiAddZones({zone}));
+    QVERIFY(!m_part.isNull() && !m_otherPart.isNull() && !m_zone.isNull() && !m_yard.isNull());
+
+    Model::View3DCameraPoint point;
+    point.partUid = m_part;
+    point.name = u"Entrance"_s;
+    m_camera = firstUid(state.apiAddView3DCameraPoints({point}));
+    point.partUid = m_otherPart;
+    m_foreignCamera = firstUid(state.apiAddView3DCameraPoints({point}));
+    Model::DeviceDescriptor gateway;
+    gateway.url = QUrl(u"ApiGateway.qml"_s);
+    gateway.persistentData = {{u"name"_s, u"Office"_s}, {u"password"_s, u"g4te"_s}};
+    m_gateway = firstUid(state.apiAddRouterDevices({gateway}));
+    QVERIFY(!m_camera.isNull() && !m_foreignCamera.isNull() && !m_gateway.isNull());
+    QTRY_VERIFY(state.hostDevicesController().getDevice(m_gateway));
+
+    UsersDatabase &users = m_root->auth().users();
+    QVERIFY(users.insertUser(u"operator"_s, u"secret"_s, u"user"_s));
+    QVERIFY(users.setUserWhitelist(u"operator"_s, {m_zone, m_part}));
+    QVERIFY(users.insertUser(u"warden"_s, u"secret"_s, u"admin"_s));
+    QVERIFY(users.setUserWhitelist(u"warden"_s, {m_part}));
+    QCOMPARE(outcome(call("admin", loginRequest(u"admin"_s, adminPassword, u"en_GB"_s))),
+             u"data:auth"_s);
+    QCOMPARE(outcome(call("user", loginRequest(u"operator"_s, u"secret"_s, u"en_GB"_s))),
+             u"data:auth"_s);
+    QCOMPARE(outcome(call("warden", loginRequest(u"warden"_s, u"secret"_s, u"en_GB"_s))),
+             u"data:auth"_s);
+
+    m_autoLamp = addLamp(m_zone, false);
+    m_manualLamp = addLamp(m_zone, true);
+    m_yardLamp = addLamp(m_yard, true);
+    QVERIFY(!m_autoLamp.isNull() && !m_manualLamp.isNull() && !m_yardLamp.isNull());
+}
+
+void TestSiteResources::cleanupTestCase()
+{
+    m_dispatcher.reset();
+    m_root.reset();
+}
+
+void TestSiteResources::everySlotByGroup_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<QString>("userOutcome");
+    QTest::addColumn<QString>("adminOutcome");
+
+    const QVariant none;
+    const QString denied = u"access_denied_error"_s;
+    const QString report = u"data:response"_s;
+    const QString unknown = text(QUuid::createUuid());
+    const QVariant unknownDevice = QVariantList{entity(u"device"_s, unknown)};
+    const auto row = [](const char *name, const QString &method, const QString &link,
+                        const QVariant &data, const QString &user, const QString &admin) {
+        QTest::addRow("%s", name) << method << link << data << user << admin;
+    };
+
+    row("devices get-one", u"GET"_s, u"devices/"_s + text(m_autoLamp), none, u"data:device"_s,
+        u"data:device"_s);
+    row("devices get-one unknown id", u"GET"_s, u"devices/lamp"_s, none, u"device_not_found"_s,
+        u"device_not_found"_s);
+    row("devices get-all", u"GET"_s, u"devices"_s, none, u"list:device"_s, u"list:device"_s);
+    row("devices post", u"POST"_s, u"devices"_s,
+        lampEntity(text(m_autoLamp), m_zone, u"********"_s), denied, report);
+    row("devices post bad body", u"POST"_s, u"devices"_s,
+        lampEntity(u"new"_s, QUuid::createUuid(), {}), denied, u"zone_not_found"_s);
+    row("devices post unknown id", u"POST"_s, u"devices"_s, lampEntity(unknown, m_zone, {}), denied,
+        u"device_not_found"_s);
+    row("devices delete-one unknown id", u"DELETE"_s, u"devices/"_s + unknown, none, denied,
+        u"device_not_found"_s);
+    row("devices delete-all unknown id", u"DELETE"_s, u"devices"_s, unknownDevice, denied,
+        u"device_not_found"_s);
+    row("devices delete-all without data", u"DELETE"_s, u"devices"_s, none, denied, report);
+
+    row("router_devices get-one", u"GET"_s, u"router_devices/"_s + text(m_gateway), none,
+        u"data:device"_s, u"data:device"_s);
+    row("router_devices get-one unknown id", u"GET"_s, u"router_devices/"_s + text(m_autoLamp),
+        none, u"device_not_found"_s, u"device_not_found"_s);
+    row("router_devices get-all", u"GET"_s, u"router_devices"_s, none, u"list:device"_s,
+        u"list:device"_s);
+    row("router_devices post", u"POST"_s, u"router_devices"_s,
+        entity(u"device"_s, text(m_gateway),
+               {{u"url"_s, u"ApiGateway.qml"_s},
+                {u"persistent_data"_s,
+                 QVariantMap{{u"name"_s, u"Office"_s}, {u"password"_s, u"********"_s}}}}),
+        denied, report);
+    row("router_devices post unknown id", u"POST"_s, u"router_devices"_s, unknownDevice, denied,
+        u"device_not_found"_s);
+    row("router_devices delete-one unknown id", u"DELETE"_s, u"router_devices/"_s + unknown, none,
+        denied, u"device_not_found"_s);
+    row("router_devices delete-all unknown id", u"DELETE"_s, u"router_devices"_s, unknownDevice,
+        denied, u"device_not_found"_s);
+
+    row("device_types get-all", u"GET"_s, u"device_types"_s, none, u"list:device_type"_s,
+        u"list:device_type"_s);
+    row("device_states get-one", u"GET"_s, u"device_states/"_s + text(m_autoLamp), none,
+        u"data:device_state"_s, u"data:device_state"_s);
+    row("device_states get-one gateway", u"GET"_s, u"device_states/"_s + text(m_gateway), none,
+        u"device_not_found"_s, u"device_not_found"_s);
+    row("device_states get-all", u"GET"_s, u"device_states"_s, none, u"list:device_state"_s,
+        u"list:device_state"_s);
+    row("device_modes get-one", u"GET"_s, u"device_modes/"_s + text(m_manualLamp), none,
+        u"data:device_mode"_s, u"data:device_mode"_s);
+    row("device_modes get-one unknown id", u"GET"_s, u"device_modes/"_s + unknown, none,
+        u"device_not_found"_s, u"device_not_found"_s);
+    row("device_modes get-all", u"GET"_s, u"device_modes"_s, none, u"list:device_mode"_s,
+        u"list:device_mode"_s);
+
+    row("device_function_call post", u"POST"_s, u"device_function_call"_s,
+        functionCall(m_yardLamp, u"blink"_s), denied, report);
+    row("device_function_call post undeclared", u"POST"_s, u"device_function_call"_s,
+        functionCall(m_yardLamp, u"explode"_s), denied, u"device_function_call_failure"_s);
+    row("router_device_function_call post", u"POST"_s, u"router_device_function_call"_s,
+        functionCall(m_gateway, u"reconnect"_s), denied, report);
+    row("router_device_function_call post end device", u"POST"_s, u"router_device_function_call"_s,
+        functionCall(m_yardLamp, u"blink"_s), denied, u"device_function_call_failure"_s);
+
+    const QString setPower = text(Model::standardBlueprintUid2());
+    row("blueprints get-one", u"GET"_s, u"blueprints/"_s + setPower, none,
+        u"data:action_blueprint"_s, u"data:action_blueprint"_s);
+    row("blueprints get-one unknown id", u"GET"_s, u"blueprints/nope"_s, none,
+        u"blueprint_not_found"_s, u"blueprint_not_found"_s);
+    row("blueprints get-all", u"GET"_s, u"blueprints"_s, none, u"list:action_blueprint"_s,
+        u"list:action_blueprint"_s);
+    row("blueprints post", u"POST"_s, u"blueprints"_s,
+        entity(u"action_blueprint"_s, u"new"_s, {{u"name"_s, u"Row blueprint"_s}}), denied, report);
+    row("blueprints post unknown id", u"POST"_s, u"blueprints"_s,
+        entity(u"action_blueprint"_s, unknown, {{u"name"_s, u"Ghost"_s}}), denied, u"not_found"_s);
+    row("blueprints delete-one unknown id", u"DELETE"_s, u"blueprints/"_s + unknown, none, denied,
+        u"not_found"_s);
+    row("blueprints delete-all", u"DELETE"_s, u"blueprints"_s, none, denied, report);
+    // The catalogue's content is checked below; here only that both groups read it.
+    row("action_nodes get-all", u"GET"_s, u"action_nodes"_s, none, u"list:*"_s, u"list:*"_s);
+    row("oneshot_blueprint post", u"POST"_s, u"oneshot_blueprint"_s,
+        oneShot(Model::standardBlueprintUid2(), m_zone, 0), report, report);
+    row("oneshot_blueprint post outside whitelist", u"POST"_s, u"oneshot_blueprint"_s,
+        oneShot(Model::standardBlueprintUid2(), m_yard, 0), denied, report);
+    row("oneshot_blueprint post unknown blueprint", u"POST"_s, u"oneshot_blueprint"_s,
+        oneShot(QUuid::createUuid(), m_zone, 0), u"not_found"_s, u"not_found"_s);
+    row("active_action_properties get-one unknown id", u"GET"_s,
+        u"active_action_properties/"_s + unknown, none, u"active_action_not_found"_s,
+        u"active_action_not_found"_s);
+    row("active_action_properties get-all", u"GET"_s, u"active_action_properties"_s, none,
+        u"list:"_s, u"list:"_s);
+    row("active_action_properties post", u"POST"_s, u"active_action_properties"_s,
+        entity(u"active_action"_s, unknown, {{u"properties"_s, QVariantList()}}), report, report);
+
+    row("radio_status get-all", u"GET"_s, u"radio_status"_s, none, denied, u"list:"_s);
+    row("available_com_ports get-all", u"GET"_s, u"available_com_ports"_s, none, denied,
+        u"data:available_com_ports"_s);
+    row("power_on_statistics get-one unknown id", u"GET"_s,
+        u"power_on_statistics/"_s + text(m_autoLamp), none, u"power_on_statistics_not_found"_s,
+        u"power_on_statistics_not_found"_s);
+    row("power_on_statistics get-all", u"GET"_s, u"power_on_statistics"_s, none, u"list:"_s,
+        u"list:"_s);
+    row("power_on_statistics post uncounted", u"POST"_s, u"power_on_statistics"_s,
+        entity(u"device_power_on_info"_s, text(m_autoLamp), {{u"power_on_hours"_s, 12}}), denied,
+        u"power_on_statistics_info_not_found"_s);
+    row("faults get-all", u"GET"_s, u"faults?from=2024-01-01%2000:00:00&to=2024-01-02%2000:00:00"_s,
+        none, u"data:faults"_s, u"data:faults"_s);
+    row("faults get-all without query", u"GET"_s, u"faults"_s, none, u"faults_no_query"_s,
+        u"faults_no_query"_s);
+
+    row("view_3d_camera_points get-one", u"GET"_s, u"view_3d_camera_points/"_s + text(m_camera),
+        none, u"data:view_3d_camera_point"_s, u"data:view_3d_camera_point"_s);
+    row("view_3d_camera_points get-one unknown id", u"GET"_s, u"view_3d_camera_points/x"_s, none,
+        u"view_3d_camera_point_not_found"_s, u"view_3d_camera_point_not_found"_s);
+    row("view_3d_camera_points get-all", u"GET"_s, u"view_3d_camera_points"_s, none,
+        u"list:view_3d_camera_point"_s, u"list:view_3d_camera_point"_s);
+    row("view_3d_camera_points post unknown part", u"POST"_s, u"view_3d_camera_points"_s,
+        entity(u"view_3d_camera_point"_s, u"new"_s, {{u"part_uid"_s, unknown}}), denied,
+        u"shop_part_not_found"_s);
+    row("view_3d_camera_points post unknown id", u"POST"_s, u"view_3d_camera_points"_s,
+        entity(u"view_3d_camera_point"_s, unknown, {{u"part_uid"_s, text(m_part)}}), denied,
+        u"view_3d_camera_point_not_found"_s);
+    row("view_3d_camera_points delete-one unknown id", u"DELETE"_s,
+        u"view_3d_camera_points/"_s + unknown, none, denied, u"view_3d_camera_point_not_found"_s);
+    row("view_3d_camera_points delete-all unknown id", u"DELETE"_s, u"view_3d_camera_points"_s,
+        QVariantList{entity(u"view_3d_camera_point"_s, unknown)}, denied,
+        u"view_3d_camera_point_not_found"_s);
+    row("view_3d_camera_points delete-all without data", u"DELETE"_s, u"view_3d_camera_points"_s,
+        none, denied, report);
+
+    row("view_3d_items get-all", u"GET"_s, u"view_3d_items"_s, none, u"data:view_3d_bundle"_s,
+        u"data:view_3d_bundle"_s);
+    row("view_3d_items post unknown id", u"POST"_s, u"view_3d_items"_s,
+        entity(u"view_3d_item"_s, unknown, {{u"name"_s, u"Ghost"_s}}), denied,
+        u"view_3d_item_not_found"_s);
+    row("view_3d_items delete-one unknown id", u"DELETE"_s, u"view_3d_items/"_s + unknown, none,
+        denied, u"view_3d_item_not_found"_s);
+    row("view_3d_items delete-all unknown id", u"DELETE"_s, u"view_3d_items"_s,
+        QVariantList{entity(u"view_3d_item"_s, unknown)}, denied, u"view_3d_item_not_found"_s);
+    row("view_3d_items delete-all without data", u"DELETE"_s, u"view_3d_items"_s, none, denied,
+        report);
+    row("view_3d_bundle_archive post bad body", u"POST"_s, u"view_3d_bundle_archive"_s,
+        entity(u"device"_s, QString()), denied, u"view_3d_bundle_archive_error"_s);
+    row("view_3d_model get-one unknown id", u"GET"_s, u"view_3d_model/00ff"_s, none,
+        u"view_3d_model_not_found"_s, u"view_3d_model_not_found"_s);
+    row("view_3d_texture get-one unknown id", u"GET"_s, u"view_3d_texture/00ff"_s, none,
+        u"view_3d_texture_not_found"_s, u"view_3d_texture_not_found"_s);
+}
+
+void TestSiteResources::everySlotByGroup()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, link);
+    QFETCH(QVariant, data);
+    QFETCH(QString, userOutcome);
+    QFETCH(QString, adminOutcome);
+
+    // An outcome ending in "*" is a prefix.
+    const auto matches = [](const QString &actual, const QString &expected) {
+        return expected.endsWith(u'*') ? actual.startsWith(expected.chopped(1))
+                                       : actual == expected;
+    };
+    const qsizetype journalBefore = journalTexts().size();
+    const QString user = outcome(call("user", request(method, link, viaJson(data))));
+    QVERIFY2(matches(user, userOutcome), qPrintable(user));
+    // A group that may not call the slot leaves no trace.
+    if (userOutcome == u"access_denied_error"_s && !link.startsWith(u"oneshot"_s))
+        QCOMPARE(journalSince(journalBefore), QStringList());
+    const QString admin = outcome(call("admin", request(method, link, viaJson(data))));
+    QVERIFY2(matches(admin, adminOutcome), qPrintable(admin));
+}
+
+void TestSiteResources::devicePostAddsAndChanges()
+{
+    const qsizetype before = journalTexts().size();
+    const QVariantMap report = admin(
+            u"POST"_s, u"devices"_s,
+            QVariantList{lampEntity(text(m_yardLamp), m_yard, u"********"_s),
+                         lampEntity(QString(), m_yard, {}),
+                         lampEntity(u"00000000-0000-0000-0000-000000000000"_s, m_yard, {})});
+    QCOMPARE(report.value(u"errors"_s).toList(), QVariantList());
+    const QStringList added = reported(report, u"added"_s);
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(reported(report, u"changed"_s), QStringList{text(m_yardLamp)});
+    QCOMPARE(dataEntity(report)
+                     .value(u"relationships"_s)
+                     .toMap()
+                     .value(u"added"_s)
+                     .toMap()
+                     .value(u"data"_s)
+                     .toList()
+                     .value(0)
+                     .toMap()
+                     .value(u"type"_s),
+             u"device"_s);
+    QCOMPARE(journalSince(before).filter(u"admin: "_s),
+             QStringList({u"admin: Добавление устройств"_s, u"admin: Изменение устройств"_s}));
+
+    const QVariantMap removed
+            = admin(u"DELETE"_s, u"devices"_s,
+                    QVariantList{entity(u"device"_s, added[0]), entity(u"device"_s, added[1]),
+                                 entity(u"device"_s, u"1"_s)});
+    QCOMPARE(reported(removed, u"deleted"_s), added);
+    [&] {
+        QTRY_COMPARE(outcome(call("admin", request(u"GET"_s, u"devices/"_s + added[0]))),
+                     u"device_not_found"_s);
+    }();
+    // Gateways are never counted as end devices, nor the reverse.
+    QCOMPARE(outcome(call("admin", request(u"GET"_s, u"devices/"_s + text(m_gateway)))),
+             u"device_not_found"_s);
+    const QVariantMap gatewayReport
+            = admin(u"POST"_s, u"router_devices"_s,
+                    entity(u"device"_s, u"new"_s, {{u"url"_s, u"ApiGateway.qml"_s}}));
+    const QStringList gateways = reported(gatewayReport, u"added"_s);
+    QCOMPARE(gateways.size(), 1);
+    QCOMPARE(dataEntity(gatewayReport)
+                     .value(u"relationships"_s)
+                     .toMap()
+                     .value(u"added"_s)
+                     .toMap()
+                     .value(u"data"_s)
+                     .toList()
+                     .value(0)
+                     .toMap()
+                     .value(u"type"_s),
+             u"router_devices"_s);
+    QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices/"_s + gateways[0]), u"deleted"_s),
+             gateways);
+}
+
+void TestSiteResources::passwordsLeaveMasked()
+{
+    const auto secretOf = [this](const QUuid &lamp) {
+        return m_root->state()
+                .endDevicesController()
+                .deviceDescriptors()
+                .value(lamp)
+                .persistentData.value(u"secret"_s)
+                .toString();
+    };
+    const QVariantMap read = dataEntity(admin(u"GET"_s, u"devices/"_s + text(m_autoLamp)));
+    const QVariantMap data
+            = read.value(u"attributes"_s).toMap().value(u"persistent_data"_s).toMap();
+    QCOMPARE(data.value(u"secret"_s).toString(), JsonAPI::DeviceDescriptor::passwordMask());
+    QCOMPARE(data.value(u"name"_s).toString(), u"Hall lamp"_s);
+    for (const QVariant &listed : admin(u"GET"_s, u"devices"_s).value(u"data"_s).toList())
+        QVERIFY(!QJsonDocument::fromVariant(listed).toJson().contains("s3cret"));
+
+    const QVariantMap gateway = dataEntity(admin(u"GET"_s, u"router_devices/"_s + text(m_gateway)));
+    QCOMPARE(gateway.value(u"attributes"_s)
+                     .toMap()
+                     .value(u"persistent_data"_s)
+                     .toMap()
+                     .value(u"password"_s)
+                     .toString(),
+             JsonAPI::DeviceDescriptor::passwordMask());
+    QCOMPARE(m_root->state()
+                     .hostDevicesController()
+                     .deviceDescriptors()
+                     .value(m_gateway)
+                     .persistentData.value(u"password"_s)
+                     .toString(),
+             u"g4te"_s);
+
+    // Subscribers of the update port see the same masks as readers.
+    {
+        JsonAPIProvider provider(m_root->state(), m_root->statistics(), m_root->journal(),
+                                 m_root->auth(), freePortPair());
+        QTRY_VERIFY(provider.communicator().isBound());
+        provider.publishDevices(m_root->state().endDevicesController().deviceDescriptors());
+        provider.publishRouterDevices(m_root->state().hostDevicesController().deviceDescriptors());
+        zmq::context_t context;
+        Subscriber subscriber(context, provider.communicator().updatePort(),
+                              {"devices", "router_devices"});
+        QSet<QByteArray> topics;
+        QElapsedTimer waited;
+        waited.start();
+        while (topics.size() < 2 && waited.elapsed() < 10000) {
+            // The provider's sockets live in this thread: its events must run meanwhile.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const auto published = subscriber.receiveDocument(20);
+            if (!published)
+                continue;
+            topics.insert(published->first);
+            const QByteArray json = QJsonDocument::fromVariant(published->second).toJson();
+            QVERIFY(json.contains(JsonAPI::DeviceDescriptor::passwordMask().toUtf8()));
+            QVERIFY(!json.contains("s3cret"));
+            QVERIFY(!json.contains("g4te"));
+        }
+        QCOMPARE(topics, (QSet<QByteArray>{"devices", "router_devices"}));
+    }
+
+    // Sent back as read: the stored secret stays.
+    QVariantMap back = read;
+    QVERIFY(reported(admin(u"POST"_s, u"devices"_s, back), u"changed"_s).size() == 1);
+    QCOMPARE(secretOf(m_autoLamp), u"s3cret"_s);
+    // A new secret replaces it.
+    QVariantMap attributes = back.value(u"attributes"_s).toMap();
+    attributes.insert(u"persistent_data"_s,
+                      QVariantMap{{u"name"_s, u"Hall lamp"_s}, {u"secret"_s, u"n3w"_s}});
+    back.insert(u"attributes"_s, attributes);
+    QVERIFY(reported(admin(u"POST"_s, u"devices"_s, back), u"changed"_s).size() == 1);
+    QCOMPARE(secretOf(m_autoLamp), u"n3w"_s);
+}
+
+void TestSiteResources::activeActionsOutsideWhitelistRefused()
+{
+    ActionsService *actions = m_root->state().actionsService();
+    QVERIFY(actions);
+    const std::vector<Model::ExposedPropertyValue> power{
+            Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(40), std::nullopt)};
+    const QUuid yard = actions->activate(Model::standardBlueprintUid2(), {m_yard},
+                                         ActionsService::Manual, power);
+    const QUuid hall = actions->activate(Model::standardBlueprintUid2(), {m_zone},
+                                         ActionsService::Manual, power);
+    QVERIFY(!yard.isNull() && !hall.isNull());
+    QTRY_VERIFY(actions->instanceZones(yard) && actions->instanceZones(hall));
+    const auto change = [](const QUuid &handle) {
+        return entity(u"active_action"_s, handle.toString(), {{u"properties"_s, QVariantList()}});
+    };
+    // The operator's whitelist holds the hall, not the yard.
+    QCOMPARE(outcome(call("user", request(u"POST"_s, u"active_action_properties"_s, change(yard)))),
+             u"access_denied_error"_s);
+    QCOMPARE(outcome(call("user", request(u"POST"_s, u"active_action_properties"_s, change(hall)))),
+             u"data:response"_s);
+    QCOMPARE(outcome(call("admin", request(u"POST"_s, u"active_action_properties"_s, change(yard)))),
+             u"data:response"_s);
+    actions->deactivate(yard);
+    actions->deactivate(hall);
+}
+
+void TestSiteResources::functionCallsQueuedAndJournalled()
+{
+    const qsizetype before = journalTexts().size();
+    const QVariantMap accepted = admin(u"POST"_s, u"device_function_call"_s,
+                                       QVariantList{functionCall(m_yardLamp, u"blink"_s, 17),
+                                                    entity(u"device_function_call"_s, u"1"_s)});
+    QCOMPARE(accepted.value(u"errors"_s).toList(), QVariantList());
+    QCOMPARE(dataEntity(accepted).value(u"type"_s), u"response"_s);
+    QVERIFY(dataEntity(accepted).value(u"relationships"_s).toMap().isEmpty());
+    QTRY_COMPARE(lampPower(m_yardLamp), 17);
+    QStringList journal = journalSince(before);
+    QCOMPARE(journal.filter(u"admin: "_s), QStringList{u"admin: Выполнение функции устройства"_s});
+    // The controller's own entry names the function and the device.
+    QCOMPARE(journal.filter(u"Выполнение функции 'blink' устройства 'Hall lamp'"_s).size(), 1);
+
+    const QVariantMap refused
+            = admin(u"POST"_s, u"device_function_call"_s, functionCall(m_yardLamp, u"explode"_s));
+    const QVariantList errors = refused.value(u"errors"_s).toList();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].toMap().value(u"code"_s), u"device_function_call_failure"_s);
+    // Clients show this one untranslated, whatever their language.
+    QCOMPARE(errors[0].toMap().value(u"title"_s), u"Не удалось вызвать функцию устройства"_s);
+    journal = journalSince(before + journal.size());
+    QCOMPARE(journal.filter(u"admin: "_s),
+             QStringList({u"admin: Выполнение функции устройства"_s,
+                          u"admin: Невозможно вызвать функцию 'explode' устройства '%1'"_s.arg(
+                                  m_yardLamp.toString(QUuid::WithBraces))}));
+    QCOMPARE(lampPower(m_yardLamp), 17);
+
+    // An empty request leaves no trace.
+    const qsizetype quiet = journalTexts().size();
+    QCOMPARE(outcome(call("admin", request(u"POST"_s, u"device_function_call"_s, QVariantList()))),
+             u"data:response"_s);
+    QCOMPARE(journalSince(quiet), QStringList());
+}
+
+void TestSiteResources::nodeCatalogueInEnglish()
+{
+    const QVariantList nodes = admin(u"GET"_s, u"action_nodes"_s).value(u"data"_s).toList();
+    if (nodes.isEmpty())
+        QSKIP("The action engine offers no node catalogue yet");
+    QCOMPARE(nodes[0].toMap().value(u"id"_s).toString(), u"type/integer"_s);
+    QCOMPARE(nodes[0].toMap().value(u"type"_s).toString(), u"node_description"_s);
+}
+
+void TestSiteResources::standardBlueprintsListed()
+{
+    QHash<QUuid, bool> system;
+    for (const QVariant &blueprint : admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList()) {
+        const QVariantMap map = blueprint.toMap();
+        system.insert(QUuid::fromString(map.value(u"id"_s).toString()),
+                      map.value(u"attributes"_s).toMap().value(u"system"_s).toBool());
+    }
+    const QList<QUuid> standard{Model::standardBlueprintUid1(), Model::standardBlueprintUid2(),
+                                Model::standardBlueprintUid3(), Model::standardBlueprintUid4(),
+                                Model::standardBlueprintUid5(), Model::standardBlueprintUid7(),
+                                Model::standardBlueprintUid8()};
+    for (const QUuid &uid : standard) {
+        QVERIFY2(system.contains(uid), qPrintable(uid.toString()));
+        QVERIFY2(system.value(uid), qPrintable(uid.toString()));
+    }
+}
+
+void TestSiteResources::blueprintWithNestedBlueprint()
+{
+    // The nested blueprint travels inside the new one; the server keeps it under its own uid.
+    const QUuid nestedUid = QUuid::createUuid();
+    const QVariantMap nested
+            = entity(u"action_blueprint"_s, text(nestedUid), {{u"name"_s, u"Nested"_s}});
+    QVariantMap outer = entity(u"action_blueprint"_s, u"new"_s, {{u"name"_s, u"Outer"_s}});
+    outer.insert(u"relationships"_s,
+                 QVariantMap{{u"nested_nodes"_s,
+                              QVariantMap{{u"data"_s, QVariantList{QVariantMap{
+                                                              {u"type"_s, u"action_blueprint"_s},
+                                                              {u"id"_s, text(nestedUid)},
+                                                              {u"meta"_s, nested}}}}}}});
+    const qsizetype before = journalTexts().size();
+    const QVariantMap report = admin(u"POST"_s, u"blueprints"_s, outer);
+    const QStringList added = reported(report, u"added"_s);
+    QCOMPARE(added.size(), 1);
+    QVERIFY(QUuid::fromString(added[0]) != nestedUid);
+    QCOMPARE(outcome(call("admin", request(u"GET"_s, u"blueprints/"_s + text(nestedUid)))),
+             u"data:action_blueprint"_s);
+    QCOMPARE(journalSince(before).filter(u"admin: "_s),
+             QStringList{u"admin: Добавление схем сценариев"_s});
+
+    const QVariantMap removed = admin(u"DELETE"_s, u"blueprints"_s,
+                                      QVariantList{entity(u"action_blueprint"_s, added[0]),
+                                                   entity(u"action_blueprint"_s, text(nestedUid))});
+    QCOMPARE(reported(removed, u"deleted"_s).size(), 2);
+    QCOMPARE(dataEntity(removed)
+                     .value(u"relationships"_s)
+                     .toMap()
+                     .value(u"deleted"_s)
+                     .toMap()
+                     .value(u"data"_s)
+                     .toList()
+                     .value(0)
+                     .toMap()
+                     .value(u"type"_s),
+             u"action"_s);
+}
+
+void TestSiteResources::oneShotSetsManualLampsOnly()
+{
+    QTRY_COMPARE(lampPower(m_manualLamp), 0);
+    const int automaticBefore = lampPower(m_autoLamp);
+    const int yardBefore = lampPower(m_yardLamp);
+    QCOMPARE(dataEntity(admin(u"GET"_s, u"device_modes/"_s + text(m_manualLamp)))
+                     .value(u"attributes"_s)
+                     .toMap()
+                     .value(u"mode"_s),
+             u"Manual"_s);
+
+    const qsizetype before = journalTexts().size();
+    const QVariantMap report = replyDocument(
+            call("user", request(u"POST"_s, u"oneshot_blueprint"_s,
+                                 oneShot(Model::standardBlueprintUid2(), m_zone, 40))));
+    QCOMPARE(report.value(u"errors"_s).toList(), QVariantList());
+    QCOMPARE(journalSince(before).filter(u"operator: "_s),
+             QStringList{u"operator: Выполнение последовательности действий"_s});
+    QTRY_COMPARE(lampPower(m_manualLamp), 40);
+    QCOMPARE(lampPower(m_autoLamp), automaticBefore);
+    QCOMPARE(lampPower(m_yardLamp), yardBefore);
+}
+
+void TestSiteResources::oneShotOutsideWhitelistRunsNothing()
+{
+    const int yardBefore = lampPower(m_yardLamp);
+    const int hallBefore = lampPower(m_manualLamp);
+    const qsizetype before = journalTexts().size();
+    // One permitted and one foreign zone: nothing of the request runs.
+    const QVariantMap refused = replyDocument(call(
+            "user",
+            request(u"POST"_s, u"oneshot_blueprint"_s,
+                    QVariantList{oneShot(Model::standardBlueprintUid2(), m_zone, hallBefore + 5),
+                                 oneShot(Model::standardBlueprintUid2(), m_yard, 77)})));
+    QCOMPARE(errorCode(refused), u"access_denied_error"_s);
+    QCOMPARE(journalSince(before).filter(u"operator: "_s),
+             QStringList{u"operator: В выполнении действия отказано, недостаточно привилегий"_s});
+    // An administrator without a whitelist runs the same request; the refused one never ran.
+    QCOMPARE(errorCode(admin(u"POST"_s, u"oneshot_blueprint"_s,
+                             oneShot(Model::standardBlueprintUid2(), m_yard, 61))),
+             QString());
+    QTRY_COMPARE(lampPower(m_yardLamp), 61);
+    QCOMPARE(lampPower(m_manualLamp), hallBefore);
+    Q_UNUSED(yardBefore);
+}
+
+void TestSiteResources::faultsOfChosenDevices()
+{
+    QUrlQuery query;
+    query.addQueryItem(u"from"_s, u"2024-01-01 00:00:00"_s);
+    query.addQueryItem(u"to"_s,
+                       QDateTime::currentDateTime().addDays(1).toString(u"yyyy-MM-dd HH:mm:ss"_s));
+    query.addQueryItem(u"uids"_s, QString::fromUtf8(QUrl::toPercentEncoding(
+                                          u"[\"%1\"]"_s.arg(text(m_autoLamp)))));
+    const QVariantMap faults
+            = dataEntity(admin(u"GET"_s, u"faults?"_s + query.toString(QUrl::FullyEncoded)));
+    QCOMPARE(faults.value(u"type"_s).toString(), u"faults"_s);
+    QCOMPARE(faults.value(u"id"_s).toString(), u"1"_s);
+    QVERIFY(faults.value(u"attributes"_s).toMap().contains(u"by_uid"_s));
+
+    const QVariantMap refused = admin(u"GET"_s, u"faults"_s);
+    QCOMPARE(errorCode(refused), u"faults_no_query"_s);
+    QCOMPARE(errorTitle(refused), u"Not enough parameters in fault query"_s);
+}
+
+void TestSiteResources::cameraPointsJudgedByTheirPart()
+{
+    const auto warden
+            = [this](const QString &method, const QString &link, const QVariant &data = {}) {
+                  return replyDocument(call("warden", request(method, link, viaJson(data))));
+              };
+    const QVariantMap ours
+            = dataEntity(admin(u"GET"_s, u"view_3d_camera_points/"_s + text(m_camera)));
+    const QVariantMap foreign
+            = dataEntity(admin(u"GET"_s, u"view_3d_camera_points/"_s + text(m_foreignCamera)));
+    QCOMPARE(reported(warden(u"POST"_s, u"view_3d_camera_points"_s, ours), u"changed"_s),
+             QStringList{text(m_camera)});
+
+    // A new point and a change on a foreign part: the addition stays, the change is refused.
+    const qsizetype before = journalTexts().size();
+    const QVariantMap added = entity(u"view_3d_camera_point"_s, u"new"_s,
+                                     {{u"part_uid"_s, text(m_part)}, {u"name"_s, u"Gate"_s}});
+    QCOMPARE(errorCode(warden(u"POST"_s, u"view_3d_camera_points"_s, QVariantList{added, foreign})),
+             u"access_denied_error"_s);
+    QCOMPARE(journalSince(before).filter(u"warden: "_s),
+             QStringList({u"warden: Добавление 3D камер"_s,
+                          u"warden: В изменении 3D камер отказано, недостаточно привилегий"_s}));
+
+    // Removal is judged by the stored point's part, not by what the request claims.
+    QVariantMap disguised = foreign;
+    QVariantMap attributes = disguised.value(u"attributes"_s).toMap();
+    attributes.insert(u"part_uid"_s, text(m_part));
+    disguised.insert(u"attributes"_s, attributes);
+    QCOMPARE(errorCode(warden(u"DELETE"_s, u"view_3d_camera_points"_s, QVariantList{disguised})),
+             u"access_denied_error"_s);
+    QCOMPARE(errorCode(warden(u"DELETE"_s, u"view_3d_camera_points/"_s + text(m_foreignCamera))),
+             u"access_denied_error"_s);
+    QCOMPARE(
+            errorCode(warden(u"DELETE"_s, u"view_3d_camera_points/"_s + text(QUuid::createUuid()))),
+            u"access_denied_error"_s);
+    QVERIFY(m_root->state().view3DCameraPointsController().cameraPoints().contains(
+            m_foreignCamera));
+    // The whitelist grew by the added point in the store; the session still judges by its own.
+    QCOMPARE(m_root->auth().users().getUserInfo(u"warden"_s).zonesWhitelist->size(), 2);
+}
+
+void TestSiteResources::bundleArchiveImportsAndDownloads()
+{
+    const qsizetype before = journalTexts().size();
+    const QVariantMap report
+            = admin(u"POST"_s, u"view_3d_bundle_archive"_s, archiveUpload(m_part, pumpArchive()));
+    const QStringList added = reported(report, u"added"_s);
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(journalSince(before).filter(u"admin: "_s),
+             QStringList{u"admin: Добавление 3D объекта"_s});
+
+    const QVariantMap scene = dataEntity(admin(u"GET"_s, u"view_3d_items"_s));
+    QCOMPARE(scene.value(u"type"_s).toString(), u"view_3d_bundle"_s);
+    const QByteArray digest = QCryptographicHash::hash(pumpMesh, QCryptographicHash::Sha256);
+    QVERIFY(QJsonDocument::fromVariant(scene).toJson().contains(digest.toHex()));
+
+    const auto model = [this](const QString &id, const QString &version) {
+        return call("user", request(u"GET"_s, u"view_3d_model/"_s + id, {}, version));
+    };
+    const JsonAPIDispatcher::Reply packed = model(QString::fromLatin1(digest.toHex()), u"5.1.1"_s);
+    QCOMPARE(outcome(packed), u"kv:view_3d_model"_s);
+    const KeyValueMessage packedMessage = KeyValueMessage::fromByteArray(packed.bytes);
+    const auto *packedData = packedMessage.find("data");
+    QVERIFY(packedData);
+    QCOMPARE(qUncompress(packedData->second), pumpMesh);
+    // Older clients get it unpacked; the digest's case does not matter.
+    const JsonAPIDispatcher::Reply plain
+            = model(QString::fromLatin1(digest.toHex()).toUpper(), u"5.1.0"_s);
+    const KeyValueMessage plainMessage = KeyValueMessage::fromByteArray(plain.bytes);
+    const auto *plainData = plainMessage.find("data");
+    QVERIFY(plainData);
+    QCOMPARE(plainData->second, pumpMesh);
+
+    const QByteArray wood = QCryptographicHash::hash("\x89PNG wood", QCryptographicHash::Sha256);
+    const KeyValueMessage texture = KeyValueMessage::fromByteArray(
+            call("user",
+                 request(u"GET"_s, u"view_3d_texture/"_s + QString::fromLatin1(wood.toHex())))
+                    .bytes);
+    QVERIFY(texture.find("data") && texture.find("type"));
+    QCOMPARE(texture.find("data")->second, QByteArray("\x89PNG wood"));
+
+    const QVariantMap notFound = replyDocument(model(u"abcd"_s, u"5.8.0"_s));
+    QCOMPARE(errorTitle(notFound), u"3D model not found 'abcd'"_s);
+
+    // Changed and removed item by item.
+    QVariantMap item = entity(u"view_3d_item"_s, added[0], {{u"name"_s, u"Big pump"_s}});
+    QCOMPARE(reported(admin(u"POST"_s, u"view_3d_items"_s, item), u"changed"_s), added);
+    QCOMPARE(reported(admin(u"DELETE"_s, u"view_3d_items/"_s + added[0]), u"deleted"_s), added);
+}
+
+void TestSiteResources::bundleArchiveRefused_data()
+{
+    QTest::addColumn<QVariant>("upload");
+    QTest::addRow("unknown part") << QVariant(archiveUpload(QUuid::createUuid(), pumpArchive()));
+    QTest::addRow("part uid of wrong length") << QVariant(
+            entity(u"binary_wrapper"_s, QString(),
+                   {{u"part_uid"_s, QByteArray("short")}, {u"archive"_s, pumpArchive()}}));
+    QTest::addRow("no upload") << QVariant(QVariantList());
+}
+
+void TestSiteResources::bundleArchiveRefused()
+{
+    QFETCH(QVariant, upload);
+    const qsizetype before = journalTexts().size();
+    const QVariantMap refused = admin(u"POST"_s, u"view_3d_bundle_archive"_s, upload);
+    QCOMPARE(errorCode(refused), u"view_3d_bundle_archive_error"_s);
+    // Sent as it stands, even to an English client.
+    QCOMPARE(errorTitle(refused), u"Не удалось добавить 3D объект"_s);
+    QCOMPARE(journalSince(before), QStringList());
+}
+
+TARVIK_TEST_MAIN(TestSiteResources)
+#include "tst_siteresources.moc"

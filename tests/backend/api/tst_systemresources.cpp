@@ -1,0 +1,966 @@
+// The users, settings, system time, statistics, journal, backup, restore and factory reset
+// resources against a real server root. Host programs run through a recording runner and
+// the host's fixed files lie below a temporary system root: nothing here touches this
+// machine's clock, services or /opt.
+#include "api/server/jsonapidispatcher.h"
+#include "model/keyvaluemessage.h"
+#include "state/authcontroller.h"
+#include "state/backendmanager.h"
+#include "state/backendstate.h"
+#include "storage/statisticsdatabase.h"
+#include "storage/systemlogdatabase.h"
+#include "storage/usersdatabase.h"
+
+#include "apitestsupport.h"
+#include "manualclock.h"
+#include "recordingcommandrunner.h"
+#include "tarviktest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+using namespace ApiTest;
+
+namespace {
+
+const QString adminPassword = QStringLiteral("rpjda");
+const QUuid lamp = QUuid::fromString(QStringLiteral("{2b000000-0000-4000-8000-000000000002}"));
+const QDateTime statisticsStart(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC);
+
+QVariantMap replyDocument(const JsonAPIDispatcher::Reply &reply)
+{
+    return QJsonDocument::fromJson(reply.bytes).toVariant().toMap();
+}
+
+// What a test compares: a key/value reply's topic, the error code, or the data's shape.
+QString outcome(const JsonAPIDispatcher::Reply &reply)
+{
+    if (reply.kind == JsonAPIDispatcher::Reply::KeyValue) {
+        const KeyValueMessage message = KeyValueMessage::fromByteArray(reply.bytes);
+        const auto *topic = message.find("topic");
+        return QStringLiteral("kv:") + (topic ? QString::fromUtf8(topic->second) : QString());
+    }
+    const QVariantMap document = replyDocument(reply);
+    const QString code = errorCode(document);
+    if (!code.isEmpty())
+        return code;
+    const QVariant data = document.value("data");
+    if (data.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = data.toList();
+        return "list:" + (list.isEmpty() ? QString() : list[0].toMap().value("type").toString());
+    }
+    return "data:" + data.toMap().value("type").toString();
+}
+
+// The ids a change report lists under "added", "changed" or "deleted".
+QStringList reported(const QVariantMap &document, const QString &event)
+{
+    QStringList ids;
+    const QVariantList members = dataEntity(document)
+                                         .value("relationships")
+                                         .toMap()
+                                         .value(event)
+                                         .toMap()
+                                         .value("data")
+                                         .toList();
+    for (const QVariant &member : members)
+        ids.append(member.toMap().value("id").toString());
+    return ids;
+}
+
+QVariantMap userEntity(const QString &login, const QString &group,
+                       const std::optional<QString> &password = std::nullopt,
+                       const QVariant &whitelist = {})
+{
+    QVariantMap attributes{{"login", login}, {"group", group}};
+    // Requests carry the password as Base64 of its UTF-8 bytes.
+    if (password)
+        attributes.insert("password", QString::fromLatin1(password->toUtf8().toBase64()));
+    if (whitelist.isValid())
+        attributes.insert("zones_whitelist", whitelist);
+    return {{"type", "user"}, {"id", login}, {"attributes", attributes}};
+}
+
+QVariantMap fullSettings(int level100)
+{
+    return {{"type", "settings"},
+            {"id", "1"},
+            {"attributes", QVariantMap{{"pwm", QVariantMap{{"0", 0},
+                                                           {"20", 40},
+                                                           {"40", 90},
+                                                           {"60", 140},
+                                                           {"80", 200},
+                                                           {"100", level100}}},
+                                       {"mrf", QVariantList{QVariantMap{{"pan", 7},
+                                                                        {"address", 12289},
+                                                                        {"channel", 20},
+                                                                        {"duty_cycle", "50"}}}}}}};
+}
+
+QVariantMap timeEntity(const QString &time, const QString &zone, bool ntp)
+{
+    return {{"type", "time_info"},
+            {"id", "1"},
+            {"attributes", QVariantMap{{"time", time}, {"timezone", zone}, {"ntp", ntp}}}};
+}
+
+QString statisticsLink(const QString &table, const QDateTime &from, const QDateTime &to)
+{
+    QUrlQuery query;
+    query.addQueryItem("from", from.toString(Qt::ISODate));
+    query.addQueryItem("to", to.toString(Qt::ISODate));
+    query.addQueryItem("entities", QString::fromUtf8(QUrl::toPercentEncoding(
+                                           QStringLiteral("{\"%1\":[\"Lamp.qml\"]}")
+                                                   .arg(lamp.toString(QUuid::WithoutBraces)))));
+    return "statistics" + table + "?" + query.toString(QUrl::FullyEncoded);
+}
+
+QString journalLink(qint64 from, qint64 to)
+{
+    return QStringLiteral("system_log?from=%1&to=%2").arg(from).arg(to);
+}
+
+QStringList commandLine(const RecordingCommandRunner::Command &command)
+{
+    return QStringList{QFileInfo(command.program).fileName()} + command.arguments;
+}
+
+// A recording runner whose updater writes the archive it is asked for, as the real one
+// does, and then reports the preset exit code.
+class BackupWritingRunner : public RecordingCommandRunner
+{
+public:
+    CommandResult run(const QString &program, const QStringList &arguments,
+                      std::chrono::milliseconds timeout) override
+    {
+        if (arguments.value(0) == "--make-backup" && writesArchive) {
+            QFile archive(arguments.value(1));
+            if (archive.open(QIODevice::WriteOnly))
+                archive.write(archiveBytes);
+        }
+        return RecordingCommandRunner::run(program, arguments, timeout);
+    }
+
+    QByteArray archiveBytes = QByteArray("TKB2\x00\x01 archive", 15);
+    bool writesArchive = true;
+};
+
+} // namespace
+
+class TestSystemResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void everySlotByGroup_data();
+    void everySlotByGroup();
+
+    void usersAddedChangedRemoved();
+    void userPostedBackKeepsPassword();
+    void lastAdministratorStays_data();
+    void lastAdministratorStays();
+    void usersRefusals();
+
+    void settingsRoundTrip();
+    void settingsWithoutWholePowerTable_data();
+    void settingsWithoutWholePowerTable();
+
+    void systemTimeRead();
+    void systemTimeSet_data();
+    void systemTimeSet();
+    void systemTimeRefused_data();
+    void systemTimeRefused();
+
+    void statisticsOfALamp_data();
+    void statisticsOfALamp();
+    void statisticsLimits_data();
+    void statisticsLimits();
+    void statisticsInfo();
+    void journalInEnglish();
+    void journalLimits_data();
+    void journalLimits();
+
+    void backupReply();
+    void backupFailures_data();
+    void backupFailures();
+    void restoreStartsTheUpdater();
+    void restoreRemovesOnlyItsOwnFile();
+    void restoreFailures();
+    void factoryReset();
+
+private:
+    // Three minute entries and two hourly aggregates of one lamp, written once.
+    void writeLampStatistics()
+    {
+        StatisticsDatabase &statistics = m_root->statistics();
+        const StatisticsDatabase::BlobSchema schema{{"power", StatisticsDatabase::Data::Int}};
+        if (statistics
+                    .get(lamp, statisticsStart.addDays(-1), statisticsStart.addDays(1),
+                         StatisticsDatabase::Minute)
+                    .items.empty()) {
+            QVERIFY(statistics.logEntity(lamp, "Lamp.qml", schema, "Hall lamp"));
+            std::vector<StatisticsDatabase::LogItem> minuteRows;
+            for (int minute = 0; minute < 3; ++minute) {
+                minuteRows.push_back({lamp,
+                                      "Lamp.qml",
+                                      schema,
+                                      statisticsStart.addSecs(60 * minute),
+                                      {{"power", 10 * minute}}});
+            }
+            QVERIFY(statistics.log(minuteRows, StatisticsDatabase::Minute));
+            QVERIFY(statistics.log(
+                    {{lamp, "Lamp.qml", schema, statisticsStart, {{"power", 5}}},
+                     {lamp, "Lamp.qml", schema, statisticsStart.addSecs(3600), {{"power", 7}}}},
+                    StatisticsDatabase::Hourly));
+        }
+    }
+
+    JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
+    {
+        return m_dispatcher->handleRequest(document, identity);
+    }
+    JsonAPIDispatcher::Reply admin(const QString &method, const QString &link,
+                                   const QVariant &data = {})
+    {
+        return call("admin", request(method, link, data));
+    }
+    // The journal as the journal database holds it now, source texts.
+    QStringList journalTexts()
+    {
+        m_root->journal().waitForWrites();
+        QStringList texts;
+        for (const Model::LogEntry &entry :
+             m_root->journal().get({}, QDateTime::fromMSecsSinceEpoch(0),
+                                   QDateTime::currentDateTimeUtc().addDays(1)))
+            texts.append(entry.username + ": " + entry.action);
+        return texts;
+    }
+    QString updaterArguments() const
+    {
+        QFile file(m_systemRoot.filePath("opt/tarvik/.updater-args"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QStringList temporaryFiles() const
+    {
+        return QDir(m_temporary.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_systemRoot;
+    QTemporaryDir m_temporary;
+    ManualClock m_clock{QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC)};
+    std::unique_ptr<BackendManager> m_root;
+    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    std::unique_ptr<BackupWritingRunner> m_runner;
+    // The backend state's, which sets the clock; it records for the whole run.
+    std::shared_ptr<RecordingCommandRunner> m_stateCommands
+            = std::make_shared<RecordingCommandRunner>();
+};
+
+void TestSystemResources::initTestCase()
+{
+    QVERIFY(m_folder.isValid() && m_systemRoot.isValid() && m_temporary.isValid());
+    QVERIFY(QDir(m_systemRoot.path()).mkpath("opt/tarvik"));
+    QFile updater(m_systemRoot.filePath("opt/tarvik/TarvikUpdater"));
+    QVERIFY(updater.open(QIODevice::WriteOnly));
+    updater.close();
+
+    BackendServices services;
+    services.commands = m_stateCommands;
+    m_root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
+                                              ApiProviderFactory(), Clock::system(), services);
+    QVERIFY(m_root->auth().users().insertUser("operator", "secret", "user"));
+    m_dispatcher = std::make_unique<JsonAPIDispatcher>(m_root->state(), m_root->statistics(),
+                                                       m_root->journal(), m_root->auth(), m_clock);
+    QCOMPARE(outcome(call("admin", loginRequest("admin", adminPassword, "en_GB"))), "data:auth");
+    QCOMPARE(outcome(call("user", loginRequest("operator", "secret", "en_GB"))), "data:auth");
+}
+
+void TestSystemResources::init()
+{
+    // A fresh runner per test; the host that used the previous one goes first, after its
+    // background work.
+    auto runner = std::make_unique<BackupWritingRunner>();
+    m_dispatcher->setHost(
+            std::make_unique<HostSystem>(runner.get(), m_systemRoot.path(), m_temporary.path()));
+    m_runner = std::move(runner);
+    m_dispatcher->setQueryLimits({});
+}
+
+void TestSystemResources::cleanupTestCase()
+{
+    m_dispatcher.reset();
+    m_runner.reset();
+    m_root.reset();
+}
+
+void TestSystemResources::everySlotByGroup_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<bool>("adminOnly");
+    QTest::addColumn<QString>("adminOutcome");
+
+    const QVariant none;
+    const QString range = journalLink(0, 1000);
+    QTest::addRow("users get-one") << "GET"
+                                   << "users/admin" << none << false << "data:user";
+    QTest::addRow("users get-all") << "GET"
+                                   << "users" << none << false << "list:user";
+    QTest::addRow("users post") << "POST"
+                                << "users" << QVariant(userEntity("guest", "user", "pass")) << true
+                                << "data:response";
+    QTest::addRow("users delete-one") << "DELETE"
+                                      << "users/guest" << none << true << "data:response";
+    QTest::addRow("users delete-all")
+            << "DELETE"
+            << "users" << QVariant(userEntity("nobody", "user")) << true << "data:response";
+    QTest::addRow("settings get-one") << "GET"
+                                      << "settings/1" << none << false << "data:settings";
+    QTest::addRow("settings get-all") << "GET"
+                                      << "settings" << none << false << "data:settings";
+    QTest::addRow("settings post")
+            << "POST"
+            << "settings" << QVariant(fullSettings(255)) << true << "data:response";
+    QTest::addRow("system_time get-one") << "GET"
+                                         << "system_time/1" << none << false << "list:time_info";
+    QTest::addRow("system_time get-all") << "GET"
+                                         << "system_time" << none << false << "list:time_info";
+    QTest::addRow("system_time post")
+            << "POST"
+            << "system_time" << QVariant(timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", false))
+            << true << "data:response";
+    QTest::addRow("statistics get-one")
+            << "GET" << statisticsLink("/hour", statisticsStart, statisticsStart.addDays(1)) << none
+            << false << "data:statistics";
+    QTest::addRow("statistics get-all")
+            << "GET" << statisticsLink("", statisticsStart, statisticsStart.addDays(1)) << none
+            << false << "data:statistics";
+    QTest::addRow("statistics_info get-one")
+            << "GET"
+            << "statistics_info/1" << none << false << "data:statistics_info";
+    QTest::addRow("statistics_info get-all")
+            << "GET"
+            << "statistics_info" << none << false << "data:statistics_info";
+    QTest::addRow("system_log get-one")
+            << "GET"
+            << "system_log/1?from=0&to=1000" << none << false << "list:";
+    QTest::addRow("system_log get-all") << "GET" << range << none << false << "list:";
+    QTest::addRow("system_backup get-all") << "GET"
+                                           << "system_backup" << none << true << "kv:system_backup";
+    QTest::addRow("system_backup_restore post")
+            << "POST"
+            << "system_backup_restore"
+            << QVariant(QVariantMap{{"type", "binary_wrapper"},
+                                    {"id", ""},
+                                    {"attributes", QVariantMap{{"data", "archive"}}}})
+            << true << "data:response";
+    QTest::addRow("system_factory_reset post")
+            << "POST"
+            << "system_factory_reset" << none << true << "data:response";
+}
+
+void TestSystemResources::everySlotByGroup()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, link);
+    QFETCH(QVariant, data);
+    QFETCH(bool, adminOnly);
+    QFETCH(QString, adminOutcome);
+
+    const QStringList journalBefore = journalTexts();
+    const qsizetype stateCommandsBefore = m_stateCommands->commands().size();
+    const QString userOutcome = outcome(call("user", request(method, link, data)));
+    if (adminOnly) {
+        QCOMPARE(userOutcome, "access_denied_error");
+        QCOMPARE(journalTexts(), journalBefore);
+        QVERIFY(updaterArguments().isEmpty());
+    } else {
+        QCOMPARE(userOutcome, adminOutcome);
+    }
+    // Whatever a refused user asked for, no host program was run, not even later.
+    m_dispatcher->setHost(
+            std::make_unique<HostSystem>(m_runner.get(), m_systemRoot.path(), m_temporary.path()));
+    if (adminOnly) {
+        QCOMPARE(m_runner->commands().size(), 0);
+        QCOMPARE(m_stateCommands->commands().size(), stateCommandsBefore);
+    }
+
+    QCOMPARE(outcome(admin(method, link, data)), adminOutcome);
+    QFile::remove(m_systemRoot.filePath("opt/tarvik/.updater-args"));
+}
+
+void TestSystemResources::usersAddedChangedRemoved()
+{
+    const QString zoneA = "{1a000000-0000-4000-8000-000000000001}";
+    const QString zoneB = "{1a000000-0000-4000-8000-000000000002}";
+    QCOMPARE(outcome(admin("POST", "users", userEntity("anna", "user", "first"))), "data:response");
+    QVariantMap report = replyDocument(
+            admin("POST", "users",
+                  QVariantList{userEntity("anna", "user", "second", QVariantList{zoneA}),
+                               userEntity("bert", "user", "third", QVariantList{zoneB})}));
+    QCOMPARE(reported(report, "changed"), QStringList{"anna"});
+    QCOMPARE(reported(report, "added"), QStringList{"bert"});
+    QCOMPARE(m_root->auth().users().getUserWhitelist("anna"), QSet<QUuid>{QUuid(zoneA)});
+    QCOMPARE(m_root->auth().users().getUserWhitelist("bert"), QSet<QUuid>{QUuid(zoneB)});
+    QVERIFY(m_root->auth().users().checkCredentials("anna", "second"));
+
+    const QVariantMap anna = dataEntity(replyDocument(admin("GET", "users/anna")));
+    QCOMPARE(anna.value("id"), "anna");
+    QCOMPARE(anna.value("attributes").toMap().value("zones_whitelist").toList(),
+             QVariantList{zoneA});
+
+    report = replyDocument(admin("DELETE", "users/anna"));
+    QCOMPARE(reported(report, "deleted"), QStringList{"anna"});
+    QVERIFY(!m_root->auth().users().hasUser("anna"));
+    // Without id only the users in the body go.
+    QCOMPARE(outcome(admin("DELETE", "users", userEntity("bert", "user"))), "data:response");
+    QVERIFY(!m_root->auth().users().hasUser("bert"));
+    QVERIFY(m_root->auth().users().hasUser("operator"));
+
+    const QStringList journal = journalTexts();
+    QVERIFY(journal.contains("admin: Добавление пользователя"));
+    QVERIFY(journal.contains("admin: Изменение пользователя"));
+    QVERIFY(journal.contains("admin: Удаление пользователя"));
+}
+
+void TestSystemResources::userPostedBackKeepsPassword()
+{
+    QCOMPARE(outcome(admin("POST", "users", userEntity("boris", "user", "tiger"))),
+             "data:response");
+    // Neither group ever sees a password or a digest.
+    for (const QByteArray &identity : {QByteArray("admin"), QByteArray("user")}) {
+        const QVariantList users
+                = replyDocument(call(identity, request("GET", "users"))).value("data").toList();
+        QVERIFY(users.size() >= 3);
+        for (const QVariant &user : users)
+            QVERIFY(!user.toMap().value("attributes").toMap().contains("password"));
+        QVERIFY(!dataEntity(replyDocument(call(identity, request("GET", "users/boris"))))
+                         .value("attributes")
+                         .toMap()
+                         .contains("password"));
+    }
+
+    // Read, changed in its group, posted back: the password stays.
+    QVariantMap boris = dataEntity(replyDocument(admin("GET", "users/boris")));
+    QVariantMap attributes = boris.value("attributes").toMap();
+    attributes.insert("group", "admin");
+    boris.insert("attributes", attributes);
+    QCOMPARE(outcome(admin("POST", "users", boris)), "data:response");
+    QCOMPARE(m_root->auth().users().getUserInfo("boris").group, "admin");
+    QVERIFY(m_root->auth().users().checkCredentials("boris", "tiger"));
+    QCOMPARE(outcome(admin("DELETE", "users/boris")), "data:response");
+}
+
+void TestSystemResources::lastAdministratorStays_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<QString>("code");
+
+    QTest::addRow("delete-one") << "DELETE"
+                                << "users/admin" << QVariant() << "user_delete_failure";
+    QTest::addRow("delete-all") << "DELETE"
+                                << "users" << QVariant(userEntity("admin", "admin"))
+                                << "user_delete_failure";
+    QTest::addRow("demoted") << "POST"
+                             << "users" << QVariant(userEntity("admin", "user"))
+                             << "user_change_failure";
+}
+
+void TestSystemResources::lastAdministratorStays()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, link);
+    QFETCH(QVariant, data);
+    QFETCH(QString, code);
+
+    QCOMPARE(outcome(admin(method, link, data)), code);
+    QCOMPARE(m_root->auth().users().getUserInfo("admin").group, "admin");
+    QVERIFY(m_root->auth().users().checkCredentials("admin", adminPassword));
+    QVERIFY(journalTexts().last().endsWith("не удалось"));
+}
+
+void TestSystemResources::usersRefusals()
+{
+    const QVariantMap missing = replyDocument(admin("GET", "users/nobody"));
+    QCOMPARE(errorCode(missing), "user_not_found");
+    QCOMPARE(errorTitle(missing), "User not found");
+
+    QCOMPARE(outcome(admin("POST", "users", userEntity("clara", "janitor", "x"))),
+             "user_add_failure");
+    QVERIFY(!m_root->auth().users().hasUser("clara"));
+    QCOMPARE(journalTexts().last(), "admin: Добавление пользователя не удалось");
+
+    // An empty body changes nobody and removes nobody.
+    const int users = int(m_root->auth().users().allUsers().size());
+    QCOMPARE(outcome(admin("POST", "users", QVariantList())), "data:response");
+    QCOMPARE(outcome(admin("DELETE", "users", QVariantList())), "data:response");
+    QCOMPARE(int(m_root->auth().users().allUsers().size()), users);
+}
+
+void TestSystemResources::settingsRoundTrip()
+{
+    QCOMPARE(outcome(admin("POST", "settings", fullSettings(250))), "data:response");
+    const Model::Settings stored = m_root->state().settingsController().settings();
+    QCOMPARE(stored.pwm.byteFor100Power, 250);
+    QCOMPARE(stored.pwm.byteFor20Power, 40);
+    QCOMPARE(int(stored.mrf.size()), 1);
+    QCOMPARE(stored.mrf[0].hostChannel, 20);
+
+    const QVariantMap read = dataEntity(replyDocument(admin("GET", "settings/any")));
+    QCOMPARE(read, dataEntity(replyDocument(admin("GET", "settings"))));
+    QCOMPARE(read.value("attributes").toMap().value("pwm").toMap().value("100").toInt(), 250);
+    // What was read goes back unchanged.
+    QCOMPARE(outcome(admin("POST", "settings", read)), "data:response");
+    QCOMPARE(m_root->state().settingsController().settings(), stored);
+
+    const QStringList journal = journalTexts();
+    QVERIFY(journal.contains("admin: Изменение настроек системы"));
+    QVERIFY(journal.contains(": Сохранены настройки"));
+}
+
+void TestSystemResources::settingsWithoutWholePowerTable_data()
+{
+    QTest::addColumn<QVariant>("pwm");
+
+    QTest::addRow("no table") << QVariant();
+    QTest::addRow("level missing")
+            << QVariant(QVariantMap{{"0", 0}, {"20", 40}, {"40", 90}, {"60", 140}, {"80", 200}});
+    QTest::addRow("level no number") << QVariant(QVariantMap{
+            {"0", 0}, {"20", 40}, {"40", QVariantList()}, {"60", 140}, {"80", 200}, {"100", 255}});
+    QTest::addRow("table no object") << QVariant(QVariantList{0, 40, 90, 140, 200, 255});
+}
+
+void TestSystemResources::settingsWithoutWholePowerTable()
+{
+    QFETCH(QVariant, pwm);
+
+    const Model::Settings before = m_root->state().settingsController().settings();
+    QVariantMap entity = fullSettings(1);
+    QVariantMap attributes = entity.value("attributes").toMap();
+    if (pwm.isValid())
+        attributes.insert("pwm", pwm);
+    else
+        attributes.remove("pwm");
+    entity.insert("attributes", attributes);
+    const QVariantMap reply = replyDocument(admin("POST", "settings", entity));
+    QCOMPARE(errorCode(reply), "settings_error");
+    QVERIFY(errorTitle(reply).contains("pwm"));
+    QCOMPARE(m_root->state().settingsController().settings(), before);
+}
+
+void TestSystemResources::systemTimeRead()
+{
+    m_runner->setResult({true, 0, "NTP=yes\nTimezone=Europe/Tallinn\nTimeUSec=x\n", {}});
+    const QVariantList list
+            = replyDocument(call("user", request("GET", "system_time"))).value("data").toList();
+    QCOMPARE(list.size(), 1);
+    const QVariantMap attributes = list[0].toMap().value("attributes").toMap();
+    QCOMPARE(attributes.value("ntp"), true);
+    QCOMPARE(QDateTime::fromString(attributes.value("time").toString(), Qt::ISODate),
+             m_clock.now());
+    // The same runner answers every command: its lines stand for the zones.
+    QCOMPARE(attributes.value("timezones_list").toStringList(),
+             (QStringList{"NTP=yes", "Timezone=Europe/Tallinn", "TimeUSec=x"}));
+    const QList<RecordingCommandRunner::Command> commands = m_runner->commands();
+    QCOMPARE(commands.size(), 2);
+    QCOMPARE(commandLine(commands[0]), (QStringList{"timedatectl", "show", "--all"}));
+    QCOMPARE(commandLine(commands[1]), (QStringList{"timedatectl", "list-timezones"}));
+
+    // Older systemd: the human-readable form.
+    init();
+    m_runner->setResult({true, 1, {}, {}});
+    QCOMPARE(outcome(admin("GET", "system_time")), "list:time_info");
+    QCOMPARE(commandLine(m_runner->commands().value(1)), (QStringList{"timedatectl", "status"}));
+}
+
+void TestSystemResources::systemTimeSet_data()
+{
+    QTest::addColumn<bool>("ntp");
+    QTest::addColumn<QList<QStringList>>("commands");
+
+    QTest::addRow("manual clock") << false
+                                  << QList<QStringList>{
+                                             {"timedatectl", "set-ntp", "false"},
+                                             {"timedatectl", "set-time", "2024-06-01 08:00:00"},
+                                             {"timedatectl", "set-timezone", "Europe/Tallinn"}};
+    QTest::addRow("synchronised") << true
+                                  << QList<QStringList>{
+                                             {"timedatectl", "set-time", "2024-06-01 08:00:00"},
+                                             {"timedatectl", "set-timezone", "Europe/Tallinn"},
+                                             {"timedatectl", "set-ntp", "true"}};
+}
+
+void TestSystemResources::systemTimeSet()
+{
+    QFETCH(bool, ntp);
+    QFETCH(QList<QStringList>, commands);
+
+    const qsizetype before = m_stateCommands->commands().size();
+    QCOMPARE(outcome(admin("POST", "system_time",
+                           timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp))),
+             "data:response");
+    const QList<RecordingCommandRunner::Command> ran = m_stateCommands->commands().mid(before);
+    QCOMPARE(ran.size(), commands.size());
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        QCOMPARE(commandLine(ran[i]), commands[i]);
+    QCOMPARE(journalTexts().last(), "admin: Изменение системного времени");
+
+    // A clock tool that fails is reported, not answered as done.
+    m_stateCommands->setResult({true, 1, {}, {}});
+    const QString failed = outcome(
+            admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp)));
+    m_stateCommands->setResult({true, 0, {}, {}});
+    QCOMPARE(failed, "system_time_error");
+}
+
+void TestSystemResources::systemTimeRefused_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("zone");
+
+    QTest::addRow("no time") << ""
+                             << "Europe/Tallinn";
+    QTest::addRow("garbage time") << "yesterday"
+                                  << "Europe/Tallinn";
+    QTest::addRow("no zone") << "2024-06-01T08:00:00"
+                             << "";
+    QTest::addRow("option as zone") << "2024-06-01T08:00:00"
+                                    << "--help";
+    QTest::addRow("path as zone") << "2024-06-01T08:00:00"
+                                  << "../../etc/passwd";
+}
+
+void TestSystemResources::systemTimeRefused()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, zone);
+
+    for (const bool ntp : {false, true}) {
+        const qsizetype before = m_stateCommands->commands().size();
+        const QVariantMap reply
+                = replyDocument(admin("POST", "system_time", timeEntity(time, zone, ntp)));
+        QCOMPARE(errorCode(reply), "system_time_error");
+        QCOMPARE(errorTitle(reply), "Invalid system time or time zone");
+        QCOMPARE(m_stateCommands->commands().size(), before);
+    }
+}
+
+void TestSystemResources::statisticsOfALamp_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<int>>("minutes");
+
+    QTest::addRow("minute") << "/minute" << QList<int>{0, 1, 2};
+    QTest::addRow("hour") << "/hour" << QList<int>{0, 60};
+    QTest::addRow("other letter case") << "/Minute" << QList<int>{0, 60};
+    QTest::addRow("no id") << "" << QList<int>{0, 1, 2};
+}
+
+void TestSystemResources::statisticsOfALamp()
+{
+    QFETCH(QString, table);
+    QFETCH(QList<int>, minutes);
+
+    writeLampStatistics();
+
+    const QVariantMap entity = dataEntity(replyDocument(call(
+            "user",
+            request("GET", statisticsLink(table, statisticsStart, statisticsStart.addDays(1))))));
+    QCOMPARE(entity.value("type"), "statistics");
+    const QVariantList series = entity.value("attributes").toMap().value("data").toList();
+    QCOMPARE(series.size(), 1);
+    QCOMPARE(series[0].toMap().value("type"), "Lamp.qml");
+    QList<int> found;
+    for (const QVariant &row : series[0].toMap().value("values").toList()) {
+        const QDateTime time = QDateTime::fromString(row.toList().value(0).toString(), Qt::ISODate);
+        QVERIFY(time.isValid());
+        found.append(int(statisticsStart.secsTo(time) / 60));
+    }
+    QCOMPARE(found, minutes);
+}
+
+void TestSystemResources::statisticsLimits_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<qint64>("rowLimit");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("limitInTitle");
+
+    const QDateTime from = statisticsStart;
+    QTest::addRow("minute range past a month") << statisticsLink("/minute", from, from.addDays(32))
+                                               << qint64(1000) << "query_range_error"
+                                               << "31";
+    QTest::addRow("minute range of a month")
+            << statisticsLink("/minute", from, from.addDays(31)) << qint64(1000) << ""
+            << "";
+    QTest::addRow("hourly range past a year") << statisticsLink("/hour", from, from.addDays(367))
+                                              << qint64(1000) << "query_range_error"
+                                              << "366";
+    QTest::addRow("no bounds") << "statistics/minute" << qint64(1000) << "query_range_error"
+                               << "31";
+    QTest::addRow("unparsable bound")
+            << statisticsLink("/minute", from, from.addDays(1)).replace("from=", "from=x")
+            << qint64(1000) << "query_range_error"
+            << "31";
+    QTest::addRow("too many rows")
+            << statisticsLink("/minute", from, from.addDays(1)) << qint64(2) << "query_size_error"
+            << "2";
+}
+
+void TestSystemResources::statisticsLimits()
+{
+    QFETCH(QString, link);
+    QFETCH(qint64, rowLimit);
+    QFETCH(QString, code);
+    QFETCH(QString, limitInTitle);
+
+    QueryLimits limits;
+    limits.statisticsRows = rowLimit;
+    m_dispatcher->setQueryLimits(limits);
+    const QVariantMap reply = replyDocument(call("user", request("GET", link)));
+    QCOMPARE(errorCode(reply), code);
+    QVERIFY(errorTitle(reply).contains(limitInTitle));
+}
+
+void TestSystemResources::statisticsInfo()
+{
+    writeLampStatistics();
+    // The volume's free space moves with whatever else writes to it: compared apart.
+    const auto read = [this](const QByteArray &identity, const QString &link) {
+        QVariantMap attributes = dataEntity(replyDocument(call(identity, request("GET", link))))
+                                         .value("attributes")
+                                         .toMap();
+        const qint64 available = attributes.take("available_size").toLongLong();
+        return std::pair(attributes, available);
+    };
+    const auto [attributes, available] = read("admin", "statistics_info");
+    const auto [one, oneAvailable] = read("user", "statistics_info/x");
+    QCOMPARE(one, attributes);
+    QVERIFY(available > 0 && oneAvailable > 0);
+    QCOMPARE(attributes.value("statistics_size").toLongLong(), m_root->statistics().fileSize());
+    QCOMPARE(attributes.value("log_size").toLongLong(), m_root->journal().fileSize());
+    QVERIFY(attributes.value("statistics_size").toLongLong() > 0);
+    // The hourly aggregates written by the lamp test.
+    QCOMPARE(QDateTime::fromString(attributes.value("data_from").toString(), Qt::ISODate),
+             statisticsStart);
+    QCOMPARE(QDateTime::fromString(attributes.value("data_to").toString(), Qt::ISODate),
+             statisticsStart.addSecs(3600));
+}
+
+void TestSystemResources::journalInEnglish()
+{
+    const qint64 from = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(outcome(admin("POST", "users", userEntity("dora", "user", "pw"))), "data:response");
+    QCOMPARE(outcome(admin("DELETE", "users/dora")), "data:response");
+    m_root->journal().waitForWrites();
+    const qint64 to = QDateTime::currentMSecsSinceEpoch();
+
+    QStringList actions;
+    const QVariantList entries = replyDocument(call("user", request("GET", journalLink(from, to))))
+                                         .value("data")
+                                         .toList();
+    for (const QVariant &entry : entries) {
+        const QVariantMap attributes = entry.toMap().value("attributes").toMap();
+        QCOMPARE(entry.toMap().value("type"), "log_entry");
+        actions.append(attributes.value("username").toString() + ": "
+                       + attributes.value("action").toString());
+    }
+    QCOMPARE(actions, (QStringList{"admin: User added", "admin: User removed"}));
+
+    // Only "from": "to" is the epoch, nothing lies between.
+    QCOMPARE(replyDocument(
+                     call("user", request("GET", QStringLiteral("system_log?from=%1").arg(from))))
+                     .value("data")
+                     .toList()
+                     .size(),
+             0);
+}
+
+void TestSystemResources::journalLimits_data()
+{
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<qint64>("rowLimit");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("limitInTitle");
+
+    QTest::addRow("a year") << qint64(366) << qint64(100000) << ""
+                            << "";
+    QTest::addRow("past a year") << qint64(367) << qint64(100000) << "query_range_error"
+                                 << "366";
+    QTest::addRow("too many rows") << qint64(1) << qint64(1) << "query_size_error"
+                                   << "1";
+}
+
+void TestSystemResources::journalLimits()
+{
+    QFETCH(qint64, days);
+    QFETCH(qint64, rowLimit);
+    QFETCH(QString, code);
+    QFETCH(QString, limitInTitle);
+
+    m_root->journal().logSystem("Сохранены настройки");
+    m_root->journal().logSystem("Сохранены настройки");
+    m_root->journal().waitForWrites();
+    QueryLimits limits;
+    limits.journalRows = rowLimit;
+    m_dispatcher->setQueryLimits(limits);
+    const qint64 to = QDateTime::currentMSecsSinceEpoch() + 1000;
+    const QVariantMap reply
+            = replyDocument(call("user", request("GET", journalLink(to - days * 86400000, to))));
+    QCOMPARE(errorCode(reply), code);
+    QVERIFY(errorTitle(reply).contains(limitInTitle));
+}
+
+void TestSystemResources::backupReply()
+{
+    const JsonAPIDispatcher::Reply reply = admin("GET", "system_backup");
+    QCOMPARE(reply.kind, JsonAPIDispatcher::Reply::KeyValue);
+    const KeyValueMessage message = KeyValueMessage::fromByteArray(reply.bytes);
+    QCOMPARE(message.pairs.size(), size_t(3));
+    QCOMPARE(message.pairs[0], (KeyValueMessage::Pair{"topic", "system_backup"}));
+    QCOMPARE(message.pairs[1].first, "filename");
+    QCOMPARE(message.pairs[2], (KeyValueMessage::Pair{"data", m_runner->archiveBytes}));
+
+    const QString file = QString::fromUtf8(message.pairs[1].second);
+    const QString stamp = m_clock.now().toLocalTime().toString("yyyyMMdd_HHmmss");
+    QCOMPARE(QFileInfo(file).fileName(), "tarvik_backup_" + stamp + ".tkb2");
+    QVERIFY(file.startsWith(m_temporary.path() + "/"));
+    // Neither the archive nor its folder outlive the request.
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(temporaryFiles().filter("tarvik_backup").isEmpty());
+
+    const QList<RecordingCommandRunner::Command> commands = m_runner->commands();
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(commands[0].program, m_systemRoot.filePath("opt/tarvik/TarvikUpdater"));
+    QCOMPARE(commands[0].arguments, (QStringList{"--make-backup", file, "--no-statistics"}));
+}
+
+void TestSystemResources::backupFailures_data()
+{
+    QTest::addColumn<bool>("toolFails");
+    QTest::addColumn<bool>("writesFile");
+    QTest::addColumn<bool>("updaterInstalled");
+    QTest::addColumn<int>("commands");
+
+    QTest::addRow("tool failed, file left") << true << true << true << 1;
+    QTest::addRow("no file") << false << false << true << 1;
+    QTest::addRow("no updater") << false << true << false << 0;
+}
+
+void TestSystemResources::backupFailures()
+{
+    QFETCH(bool, toolFails);
+    QFETCH(bool, writesFile);
+    QFETCH(bool, updaterInstalled);
+    QFETCH(int, commands);
+
+    const QString updater = m_systemRoot.filePath("opt/tarvik/TarvikUpdater");
+    if (!updaterInstalled)
+        QVERIFY(QFile::rename(updater, updater + ".away"));
+    m_runner->setResult({true, toolFails ? 2 : 0, {}, {}});
+    m_runner->writesArchive = writesFile;
+    const QVariantMap reply = replyDocument(admin("GET", "system_backup"));
+    if (!updaterInstalled)
+        QVERIFY(QFile::rename(updater + ".away", updater));
+    QCOMPARE(errorCode(reply), "backup_failed_error");
+    QCOMPARE(errorTitle(reply), "Failed to create a backup");
+    QCOMPARE(m_runner->commands().size(), commands);
+    QVERIFY(temporaryFiles().filter("tarvik_backup").isEmpty());
+}
+
+void TestSystemResources::restoreStartsTheUpdater()
+{
+    const QByteArray archive("TKB2 restore me\x00\xff", 17);
+    const QVariantMap upload{
+            {"type", "binary_wrapper"}, {"id", ""}, {"attributes", QVariantMap{{"data", archive}}}};
+    QCOMPARE(outcome(admin("POST", "system_backup_restore", upload)), "data:response");
+
+    const QString file = m_temporary.filePath("backup_restore_2024-05-01T10:20:30Z.tkb2");
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), archive);
+    QCOMPARE(updaterArguments(), "UPDATER_CMD=--restore-backup\nUPDATER_PATH=" + file);
+    // The service starts after the reply.
+    QTRY_COMPARE(m_runner->commands().size(), 1);
+    QCOMPARE(m_runner->commands()[0].detached, true);
+    QCOMPARE(commandLine(m_runner->commands()[0]),
+             (QStringList{"systemctl", "start", "TarvikUpdater"}));
+
+    // Without "data" an empty archive is handed over; the updater judges it.
+    m_clock.advance(std::chrono::seconds(1));
+    QCOMPARE(outcome(admin("POST", "system_backup_restore",
+                           QVariantMap{{"type", "binary_wrapper"}, {"id", ""}})),
+             "data:response");
+    QCOMPARE(QFileInfo(m_temporary.filePath("backup_restore_2024-05-01T10:20:31Z.tkb2")).size(), 0);
+    QTRY_COMPARE(m_runner->commands().size(), 2);
+}
+
+void TestSystemResources::restoreRemovesOnlyItsOwnFile()
+{
+    QDir temporary(m_temporary.path());
+    QVERIFY(temporary.mkpath("other"));
+    for (const char *name : {"mine.tkb2", "other/theirs.tkb2"}) {
+        QFile foreign(temporary.filePath(name));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+    }
+    const QVariantMap upload{
+            {"type", "binary_wrapper"}, {"id", ""}, {"attributes", QVariantMap{{"data", "first"}}}};
+    QCOMPARE(outcome(admin("POST", "system_backup_restore", upload)), "data:response");
+    const QString first = updaterArguments().section("UPDATER_PATH=", 1);
+    QVERIFY(QFile::exists(first));
+    m_clock.advance(std::chrono::seconds(5));
+    QCOMPARE(outcome(admin("POST", "system_backup_restore", upload)), "data:response");
+    const QString second = updaterArguments().section("UPDATER_PATH=", 1);
+    QVERIFY(second != first);
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(QFile::exists(second));
+    QVERIFY(temporary.exists("mine.tkb2"));
+    QVERIFY(temporary.exists("other/theirs.tkb2"));
+}
+
+void TestSystemResources::restoreFailures()
+{
+    const QVariantMap upload{{"type", "binary_wrapper"},
+                             {"id", ""},
+                             {"attributes", QVariantMap{{"data", "archive"}}}};
+    // No folder to write the archive to.
+    m_dispatcher->setHost(std::make_unique<HostSystem>(m_runner.get(), m_systemRoot.path(),
+                                                       m_temporary.filePath("missing/folder")));
+    QVariantMap reply = replyDocument(admin("POST", "system_backup_restore", upload));
+    QCOMPARE(errorCode(reply), "backup_restore_failed");
+    QCOMPARE(errorTitle(reply), "Failed to restore the backup");
+
+    // No hand-over file: the updater would never learn of the job.
+    init();
+    const QString tarvik = m_systemRoot.filePath("opt/tarvik");
+    QVERIFY(QFile::rename(tarvik, tarvik + ".away"));
+    reply = replyDocument(admin("POST", "system_backup_restore", upload));
+    const QString factoryCode = errorCode(replyDocument(admin("POST", "system_factory_reset")));
+    QVERIFY(QFile::rename(tarvik + ".away", tarvik));
+    QCOMPARE(errorCode(reply), "backup_restore_failed");
+    QCOMPARE(factoryCode, "factory_reset_failed");
+    init();
+    QCOMPARE(m_runner->commands().size(), 0);
+}
+
+void TestSystemResources::factoryReset()
+{
+    QCOMPARE(outcome(admin("POST", "system_factory_reset")), "data:response");
+    QCOMPARE(updaterArguments(), "UPDATER_CMD=--remove-configuration\nUPDATER_PATH=");
+    QTRY_COMPARE(m_runner->commands().size(), 1);
+    QCOMPARE(commandLine(m_runner->commands()[0]),
+             (QStringList{"systemctl", "start", "TarvikUpdater"}));
+}
+
+TARVIK_TEST_MAIN(TestSystemResources)
+#include "tst_systemresources.moc"

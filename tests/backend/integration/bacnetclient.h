@@ -1,0 +1,48 @@
+// Runs the independent BACnet/IP client of tests/peers/bacnet (node-bacnet from the npm
+// registry) against a device on 127.0.0.1 and returns its results, one per request.
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUdpSocket>
+#include <QtTest/QTest>
+
+namespace BacnetTest {
+
+inline quint16 freeUdpPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    return socket.localPort();
+}
+
+// Empty, with a warning, when the client is not installed or does not answer in time.
+inline QJsonArray runClient(quint16 devicePort, const QJsonArray &requests)
+{
+    const QString script = QFINDTESTDATA("../../peers/bacnet/client.js");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (script.isEmpty() || node.isEmpty()
+        || !QFileInfo::exists(
+                QFileInfo(script).dir().filePath(QStringLiteral("node_modules/node-bacnet")))) {
+        qWarning("The BACnet client is not installed: run scripts/setup.sh");
+        return {};
+    }
+    QProcess process;
+    process.start(node, {script, QString::number(devicePort), QString::number(freeUdpPort()),
+                         QString::fromUtf8(QJsonDocument(requests).toJson(QJsonDocument::Compact))});
+    if (!process.waitForFinished(30000)) {
+        qWarning("The BACnet client did not finish");
+        return {};
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    const QJsonArray results = QJsonDocument::fromJson(output).array();
+    if (results.size() != requests.size())
+        qWarning() << "The BACnet client said" << output << process.readAllStandardError();
+    return results;
+}
+
+} // namespace BacnetTest

@@ -1,0 +1,191 @@
+// The BACnet object map through a running server instance: read and posted by an
+// administrator on the JSON API, served on loopback to the independent BACnet client, refused
+// when two objects of one type share a number, and the clock set through the server's
+// command runner only while the map allows it.
+#include "conversion/jsonapibacnetmapping.h"
+#include "integration/bacnet/bacnetcontroller.h"
+#include "storage/systemlogdatabase.h"
+
+#include "../api/apiserverthread.h"
+#include "../api/apitestsupport.h"
+#include "bacnetclient.h"
+#include "recordingcommandrunner.h"
+#include "tarviktest.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace ApiTest;
+using namespace Qt::StringLiterals;
+using Model::BacnetMapping;
+
+class tst_BacnetMappingResource : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void offByDefaultWithTheHostsAddresses();
+    void postedMapIsServed();
+    void mapWithDuplicateInstancesIsRefused();
+    void timeSynchronizationRunsTheClockToolOnlyWhenAllowed();
+
+private:
+    QVariantMap post(const BacnetMapping &mapping);
+    BacnetMapping read();
+    QStringList journal(const QString &user);
+
+    QTemporaryDir m_folder;
+    quint16 m_apiPort = 0;
+    quint16 m_bacnetPort = 0;
+    std::shared_ptr<RecordingCommandRunner> m_commands = std::make_shared<RecordingCommandRunner>();
+    std::unique_ptr<ServerThread> m_server;
+    BackendManager *m_root = nullptr;
+    zmq::context_t m_context;
+    std::unique_ptr<Dealer> m_dealer;
+};
+
+void tst_BacnetMappingResource::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_apiPort = freePortPair();
+    m_bacnetPort = BacnetTest::freeUdpPort();
+    BackendServices services;
+    services.bacnet = bacnetMappingServiceFactory();
+    services.commands = m_commands;
+    m_server = std::make_unique<ServerThread>(m_folder.path(), m_apiPort, services);
+    m_root = m_server->begin();
+    QVERIFY(m_root);
+    m_dealer = std::make_unique<Dealer>(m_context, m_apiPort);
+    const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
+    QVERIFY(login);
+    QCOMPARE(errorCode(*login), QString());
+}
+
+void tst_BacnetMappingResource::cleanupTestCase()
+{
+    m_dealer.reset();
+    m_server.reset();
+}
+
+QVariantMap tst_BacnetMappingResource::post(const BacnetMapping &mapping)
+{
+    const auto reply = m_dealer->call(request(u"POST"_s, u"bacnet_mapping"_s,
+                                              QVariantList{JsonAPI::BacnetMapping::toVariant(mapping)}));
+    return reply.value_or(QVariantMap{{u"missing"_s, true}});
+}
+
+BacnetMapping tst_BacnetMappingResource::read()
+{
+    const auto reply = m_dealer->call(request(u"GET"_s, u"bacnet_mapping"_s));
+    if (!reply)
+        return {};
+    return JsonAPI::BacnetMapping::fromVariant(JsonAPI::Entity::fromVariant(dataEntity(*reply)));
+}
+
+QStringList tst_BacnetMappingResource::journal(const QString &user)
+{
+    SystemLogDatabase &journal = m_root->journal();
+    journal.waitForWrites();
+    QStringList texts;
+    for (const Model::LogEntry &entry :
+         journal.get(u"ru_RU"_s, QDateTime::currentDateTimeUtc().addDays(-1),
+                     QDateTime::currentDateTimeUtc().addDays(1), user))
+        texts << entry.action;
+    return texts;
+}
+
+void tst_BacnetMappingResource::offByDefaultWithTheHostsAddresses()
+{
+    const BacnetMapping mapping = read();
+    QVERIFY(!mapping.enabled);
+    QCOMPARE(mapping.port, quint16(47808));
+    QVERIFY(mapping.availableInterfaces.contains(u"127.0.0.1"_s));
+}
+
+void tst_BacnetMappingResource::postedMapIsServed()
+{
+    BacnetMapping mapping = read();
+    mapping.enabled = true;
+    mapping.interfaceName = u"127.0.0.1"_s;
+    mapping.port = m_bacnetPort;
+    mapping.deviceName = u"Цех 1"_s;
+    mapping.deviceId = 321;
+    const QVariantMap reply = post(mapping);
+    QVERIFY(!reply.contains(u"missing"_s));
+    QCOMPARE(errorCode(reply), QString());
+    QCOMPARE(read().port, m_bacnetPort);
+    QVERIFY(journal(u"admin"_s).contains(u"Изменение настроек BACnet"_s));
+
+    QJsonArray results;
+    const QJsonArray requests{QJsonObject{{u"op"_s, u"whoIs"_s}},
+                              QJsonObject{{u"op"_s, u"read"_s},
+                                          {u"type"_s, 8},
+                                          {u"instance"_s, 321},
+                                          {u"property"_s, 77}}};
+    // The device comes up in its own thread after the reply.
+    QTRY_VERIFY((results = BacnetTest::runClient(m_bacnetPort, requests))
+                        .at(1)[u"values"_s].isArray());
+    QCOMPARE(results[0][u"deviceId"_s].toInt(), 321);
+    QCOMPARE(results[1][u"values"_s][0][u"value"_s].toString(), u"Цех 1"_s);
+}
+
+void tst_BacnetMappingResource::mapWithDuplicateInstancesIsRefused()
+{
+    const BacnetMapping before = read();
+    BacnetMapping duplicate = before;
+    BacnetMapping::Entry entry;
+    entry.type = BacnetMapping::EntryZonePower;
+    entry.objectType = BacnetMapping::ObjectAnalogValue;
+    entry.instanceId = 5;
+    entry.uid = QUuid::createUuid();
+    duplicate.entries = {entry, entry};
+    duplicate.entries[1].uid = QUuid::createUuid();
+    duplicate.deviceName = u"Refused"_s;
+    const QVariantMap reply = post(duplicate);
+    QCOMPARE(errorCode(reply), u"bacnet_mapping_error"_s);
+    QCOMPARE(errorTitle(reply),
+             u"Невозможно установить настройки BACnet, присутствуют объекты одного типа с "
+             "повторными Instance ID"_s);
+    QCOMPARE(read().deviceName, before.deviceName);
+}
+
+void tst_BacnetMappingResource::timeSynchronizationRunsTheClockToolOnlyWhenAllowed()
+{
+    const QJsonArray sync{QJsonObject{{u"op"_s, u"timeSync"_s},
+                                      {u"time"_s, u"2026-05-04T12:30:45.670"_s}},
+                          QJsonObject{{u"op"_s, u"read"_s},
+                                      {u"type"_s, 8},
+                                      {u"instance"_s, 321},
+                                      {u"property"_s, 77}}};
+    const auto clockCommands = [this] {
+        QStringList lines;
+        for (const auto &command : m_commands->commands()) {
+            if (command.program == u"timedatectl"_s)
+                lines << command.arguments.join(u' ');
+        }
+        return lines;
+    };
+    QCOMPARE(BacnetTest::runClient(m_bacnetPort, sync).size(), 2);
+    QVERIFY(clockCommands().isEmpty());
+    QVERIFY(journal(u"BACnet"_s).isEmpty());
+
+    BacnetMapping mapping = read();
+    mapping.allowTimeChange = true;
+    QCOMPARE(errorCode(post(mapping)), QString());
+    // A request sent while the device restarts with the new map is lost, so it is sent again
+    // until one arrives; each that arrives sets the clock once.
+    QTRY_VERIFY(BacnetTest::runClient(m_bacnetPort, sync).size() == 2
+                && !clockCommands().isEmpty());
+    const QStringList commands = clockCommands();
+    const qsizetype syncs = commands.count(u"set-ntp false"_s);
+    QVERIFY2(syncs >= 1, qPrintable(commands.join(u"; "_s)));
+    QCOMPARE(commands.count(u"set-time 2026-05-04 12:30:45"_s), syncs);
+    const QStringList entries = journal(u"BACnet"_s);
+    QCOMPARE(entries.size(), syncs);
+    QCOMPARE(entries.first(), u"Синхронизация времени, целевое время '2026-05-04 12:30:45.670'"_s);
+}
+
+QTEST_MAIN(tst_BacnetMappingResource)
+#include "tst_bacnetmappingresource.moc"

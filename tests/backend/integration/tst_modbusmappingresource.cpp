@@ -1,0 +1,147 @@
+// The Modbus map through a running server instance: posted by an administrator on the JSON
+// API, served on a loopback port to libmodbus's client, refused when its registers conflict.
+#include "conversion/jsonapimodbusmapping.h"
+#include "integration/modbus/backendstatemodbussite.h"
+#include "storage/systemlogdatabase.h"
+
+#include "../api/apiserverthread.h"
+#include "../api/apitestsupport.h"
+#include "libmodbusclient.h"
+#include "tarviktest.h"
+
+#include <QTemporaryDir>
+
+using namespace ApiTest;
+using namespace Qt::StringLiterals;
+using Model::ModbusMapping;
+
+class tst_ModbusMappingResource : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void offByDefault();
+    void postedMapIsServedAndWritesAreJournalled();
+    void conflictingMapIsRefusedAndTheOldOneServes();
+
+private:
+    QVariantMap post(const ModbusMapping &mapping);
+    ModbusMapping read();
+
+    QTemporaryDir m_folder;
+    quint16 m_apiPort = 0;
+    quint16 m_modbusPort = 0;
+    std::unique_ptr<ServerThread> m_server;
+    BackendManager *m_root = nullptr;
+    zmq::context_t m_context;
+    std::unique_ptr<Dealer> m_dealer;
+    const QUuid m_zone = QUuid::createUuid();
+};
+
+void tst_ModbusMappingResource::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_apiPort = freePortPair();
+    m_modbusPort = freeLoopbackPort();
+    BackendServices services;
+    services.modbus = modbusMappingServiceFactory();
+    m_server = std::make_unique<ServerThread>(m_folder.path(), m_apiPort, services);
+    m_root = m_server->begin();
+    QVERIFY(m_root);
+    m_dealer = std::make_unique<Dealer>(m_context, m_apiPort);
+    const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
+    QVERIFY(login);
+    QCOMPARE(errorCode(*login), QString());
+}
+
+void tst_ModbusMappingResource::cleanupTestCase()
+{
+    m_dealer.reset();
+    m_server.reset();
+}
+
+QVariantMap tst_ModbusMappingResource::post(const ModbusMapping &mapping)
+{
+    const auto reply = m_dealer->call(request(
+            u"POST"_s, u"modbus_mapping"_s,
+            QVariantList{JsonAPI::ModbusMapping::toVariant(mapping)}));
+    return reply.value_or(QVariantMap{{u"missing"_s, true}});
+}
+
+ModbusMapping tst_ModbusMappingResource::read()
+{
+    const auto reply = m_dealer->call(request(u"GET"_s, u"modbus_mapping"_s));
+    if (!reply)
+        return {};
+    return JsonAPI::ModbusMapping::fromVariant(JsonAPI::Entity::fromVariant(dataEntity(*reply)));
+}
+
+void tst_ModbusMappingResource::offByDefault()
+{
+    const ModbusMapping mapping = read();
+    QVERIFY(!mapping.enabled);
+    QCOMPARE(mapping.port, 502);
+    QVERIFY(mapping.items.empty());
+}
+
+void tst_ModbusMappingResource::postedMapIsServedAndWritesAreJournalled()
+{
+    ModbusMapping mapping;
+    mapping.enabled = true;
+    mapping.port = m_modbusPort;
+    mapping.bindAddress = u"127.0.0.1"_s;
+    mapping.deviceId = 7;
+    mapping.items = {{40, ModbusMapping::ZoneItem(m_zone)}};
+    const QVariantMap reply = post(mapping);
+    QVERIFY(!reply.contains(u"missing"_s));
+    QCOMPARE(errorCode(reply), QString());
+    QCOMPARE(read().port, int(m_modbusPort));
+
+    std::unique_ptr<LibmodbusClient> modbus;
+    QTRY_VERIFY((modbus = std::make_unique<LibmodbusClient>(u"127.0.0.1"_s, m_modbusPort, 7))
+                        ->holding(40, 1));
+    QCOMPARE(modbus->holding(40, 1), QList<quint16>{0x0000}); // no device in the zone
+    QVERIFY(modbus->writeHolding(40, 0xFF32));
+
+    SystemLogDatabase &journal = m_root->journal();
+    const auto entries = [&journal](const QString &user) {
+        journal.waitForWrites();
+        QStringList texts;
+        for (const Model::LogEntry &entry :
+             journal.get(u"en_GB"_s, QDateTime::currentDateTimeUtc().addDays(-1),
+                         QDateTime::currentDateTimeUtc().addDays(1), user)) {
+            texts << entry.action;
+        }
+        return texts;
+    };
+    QTRY_COMPARE(entries(u"Modbus"_s), QStringList{u"Setting zone mode to manual (50%)"_s});
+    QVERIFY(entries(u"admin"_s).contains(u"Modbus map settings changed"_s));
+    QVERIFY(entries({}).contains(u"Modbus settings changed"_s));
+}
+
+void tst_ModbusMappingResource::conflictingMapIsRefusedAndTheOldOneServes()
+{
+    ModbusMapping conflicting = read();
+    QVERIFY(conflicting.enabled);
+    conflicting.items.emplace_back(40, ModbusMapping::ZoneItem(QUuid::createUuid()));
+    QVariantMap reply = post(conflicting);
+    QCOMPARE(errorCode(reply), u"modbus_mapping_error"_s);
+    // The server's own translation, not the request's locale.
+    QCOMPARE(errorTitle(reply), u"Невозможно установить карту Modbus, карта имеет конфликты адресов"_s);
+
+    ModbusMapping wide = read();
+    wide.items.emplace_back(65536, ModbusMapping::ZoneItem(QUuid::createUuid()));
+    QCOMPARE(errorCode(post(wide)), u"modbus_mapping_error"_s);
+
+    const ModbusMapping current = read();
+    QCOMPARE(current.items.size(), std::size_t(1));
+    QCOMPARE(current.items.front().address, 40);
+    LibmodbusClient modbus(u"127.0.0.1"_s, m_modbusPort, 7);
+    QVERIFY(modbus.isConnected());
+    QVERIFY(modbus.holding(40, 1));
+}
+
+TARVIK_TEST_MAIN(tst_ModbusMappingResource)
+#include "tst_modbusmappingresource.moc"

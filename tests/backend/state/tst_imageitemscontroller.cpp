@@ -1,0 +1,259 @@
+#include "state/imageitemscontroller.h"
+#include "state/shoppartscontroller.h"
+
+#include "statetestutils.h"
+#include "tarviktest.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Plan parts and image items on one site, as the backend state builds them.
+struct Pictures
+{
+    Pictures()
+        : parts(site.storage, site.journal)
+    {
+        parts.load({});
+        part = parts.addParts(Model::ShopPart({}, u"Цех"_s));
+    }
+
+    QString backendFolder() const { return site.dir.filePath(u"backend"_s); }
+    QString folder() const { return backendFolder() + u"/imagelayers"_s; }
+
+    std::unique_ptr<ImageItemsController> make()
+    {
+        return std::make_unique<ImageItemsController>(parts, site.storage, site.journal,
+                                                      backendFolder());
+    }
+
+    Model::ImageItem item(const QString &name, const QString &type,
+                          const QByteArray &bytes = "picture") const
+    {
+        Model::ImageItem item(QUuid::createUuid());
+        item.partUid = part;
+        item.name = name;
+        item.image = Model::ImageItem::Image(bytes, type);
+        return item;
+    }
+
+    StateTest::Site site;
+    ShopPartsController parts;
+    QUuid part;
+};
+
+QString braced(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithBraces);
+}
+
+} // namespace
+
+class tst_ImageItemsController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addWritesFileNamedByUid();
+    void unsafeOrMissingTypeIsRefused_data();
+    void unsafeOrMissingTypeIsRefused();
+    void changeKeepsPictureAndJournals();
+    void removeSkipsUnknownUids();
+    void removedPartTakesItsPictures();
+    void strayFilesRemovedAtLoad();
+    void vanishedFileReadsAsEmptyImage();
+    void itemsSurviveRestart();
+};
+
+void tst_ImageItemsController::addWritesFileNamedByUid()
+{
+    Pictures p;
+    auto controller = p.make();
+    controller->load({});
+    QSignalSpy updated(controller.get(), &ImageItemsController::imageItemsUpdated);
+    const Model::ImageItem sent = p.item(u"Схема"_s, u"png"_s);
+    const QUuid first = controller->addImageItem(sent);
+    const QUuid second = controller->addImageItem(sent);
+    QVERIFY(!first.isNull());
+    QVERIFY(first != sent.uid && second != first);
+    QCOMPARE(updated.size(), 2);
+    QFile file(p.folder() + u"/"_s + braced(first) + u".png"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("picture"));
+    QVERIFY(QFile::exists(p.folder() + u"/"_s + braced(second) + u".png"_s));
+    for (const Model::ImageItem &item : controller->imageItems())
+        QVERIFY(!item.image);
+    QCOMPARE(controller->imageItem(first)->image->data, QByteArray("picture"));
+    QCOMPARE(controller->imageItem(first)->image->format, u"png"_s);
+    QVERIFY(p.site.journalTexts().contains(u"Добавлено изображение 'Схема'"_s));
+    const auto paths = p.site.storageFile().rows(
+            u"SELECT image_path FROM ImageItems WHERE hex(uid) = '%1'"_s.arg(
+                    QString::fromLatin1(first.toRfc4122().toHex().toUpper())));
+    QCOMPARE(paths, QList<QVariantList>({QVariantList{braced(first) + u".png"_s}}));
+}
+
+void tst_ImageItemsController::unsafeOrMissingTypeIsRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("withImage");
+    QTest::addRow("no picture") << u"png"_s << false;
+    QTest::addRow("parent folder") << u"../x"_s << true;
+    QTest::addRow("slash") << u"a/b"_s << true;
+    QTest::addRow("backslash") << u"a\\b"_s << true;
+    QTest::addRow("dots") << u"..png"_s << true;
+    QTest::addRow("empty") << QString() << true;
+    QTest::addRow("too long") << u"abcdefghi"_s << true;
+}
+
+void tst_ImageItemsController::unsafeOrMissingTypeIsRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, withImage);
+    Pictures p;
+    auto controller = p.make();
+    controller->load({});
+    QSignalSpy updated(controller.get(), &ImageItemsController::imageItemsUpdated);
+    Model::ImageItem item = p.item(u"x"_s, type);
+    if (!withImage)
+        item.image.reset();
+    QVERIFY(controller->addImageItem(item).isNull());
+    QCOMPARE(updated.size(), 0);
+    QVERIFY(controller->imageItems().empty());
+    QCOMPARE(QDir(p.folder()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(p.backendFolder()).entryList({u"x*"_s}, QDir::Files), QStringList());
+}
+
+void tst_ImageItemsController::changeKeepsPictureAndJournals()
+{
+    Pictures p;
+    auto controller = p.make();
+    controller->load({});
+    Model::ImageItem item = p.item(u"Старое"_s, u"png"_s);
+    item.uid = controller->addImageItem(item);
+    item.name = u"Новое"_s;
+    item.x = 42;
+    item.image = Model::ImageItem::Image("other", u"jpg"_s);
+    QCOMPARE(controller->changeImageItem(item), ChangeResult::Done);
+    QCOMPARE(controller->changeImageItem(item), ChangeResult::Done);
+    const Model::ImageItem read = *controller->imageItem(item.uid);
+    QCOMPARE(read.x, 42.0);
+    QCOMPARE(read.image->data, QByteArray("picture"));
+    QCOMPARE(read.image->format, u"png"_s);
+    const QStringList texts = p.site.journalTexts();
+    QVERIFY(texts.contains(u"Изменено изображение 'Старое' -> 'Новое'"_s));
+    QVERIFY(texts.contains(u"Изменено изображение 'Новое'"_s));
+
+    Model::ImageItem unknown = item;
+    unknown.uid = QUuid::createUuid();
+    QCOMPARE(controller->changeImageItem(unknown), ChangeResult::NotFound);
+}
+
+void tst_ImageItemsController::removeSkipsUnknownUids()
+{
+    Pictures p;
+    auto controller = p.make();
+    controller->load({});
+    const QUuid a = controller->addImageItem(p.item(u"A"_s, u"png"_s));
+    const QUuid b = controller->addImageItem(p.item(u"B"_s, u"gif"_s));
+    QSignalSpy updated(controller.get(), &ImageItemsController::imageItemsUpdated);
+    const QUuid unknown = QUuid::createUuid();
+    QCOMPARE(controller->removeImageItems({a, unknown, b}),
+             (std::vector<ChangeResult>{ChangeResult::Done, ChangeResult::NotFound, ChangeResult::Done}));
+    QCOMPARE(updated.size(), 1);
+    QVERIFY(controller->imageItems().empty());
+    QCOMPARE(QDir(p.folder()).entryList(QDir::Files), QStringList());
+    QVERIFY(p.site.journalTexts().contains(u"Удалены изображения [A, B]"_s));
+
+    const int entries = p.site.journalTexts().size();
+    controller->removeImageItems({unknown});
+    QCOMPARE(updated.size(), 2);
+    QCOMPARE(p.site.journalTexts().size(), entries);
+}
+
+void tst_ImageItemsController::removedPartTakesItsPictures()
+{
+    Pictures p;
+    auto controller = p.make();
+    controller->load({});
+    const QUuid otherPart = p.parts.addParts(Model::ShopPart({}, u"Склад"_s));
+    controller->addImageItem(p.item(u"A"_s, u"png"_s));
+    controller->addImageItem(p.item(u"B"_s, u"png"_s));
+    Model::ImageItem kept = p.item(u"C"_s, u"png"_s);
+    kept.partUid = otherPart;
+    const QUuid keptUid = controller->addImageItem(kept);
+    QCOMPARE(p.parts.removeParts(p.part), ChangeResult::Done);
+    QCOMPARE(controller->imageItems().size(), 1u);
+    QCOMPARE(controller->imageItems().front().uid, keptUid);
+    QCOMPARE(QDir(p.folder()).entryList(QDir::Files), QStringList({braced(keptUid) + u".png"_s}));
+    const QStringList texts = p.site.journalTexts();
+    QVERIFY(texts.contains(u"Удалены изображения [A, B]"_s) || texts.contains(u"Удалены изображения [B, A]"_s));
+}
+
+void tst_ImageItemsController::strayFilesRemovedAtLoad()
+{
+    Pictures p;
+    QUuid uid;
+    {
+        auto controller = p.make();
+        controller->load({});
+        uid = controller->addImageItem(p.item(u"A"_s, u"png"_s));
+    }
+    const auto touch = [&](const QString &name) {
+        QFile file(p.folder() + u"/"_s + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    };
+    const QString stray = braced(QUuid::createUuid()) + u".png"_s;
+    touch(stray);
+    touch(u"readme.txt"_s);
+    touch(braced(uid) + u".jpg"_s);
+    auto controller = p.make();
+    controller->load({});
+    QStringList files = QDir(p.folder()).entryList(QDir::Files);
+    files.sort();
+    QStringList expected{braced(uid) + u".jpg"_s, braced(uid) + u".png"_s, u"readme.txt"_s};
+    expected.sort();
+    QCOMPARE(files, expected);
+}
+
+void tst_ImageItemsController::vanishedFileReadsAsEmptyImage()
+{
+    Pictures p;
+    auto controller = p.make();
+    controller->load({});
+    const QUuid uid = controller->addImageItem(p.item(u"A"_s, u"png"_s));
+    QVERIFY(QFile::remove(p.folder() + u"/"_s + braced(uid) + u".png"_s));
+    const auto item = controller->imageItem(uid);
+    QVERIFY(item && item->image);
+    QVERIFY(item->image->data.isEmpty());
+    QVERIFY(!controller->imageItem(QUuid::createUuid()));
+}
+
+void tst_ImageItemsController::itemsSurviveRestart()
+{
+    Pictures p;
+    Model::ImageItem legacy = p.item(u"Старый"_s, u"png"_s);
+    {
+        QDir().mkpath(p.folder());
+        QFile file(p.folder() + u"/"_s + braced(legacy.uid) + u".png"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    Model::ImageItem withoutFile = p.item(u"Без файла"_s, u"png"_s);
+    {
+        auto controller = p.make();
+        QVERIFY(controller->load({{legacy.uid, legacy}, {withoutFile.uid, withoutFile}}));
+        QCOMPARE(controller->imageItems().size(), 1u);
+    }
+    auto controller = p.make();
+    QVERIFY(controller->load({}));
+    const auto item = controller->imageItem(legacy.uid);
+    QVERIFY(item);
+    QCOMPARE(item->name, u"Старый"_s);
+    QCOMPARE(item->image->data, QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(tst_ImageItemsController)
+#include "tst_imageitemscontroller.moc"

@@ -1,0 +1,316 @@
+#include "state/schedulecontroller.h"
+#include "state/shoppartscontroller.h"
+#include "state/zonescontroller.h"
+
+#include "manualclock.h"
+#include "recordingactionsservice.h"
+#include "statetestutils.h"
+#include "tarviktest.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A Wednesday at noon, local time.
+const QDateTime noon(QDate(2026, 12, 16), QTime(12, 0));
+constexpr int wednesday = 2;
+
+// Plan parts, zones, a fake actions service with two known blueprints, and the schedule
+// controller on a clock the test moves.
+struct Schedules
+{
+    explicit Schedules(const QDateTime &start)
+        : clock(start)
+        , parts(site.storage, site.journal)
+        , zones(parts, site.storage, site.journal, site.translator)
+    {
+        parts.load({});
+        zones.load({});
+        part = parts.addParts(Model::ShopPart({}, u"Цех"_s));
+        zoneA = zones.addZone(zoneOn(u"A"_s));
+        zoneB = zones.addZone(zoneOn(u"B"_s));
+        morning = actions.addBlueprint(Model::ActionBlueprint());
+        evening = actions.addBlueprint(Model::ActionBlueprint());
+    }
+
+    Model::Zone zoneOn(const QString &name) const
+    {
+        Model::Zone zone;
+        zone.partUid = part;
+        zone.name = name;
+        return zone;
+    }
+
+    std::unique_ptr<ScheduleController> make()
+    {
+        return std::make_unique<ScheduleController>(zones, &actions, site.storage.dbManager(),
+                                                    site.journal, nullptr, clock);
+    }
+
+    // Moves the clock as the 10 s check would see it, checking at every step.
+    void runFor(ScheduleController &controller, int seconds)
+    {
+        for (int s = 0; s < seconds; s += 10) {
+            clock.advance(std::chrono::seconds(10));
+            controller.timeChangeCheck();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QList<QUuid> started(const QUuid &blueprint) const
+    {
+        QList<QUuid> handles;
+        for (const auto &activation : actions.activations()) {
+            if (activation.uid == blueprint)
+                handles.append(activation.handle);
+        }
+        return handles;
+    }
+
+    ManualClock clock;
+    StateTest::Site site;
+    ShopPartsController parts;
+    ZonesController zones;
+    RecordingActionsService actions;
+    QUuid part, zoneA, zoneB, morning, evening;
+};
+
+Model::ScheduleDayPoint point(const QTime &time, const QList<QUuid> &blueprints)
+{
+    Model::ScheduleDayPoint point;
+    point.time = time;
+    for (const QUuid &blueprint : blueprints)
+        point.actions.push_back(Model::ActionBlueprintInstance(blueprint, {}, {}));
+    return point;
+}
+
+Model::ScheduleDay day(const QString &name, const QSet<int> &weekDays, const QSet<QUuid> &zones,
+                       std::vector<Model::ScheduleDayPoint> points)
+{
+    Model::ScheduleDay day;
+    day.name = name;
+    day.daysOfWeek = weekDays;
+    day.zones = zones;
+    day.points = std::move(points);
+    return day;
+}
+
+} // namespace
+
+class tst_ScheduleController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pointAheadRunsOnTheDaysZones();
+    void pointInEffectRunsAtLoad_data();
+    void pointInEffectRunsAtLoad();
+    void dayNotAppliedTodayArmsNothing();
+    void nextPointStopsThePreviousOne();
+    void changeRebuildsAndJournals();
+    void unknownUidIsNotFound();
+    void clockJumpRebuilds_data();
+    void clockJumpRebuilds();
+    void removedZoneIsDroppedFromDays();
+    void daysSurviveRestart();
+};
+
+void tst_ScheduleController::pointAheadRunsOnTheDaysZones()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    const QUuid uid = controller->add(day(u"Будни"_s, {wednesday}, {s.zoneA, s.zoneB},
+                                          {point(QTime(12, 1), {s.morning, s.evening})}));
+    QVERIFY(!uid.isNull());
+    QCoreApplication::processEvents();
+    QVERIFY(s.actions.activations().isEmpty());
+
+    s.runFor(*controller, 50);
+    QVERIFY(s.actions.activations().isEmpty());
+    s.runFor(*controller, 10);
+    QTRY_COMPARE(s.actions.activations().size(), 2);
+    for (const auto &activation : s.actions.activations()) {
+        QCOMPARE(activation.zones, QSet<QUuid>({s.zoneA, s.zoneB}));
+        QCOMPARE(activation.mode, ActionsService::Automatic);
+    }
+    QCOMPARE(s.actions.activations().at(0).uid, s.morning);
+    QCOMPARE(s.actions.activations().at(1).uid, s.evening);
+    QVERIFY(s.site.journalTexts().contains(u"Достигнута точка расписания 'Будни': 12:01:00"_s));
+}
+
+void tst_ScheduleController::pointInEffectRunsAtLoad_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("morningRuns");
+    QTest::addRow("between the points") << QTime(12, 0) << 1;
+    QTest::addRow("exactly at the point") << QTime(8, 0) << 1;
+    QTest::addRow("before the first point") << QTime(6, 0) << 0;
+}
+
+void tst_ScheduleController::pointInEffectRunsAtLoad()
+{
+    QFETCH(QTime, now);
+    QFETCH(int, morningRuns);
+    Schedules s(QDateTime(noon.date(), now));
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    controller->add(day(u"День"_s, {wednesday}, {s.zoneA},
+                        {point(QTime(8, 0), {s.morning}), point(QTime(18, 0), {s.evening})}));
+    // Every change rebuilds: the instance in effect starts again under a new handle.
+    QTRY_COMPARE(s.started(s.morning).size(), morningRuns);
+    QTest::qWait(20);
+    QCOMPARE(s.started(s.morning).size(), morningRuns);
+    QVERIFY(s.started(s.evening).isEmpty());
+}
+
+void tst_ScheduleController::dayNotAppliedTodayArmsNothing()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    controller->add(day(u"Пусто"_s, {}, {s.zoneA}, {point(QTime(8, 0), {s.morning})}));
+    controller->add(day(u"Четверг"_s, {wednesday + 1}, {s.zoneA}, {point(QTime(8, 0), {s.morning})}));
+    controller->add(day(u"Без точек"_s, {wednesday}, {s.zoneA}, {}));
+    QTest::qWait(20);
+    QVERIFY(s.actions.activations().isEmpty());
+}
+
+void tst_ScheduleController::nextPointStopsThePreviousOne()
+{
+    Schedules s(QDateTime(noon.date(), QTime(17, 59, 30)));
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    controller->add(day(u"День"_s, {wednesday}, {s.zoneA},
+                        {point(QTime(8, 0), {s.morning}), point(QTime(18, 0), {s.evening})}));
+    QTRY_COMPARE(s.started(s.morning).size(), 1);
+    const QUuid morningHandle = s.started(s.morning).constFirst();
+    s.runFor(*controller, 30);
+    QTRY_COMPARE(s.started(s.evening).size(), 1);
+    QCOMPARE(s.actions.deactivations(), QList<QUuid>({morningHandle}));
+}
+
+void tst_ScheduleController::changeRebuildsAndJournals()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    QSignalSpy updated(controller.get(), &ScheduleController::schedulesUpdated);
+    Model::ScheduleDay first = day(u"Утро"_s, {wednesday}, {s.zoneA}, {point(QTime(8, 0), {s.morning})});
+    first.uid = QUuid::createUuid();
+    first.uid = controller->add(first);
+    QVERIFY(!first.uid.isNull());
+    QTRY_COMPARE(s.started(s.morning).size(), 1);
+
+    first.name = u"Рано"_s;
+    QCOMPARE(controller->change(first), ChangeResult::Done);
+    QTRY_COMPARE(s.started(s.morning).size(), 2);
+    QCOMPARE(s.actions.deactivations(), QList<QUuid>({s.started(s.morning).constFirst()}));
+    QCOMPARE(controller->change(first), ChangeResult::Done);
+    QCOMPARE(updated.size(), 3);
+
+    const QStringList texts = s.site.journalTexts();
+    QVERIFY(texts.contains(u"Добавлено расписание 'Утро'"_s));
+    QVERIFY(texts.contains(u"Изменено расписание 'Утро' -> 'Рано'"_s));
+    QVERIFY(texts.contains(u"Изменено расписание 'Рано'"_s));
+    QCOMPARE(controller->remove(first.uid), ChangeResult::Done);
+    QVERIFY(s.site.journalTexts().contains(u"Удалено расписание 'Рано'"_s));
+    QVERIFY(controller->schedules().empty());
+}
+
+void tst_ScheduleController::unknownUidIsNotFound()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    QSignalSpy updated(controller.get(), &ScheduleController::schedulesUpdated);
+    Model::ScheduleDay unknown = day(u"Нет"_s, {}, {}, {});
+    unknown.uid = QUuid::createUuid();
+    QCOMPARE(controller->change(unknown), ChangeResult::NotFound);
+    QCOMPARE(controller->remove(unknown.uid), ChangeResult::NotFound);
+    QCOMPARE(updated.size(), 0);
+}
+
+void tst_ScheduleController::clockJumpRebuilds_data()
+{
+    QTest::addColumn<int>("jumpSeconds");
+    QTest::addColumn<int>("morningRuns");
+    QTest::addRow("10 s") << 10 << 1;
+    QTest::addRow("30 s") << 30 << 1;
+    QTest::addRow("31 s") << 31 << 2;
+    QTest::addRow("41 s back") << -41 << 2;
+}
+
+void tst_ScheduleController::clockJumpRebuilds()
+{
+    QFETCH(int, jumpSeconds);
+    QFETCH(int, morningRuns);
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    controller->add(day(u"День"_s, {wednesday}, {s.zoneA}, {point(QTime(8, 0), {s.morning})}));
+    QTRY_COMPARE(s.started(s.morning).size(), 1);
+    controller->timeChangeCheck();
+    s.clock.advance(std::chrono::seconds(jumpSeconds));
+    controller->timeChangeCheck();
+    QTRY_COMPARE(s.started(s.morning).size(), morningRuns);
+    QTest::qWait(20);
+    QCOMPARE(s.started(s.morning).size(), morningRuns);
+}
+
+void tst_ScheduleController::removedZoneIsDroppedFromDays()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    const QUuid withZone = controller->add(day(u"1"_s, {}, {s.zoneA, s.zoneB}, {}));
+    const QUuid other = controller->add(day(u"2"_s, {}, {s.zoneB}, {}));
+    QSignalSpy updated(controller.get(), &ScheduleController::schedulesUpdated);
+    QCOMPARE(s.zones.removeZones(s.zoneA), ChangeResult::Done);
+    QCOMPARE(updated.size(), 1);
+
+    ScheduleController reloaded(s.zones, &s.actions, s.site.storage.dbManager(), s.site.journal,
+                                nullptr, s.clock);
+    reloaded.load({});
+    QHash<QUuid, QSet<QUuid>> zonesByDay;
+    for (const Model::ScheduleDay &d : reloaded.schedules())
+        zonesByDay.insert(d.uid, d.zones);
+    QCOMPARE(zonesByDay.value(withZone), QSet<QUuid>({s.zoneB}));
+    QCOMPARE(zonesByDay.value(other), QSet<QUuid>({s.zoneB}));
+}
+
+void tst_ScheduleController::daysSurviveRestart()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    Model::ScheduleDay legacy = day(u"Старый"_s, {wednesday}, {s.zoneA},
+                                    {point(QTime(18, 0), {s.evening}), point(QTime(8, 0), {s.morning})});
+    legacy.uid = QUuid::createUuid();
+    {
+        auto controller = s.make();
+        QVERIFY(controller->load({{legacy.uid, legacy}}));
+        const auto days = controller->schedules();
+        QCOMPARE(days.size(), 1u);
+        QCOMPARE(days.front().uid, legacy.uid);
+        // Points are kept in time order whatever order they came in.
+        QCOMPARE(days.front().points.front().time, QTime(8, 0));
+    }
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    QCOMPARE(controller->schedules().size(), 1u);
+    QCOMPARE(controller->schedules().front().name, u"Старый"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_ScheduleController)
+#include "tst_schedulecontroller.moc"
+#include "moc_recordingactionsservice.cpp"

@@ -1,0 +1,94 @@
+// An independent BACnet/IP client (the npm package node-bacnet) that performs the requests
+// given as a JSON array in argv[4] against the device at 127.0.0.1:argv[2], listening on
+// 127.0.0.1:argv[3], and prints one JSON array with one result per request.
+//
+// Requests: {op: "whoIs", low?, high?}, {op: "read", type, instance, property, index?},
+// {op: "readMultiple", objects: [{type, instance, properties: [id or {id, index}]}]},
+// {op: "write", type, instance, property, tag, value, priority?},
+// {op: "timeSync", time: "YYYY-MM-DDTHH:mm:ss.sss" (local time)}, {op: "wait", ms}.
+'use strict';
+
+const Bacnet = require('node-bacnet');
+
+const devicePort = Number(process.argv[2]);
+const clientPort = Number(process.argv[3]);
+const requests = JSON.parse(process.argv[4]);
+const device = `127.0.0.1:${devicePort}`;
+
+const client = new Bacnet({port: clientPort, interface: '127.0.0.1', apduTimeout: 2000,
+                           broadcastAddress: '127.255.255.255'});
+
+const describe = (err) => ({error: err && err.message ? err.message : String(err)});
+
+function perform(request) {
+  return new Promise((resolve) => {
+    switch (request.op) {
+    case 'whoIs': {
+      const timer = setTimeout(() => {
+        client.removeAllListeners('iAm');
+        resolve({error: 'no I-Am'});
+      }, 2000);
+      client.once('iAm', (message) => {
+        clearTimeout(timer);
+        resolve(message.payload);
+      });
+      const options = request.low !== undefined ? {lowLimit: request.low, highLimit: request.high}
+                                                : undefined;
+      client.whoIs({address: device}, options);
+      break;
+    }
+    case 'read': {
+      const options = request.index !== undefined ? {arrayIndex: request.index} : {};
+      client.readProperty(device, {type: request.type, instance: request.instance},
+                          request.property, options,
+                          (err, value) => resolve(err ? describe(err) : value));
+      break;
+    }
+    case 'readMultiple': {
+      const objects = request.objects.map((object) => ({
+        objectId: {type: object.type, instance: object.instance},
+        properties: object.properties.map((p) => (typeof p === 'number' ? {id: p} : p)),
+      }));
+      client.readPropertyMultiple(device, objects, {},
+                                  (err, value) => resolve(err ? describe(err) : value));
+      break;
+    }
+    case 'write': {
+      const options = request.priority !== undefined ? {priority: request.priority} : {};
+      client.writeProperty(device, {type: request.type, instance: request.instance},
+                           request.property, [{type: request.tag, value: request.value}], options,
+                           (err) => resolve(err ? describe(err) : {ok: true}));
+      break;
+    }
+    case 'timeSync': {
+      // node-bacnet 0.2.4 writes Date.getMonth() (January = 0) as the BACnet month, which
+      // counts from 1: hand it a date one month on, so that the frame carries the month
+      // asked for. Only for times whose day exists in the following month.
+      const time = new Date(request.time);
+      const shifted = new Date(time.getFullYear(), time.getMonth() + 1, time.getDate(),
+                               time.getHours(), time.getMinutes(), time.getSeconds(),
+                               time.getMilliseconds());
+      client.timeSync(device, shifted);
+      setTimeout(() => resolve({sent: true}), 200);
+      break;
+    }
+    case 'wait':
+      setTimeout(() => resolve({waited: request.ms}), request.ms);
+      break;
+    default:
+      resolve({error: `unknown op ${request.op}`});
+    }
+  });
+}
+
+client.on('listening', async () => {
+  const results = [];
+  for (const request of requests)
+    results.push(await perform(request));
+  process.stdout.write(JSON.stringify(results) + '\n');
+  client.close();
+});
+client.on('error', (err) => {
+  process.stdout.write(JSON.stringify([describe(err)]) + '\n');
+  process.exit(1);
+});
