@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the server program (Release, without tests) and starts
-# it. Arguments go to tarvik-backend: --data-dir DIR, --port N, --help, --version.
+# it. Arguments go to tarvik-backend: --data-dir DIR, --port N, --bind ADDRESS, --help,
+# --version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -5,11 +5,13 @@
 #include "model/messageheader.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -149,17 +151,31 @@ public:
         return JsonReply{*header, QJsonDocument::fromJson(body).toVariant().toMap()};
     }
 
-    std::optional<QVariantMap> call(const QVariantMap &document)
+    // Sends the request under a fresh request id and waits for the reply with that id, so a
+    // late reply to an earlier request (one that outlived its wait on a loaded machine) is
+    // skipped rather than taken for this one.
+    std::optional<QVariantMap> call(const QVariantMap &document, int timeoutMs = 30000)
     {
-        sendJson(document);
-        const std::optional<JsonReply> reply = receiveJson();
-        return reply ? std::optional(reply->document) : std::nullopt;
+        const QByteArray requestId = "call-" + QByteArray::number(++m_calls);
+        sendJson(document, requestId);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            const std::optional<JsonReply> reply
+                    = receiveJson(int(std::max<qint64>(1, timeoutMs - waited.elapsed())));
+            if (!reply)
+                return std::nullopt;
+            if (reply->header.payload == requestId)
+                return reply->document;
+        }
+        return std::nullopt;
     }
 
     zmq::socket_t &socket() { return m_socket; }
 
 private:
     zmq::socket_t m_socket;
+    quint64 m_calls = 0;
 };
 
 // A client of the update port: the topics it subscribes to, and the updates as they come.
