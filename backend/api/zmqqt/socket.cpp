@@ -162,15 +162,17 @@ ReceiveResult Socket::receiveMultipart(int flags, Origin *origin)
         setStatus(result, rc, rc < 0 ? zmq_errno() : 0);
         if (result.failed())
             return result;
-        // A ROUTER's identity frame may lack what the peer's own frames carry (libzmq fills
-        // it in only on some paths), so the first frame that knows tells.
-        if (origin && origin->fd < 0) {
+        // A ROUTER makes the identity frame itself and libzmq does not set its source: it
+        // may say nothing, or carry a stale descriptor of another connection. The peer's own
+        // frames, which follow, come from the connection's engine, so the last frame that
+        // knows tells.
+        if (origin) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            origin->fd = zmq_msg_get(message.handle(), ZMQ_SRCFD);
+            const int fd = zmq_msg_get(message.handle(), ZMQ_SRCFD);
 #pragma GCC diagnostic pop
-        }
-        if (origin && origin->peerAddress.isEmpty()) {
+            if (fd >= 0)
+                origin->fd = fd;
             if (const char *address = zmq_msg_gets(message.handle(), "Peer-Address"))
                 origin->peerAddress = QByteArray(address);
         }
