@@ -230,16 +230,6 @@ JsonAPIDispatcher::Reply JsonAPIDispatcher::invoke(const Resource &resource,
     return slot.handler(request, connection);
 }
 
-JsonAPIDispatcher::Handler JsonAPIDispatcher::notBuiltYet() const
-{
-    return [this](const JsonAPI::Request &request, const ApiConnection &connection) {
-        Q_UNUSED(connection);
-        // Until its handler is built into this server the method is unknown here, as it is
-        // to an older server.
-        return unknownCommand(request);
-    };
-}
-
 JsonAPIDispatcher::Reply JsonAPIDispatcher::unknownCommand(const JsonAPI::Request &request) const
 {
     return errorReply(request.locale, u"unknown_command"_s,

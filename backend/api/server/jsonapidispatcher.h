@@ -122,8 +122,6 @@ private:
     void buildCompatibility();
     // The resource table; defined beside the handlers it names.
     void registerResources();
-    // The reply of a method whose handler has not been built into this server yet.
-    Handler notBuiltYet() const;
     Reply unknownCommand(const JsonAPI::Request &request) const;
 
     BackendState &m_state;

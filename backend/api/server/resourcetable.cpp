@@ -1,6 +1,5 @@
 // The API's vocabulary: every resource, its methods, the groups that may call each and the
-// lowest client version that may. A method whose handler is not built into this server yet
-// answers as an unknown command, after the same group and version checks.
+// lowest client version that may.
 #include "api/server/jsonapidispatcher.h"
 
 #include "api/resources/authresources.h"
@@ -24,7 +23,6 @@ void JsonAPIDispatcher::registerResources()
 {
     const QStringList everyone{u"admin"_s, u"user"_s};
     const QStringList admins{u"admin"_s};
-    const Handler later = notBuiltYet();
     const auto add = [this](const QString &name, const Resource &resource) {
         m_resources.insert(name, resource);
     };
