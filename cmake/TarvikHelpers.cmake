@@ -19,8 +19,8 @@ set(TARVIK_PCH_HEADERS
 set(TARVIK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch")
 
 # tarvik_add_library(<name> [LIBS <libs>...] [PCH <headers>...] [NO_UNITY <files>...])
-# One static library per source folder: every .cpp/.h below the calling folder
-# is part of it (tests and benchmarks live elsewhere). The repository root and
+# One library per source folder (static, or shared with TARVIK_SHARED_LIBS): every
+# .cpp/.h below the calling folder is part of it (tests and benchmarks live elsewhere). The repository root and
 # backend/ are public include roots, so headers are included as
 # "model/messageheader.h", "storage/dbmanager.h", "app/..." and so on.
 #
@@ -33,7 +33,11 @@ function(tarvik_add_library name)
     cmake_parse_arguments(ARG "" "" "LIBS;PCH;NO_UNITY" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${sources})
+    if(TARVIK_SHARED_LIBS)
+        add_library(${name} SHARED ${sources})
+    else()
+        add_library(${name} STATIC ${sources})
+    endif()
     if(TARVIK_UNITY_BUILD)
         set_target_properties(${name} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVIK_UNITY_BATCH_SIZE})

@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 # The tests run under AddressSanitizer and UndefinedBehaviorSanitizer: any report fails
-# its test. The libraries compile in batches (unity build), which keeps a cold build short.
+# its test. The libraries compile in batches (unity build), which keeps a cold build short,
+# and are shared, which keeps the test executables small.
 # The folder is not build/, so a development build there keeps its own options.
 build="${TARVIK_BUILD_DIR:-build-test}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON \
-    -DTARVIK_DEBUG_INFO=OFF -DTARVIK_SANITIZE=ON -DTARVIK_UNITY_BUILD=ON >/dev/null
+    -DTARVIK_DEBUG_INFO=OFF -DTARVIK_SANITIZE=ON -DTARVIK_UNITY_BUILD=ON \
+    -DTARVIK_SHARED_LIBS=ON >/dev/null
 cmake --build "$build"
 
 # Tests that show QML windows need a display; give them a virtual one when there is none.
