@@ -20,17 +20,33 @@ inline quint16 freeUdpPort()
     return socket.localPort();
 }
 
+inline QString clientScript()
+{
+    return QFINDTESTDATA("../../peers/bacnet/client.js");
+}
+
+// Tests check this first, so a machine without the client fails them with this reason
+// instead of with empty results.
+inline bool clientInstalled()
+{
+    const QString script = clientScript();
+    return !script.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+        && QFileInfo::exists(
+                QFileInfo(script).dir().filePath(QStringLiteral("node_modules/node-bacnet")));
+}
+
+inline constexpr char notInstalledMessage[] =
+        "The BACnet client is not installed: run scripts/setup.sh";
+
 // Empty, with a warning, when the client is not installed or does not answer in time.
 inline QJsonArray runClient(quint16 devicePort, const QJsonArray &requests)
 {
-    const QString script = QFINDTESTDATA("../../peers/bacnet/client.js");
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (script.isEmpty() || node.isEmpty()
-        || !QFileInfo::exists(
-                QFileInfo(script).dir().filePath(QStringLiteral("node_modules/node-bacnet")))) {
-        qWarning("The BACnet client is not installed: run scripts/setup.sh");
+    if (!clientInstalled()) {
+        qWarning("%s", notInstalledMessage);
         return {};
     }
+    const QString script = clientScript();
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     QProcess process;
     process.start(node, {script, QString::number(devicePort), QString::number(freeUdpPort()),
                          QString::fromUtf8(QJsonDocument(requests).toJson(QJsonDocument::Compact))});

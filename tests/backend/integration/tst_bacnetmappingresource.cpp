@@ -48,6 +48,7 @@ private:
 
 void tst_BacnetMappingResource::initTestCase()
 {
+    QVERIFY2(BacnetTest::clientInstalled(), BacnetTest::notInstalledMessage);
     QVERIFY(m_folder.isValid());
     m_apiPort = freePortPair();
     m_bacnetPort = BacnetTest::freeUdpPort();
@@ -125,8 +126,8 @@ void tst_BacnetMappingResource::postedMapIsServed()
                                           {u"instance"_s, 321},
                                           {u"property"_s, 77}}};
     // The device comes up in its own thread after the reply.
-    QTRY_VERIFY((results = BacnetTest::runClient(m_bacnetPort, requests))
-                        .at(1)[u"values"_s].isArray());
+    QTRY_VERIFY((results = BacnetTest::runClient(m_bacnetPort, requests)).size() == 2
+                && results.at(1)[u"values"_s].isArray());
     QCOMPARE(results[0][u"deviceId"_s].toInt(), 321);
     QCOMPARE(results[1][u"values"_s][0][u"value"_s].toString(), u"Цех 1"_s);
 }

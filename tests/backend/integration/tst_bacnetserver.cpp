@@ -78,6 +78,7 @@ private:
 
 void tst_BacnetServer::init()
 {
+    QVERIFY2(BacnetTest::clientInstalled(), BacnetTest::notInstalledMessage);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_journal = std::make_unique<SystemLogDatabase>(m_texts, m_dir->path(), nullptr);
@@ -287,6 +288,7 @@ void tst_BacnetServer::propertyValuesFollowTheSiteScaledByTheirMultiplier()
     const QJsonObject lampB1{{u"op"_s, u"read"_s}, {u"type"_s, 0}, {u"instance"_s, 1},
                              {u"property"_s, 85}};
     QJsonArray results = client({lampA0, lampB1});
+    QCOMPARE(results.size(), 2);
     QCOMPARE(results[0][u"values"_s][0][u"value"_s].toDouble(), 20.0);
     QCOMPARE(results[1][u"values"_s][0][u"value"_s].toDouble(), 61.0);
 
