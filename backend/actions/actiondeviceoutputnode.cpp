@@ -14,14 +14,16 @@ ActionDeviceOutputNode::ActionDeviceOutputNode(ActionInstance *instance, const Q
     : ActionNode(instance, descriptionForType(instance ? instance->devicesController() : nullptr,
                                               typeId))
     , url(ActionDeviceNodes::deviceTypeUrl(typeId))
-{ }
+{
+    for (const ActionInput &port : inputs())
+        inputKeys.push_back(port.name().toUtf8());
+}
 
 ActionDeviceOutputNode::~ActionDeviceOutputNode()
 {
     // Every input, written or not: the queue forgets what it never held.
-    const std::vector<Device *> targets = ActionDeviceNodes::rawPointers(devices);
-    for (const ActionInput &port : inputs())
-        instance()->releaseDeviceProperty(port.name().toUtf8(), targets, this);
+    for (const QByteArray &key : inputKeys)
+        instance()->releaseDeviceProperty(key, targets, this);
 }
 
 Model::NodeDescription ActionDeviceOutputNode::nodeDescription()
@@ -69,6 +71,7 @@ void ActionDeviceOutputNode::postInit()
 {
     zoneFilterSet = ActionDeviceNodes::outputZoneFilter(property(outputZoneFilterName).value());
     devices = selectDevices();
+    targets = ActionDeviceNodes::rawPointers(devices);
 }
 
 std::vector<std::shared_ptr<Device>> ActionDeviceOutputNode::selectDevices() const
@@ -84,11 +87,12 @@ std::vector<std::shared_ptr<Device>> ActionDeviceOutputNode::selectDevices() con
 
 void ActionDeviceOutputNode::evaluate()
 {
-    const std::vector<Device *> targets = ActionDeviceNodes::rawPointers(devices);
-    for (const ActionInput &port : inputs()) {
+    const std::vector<ActionInput> &ports = inputs();
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const ActionInput &port = ports[i];
         if (!port.isLinked() || port.isVoid())
             continue;
-        instance()->writeDeviceProperty(port.name().toUtf8(), targets, this,
+        instance()->writeDeviceProperty(inputKeys[i], targets, this,
                                         port.effectiveValue().toPlainVariant());
     }
 }

@@ -7,6 +7,7 @@
 #include "actions/actionnode.h"
 #include "model/devicetypeinfo.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
@@ -43,4 +44,7 @@ private:
     QUrl url;
     std::vector<std::shared_ptr<Device>> devices;
     QSet<QUuid> zoneFilterSet;
+    // What every run hands to the queue, made once rather than per run.
+    std::vector<Device *> targets; // devices, unowned; per build
+    std::vector<QByteArray> inputKeys; // the input ports' names in UTF-8, in port order
 };

@@ -16,7 +16,7 @@ ActionOutputModeNode::ActionOutputModeNode(ActionInstance *instance)
 
 ActionOutputModeNode::~ActionOutputModeNode()
 {
-    instance()->releaseDeviceMode(ActionDeviceNodes::rawPointers(devices), this);
+    instance()->releaseDeviceMode(targets, this);
 }
 
 Model::NodeDescription ActionOutputModeNode::nodeDescription()
@@ -40,12 +40,13 @@ Model::NodeDescription ActionOutputModeNode::nodeDescription()
 void ActionOutputModeNode::postInit()
 {
     devices = instance()->devices();
+    targets = ActionDeviceNodes::rawPointers(devices);
 }
 
 void ActionOutputModeNode::evaluate()
 {
     // Item 0 is "manual"; every other index asks for automatic mode.
     const bool manual = property(modeName).value().toEnumIndex() == 0;
-    instance()->writeDeviceMode(ActionDeviceNodes::rawPointers(devices), this,
+    instance()->writeDeviceMode(targets, this,
                                 manual ? ActionInstance::Manual : ActionInstance::Automatic);
 }

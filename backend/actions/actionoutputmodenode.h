@@ -29,4 +29,5 @@ private:
     // The build's devices, held so that the release at destruction reaches the same
     // devices even after the instance has taken a fresh list.
     std::vector<std::shared_ptr<Device>> devices;
+    std::vector<Device *> targets; // devices, unowned: made once per build, not per run
 };

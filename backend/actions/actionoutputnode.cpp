@@ -19,8 +19,7 @@ ActionOutputNode::ActionOutputNode(ActionInstance *instance)
 
 ActionOutputNode::~ActionOutputNode()
 {
-    instance()->releaseDeviceProperty(propertyName.toUtf8(),
-                                      ActionDeviceNodes::rawPointers(devices), this);
+    instance()->releaseDeviceProperty(propertyKey, targets, this);
 }
 
 Model::NodeDescription ActionOutputNode::nodeDescription()
@@ -56,6 +55,8 @@ void ActionOutputNode::postInit()
     propertyName = property(propertyNameName).value().toString();
     zoneFilterSet = ActionDeviceNodes::outputZoneFilter(property(zoneFilterName).value());
     devices = selectDevices();
+    propertyKey = propertyName.toUtf8();
+    targets = ActionDeviceNodes::rawPointers(devices);
 }
 
 std::vector<std::shared_ptr<Device>> ActionOutputNode::selectDevices() const
@@ -83,6 +84,6 @@ void ActionOutputNode::evaluate()
 {
     if (propertyName.isEmpty())
         return;
-    instance()->writeDeviceProperty(propertyName.toUtf8(), ActionDeviceNodes::rawPointers(devices),
-                                    this, input(valueName).effectiveValue().toPlainVariant());
+    instance()->writeDeviceProperty(propertyKey, targets, this,
+                                    input(valueName).effectiveValue().toPlainVariant());
 }

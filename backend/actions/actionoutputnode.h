@@ -6,6 +6,7 @@
 
 #include "actions/actionnode.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -37,4 +38,7 @@ private:
     QString propertyName;
     QSet<QUuid> zoneFilterSet;
     std::vector<std::shared_ptr<Device>> devices;
+    // What every run hands to the queue, made once per build: no temporaries per run.
+    QByteArray propertyKey; // propertyName in UTF-8
+    std::vector<Device *> targets; // devices, unowned
 };

@@ -29,7 +29,7 @@ public:
     static ActionInput &invalid();
 
     ActionNode *node() const { return m_node; }
-    QString name() const { return m_name; }
+    const QString &name() const { return m_name; }
     bool acceptsVoid() const { return m_acceptsVoid; }
     bool isValid() const { return m_node != nullptr; }
     bool isLinked() const { return m_linkedOutput != nullptr; }
@@ -73,7 +73,7 @@ public:
     static ActionOutput &invalid();
 
     ActionNode *node() const { return m_node; }
-    QString name() const { return m_name; }
+    const QString &name() const { return m_name; }
     bool isValid() const { return m_node != nullptr; }
     bool isLinked() const { return !m_linkedInputs.empty(); }
     Model::TypedValue value() const { return m_value; }
@@ -110,7 +110,7 @@ public:
     static ActionProperty &invalid();
 
     ActionNode *node() const { return m_node; }
-    QString name() const { return m_name; }
+    const QString &name() const { return m_name; }
     bool isValid() const { return m_node != nullptr; }
     QString globalName() const { return m_globalName; }
     void setGlobalName(const QString &name);

@@ -4,7 +4,7 @@
 #include "devices/devicescontrollerbase.h"
 
 #include <QMutexLocker>
-#include <QQmlProperty>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -54,15 +54,11 @@ bool ActionsDevicePropertyQueue::applyToDevice(Device *device, const QByteArray 
     DeviceProperties *state = device->stateData();
     if (!state)
         return false;
-    const QString propertyName = QString::fromUtf8(name);
-    const QQmlProperty property(state, propertyName);
-    if (!property.isValid() || !property.isWritable())
-        return false;
-    state->write(propertyName, value);
-    return true;
+    using Outcome = DeviceProperties::WriteOutcome;
+    return state->writeByUtf8Name(name, value) != Outcome::NoWritableProperty;
 }
 
-void ActionsDevicePropertyQueue::applyAll(const std::vector<PendingWrite> &writes)
+void ActionsDevicePropertyQueue::applyAll(const PendingWrites &writes)
 {
     for (const PendingWrite &write : writes)
         applyToDevice(write.device, write.name, write.value);
@@ -71,7 +67,7 @@ void ActionsDevicePropertyQueue::applyAll(const std::vector<PendingWrite> &write
 void ActionsDevicePropertyQueue::write(const QByteArray &name, const std::vector<Device *> &devices,
                                        ActionNode *node, int mode, const QVariant &value)
 {
-    std::vector<PendingWrite> pending;
+    PendingWrites pending;
     {
         QMutexLocker locker(&mutex);
         const Writer writer{node, value};
@@ -102,7 +98,7 @@ void ActionsDevicePropertyQueue::release(const QByteArray &name,
                                          const std::vector<Device *> &devices, ActionNode *node,
                                          int mode)
 {
-    std::vector<PendingWrite> pending;
+    PendingWrites pending;
     {
         QMutexLocker locker(&mutex);
         auto table = propertyWriters.find(name);
@@ -174,10 +170,15 @@ void ActionsDevicePropertyQueue::releaseMode(const std::vector<Device *> &device
 void ActionsDevicePropertyQueue::onStatePropertyWritten(Device *device, const QString &name,
                                                         const QVariant &value)
 {
-    std::vector<PendingWrite> pending;
+    PendingWrites pending;
     {
+        // Every device write the queue makes reports back here: the UTF-8 key is made on
+        // the stack for names of ordinary length rather than on the heap.
+        QStringEncoder toUtf8(QStringEncoder::Utf8);
+        QVarLengthArray<char, 64> utf8(toUtf8.requiredSpace(name.size()));
+        const char *end = toUtf8.appendToBuffer(utf8.data(), name);
+        const QByteArray key = QByteArray::fromRawData(utf8.constData(), end - utf8.constData());
         QMutexLocker locker(&mutex);
-        const QByteArray key = name.toUtf8();
         const auto table = propertyWriters.constFind(key);
         if (table == propertyWriters.cend())
             return;
@@ -187,14 +188,14 @@ void ActionsDevicePropertyQueue::onStatePropertyWritten(Device *device, const QS
         const std::vector<Writer> &writers =
                 device->manualMode() ? entry->manualWriters : entry->automaticWriters;
         if (!writers.empty() && writers.front().value != value)
-            pending.push_back({writers.front().value, key, device});
+            pending.push_back({writers.front().value, table.key(), device});
     }
     applyAll(pending);
 }
 
 void ActionsDevicePropertyQueue::onModesChanged(const std::vector<Model::DeviceMode> &modes)
 {
-    std::vector<PendingWrite> pending;
+    PendingWrites pending;
     {
         QMutexLocker locker(&mutex);
         QHash<QUuid, int> reported;

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <vector>
@@ -56,6 +57,8 @@ public:
         QByteArray name;
         Device *device = nullptr;
     };
+    // Room for the writes of one output to a zone without a heap allocation per run.
+    using PendingWrites = QVarLengthArray<PendingWrite, 16>;
 
     // Follows the controller's mode updates; a null controller is allowed.
     ActionsDevicePropertyQueue(DevicesControllerBase *devicesController, QObject *parent = nullptr);
@@ -75,7 +78,7 @@ public slots:
 private:
     static bool applyToDevice(Device *device, const QByteArray &name, const QVariant &value);
     static bool modeMatches(const Device *device, int mode);
-    static void applyAll(const std::vector<PendingWrite> &writes);
+    static void applyAll(const PendingWrites &writes);
 
     QMutex mutex;
     DevicesControllerBase *devicesController;

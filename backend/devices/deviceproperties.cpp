@@ -54,6 +54,27 @@ bool DeviceProperties::writeSilent(const QString &name, const QVariant &value)
     return writeQmlProperty(this, name, value);
 }
 
+DeviceProperties::WriteOutcome DeviceProperties::writeByUtf8Name(const QByteArray &name,
+                                                                 const QVariant &value)
+{
+    auto found = namedProperties.constFind(name);
+    if (found == namedProperties.cend()) {
+        const QString text = QString::fromUtf8(name);
+        const QQmlProperty property(this, text);
+        found = namedProperties.insert(
+                name, NamedProperty{property, text, property.isValid() && property.isWritable()});
+    }
+    // A copy: the write's notifications may come back here with another name and grow
+    // the table.
+    const NamedProperty named = found.value();
+    if (!named.writable)
+        return WriteOutcome::NoWritableProperty;
+    if (!named.property.write(value))
+        return WriteOutcome::Rejected;
+    emit propertyWritten(named.name, value);
+    return WriteOutcome::Written;
+}
+
 QVariantMap propertiesToVariantMap(const QObject *object)
 {
     QVariantMap map;

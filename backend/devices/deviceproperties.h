@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJSValue>
 #include <QList>
 #include <QObject>
+#include <QQmlProperty>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -24,9 +26,27 @@ public:
     // The same write without propertyWritten.
     Q_INVOKABLE bool writeSilent(const QString &name, const QVariant &value);
 
+    enum class WriteOutcome { NoWritableProperty, Rejected, Written };
+    // write() for callers that write the same few names again and again (the action
+    // engine's property queue, on every run of a blueprint): the name, in UTF-8, is looked
+    // up once per object and the property kept, since a declaration's properties never
+    // change; so a repeated write builds no property reference and no string. Every call
+    // writes, also an unchanged value. Rejected when the value does not convert;
+    // propertyWritten is emitted only for Written. In the object's thread, like write().
+    WriteOutcome writeByUtf8Name(const QByteArray &name, const QVariant &value);
+
 signals:
     // After every successful write, also when the value did not change.
     void propertyWritten(const QString &name, const QVariant &value);
+
+private:
+    struct NamedProperty
+    {
+        QQmlProperty property;
+        QString name;
+        bool writable = false;
+    };
+    QHash<QByteArray, NamedProperty> namedProperties;
 };
 
 // The plain values of the object's declared properties (those its most derived class

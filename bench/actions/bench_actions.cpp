@@ -3,7 +3,8 @@
 // that copies the same values through 20 slots; and the outdoor light-regulation standard
 // blueprint on a zone of lamps and a light sensor (real device objects, the server's
 // actions controller as host and property queue). Reports runs per second, nanoseconds
-// per node evaluation and heap allocations per run in the steady state (the goal: none).
+// per node evaluation and heap allocations per run in the steady state (the goal: none),
+// and for the light regulation the lamp writes per run (one per lamp, also unchanged ones).
 //
 // Run: bench_actions [--benchmark_...]
 #include "../../tests/backend/devices/devicetestsupport.h"
@@ -199,13 +200,23 @@ void BM_LightRegulation(benchmark::State &state)
     for (int i = 0; i < 100; ++i)
         instance.execute();
     QCoreApplication::processEvents(); // queued writes and notifications of the warm-up
+    // Every run writes the lamps again, also with an unchanged value, as device components
+    // expect: counted here so that a run that skipped them would show.
+    long long lampWrites = 0;
+    std::vector<QMetaObject::Connection> counting;
+    for (const auto &lamp : zone.lamps)
+        counting.push_back(QObject::connect(lamp.get(), &Device::statePropertyWritten, lamp.get(),
+                                            [&lampWrites] { ++lampWrites; }));
     const long long allocationsBefore = allocationCount.load();
     for (auto _ : state)
         instance.execute();
     const double runs = double(state.iterations());
     const long long allocations = allocationCount.load() - allocationsBefore;
+    for (const QMetaObject::Connection &connection : counting)
+        QObject::disconnect(connection);
     QCoreApplication::processEvents();
     state.counters["nodes"] = nodeCount;
+    state.counters["writes/run"] = double(lampWrites) / runs;
     state.counters["runs/s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
     state.counters["ns/node"] = benchmark::Counter(
             runs * nodeCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -11,13 +11,15 @@
 
 namespace {
 
-// A device state with one writable property that records every value it is given, and
-// one read-only property.
+// A device state with one writable property that records every value it is given, one
+// read-only property, and one with a name longer than most, whose writes are not recorded.
 class LampState : public DeviceProperties
 {
     Q_OBJECT
     Q_PROPERTY(int power READ power WRITE setPower NOTIFY powerChanged)
     Q_PROPERTY(int firmware READ firmware CONSTANT)
+    Q_PROPERTY(int colourTemperatureOfTheSecondaryChannelInKelvinAsTheInstallerSetIt MEMBER
+                       colourTemperature)
 
 public:
     int power() const { return m_power; }
@@ -32,6 +34,7 @@ public:
     int firmware() const { return 3; }
 
     std::vector<int> writes;
+    int colourTemperature = 0;
 
 signals:
     void powerChanged();
@@ -179,6 +182,81 @@ private slots:
         // The writer still holds its place: releasing hands on without a crash or a write.
         queue.release("colour", {&lamp.device}, node(0), automatic);
         QCOMPARE(written.count(), 0);
+    }
+
+    // Every run of a blueprint writes its outputs again, mostly with unchanged values: each
+    // such write still reaches the device and its components, and the one after it that
+    // changes the value, or a foreign write in between, is handled as the first would be.
+    void repeatedWritesReachTheDeviceEveryTime()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        QSignalSpy written(&lamp.device, &Device::statePropertyWritten);
+        const std::vector<Device *> devices{&lamp.device};
+        for (int run = 0; run < 3; ++run)
+            queue.write("power", devices, node(0), automatic, 4);
+        queue.write("power", devices, node(0), automatic, 5);
+        QCOMPARE(lamp.writes(), (std::vector<int>{4, 4, 4, 5}));
+        QCOMPARE(written.count(), 4);
+        QCOMPARE(written.last().at(2).toInt(), 5);
+
+        lamp.state->write(QStringLiteral("power"), 9);
+        QCOMPARE(lamp.writes(), (std::vector<int>{4, 4, 4, 5, 9, 5}));
+        queue.write("power", devices, node(0), automatic, 5);
+        lamp.state->write(QStringLiteral("power"), 1);
+        QCOMPARE(lamp.writes(), (std::vector<int>{4, 4, 4, 5, 9, 5, 5, 1, 5}));
+        QCOMPARE(lamp.state->power(), 5);
+    }
+
+    // Names are matched in their UTF-8 form also where they do not fit the queue's short
+    // buffer for them.
+    void foreignWritesOfLongNamesAreCorrected()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        const QByteArray name("colourTemperatureOfTheSecondaryChannelInKelvinAsTheInstallerSetIt");
+        QVERIFY(name.size() > 64);
+        queue.write(name, {&lamp.device}, node(0), automatic, 2700);
+        queue.write(name, {&lamp.device}, node(0), automatic, 2700);
+        QCOMPARE(lamp.state->colourTemperature, 2700);
+        lamp.state->write(QString::fromUtf8(name), 4000);
+        QCOMPARE(lamp.state->colourTemperature, 2700);
+    }
+
+    // A device given a new state object: the next write goes to the new one, and the old
+    // one's properties are not used once it is gone.
+    void aReplacedStateObjectGetsTheNextWrite()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("power", {&lamp.device}, node(0), automatic, 3);
+        auto *replacement = new LampState;
+        lamp.device.setStateData(replacement); // deletes the old one
+        lamp.state = replacement;
+        queue.write("power", {&lamp.device}, node(0), automatic, 3);
+        QCOMPARE(lamp.writes(), (std::vector<int>{3}));
+        replacement->write(QStringLiteral("power"), 8);
+        QCOMPARE(lamp.writes(), (std::vector<int>{3, 8, 3}));
+    }
+
+    // More devices than the queue keeps room for on the stack.
+    void aLargeZoneGetsEveryWrite()
+    {
+        std::vector<std::unique_ptr<Lamp>> lamps;
+        std::vector<Device *> devices;
+        for (int i = 0; i < 40; ++i) {
+            lamps.push_back(std::make_unique<Lamp>());
+            devices.push_back(&lamps.back()->device);
+        }
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("power", devices, node(0), automatic, 6);
+        queue.write("power", devices, node(0), automatic, 7);
+        for (const auto &lamp : lamps)
+            QCOMPARE(lamp->writes(), (std::vector<int>{6, 7}));
+        queue.write("power", devices, node(1), automatic, 1);
+        queue.release("power", devices, node(0), automatic);
+        for (const auto &lamp : lamps)
+            QCOMPARE(lamp->writes(), (std::vector<int>{6, 7, 1}));
     }
 
     void releasesOfUnknownWritersChangeNothing()

@@ -38,6 +38,9 @@ private slots:
     void writeSilentOnlyChangesTheValue();
     void failedWritesReturnFalse_data();
     void failedWritesReturnFalse();
+    void writeByUtf8NameIsWriteOncePerName_data();
+    void writeByUtf8NameIsWriteOncePerName();
+    void writeByUtf8NameAnnouncesEveryWrite();
     void stateValuesSkipWhatCannotBeWritten();
     void watchingConnectsOnce();
     void byteArraysFromScript_data();
@@ -203,6 +206,76 @@ void tst_DeviceProperties::failedWritesReturnFalse()
     QVERIFY(!state->writeSilent(name, value));
     QCOMPARE(written.size(), 0);
     QCOMPARE(state->property("power").toInt(), 50);
+}
+
+void tst_DeviceProperties::writeByUtf8NameIsWriteOncePerName_data()
+{
+    using Outcome = DeviceProperties::WriteOutcome;
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("power");
+
+    QTest::addRow("writable property")
+            << QByteArray("power") << QVariant(70) << Outcome::Written << 70;
+    QTest::addRow("unknown property")
+            << QByteArray("missing") << QVariant(1) << Outcome::NoWritableProperty << 50;
+    QTest::addRow("read-only property")
+            << QByteArray("fixed") << QVariant(1) << Outcome::NoWritableProperty << 50;
+    QTest::addRow("value of another type")
+            << QByteArray("power") << QVariant(QStringLiteral("bright")) << Outcome::Rejected << 50;
+}
+
+void tst_DeviceProperties::writeByUtf8NameIsWriteOncePerName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QVariant, value);
+    QFETCH(DeviceProperties::WriteOutcome, outcome);
+    QFETCH(int, power);
+
+    const auto object
+            = create("DeviceProperties { property int power: 50; readonly property int fixed: 3 }");
+    auto *state = qobject_cast<DeviceProperties *>(object.get());
+    QVERIFY(state);
+    QSignalSpy written(state, &DeviceProperties::propertyWritten);
+
+    // The second time the name comes from the object's table of names: the same outcome.
+    for (int round = 1; round <= 2; ++round) {
+        QCOMPARE(state->writeByUtf8Name(name, value), outcome);
+        QCOMPARE(state->write(QString::fromUtf8(name), value),
+                 outcome == DeviceProperties::WriteOutcome::Written);
+        QCOMPARE(written.size(),
+                 outcome == DeviceProperties::WriteOutcome::Written ? 2 * round : 0);
+        QCOMPARE(state->property("power").toInt(), power);
+        QCOMPARE(state->property("fixed").toInt(), 3);
+    }
+}
+
+void tst_DeviceProperties::writeByUtf8NameAnnouncesEveryWrite()
+{
+    // A handler as device components have them, which must see every write, also of an
+    // unchanged value, and the latest value after a change.
+    const auto object = create("DeviceProperties { property int power: 50; property bool on; "
+                               "property var seen: []; "
+                               "onPropertyWritten: function(name, value) { "
+                               "seen = seen.concat([name + '=' + value]) } }");
+    auto *state = qobject_cast<DeviceProperties *>(object.get());
+    QVERIFY(state);
+    QSignalSpy changed(state, SIGNAL(powerChanged()));
+
+    using Outcome = DeviceProperties::WriteOutcome;
+    QCOMPARE(state->writeByUtf8Name("power", 50), Outcome::Written);
+    QCOMPARE(state->writeByUtf8Name("power", 50), Outcome::Written);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(state->writeByUtf8Name("on", true), Outcome::Written);
+    QCOMPARE(state->writeByUtf8Name("power", 60), Outcome::Written);
+    QCOMPARE(changed.size(), 1);
+    // A write from elsewhere between two cached writes is overwritten by the next one.
+    state->setProperty("power", 10);
+    QCOMPARE(state->writeByUtf8Name("power", 60), Outcome::Written);
+    QCOMPARE(state->property("power").toInt(), 60);
+    QCOMPARE(state->property("seen").toStringList(),
+             (QStringList{"power=50", "power=50", "on=true", "power=60", "power=60"}));
 }
 
 void tst_DeviceProperties::stateValuesSkipWhatCannotBeWritten()
