@@ -4,8 +4,6 @@
 #include "integration/modbus/modbussite.h"
 #include "storage/systemlogdatabase.h"
 
-#include <QModbusTcpServer>
-
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -50,7 +48,7 @@ ModbusAPIProvider::~ModbusAPIProvider()
     }
     m_thread.quit();
     m_thread.wait();
-    delete m_server;
+    m_server.reset();
 }
 
 bool ModbusAPIProvider::applyMapping(const ModbusMapping &mapping)
@@ -113,9 +111,7 @@ bool ModbusAPIProvider::setServerData(const QModbusDataUnit &unit)
 {
     if (!m_server)
         return false;
-    m_ownWrite = true;
     m_server->setData(unit);
-    m_ownWrite = false;
     return true;
 }
 
@@ -224,15 +220,8 @@ void ModbusAPIProvider::onButtonStatesFullUpdate(const QHash<QUuid, Model::Butto
 void ModbusAPIProvider::onModbusDataWritten(QModbusDataUnit::RegisterType table, int address,
                                             int count)
 {
-    // The groups' own refreshes go through the same map; only a client's write is a request.
-    if (m_ownWrite)
-        return;
-    {
-        QMutexLocker locker(&m_mutex);
-        m_zones.onDataWritten(table, address, count);
-        m_buttons.onDataWritten(table, address, count);
-    }
-    runDeferredChanges();
+    m_zones.onDataWritten(table, address, count);
+    m_buttons.onDataWritten(table, address, count);
 }
 
 void ModbusAPIProvider::startModbusServerInternal()
@@ -245,7 +234,8 @@ void ModbusAPIProvider::startModbusServerInternal()
     const auto modes = m_site.deviceModes();
     const auto buttons = m_site.buttonStates();
 
-    bool listening = false;
+    QString bindAddress;
+    quint16 port = 0;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_mapping.enabled) {
@@ -253,15 +243,14 @@ void ModbusAPIProvider::startModbusServerInternal()
             emit serverStateChanged(false);
             return;
         }
-        m_server = new QModbusTcpServer(this);
-        m_server->setServerAddress(m_mapping.deviceId);
-        m_server->setConnectionParameter(QModbusDevice::NetworkAddressParameter,
-                                         m_mapping.bindAddress);
-        m_server->setConnectionParameter(QModbusDevice::NetworkPortParameter, m_mapping.port);
-        m_server->setMap(buildDataUnitMap(m_mapping.items));
-        listening = m_server->connectDevice();
-        connect(m_server, &QModbusServer::dataWritten, this,
-                &ModbusAPIProvider::onModbusDataWritten);
+        bindAddress = m_mapping.bindAddress;
+        port = quint16(m_mapping.port);
+        m_server = std::make_unique<ModbusTcpRegisterServer>(
+                buildDataUnitMap(m_mapping.items), quint8(m_mapping.deviceId), m_mutex,
+                [this](QModbusDataUnit::RegisterType table, int address, int count) {
+                    onModbusDataWritten(table, address, count);
+                },
+                [this] { runDeferredChanges(); });
 
         setDeviceTypes(types);
         m_properties.resolveTypes();
@@ -278,6 +267,9 @@ void ModbusAPIProvider::startModbusServerInternal()
         m_buttonStates = buttons;
         m_buttons.refresh();
     }
+    // Clients are let in only now, so none sees the zeroed tables of a restart. A server that
+    // cannot listen stays, and its tables keep following the caches until the next mapping.
+    const bool listening = m_server->listen(bindAddress, port);
     emit serverStateChanged(listening);
 }
 
@@ -285,10 +277,9 @@ void ModbusAPIProvider::stopModbusServerInternal()
 {
     if (!m_server)
         return;
-    disconnect(m_server, nullptr, this, nullptr);
-    m_server->disconnectDevice();
-    delete m_server;
-    m_server = nullptr;
+    // Waits for a request being answered; the mutex must not be held here.
+    m_server->stop();
+    m_server.reset();
 }
 
 void ModbusAPIProvider::setDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types)

@@ -4,11 +4,13 @@
 // button states, rewrites the registers whenever a full update of these arrives, and turns
 // client writes to zones and buttons into checked changes through the site, journalled as the
 // user "Modbus". Built in the server instance's thread, it moves itself into a thread of its
-// own, where its slots, the server object and the register groups run; `applyMapping` may be
-// called from any thread.
+// own, where its slots and the register refreshes run; `applyMapping` may be called from any
+// thread. Clients are answered from the register server's own thread (`ModbusTcpRegisterServer`),
+// under the provider's mutex, which is also where their writes reach the register groups.
 #pragma once
 
 #include "integration/modbus/modbusregistergroups.h"
+#include "integration/modbus/modbustcpregisterserver.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
@@ -23,11 +25,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class ModbusSite;
-class QModbusTcpServer;
 class SystemLogDatabase;
 
 class ModbusAPIProvider : public QObject
@@ -48,7 +50,8 @@ public:
     // One block per table, from the lowest to the highest register its items occupy, zeroed.
     static QModbusDataUnitMap buildDataUnitMap(const std::vector<Model::ModbusMapping::MapItem> &items);
 
-    // For the register groups, in the provider's thread.
+    // For the register groups, with the provider's mutex held: in the provider's thread, and
+    // in the register server's thread while it hands over a client write.
     bool setServerData(const QModbusDataUnit &unit);
     std::optional<QModbusDataUnit> readServerData(QModbusDataUnit::RegisterType table, int address,
                                                   int count) const;
@@ -73,18 +76,21 @@ public slots:
     void onDevicesStatesFullUpdate(const QHash<QUuid, Model::DeviceState> &updated);
     void onDeviceModesFullUpdate(const QHash<QUuid, Model::DeviceMode> &modes);
     void onButtonStatesFullUpdate(const QHash<QUuid, Model::ButtonState> &states);
-    void onModbusDataWritten(QModbusDataUnit::RegisterType table, int address, int count);
     void startModbusServerInternal();
     void stopModbusServerInternal();
 
 private:
+    // A client's write, in the register server's thread with the mutex held.
+    void onModbusDataWritten(QModbusDataUnit::RegisterType table, int address, int count);
     void setDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types);
     void runDeferredChanges();
 
     ModbusSite &m_site;
     SystemLogDatabase &m_journal;
     QThread m_thread;
-    QModbusTcpServer *m_server = nullptr;
+    // Created and destroyed in the provider's thread, while the register server's thread is
+    // not running; null while stopped.
+    std::unique_ptr<ModbusTcpRegisterServer> m_server;
     QMutex m_mutex;
     Model::ModbusMapping m_mapping;
     QHash<QUuid, Model::DeviceDescriptor> m_devices;
@@ -95,7 +101,6 @@ private:
     ModbusZoneRegisters m_zones{this};
     ModbusPropertyRegisters m_properties{this};
     ModbusButtonRegisters m_buttons{this};
-    // Set while the groups write registers: the server reports those writes like a client's.
-    bool m_ownWrite = false;
+    // Filled and emptied in the register server's thread only.
     std::vector<std::function<void()>> m_deferredChanges;
 };

@@ -47,6 +47,13 @@ public:
     LibmodbusClient &operator=(const LibmodbusClient &) = delete;
 
     bool isConnected() const { return m_connected; }
+    // For checks that expect no answer at all.
+    void setResponseTimeout(int milliseconds)
+    {
+        if (m_context)
+            modbus_set_response_timeout(m_context, milliseconds / 1000,
+                                        (milliseconds % 1000) * 1000);
+    }
 
     std::optional<QList<quint16>> holding(int address, int count)
     {
@@ -77,6 +84,24 @@ public:
         return m_connected
                 && modbus_write_registers(m_context, address, int(values.size()), values.data())
                 == values.size();
+    }
+    bool maskWriteHolding(int address, quint16 andMask, quint16 orMask)
+    {
+        return m_connected && modbus_mask_write_register(m_context, address, andMask, orMask) == 1;
+    }
+    // Writes first, then reads, in one request.
+    std::optional<QList<quint16>> writeReadHoldings(int writeAddress, const QList<quint16> &values,
+                                                    int readAddress, int count)
+    {
+        if (!m_connected)
+            return std::nullopt;
+        QList<quint16> words(count);
+        if (modbus_write_and_read_registers(m_context, writeAddress, int(values.size()),
+                                            values.data(), readAddress, count, words.data())
+            != count) {
+            return std::nullopt;
+        }
+        return words;
     }
     bool writeCoil(int address, bool on)
     {

@@ -14,6 +14,7 @@
 #include "tarviktest.h"
 
 #include <QMutex>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -168,11 +169,17 @@ private slots:
     void ownRefreshIsNoClientWrite();
     void gapRegistersChangeNothing();
     void coilWritePressesButton();
+    void maskAndWriteReadReachTheZone();
+    void otherUnitIdsGetNoAnswer_data();
+    void otherUnitIdsGetNoAnswer();
+    void framesSplitOrJoinedInSegments();
     void refusedMapKeepsThePreviousOne_data();
     void refusedMapKeepsThePreviousOne();
     void acceptedEdgeMaps_data();
     void acceptedEdgeMaps();
     void disablingStopsAndEnablingRefills();
+    void restartDropsConnectedClients();
+    void portInUseServesNoClient();
     void loadServesOnlyAServableStoredMap();
 
 private:
@@ -482,6 +489,101 @@ void tst_ModbusServer::coilWritePressesButton()
     QCOMPARE(m_site->buttonChanges().back().front().state, std::optional<int>(0));
 }
 
+void tst_ModbusServer::maskAndWriteReadReachTheZone()
+{
+    QVERIFY(apply(siteMap()));
+    auto modbus = client();
+    // (0x002E AND 0) OR 0xFF32: manual at 50.
+    QVERIFY(modbus->maskWriteHolding(10, 0x0000, 0xFF32));
+    QTRY_COMPARE(m_site->oneshots().size(), std::size_t(1));
+    QCOMPARE(m_site->oneshots().back().front().at(1).zones, QSet<QUuid>{zoneA});
+    QCOMPARE(m_site->oneshots().back().front().at(1).propertyValue(u"power"_s)->value,
+             Model::TypedValue::fromInteger(50));
+    // The write comes first and the read sees it.
+    QCOMPARE(modbus->writeReadHoldings(12, {0xFF14}, 10, 3), Words({0xFF32, 0x0000, 0xFF14}));
+    QTRY_COMPARE(m_site->oneshots().size(), std::size_t(2));
+    QCOMPARE(m_site->oneshots().back().front().at(1).zones, QSet<QUuid>{zoneB});
+    QCOMPARE(m_site->oneshots().back().front().at(1).propertyValue(u"power"_s)->value,
+             Model::TypedValue::fromInteger(20));
+    // A write-and-read whose read lies outside the block writes nothing.
+    QVERIFY(!modbus->writeReadHoldings(10, {0x0000}, 13, 1));
+    QCOMPARE(modbus->holding(10, 1), Words({0xFF32}));
+    QTest::qWait(50);
+    QCOMPARE(m_site->oneshots().size(), std::size_t(2));
+    QCOMPARE(modbusEntries().size(), std::size_t(2));
+}
+
+void tst_ModbusServer::otherUnitIdsGetNoAnswer_data()
+{
+    QTest::addColumn<int>("unitId");
+    QTest::newRow("another server") << 1;
+    QTest::newRow("broadcast") << 0;
+    QTest::newRow("255") << 255;
+}
+
+void tst_ModbusServer::otherUnitIdsGetNoAnswer()
+{
+    QFETCH(int, unitId);
+    ModbusMapping mapping = siteMap();
+    mapping.deviceId = 7;
+    QVERIFY(apply(mapping));
+    LibmodbusClient ours(u"127.0.0.1"_s, m_port, 7);
+    QCOMPARE(ours.holding(10, 1), Words({0x002E}));
+
+    LibmodbusClient other(u"127.0.0.1"_s, m_port, unitId);
+    QVERIFY(other.isConnected());
+    other.setResponseTimeout(200);
+    QVERIFY(!other.holding(10, 1));
+    QVERIFY(!other.writeHolding(10, 0xFF32));
+    QVERIFY(!other.writeCoil(7, true));
+    // Nothing was written, and the server still answers its own unit id.
+    QCOMPARE(ours.holding(10, 1), Words({0x002E}));
+    QCOMPARE(ours.coils(7, 1), Words({0}));
+    QVERIFY(m_site->oneshots().empty());
+    QVERIFY(m_site->buttonChanges().empty());
+}
+
+void tst_ModbusServer::framesSplitOrJoinedInSegments()
+{
+    using Bytes = QByteArray;
+    QVERIFY(apply(siteMap()));
+    QTcpSocket raw;
+    raw.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    raw.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(raw.waitForConnected(2000));
+    auto frame = [](quint8 transaction, const Bytes &pdu) {
+        return Bytes("\x00", 1) + char(transaction) + Bytes("\x00\x00\x00", 3)
+                + char(pdu.size() + 1) + char(1) + pdu;
+    };
+    auto answers = [&](qsizetype size) {
+        Bytes received;
+        while (received.size() < size && raw.waitForReadyRead(2000))
+            received += raw.readAll();
+        return received;
+    };
+
+    // Half a request waits for its rest without holding up another client.
+    const Bytes readZone = frame(1, Bytes("\x03\x00\x0A\x00\x01", 5));
+    raw.write(readZone.left(9));
+    QVERIFY(raw.waitForBytesWritten(2000));
+    QTest::qWait(20);
+    QCOMPARE(client()->holding(10, 1), Words({0x002E}));
+    raw.write(readZone.mid(9));
+    QCOMPARE(answers(11), frame(1, Bytes("\x03\x02\x00\x2E", 4)));
+
+    // Several requests in one segment are answered in order; a refused count or an unknown
+    // function costs nothing of the requests behind it.
+    raw.write(frame(2, Bytes("\x03\x00\x0A\x00\x00", 5)) + frame(3, Bytes("\x41", 1))
+              + frame(4, Bytes("\x04\x00\x68\x00\x02", 5))
+              + frame(5, Bytes("\x10\x00\x0A\x00\x02\x02\xFF\x32", 8)));
+    const Bytes expected = frame(2, Bytes("\x83\x03", 2)) + frame(3, Bytes("\xC1\x01", 2))
+            + frame(4, Bytes("\x04\x04\x45\x1A\x50\x00", 6))
+            + frame(5, Bytes("\x90\x03", 2));
+    QCOMPARE(answers(expected.size()), expected);
+    QTest::qWait(50);
+    QVERIFY(m_site->oneshots().empty());
+}
+
 void tst_ModbusServer::refusedMapKeepsThePreviousOne_data()
 {
     QTest::addColumn<QString>("change");
@@ -583,6 +685,32 @@ void tst_ModbusServer::disablingStopsAndEnablingRefills()
     QCOMPARE(m_serverStates.last(), true);
     auto modbus = client();
     QCOMPARE(modbus->holding(10, 1), Words({0xFF2E}));
+}
+
+void tst_ModbusServer::restartDropsConnectedClients()
+{
+    QVERIFY(apply(siteMap()));
+    auto before = client();
+    QCOMPARE(before->holding(10, 1), Words({0x002E}));
+    QVERIFY(apply(siteMap()));
+    QCOMPARE(m_serverStates.last(), true);
+    before->setResponseTimeout(500);
+    QVERIFY(!before->holding(10, 1));
+    QCOMPARE(client()->holding(10, 1), Words({0x002E}));
+}
+
+void tst_ModbusServer::portInUseServesNoClient()
+{
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, m_port));
+    QVERIFY(apply(siteMap()));
+    QCOMPARE(m_serverStates.last(), false);
+    occupant.close();
+    QVERIFY(!client()->isConnected());
+    // The next map binds again.
+    QVERIFY(apply(siteMap()));
+    QCOMPARE(m_serverStates.last(), true);
+    QCOMPARE(client()->holding(10, 1), Words({0x002E}));
 }
 
 void tst_ModbusServer::loadServesOnlyAServableStoredMap()

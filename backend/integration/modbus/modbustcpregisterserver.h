@@ -1,0 +1,66 @@
+// The Modbus TCP server under `ModbusAPIProvider`: holds the register tables of one register map
+// and answers clients with libmodbus from a thread of its own (poll over the listening socket
+// and the connections), one complete request at a time per connection, so a slow or silent
+// client never holds up the others. Requests for another unit identifier are dropped without
+// an answer. Every request is answered while the owner's lock is held, and a client write that
+// changed a table is reported to the owner under that same lock, before the next request is
+// answered. Built, filled and stopped in the provider's thread; `setData` and `data` run there
+// with the owner's lock held.
+#pragma once
+
+#include <QModbusDataUnit>
+#include <QModbusDataUnitMap>
+#include <QString>
+
+#include <functional>
+#include <thread>
+
+class QMutex;
+struct _modbus;
+struct _modbus_mapping_t;
+
+class ModbusTcpRegisterServer
+{
+public:
+    // Called in the server's thread with the owner's lock held, after a client write.
+    using WriteHandler
+            = std::function<void(QModbusDataUnit::RegisterType table, int address, int count)>;
+    // Called in the server's thread once the lock is released again after such a write.
+    using AfterWrite = std::function<void()>;
+
+    // The tables are zeroed blocks shaped like `map`; the lock guards them.
+    ModbusTcpRegisterServer(const QModbusDataUnitMap &map, quint8 unitId, QMutex &lock,
+                            WriteHandler written, AfterWrite afterWrite);
+    // Stops serving and closes every connection.
+    ~ModbusTcpRegisterServer();
+    ModbusTcpRegisterServer(const ModbusTcpRegisterServer &) = delete;
+    ModbusTcpRegisterServer &operator=(const ModbusTcpRegisterServer &) = delete;
+
+    // Listens on a numeric address (IPv4 or IPv6) and starts serving; false when the address
+    // cannot be bound. Call it without holding the lock.
+    bool listen(const QString &address, quint16 port);
+    // Closes the listening socket and every connection and waits for the server's thread.
+    // Call it without holding the lock.
+    void stop();
+
+    // With the lock held: write or read a unit that lies wholly inside one table's block.
+    bool setData(const QModbusDataUnit &unit);
+    bool data(QModbusDataUnit *unit) const;
+
+private:
+    struct Client;
+
+    void serve();
+    bool readClient(Client &client);
+    bool answer(int socket, const quint8 *frame, int length);
+
+    quint8 m_unitId;
+    QMutex &m_lock;
+    WriteHandler m_written;
+    AfterWrite m_afterWrite;
+    _modbus *m_context = nullptr;
+    _modbus_mapping_t *m_tables = nullptr;
+    int m_listener = -1;
+    int m_wake = -1;
+    std::thread m_thread;
+};
