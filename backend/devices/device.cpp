@@ -217,10 +217,13 @@ void Device::setUrl(const QUrl &url)
 
 void Device::setDescriptor(const Model::DeviceDescriptor &descriptor)
 {
+    const bool uidReplaced = m_uid != descriptor.uid;
     m_url = descriptor.url;
     m_uid = descriptor.uid;
     m_version = descriptor.version;
     m_address = descriptor.address;
+    if (uidReplaced)
+        uidReplacedQuietly();
     applyPersistentData(descriptor.persistentData);
 }
 

@@ -153,6 +153,10 @@ public:
     // map; false when there is no such function.
     bool invokeFunction(const QByteArray &name, const QVariantMap &arguments);
 
+protected:
+    // The uid was replaced without a signal (setDescriptor).
+    virtual void uidReplacedQuietly() { }
+
 signals:
     void uidChanged();
     void zoneUidChanged();

@@ -2,6 +2,9 @@
 
 #include "devices/devicegateway.h"
 #include "devices/devicescontrollerbase.h"
+#include "devices/gatewayreports.h"
+
+#include <algorithm>
 
 EndDevice::EndDevice(QObject *parent)
     : Device(parent)
@@ -12,6 +15,10 @@ EndDevice::~EndDevice()
 {
     if (m_router)
         m_router->detachDevice(uid());
+    for (const QPointer<GatewayReports> &reports : m_reports) {
+        if (reports)
+            reports->remove(this);
+    }
 }
 
 void EndDevice::init(DevicesControllerBase *controller, FaultsController *faultsController,
@@ -28,6 +35,29 @@ void EndDevice::init(DevicesControllerBase *controller, FaultsController *faults
     connect(this, &EndDevice::deviceTypeChanged, this, &EndDevice::onDeviceTypeChanged);
     connect(this, &Device::persistentDataChanged, this, &EndDevice::onPersistentPropertiesChanged);
     connect(this, &Device::addressChanged, this, &EndDevice::onAddressChanged);
+    connect(this, &Device::uidChanged, this, &EndDevice::rekeyReports);
+}
+
+void EndDevice::uidReplacedQuietly()
+{
+    rekeyReports();
+}
+
+void EndDevice::rekeyReports()
+{
+    for (const QPointer<GatewayReports> &reports : m_reports) {
+        if (reports)
+            reports->rekey(this);
+    }
+}
+
+quint8 EndDevice::flagBits() const
+{
+    return quint8((m_broken ? BrokenBit : 0) | (m_duplicate ? DuplicateBit : 0)
+                  | (m_powerLoss ? PowerLossBit : 0)
+                  | (m_invalidConfiguration ? InvalidConfigurationBit : 0)
+                  | (m_corruptData ? CorruptDataBit : 0)
+                  | (m_routerDisconnected ? RouterDisconnectedBit : 0));
 }
 
 bool EndDevice::setLampPower(double power)
@@ -110,6 +140,10 @@ void EndDevice::changeFlag(Flag flag, bool value, void (EndDevice::*changed)())
     if (this->*flag == value)
         return;
     this->*flag = value;
+    for (const QPointer<GatewayReports> &reports : m_reports) {
+        if (reports)
+            reports->noteFlags(this);
+    }
     emit(this->*changed)();
     updateSuggestedFault();
 }
@@ -145,29 +179,25 @@ QObject *EndDevice::routerObject() const
 
 void EndDevice::connectToRouter()
 {
-    QObject *gateway = routerObject();
-    if (!gateway)
+    GatewayReports *reports = GatewayReports::of(routerObject());
+    if (!reports)
         return;
-    connect(gateway, SIGNAL(incomingDataChanged(QUuid, QString, QVariant)), this,
-            SLOT(onIncomingDataChanged(QUuid, QString, QVariant)));
-    connect(gateway, SIGNAL(rssiChanged(QUuid, int)), this, SLOT(onRssiChanged(QUuid, int)));
-    connect(gateway, SIGNAL(deviceNoResponse(QUuid, bool)), this, SLOT(onNoResponse(QUuid, bool)));
-    connect(gateway, SIGNAL(deviceBroken(QUuid, bool)), this, SLOT(onBrokenChanged(QUuid, bool)));
-    connect(gateway, SIGNAL(devicePowerLoss(QUuid, bool)), this, SLOT(onPowerLoss(QUuid, bool)));
-    connect(gateway, SIGNAL(deviceDuplicate(QUuid, bool)), this, SLOT(onDuplicate(QUuid, bool)));
-    connect(gateway, SIGNAL(deviceInvalidConfiguration(QUuid, bool)), this,
-            SLOT(onInvalidConfiguration(QUuid, bool)));
-    connect(gateway, SIGNAL(deviceCorruptData(QUuid, bool)), this,
-            SLOT(onCorruptData(QUuid, bool)));
-    connect(gateway, SIGNAL(deviceRouterDisconnected(QUuid, bool)), this,
-            SLOT(onRouterDisconnected(QUuid, bool)));
-    connect(gateway, SIGNAL(aboutToBeRemoved()), this, SLOT(onRouterRemoved()));
+    reports->add(this);
+    std::erase_if(m_reports, [](const QPointer<GatewayReports> &r) { return r.isNull(); });
+    if (std::find(m_reports.cbegin(), m_reports.cend(), reports) == m_reports.cend())
+        m_reports.emplace_back(reports);
 }
 
 void EndDevice::disconnectFromRouter()
 {
-    if (QObject *gateway = routerObject())
-        disconnect(gateway, nullptr, this, nullptr);
+    QObject *gateway = routerObject();
+    if (!gateway)
+        return;
+    if (GatewayReports *reports = GatewayReports::find(gateway)) {
+        reports->remove(this);
+        std::erase(m_reports, reports);
+    }
+    disconnect(gateway, nullptr, this, nullptr);
 }
 
 void EndDevice::onRadioUidChanged()

@@ -9,14 +9,17 @@
 #include "devices/devicestatistics.h"
 #include "model/fault.h"
 
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 class DeviceGateway;
+class GatewayReports;
 
 class EndDevice : public Device
 {
@@ -80,8 +83,9 @@ public:
     void setCorruptData(bool corrupt);
     void setRouterDisconnected(bool disconnected);
 
-    // Connects the gateway's reports to this device; subclasses that follow more of the
-    // gateway extend both and call these first.
+    // Binds the gateway's reports to this device; subclasses that follow more of the
+    // gateway extend both and call these first. Disconnecting also cuts every direct
+    // connection from the gateway object to this device.
     virtual void connectToRouter();
     virtual void disconnectFromRouter();
 
@@ -119,15 +123,31 @@ protected slots:
 
 protected:
     QObject *routerObject() const;
+    void uidReplacedQuietly() override;
 
 private:
+    friend class GatewayReports;
     using Flag = bool EndDevice::*;
+    // The flags that signal only changes, as bits, for the gateway reports' copy.
+    enum FlagBit : quint8 {
+        BrokenBit = 1,
+        DuplicateBit = 2,
+        PowerLossBit = 4,
+        InvalidConfigurationBit = 8,
+        CorruptDataBit = 16,
+        RouterDisconnectedBit = 32,
+    };
+    quint8 flagBits() const;
+    void rekeyReports();
     // Stores a different value, emits its signal, then the suggested fault.
     void changeFlag(Flag flag, bool value, void (EndDevice::*changed)());
     void updateSuggestedFault();
     void attach();
 
     std::shared_ptr<DeviceGateway> m_router;
+    // Where the device gets gateway reports: usually one; a removed gateway's stays
+    // until that gateway object ends, as its connections would.
+    std::vector<QPointer<GatewayReports>> m_reports;
     DeviceType m_deviceType = DeviceType::None;
     int m_rssi = 0;
     bool m_broken = false;

@@ -9,6 +9,7 @@
 #include "tarviktest.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include <memory>
 
@@ -58,6 +59,15 @@ private slots:
     void signalStrengthClearsNoResponse();
     void gatewayRemoval();
     void destructionDetaches();
+    void reportsReachOnlyTheirDevice_data();
+    void reportsReachOnlyTheirDevice();
+    void removalReachesEveryBoundDeviceInOrder();
+    void sharedUidInBindingOrder();
+    void deviceGoneDuringReport();
+    void reportsFollowUidChange();
+    void reportsMeetFlagsSetElsewhere_data();
+    void reportsMeetFlagsSetElsewhere();
+    void reportsFromAnotherThreadArriveQueued();
     void registerConversions_data();
     void registerConversions();
     void modbusRegistersReachTheScriptForm();
@@ -66,7 +76,8 @@ private slots:
 private:
     std::unique_ptr<EndDevice> makeDevice(const QUuid &radioUid,
                                           Device::DeviceType type = Device::DeviceType::Lamp,
-                                          std::unique_ptr<EndDevice> device = nullptr);
+                                          std::unique_ptr<EndDevice> device = nullptr,
+                                          const QUuid &uid = deviceUid);
 
     std::unique_ptr<FaultsRegister> faults;
     std::unique_ptr<GatewayDirectory> directory;
@@ -94,13 +105,14 @@ void tst_EndDevice::cleanup()
 }
 
 std::unique_ptr<EndDevice> tst_EndDevice::makeDevice(const QUuid &radioUid, Device::DeviceType type,
-                                                     std::unique_ptr<EndDevice> device)
+                                                     std::unique_ptr<EndDevice> device,
+                                                     const QUuid &uid)
 {
     if (!device)
         device = std::make_unique<EndDevice>();
     device->setDeviceType(type);
     device->init(directory.get(), &faults->faults, {}, {}, QUrl(QStringLiteral("Lamp.qml")),
-                 deviceUid, QUuid(), 1, Model::TypedValue::fromInteger(5), radioUid);
+                 uid, QUuid(), 1, Model::TypedValue::fromInteger(5), radioUid);
     return device;
 }
 
@@ -274,6 +286,163 @@ void tst_EndDevice::destructionDetaches()
     a->calls.clear();
     device.reset();
     QCOMPARE(a->calls, (QStringList{QStringLiteral("detach %1").arg(deviceUid.toString())}));
+}
+
+void tst_EndDevice::reportsReachOnlyTheirDevice_data()
+{
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QByteArray>("flag");
+    QTest::addRow("broken") << QByteArray("deviceBroken") << QByteArray("broken");
+    QTest::addRow("power loss") << QByteArray("devicePowerLoss") << QByteArray("powerLoss");
+    QTest::addRow("duplicate") << QByteArray("deviceDuplicate") << QByteArray("duplicate");
+    QTest::addRow("no response") << QByteArray("deviceNoResponse") << QByteArray("noResponse");
+    QTest::addRow("invalid configuration")
+            << QByteArray("deviceInvalidConfiguration") << QByteArray("invalidConfiguration");
+    QTest::addRow("corrupt data") << QByteArray("deviceCorruptData") << QByteArray("corruptData");
+    QTest::addRow("gateway disconnected")
+            << QByteArray("deviceRouterDisconnected") << QByteArray("routerDisconnected");
+}
+
+// Many devices on one gateway: a report changes the device of its uid and no other, on
+// that gateway or another one.
+void tst_EndDevice::reportsReachOnlyTheirDevice()
+{
+    QFETCH(QByteArray, signal);
+    QFETCH(QByteArray, flag);
+    std::vector<std::unique_ptr<EndDevice>> onA;
+    for (int i = 0; i < 5; ++i)
+        onA.push_back(makeDevice(gatewayA, Device::DeviceType::Lamp, nullptr, QUuid::createUuid()));
+    const auto onB = makeDevice(gatewayB, Device::DeviceType::Lamp, nullptr, onA[2]->uid());
+    QVERIFY(QMetaObject::invokeMethod(a, signal.constData(), Qt::DirectConnection,
+                                      Q_ARG(QUuid, onA[2]->uid()), Q_ARG(bool, true)));
+    for (std::size_t i = 0; i < onA.size(); ++i)
+        QCOMPARE(onA[i]->property(flag.constData()).toBool(), i == 2);
+    QVERIFY(!onB->property(flag.constData()).toBool());
+
+    QSignalSpy data(onA[4].get(), &EndDevice::incomingDataChanged);
+    emit a->incomingDataChanged(onA[4]->uid(), QStringLiteral("lux"), 7);
+    emit a->rssiChanged(onA[4]->uid(), -55);
+    QCOMPARE(data.size(), 1);
+    QCOMPARE(onA[4]->rssi(), -55);
+    QCOMPARE(onA[3]->rssi(), 0);
+}
+
+void tst_EndDevice::removalReachesEveryBoundDeviceInOrder()
+{
+    std::vector<std::unique_ptr<EndDevice>> onA;
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        onA.push_back(makeDevice(gatewayA, Device::DeviceType::Lamp, nullptr, QUuid::createUuid()));
+        connect(onA.back().get(), &EndDevice::routerChanged, this,
+                [&order, i] { order << QString::number(i); });
+    }
+    const auto onB = makeDevice(gatewayB, Device::DeviceType::Lamp, nullptr, QUuid::createUuid());
+    // A device that left the gateway hears nothing of its removal.
+    onA[1]->setRadioUid(gatewayB);
+    order.clear();
+    a->notifyAboutToBeRemoved();
+    QCOMPARE(order, (QStringList{"0", "2", "3"}));
+    QVERIFY(onA[0]->noRouter());
+    QVERIFY(!onA[1]->noRouter());
+    QVERIFY(!onB->noRouter());
+}
+
+// Two objects of one uid on a gateway (a probe object beside the live one) both hear the
+// reports of that uid, the earlier bound first.
+void tst_EndDevice::sharedUidInBindingOrder()
+{
+    const auto first = makeDevice(gatewayA);
+    const auto second = makeDevice(gatewayA);
+    QStringList order;
+    connect(first.get(), &EndDevice::brokenChanged, this, [&order] { order << "first"; });
+    connect(second.get(), &EndDevice::brokenChanged, this, [&order] { order << "second"; });
+    emit a->deviceBroken(deviceUid, true);
+    QCOMPARE(order, (QStringList{"first", "second"}));
+}
+
+// A report's handler may destroy another device of the same uid: that one is not called.
+void tst_EndDevice::deviceGoneDuringReport()
+{
+    const auto first = makeDevice(gatewayA);
+    auto second = makeDevice(gatewayA);
+    connect(first.get(), &EndDevice::brokenChanged, this, [&second] { second.reset(); });
+    emit a->deviceBroken(deviceUid, true);
+    QVERIFY(first->broken());
+    QVERIFY(!second);
+    // Gone devices are no longer bound either.
+    emit a->deviceBroken(deviceUid, false);
+    QVERIFY(!first->broken());
+    a->notifyAboutToBeRemoved();
+    QVERIFY(first->noRouter());
+}
+
+void tst_EndDevice::reportsFollowUidChange()
+{
+    const auto device = makeDevice(gatewayA);
+    const QUuid renamed = QUuid::createUuid();
+    device->setUid(renamed);
+    emit a->deviceBroken(deviceUid, true);
+    QVERIFY(!device->broken());
+    emit a->deviceBroken(renamed, true);
+    QVERIFY(device->broken());
+}
+
+void tst_EndDevice::reportsMeetFlagsSetElsewhere_data()
+{
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QByteArray>("flag");
+    QTest::addRow("broken") << QByteArray("deviceBroken") << QByteArray("broken");
+    QTest::addRow("duplicate") << QByteArray("deviceDuplicate") << QByteArray("duplicate");
+    QTest::addRow("gateway disconnected")
+            << QByteArray("deviceRouterDisconnected") << QByteArray("routerDisconnected");
+}
+
+// A flag the script or the object itself set is cleared by the gateway's next report,
+// and a report of the value the flag has already signals nothing.
+void tst_EndDevice::reportsMeetFlagsSetElsewhere()
+{
+    QFETCH(QByteArray, signal);
+    QFETCH(QByteArray, flag);
+    const auto device = makeDevice(gatewayA);
+    const auto report = [&](bool on) {
+        return QMetaObject::invokeMethod(a, signal.constData(), Qt::DirectConnection,
+                                         Q_ARG(QUuid, deviceUid), Q_ARG(bool, on));
+    };
+    QSignalSpy suggested(device.get(), &EndDevice::suggestedFaultChanged);
+    QVERIFY(device->setProperty(flag.constData(), true));
+    QCOMPARE(suggested.size(), 1);
+    QVERIFY(report(true));
+    QCOMPARE(suggested.size(), 1);
+    QVERIFY(report(false));
+    QVERIFY(!device->property(flag.constData()).toBool());
+    QCOMPARE(suggested.size(), 2);
+    // The same through a quiet uid replacement.
+    Model::DeviceDescriptor replaced = device->descriptor();
+    replaced.uid = QUuid::createUuid();
+    device->setDescriptor(replaced);
+    QVERIFY(QMetaObject::invokeMethod(a, signal.constData(), Qt::DirectConnection,
+                                      Q_ARG(QUuid, replaced.uid), Q_ARG(bool, true)));
+    QVERIFY(device->property(flag.constData()).toBool());
+    QVERIFY(report(false));
+    QVERIFY(device->property(flag.constData()).toBool());
+}
+
+// A gateway that reports from another thread reaches the device in the device's thread.
+void tst_EndDevice::reportsFromAnotherThreadArriveQueued()
+{
+    const auto device = makeDevice(gatewayA);
+    QThread *deviceThread = nullptr;
+    connect(device.get(), &EndDevice::brokenChanged, this,
+            [&deviceThread] { deviceThread = QThread::currentThread(); }, Qt::DirectConnection);
+    std::unique_ptr<QThread> reporter(QThread::create([this] {
+        emit a->deviceBroken(deviceUid, true);
+        emit a->deviceBroken(QUuid::createUuid(), true);
+    }));
+    reporter->start();
+    QVERIFY(reporter->wait(10000));
+    QVERIFY(!device->broken());
+    QTRY_VERIFY(device->broken());
+    QCOMPARE(deviceThread, QThread::currentThread());
 }
 
 void tst_EndDevice::registerConversions_data()
