@@ -240,10 +240,40 @@ void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
         }
     }
 
-    const ApiConnection connection = connectionOf(frames.first(), origin);
-    m_pool.start([this, frames, delimiter, connection] {
-        processRequest(frames, delimiter, connection);
-    });
+    queueRequest({frames, delimiter, connectionOf(frames.first(), origin)});
+}
+
+void JsonMqCommunicator::queueRequest(PendingRequest &&request)
+{
+    bool startDrainer = false;
+    {
+        QMutexLocker locker(&m_inboxMutex);
+        m_inbox.push_back(std::move(request));
+        // A request never waits behind a slow one while the pool has a thread for it.
+        if (qsizetype(m_inbox.size()) > m_freeDrainers && m_drainers < m_pool.maxThreadCount()) {
+            ++m_drainers;
+            ++m_freeDrainers;
+            startDrainer = true;
+        }
+    }
+    if (startDrainer)
+        m_pool.start([this] { drainRequests(); });
+}
+
+void JsonMqCommunicator::drainRequests()
+{
+    QMutexLocker locker(&m_inboxMutex);
+    while (!m_inbox.empty()) {
+        const PendingRequest request = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        --m_freeDrainers;
+        locker.unlock();
+        processRequest(request.frames, request.delimiter, request.connection);
+        locker.relock();
+        ++m_freeDrainers;
+    }
+    --m_freeDrainers;
+    --m_drainers;
 }
 
 void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
@@ -310,10 +340,10 @@ void JsonMqCommunicator::sendReplies()
     }
     if (!m_requestSocket || !m_requestSocket->isValid())
         return;
-    for (const zmqqt::Frames &frames : std::as_const(replies)) {
-        handleSendResult(m_requestSocket->sendMultipart(frames, zmqqt::Socket::DontWait),
-                         "reply");
-    }
+    const QList<zmqqt::SendResult> results
+            = m_requestSocket->sendEach(replies, zmqqt::Socket::DontWait);
+    for (const zmqqt::SendResult &result : results)
+        handleSendResult(result, "reply");
 }
 
 void JsonMqCommunicator::handleSendResult(const zmqqt::SendResult &result, const char *what)

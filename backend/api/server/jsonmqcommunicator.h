@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,15 @@ private:
     void onSubscription(const zmqqt::Frames &frames);
     void onConnectionEvent(quint16 event, quint32 value);
     ApiConnection connectionOf(const QByteArray &identity, const zmqqt::Origin &origin);
+    struct PendingRequest
+    {
+        zmqqt::Frames frames;
+        qsizetype delimiter = 0;
+        ApiConnection connection;
+    };
+
+    void queueRequest(PendingRequest &&request);
+    void drainRequests();
     void processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
                         const ApiConnection &connection);
     void sendReplies();
@@ -133,6 +143,14 @@ private:
     // Communicator's thread only: when each peer's last malformed message was logged.
     QHash<QByteArray, qint64> m_malformedLogged;
     qint64 m_sendFailureLogged = 0;
+
+    // Requests read and not yet taken up by a pool task. A task takes one request after
+    // another until none is left, so that a busy pool is not woken once per request; a new
+    // task starts whenever more requests wait than tasks are free to take them.
+    QMutex m_inboxMutex;
+    std::deque<PendingRequest> m_inbox;
+    int m_drainers = 0;
+    int m_freeDrainers = 0;
 
     // Replies the pool has finished and the communicator's thread has yet to send.
     QMutex m_outboxMutex;

@@ -14,16 +14,12 @@
 
 namespace zmqqt {
 
-namespace {
-
-struct ReadMessage
+struct Context::ReadMessage
 {
     QPointer<Socket> socket;
     Frames frames;
     Origin origin;
 };
-
-} // namespace
 
 Context::Context(int ioThreads, QObject *parent)
     : QObject(parent)
@@ -37,7 +33,9 @@ Context::Context(int ioThreads, QObject *parent)
     zmq_ctx_set(m_handle, ZMQ_MAX_SOCKETS, 1023);
     m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
-    connect(m_timer.get(), &QTimer::timeout, this, &Context::poll, Qt::QueuedConnection);
+    // The pass runs straight from the timer: a queued call would cost one more turn of the
+    // event loop for every pass.
+    connect(m_timer.get(), &QTimer::timeout, this, &Context::poll);
 }
 
 Context::~Context()
@@ -49,7 +47,6 @@ Context::~Context()
     m_notifiers.clear();
     {
         QMutexLocker locker(&m_mutex);
-        m_items.clear();
         zmq_ctx_shutdown(m_handle);
         for (Socket *socket : std::as_const(m_sockets))
             socket->forgetHandle();
@@ -81,7 +78,6 @@ void Context::registerSocket(Socket *socket)
         if (m_sockets.contains(socket))
             return;
         m_sockets.append(socket);
-        m_items.push_back(zmq_pollitem_t{socket->handle(), 0, ZMQ_POLLIN, 0});
     }
     if (QThread::currentThread() == thread()) {
         addNotifier(socket);
@@ -105,7 +101,6 @@ void Context::unregisterSocket(Socket *socket)
         if (index < 0)
             return;
         m_sockets.removeAt(index);
-        m_items.erase(m_items.begin() + index);
         m_readFirst.removeOne(socket);
     }
     removeNotifier(socket);
@@ -130,7 +125,12 @@ void Context::addNotifier(Socket *socket)
     if (zmq_getsockopt(socket->handle(), ZMQ_FD, &fd, &size) != 0 || fd < 0)
         return;
     auto *notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read);
-    connect(notifier, &QSocketNotifier::activated, this, &Context::schedulePoll);
+    // A readable socket is read in this same turn of the event loop, and only it: the
+    // others have notifiers of their own.
+    connect(notifier, &QSocketNotifier::activated, this, [this, socket] {
+        if (m_polling)
+            pass(socket);
+    });
     m_notifiers.insert(socket, notifier);
 }
 
@@ -162,34 +162,29 @@ void Context::schedulePoll()
 
 void Context::rearm(int ms)
 {
-    if (m_polling)
+    // A pass already due sooner, asked for by a send meanwhile, stays.
+    if (m_polling && (!m_timer->isActive() || m_timer->remainingTime() > ms))
         m_timer->start(ms);
 }
 
 void Context::poll()
 {
+    pass(nullptr);
+}
+
+void Context::pass(Socket *only)
+{
+    if (m_inPass) {
+        m_passDeferred = true;
+        return;
+    }
     std::vector<ReadMessage> read;
+    bool capped = false;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_items.empty()) {
-            locker.unlock();
-            rearm(IdlePollMs);
-            return;
-        }
-        for (zmq_pollitem_t &item : m_items)
-            item.revents = 0;
-        const int ready = zmq_poll(m_items.data(), int(m_items.size()), 0);
-        if (ready < 0) {
-            try {
-                throw zmq::error_t();
-            } catch (const zmq::error_t &error) {
-                qWarning() << "ZMQ Poll Exception" << error.num() << error.what();
-            }
-            locker.unlock();
-            rearm(IdlePollMs);
-            return;
-        }
-        if (ready == 0) {
+        if (m_sockets.empty() || (only && !m_sockets.contains(only)))
+            only = nullptr;
+        if (m_sockets.empty()) {
             locker.unlock();
             rearm(IdlePollMs);
             return;
@@ -198,39 +193,86 @@ void Context::poll()
             Origin origin;
             ReceiveResult result = socket->receiveMultipart(
                     Socket::DontWait, socket->reportsOrigin() ? &origin : nullptr);
+            if (result.status == Status::Error)
+                qWarning() << "ZMQ receive failed" << result.errorNumber << result.errorText;
             return std::pair{std::move(result), std::move(origin)};
         };
-        const auto drainFirst = [&] {
+        const auto drainFirst = [&](std::vector<ReadMessage> &into) {
             for (Socket *socket : std::as_const(m_readFirst)) {
                 for (;;) {
                     auto [result, origin] = receive(socket);
                     if (result.failed())
                         break;
-                    read.push_back({socket, std::move(result.payload), std::move(origin)});
+                    into.push_back({socket, std::move(result.payload), std::move(origin)});
                 }
             }
         };
-        drainFirst();
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (!(m_items[i].revents & ZMQ_POLLIN) || m_readFirst.contains(m_sockets[i]))
+        // Each socket is simply read until it has nothing more: a receive that finds
+        // nothing costs what asking for the socket's events would, and a poll of all of
+        // them first would only add to that. A pass for one socket other than the
+        // first-read ones skips their first read: what they hold is read after its
+        // messages and handed out ahead of them anyway.
+        if (!only || m_readFirst.contains(only))
+            drainFirst(read);
+        for (Socket *socket : std::as_const(m_sockets)) {
+            if (m_readFirst.contains(socket) || (only && socket != only))
                 continue;
-            for (;;) {
-                auto [result, origin] = receive(m_sockets[i]);
+            const size_t batchStart = read.size();
+            for (int count = 0;; ++count) {
+                if (count == MaxBatch) {
+                    capped = true;
+                    break;
+                }
+                auto [result, origin] = receive(socket);
                 if (result.failed())
                     break;
-                // What the first-read sockets report may have happened just before this
-                // message was queued (a monitor's "accepted" for the connection that sent
-                // it), yet reached their pipe after the drain above: read them again so
-                // that it is handled first.
-                drainFirst();
-                read.push_back({m_sockets[i], std::move(result.payload), std::move(origin)});
+                read.push_back({socket, std::move(result.payload), std::move(origin)});
             }
+            if (read.size() == batchStart || m_readFirst.isEmpty())
+                continue;
+            // What the first-read sockets report may have happened just before one of these
+            // messages was queued (a monitor's "accepted" for the connection that sent it),
+            // yet reached their pipe after the drain above: read them again now that the
+            // messages are read, and hand what they report out ahead of the messages. An
+            // event is never handled after a message that followed it; one that followed a
+            // message of the batch is only handled earlier than it happened.
+            std::vector<ReadMessage> late;
+            drainFirst(late);
+            read.insert(read.begin() + qsizetype(batchStart), std::make_move_iterator(late.begin()),
+                        std::make_move_iterator(late.end()));
         }
     }
+    if (read.empty()) {
+        rearm(IdlePollMs);
+        return;
+    }
+    QPointer<Context> alive(this);
+    deliver(read);
+    if (!alive)
+        return;
+    // Every socket was read until it had nothing more, so its notifier tells of what comes
+    // next. One that had more than a pass takes is read again after a turn of the event
+    // loop, so that replies queued meanwhile go out between passes.
+    const bool deferred = std::exchange(m_passDeferred, false);
+    rearm(capped || deferred ? 0 : IdlePollMs);
+}
+
+void Context::deliver(std::vector<ReadMessage> &read)
+{
+    // Handlers in this thread are called straight away, in the order the messages were read;
+    // a socket of another thread gets its messages as queued calls, in the same order.
+    const QPointer<Context> alive(this);
+    m_inPass = true;
     for (ReadMessage &message : read) {
         Socket *socket = message.socket;
         if (!socket)
             continue;
+        if (socket->thread() == QThread::currentThread()) {
+            socket->deliver(message.frames, message.origin);
+            if (!alive)
+                return;
+            continue;
+        }
         QMetaObject::invokeMethod(
                 socket,
                 [socket, frames = std::move(message.frames), origin = std::move(message.origin)] {
@@ -238,9 +280,7 @@ void Context::poll()
                 },
                 Qt::QueuedConnection);
     }
-    // Back through the event loop rather than looping here, so that replies queued for
-    // these sockets go out between passes.
-    rearm(read.empty() ? IdlePollMs : 0);
+    m_inPass = false;
 }
 
 } // namespace zmqqt

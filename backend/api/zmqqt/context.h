@@ -1,7 +1,8 @@
 // One ZeroMQ context and the poll loop of every socket made in it: the loop runs in the
 // context's thread (which needs an event loop), reads every complete message of a readable
-// socket and hands it to the socket object as a queued signal. It never blocks: a socket
-// becoming readable wakes it at once, and idle it looks every 10 ms as well.
+// socket and hands it to the socket object as a signal (queued for a socket of another
+// thread). It never blocks: a socket becoming readable wakes it at once, and idle it looks
+// every 10 ms as well.
 // Sockets may register and unregister from any thread; reading happens in the context's.
 #pragma once
 
@@ -28,6 +29,8 @@ class Context : public QObject
 
 public:
     static constexpr int IdlePollMs = 10;
+    // Messages read from one socket in one pass before the others get their turn.
+    static constexpr int MaxBatch = 256;
 
     // Throws zmq::error_t when libzmq cannot make a context.
     explicit Context(int ioThreads = 1, QObject *parent = nullptr);
@@ -44,9 +47,10 @@ public:
 
     void registerSocket(Socket *socket);
     void unregisterSocket(Socket *socket);
-    // Each pass reads this socket before the others, whether the poll saw it readable or
-    // not: a socket monitor's events then arrive before what the monitored socket read in
-    // the same pass (a connection's end before the next connection's first message).
+    // Each pass reads this socket before the others, and again after reading another one's
+    // messages, handing what it read out ahead of those: a socket monitor's events then
+    // arrive before what the monitored socket read in the same pass (a connection's end
+    // before the next connection's first message).
     void readFirst(Socket *socket);
 
     // A pass as soon as the context's thread is free; sockets call it after sending, since
@@ -61,15 +65,23 @@ private:
     void addNotifier(Socket *socket);
     void removeNotifier(Socket *socket);
 
+    // One pass: reads every socket, or `only` that one (and the first-read sockets).
+    void pass(Socket *only);
+    struct ReadMessage;
+    void deliver(std::vector<ReadMessage> &read);
+
     void *m_handle = nullptr;
-    // Guards the poll list, the socket list and the read-first marks.
+    // Guards the socket list and the read-first marks.
     QMutex m_mutex;
-    std::vector<zmq_pollitem_t> m_items;
-    QList<Socket *> m_sockets; // index-aligned with m_items
+    QList<Socket *> m_sockets;
     QList<Socket *> m_readFirst;
     QHash<Socket *, QSocketNotifier *> m_notifiers; // context's thread only
     std::unique_ptr<QTimer> m_timer;
     bool m_polling = false;
+    // Set while a pass hands its messages out: a handler that spins a nested event loop must
+    // not start a pass that would overtake the messages still to come.
+    bool m_inPass = false;
+    bool m_passDeferred = false;
 };
 
 } // namespace zmqqt

@@ -137,7 +137,7 @@ SendResult Socket::receive(zmq::message_t &message, int flags)
     return resultOf<Nothing>(zmq_msg_recv(message.handle(), m_handle, flags));
 }
 
-SendResult Socket::sendMultipart(const Frames &frames, int flags)
+SendResult Socket::sendFrames(const Frames &frames, int flags)
 {
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const bool last = i == frames.size() - 1;
@@ -148,9 +148,37 @@ SendResult Socket::sendMultipart(const Frames &frames, int flags)
         if (result.failed())
             return result;
     }
-    if (m_context && !frames.isEmpty())
-        m_context->schedulePoll();
     return {};
+}
+
+void Socket::checkReadable()
+{
+    if (!m_context)
+        return;
+    int events = 0;
+    size_t size = sizeof(events);
+    // When the socket cannot tell, the context reads it to find out.
+    if (zmq_getsockopt(m_handle, ZMQ_EVENTS, &events, &size) != 0 || (events & ZMQ_POLLIN))
+        m_context->schedulePoll();
+}
+
+SendResult Socket::sendMultipart(const Frames &frames, int flags)
+{
+    const SendResult result = sendFrames(frames, flags);
+    if (!result.failed() && m_context && !frames.isEmpty())
+        m_context->schedulePoll();
+    return result;
+}
+
+QList<SendResult> Socket::sendEach(const QList<Frames> &messages, int flags)
+{
+    QList<SendResult> results;
+    results.reserve(messages.size());
+    for (const Frames &frames : messages)
+        results.append(sendFrames(frames, flags));
+    if (!messages.isEmpty())
+        checkReadable();
+    return results;
 }
 
 ReceiveResult Socket::receiveMultipart(int flags, Origin *origin)

@@ -75,6 +75,10 @@ public:
     // Stops at the first frame that fails; frames sent before it stay sent. An empty list
     // sends nothing.
     SendResult sendMultipart(const Frames &frames, int flags = 0);
+    // Sends each message in turn, one failing does not stop the next; the results come in
+    // the same order. Cheaper than one `sendMultipart` per message: the socket is asked
+    // once, at the end, whether the sends took up the wake-up of a message meanwhile.
+    QList<SendResult> sendEach(const QList<Frames> &messages, int flags = 0);
     // The frames read so far come with a failure too. `origin`, when given, is filled from
     // the message's first frame.
     ReceiveResult receiveMultipart(int flags = 0, Origin *origin = nullptr);
@@ -93,6 +97,10 @@ private:
     void deliver(const Frames &frames, const Origin &origin);
     // Called by the context when it goes first: the handle is already closed.
     void forgetHandle();
+    SendResult sendFrames(const Frames &frames, int flags);
+    // After sends: a send may process the socket's pending commands and so take up the
+    // wake-up of a message that arrived meanwhile; the context then reads the socket.
+    void checkReadable();
 
     QPointer<Context> m_context;
     void *m_handle = nullptr;

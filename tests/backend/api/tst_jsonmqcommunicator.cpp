@@ -10,6 +10,9 @@
 #include "tarviktest.h"
 
 #include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -103,6 +106,8 @@ private slots:
     void sizeChecks_data();
     void sizeChecks();
     void newConnectionGetsNewSessionKey();
+    void pipelinedRequestsAllAnswered();
+    void slowRequestHoldsNoOtherBack();
     void subscriberGetsLastMessage();
     void cachedTopicReplaysItsOwnMessage();
 
@@ -272,6 +277,64 @@ void TestJsonMqCommunicator::newConnectionGetsNewSessionKey()
     QVERIFY(reply);
     QCOMPARE(handler.lastConnection().identity, "same-id");
     QVERIFY(handler.lastConnection().sessionKey != firstKey);
+}
+
+void TestJsonMqCommunicator::pipelinedRequestsAllAnswered()
+{
+    // More requests at once than one pass of the poll loop reads: every one is answered.
+    RecordingHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    Dealer dealer(m_context, port);
+    constexpr int count = 700;
+    QSet<QByteArray> waiting;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray id = QByteArray::number(i);
+        waiting.insert(id);
+        dealer.sendJson(request("GET", "ping/" + QString::fromLatin1(id)), id);
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::optional<QList<QByteArray>> reply = receiveSoon(dealer);
+        QVERIFY(reply);
+        QCOMPARE(reply->size(), 3);
+        const QByteArray id = MessageHeader::fromByteArray(reply->at(1))->payload;
+        QVERIFY2(waiting.remove(id), id.constData());
+        const QVariantMap answered = QJsonDocument::fromJson(qUncompress(reply->at(2))).toVariant().toMap();
+        QCOMPARE(answered.value("link").toString(), "ping/" + QString::fromLatin1(id));
+    }
+    QVERIFY(waiting.isEmpty());
+}
+
+void TestJsonMqCommunicator::slowRequestHoldsNoOtherBack()
+{
+    // A request that takes long keeps one pool thread; the next one takes another.
+    class Slow : public RecordingHandler
+    {
+    public:
+        ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) override
+        {
+            if (message.toMap().value("link") == "slow")
+                release.acquire();
+            return RecordingHandler::handleRequest(message, connection);
+        }
+
+        QSemaphore release;
+    } handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator::Settings settings;
+    settings.requestThreads = 2;
+    JsonMqCommunicator communicator(&handler, port, settings);
+    // A failing check must not leave the slow request holding the communicator's end up.
+    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    Dealer slow(m_context, port);
+    Dealer quick(m_context, port);
+    slow.sendJson(request("GET", "slow"), "s");
+    QTest::qWait(50);
+    quick.sendJson(request("GET", "ping"), "q");
+    QVERIFY(receiveSoon(quick));
+    QVERIFY(!slow.receive(0));
+    handler.release.release();
+    QVERIFY(receiveSoon(slow));
 }
 
 void TestJsonMqCommunicator::subscriberGetsLastMessage()

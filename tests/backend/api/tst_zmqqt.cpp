@@ -18,8 +18,10 @@ class TestZmqQt : public QObject
 
 private slots:
     void messagesArriveWholeAndInOrder();
+    void nestedEventLoopKeepsOrder();
     void multipartSend_data();
     void multipartSend();
+    void sendEachGoesOnAfterAFailure();
     void bindOnTakenPortFails();
     void contextClosesItsSockets();
     void monitorReportsConnectionsAndOutlivesSocket();
@@ -42,6 +44,30 @@ void TestZmqQt::messagesArriveWholeAndInOrder()
     QTRY_COMPARE(received.size(), 2);
     QCOMPARE(received[0][0].value<Frames>(), (Frames{"a", "b", "c", "d"}));
     QCOMPARE(received[1][0].value<Frames>(), Frames{"second"});
+}
+
+void TestZmqQt::nestedEventLoopKeepsOrder()
+{
+    // Messages of one pass go to their handlers straight away; a handler that spins an
+    // event loop of its own must not get later messages before the rest of its pass.
+    Context context;
+    Socket pull(&context, ZMQ_PULL);
+    QVERIFY(pull.bind("inproc://nested"));
+    Socket push(&context, ZMQ_PUSH);
+    QVERIFY(push.connect("inproc://nested"));
+    QList<QByteArray> order;
+    connect(&pull, &Socket::messageReceived, this, [&](const Frames &frames) {
+        order.append(frames.first());
+        if (frames.first() == "1") {
+            QVERIFY(!push.sendMultipart({"4"}).failed());
+            QTest::qWait(50);
+        }
+    });
+    for (const QByteArray &frame : {QByteArray("1"), QByteArray("2"), QByteArray("3")})
+        QVERIFY(!push.sendMultipart({frame}).failed());
+    context.startPolling();
+    QTRY_COMPARE(order.size(), 4);
+    QCOMPARE(order, (QList<QByteArray>{"1", "2", "3", "4"}));
 }
 
 void TestZmqQt::multipartSend_data()
@@ -69,6 +95,32 @@ void TestZmqQt::multipartSend()
     QCOMPARE(all.payload.size(), frames.isEmpty() ? 0 : 1);
     if (!frames.isEmpty())
         QCOMPARE(all.payload.first(), frames);
+}
+
+void TestZmqQt::sendEachGoesOnAfterAFailure()
+{
+    Context context;
+    Socket router(&context, ZMQ_ROUTER);
+    router.setOption(ZMQ_ROUTER_MANDATORY, 1);
+    QVERIFY(router.bind("inproc://each"));
+    Socket dealer(&context, ZMQ_DEALER);
+    dealer.setOption(ZMQ_LINGER, 0);
+    QVERIFY(zmq_setsockopt(dealer.handle(), ZMQ_ROUTING_ID, "peer", 4) == 0);
+    QVERIFY(dealer.connect("inproc://each"));
+    QVERIFY(!dealer.sendMultipart({"hello"}).failed());
+    const ReceiveResult hello = router.receiveMultipart();
+    QCOMPARE(hello.payload, (Frames{"peer", "hello"}));
+
+    const QList<SendResult> results
+            = router.sendEach({{"nobody", "lost"}, {"peer", "first"}, {"peer", "second"}});
+    QCOMPARE(results.size(), 3);
+    QCOMPARE(results[0].status, Status::Error);
+    QCOMPARE(results[0].errorNumber, EHOSTUNREACH);
+    QCOMPARE(results[1].status, Status::Ok);
+    QCOMPARE(results[2].status, Status::Ok);
+    const ReceiveAllResult arrived = dealer.receiveAll(Socket::DontWait);
+    QCOMPARE(arrived.payload, (QList<Frames>{{"first"}, {"second"}}));
+    QVERIFY(router.sendEach({}).isEmpty());
 }
 
 void TestZmqQt::bindOnTakenPortFails()
