@@ -42,7 +42,7 @@ AuthController::~AuthController()
 
 qint64 AuthController::nowMs() const
 {
-    return m_clock.now().toMSecsSinceEpoch();
+    return m_clock.msecsSinceEpoch();
 }
 
 std::optional<Model::UserInfo> AuthController::login(const QByteArray &identity,

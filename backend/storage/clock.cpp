@@ -10,6 +10,7 @@ class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
     void sleepFor(std::chrono::milliseconds duration) const override
     {
         // Resumes after signals until the whole time has passed.

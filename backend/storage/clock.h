@@ -15,6 +15,10 @@ public:
 
     // Current local date and time.
     virtual QDateTime now() const = 0;
+    // The same instant as milliseconds since the epoch. For callers that only compare or
+    // count instants: the wall clock gives it without a local-time conversion, which takes
+    // process-wide time-zone locks and costs more than the rest of a short request.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     // Blocks the calling thread for the given time as this clock counts it.
     virtual void sleepFor(std::chrono::milliseconds duration) const = 0;
     // As sleepFor, but returns early once `stop` is true and wakeSleepers() has been called

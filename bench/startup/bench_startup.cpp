@@ -1,8 +1,9 @@
-// The start of tarvik-backend on a site of real size: 5,000 end devices on 10 demonstration
-// gateways, 500 zones and 200 blueprints. The time from starting the process until its
-// server instance has emitted its first snapshots ("Server started" in its log) is timed
-// beside a plain read of every row of the same SQLite files, in the same run; the process's
-// peak resident memory is read from /proc before it is stopped.
+// The start of tarvik-backend on a site of real size: 5,000 lamps, each on a radio address of
+// its own, on 10 demonstration gateways, 500 zones and 200 blueprints. The time from
+// starting the process until its server instance has emitted its first snapshots ("Server
+// started" in its log) is timed beside a plain read of every row of the same SQLite files,
+// in the same run; the process's peak resident memory is read from /proc before it is
+// stopped.
 //
 // Run: bench_startup [rounds]; TARVIK_BENCH_DIR names the data folder (a temporary one
 // otherwise). The goal: start at most 5 times the plain read, peak memory under 300 MB.
@@ -60,11 +61,14 @@ void seed(const QString &folder)
     for (const Model::Result &result : state.apiAddRouterDevices(gateways))
         gatewayUids.push_back(QUuid::fromString(result.value().toString()));
 
+    // Each lamp has a radio address of its own on its gateway (1, 2, … in turn), as on a
+    // real site, where two lamps on one address are a fault.
     std::vector<Model::DeviceDescriptor> devices(deviceCount);
     for (int i = 0; i < deviceCount; ++i) {
         devices[i].url = QUrl(QStringLiteral("Lamp.qml"));
         devices[i].zoneUid = zoneUids[std::size_t(i) % zoneUids.size()];
         devices[i].radioUid = gatewayUids[std::size_t(i) % gatewayUids.size()];
+        devices[i].address = Model::TypedValue::fromInteger(i / int(gatewayUids.size()) + 1);
     }
     state.apiAddDevices(devices);
 

@@ -58,6 +58,9 @@ struct RoutedDevice
     QUuid uid;
     QUuid zoneUid;
     bool duplicate = false;
+    // The duplicate flag the end device was last told (false after a reset of its
+    // faults): a recount reports only the records whose flag differs from it.
+    bool reportedDuplicate = false;
     ModelVariant model;
 };
 

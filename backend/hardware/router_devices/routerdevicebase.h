@@ -42,8 +42,10 @@ public:
     // The complete current parameter map, never a difference.
     virtual void configure(const QVariantMap &params) = 0;
 
-    // The all-clear of one end device's flags, except router-disconnected.
-    void resetDeviceFaults(const QUuid &uid);
+    // The all-clear of one end device's flags, except router-disconnected. A gateway
+    // that reports flags only when they change hears of it here, so that a flag still
+    // set is reported again.
+    virtual void resetDeviceFaults(const QUuid &uid);
 
     // The controller that initialised the gateway when it is the host devices controller
     // (the one that hands out shared host ports); null otherwise and before init.

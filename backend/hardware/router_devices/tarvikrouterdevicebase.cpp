@@ -287,7 +287,7 @@ void TarvikRouterDeviceBase::attachDevice(int deviceType, const Model::DeviceDes
         // The reset's slots may have re-bound devices: look the node up again.
         const auto again = addressTable.find(address);
         if (again != addressTable.end())
-            updateDuplicates(*again);
+            updateDuplicates(*again, uid);
     } else {
         RoutedAddress fresh;
         fresh.address = address;
@@ -348,7 +348,7 @@ void TarvikRouterDeviceBase::detachDevice(const QUuid &uid)
         updateDuplicates(*node);
 }
 
-void TarvikRouterDeviceBase::updateDuplicates(RoutedAddress &node)
+void TarvikRouterDeviceBase::updateDuplicates(RoutedAddress &node, const QUuid &attached)
 {
     const auto radioAddressed = [](DeviceType type) {
         return type == DeviceType::Lamp || type == DeviceType::LuxSensor
@@ -418,6 +418,27 @@ void TarvikRouterDeviceBase::updateDuplicates(RoutedAddress &node)
     }
 
     DeferredReports reports(this);
-    for (const RoutedDevice &device : node.devices)
+    for (RoutedDevice &device : node.devices) {
+        const bool justAttached = !attached.isNull() && device.uid == attached;
+        if (device.duplicate == device.reportedDuplicate && !justAttached)
+            continue;
+        device.reportedDuplicate = device.duplicate;
         reports.duplicate(device.uid, device.duplicate);
+    }
+}
+
+void TarvikRouterDeviceBase::resetDeviceFaults(const QUuid &uid)
+{
+    RouterDeviceBase::resetDeviceFaults(uid);
+    // Looked up after the signals: their slots may have re-bound the device.
+    const auto index = uidIndex.constFind(uid);
+    if (index == uidIndex.constEnd())
+        return;
+    const auto node = addressTable.find(*index);
+    if (node == addressTable.end())
+        return;
+    for (RoutedDevice &device : node->devices) {
+        if (device.uid == uid)
+            device.reportedDuplicate = false;
+    }
 }

@@ -93,8 +93,14 @@ public:
     void setImmediateRepeat(bool on) { m_immediateRepeat = on; }
     bool immediateRepeat() const { return m_immediateRepeat; }
 
-    // The recomputed duplicate flags of one address, reported for every record there.
-    void updateDuplicates(RoutedAddress &node);
+    // Recounts the duplicate flags of one address and reports those that differ from
+    // what their devices were last told, and always the record(s) of `attached` (the
+    // device just attached there). Reporting every record on every attach would cost
+    // n² reports for n devices on one address.
+    void updateDuplicates(RoutedAddress &node, const QUuid &attached = {});
+    // Also marks the device's duplicate flag as told "no", so that the next recount of
+    // its address reports it again if it is still set.
+    void resetDeviceFaults(const QUuid &uid) override;
 
 protected:
     // Timer operations; the group and demonstration gateways replace some of them.

@@ -186,6 +186,13 @@ private:
     ModbusMapping siteMap() const;
     // Sets the map and waits until the provider has (re)started with it.
     bool apply(const ModbusMapping &mapping);
+    // Waits until the provider's thread has taken every change the site sent before. Client
+    // requests are answered in the server's own thread, so a register a client wrote can
+    // read back before the provider has seen the site's latest state.
+    void settle()
+    {
+        QMetaObject::invokeMethod(&m_controller->provider(), [] {}, Qt::BlockingQueuedConnection);
+    }
     std::unique_ptr<LibmodbusClient> client() const
     {
         return std::make_unique<LibmodbusClient>(u"127.0.0.1"_s, m_port);
@@ -385,7 +392,8 @@ void tst_ModbusServer::zoneWriteSetsManualLevel()
     m_site->setState(lamp1, {{u"power"_s, 50}});
     m_site->setState(lamp2, {{u"power"_s, 50}});
     m_site->setMode(lamp1, Model::DeviceMode::Manual);
-    QTRY_COMPARE(modbus->holding(10, 1), Words({0xFF32}));
+    settle();
+    QCOMPARE(modbus->holding(10, 1), Words({0xFF32}));
     QVERIFY(modbus->writeHolding(10, 0xFF32));
     QVERIFY(modbus->writeHolding(10, 0xFF32));
     QTest::qWait(50);

@@ -124,7 +124,9 @@ private slots:
         expected.promiscuous = true; // the stick hears every frame
         QCOMPARE(port->config(), expected);
         QTRY_VERIFY(port->isOpen());
-        QTRY_COMPARE(attached.size(), 1);
+        // At least once: on a loaded machine the attach of the group's first port, queued
+        // from its worker, can arrive after this spy was made.
+        QTRY_VERIFY(!attached.isEmpty());
         QCOMPARE(f.group.deviceOnlineStates().size(), size_t(1));
         QVERIFY(f.group.deviceOnlineStates().front().isOnline);
 

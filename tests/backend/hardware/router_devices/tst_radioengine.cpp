@@ -49,6 +49,9 @@ private slots:
     void duplicates_data();
     void duplicates();
     void detach();
+    void recountReportsOnlyChanges_data();
+    void recountReportsOnlyChanges();
+    void resetFaultsAreReportedAgain();
     void lampFlush_data();
     void lampFlush();
     void flushSendsOnlyChanges();
@@ -256,6 +259,100 @@ void tst_RadioEngine::detach()
     radio.flushPendingOutputs();
     radio.drain();
     QVERIFY(radio.takeTransmitted().isEmpty());
+}
+
+void tst_RadioEngine::recountReportsOnlyChanges_data()
+{
+    // Three devices are attached at address 5; then the steps run, each either "+x"
+    // (x attached again under its uid, as an end device re-binds: detach, then attach)
+    // or "-x" (x detached). The duplicate reports of the third attach and of each step
+    // are compared; a device just attached is reported twice (its faults' reset, then
+    // its flag).
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<QList<QVariantMap>>("settings");
+    QTest::addColumn<QStringList>("thirdAttach"); // duplicate reports of the third attach
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<QStringList>>("stepReports");
+
+    const QList<int> lamps{int(Type::Lamp), int(Type::Lamp), int(Type::Lamp)};
+    QTest::newRow("third lamp, then detach down to one")
+            << lamps << QList<QVariantMap>{{}, {}, {}}
+            << QStringList{"c duplicate 0", "c duplicate 1"} << QStringList{"-c", "-a"}
+            << QList<QStringList>{{}, {"b duplicate 0"}};
+    QTest::newRow("a lamp re-binds among three")
+            << lamps << QList<QVariantMap>{{}, {}, {}}
+            << QStringList{"c duplicate 0", "c duplicate 1"} << QStringList{"+a"}
+            << QList<QStringList>{{"a duplicate 0", "a duplicate 1"}};
+    QTest::newRow("a lamp re-binds beside one other")
+            << QList<int>{int(Type::Lamp), int(Type::Lamp), int(Type::Beacon)}
+            << QList<QVariantMap>{{}, {}, {}} << QStringList{"c duplicate 0", "c duplicate 0"}
+            << QStringList{"+a"}
+            << QList<QStringList>{{"b duplicate 0", "a duplicate 0", "b duplicate 1",
+                                   "a duplicate 1"}};
+    QTest::newRow("third relay collides with the first only")
+            << QList<int>{int(Type::Relvo16), int(Type::Relvo16), int(Type::Relvo16)}
+            << QList<QVariantMap>{switches({1}, 1), switches({2}, 1), switches({1, 3}, 1)}
+            << QStringList{"c duplicate 0", "a duplicate 1", "c duplicate 1"}
+            << QStringList{"-b", "-c"} << QList<QStringList>{{}, {"a duplicate 0"}};
+}
+
+void tst_RadioEngine::recountReportsOnlyChanges()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(QList<QVariantMap>, settings);
+    QFETCH(QStringList, thirdAttach);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<QStringList>, stepReports);
+    ManualClock clock(start);
+    ScriptedRadio radio(clock);
+    const QStringList names{"a", "b", "c"};
+    QList<Model::DeviceDescriptor> descriptors;
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2)
+            radio.takeReports();
+        Model::DeviceDescriptor descriptor;
+        descriptor.uid = radio.attach(Type(types.at(i)), names.at(i), 5, settings.at(i));
+        descriptor.address = Model::TypedValue::fromInteger(5);
+        descriptor.persistentData = settings.at(i);
+        descriptors.append(descriptor);
+    }
+    QCOMPARE(only(radio.takeReports(), "duplicate"), thirdAttach);
+    for (int i = 0; i < steps.size(); ++i) {
+        const qsizetype device = names.indexOf(steps.at(i).mid(1));
+        QVERIFY(device >= 0);
+        radio.detachDevice(descriptors.at(device).uid);
+        if (steps.at(i).startsWith('+'))
+            radio.attachDevice(types.at(device), descriptors.at(device));
+        QCOMPARE(only(radio.takeReports(), "duplicate"), stepReports.at(i));
+    }
+}
+
+void tst_RadioEngine::resetFaultsAreReportedAgain()
+{
+    // A reset of an attached device's faults tells it "no duplicate" while it still is
+    // one: the next recount of its address must report the flag again, though it did
+    // not change there.
+    ManualClock clock(start);
+    ScriptedRadio radio(clock);
+    const QUuid a = radio.attach(Type::Lamp, "a", 5);
+    radio.attach(Type::Lamp, "b", 5);
+    const QUuid c = radio.attach(Type::Lamp, "c", 5);
+    radio.takeReports();
+    // Through the common gateway type, as any caller holds it.
+    static_cast<RouterDeviceBase &>(radio).resetDeviceFaults(a);
+    QCOMPARE(only(radio.takeReports(), "duplicate"), QStringList{"a duplicate 0"});
+    radio.detachDevice(c);
+    QCOMPARE(only(radio.takeReports(), "duplicate"), QStringList{"a duplicate 1"});
+    // Told again, so the next recount is quiet.
+    radio.attach(Type::Lamp, "d", 5);
+    QCOMPARE(only(radio.takeReports(), "duplicate"),
+             (QStringList{"d duplicate 0", "d duplicate 1"}));
+    // A reset of a device that is no duplicate leaves nothing to report.
+    const QUuid e = radio.attach(Type::Lamp, "e", 6);
+    radio.resetDeviceFaults(e);
+    radio.attach(Type::Beacon, "f", 6);
+    QCOMPARE(only(radio.takeReports(), "duplicate"),
+             (QStringList{"e duplicate 0", "e duplicate 0", "f duplicate 0", "f duplicate 0"}));
 }
 
 void tst_RadioEngine::lampFlush_data()
