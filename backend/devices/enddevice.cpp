@@ -51,15 +51,6 @@ void EndDevice::rekeyReports()
     }
 }
 
-quint8 EndDevice::flagBits() const
-{
-    return quint8((m_broken ? BrokenBit : 0) | (m_duplicate ? DuplicateBit : 0)
-                  | (m_powerLoss ? PowerLossBit : 0)
-                  | (m_invalidConfiguration ? InvalidConfigurationBit : 0)
-                  | (m_corruptData ? CorruptDataBit : 0)
-                  | (m_routerDisconnected ? RouterDisconnectedBit : 0));
-}
-
 bool EndDevice::setLampPower(double power)
 {
     if (!m_router)
@@ -140,10 +131,6 @@ void EndDevice::changeFlag(Flag flag, bool value, void (EndDevice::*changed)())
     if (this->*flag == value)
         return;
     this->*flag = value;
-    for (const QPointer<GatewayReports> &reports : m_reports) {
-        if (reports)
-            reports->noteFlags(this);
-    }
     emit(this->*changed)();
     updateSuggestedFault();
 }

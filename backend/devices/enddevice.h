@@ -128,16 +128,6 @@ protected:
 private:
     friend class GatewayReports;
     using Flag = bool EndDevice::*;
-    // The flags that signal only changes, as bits, for the gateway reports' copy.
-    enum FlagBit : quint8 {
-        BrokenBit = 1,
-        DuplicateBit = 2,
-        PowerLossBit = 4,
-        InvalidConfigurationBit = 8,
-        CorruptDataBit = 16,
-        RouterDisconnectedBit = 32,
-    };
-    quint8 flagBits() const;
     void rekeyReports();
     // Stores a different value, emits its signal, then the suggested fault.
     void changeFlag(Flag flag, bool value, void (EndDevice::*changed)());

@@ -64,24 +64,17 @@ void GatewayReports::add(EndDevice *device)
         return;
     const Entry entry{device->uid(), nextSerial++, device->thread()};
     bound.insert(device, entry);
-    byUid[entry.uid].append(Binding{device, entry.serial, entry.thread, device->flagBits()});
+    byUid[entry.uid].append(Binding{device, entry.serial, entry.thread});
 }
 
-quint8 GatewayReports::unlistLocked(const QUuid &uid, EndDevice *device)
+void GatewayReports::unlistLocked(const QUuid &uid, EndDevice *device)
 {
     const auto list = byUid.find(uid);
     if (list == byUid.end())
-        return 0;
-    quint8 flags = 0;
-    erase_if(*list, [device, &flags](const Binding &b) {
-        if (b.device != device)
-            return false;
-        flags = b.flags;
-        return true;
-    });
+        return;
+    erase_if(*list, [device](const Binding &b) { return b.device == device; });
     if (list->empty())
         byUid.erase(list);
-    return flags;
 }
 
 void GatewayReports::remove(EndDevice *device)
@@ -100,33 +93,17 @@ void GatewayReports::rekey(EndDevice *device)
     const auto found = bound.find(device);
     if (found == bound.end() || found->uid == device->uid())
         return;
-    const quint8 flags = unlistLocked(found->uid, device);
+    unlistLocked(found->uid, device);
     found->uid = device->uid();
     // Kept in binding order under the new uid, as the device's place among the
     // gateway's receivers does not change.
     Bindings &target = byUid[found->uid];
-    const Binding binding{device, found->serial, found->thread, flags};
+    const Binding binding{device, found->serial, found->thread};
     target.insert(std::upper_bound(target.begin(), target.end(), binding,
                                    [](const Binding &a, const Binding &b) {
                                        return a.serial < b.serial;
                                    }),
                   binding);
-}
-
-void GatewayReports::noteFlags(EndDevice *device)
-{
-    const quint8 flags = device->flagBits();
-    QMutexLocker locker(&mutex);
-    const auto found = bound.constFind(device);
-    if (found == bound.cend())
-        return;
-    const auto list = byUid.find(found->uid);
-    if (list == byUid.end())
-        return;
-    for (Binding &binding : *list) {
-        if (binding.device == device)
-            binding.flags = flags;
-    }
 }
 
 bool GatewayReports::stillBoundLocked(const Binding &binding) const
@@ -136,7 +113,7 @@ bool GatewayReports::stillBoundLocked(const Binding &binding) const
 }
 
 template<typename Call>
-void GatewayReports::deliver(const QUuid &uid, const Call &call, quint8 bit, bool on)
+void GatewayReports::deliver(const QUuid &uid, const Call &call)
 {
     QThread *const current = QThread::currentThread();
     QVarLengthArray<Binding, 2> targets;
@@ -147,10 +124,7 @@ void GatewayReports::deliver(const QUuid &uid, const Call &call, quint8 bit, boo
             return;
         if (list->size() == 1 && list->front().thread == current) {
             // The usual case: one device of this thread, bound right now.
-            const Binding &only = list->front();
-            if (bit != 0 && bool(only.flags & bit) == on)
-                return;
-            EndDevice *device = only.device;
+            EndDevice *device = list->front().device;
             locker.unlock();
             call(device);
             return;
@@ -182,11 +156,6 @@ void GatewayReports::deliverTo(const Binding *targets, qsizetype count, const Ca
     }
 }
 
-void GatewayReports::deliverFlag(const QUuid &uid, bool on, quint8 bit, FlagHandler handler)
-{
-    deliver(uid, [=](EndDevice *d) { (d->*handler)(uid, on); }, bit, on);
-}
-
 // The devices' own handlers still compare the uid: a queued report meets the uid the
 // device has when it arrives.
 void GatewayReports::onIncomingDataChanged(const QUuid &uid, const QString &tag,
@@ -202,38 +171,37 @@ void GatewayReports::onRssiChanged(const QUuid &uid, int rssi)
 
 void GatewayReports::onNoResponse(const QUuid &uid, bool on)
 {
-    // No response is signalled on every report, so it always reaches the device.
     deliver(uid, [=](EndDevice *d) { d->onNoResponse(uid, on); });
 }
 
 void GatewayReports::onBroken(const QUuid &uid, bool on)
 {
-    deliverFlag(uid, on, EndDevice::BrokenBit, &EndDevice::onBrokenChanged);
+    deliver(uid, [=](EndDevice *d) { d->onBrokenChanged(uid, on); });
 }
 
 void GatewayReports::onPowerLoss(const QUuid &uid, bool on)
 {
-    deliverFlag(uid, on, EndDevice::PowerLossBit, &EndDevice::onPowerLoss);
+    deliver(uid, [=](EndDevice *d) { d->onPowerLoss(uid, on); });
 }
 
 void GatewayReports::onDuplicate(const QUuid &uid, bool on)
 {
-    deliverFlag(uid, on, EndDevice::DuplicateBit, &EndDevice::onDuplicate);
+    deliver(uid, [=](EndDevice *d) { d->onDuplicate(uid, on); });
 }
 
 void GatewayReports::onInvalidConfiguration(const QUuid &uid, bool on)
 {
-    deliverFlag(uid, on, EndDevice::InvalidConfigurationBit, &EndDevice::onInvalidConfiguration);
+    deliver(uid, [=](EndDevice *d) { d->onInvalidConfiguration(uid, on); });
 }
 
 void GatewayReports::onCorruptData(const QUuid &uid, bool on)
 {
-    deliverFlag(uid, on, EndDevice::CorruptDataBit, &EndDevice::onCorruptData);
+    deliver(uid, [=](EndDevice *d) { d->onCorruptData(uid, on); });
 }
 
 void GatewayReports::onRouterDisconnected(const QUuid &uid, bool on)
 {
-    deliverFlag(uid, on, EndDevice::RouterDisconnectedBit, &EndDevice::onRouterDisconnected);
+    deliver(uid, [=](EndDevice *d) { d->onRouterDisconnected(uid, on); });
 }
 
 void GatewayReports::onAboutToBeRemoved()

@@ -39,8 +39,6 @@ public:
     void remove(EndDevice *device);
     // The device's uid changed: its reports follow it.
     void rekey(EndDevice *device);
-    // One of the device's change-only flags changed (EndDevice::changeFlag).
-    void noteFlags(EndDevice *device);
 
 private slots:
     void onIncomingDataChanged(const QUuid &uid, const QString &tag, const QVariant &data);
@@ -65,9 +63,6 @@ private:
         // controller's thread, and a report compares it without reaching into the
         // device's own data.
         QThread *thread = nullptr;
-        // A copy of the device's change-only flags (EndDevice::FlagBit), kept by the
-        // device: a report that would not change its flag need not reach into it.
-        quint8 flags = 0;
     };
     // Held in the table's own nodes: a report for the usual single device reads no
     // further memory before it calls the device.
@@ -76,16 +71,12 @@ private:
     // The devices bound under the uid when the report came, each called if still bound
     // under the same binding (a report's handlers may unbind or re-bind devices).
     template<typename Call>
-    void deliver(const QUuid &uid, const Call &call, quint8 bit = 0, bool on = false);
+    void deliver(const QUuid &uid, const Call &call);
     template<typename Call>
     void deliverTo(const Binding *targets, qsizetype count, const Call &call);
-    // Devices of this thread whose flag already has the value are not called: their
-    // handler would change nothing and signal nothing.
-    using FlagHandler = void (EndDevice::*)(const QUuid &, bool);
-    void deliverFlag(const QUuid &uid, bool on, quint8 bit, FlagHandler handler);
     bool stillBoundLocked(const Binding &binding) const;
-    // The binding of the device under the uid, which it leaves; its copy of the flags.
-    quint8 unlistLocked(const QUuid &uid, EndDevice *device);
+    // Takes the device's binding out of the uid's list.
+    void unlistLocked(const QUuid &uid, EndDevice *device);
 
     mutable QMutex mutex;
     QHash<QUuid, Bindings> byUid;

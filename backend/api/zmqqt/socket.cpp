@@ -165,8 +165,8 @@ void Socket::checkReadable()
 SendResult Socket::sendMultipart(const Frames &frames, int flags)
 {
     const SendResult result = sendFrames(frames, flags);
-    if (!result.failed() && m_context && !frames.isEmpty())
-        m_context->schedulePoll();
+    if (!frames.isEmpty())
+        checkReadable();
     return result;
 }
 
