@@ -73,12 +73,12 @@ bool BacnetStorage::createOrUpgrade()
     });
 }
 
-BacnetMapping BacnetStorage::load()
+BacnetMapping BacnetStorage::load(bool *ok)
 {
     BacnetMapping mapping;
     DbManager::Transaction transaction(m_client, DbManager::Transaction::ReadOnly);
 
-    m_client.exec(u"SELECT enabled, device_name, device_id, interface_name, port, nat_global_ipv4,"
+    bool read = m_client.exec(u"SELECT enabled, device_name, device_id, interface_name, port, nat_global_ipv4,"
                   "       broadcast_ipv4, apdu_timeout, apdu_retries, location,"
                   "       allow_time_change, locale"
                   "  FROM BacnetMapping WHERE id == 1"_s,
@@ -99,7 +99,7 @@ BacnetMapping BacnetStorage::load()
                       mapping.locale = query.value(11).toString();
                   });
 
-    m_client.exec(u"SELECT type, object_type, instance_id, units, name, description, uid,"
+    read = read && m_client.exec(u"SELECT type, object_type, instance_id, units, name, description, uid,"
                   "       property, array_index, multiplier"
                   "  FROM BacnetMappingEntries ORDER BY id"_s,
                   [&mapping](QSqlQuery &query) {
@@ -121,7 +121,7 @@ BacnetMapping BacnetStorage::load()
                       }
                   });
 
-    m_client.exec(u"SELECT instance_id, uid FROM BacnetMappingViews ORDER BY id"_s,
+    read = read && m_client.exec(u"SELECT instance_id, uid FROM BacnetMappingViews ORDER BY id"_s,
                   [&mapping](QSqlQuery &query) {
                       while (query.next()) {
                           BacnetMapping::View view(QString(), 0, uidFromColumn(query.value(1)));
@@ -131,7 +131,9 @@ BacnetMapping BacnetStorage::load()
                   });
 
     transaction.finish();
-    return mapping;
+    if (ok)
+        *ok = read;
+    return read ? mapping : BacnetMapping();
 }
 
 bool BacnetStorage::save(const BacnetMapping &mapping)

@@ -12,8 +12,9 @@ public:
     explicit BacnetStorage(DbManager *manager);
 
     // The stored mapping, or the default one where nothing is stored. Views come
-    // back with their uid and instance number only, entries without state texts.
-    Model::BacnetMapping load();
+    // back with their uid and instance number only, entries without state texts. The
+    // default one, and *ok false, when the tables could not be read.
+    Model::BacnetMapping load(bool *ok = nullptr);
     // Replaces the stored mapping as a whole. A mapping that cannot be stored
     // whole (an entry without a source, an unknown object type) is refused before
     // anything is written; on any failure the previous mapping stays. True when

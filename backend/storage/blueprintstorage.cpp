@@ -127,8 +127,10 @@ bool BlueprintStorage::updateEnumLimits()
             {{u":limits"_s, limits}, {u":id"_s, ids}});
 }
 
-std::vector<ActionBlueprint> BlueprintStorage::load()
+std::vector<ActionBlueprint> BlueprintStorage::load(bool *ok)
 {
+    if (ok)
+        *ok = false;
     std::vector<ActionBlueprint> read;
     DbManager::Transaction transaction(m_client, DbManager::Transaction::ReadOnly);
 
@@ -158,6 +160,8 @@ std::vector<ActionBlueprint> BlueprintStorage::load()
         }
     }
     transaction.finish();
+    if (ok)
+        *ok = true;
     return blueprints;
 }
 

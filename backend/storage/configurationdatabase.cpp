@@ -42,6 +42,11 @@ const ConfigurationDatabase::Kind ConfigurationDatabase::settingsKind{
 
 namespace {
 
+// Names of legacy documents kept aside: one that cannot be read, and one that was handed
+// over but not wholly stored.
+const QString unreadableSuffix = u".unreadable"_s;
+const QString notStoredSuffix = u".not-stored"_s;
+
 // A document is handed over only when its content can be read: "root" with a
 // format version that has a reader, holding the payload element. Anything else
 // would be read as default records and the legacy content lost with it.
@@ -89,23 +94,31 @@ bool ConfigurationDatabase::handOver(const Store &store)
     const Found settings = find(settingsKind);
     for (const QString &file : {shop.unreadableFile, settings.unreadableFile}) {
         if (!file.isEmpty())
-            setAside(file);
+            setAside(file, unreadableSuffix);
     }
     LegacyConfiguration configuration;
     if (shop.document)
         configuration.shop = XmlAPI::XmlProtocol::shopFromXml(*shop.document);
     if (settings.document)
         configuration.settings = XmlAPI::XmlProtocol::settingsFromXml(*settings.document);
-    if (!configuration.isEmpty() && !(store && store(configuration))) {
+    // What a partly failed hand-over did store has become the controllers' own, and may be
+    // changed from now on: offering the same documents at the next start would replace
+    // those changes. So the documents are handed over once, and kept aside when not every
+    // record could be stored.
+    const bool stored = configuration.isEmpty() || (store && store(configuration));
+    if (!stored) {
         qCWarning(lcTarvikStorage).noquote()
-                << u"The legacy configuration in \"%1\" was not stored; it is kept "
-                   "for the next start"_s.arg(m_legacyDir.absolutePath());
-        return false;
+                << u"The legacy configuration in \"%1\" was not wholly stored; its documents "
+                   "are kept aside and not handed over again"_s.arg(m_legacyDir.absolutePath());
     }
 
     bool done = true;
     for (const QString &file : {shop.file, settings.file}) {
-        if (!file.isEmpty() && !QFile::remove(file)) {
+        if (file.isEmpty())
+            continue;
+        if (!stored) {
+            done = setAside(file, notStoredSuffix) && done;
+        } else if (!QFile::remove(file)) {
             qCWarning(lcTarvikStorage).noquote()
                     << u"Can not delete the handed-over legacy file \"%1\""_s.arg(file);
             done = false;
@@ -113,15 +126,16 @@ bool ConfigurationDatabase::handOver(const Store &store)
     }
     if (m_database.exists()) {
         const bool removed = shop.databaseUnreadable || settings.databaseUnreadable
-                                     ? setDatabaseAside()
-                                     : remove();
+                                     ? setDatabaseAside(unreadableSuffix)
+                                     : !stored ? setDatabaseAside(notStoredSuffix)
+                                               : remove();
         if (!removed) {
             qCWarning(lcTarvikStorage).noquote()
                     << u"Can not remove the legacy database \"%1\""_s.arg(m_database.filePath());
             done = false;
         }
     }
-    return done;
+    return stored && done;
 }
 
 ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
@@ -286,11 +300,11 @@ bool ConfigurationDatabase::remove()
     return m_database.remove();
 }
 
-bool ConfigurationDatabase::setAside(const QString &path)
+bool ConfigurationDatabase::setAside(const QString &path, const QString &suffix)
 {
-    QString target = path + u".unreadable"_s;
+    QString target = path + suffix;
     for (int n = 1; QFileInfo::exists(target); ++n)
-        target = path + u".unreadable.%1"_s.arg(n);
+        target = path + suffix + u".%1"_s.arg(n);
     if (!QFile::rename(path, target)) {
         qCWarning(lcTarvikStorage).noquote()
                 << u"Can not rename \"%1\" to \"%2\""_s.arg(path, target);
@@ -300,16 +314,16 @@ bool ConfigurationDatabase::setAside(const QString &path)
     return true;
 }
 
-bool ConfigurationDatabase::setDatabaseAside()
+bool ConfigurationDatabase::setDatabaseAside(const QString &suffix)
 {
     const QString path = m_database.filePath();
     const auto taken = [](const QString &base) {
         return QFileInfo::exists(base) || QFileInfo::exists(base + u"-wal"_s)
                || QFileInfo::exists(base + u"-shm"_s);
     };
-    QString target = path + u".unreadable"_s;
+    QString target = path + suffix;
     for (int n = 1; taken(target); ++n)
-        target = path + u".unreadable.%1"_s.arg(n);
+        target = path + suffix + u".%1"_s.arg(n);
 
     // The log files go with the main file, under the names SQLite looks for beside it.
     bool renamed = QFile::rename(path, target);

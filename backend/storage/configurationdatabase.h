@@ -40,13 +40,14 @@ public:
     explicit ConfigurationDatabase(const QString &backendFolder, QObject *parent = nullptr,
                                    const Clock &clock = Clock::system());
 
-    // Reads the legacy documents and offers their records to store. Only once store reports
-    // them stored are the legacy files and the database deleted; when it fails they
-    // stay for the next start. A document that cannot be read is never deleted: a
+    // Reads the legacy documents and offers their records to store, once: when store
+    // reports them stored the legacy files and the database are deleted; when it fails
+    // they are renamed with ".not-stored" appended, so that no later start replaces what
+    // was stored and changed since. A document that cannot be read is never deleted: a
     // file is renamed with ".unreadable" appended (the database document is then
     // used in its place) and a database with an unreadable document is renamed
-    // likewise. Without legacy documents store is not called. True when no legacy
-    // content is left to hand over at the next start.
+    // likewise. Without legacy documents store is not called. True when everything
+    // handed over was stored and no legacy content is left for the next start.
     bool handOver(const Store &store);
 
     // The shop the hand-over would give, read without deleting or renaming anything:
@@ -93,8 +94,8 @@ private:
     Read readFromDb(const Kind &kind, QDomDocument &document);
     Read readLatest(const QString &table, QByteArray &content);
     bool createTables(DbManager::Client &client);
-    static bool setAside(const QString &path);
-    bool setDatabaseAside();
+    static bool setAside(const QString &path, const QString &suffix);
+    bool setDatabaseAside(const QString &suffix);
 
     const Clock &m_clock;
     QMutex m_mutex;

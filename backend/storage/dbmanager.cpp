@@ -27,10 +27,12 @@ quint64 currentThreadToken()
     return token;
 }
 
+// The statement as written, never its bound values, whatever the database: device rows
+// hold meter and camera passwords just as the users file holds digests.
 void warnFailed(const char *what, const QString &statement, const QString &error)
 {
-    qWarning().noquote() << u"Can not %1 sql: \"%2\";\nError: %3"_s.arg(QLatin1String(what),
-                                                                        statement, error);
+    qWarning().noquote() << u"Can not %1 sql: \"%2\";\nError: %3"_s.arg(
+            QLatin1String(what), statement.simplified(), error);
 }
 
 } // namespace
@@ -59,7 +61,6 @@ struct DbManager::Client::Private
     QString baseName;
     QString filePath;
     JournalMode mode = Delete;
-    bool logBoundValues = true;
     std::atomic<bool> open{false};
     std::atomic<int> foreignKeys{-1};
     std::unordered_map<quint64, std::shared_ptr<Connection>> connections;
@@ -77,7 +78,6 @@ struct DbManager::Client::Private
     // After the client closed, a thread's connection closes as soon as nothing of that
     // thread uses it any more.
     void dropIfLetGo(const Connection &connection);
-    QString failedStatementText(const QSqlQuery &query, const QString &fallback) const;
 };
 
 // Runs one of the layer's own statements (pragmas, transaction control) on a connection.
@@ -214,14 +214,6 @@ void DbManager::Client::Private::dropIfLetGo(const Connection &connection)
         dropThreadConnection();
 }
 
-QString DbManager::Client::Private::failedStatementText(const QSqlQuery &query,
-                                                        const QString &fallback) const
-{
-    if (logBoundValues)
-        return queryString(query);
-    return fallback.simplified();
-}
-
 DbManager::Client::Client() = default;
 
 DbManager::Client::Client(const QString &connectionName, JournalMode mode)
@@ -340,7 +332,7 @@ bool DbManager::Client::run(const QString &sql, const QVariantMap &bindings,
     const bool executed = batch ? query.execBatch() : query.exec();
     if (!executed) {
         connection->transactionOk = false;
-        warnFailed("execute", owner->failedStatementText(query, text), query.lastError().text());
+        warnFailed("execute", text, query.lastError().text());
         return false;
     }
 
@@ -356,7 +348,7 @@ bool DbManager::Client::run(const QString &sql, const QVariantMap &bindings,
         if (query.isForwardOnly() && query.lastError().isValid()) {
             connection->transactionOk = false;
             qWarning().noquote() << u"Forward only query failed: \"%1\";\nError: %2"_s.arg(
-                    owner->failedStatementText(query, text), query.lastError().text());
+                    text.simplified(), query.lastError().text());
             return false;
         }
     }
@@ -592,7 +584,6 @@ DbManager::DbManager(const QDir &dir, const QString &name, JournalMode mode, QOb
     , m_name(name)
     , m_filePath(makeFilePath(dir.absolutePath(), name))
     , m_journalMode(mode)
-    , m_logBoundValues(QFileInfo(m_filePath).fileName() != u"users.sqlite"_s)
 {
     QDir(dir).mkpath(u"."_s);
 }
@@ -601,7 +592,6 @@ DbManager::Client DbManager::open()
 {
     const QString connectionName = addConnection().connectionName();
     Client client(connectionName, m_journalMode);
-    client.d->logBoundValues = m_logBoundValues;
     return client;
 }
 

@@ -154,11 +154,6 @@ public:
     QString name() const { return m_name; }
     JournalMode journalMode() const { return m_journalMode; }
 
-    // Whether failure warnings show the values bound to a statement. Off by default for the
-    // "users" database, whose rows hold credentials.
-    void setLogBoundValues(bool enabled) { m_logBoundValues = enabled; }
-    bool logsBoundValues() const { return m_logBoundValues; }
-
     static QString makeFilePath(const QString &dirPath, const QString &name);
     static QString journalModeText(JournalMode mode);
     QSqlDatabase addConnection();
@@ -167,5 +162,4 @@ private:
     QString m_name;
     QString m_filePath;
     JournalMode m_journalMode;
-    bool m_logBoundValues;
 };

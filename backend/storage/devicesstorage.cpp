@@ -170,7 +170,7 @@ bool DevicesStorage::rebuildAsVersion4()
     return true;
 }
 
-std::vector<Model::DeviceDescriptor> DevicesStorage::load()
+std::vector<Model::DeviceDescriptor> DevicesStorage::load(bool *ok)
 {
     std::vector<Model::DeviceDescriptor> devices;
     const bool read = m_client.exec(
@@ -188,6 +188,8 @@ std::vector<Model::DeviceDescriptor> DevicesStorage::load()
             });
     if (!read)
         devices.clear();
+    if (ok)
+        *ok = read;
     return devices;
 }
 

@@ -20,8 +20,9 @@ public:
 
     bool createOrUpgrade();
 
-    // In the order SQLite returns the rows; empty when the table could not be read.
-    std::vector<Model::DeviceDescriptor> load();
+    // In the order SQLite returns the rows; empty, and *ok false, when the table could not
+    // be read.
+    std::vector<Model::DeviceDescriptor> load(bool *ok = nullptr);
     // Each reports whether it succeeded; a change of a device that is not stored fails.
     bool add(const Model::DeviceDescriptor &device);
     bool change(const Model::DeviceDescriptor &device);

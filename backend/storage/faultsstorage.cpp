@@ -147,12 +147,12 @@ bool FaultsStorage::addFaults(const std::vector<Model::Fault> &faults)
     return ok;
 }
 
-std::vector<Model::Fault> FaultsStorage::loadLatest()
+std::vector<Model::Fault> FaultsStorage::loadLatest(bool *ok)
 {
     std::vector<Model::Fault> faults;
     DbManager::Client reader = database.open();
     // Every row at the latest instant of its device.
-    reader.exec(uR"(SELECT uid, timestamp, error_general, error_detail, utc
+    const bool read = reader.exec(uR"(SELECT uid, timestamp, error_general, error_detail, utc
                     FROM FullView AS FV1
                     WHERE FV1.utc = (SELECT MAX(F.utc) FROM Faults AS F
                                      WHERE FV1.entity_id == F.entity_id))"_s,
@@ -161,14 +161,19 @@ std::vector<Model::Fault> FaultsStorage::loadLatest()
                         faults.push_back(faultFromRow(
                                 query, decimalRowTime(query.value(4), query.value(1)), 2));
                 });
+    if (ok)
+        *ok = read;
+    if (!read)
+        faults.clear();
     return faults;
 }
 
 QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vector<QUuid> &uids,
                                                                   const QDateTime &from,
-                                                                  const QDateTime &to)
+                                                                  const QDateTime &to, bool *ok)
 {
     QHash<QUuid, std::vector<Model::Fault>> result;
+    bool read = true;
     DbManager::Client reader = database.open();
     // One snapshot for both reads, without the write lock the server thread's pass needs.
     DbManager::Transaction transaction(reader, DbManager::Transaction::ReadOnly);
@@ -180,7 +185,7 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
 
     for (const QUuid &uid : uids) {
         std::vector<Model::Fault> atStart;
-        const bool ok = reader.exec(uR"(SELECT uid, error_general, error_detail FROM FullView
+        const bool found = reader.exec(uR"(SELECT uid, error_general, error_detail FROM FullView
                     WHERE uid == :uid AND utc <= :from
                     ORDER BY utc DESC, fault_id DESC LIMIT 1)"_s,
                                     {{u":uid"_s, uid.toRfc4122()}, {u":from"_s, fromUtc}},
@@ -188,11 +193,12 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
                                         if (query.next())
                                             atStart.push_back(faultFromRow(query, from, 1));
                                     });
-        if (ok)
+        if (found)
             result.insert(uid, atStart);
+        read = read && found;
     }
 
-    reader.exec(
+    read = read && reader.exec(
             uR"(SELECT uid, timestamp, error_general, error_detail, utc FROM FullView
                     WHERE uid IN (:uids) AND utc BETWEEN :from AND :to
                     ORDER BY entity_id, utc, fault_id)"_s,
@@ -204,5 +210,9 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
                     result[fault.byUid].push_back(fault);
                 }
             });
+    if (ok)
+        *ok = read;
+    if (!read)
+        result.clear();
     return result;
 }

@@ -25,12 +25,15 @@ public:
     // All faults in one transaction; false when nothing of the call was kept.
     bool addFaults(const std::vector<Model::Fault> &faults);
     std::optional<qint64> getOrAddEntityId(const QUuid &uid);
-    // The latest stored fault of every device.
-    std::vector<Model::Fault> loadLatest();
+    // The latest stored fault of every device. Empty, and *ok false, when it could not be
+    // read.
+    std::vector<Model::Fault> loadLatest(bool *ok = nullptr);
     // For each device asked for: the fault in effect at `from`, stamped `from`, then
-    // its faults after `from` up to and including `to`, in ascending time.
+    // its faults after `from` up to and including `to`, in ascending time. Empty, and *ok
+    // false, when any of it could not be read: a history with gaps would misreport.
     QHash<QUuid, std::vector<Model::Fault>> loadFaults(const std::vector<QUuid> &uids,
-                                                       const QDateTime &from, const QDateTime &to);
+                                                       const QDateTime &from, const QDateTime &to,
+                                                       bool *ok = nullptr);
 
 private:
     void createOrUpgrade();

@@ -57,7 +57,7 @@ bool ImageItemsStorage::createOrUpgrade()
     });
 }
 
-std::vector<ImageItemsStorage::Row> ImageItemsStorage::load()
+std::vector<ImageItemsStorage::Row> ImageItemsStorage::load(bool *ok)
 {
     std::vector<Row> rows;
     const bool read = m_client.exec(
@@ -92,6 +92,8 @@ std::vector<ImageItemsStorage::Row> ImageItemsStorage::load()
             });
     if (!read)
         rows.clear();
+    if (ok)
+        *ok = read;
     return rows;
 }
 

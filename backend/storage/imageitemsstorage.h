@@ -23,10 +23,10 @@ public:
 
     bool createOrUpgrade();
 
-    // In the order SQLite returns the rows, without picture payload; empty when the
-    // table could not be read. A stored file name that is not a plain picture file name
-    // (Model::isImageFileName) is handed out empty, so it never reaches a path.
-    std::vector<Row> load();
+    // In the order SQLite returns the rows, without picture payload; empty, and *ok false,
+    // when the table could not be read. A stored file name that is not a plain picture file
+    // name (Model::isImageFileName) is handed out empty, so it never reaches a path.
+    std::vector<Row> load(bool *ok = nullptr);
     // Refuses, without a statement, a file name that is not a plain picture file name.
     bool add(const Model::ImageItem &item, const QString &imagePath);
     // Every column but the file name, which never changes.

@@ -20,7 +20,7 @@ bool PowerOnStatisticsStorage::createOrUpgrade()
     });
 }
 
-std::vector<Model::DevicePowerOnInfo> PowerOnStatisticsStorage::load()
+std::vector<Model::DevicePowerOnInfo> PowerOnStatisticsStorage::load(bool *ok)
 {
     std::vector<Model::DevicePowerOnInfo> records;
     const bool read = m_client.exec(
@@ -38,6 +38,8 @@ std::vector<Model::DevicePowerOnInfo> PowerOnStatisticsStorage::load()
             });
     if (!read)
         records.clear();
+    if (ok)
+        *ok = read;
     return records;
 }
 

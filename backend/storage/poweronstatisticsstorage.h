@@ -18,8 +18,8 @@ public:
 
     bool createOrUpgrade();
 
-    // Empty when the table is empty or could not be read.
-    std::vector<Model::DevicePowerOnInfo> load();
+    // Empty when the table is empty or could not be read; *ok tells the two apart.
+    std::vector<Model::DevicePowerOnInfo> load(bool *ok = nullptr);
     // Inserts the device's row or overwrites the one stored.
     bool save(const Model::DevicePowerOnInfo &info);
     bool remove(const QUuid &uid);

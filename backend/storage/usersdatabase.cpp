@@ -98,7 +98,11 @@ void UsersDatabase::setRightsEndedHandler(RightsEndedHandler handler)
 
 bool UsersDatabase::createOrUpgrade()
 {
+    // Seeding the roles replaces their rows; with foreign keys on, that replacement would
+    // cascade into every account and list of an older file that has no version row yet.
+    m_client.setForeignKeys(false);
     const bool ok = upgradeTables([this] { return createTables(); });
+    m_client.setForeignKeys(true);
     if (ok && countAdministrators() == 0)
         warnUsers("the database holds no administrator account");
     return ok;

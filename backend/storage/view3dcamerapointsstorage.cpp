@@ -136,10 +136,10 @@ void View3DCameraPointsStorage::createOrUpgrade()
     transaction.finish();
 }
 
-std::vector<Model::View3DCameraPoint> View3DCameraPointsStorage::load()
+std::vector<Model::View3DCameraPoint> View3DCameraPointsStorage::load(bool *ok)
 {
     std::vector<Model::View3DCameraPoint> points;
-    m_client.exec(
+    const bool read = m_client.exec(
             u"SELECT uid, part_uid, name, target_x, target_y, target_z, distance, pitch, yaw,"
             "  min_distance, max_distance, min_pitch, max_pitch, min_yaw, max_yaw, fov,"
             "  overshoot, locked, models_opacity, zones, indicators, buttons, parent_uid"
@@ -190,6 +190,10 @@ std::vector<Model::View3DCameraPoint> View3DCameraPointsStorage::load()
                                         uidFrom(query.value(22).toByteArray()));
                 }
             });
+    if (ok)
+        *ok = read;
+    if (!read)
+        points.clear();
     return points;
 }
 

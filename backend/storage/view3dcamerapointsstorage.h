@@ -14,7 +14,8 @@ class View3DCameraPointsStorage : public SqlStorageBase
 public:
     explicit View3DCameraPointsStorage(DbManager *manager);
 
-    std::vector<Model::View3DCameraPoint> load();
+    // Empty, and *ok false, when the table could not be read.
+    std::vector<Model::View3DCameraPoint> load(bool *ok = nullptr);
     // Writers report whether their statement succeeded.
     bool add(const Model::View3DCameraPoint &point);
     bool change(const Model::View3DCameraPoint &point);

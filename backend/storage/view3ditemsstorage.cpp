@@ -498,10 +498,10 @@ QVariantMap itemBindings(const Model::View3DItem &item, bool withFixedColumns)
 
 } // namespace
 
-Model::View3DBundle View3DItemsStorage::loadLightweightBundle()
+Model::View3DBundle View3DItemsStorage::loadLightweightBundle(bool *ok)
 {
     Model::View3DBundle bundle;
-    m_client.exec(u"SELECT uid, part_uid, name, x, y, z, scale_x, scale_y, scale_z, rotation_w,"
+    bool read = m_client.exec(u"SELECT uid, part_uid, name, x, y, z, scale_x, scale_y, scale_z, rotation_w,"
                   "  rotation_x, rotation_y, rotation_z, opacity, locked, model_hash, materials,"
                   "  proxy_type, proxy_uid, use_proxy_color, press_actions FROM ViewItems3D"_s,
                   [&bundle](QSqlQuery &query) {
@@ -533,7 +533,7 @@ Model::View3DBundle View3DItemsStorage::loadLightweightBundle()
                       }
                   });
 
-    m_client.exec(u"SELECT name, base_color, roughness, cull_mode, alpha_mode, roughness_map,"
+    read = read && m_client.exec(u"SELECT name, base_color, roughness, cull_mode, alpha_mode, roughness_map,"
                   "  metalness, metalness_map, index_of_refraction, normal_strength, normal_map,"
                   "  specular_amount, specular_tint, specular_map, clearcoat_amount, clearcoat_map,"
                   "  clearcoat_roughness_amount, thickness_factor, thickness_map FROM Materials"_s,
@@ -555,7 +555,7 @@ Model::View3DBundle View3DItemsStorage::loadLightweightBundle()
                       }
                   });
 
-    m_client.exec(u"SELECT name, mip_filter, generate_mipmaps, image_hash FROM Textures"_s,
+    read = read && m_client.exec(u"SELECT name, mip_filter, generate_mipmaps, image_hash FROM Textures"_s,
                   [&bundle](QSqlQuery &query) {
                       while (query.next()) {
                           Model::View3DTexture texture;
@@ -567,7 +567,9 @@ Model::View3DBundle View3DItemsStorage::loadLightweightBundle()
                           bundle.textures.push_back(std::move(texture));
                       }
                   });
-    return bundle;
+    if (ok)
+        *ok = read;
+    return read ? bundle : Model::View3DBundle();
 }
 
 std::optional<QByteArray> View3DItemsStorage::loadMesh(const QByteArray &hash) const

@@ -15,8 +15,9 @@ class View3DItemsStorage : public SqlStorageBase
 public:
     explicit View3DItemsStorage(DbManager *manager);
 
-    // Items, materials and textures; meshes and images are fetched by digest.
-    Model::View3DBundle loadLightweightBundle();
+    // Items, materials and textures; meshes and images are fetched by digest. Empty, and
+    // *ok false, when any of them could not be read.
+    Model::View3DBundle loadLightweightBundle(bool *ok = nullptr);
     // The stored mesh still compressed (qUncompress gives the file); nothing when unknown.
     std::optional<QByteArray> loadMesh(const QByteArray &hash) const;
     std::optional<Model::View3DImage> loadImage(const QByteArray &hash) const;

@@ -262,6 +262,28 @@ private slots:
         QCOMPARE(e.arrayIndex, 0);
     }
 
+    void unreadableMappingIsReported_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addRow("settings") << u"BacnetMapping"_s;
+        QTest::addRow("entries") << u"BacnetMappingEntries"_s;
+        QTest::addRow("views") << u"BacnetMappingViews"_s;
+    }
+
+    void unreadableMappingIsReported()
+    {
+        QFETCH(QString, table);
+        BacnetStorage storage(m_db.get());
+        QVERIFY(storage.save(sampleMapping()));
+        bool ok = false;
+        QCOMPARE(describe(storage.load(&ok)), describe(asStored(sampleMapping())));
+        QVERIFY(ok);
+        // The version row says the tables exist, so nothing makes them again.
+        QVERIFY(m_raw.exec(u"ALTER TABLE %1 RENAME TO Elsewhere"_s.arg(table)));
+        QCOMPARE(describe(storage.load(&ok)), describe(BacnetMapping()));
+        QVERIFY(!ok);
+    }
+
     void secondConstructionKeepsTheTables()
     {
         {

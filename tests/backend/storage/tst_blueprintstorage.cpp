@@ -157,6 +157,7 @@ private slots:
     void upgradeFromVersion1_data();
     void upgradeFromVersion1();
     void newerVersionLeftAlone();
+    void unreadableListIsReported();
 
 private:
     std::unique_ptr<StorageDatabase> openDatabase();
@@ -468,6 +469,22 @@ void tst_BlueprintStorage::newerVersionLeftAlone()
     QCOMPARE(StorageTest::versionRows(storage.client(), u"ActionBlueprints"_s), u"(0, 4)"_s);
     QVERIFY(!StorageTest::columns(storage.client(), u"NodePropertyInstances"_s)
                      .contains(u"control"_s));
+}
+
+void tst_BlueprintStorage::unreadableListIsReported()
+{
+    auto database = openDatabase();
+    BlueprintStorage storage(database->dbManager());
+    QVERIFY(storage.add(sampleBlueprint(blueprintUid, u"Свет"_s)));
+    bool ok = false;
+    QCOMPARE(storage.load(&ok).size(), size_t(1));
+    QVERIFY(ok);
+    // Reads of the list fail: a column that cannot be computed.
+    QVERIFY(storage.client().exec(u"ALTER TABLE ActionBlueprints RENAME COLUMN system TO kept"_s));
+    QVERIFY(storage.client().exec(u"ALTER TABLE ActionBlueprints ADD COLUMN system BOOLEAN"
+                                  " GENERATED ALWAYS AS (json('not json')) VIRTUAL"_s));
+    QVERIFY(storage.load(&ok).empty());
+    QVERIFY(!ok);
 }
 
 TARVIK_TEST_MAIN(tst_BlueprintStorage)

@@ -145,27 +145,32 @@ private slots:
         QCOMPARE(recorder.handed, u"latest/-"_s);
     }
 
-    void failedStoreKeepsTheLegacyContent()
+    void failedStoreIsHandedOverOnlyOnce()
     {
+        // What the failed hand-over did store may be changed afterwards; the same documents
+        // at the next start would replace those changes. They are kept, aside.
         insertRows(u"Settings"_s, {{1000, settingsXml(202)}});
         writeFile(u"shop.xml"_s, shopXml(u"file"_s));
-        const QStringList before = files();
         {
             ConfigurationDatabase configuration(m_backend);
             Recorder failing;
             failing.succeed = false;
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"was not stored"_s));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"was not wholly stored"_s));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Kept .*shop.xml.not-stored"_s));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^Kept .*configuration.sqlite.not-stored"_s));
             QVERIFY(!configuration.handOver(failing.store()));
             QCOMPARE(failing.calls, 1);
+            QCOMPARE(failing.handed, u"file/202"_s);
         }
-        QCOMPARE(files(), before);
+        QCOMPARE(files(), QStringList({u"configuration.sqlite.not-stored"_s,
+                                       u"shop.xml.not-stored"_s}));
+        QCOMPARE(readFile(u"shop.xml.not-stored"_s), shopXml(u"file"_s));
 
-        // The next start offers the same content again.
         ConfigurationDatabase configuration(m_backend);
         Recorder recorder;
         QVERIFY(configuration.handOver(recorder.store()));
-        QCOMPARE(recorder.handed, u"file/202"_s);
-        QCOMPARE(files(), QStringList());
+        QCOMPARE(recorder.calls, 0);
     }
 
     void unreadableFileIsKeptAside_data()

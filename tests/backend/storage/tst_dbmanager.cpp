@@ -47,7 +47,8 @@ private slots:
     void movedGuard();
 
     void renderedStatement();
-    void usersDatabaseHidesBoundValues();
+    void failureLogsHideBoundValues_data();
+    void failureLogsHideBoundValues();
 
     void removeFiles();
 
@@ -461,28 +462,39 @@ void tst_DbManager::movedGuard()
 void tst_DbManager::renderedStatement()
 {
     auto client = m_db->open();
-    QVERIFY(client.exec(u"CREATE TABLE t (uid BLOB, name TEXT, at TEXT, n INTEGER NOT NULL)"_s));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(u"^Can not execute sql: \"INSERT INTO t \\(uid, name, "
-                                            "at, n\\) VALUES \\(x'00ab10', 'it''s', '12:30', "
-                                            "\\)\";\nError: NOT NULL constraint failed: t.n"_s));
-    QVERIFY(!client.exec(u"INSERT INTO t (uid, name, at, n)\n   VALUES (:uid, :name, :at, :n)"_s,
-                         {{u":uid"_s, QByteArray("\x00\xab\x10", 3)},
-                          {u":name"_s, u"it''s"_s},
-                          {u":at"_s, u"12:30"_s},
-                          {u":n"_s, QVariant()}}));
+    QVERIFY(client.exec(u"CREATE TABLE t (uid BLOB, name TEXT, at TEXT, n INTEGER)"_s));
+    QString rendered;
+    QVERIFY(client.exec(u"INSERT INTO t (uid, name, at, n)\n   VALUES (:uid, :name, :at, :n)"_s,
+                        {{u":uid"_s, QByteArray("\x00\xab\x10", 3)},
+                         {u":name"_s, u"it''s"_s},
+                         {u":at"_s, u"12:30"_s},
+                         {u":n"_s, QVariant()}},
+                        [&rendered](QSqlQuery &query) {
+                            rendered = DbManager::Client::queryString(query);
+                        }));
+    QCOMPARE(rendered,
+             u"INSERT INTO t (uid, name, at, n) VALUES (x'00ab10', 'it''s', '12:30', )"_s);
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(u"^Can not prepare sql: \"SELECT x FROM "
                                             "nowhere\";\nError: no such table: nowhere"_s));
     QVERIFY(!client.exec(u"SELECT x FROM nowhere"_s));
 }
 
-void tst_DbManager::usersDatabaseHidesBoundValues()
+void tst_DbManager::failureLogsHideBoundValues_data()
 {
-    DbManager users(QDir(m_dir->path()), u"users"_s, DbManager::Delete);
-    QVERIFY(!users.logsBoundValues());
-    QVERIFY(m_db->logsBoundValues());
-    auto client = users.open();
+    QTest::addColumn<QString>("database");
+    QTest::addRow("users") << u"users"_s;
+    QTest::addRow("devices") << u"devices"_s;
+    QTest::addRow("configuration") << u"configuration"_s;
+}
+
+void tst_DbManager::failureLogsHideBoundValues()
+{
+    // Device rows hold meter and camera passwords as the users file holds digests: no
+    // database's failure log shows what was bound.
+    QFETCH(QString, database);
+    DbManager manager(QDir(m_dir->path()), database, DbManager::Delete);
+    auto client = manager.open();
     QVERIFY(client.exec(u"CREATE TABLE t (name TEXT UNIQUE, secret TEXT)"_s));
     const QVariantMap row{{u":name"_s, u"admin"_s}, {u":secret"_s, u"hunter2"_s}};
     QVERIFY(client.exec(u"INSERT INTO t VALUES (:name, :secret)"_s, row));

@@ -74,6 +74,7 @@ private slots:
     void repeatedAutumnHour();
     void upgradeGivesOlderRowsTheirInstant();
     void failedUpgradeRefusesFaults();
+    void unreadableFaultsAreReported();
 
 private:
     SqliteFile file() const { return SqliteFile(dir->filePath(QStringLiteral("faults.sqlite"))); }
@@ -302,6 +303,25 @@ void tst_FaultsStorage::failedUpgradeRefusesFaults()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Faults refused"));
     QVERIFY(!storage.addFaults({fault(deviceA, at(10, 0), Fault::FaultDevice)}));
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Entities")).toInt(), 0);
+}
+
+void tst_FaultsStorage::unreadableFaultsAreReported()
+{
+    FaultsStorage storage{QDir(dir->path())};
+    QVERIFY(storage.addFaults({fault(deviceA, at(12, 0), Fault::FaultCommunication)}));
+    bool ok = false;
+    QCOMPARE(storage.loadLatest(&ok).size(), size_t(1));
+    QVERIFY(ok);
+    QCOMPARE(storage.loadFaults({deviceA}, at(11, 0), at(13, 0), &ok).size(), 1);
+    QVERIFY(ok);
+    // The view every reader goes through can no longer be read.
+    QVERIFY(file().exec(QStringLiteral("DROP VIEW FullView")));
+    QVERIFY(file().exec(QStringLiteral("CREATE VIEW FullView AS SELECT * FROM Faults"
+                                       " WHERE json('not json') IS NOT NULL")));
+    QVERIFY(storage.loadLatest(&ok).empty());
+    QVERIFY(!ok);
+    QVERIFY(storage.loadFaults({deviceA}, at(11, 0), at(13, 0), &ok).isEmpty());
+    QVERIFY(!ok);
 }
 
 TARVIK_TEST_MAIN(tst_FaultsStorage)

@@ -271,16 +271,31 @@ void tst_UsersDatabase::olderFileWithAccountsGetsNoBuiltInAdmin()
     QVERIFY(older.exec(u"CREATE TABLE UserRoles (id INTEGER PRIMARY KEY NOT NULL UNIQUE,"
                        " name TEXT NOT NULL UNIQUE)"_s));
     QVERIFY(older.exec(u"INSERT INTO UserRoles VALUES (1, 'admin'), (2, 'user')"_s));
+    // The same foreign keys as the real schema: seeding the roles must not cascade into them.
     QVERIFY(older.exec(u"CREATE TABLE Users (id INTEGER PRIMARY KEY NOT NULL UNIQUE,"
                        " login TEXT NOT NULL UNIQUE ON CONFLICT ABORT, password TEXT NOT NULL,"
-                       " UserRoles_id INTEGER NOT NULL)"_s));
+                       " UserRoles_id INTEGER NOT NULL,"
+                       " FOREIGN KEY (UserRoles_id) REFERENCES UserRoles(id)"
+                       "   ON DELETE CASCADE ON UPDATE CASCADE)"_s));
+    QVERIFY(older.exec(u"CREATE TABLE ExclusiveWhitelist (id INTEGER PRIMARY KEY NOT NULL UNIQUE,"
+                       " zones TEXT NOT NULL, FOREIGN KEY (id) REFERENCES Users(id)"
+                       "   ON DELETE CASCADE ON UPDATE CASCADE)"_s));
     QVERIFY(older.exec(
             u"INSERT INTO Users (login, password, UserRoles_id) VALUES ('chief', '%1', 1)"_s.arg(
                     PasswordDigest::unsaltedHex(u"alt"_s))));
+    QVERIFY(older.exec(
+            u"INSERT INTO Users (login, password, UserRoles_id) VALUES ('guard', '%1', 2)"_s.arg(
+                    PasswordDigest::unsaltedHex(u"alt"_s))));
+    QVERIFY(older.exec(u"INSERT INTO ExclusiveWhitelist VALUES (2, '[\"%1\"]')"_s.arg(
+            zoneA.toString())));
     open();
 
-    QCOMPARE(StorageTest::rowTexts(users->client(), u"SELECT login FROM Users"_s),
-             QStringList({u"chief"_s}));
+    QCOMPARE(StorageTest::rowTexts(users->client(),
+                                   u"SELECT login, UserRoles_id FROM Users ORDER BY id"_s),
+             QStringList({u"chief|1"_s, u"guard|2"_s}));
+    QCOMPARE(users->getUserWhitelist(u"guard"_s), std::optional<QSet<QUuid>>({zoneA}));
+    QCOMPARE(StorageTest::rowTexts(users->client(), u"SELECT id, name FROM UserRoles"_s),
+             QStringList({u"1|admin"_s, u"2|user"_s}));
     QCOMPARE(StorageTest::versionRows(users->client(), u"Users"_s), u"(0, 1)"_s);
     QVERIFY(users->checkCredentials(u"chief"_s, u"alt"_s));
 }
