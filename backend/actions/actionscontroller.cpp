@@ -303,7 +303,7 @@ QUuid ActionsController::addBlueprint(const Model::ActionBlueprint &blueprint)
     {
         QMutexLocker locker(&m_blueprintsMutex);
         // The table follows the store, so that nothing is shown that a restart would lose.
-        if (!m_blueprintStorage.add(copy))
+        if (m_blueprintsUnread || !m_blueprintStorage.add(copy))
             return {};
         m_blueprintTable.insert(copy.uid, copy);
     }
@@ -320,6 +320,8 @@ QUuid ActionsController::addBlueprints(const Model::BlueprintWithDependencies &b
     QStringList addedNames;
     {
         QMutexLocker locker(&m_blueprintsMutex);
+        if (m_blueprintsUnread)
+            return {};
         std::vector<Model::ActionBlueprint> added;
         QSet<QUuid> addedUids;
         // One group: a refused blueprint leaves neither the table nor the store changed.
@@ -370,7 +372,7 @@ ChangeResult ActionsController::changeBlueprint(const Model::ActionBlueprint &bl
                                       : "cannot be made a standard blueprint");
             return ChangeResult::Invalid;
         }
-        if (!m_blueprintStorage.change(blueprint))
+        if (m_blueprintsUnread || !m_blueprintStorage.change(blueprint))
             return ChangeResult::Refused;
         oldName = it->name;
         *it = blueprint;
@@ -411,6 +413,9 @@ ChangeResult ActionsController::removeBlueprint(const QUuid &uid)
         QMutexLocker locker(&m_blueprintsMutex);
         const auto it = m_blueprintTable.find(uid);
         existed = it != m_blueprintTable.end();
+        // The rows of a uid the table lacks are only deleted when the table was read.
+        if (m_blueprintsUnread)
+            return existed ? ChangeResult::Refused : ChangeResult::NotFound;
         // Standard blueprints are not stored; a uid the table lacks may still have rows
         // (a graph that could not be read), which go as well.
         const bool stored = existed && !it->system;
@@ -440,9 +445,13 @@ ChangeResult ActionsController::removeBlueprint(const QUuid &uid)
 
 void ActionsController::loadBlueprints()
 {
-    std::vector<Model::ActionBlueprint> stored = m_blueprintStorage.load();
+    bool read = false;
+    std::vector<Model::ActionBlueprint> stored = m_blueprintStorage.load(&read);
+    if (!read)
+        qWarning() << "The stored blueprints could not be read; changes to them are refused";
     std::vector<Model::ActionBlueprint> standard = engineStandardBlueprints();
     QMutexLocker locker(&m_blueprintsMutex);
+    m_blueprintsUnread = !read || !m_blueprintStorage.isWritable();
     m_blueprintTable.clear();
     for (Model::ActionBlueprint &blueprint : stored) {
         const QUuid uid = blueprint.uid;

@@ -159,6 +159,9 @@ private:
     ZoneStateOwnershipRegistry m_zoneStateOwnership;
     IndicatorOwnershipRegistry m_indicatorOwnership;
     QHash<QUuid, Model::ActionBlueprint> m_blueprintTable;
+    // Set when the stored blueprints could not be read: every blueprint change is then
+    // refused, so that nothing is written or deleted over what was not read.
+    bool m_blueprintsUnread = false;
     InstanceMap m_instances;
     QTimer m_reportTimer;
     DevicesControllerBase *m_devicesController;

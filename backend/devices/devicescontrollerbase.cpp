@@ -90,7 +90,6 @@ DevicesControllerBase::DevicesControllerBase(const QString &tableName,
 {
     Model::registerDeviceMetaTypes();
     registerBackendQmlTypes();
-    storage.createOrUpgrade();
     stateBatcher = std::make_unique<Batcher<Model::DeviceState>>(
             50, [this](const std::vector<Model::DeviceState> &batch) { flushStates(batch); });
     modeBatcher = std::make_unique<Batcher<Model::DeviceMode>>(
@@ -144,6 +143,18 @@ QHash<QUuid, Model::DeviceMode> DevicesControllerBase::deviceModes() const
     return modes;
 }
 
+bool DevicesControllerBase::hasFailedToLoad() const
+{
+    QMutexLocker locker(&mutex);
+    return loadFailed;
+}
+
+bool DevicesControllerBase::isConfigured(const QUuid &uid) const
+{
+    QMutexLocker locker(&mutex);
+    return descriptors.contains(uid);
+}
+
 std::shared_ptr<Device> DevicesControllerBase::getDevice(const QUuid &uid) const
 {
     QMutexLocker locker(&mutex);
@@ -192,7 +203,7 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
             // A uid from outside is never taken over.
             device.uid = QUuid::createUuid();
             device = normalizeDescriptor(device);
-            if (!storage.add(device)) {
+            if (loadFailed || !storage.add(device)) {
                 qWarning() << "Device" << device.url << device.address.toString()
                            << "could not be stored and is not added";
                 results.push_back(std::nullopt);
@@ -204,6 +215,8 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
             results.push_back(device.uid);
         }
     }
+    if (created.empty())
+        return results;
     QMetaObject::invokeMethod(
             this, [this, created] { createDevices(created); }, Qt::QueuedConnection);
     logSystem(QStringLiteral("Добавлены устройства [%1]"), {addresses.join(QStringLiteral(", "))});
@@ -219,7 +232,7 @@ DevicesControllerBase::ChangeResult DevicesControllerBase::changeDevice(
         if (!devices.contains(device.uid))
             return ChangeResult::NoDevice;
         normalized = normalizeDescriptor(device);
-        if (!storage.change(normalized))
+        if (loadFailed || !storage.change(normalized))
             return ChangeResult::StorageFailed;
         descriptors.insert(normalized.uid, normalized);
     }
@@ -242,7 +255,7 @@ bool DevicesControllerBase::removeDevices(const std::vector<QUuid> &uids)
             if (descriptors.contains(uid))
                 stored.push_back(uid);
         }
-        if (!storage.remove(stored))
+        if (loadFailed || !storage.remove(stored))
             return false;
         for (const QUuid &uid : uids) {
             const auto found = descriptors.constFind(uid);
@@ -308,7 +321,9 @@ bool DevicesControllerBase::chooseDescriptors(const QHash<QUuid, Model::DeviceDe
     bool stored = true;
     QMutexLocker locker(&mutex);
     if (imported.isEmpty()) {
-        *chosen = storage.load();
+        *chosen = storage.load(&stored);
+        if (!stored)
+            qWarning() << "The stored devices could not be read";
     } else {
         stored = storage.clear();
         for (const Model::DeviceDescriptor &device : imported)
@@ -319,7 +334,12 @@ bool DevicesControllerBase::chooseDescriptors(const QHash<QUuid, Model::DeviceDe
     }
     for (const Model::DeviceDescriptor &device : std::as_const(*chosen))
         descriptors.insert(device.uid, device);
-    return stored;
+    // A table that could not be read or upgraded looks empty: writing to it would lose
+    // what it holds.
+    loadFailed = !stored || !storage.isWritable();
+    if (loadFailed)
+        qWarning() << "Devices could not be loaded; changes to them are refused";
+    return !loadFailed;
 }
 
 void DevicesControllerBase::createLoadedDevices(const std::vector<Model::DeviceDescriptor> &chosen)
@@ -358,6 +378,9 @@ void DevicesControllerBase::createDevices(const std::vector<Model::DeviceDescrip
     std::vector<Model::DeviceState> newStates;
     std::vector<Model::DeviceMode> newModes;
     for (const Model::DeviceDescriptor &descriptor : created) {
+        // A device removed before its creation came round is never built.
+        if (!isConfigured(descriptor.uid))
+            continue;
         const std::shared_ptr<Device> device = createAndRegisterDevice(descriptor);
         if (!device)
             continue;
@@ -369,10 +392,16 @@ void DevicesControllerBase::createDevices(const std::vector<Model::DeviceDescrip
     QHash<QUuid, Model::DeviceMode> modesCopy;
     {
         QMutexLocker locker(&mutex);
-        for (const Model::DeviceMode &mode : newModes)
-            modes.insert(mode.uid, mode);
-        for (const Model::DeviceState &state : newStates)
-            states.insert(state.uid, state);
+        // One removed while it was being built keeps no state; its queued removal takes
+        // the object.
+        for (const Model::DeviceMode &mode : newModes) {
+            if (descriptors.contains(mode.uid))
+                modes.insert(mode.uid, mode);
+        }
+        for (const Model::DeviceState &state : newStates) {
+            if (descriptors.contains(state.uid))
+                states.insert(state.uid, state);
+        }
         statesCopy = states;
         modesCopy = modes;
     }

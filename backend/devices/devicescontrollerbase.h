@@ -92,7 +92,8 @@ public:
 
     // Stores the devices under fresh uids with their data aligned to their types and
     // queues the creation of their objects. One entry per input, in order: the new uid,
-    // or nothing when the store refused that device (it is then not added at all).
+    // or nothing when the store refused that device (it is then not added at all). The
+    // three changes are refused after a failed load.
     std::vector<std::optional<QUuid>> addDevices(const std::vector<Model::DeviceDescriptor> &devices);
     // Stores the changed descriptor and queues its application to the live object.
     ChangeResult changeDevice(const Model::DeviceDescriptor &device);
@@ -110,8 +111,15 @@ public:
 
     // Start-up, once, in the controller's thread: loads the types, then the devices, the
     // imported ones (replacing what is stored) when there are any, else the stored ones.
-    // False when the imported devices could not all be stored; they run all the same.
+    // False when the stored devices could not be read, the table not upgraded or the
+    // imported devices not all stored (they run all the same): every change is then
+    // refused, so that nothing is written over what was not read.
     virtual bool load(const QHash<QUuid, Model::DeviceDescriptor> &imported);
+    // True from a failed load until a load succeeds; a controller that was never loaded
+    // takes changes.
+    bool hasFailedToLoad() const;
+    // Whether a descriptor of that uid is held; its object may not exist (yet).
+    bool isConfigured(const QUuid &uid) const;
     // The gateway a radio uid names; none in this controller.
     virtual std::shared_ptr<DeviceGateway> getRouter(const QUuid &uid);
     virtual void logStatistics(const Model::DeviceDescriptor &device, const QVariant &value);
@@ -199,6 +207,7 @@ private:
     QHash<QUuid, Model::DeviceMode> modes;
     QHash<QUuid, std::shared_ptr<Device>> devices;
     DeviceTypeRegistry deviceTypes;
+    bool loadFailed = false;
 
     std::unique_ptr<Batcher<Model::DeviceState>> stateBatcher;
     std::unique_ptr<Batcher<Model::DeviceMode>> modeBatcher;

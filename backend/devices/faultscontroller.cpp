@@ -42,6 +42,8 @@ FaultsController::~FaultsController()
     // The batcher's last cycle still works on the register, so it goes first.
     batcher.reset();
     storeTimer.stop();
+    // What changed since the last grid point would otherwise be lost with the stop.
+    writeChanges();
 }
 
 void FaultsController::addFault(const Model::Fault &fault)
@@ -110,6 +112,12 @@ void FaultsController::onStoreTimer()
 
 void FaultsController::storeChanges()
 {
+    writeChanges();
+    armStoreTimer(timeSource.now());
+}
+
+void FaultsController::writeChanges()
+{
     const QDateTime now = timeSource.now();
     QMutexLocker locker(&mutex);
     std::vector<Model::Fault> changes;
@@ -129,7 +137,6 @@ void FaultsController::storeChanges()
         qWarning() << "Faults could not be stored," << changes.size()
                    << "changes stay pending for the next pass";
     }
-    armStoreTimer(now);
 }
 
 QDateTime FaultsController::nextStoreTime(const QDateTime &now, int intervalSeconds)
@@ -151,7 +158,10 @@ void FaultsController::armStoreTimer(const QDateTime &now)
 
 void FaultsController::initialize()
 {
-    const std::vector<Model::Fault> latest = storage.loadLatest();
+    bool read = false;
+    const std::vector<Model::Fault> latest = storage.loadLatest(&read);
+    if (!read)
+        qWarning() << "The stored faults could not be read; every device's fault is stored anew";
     QHash<QUuid, Model::Fault> full;
     {
         QMutexLocker locker(&mutex);
@@ -181,8 +191,10 @@ QHash<int, QString> FaultsController::translatedFaultCodes(const QString &locale
 }
 
 QHash<QUuid, std::vector<Model::Fault>> FaultsController::getFaultsHistory(
-        const std::vector<QUuid> &uids, const QDateTime &from, const QDateTime &to)
+        const std::vector<QUuid> &uids, const QDateTime &from, const QDateTime &to, bool *ok)
 {
+    if (ok)
+        *ok = true;
     qCDebug(lcTarvikDevices) << "faults history request";
     QHash<QUuid, std::vector<Model::Fault>> result;
     // An empty or reversed window holds no history; no store is read for it.
@@ -191,7 +203,7 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsController::getFaultsHistory(
         return result;
     }
 
-    const QHash<QUuid, std::vector<Model::Fault>> stored = storage.loadFaults(uids, from, to);
+    const QHash<QUuid, std::vector<Model::Fault>> stored = storage.loadFaults(uids, from, to, ok);
     qCDebug(lcTarvikDevices) << "Faults size:" << stored.size();
     const std::vector<HeartbeatDatabase::TimelinePoint> timeline = heartbeat.getTimeline(from, to);
     qCDebug(lcTarvikDevices) << "Timeline size:" << timeline.size();

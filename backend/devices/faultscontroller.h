@@ -32,7 +32,8 @@ public:
     FaultsController(const Translator &root, const QDir &dataFolder,
                      const HeartbeatDatabase &heartbeat, QObject *parent = nullptr,
                      const Clock &clock = Clock::system());
-    // Pending reports are published once more but not written.
+    // Pending reports are published once more, and what changed since the last pass is
+    // written, stamped with the time of the stop.
     ~FaultsController() override;
 
     void addFault(const Model::Fault &fault);
@@ -43,10 +44,11 @@ public:
     void initialize();
     QHash<QUuid, Model::Fault> currentFaults() const;
     // The faults of the devices in [from, to], with the server's down-times as
-    // power-loss records.
+    // power-loss records. Empty, and *ok false, when the stored faults could not be read.
     QHash<QUuid, std::vector<Model::Fault>> getFaultsHistory(const std::vector<QUuid> &uids,
                                                              const QDateTime &from,
-                                                             const QDateTime &to);
+                                                             const QDateTime &to,
+                                                             bool *ok = nullptr);
 
     // Writes the entries changed since the last pass, stamped with the pass's time,
     // and arms the next pass; the storage timer (the child QTimer "storeTimer", a
@@ -68,6 +70,8 @@ private:
     };
 
     void processBatch(const std::vector<Model::Fault> &batch);
+    // The storage pass without arming the next one.
+    void writeChanges();
     QHash<QUuid, Model::Fault> fullCopy() const;
     QHash<int, QString> translatedFaultCodes(const QString &locale) const;
     void armStoreTimer(const QDateTime &now);

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <type_traits>
+
 namespace {
 
 const QString russianLocale = QStringLiteral("ru_RU");
@@ -41,6 +43,27 @@ Model::Result outcomeResult(ChangeResult outcome, const Model::Result &done,
         break;
     }
     return storeRefusedResult();
+}
+
+// The results of a list the controller answered with one outcome per record, in order;
+// `notFound` is a result or a function of the record.
+template<typename Record, typename Done, typename NotFound>
+std::vector<Model::Result> outcomeResults(const std::vector<Record> &records,
+                                          const std::vector<ChangeResult> &outcomes, Done done,
+                                          NotFound notFound)
+{
+    std::vector<Model::Result> results;
+    results.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record &record = records[i];
+        Model::Result missing;
+        if constexpr (std::is_invocable_v<NotFound, const Record &>)
+            missing = notFound(record);
+        else
+            missing = notFound;
+        results.push_back(outcomeResult(outcomes.at(i), done(record), missing));
+    }
+    return results;
 }
 
 Model::Result addedResult(const QUuid &uid)
@@ -151,6 +174,7 @@ BackendState::BackendState(BackendManager &root, HeartbeatDatabase &heartbeat,
                                : nullptr)
 {
     m_buttons.setActionsService(m_actions.get());
+    m_statisticsCollector.followDevices(m_endDevices);
     m_view3DItems.followButtons(m_buttons);
     m_cameraPoints.followButtons(m_buttons);
     m_cameraPoints.followIndicators(m_indicators);
@@ -663,37 +687,30 @@ std::vector<Model::Result> BackendState::apiChangeImageItems(
 std::vector<Model::Result> BackendState::apiRemoveImageItems(
         const std::vector<Model::ImageItem> &items)
 {
-    const std::vector<ChangeResult> outcomes = m_imageItems.removeImageItems(uidsOf(items));
-    std::vector<Model::Result> results;
-    results.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        results.push_back(outcomeResult(outcomes[i], Model::Result::deleted(items[i].uid),
-                                        Model::Result::makeError(
-                                                Model::ResultError::ImageItemNotFound)));
-    }
-    return results;
+    return outcomeResults(items, m_imageItems.removeImageItems(uidsOf(items)),
+                          [](const Model::ImageItem &item) {
+                              return Model::Result::deleted(item.uid);
+                          },
+                          Model::Result::makeError(Model::ResultError::ImageItemNotFound));
 }
 
 std::vector<Model::Result> BackendState::apiChangeView3DItems(
         const std::vector<Model::View3DItem> &items)
 {
     return eachItem(items, [&](const Model::View3DItem &item) {
-        return m_view3DItems.changeItems(item)
-                       ? Model::Result::changed(item.uid)
-                       : Model::Result::makeError(Model::ResultError::View3DItemNotFound);
+        return outcomeResult(m_view3DItems.changeItems(item), Model::Result::changed(item.uid),
+                             Model::Result::makeError(Model::ResultError::View3DItemNotFound));
     });
 }
 
 std::vector<Model::Result> BackendState::apiRemoveView3DItems(
         const std::vector<Model::View3DItem> &items)
 {
-    QSet<QUuid> known;
-    for (const Model::View3DItem &item : m_view3DItems.bundle().items)
-        known.insert(item.uid);
-    const bool removed = m_view3DItems.removeItems(uidsOf(items));
-    return removeListed(items, known, removed, [](const Model::View3DItem &) {
-        return Model::Result::makeError(Model::ResultError::View3DItemNotFound);
-    });
+    return outcomeResults(items, m_view3DItems.removeItems(uidsOf(items)),
+                          [](const Model::View3DItem &item) {
+                              return Model::Result::deleted(item.uid);
+                          },
+                          Model::Result::makeError(Model::ResultError::View3DItemNotFound));
 }
 
 std::vector<Model::Result> BackendState::apiAddView3DCameraPoints(
@@ -715,20 +732,20 @@ std::vector<Model::Result> BackendState::apiChangeView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points)
 {
     return eachItem(points, [&](const Model::View3DCameraPoint &point) {
-        return m_cameraPoints.changeCameraPoints(point)
-                       ? Model::Result::changed(point.uid)
-                       : Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound);
+        return outcomeResult(
+                m_cameraPoints.changeCameraPoints(point), Model::Result::changed(point.uid),
+                Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound));
     });
 }
 
 std::vector<Model::Result> BackendState::apiRemoveView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points)
 {
-    const QHash<QUuid, Model::View3DCameraPoint> known = m_cameraPoints.cameraPoints();
-    const bool removed = m_cameraPoints.removeCameraPoints(uidsOf(points));
-    return removeListed(points, known, removed, [](const Model::View3DCameraPoint &) {
-        return Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound);
-    });
+    return outcomeResults(points, m_cameraPoints.removeCameraPoints(uidsOf(points)),
+                          [](const Model::View3DCameraPoint &point) {
+                              return Model::Result::deleted(point.uid);
+                          },
+                          Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound));
 }
 
 namespace {
@@ -882,14 +899,13 @@ std::vector<Model::Result> BackendState::apiSetActiveActionProperties(
 std::vector<Model::Result> BackendState::apiChangePowerOnStatistics(
         const std::vector<Model::DevicePowerOnInfo> &infos)
 {
-    const QSet<QUuid> missing = m_powerOn.changePowerOnInfo(infos);
-    return eachItem(infos, [&](const Model::DevicePowerOnInfo &info) {
-        if (missing.contains(info.uid)) {
-            return Model::Result::makeError(Model::ResultError::PowerOnStatisticsNotFound,
-                                            {info.uid.toString()});
-        }
-        return Model::Result::changed(info.uid);
-    });
+    return outcomeResults(
+            infos, m_powerOn.changePowerOnInfo(infos),
+            [](const Model::DevicePowerOnInfo &info) { return Model::Result::changed(info.uid); },
+            [](const Model::DevicePowerOnInfo &info) {
+                return Model::Result::makeError(Model::ResultError::PowerOnStatisticsNotFound,
+                                                {info.uid.toString()});
+            });
 }
 
 std::vector<Model::Result> BackendState::apiExecuteOneshot(

@@ -49,14 +49,17 @@ bool ImageItemsController::load(const QHash<QUuid, Model::ImageItem> &legacy)
             m_entries.insert(item.uid, {item, *file});
             loaded = m_storage.add(item, *file) && loaded;
         }
-        for (const ImageItemsStorage::Row &row : m_storage.load())
+        bool read = false;
+        for (const ImageItemsStorage::Row &row : m_storage.load(&read))
             m_entries.insert(row.first.uid, {row.first, row.second});
-        m_loaded = loaded;
-        if (!loaded)
+        m_loaded = loaded && read;
+        if (!m_loaded)
             qWarning() << "Image items could not be loaded; changes to them are refused";
     }
     cleanupDanglingImageItems();
-    removeStrayFiles();
+    // Without the stored items every picture would look stray.
+    if (isLoaded())
+        removeStrayFiles();
     return isLoaded();
 }
 
@@ -175,17 +178,23 @@ std::vector<Model::ImageItem> ImageItemsController::imageItems() const
 
 void ImageItemsController::cleanupDanglingImageItems()
 {
-    const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
     QStringList names;
+    // A plan parts table that could not be read says nothing about which parts are gone,
+    // and items that could not be loaded are neither deleted nor have their files taken.
+    if (!m_shopParts.isLoaded()) {
+        emit imageItemsUpdated();
+        return;
+    }
+    const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
     {
         QMutexLocker locker(&m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
+        for (auto it = m_entries.begin(); m_loaded && it != m_entries.end();) {
             if (parts.contains(it->item.partUid)) {
                 ++it;
                 continue;
             }
             // A row that cannot be deleted keeps its item, so memory and store agree.
-            if (m_loaded && !m_storage.remove(it.key())) {
+            if (!m_storage.remove(it.key())) {
                 ++it;
                 continue;
             }

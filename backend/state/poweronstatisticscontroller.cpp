@@ -75,14 +75,22 @@ bool PowerOnStatisticsController::isCounted(const QUrl &url)
     return countedDeviceUrls().contains(url);
 }
 
-void PowerOnStatisticsController::load()
+bool PowerOnStatisticsController::load()
 {
     {
         QMutexLocker locker(&mutex);
-        removeStaleRecords();
+        // A devices table that could not be read says nothing about which devices are gone.
+        if (devices && !devices->hasFailedToLoad())
+            removeStaleRecords();
         records.clear();
-        for (const Model::DevicePowerOnInfo &info : storage.load())
+        bool read = false;
+        for (const Model::DevicePowerOnInfo &info : storage.load(&read))
             records.insert(info.uid, info);
+        // A computation from records that were not read would start every device afresh and
+        // write over the hours stored, operators' edits among them.
+        loaded = read && storage.isWritable();
+        if (!loaded)
+            qWarning() << "The power-on statistics could not be loaded; they are not updated";
     }
     updatePowerOnDataAsync();
 
@@ -102,6 +110,13 @@ void PowerOnStatisticsController::load()
     retryTimer.setSingleShot(true);
 
     emit powerOnStatisticsChanged();
+    return isLoaded();
+}
+
+bool PowerOnStatisticsController::isLoaded() const
+{
+    QMutexLocker locker(&mutex);
+    return loaded;
 }
 
 void PowerOnStatisticsController::removeStaleRecords()
@@ -140,32 +155,37 @@ bool PowerOnStatisticsController::storeRecords(const QList<Model::DevicePowerOnI
     return written;
 }
 
-QSet<QUuid> PowerOnStatisticsController::changePowerOnInfo(
+std::vector<ChangeResult> PowerOnStatisticsController::changePowerOnInfo(
         const std::vector<Model::DevicePowerOnInfo> &infos)
 {
-    QSet<QUuid> notFound;
+    std::vector<ChangeResult> outcomes;
+    outcomes.reserve(infos.size());
     QStringList lines;
     {
         QMutexLocker locker(&mutex);
+        // Records that were not read say nothing about which devices have one.
+        if (!loaded)
+            return std::vector<ChangeResult>(infos.size(), ChangeResult::Refused);
         const QDateTime now = utcNow();
         const QHash<QUuid, Model::DeviceDescriptor> descriptors = devices
                 ? devices->deviceDescriptors()
                 : QHash<QUuid, Model::DeviceDescriptor>();
+        // The edits go to a copy first: memory takes them only once they are stored.
+        Records edited = records;
         QList<Model::DevicePowerOnInfo> changed;
         for (const Model::DevicePowerOnInfo &info : infos) {
-            auto record = records.find(info.uid);
-            if (record == records.end()) {
-                notFound.insert(info.uid);
+            auto record = edited.find(info.uid);
+            if (record == edited.end()) {
+                outcomes.push_back(ChangeResult::NotFound);
                 continue;
             }
+            outcomes.push_back(ChangeResult::Done);
             *record = info;
             if (!record->lastUpdate.isValid() || record->lastUpdate > now)
                 record->lastUpdate = now;
             if (!(record->powerOnHours >= 0.0))
                 record->powerOnHours = 0.0;
             changed.append(*record);
-            if (running.load())
-                changedDuringRun.insert(info.uid);
             // The stored descriptor holds the address the device object was given; the
             // object itself is only read in its own thread.
             const bool hasDevice = devices && devices->getDevice(info.uid);
@@ -174,7 +194,18 @@ QSet<QUuid> PowerOnStatisticsController::changePowerOnInfo(
                     : u"?"_s;
             lines.append(u"%1 = %2"_s.arg(address, QString::number(record->powerOnHours, 'g', 6)));
         }
-        storeRecords(changed);
+        if (!storeRecords(changed)) {
+            for (ChangeResult &outcome : outcomes) {
+                if (outcome == ChangeResult::Done)
+                    outcome = ChangeResult::Refused;
+            }
+            return outcomes;
+        }
+        records = edited;
+        if (running.load()) {
+            for (const Model::DevicePowerOnInfo &info : std::as_const(changed))
+                changedDuringRun.insert(info.uid);
+        }
     }
     journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
                               "SystemMessage", "Установлены данные по наработке для устройств [%1]")),
@@ -182,12 +213,13 @@ QSet<QUuid> PowerOnStatisticsController::changePowerOnInfo(
     emit powerOnStatisticsChanged();
     if (!updatePowerOnDataAsync())
         armRetryTimer();
-    return notFound;
+    return outcomes;
 }
 
 bool PowerOnStatisticsController::changePowerOnInfo(const Model::DevicePowerOnInfo &info)
 {
-    return changePowerOnInfo(std::vector<Model::DevicePowerOnInfo>{info}).isEmpty();
+    return changePowerOnInfo(std::vector<Model::DevicePowerOnInfo>{info}).front()
+           == ChangeResult::Done;
 }
 
 void PowerOnStatisticsController::armRetryTimer()
@@ -201,7 +233,7 @@ void PowerOnStatisticsController::armRetryTimer()
 
 bool PowerOnStatisticsController::updatePowerOnDataAsync()
 {
-    if (running.exchange(true))
+    if (!isLoaded() || running.exchange(true))
         return false;
     QMutexLocker locker(&mutex);
     const QHash<QUuid, Model::DeviceDescriptor> descriptors = devices
@@ -285,6 +317,9 @@ void PowerOnStatisticsController::onDevicesChanged()
         return;
     {
         QMutexLocker locker(&mutex);
+        // Records that were not read may well exist: a new one would replace them.
+        if (!loaded)
+            return;
         for (const Model::DevicePowerOnInfo &info : std::as_const(created)) {
             records.insert(info.uid, info);
             if (running.load())

@@ -13,6 +13,7 @@
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
 #include "model/statistics.h"
+#include "state/changeresult.h"
 #include "storage/clock.h"
 #include "storage/dbmanager.h"
 #include "storage/poweronstatisticsstorage.h"
@@ -55,16 +56,23 @@ public:
     // Waits for a running computation.
     ~PowerOnStatisticsController() override;
 
-    // Once, after the devices are loaded: drops the rows of devices that are gone, reads the
-    // records, starts the first computation and the timers.
-    void load();
+    // Once, after the devices are loaded: drops the rows of devices that are gone (only when
+    // the devices were read), reads the records, starts the first computation and the
+    // timers. False when the records could not be read or their table not upgraded: then no
+    // computation, new record or edit writes over the stored hours.
+    bool load();
+    bool isLoaded() const;
 
     Records powerOnStatistics() const;
-    // Applies the edits of devices that have a record; returns the uids that have none.
-    QSet<QUuid> changePowerOnInfo(const std::vector<Model::DevicePowerOnInfo> &infos);
+    // Applies the edits of devices that have a record, all stored in one group. One outcome
+    // per edit, in order: NotFound for a uid without a record, Refused for every edit when
+    // the group was not stored or the records were not loaded (memory stays as it was).
+    std::vector<ChangeResult> changePowerOnInfo(const std::vector<Model::DevicePowerOnInfo> &infos);
+    // True when the edit was applied and stored.
     bool changePowerOnInfo(const Model::DevicePowerOnInfo &info);
 
-    // Starts a computation on the pool; false when one is still running.
+    // Starts a computation on the pool; false when one is still running or the records
+    // were not loaded.
     bool updatePowerOnDataAsync();
     // Blocks until no computation runs.
     void waitForComputation();
@@ -109,6 +117,7 @@ private:
     QTimer retryTimer;
     mutable QMutex mutex;
     Records records;
+    bool loaded = false;
     // Uids edited or created while a computation ran: its result must not replace them.
     QSet<QUuid> changedDuringRun;
     std::atomic<bool> running{false};

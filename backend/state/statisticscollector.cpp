@@ -1,5 +1,6 @@
 #include "state/statisticscollector.h"
 
+#include "devices/devicescontrollerbase.h"
 #include "state/zonescontroller.h"
 
 #include <QDebug>
@@ -271,9 +272,27 @@ void StatisticsCollector::logStatistics(const Model::DeviceDescriptor &device,
     buffer->samples.append({utcNow(), value.toMap()});
 }
 
-void StatisticsCollector::retainDevices(const QSet<QUuid> &configured)
+void StatisticsCollector::followDevices(DevicesControllerBase &devices)
+{
+    connect(&devices, &DevicesControllerBase::devicesUpdated, this,
+            [this, &devices] { retainDevices(devices.deviceDescriptors()); },
+            Qt::QueuedConnection);
+}
+
+QSet<QUuid> StatisticsCollector::removedZoneUids() const
 {
     QMutexLocker locker(&mutex);
+    return removedZones;
+}
+
+void StatisticsCollector::retainDevices(const QHash<QUuid, Model::DeviceDescriptor> &configured)
+{
+    QSet<QUuid> namedZones;
+    for (const Model::DeviceDescriptor &device : configured)
+        namedZones.insert(device.zoneUid);
+    QMutexLocker locker(&mutex);
+    // A removed zone without devices gets no more reports: it need not be remembered.
+    removedZones.removeIf([&namedZones](const QUuid &zone) { return !namedZones.contains(zone); });
     for (QHash<QByteArray, EntityBuffer> *table : {&minuteBuffers, &aggregateBuffers}) {
         for (auto buffer = table->begin(); buffer != table->end();) {
             if (buffer->uid.isNull()) {

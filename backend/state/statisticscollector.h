@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+class DevicesControllerBase;
 class ZonesController;
 
 class StatisticsCollector final : public QObject, public DeviceStatisticsSink
@@ -84,8 +85,13 @@ public:
     // Buffers one report, usually a map of the type's field names to numbers or booleans.
     void logStatistics(const Model::DeviceDescriptor &device, const QVariant &value) override;
     // Drops what devices outside `configured` left behind: their device entities, and their
-    // membership of zone entities. The owner calls it when the device list changes.
-    void retainDevices(const QSet<QUuid> &configured);
+    // membership of zone entities; forgets removed zones no configured device names any more.
+    void retainDevices(const QHash<QUuid, Model::DeviceDescriptor> &configured);
+    // Calls retainDevices with the devices' table whenever it changes; queued, so that it
+    // runs after the removed objects have been let go (and report no more).
+    void followDevices(DevicesControllerBase &devices);
+    // Zones removed while configured devices still name them: their late reports are dropped.
+    QSet<QUuid> removedZoneUids() const;
 
     // Minute and 20-minute flushes, run by the timers at their boundaries.
     void flush();

@@ -199,29 +199,38 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
     }
 
     // One file at a time, straight into the store; the controller's bundle never holds it.
+    // An item without its mesh or a texture without its image would be answered as added
+    // and then be gone at the next start: such an archive is refused.
     for (Model::View3DItem &item : bundle->items) {
         QString path = QString::fromLatin1(item.modelHash);
         if (!path.endsWith(u".mesh"_s))
             path += u".mesh"_s;
         const std::optional<QByteArray> mesh = readFile(folder.filePath(path));
-        if (!mesh)
-            continue;
+        if (!mesh) {
+            qWarning("3D bundle archive refused: the mesh %s is missing", qUtf8Printable(path));
+            return {};
+        }
         item.modelHash = Model::View3DModel::hash(*mesh);
-        m_storage.addMesh(*mesh);
+        if (!isLoaded() || !m_storage.addMesh(*mesh))
+            return {};
     }
     for (Model::View3DTexture &texture : bundle->textures) {
         const std::vector<QString> matches
                 = FileManager::findFiles(folder, {QString::fromUtf8(texture.imageHash) + u'*'});
-        if (matches.size() != 1)
-            continue;
-        std::optional<QByteArray> data = readFile(folder.filePath(matches.front()));
-        if (!data)
-            continue;
+        std::optional<QByteArray> data;
+        if (matches.size() == 1)
+            data = readFile(folder.filePath(matches.front()));
+        if (!data) {
+            qWarning("3D bundle archive refused: the image of texture %s is missing or ambiguous",
+                     qUtf8Printable(texture.name));
+            return {};
+        }
         Model::View3DImage image;
         image.data = std::move(*data);
         image.type = QFileInfo(matches.front()).suffix();
         texture.imageHash = Model::View3DImage::hash(image.data);
-        m_storage.addImage(image);
+        if (!m_storage.addImage(image))
+            return {};
     }
     return addBundle(*bundle, partUid);
 }

@@ -5,6 +5,7 @@
 #include "state/zonescontroller.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 
 using namespace Qt::StringLiterals;
@@ -28,12 +29,24 @@ View3DCameraPointsController::View3DCameraPointsController(ShopPartsController &
             &View3DCameraPointsController::cleanupDanglingOpacityOverrdies);
 }
 
-void View3DCameraPointsController::load()
+bool View3DCameraPointsController::load()
 {
-    const std::vector<Model::View3DCameraPoint> stored = m_storage.load();
+    bool read = false;
+    const std::vector<Model::View3DCameraPoint> stored = m_storage.load(&read);
     QMutexLocker locker(&m_mutex);
+    m_points.clear();
     for (const Model::View3DCameraPoint &point : stored)
         m_points.insert(point.uid, point);
+    m_loaded = read && m_storage.isWritable();
+    if (!m_loaded)
+        qWarning() << "The 3D camera points could not be loaded; changes to them are refused";
+    return m_loaded;
+}
+
+bool View3DCameraPointsController::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_loaded;
 }
 
 QHash<QUuid, Model::View3DCameraPoint> View3DCameraPointsController::cameraPoints() const
@@ -48,7 +61,8 @@ QUuid View3DCameraPointsController::addCameraPoints(const Model::View3DCameraPoi
     added.uid = QUuid::createUuid();
     {
         QMutexLocker locker(&m_mutex);
-        m_storage.add(added);
+        if (!m_loaded || !m_storage.add(added))
+            return {};
         m_points.insert(added.uid, added);
     }
     m_journal.logSystem(
@@ -58,16 +72,17 @@ QUuid View3DCameraPointsController::addCameraPoints(const Model::View3DCameraPoi
     return added.uid;
 }
 
-bool View3DCameraPointsController::changeCameraPoints(const Model::View3DCameraPoint &point)
+ChangeResult View3DCameraPointsController::changeCameraPoints(const Model::View3DCameraPoint &point)
 {
     QString oldName;
     {
         QMutexLocker locker(&m_mutex);
         const auto it = m_points.find(point.uid);
         if (it == m_points.end())
-            return false;
+            return ChangeResult::NotFound;
+        if (!m_loaded || !m_storage.change(point))
+            return ChangeResult::Refused;
         oldName = it->name;
-        m_storage.change(point);
         *it = point;
     }
     if (oldName == point.name)
@@ -79,29 +94,42 @@ bool View3DCameraPointsController::changeCameraPoints(const Model::View3DCameraP
                                                              "Изменена 3D камера '%1' -> '%2'")),
                             {oldName, point.name});
     emit cameraPointsChanged();
-    return true;
+    return ChangeResult::Done;
 }
 
-bool View3DCameraPointsController::removeCameraPoints(const std::vector<QUuid> &uids)
+std::vector<ChangeResult> View3DCameraPointsController::removeCameraPoints(
+        const std::vector<QUuid> &uids)
 {
+    std::vector<ChangeResult> outcomes;
+    outcomes.reserve(uids.size());
     QStringList removed;
     QStringList orphaned;
     {
         QMutexLocker locker(&m_mutex);
         for (const QUuid &uid : uids) {
             const auto it = m_points.find(uid);
-            if (it == m_points.end())
+            if (it == m_points.end()) {
+                outcomes.push_back(ChangeResult::NotFound);
                 continue;
+            }
+            if (!m_loaded || !m_storage.remove(uid)) {
+                outcomes.push_back(ChangeResult::Refused);
+                continue;
+            }
             removed.append(it->name);
             m_points.erase(it);
-            m_storage.remove(uid);
+            outcomes.push_back(ChangeResult::Done);
         }
         // Also repairs parent references that dangled before this call.
         for (Model::View3DCameraPoint &point : m_points) {
-            if (point.parentCameraUid.isNull() || m_points.contains(point.parentCameraUid))
+            if (!m_loaded || point.parentCameraUid.isNull()
+                || m_points.contains(point.parentCameraUid))
                 continue;
-            point.parentCameraUid = QUuid();
-            m_storage.change(point);
+            Model::View3DCameraPoint repaired = point;
+            repaired.parentCameraUid = QUuid();
+            if (!m_storage.change(repaired))
+                continue;
+            point = repaired;
             orphaned.append(point.name);
         }
     }
@@ -114,7 +142,7 @@ bool View3DCameraPointsController::removeCameraPoints(const std::vector<QUuid> &
                                     "SystemMessage", "Очищены родительские камеры для камер [%1]")),
                             {orphaned.join(u", "_s)});
     emit cameraPointsChanged();
-    return true;
+    return outcomes;
 }
 
 void View3DCameraPointsController::cleanupDanglingItems()
@@ -126,13 +154,15 @@ void View3DCameraPointsController::cleanupDanglingItems()
     QStringList removed;
     {
         QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return;
         for (auto it = m_points.begin(); it != m_points.end();) {
-            if (parts.contains(it->partUid)) {
+            // A point whose row could not be deleted stays, so that memory and store agree.
+            if (parts.contains(it->partUid) || !m_storage.remove(it->uid)) {
                 ++it;
                 continue;
             }
             removed.append(it->name);
-            m_storage.remove(it->uid);
             it = m_points.erase(it);
         }
     }
@@ -150,11 +180,14 @@ void View3DCameraPointsController::dropReferences(Entries Model::View3DCameraPoi
     QStringList changed;
     {
         QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return;
         for (Model::View3DCameraPoint &point : m_points) {
-            if (std::erase_if(point.*list, isGone) == 0)
+            Model::View3DCameraPoint cleaned = point;
+            if (std::erase_if(cleaned.*list, isGone) == 0 || !m_storage.change(cleaned))
                 continue;
+            point = cleaned;
             changed.append(point.name);
-            m_storage.change(point);
         }
     }
     if (!changed.isEmpty())
@@ -201,6 +234,9 @@ void View3DCameraPointsController::cleanupDanglingIndicatorUids()
 
 void View3DCameraPointsController::cleanupDanglingOpacityOverrdies()
 {
+    // A scene that could not be read says nothing about which items are gone.
+    if (!m_items.isLoaded())
+        return;
     const Model::View3DBundle scene = m_items.bundle();
     QSet<QUuid> items;
     for (const Model::View3DItem &item : scene.items)

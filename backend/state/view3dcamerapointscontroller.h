@@ -11,6 +11,7 @@
 #pragma once
 
 #include "model/view3dcamerapoint.h"
+#include "state/changeresult.h"
 #include "state/existinguids.h"
 #include "storage/view3dcamerapointsstorage.h"
 
@@ -56,17 +57,21 @@ public:
                 &View3DCameraPointsController::cleanupDanglingIndicatorUids);
     }
 
-    // Fills the table from the store; no journal entry, no signal, no clean-up.
-    void load();
+    // Fills the table from the store; no journal entry, no signal, no clean-up. False when
+    // the table could not be read or upgraded: every change and clean-up is then refused.
+    bool load();
+    bool isLoaded() const;
     QHash<QUuid, Model::View3DCameraPoint> cameraPoints() const;
 
-    // Stores the point under a fresh uid (the given one is ignored) and returns that uid.
+    // Stores the point under a fresh uid (the given one is ignored) and returns that uid;
+    // a null uid when it was not stored.
     QUuid addCameraPoints(const Model::View3DCameraPoint &point);
-    // Replaces the point with the same uid as a whole; false when there is none.
-    bool changeCameraPoints(const Model::View3DCameraPoint &point);
-    // Removes the points (unknown uids are passed over), then clears parent references to
-    // points that no longer exist. Always true.
-    bool removeCameraPoints(const std::vector<QUuid> &uids);
+    // Replaces the point with the same uid as a whole.
+    ChangeResult changeCameraPoints(const Model::View3DCameraPoint &point);
+    // Removes the points, then clears parent references to points that no longer exist.
+    // One outcome per uid, in order: NotFound for a uid without a point, Refused for one
+    // whose row could not be deleted (it stays).
+    std::vector<ChangeResult> removeCameraPoints(const std::vector<QUuid> &uids);
 
 signals:
     void cameraPointsChanged();
@@ -93,4 +98,5 @@ private:
     View3DCameraPointsStorage m_storage;
     mutable QMutex m_mutex;
     QHash<QUuid, Model::View3DCameraPoint> m_points;
+    bool m_loaded = false;
 };

@@ -4,6 +4,7 @@
 #include "state/zonescontroller.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QMutexLocker>
 
@@ -30,11 +31,22 @@ DbManager *View3DItemsController::dbManager()
     return &m_db;
 }
 
-void View3DItemsController::load()
+bool View3DItemsController::load()
 {
-    Model::View3DBundle stored = m_storage.loadLightweightBundle();
+    bool read = false;
+    Model::View3DBundle stored = m_storage.loadLightweightBundle(&read);
     QMutexLocker locker(&m_mutex);
     m_bundle = std::move(stored);
+    m_loaded = read && m_storage.isWritable();
+    if (!m_loaded)
+        qWarning() << "The 3D scene could not be loaded; changes to it are refused";
+    return m_loaded;
+}
+
+bool View3DItemsController::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_loaded;
 }
 
 Model::View3DBundle View3DItemsController::bundle() const
@@ -53,7 +65,7 @@ std::optional<Model::View3DImage> View3DItemsController::texture(const QByteArra
     return m_storage.loadImage(hash);
 }
 
-bool View3DItemsController::changeItems(const Model::View3DItem &item)
+ChangeResult View3DItemsController::changeItems(const Model::View3DItem &item)
 {
     QString oldName;
     {
@@ -62,9 +74,10 @@ bool View3DItemsController::changeItems(const Model::View3DItem &item)
                 = std::find_if(m_bundle.items.begin(), m_bundle.items.end(),
                                [&item](const Model::View3DItem &i) { return i.uid == item.uid; });
         if (it == m_bundle.items.end())
-            return false;
+            return ChangeResult::NotFound;
+        if (!m_loaded || !m_storage.change(item))
+            return ChangeResult::Refused;
         oldName = it->name;
-        m_storage.change(item);
         *it = item;
     }
     if (oldName == item.name)
@@ -76,23 +89,30 @@ bool View3DItemsController::changeItems(const Model::View3DItem &item)
                                                              "Изменен 3D объект '%1' -> '%2'")),
                             {oldName, item.name});
     emit itemsUpdated();
-    return true;
+    return ChangeResult::Done;
 }
 
-bool View3DItemsController::removeItems(const std::vector<QUuid> &uids)
+std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<QUuid> &uids)
 {
-    const QSet<QUuid> wanted(uids.begin(), uids.end());
+    std::vector<ChangeResult> outcomes;
+    outcomes.reserve(uids.size());
     QStringList names;
     {
         QMutexLocker locker(&m_mutex);
-        for (auto it = m_bundle.items.begin(); it != m_bundle.items.end();) {
-            if (!wanted.contains(it->uid)) {
-                ++it;
+        for (const QUuid &uid : uids) {
+            const auto it = std::find_if(m_bundle.items.begin(), m_bundle.items.end(),
+                                         [&uid](const Model::View3DItem &i) { return i.uid == uid; });
+            if (it == m_bundle.items.end()) {
+                outcomes.push_back(ChangeResult::NotFound);
+                continue;
+            }
+            if (!m_loaded || !m_storage.remove(*it)) {
+                outcomes.push_back(ChangeResult::Refused);
                 continue;
             }
             names.append(it->name);
-            m_storage.remove(*it);
-            it = m_bundle.items.erase(it);
+            m_bundle.items.erase(it);
+            outcomes.push_back(ChangeResult::Done);
         }
         removeUnreferenced();
     }
@@ -101,7 +121,7 @@ bool View3DItemsController::removeItems(const std::vector<QUuid> &uids)
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
                 {names.join(u", "_s)});
     emit itemsUpdated();
-    return true;
+    return outcomes;
 }
 
 namespace {
@@ -153,13 +173,16 @@ void View3DItemsController::cleanupDanglingItems()
     QStringList names;
     {
         QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return;
         for (auto it = m_bundle.items.begin(); it != m_bundle.items.end();) {
-            if (parts.contains(it->partUid)) {
+            // An item whose row could not be deleted stays, so that memory and store agree;
+            // the next clean-up tries again.
+            if (parts.contains(it->partUid) || !m_storage.remove(*it)) {
                 ++it;
                 continue;
             }
             names.append(it->name);
-            m_storage.remove(*it);
             it = m_bundle.items.erase(it);
         }
     }
@@ -188,12 +211,16 @@ void View3DItemsController::clearProxies(Model::View3DItem::ProxyType type,
 {
     {
         QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return;
         for (Model::View3DItem &item : m_bundle.items) {
             if (item.proxyType != type || existing.contains(item.proxyUid))
                 continue;
-            item.proxyType = Model::View3DItem::ProxyNone;
-            item.proxyUid = QUuid();
-            m_storage.change(item);
+            Model::View3DItem cleared = item;
+            cleared.proxyType = Model::View3DItem::ProxyNone;
+            cleared.proxyUid = QUuid();
+            if (m_storage.change(cleared))
+                item = cleared;
         }
     }
     emit itemsUpdated();
@@ -206,6 +233,8 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
     QStringList names;
     {
         QMutexLocker locker(&m_mutex);
+        if (!m_loaded)
+            return {};
         QHash<QString, QString> textureNames;
         for (Model::View3DTexture &texture : bundle.textures) {
             const QString renamed = QUuid::createUuid().toString();
@@ -229,7 +258,8 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
             for (QString &material : item.materials)
                 material = materialNames.value(material, material);
         }
-        m_storage.add(bundle);
+        if (!m_storage.add(bundle))
+            return {};
         m_bundle.textures.insert(m_bundle.textures.end(), bundle.textures.begin(),
                                  bundle.textures.end());
         m_bundle.materials.insert(m_bundle.materials.end(), bundle.materials.begin(),

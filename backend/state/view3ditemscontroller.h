@@ -12,6 +12,7 @@
 #pragma once
 
 #include "model/view3dbundle.h"
+#include "state/changeresult.h"
 #include "state/existinguids.h"
 #include "storage/dbmanager.h"
 #include "storage/view3ditemsstorage.h"
@@ -65,26 +66,32 @@ public:
     // The database the camera points keep their table in.
     DbManager *dbManager();
 
-    // Replaces the bundle with the stored scene; no journal entry, no signal.
-    void load();
+    // Replaces the bundle with the stored scene; no journal entry, no signal. False when
+    // the scene could not be read or its tables not upgraded: every change and clean-up is
+    // then refused until a load succeeds.
+    bool load();
+    bool isLoaded() const;
     Model::View3DBundle bundle() const;
 
     // The mesh stored under the digest, still compressed as the store keeps it.
     std::optional<QByteArray> model(const QByteArray &hash) const;
     std::optional<Model::View3DImage> texture(const QByteArray &hash) const;
 
-    // Replaces the item with the same uid as a whole; false when there is none.
-    bool changeItems(const Model::View3DItem &item);
-    // Removes the items with those uids (unknown ones are passed over), then the materials
-    // and textures no remaining item uses. Always true.
-    bool removeItems(const std::vector<QUuid> &uids);
+    // Replaces the item with the same uid as a whole.
+    ChangeResult changeItems(const Model::View3DItem &item);
+    // Removes the items with those uids, then the materials and textures no remaining item
+    // uses. One outcome per uid, in order: NotFound for a uid without an item, Refused for
+    // one whose row could not be deleted (it stays).
+    std::vector<ChangeResult> removeItems(const std::vector<QUuid> &uids);
 
     // Imports an archive onto the plan part and returns the new items' uids in manifest
-    // order. Empty when the archive is refused; then nothing is stored or journaled.
+    // order. Empty when the archive is refused (a mesh or texture image it names is not in
+    // it) or could not be stored; then nothing is added or journaled.
     std::vector<QUuid> addBundleArchive(const QByteArray &archive, const QUuid &partUid);
     // Merges a scene read from a manifest: every texture, material and item gets a new
     // name or uid, references are rewritten to the new names, and every item is put on
-    // the plan part. Returns the new items' uids in the bundle's order.
+    // the plan part. Returns the new items' uids in the bundle's order; empty when the
+    // bundle could not be stored.
     std::vector<QUuid> addBundle(Model::View3DBundle &bundle, const QUuid &partUid);
 
     // Before the first import; not guarded against a concurrent one.
@@ -115,4 +122,5 @@ private:
     ArchiveLimits m_limits;
     mutable QMutex m_mutex;
     Model::View3DBundle m_bundle;
+    bool m_loaded = false;
 };

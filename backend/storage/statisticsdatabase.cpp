@@ -242,8 +242,16 @@ StatisticsDatabase::StatisticsDatabase(const QString &folder, QObject *parent,
     trimTimer.setInterval(trimIntervalMs);
     connect(&trimTimer, &QTimer::timeout, this, &StatisticsDatabase::trimOnSchedule);
 
-    createOrUpgrade();
+    writable = createOrUpgrade();
     writer = manager.open();
+}
+
+bool StatisticsDatabase::refusesWrites() const
+{
+    if (writable)
+        return false;
+    qWarning().noquote() << "The statistics database refuses the write: it could not be upgraded";
+    return true;
 }
 
 StatisticsDatabase::~StatisticsDatabase() = default;
@@ -388,6 +396,8 @@ bool StatisticsDatabase::logEntity(DbManager::Client &client, const QUuid &looku
                                    const QUuid &aliasUid, const QString &type,
                                    const BlobSchema &schema, const QString &description)
 {
+    if (refusesWrites())
+        return false;
     DbManager::Transaction transaction(client);
     const QByteArray schemaText = schemaToJson(schema);
     std::optional<qint64> id;
@@ -464,7 +474,7 @@ bool StatisticsDatabase::logOrReplace(const std::vector<LogItem> &items, LogType
 bool StatisticsDatabase::writeBatch(const std::vector<LogItem> &items, LogType logType,
                                     bool replace)
 {
-    if (!isWritableLogType(logType))
+    if (!isWritableLogType(logType) || refusesWrites())
         return false;
     DbManager::Transaction transaction(writer);
     QVariantList ids;
@@ -505,7 +515,7 @@ bool StatisticsDatabase::log(DbManager::Client &client, const QUuid &uid, const 
                              const BlobSchema &schema, const QDateTime &time,
                              const QVariantMap &values, LogType logType)
 {
-    if (!isWritableLogType(logType))
+    if (!isWritableLogType(logType) || refusesWrites())
         return false;
     DbManager::Transaction transaction(client);
     const std::optional<qint64> id = getEntityIdWithCache(client, uid, type, schema);

@@ -106,6 +106,10 @@ public:
     bool logEntity(DbManager::Client &client, const QUuid &uid, const QString &type,
                    const BlobSchema &schema, const QString &description);
 
+    // False after a failed upgrade: the tables are not in the layout this build writes, so
+    // every write (entities and rows) is refused until a later start upgrades them.
+    bool isWritable() const { return writable; }
+
     // One row per item, all or nothing; items without a registered entity are skipped
     // with a warning.
     bool log(const std::vector<LogItem> &items, LogType logType);
@@ -172,6 +176,8 @@ private:
     // A connection of the calling read's own.
     DbManager::Client openReader() const;
     bool writeBatch(const std::vector<LogItem> &items, LogType logType, bool replace);
+    // For the first line of every write: true (and a logged warning) when writes are refused.
+    bool refusesWrites() const;
     void trimOnSchedule();
 
     bool createOrUpgrade();
@@ -195,5 +201,6 @@ private:
     const Clock &clock;
     const VolumeInfo &volume;
     bool debug = false;
+    bool writable = true;
     QTimer trimTimer;
 };

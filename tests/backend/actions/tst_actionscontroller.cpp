@@ -305,6 +305,26 @@ private slots:
         QCOMPARE(site->journalTexts(), QStringList{u"Action added 'first'"_s});
     }
 
+    void unreadBlueprintsAreNeitherDeletedNorWrittenOver()
+    {
+        const QUuid uid = controller->addBlueprint(variableBlueprint(u"kept"_s));
+        controller.reset();
+        // Every read of the list fails while deletions still work: a column that cannot be
+        // computed stands in for a damaged page.
+        const SqliteFile file(site->dir.filePath(u"backend/storage.sqlite"_s));
+        QVERIFY(file.exec(u"ALTER TABLE ActionBlueprints RENAME COLUMN system TO kept_system"_s));
+        QVERIFY(file.exec(u"ALTER TABLE ActionBlueprints ADD COLUMN system BOOLEAN"
+                          " GENERATED ALWAYS AS (json('not json')) VIRTUAL"_s));
+        const int nodes = file.value(u"SELECT count(*) FROM NodeInstances"_s).toInt();
+        makeController();
+
+        QCOMPARE(controller->removeBlueprint(uid), ChangeResult::NotFound);
+        QVERIFY(controller->addBlueprint(variableBlueprint(u"new"_s)).isNull());
+        QCOMPARE(file.value(u"SELECT count(*) FROM ActionBlueprints"_s).toInt(), 1);
+        QCOMPARE(file.value(u"SELECT count(*) FROM NodeInstances"_s).toInt(), nodes);
+        QVERIFY(!site->journalTexts().contains(u"Action added 'new'"_s));
+    }
+
     void dependenciesKeepTheirUidsAndSkipKnownOnes()
     {
         const QUuid known = controller->addBlueprint(variableBlueprint(u"known"_s));

@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -93,6 +94,9 @@ private slots:
     void functionCalls_data();
     void functionCalls();
     void failedStoreLeavesMemoryAsItWas();
+    void failedLoadRefusesChanges_data();
+    void failedLoadRefusesChanges();
+    void removedBeforeCreationIsNeverBuilt();
     void endDeviceFollowsItsGateway();
     void stateChangesAreBatched();
     void sessionVariablesAreShared();
@@ -297,10 +301,14 @@ void tst_DevicesController::failedStoreLeavesMemoryAsItWas()
     DbManager::Client client = instance->faults.storage.dbManager()->open();
     QVERIFY(client.exec(QStringLiteral("DROP TABLE Devices"), [](QSqlQuery &) { }));
 
-    const auto added = instance->controller->addDevices({lamp(2)});
-    QCOMPARE(added.size(), size_t(1));
+    const int entries = journal().size();
+    const auto added = instance->controller->addDevices({lamp(2), lamp(3)});
+    QCOMPARE(added.size(), size_t(2));
     QVERIFY(!added.at(0).has_value());
+    QVERIFY(!added.at(1).has_value());
     QCOMPARE(instance->controller->deviceDescriptors().size(), 1);
+    // Nothing was added, so the journal says nothing was.
+    QCOMPARE(journal().size(), entries);
 
     Model::DeviceDescriptor changed = instance->controller->deviceDescriptors().value(kept);
     changed.address = Model::TypedValue::fromInteger(9);
@@ -312,6 +320,73 @@ void tst_DevicesController::failedStoreLeavesMemoryAsItWas()
     QVERIFY(!instance->controller->removeDevices({kept}));
     QVERIFY(instance->controller->deviceDescriptors().contains(kept));
     QVERIFY(instance->controller->getDevice(kept));
+}
+
+void tst_DevicesController::failedLoadRefusesChanges_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("table unreadable") << QStringLiteral("unreadable");
+    QTest::addRow("upgrade failed") << QStringLiteral("not upgraded");
+}
+
+void tst_DevicesController::failedLoadRefusesChanges()
+{
+    QFETCH(QString, fault);
+    const QUuid kept = add({lamp(1)}).at(0);
+    QVERIFY(!kept.isNull());
+    server.call([this] { instance->controller.reset(); });
+    DbManager::Client client = instance->faults.storage.dbManager()->open();
+    QString table = QStringLiteral("Devices");
+    if (fault == QStringLiteral("unreadable")) {
+        // The version row says the table is there, so nothing makes it again.
+        table = QStringLiteral("Elsewhere");
+        QVERIFY(client.exec(QStringLiteral("ALTER TABLE Devices RENAME TO Elsewhere")));
+    } else {
+        // An upgrade that cannot write its version is rolled back whole.
+        QVERIFY(client.exec(QStringLiteral("DELETE FROM Devices_version_table")));
+        QVERIFY(client.exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON Devices_version_table BEGIN"
+                " SELECT RAISE(ABORT, 'injected failure'); END")));
+    }
+
+    server.call([this] { instance->start(); });
+    QVERIFY(!instance->loaded);
+    QVERIFY(instance->controller->hasFailedToLoad());
+    const int entries = journal().size();
+    const auto added = instance->controller->addDevices({lamp(2)});
+    QVERIFY(!added.at(0).has_value());
+    QVERIFY(!instance->controller->removeDevices({kept}));
+    Model::DeviceDescriptor changed = lamp(5);
+    changed.uid = kept;
+    QVERIFY(instance->controller->changeDevice(changed)
+            != DevicesControllerBase::ChangeResult::Done);
+    QCOMPARE(journal().size(), entries);
+
+    int rows = 0;
+    QVERIFY(client.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table),
+                        [&rows](QSqlQuery &query) {
+                            if (query.next())
+                                rows = query.value(0).toInt();
+                        }));
+    QCOMPARE(rows, 1);
+}
+
+void tst_DevicesController::removedBeforeCreationIsNeverBuilt()
+{
+    // Both changes come in before the server thread gets round to the queued creation.
+    const QUuid uid = server.call([this] {
+        const QUuid added = instance->controller->addDevices({lamp(4)}).at(0).value_or(QUuid());
+        instance->controller->removeDevices({added});
+        return added;
+    });
+    QVERIFY(!uid.isNull());
+    server.call([] { });
+    server.call([] { });
+    QVERIFY(!instance->controller->getDevice(uid));
+    QVERIFY(!instance->controller->deviceStates().contains(uid));
+    QVERIFY(!instance->controller->deviceModes().contains(uid));
+    QVERIFY(std::none_of(partialStates.cbegin(), partialStates.cend(),
+                         [&uid](const Model::DeviceState &state) { return state.uid == uid; }));
 }
 
 void tst_DevicesController::endDeviceFollowsItsGateway()

@@ -126,7 +126,7 @@ private slots:
     void faultChangedBackBetweenPassesIsNotWritten();
     void failedPassKeepsItsChangesPending();
     void restartLoadsTheStoredFaults();
-    void destructionPublishesPendingReportsWithoutWriting();
+    void destructionPublishesAndWritesPendingReports();
     void nextStoreTime_data();
     void nextStoreTime();
 
@@ -491,7 +491,7 @@ void tst_FaultsController::restartLoadsTheStoredFaults()
     QCOMPARE(storedRows().size(), 2);
 }
 
-void tst_FaultsController::destructionPublishesPendingReportsWithoutWriting()
+void tst_FaultsController::destructionPublishesAndWritesPendingReports()
 {
     start(at(12, 0));
     controller->initialize();
@@ -502,9 +502,15 @@ void tst_FaultsController::destructionPublishesPendingReportsWithoutWriting()
             controller.get(), &FaultsController::faultsPartialUpdate, this,
             [&published](const std::vector<Fault> &faults) { published = faults; },
             Qt::DirectConnection);
+    clock->set(at(12, 0, 7));
     stop();
     COMPARE_FAULTS(published, std::vector<Fault>({fault(deviceA, at(12, 0), Fault::FaultDevice)}));
-    QVERIFY(storedRows().isEmpty());
+    // What changed after the last grid point is not lost with the stop: it is written with
+    // the time of the stop.
+    const QList<QVariantList> rows = storedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().at(0).toByteArray(), deviceA.toRfc4122());
+    QCOMPARE(rows.first().at(1).toLongLong(), 20250301120007LL);
 }
 
 void tst_FaultsController::nextStoreTime_data()

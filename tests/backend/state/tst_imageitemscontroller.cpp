@@ -66,6 +66,8 @@ private slots:
     void strayFilesRemovedAtLoad();
     void vanishedFileReadsAsEmptyImage();
     void itemsSurviveRestart();
+    void failedLoadRemovesNothing_data();
+    void failedLoadRemovesNothing();
 };
 
 void tst_ImageItemsController::addWritesFileNamedByUid()
@@ -253,6 +255,67 @@ void tst_ImageItemsController::itemsSurviveRestart()
     QVERIFY(item);
     QCOMPARE(item->name, u"Старый"_s);
     QCOMPARE(item->image->data, QByteArray("old"));
+}
+
+void tst_ImageItemsController::failedLoadRemovesNothing_data()
+{
+    // Each fault leaves one item whose plan part was removed while no controller listened,
+    // and one whose part is still there.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("loaded");
+    QTest::addRow("items table unreadable") << u"items unreadable"_s << false;
+    QTest::addRow("items store unwritable") << u"items unwritable"_s << false;
+    QTest::addRow("plan parts unreadable") << u"parts unreadable"_s << true;
+}
+
+void tst_ImageItemsController::failedLoadRemovesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, loaded);
+    Pictures p;
+    const QUuid otherPart = p.parts.addParts(Model::ShopPart({}, u"Склад"_s));
+    QStringList files;
+    {
+        auto controller = p.make();
+        QVERIFY(controller->load({}));
+        const QUuid kept = controller->addImageItem(p.item(u"A"_s, u"png"_s));
+        Model::ImageItem orphan = p.item(u"B"_s, u"png"_s);
+        orphan.partUid = otherPart;
+        const QUuid orphaned = controller->addImageItem(orphan);
+        files = QStringList{braced(kept) + u".png"_s, braced(orphaned) + u".png"_s};
+        files.sort();
+    }
+    QCOMPARE(p.parts.removeParts(otherPart), ChangeResult::Done);
+    const SqliteFile file = p.site.storageFile();
+    QString itemsTable = u"ImageItems"_s;
+    if (fault == u"items unreadable") {
+        // The version row says the table exists, so nothing re-creates it.
+        itemsTable = u"Elsewhere"_s;
+        QVERIFY(file.exec(u"ALTER TABLE ImageItems RENAME TO Elsewhere"_s));
+    } else if (fault == u"items unwritable") {
+        // An upgrade that cannot write its version leaves the store refusing writes.
+        QVERIFY(file.exec(u"DELETE FROM ImageItems_version_table"_s));
+        QVERIFY(p.site.failWrites(u"ImageItems_version_table"_s, u"INSERT"_s));
+    }
+    std::unique_ptr<ShopPartsController> parts;
+    if (fault == u"parts unreadable") {
+        QVERIFY(file.exec(u"ALTER TABLE ShopParts RENAME TO Elsewhere"_s));
+        parts = std::make_unique<ShopPartsController>(p.site.storage, p.site.journal);
+        QVERIFY(!parts->load({}));
+    }
+    const int entries = p.site.journalTexts().size();
+
+    ImageItemsController controller(parts ? *parts : p.parts, p.site.storage, p.site.journal,
+                                    p.backendFolder());
+    QCOMPARE(controller.load({}), loaded);
+
+    QStringList left = QDir(p.folder()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, files);
+    QCOMPARE(file.value(u"SELECT count(*) FROM %1"_s.arg(itemsTable)).toInt(), 2);
+    QCOMPARE(p.site.journalTexts().size(), entries);
+    if (!loaded)
+        QVERIFY(controller.addImageItem(p.item(u"C"_s, u"png"_s)).isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_ImageItemsController)

@@ -8,6 +8,7 @@
 #include "storage/statisticsdatabase.h"
 
 #include "manualclock.h"
+#include "sqlitefile.h"
 #include "tarviktest.h"
 #include "tests/backend/devices/devicetestsupport.h"
 
@@ -63,6 +64,9 @@ private slots:
     void editsOfUnknownDevices();
     void changesDuringARecomputationSurvive();
     void periodicPassCountsNewHistory();
+    void staleRowsStayWhenTheDevicesWereNotRead();
+    void unreadableRecordsAreNotWrittenOver();
+    void refusedEditIsNotApplied();
 
 private:
     // Minute (or aggregate) rows of the zone's lamp series: seconds from `from`, value.
@@ -321,9 +325,9 @@ void tst_PowerOnStatisticsController::editsOfUnknownDevices()
     const QUuid lamp = startWithLamp();
 
     const QUuid unknown = QUuid::createUuid();
-    const QSet<QUuid> notFound = controller->changePowerOnInfo(
+    const std::vector<ChangeResult> outcomes = controller->changePowerOnInfo(
             {info(lamp, 7.0, start.addSecs(-10)), info(unknown, 9.0, start.addSecs(-10))});
-    QCOMPARE(notFound, QSet<QUuid>{unknown});
+    QCOMPARE(outcomes, (std::vector<ChangeResult>{ChangeResult::Done, ChangeResult::NotFound}));
     controller->waitForComputation();
     QVERIFY(!controller->powerOnStatistics().contains(unknown));
     QCOMPARE(controller->powerOnStatistics().value(lamp).powerOnHours, 7.0);
@@ -401,6 +405,83 @@ void tst_PowerOnStatisticsController::periodicPassCountsNewHistory()
     controller->waitForComputation();
     QCOMPARE(controller->powerOnStatistics().value(lamp),
              info(lamp, (1200 - 60) / 3600.0, start.addSecs(1800)));
+}
+
+void tst_PowerOnStatisticsController::staleRowsStayWhenTheDevicesWereNotRead()
+{
+    const QUuid lamp = addDevice(lampType, hall, 1);
+    {
+        DbManager database(QDir(site->folder.path()), u"poweron_statistics"_s, DbManager::Wal);
+        PowerOnStatisticsStorage storage(&database);
+        QVERIFY(storage.save(info(lamp, 3.0, start.addSecs(-60))));
+    }
+    // The next start cannot read the devices: they all look gone.
+    devices.reset();
+    devices = site->controller({});
+    DbManager::Client client = site->storage.dbManager()->open();
+    QVERIFY(client.exec(u"ALTER TABLE Devices RENAME TO Elsewhere"_s));
+    QVERIFY(!devices->load({}));
+
+    makeController();
+    controller->load();
+    controller->waitForComputation();
+    controller.reset();
+    DbManager database(QDir(site->folder.path()), u"poweron_statistics"_s, DbManager::Wal);
+    PowerOnStatisticsStorage storage(&database);
+    const auto rows = storage.load();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows.front(), info(lamp, 3.0, start.addSecs(-60)));
+}
+
+void tst_PowerOnStatisticsController::unreadableRecordsAreNotWrittenOver()
+{
+    const QUuid lamp = addDevice(lampType, hall, 1);
+    const auto edited = info(lamp, 1500.0, start.addSecs(-60));
+    {
+        DbManager database(QDir(site->folder.path()), u"poweron_statistics"_s, DbManager::Wal);
+        PowerOnStatisticsStorage storage(&database);
+        QVERIFY(storage.save(edited));
+    }
+    // The rows can be written but not read: a view in the table's place that fails every
+    // read, writing through to the rows kept aside.
+    const SqliteFile file(site->folder.filePath(u"poweron_statistics.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE PowerOnStatistics RENAME TO Kept"_s));
+    QVERIFY(file.exec(u"CREATE VIEW PowerOnStatistics AS SELECT uid, hours, last_update FROM Kept"
+                      " WHERE json('not json') IS NOT NULL"_s));
+    QVERIFY(file.exec(u"CREATE TRIGGER through INSTEAD OF INSERT ON PowerOnStatistics BEGIN"
+                      " INSERT OR REPLACE INTO Kept VALUES (NEW.uid, NEW.hours, NEW.last_update);"
+                      " END"_s));
+
+    makeController();
+    QVERIFY(!controller->load());
+    QVERIFY(!controller->updatePowerOnDataAsync());
+    controller->waitForComputation();
+    // A new counted device, announced to the controller, gets no record over stored ones.
+    addDevice(u"Contactor16.qml"_s, hall, 2);
+    QCoreApplication::processEvents(); // the queued creation announces the device
+    QCoreApplication::processEvents(); // the controller hears of it
+    QCOMPARE(controller->changePowerOnInfo(std::vector{info(lamp, 5.0, start)}),
+             std::vector<ChangeResult>{ChangeResult::Refused});
+    controller->waitForComputation();
+    QVERIFY(editLines().isEmpty());
+
+    QCOMPARE(file.rows(u"SELECT hours, last_update FROM Kept"_s),
+             (QList<QVariantList>{{1500.0, start.addSecs(-60).toMSecsSinceEpoch()}}));
+}
+
+void tst_PowerOnStatisticsController::refusedEditIsNotApplied()
+{
+    const QUuid lamp = startWithLamp();
+    const auto before = controller->powerOnStatistics();
+    const SqliteFile file(site->folder.filePath(u"poweron_statistics.sqlite"_s));
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON PowerOnStatistics BEGIN"
+                      " SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    QSignalSpy changed(controller.get(), &PowerOnStatisticsController::powerOnStatisticsChanged);
+
+    QVERIFY(!controller->changePowerOnInfo(info(lamp, 1500.0, start.addSecs(-60))));
+    QCOMPARE(controller->powerOnStatistics(), before);
+    QVERIFY(editLines().isEmpty());
+    QCOMPARE(changed.count(), 0);
 }
 
 TARVIK_TEST_MAIN(tst_PowerOnStatisticsController)

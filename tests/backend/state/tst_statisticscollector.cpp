@@ -12,6 +12,7 @@
 #include "sqlitefile.h"
 #include "statetestutils.h"
 #include "tarviktest.h"
+#include "tests/backend/devices/devicetestsupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +79,7 @@ private slots:
     void badReportCostsOnlyItsEntity_data();
     void badReportCostsOnlyItsEntity();
     void removedZonesAndDevicesStopWriting();
+    void removedDevicesStopWritingByThemselves();
     void lateMinuteFlush_data();
     void lateMinuteFlush();
     void nextBoundary_data();
@@ -375,7 +377,7 @@ void tst_StatisticsCollector::removedZonesAndDevicesStopWriting()
 
     QCOMPARE(zones->removeZones(hall), ChangeResult::Done);
     QCoreApplication::processEvents(); // the queued refresh
-    collector->retainDevices({lamp.uid, kept.uid});
+    collector->retainDevices({{lamp.uid, lamp}, {kept.uid, kept}});
     runMinutes(start.addSecs(120));
     // A late report into the removed zone starts no new entity either.
     collector->logStatistics(lamp, power(100));
@@ -384,6 +386,31 @@ void tst_StatisticsCollector::removedZonesAndDevicesStopWriting()
     QCOMPARE(rows(u"Entries"_s, hall).size(), 1);
     QCOMPARE(rows(u"Entries"_s, sensor.uid).size(), 1);
     QCOMPARE(rows(u"Entries"_s, kept.uid).size(), 3);
+    // The removed zone is remembered only while a configured device still names it.
+    QCOMPARE(collector->removedZoneUids(), QSet<QUuid>{hall});
+    collector->retainDevices({});
+    QVERIFY(collector->removedZoneUids().isEmpty());
+}
+
+void tst_StatisticsCollector::removedDevicesStopWritingByThemselves()
+{
+    // The devices controller's own changes reach the collector, with no call of the test's.
+    FaultsRegister faults;
+    auto devices = faults.controller({});
+    collector->followDevices(*devices);
+    const QUuid meter = devices->addDevices({device(u"Sensor.qml"_s, hall, 4)})
+                                .front()
+                                .value_or(QUuid());
+    QVERIFY(!meter.isNull());
+    const Model::DeviceDescriptor stored = devices->deviceDescriptors().value(meter);
+    collector->logStatistics(stored, QVariantMap{{u"value"_s, 2.0}});
+    runMinutes(start.addSecs(60));
+    QCOMPARE(rows(u"Entries"_s, meter).size(), 1);
+
+    QVERIFY(devices->removeDevices({meter}));
+    QCoreApplication::processEvents(); // the queued object removal, then the collector
+    runMinutes(start.addSecs(180));
+    QCOMPARE(rows(u"Entries"_s, meter).size(), 1);
 }
 
 void tst_StatisticsCollector::lateMinuteFlush_data()

@@ -2,6 +2,7 @@
 #include "state/view3dcamerapointscontroller.h"
 #include "state/view3ditemscontroller.h"
 #include "state/zonescontroller.h"
+#include "storage/view3ditemsstorage.h"
 
 #include "planfakes.h"
 #include "statetestutils.h"
@@ -27,6 +28,8 @@ struct Views
         points.followIndicators(indicators);
         parts.load({});
         zones.load({});
+        items.load();
+        points.load();
         part = parts.addParts(Model::ShopPart({}, u"Hall"_s));
     }
 
@@ -37,6 +40,22 @@ struct Views
         point.name = name;
         point.parentCameraUid = parent;
         return point;
+    }
+
+    // Items whose meshes are stored, as the store keeps no item without its mesh.
+    std::vector<QUuid> addItems(int count)
+    {
+        View3DItemsStorage blobs(items.dbManager());
+        Model::View3DBundle bundle;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray mesh = "mesh " + QByteArray::number(i);
+            blobs.addMesh(mesh);
+            Model::View3DItem item;
+            item.name = u"Item %1"_s.arg(i);
+            item.modelHash = Model::View3DModel::hash(mesh);
+            bundle.items.push_back(item);
+        }
+        return items.addBundle(bundle, part);
     }
 
     QHash<QUuid, Point> reopened()
@@ -78,6 +97,9 @@ private slots:
     void removingPartRemovesItsPoints();
     void removedTargetsLeaveThePoints_data();
     void removedTargetsLeaveThePoints();
+    void refusedWritesChangeNothing_data();
+    void refusedWritesChangeNothing();
+    void unreadSceneKeepsOpacityOverrides();
 };
 
 void tst_View3DCameraPointsController::addGivesFreshUid()
@@ -122,7 +144,7 @@ void tst_View3DCameraPointsController::changeCameraPoints()
     point.name = newName;
     point.parentCameraUid = parent;
     point.zones = {QUuid::createUuid()};
-    QVERIFY(views.points.changeCameraPoints(point));
+    QCOMPARE(views.points.changeCameraPoints(point), ChangeResult::Done);
 
     QCOMPARE(views.points.cameraPoints().value(point.uid), point);
     QCOMPARE(views.reopened().value(point.uid), point);
@@ -136,11 +158,11 @@ void tst_View3DCameraPointsController::changeUnknownPointFails()
     QSignalSpy changed(&views.points, &View3DCameraPointsController::cameraPointsChanged);
     const QStringList journal = views.site.journalTexts();
 
-    QVERIFY(!views.points.changeCameraPoints(views.point(u"Nowhere"_s)));
+    QCOMPARE(views.points.changeCameraPoints(views.point(u"Nowhere"_s)), ChangeResult::NotFound);
     views.points.addCameraPoints(views.point(u"Entrance"_s));
     Point unknown = views.point(u"Nowhere"_s);
     unknown.uid = QUuid::createUuid();
-    QVERIFY(!views.points.changeCameraPoints(unknown));
+    QCOMPARE(views.points.changeCameraPoints(unknown), ChangeResult::NotFound);
 
     QCOMPARE(views.points.cameraPoints().size(), 1);
     QCOMPARE(changed.count(), 1);
@@ -157,7 +179,8 @@ void tst_View3DCameraPointsController::removingParentClearsChildren()
     const QUuid below = views.points.addCameraPoints(views.point(u"Below"_s, other));
     QSignalSpy changed(&views.points, &View3DCameraPointsController::cameraPointsChanged);
 
-    QVERIFY(views.points.removeCameraPoints({top, QUuid::createUuid()}));
+    QCOMPARE(views.points.removeCameraPoints({top, QUuid::createUuid()}),
+             (std::vector<ChangeResult>{ChangeResult::Done, ChangeResult::NotFound}));
 
     for (const QHash<QUuid, Point> &table : {views.points.cameraPoints(), views.reopened()}) {
         QCOMPARE(table.size(), 4);
@@ -181,7 +204,8 @@ void tst_View3DCameraPointsController::removingUnknownPointsStillRepairsParents(
     const QStringList before = views.site.journalTexts();
     QSignalSpy changed(&views.points, &View3DCameraPointsController::cameraPointsChanged);
 
-    QVERIFY(views.points.removeCameraPoints({QUuid::createUuid()}));
+    QCOMPARE(views.points.removeCameraPoints({QUuid::createUuid()}),
+             std::vector<ChangeResult>{ChangeResult::NotFound});
 
     QVERIFY(views.points.cameraPoints().value(orphan).parentCameraUid.isNull());
     QCOMPARE(views.site.journalTexts(),
@@ -243,9 +267,8 @@ void tst_View3DCameraPointsController::removedTargetsLeaveThePoints()
         gone = views.zones.addZone(zone);
         kept = views.zones.addZone(zone);
     } else if (kind == u"item"_s) {
-        Model::View3DBundle bundle;
-        bundle.items.resize(2);
-        const std::vector<QUuid> uids = views.items.addBundle(bundle, views.part);
+        const std::vector<QUuid> uids = views.addItems(2);
+        QCOMPARE(uids.size(), 2u);
         gone = uids[0];
         kept = uids[1];
     } else {
@@ -281,7 +304,7 @@ void tst_View3DCameraPointsController::removedTargetsLeaveThePoints()
     if (kind == u"zone"_s) {
         QCOMPARE(views.zones.removeZones(gone), ChangeResult::Done);
     } else if (kind == u"item"_s) {
-        QVERIFY(views.items.removeItems({gone}));
+        QCOMPARE(views.items.removeItems({gone}), std::vector<ChangeResult>{ChangeResult::Done});
     } else if (kind == u"button"_s) {
         views.buttons.table.remove(gone);
         emit views.buttons.buttonsUpdated();
@@ -322,6 +345,74 @@ void tst_View3DCameraPointsController::removedTargetsLeaveThePoints()
     QCOMPARE(entries.size(), 1);
     QVERIFY(namesBoth(entries.first(), journal, u"First"_s, u"Second"_s));
     QCOMPARE(changed.count(), 0);
+}
+
+void tst_View3DCameraPointsController::refusedWritesChangeNothing_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addRow("insert") << u"INSERT"_s;
+    QTest::addRow("update") << u"UPDATE"_s;
+    QTest::addRow("delete") << u"DELETE"_s;
+}
+
+void tst_View3DCameraPointsController::refusedWritesChangeNothing()
+{
+    QFETCH(QString, statement);
+    Views views;
+    const QUuid uid = views.points.addCameraPoints(views.point(u"Entrance"_s));
+    QVERIFY(!uid.isNull());
+    const auto before = views.points.cameraPoints();
+    const QStringList journal = views.site.journalTexts();
+    const SqliteFile file(views.site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse BEFORE %1 ON View3DCameraPoints BEGIN"
+                      " SELECT RAISE(ABORT, 'injected failure'); END"_s.arg(statement)));
+    QSignalSpy changed(&views.points, &View3DCameraPointsController::cameraPointsChanged);
+
+    if (statement == u"INSERT"_s) {
+        QVERIFY(views.points.addCameraPoints(views.point(u"Yard"_s)).isNull());
+    } else if (statement == u"UPDATE"_s) {
+        Point renamed = before.value(uid);
+        renamed.name = u"Gate"_s;
+        QCOMPARE(views.points.changeCameraPoints(renamed), ChangeResult::Refused);
+    } else {
+        QCOMPARE(views.points.removeCameraPoints({uid}),
+                 std::vector<ChangeResult>{ChangeResult::Refused});
+    }
+
+    QCOMPARE(views.points.cameraPoints(), before);
+    QCOMPARE(views.reopened(), before);
+    QCOMPARE(views.site.journalTexts(), journal);
+}
+
+void tst_View3DCameraPointsController::unreadSceneKeepsOpacityOverrides()
+{
+    Views views;
+    const std::vector<QUuid> items = views.addItems(1);
+    QCOMPARE(items.size(), 1u);
+    Point point = views.point(u"Entrance"_s);
+    point.opacityOverrides.push_back({items[0], 0.5});
+    const QUuid uid = views.points.addCameraPoints(point);
+    Model::Zone zone;
+    zone.partUid = views.part;
+    zone.name = u"Z"_s;
+    const QUuid zoneUid = views.zones.addZone(zone);
+
+    // The next start cannot read the scene, while the camera points load as they should.
+    const SqliteFile file(views.site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE ViewItems3D RENAME TO Elsewhere"_s));
+    View3DItemsController unread(views.parts, views.zones, views.site.journal,
+                                 views.site.dir.filePath(u"backend"_s));
+    QVERIFY(!unread.load());
+    View3DCameraPointsController points(views.parts, views.zones, unread, unread.dbManager(),
+                                        views.site.journal);
+    QVERIFY(points.load());
+
+    // A zone removal makes the scene announce its proxies cleared.
+    QCOMPARE(views.zones.removeZones(zoneUid), ChangeResult::Done);
+
+    const std::vector<Point::OpacityOverride> kept{{items[0], 0.5}};
+    QCOMPARE(points.cameraPoints().value(uid).opacityOverrides, kept);
+    QCOMPARE(views.reopened().value(uid).opacityOverrides, kept);
 }
 
 TARVIK_TEST_MAIN(tst_View3DCameraPointsController)

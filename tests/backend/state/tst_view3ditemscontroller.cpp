@@ -126,6 +126,7 @@ struct Scene
         items.followButtons(buttons);
         parts.load({});
         zones.load({});
+        items.load();
         part = parts.addParts(Model::ShopPart({}, u"Hall"_s));
     }
 
@@ -191,7 +192,8 @@ private slots:
     void importingTwiceAddsIndependentCopies();
     void meshFileNames_data();
     void meshFileNames();
-    void ambiguousImageKeepsManifestText();
+    void ambiguousOrMissingImageIsRefused_data();
+    void ambiguousOrMissingImageIsRefused();
     void emptySceneIsJournaled();
     void refusedArchives_data();
     void refusedArchives();
@@ -203,6 +205,9 @@ private slots:
     void removedProxiesAreCleared_data();
     void removedProxiesAreCleared();
     void sceneSurvivesReopening();
+    void refusedWritesChangeNothing_data();
+    void refusedWritesChangeNothing();
+    void unreadSceneRefusesChanges();
 };
 
 void tst_View3DItemsController::archiveImportsOntoPart()
@@ -289,25 +294,43 @@ void tst_View3DItemsController::meshFileNames()
             zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()}, {file, PumpMesh}}),
             scene.part);
 
-    // An item whose mesh is missing is added all the same, keeping the manifest's text.
-    QCOMPARE(uids.size(), 1u);
-    QCOMPARE(scene.find(uids[0]).modelHash, found ? sha256(PumpMesh) : modelHash.toLatin1());
+    // An item whose mesh is missing would be gone at the next start: the archive is refused.
+    QCOMPARE(uids.size(), found ? 1u : 0u);
+    if (found)
+        QCOMPARE(scene.find(uids[0]).modelHash, sha256(PumpMesh));
+    QCOMPARE(scene.items.bundle().items.size(), found ? 1u : 0u);
     QCOMPARE(scene.items.model(sha256(PumpMesh)).has_value(), found);
 }
 
-void tst_View3DItemsController::ambiguousImageKeepsManifestText()
+void tst_View3DItemsController::ambiguousOrMissingImageIsRefused_data()
 {
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("removed");
     // The image and its normal map both begin with the texture's text.
+    QTest::addRow("ambiguous") << u"wood_normal.png"_s << QString();
+    // A texture no item uses needs its image as well: the store keeps no texture without.
+    QTest::addRow("unused texture's image missing") << QString() << u"images/lonely.jpg"_s;
+    QTest::addRow("used texture's image missing") << QString() << u"images/wood.png"_s;
+}
+
+void tst_View3DItemsController::ambiguousOrMissingImageIsRefused()
+{
+    QFETCH(QString, extra);
+    QFETCH(QString, removed);
     Scene scene;
     std::vector<ZipEntry> entries = pumpEntries();
-    entries.push_back({u"wood_normal.png"_s, "normal"});
+    if (!extra.isEmpty())
+        entries.push_back({extra, "normal"});
+    std::erase_if(entries, [&removed](const ZipEntry &entry) { return entry.name == removed; });
+    const QStringList journal = scene.site.journalTexts();
+    QSignalSpy updated(&scene.items, &View3DItemsController::itemsUpdated);
 
-    const std::vector<QUuid> uids = scene.items.addBundleArchive(zip(entries), scene.part);
+    QVERIFY(scene.items.addBundleArchive(zip(entries), scene.part).empty());
 
-    QCOMPARE(uids.size(), 1u);
-    QCOMPARE(scene.items.bundle().textures.size(), 1u);
-    QCOMPARE(scene.items.bundle().textures[0].imageHash, "wood"_ba);
-    QVERIFY(!scene.items.texture(sha256(WoodImage)));
+    QVERIFY(scene.items.bundle().items.empty());
+    QVERIFY(scene.items.bundle().textures.empty());
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(scene.site.journalTexts(), journal);
 }
 
 void tst_View3DItemsController::emptySceneIsJournaled()
@@ -428,7 +451,7 @@ void tst_View3DItemsController::changeItems()
     changed.name = newName;
     changed.x = 12.5;
     changed.partUid = QUuid::createUuid();
-    QVERIFY(scene.items.changeItems(changed));
+    QCOMPARE(scene.items.changeItems(changed), ChangeResult::Done);
 
     QCOMPARE(scene.items.bundle().items[0], changed);
     QCOMPARE(updated.count(), 1);
@@ -437,7 +460,7 @@ void tst_View3DItemsController::changeItems()
     // An unknown uid changes nothing and says nothing.
     const QStringList before = scene.site.journalTexts();
     changed.uid = QUuid::createUuid();
-    QVERIFY(!scene.items.changeItems(changed));
+    QCOMPARE(scene.items.changeItems(changed), ChangeResult::NotFound);
     QCOMPARE(updated.count(), 1);
     QCOMPARE(scene.site.journalTexts(), before);
 }
@@ -456,7 +479,8 @@ void tst_View3DItemsController::removeItemsDropsUnusedMaterialsAndTextures()
     QCOMPARE(materials.size(), 3);
     QCOMPARE(textures.size(), 2);
 
-    QVERIFY(scene.items.removeItems({uids[0], QUuid::createUuid()}));
+    QCOMPARE(scene.items.removeItems({uids[0], QUuid::createUuid()}),
+             (std::vector<ChangeResult>{ChangeResult::Done, ChangeResult::NotFound}));
 
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.materialNames(), (QStringList{materials[1], materials[2]}));
@@ -474,12 +498,12 @@ void tst_View3DItemsController::removeNothingStillPrunesAndAnnounces()
     // A change that drops the last use of a material keeps it until the next removal.
     Model::View3DItem bare = scene.find(uid);
     bare.materials.clear();
-    QVERIFY(scene.items.changeItems(bare));
+    QCOMPARE(scene.items.changeItems(bare), ChangeResult::Done);
     QCOMPARE(scene.items.bundle().materials.size(), 1u);
     const QStringList journal = scene.site.journalTexts();
     QSignalSpy updated(&scene.items, &View3DItemsController::itemsUpdated);
 
-    QVERIFY(scene.items.removeItems({}));
+    QVERIFY(scene.items.removeItems({}).empty());
 
     QCOMPARE(updated.count(), 1);
     QCOMPARE(scene.items.bundle().materials.size(), 0u);
@@ -594,6 +618,66 @@ void tst_View3DItemsController::sceneSurvivesReopening()
     QCOMPARE(reopened.bundle().materials.size(), 1u);
     QCOMPARE(reopened.bundle().textures.size(), 1u);
     QVERIFY(reopened.texture(sha256(WoodImage)));
+}
+
+void tst_View3DItemsController::refusedWritesChangeNothing_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addRow("insert") << u"INSERT"_s;
+    QTest::addRow("update") << u"UPDATE"_s;
+    QTest::addRow("delete") << u"DELETE"_s;
+}
+
+void tst_View3DItemsController::refusedWritesChangeNothing()
+{
+    QFETCH(QString, statement);
+    Scene scene;
+    Model::View3DBundle bundle;
+    bundle.items = {item(u"Pump"_s), item(u"Tank"_s)};
+    const std::vector<QUuid> uids = scene.add(bundle, scene.part);
+    QCOMPARE(uids.size(), 2u);
+    const Model::View3DBundle before = scene.items.bundle();
+    const QStringList journal = scene.site.journalTexts().filter(u"3D"_s);
+    const SqliteFile file(scene.site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse BEFORE %1 ON ViewItems3D BEGIN"
+                      " SELECT RAISE(ABORT, 'injected failure'); END"_s.arg(statement)));
+
+    if (statement == u"INSERT"_s) {
+        QVERIFY(scene.add(bundle, scene.part).empty());
+        QVERIFY(scene.items.addBundleArchive(zip(pumpEntries()), scene.part).empty());
+    } else if (statement == u"UPDATE"_s) {
+        Model::View3DItem changed = scene.find(uids[0]);
+        changed.name = u"Main pump"_s;
+        QCOMPARE(scene.items.changeItems(changed), ChangeResult::Refused);
+    } else {
+        QCOMPARE(scene.items.removeItems({uids[0], QUuid::createUuid()}),
+                 (std::vector<ChangeResult>{ChangeResult::Refused, ChangeResult::NotFound}));
+        // Nor does the removal of their plan part take them from memory alone.
+        QCOMPARE(scene.parts.removeParts(scene.part), ChangeResult::Done);
+    }
+
+    QCOMPARE(scene.items.bundle(), before);
+    QCOMPARE(scene.site.journalTexts().filter(u"3D"_s), journal);
+}
+
+void tst_View3DItemsController::unreadSceneRefusesChanges()
+{
+    Scene scene;
+    Model::View3DBundle bundle;
+    bundle.items = {item(u"Pump"_s)};
+    QCOMPARE(scene.add(bundle, scene.part).size(), 1u);
+    // The version row says the table is there, so nothing makes it again.
+    const SqliteFile file(scene.site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE ViewItems3D RENAME TO Elsewhere"_s));
+
+    View3DItemsController reopened(scene.parts, scene.zones, scene.site.journal,
+                                   scene.site.dir.filePath(u"backend"_s));
+    QVERIFY(!reopened.load());
+    QSignalSpy updated(&reopened, &View3DItemsController::itemsUpdated);
+    QVERIFY(reopened.addBundleArchive(zip(pumpEntries()), scene.part).empty());
+    QVERIFY(reopened.bundle().items.empty());
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(file.value(u"SELECT count(*) FROM Elsewhere"_s).toInt(), 1);
 }
 
 TARVIK_TEST_MAIN(tst_View3DItemsController)

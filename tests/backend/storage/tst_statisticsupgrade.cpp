@@ -560,6 +560,24 @@ void tst_StatisticsUpgrade::failedUpgradeLeavesTheFileAsItWas()
     QCOMPARE(file().rows(QStringLiteral("SELECT * FROM %1")
                                  .arg(storedVersion == 0 ? "ConsumerStatistics" : "Entries")),
              entries);
+
+    // Nothing is written into a layout this build does not know.
+    const StatisticsDatabase::BlobSchema schema{{QStringLiteral("power"),
+                                                 StatisticsDatabase::Data::Int}};
+    QVERIFY(!db->isWritable());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses the write"));
+    QVERIFY(!db->logEntity(lamp1, lampType, schema, QString()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses the write"));
+    QVERIFY(!db->log(zone1, lampType, schema, now, {{QStringLiteral("power"), 50}},
+                     StatisticsDatabase::Minute));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses the write"));
+    QVERIFY(!db->log({{zone1, lampType, schema, now, {{QStringLiteral("power"), 50}}}},
+                     StatisticsDatabase::Minute));
+    db.reset();
+    QCOMPARE(layout(file()), before);
+    QCOMPARE(file().rows(QStringLiteral("SELECT * FROM %1")
+                                 .arg(storedVersion == 0 ? "ConsumerStatistics" : "Entries")),
+             entries);
 }
 
 // A conversion that stopped part-way must not leave a half-made entity map behind: once the
