@@ -116,6 +116,9 @@ public:
     // Expiry reads `clock`, which must outlive the communicator.
     explicit AbstractBackendCommunicator(QObject *parent = nullptr,
                                          const Clock &clock = Clock::system());
+    // Ends the connection, which discards the pending requests with `Aborted`. A subclass
+    // whose discard callbacks call its own operations ends the connection in its own
+    // destructor, while those operations still exist.
     ~AbstractBackendCommunicator() override;
 
     BackendDataCache &cache() { return m_cache; }

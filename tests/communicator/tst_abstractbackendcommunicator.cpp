@@ -74,6 +74,8 @@ private:
     void connectWithoutLogin();
     // Connects and accepts the login: the subscription is connected, the status Connected.
     void connectAndLogin();
+    // Sends a request and waits for its reply: the replies sent before it have been handled.
+    void answeredInOrder(const QByteArray &id);
     // The next request with this id that the peer received after the one the last call
     // returned; fails the test when none comes.
     Request waitFor(const QByteArray &id);
@@ -133,6 +135,16 @@ void TestAbstractBackendCommunicator::connectAndLogin()
     m_peer->reply(waitFor("auth:1"), R"({"accepted":true})");
     QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
     QVERIFY(m_comm->hasSubscriber());
+}
+
+void TestAbstractBackendCommunicator::answeredInOrder(const QByteArray &id)
+{
+    bool answered = false;
+    m_comm->sendJson(id.left(id.indexOf(':')), {})->addJsonCallback([&answered](const QByteArray &) {
+        answered = true;
+    });
+    m_peer->reply(waitFor(id), "{}");
+    QTRY_VERIFY(answered);
 }
 
 void TestAbstractBackendCommunicator::firstRequestIsTheLogin()
@@ -306,12 +318,7 @@ void TestAbstractBackendCommunicator::expiredRequestIsLoggedAndDiscarded()
     // The late reply, and a second one, find nothing pending; a later request still works.
     m_peer->reply(request, "{}");
     m_peer->reply(request, "{}");
-    bool sentinel = false;
-    m_comm->sendJson("ping", {})->addJsonCallback([&sentinel](const QByteArray &) {
-        sentinel = true;
-    });
-    m_peer->reply(waitFor("ping:3"), "{}");
-    QTRY_VERIFY(sentinel);
+    answeredInOrder("ping:3");
     QVERIFY(!replied);
     QCOMPARE(reasons->size(), 1);
 }
@@ -504,12 +511,7 @@ void TestAbstractBackendCommunicator::oversizedCompressedReplyIsDropped()
                          R"(the limit ( "zones:2" ))");
     m_peer->replyFrames(request, {QByteArray(), header(0x06, request.id()), forged});
 
-    bool sentinel = false;
-    m_comm->sendJson("ping", {})->addJsonCallback([&sentinel](const QByteArray &) {
-        sentinel = true;
-    });
-    m_peer->reply(waitFor("ping:3"), "{}");
-    QTRY_VERIFY(sentinel);
+    answeredInOrder("ping:3");
     QVERIFY(!replied);
     QCOMPARE(m_comm->pendingRequestCount(), 1);
 }
