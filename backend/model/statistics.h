@@ -14,12 +14,19 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <vector>
 
 namespace Model {
 
 struct Statistics
 {
+    // The series a statistics query asks the server for.
+    enum Resolution : int32_t {
+        Minute = 0,
+        Hour = 1,
+    };
+
     struct Sample
     {
         Sample() = default;

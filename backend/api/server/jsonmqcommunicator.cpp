@@ -1,12 +1,12 @@
 #include "api/server/jsonmqcommunicator.h"
 
-#include "api/zmqqt/context.h"
 #include "api/server/qcompressformat.h"
-#include "api/zmqqt/monitor.h"
 #include "model/jsonapirequest.h"
 #include "model/jsonapiresponse.h"
 #include "model/keyvaluemessage.h"
 #include "model/messageheader.h"
+#include "zmqqt/context.h"
+#include "zmqqt/monitor.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "api/server/apirequesthandler.h"
-#include "api/zmqqt/result.h"
-#include "api/zmqqt/socket.h"
 #include "storage/clock.h"
+#include "zmqqt/result.h"
+#include "zmqqt/socket.h"
 
 #include <QByteArray>
 #include <QHash>

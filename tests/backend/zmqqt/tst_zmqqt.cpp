@@ -1,8 +1,8 @@
 // The ZeroMQ wrapper: messages arrive whole and in order as signals, sends report results,
 // sockets die with their context, and monitors report connections and outlive their socket.
-#include "api/zmqqt/context.h"
-#include "api/zmqqt/monitor.h"
-#include "api/zmqqt/socket.h"
+#include "zmqqt/context.h"
+#include "zmqqt/monitor.h"
+#include "zmqqt/socket.h"
 
 #include "tarviktest.h"
 

@@ -4,7 +4,7 @@
 // (the context's poll loop reads it, so that must be the context's thread as well).
 #pragma once
 
-#include "api/zmqqt/result.h"
+#include "zmqqt/result.h"
 
 #include <QByteArray>
 #include <QObject>

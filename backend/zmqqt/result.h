@@ -46,4 +46,4 @@ void setStatus(Result<Payload> &result, int rc, int error);
 
 } // namespace zmqqt
 
-#include "api/zmqqt/result_impl.h"
+#include "zmqqt/result_impl.h"

@@ -1,7 +1,7 @@
-#include "api/zmqqt/monitor.h"
+#include "zmqqt/monitor.h"
 
-#include "api/zmqqt/context.h"
-#include "api/zmqqt/socket.h"
+#include "zmqqt/context.h"
+#include "zmqqt/socket.h"
 
 #include <QDebug>
 #include <QUuid>

@@ -1,6 +1,6 @@
-#include "api/zmqqt/context.h"
+#include "zmqqt/context.h"
 
-#include "api/zmqqt/socket.h"
+#include "zmqqt/socket.h"
 
 #include <QDebug>
 #include <QMutexLocker>

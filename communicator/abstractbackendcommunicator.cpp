@@ -1,0 +1,450 @@
+#include "communicator/abstractbackendcommunicator.h"
+
+#include "communicator/communicatorlogging.h"
+#include "model/compressedbody.h"
+#include "zmqqt/context.h"
+#include "zmqqt/monitor.h"
+#include "zmqqt/socket.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QMetaEnum>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+
+#include <zmq.hpp>
+
+namespace {
+
+constexpr int IoThreadsPerContext = 4;
+// Expiry passes come the shortest remaining time plus this after the last one, but never
+// sooner than the shortest nor later than the longest wait.
+constexpr qint64 ExpiryMarginMs = 100;
+constexpr qint64 LongestExpiryWaitMs = 10000;
+constexpr qint64 ShortestExpiryPassMs = 1000;
+// The destructor's pause after ending the connection.
+constexpr std::chrono::milliseconds DestructionPause{500};
+
+} // namespace
+
+AbstractBackendCommunicator::AbstractBackendCommunicator(QObject *parent, const Clock &clock)
+    : QObject(parent)
+    , m_cache(this)
+    , m_clock(clock)
+{
+    m_subscriberContext = std::make_unique<zmqqt::Context>(IoThreadsPerContext);
+    m_requestContext = std::make_unique<zmqqt::Context>(IoThreadsPerContext);
+    m_expiryTimer.setSingleShot(true);
+    m_pingTimer.setInterval(PingIntervalMs);
+    connect(&m_pingTimer, &QTimer::timeout, this, &AbstractBackendCommunicator::pingTick);
+    connect(this, &AbstractBackendCommunicator::errorsReceived, this,
+            &AbstractBackendCommunicator::logErrors);
+    connect(&m_expiryTimer, &QTimer::timeout, this, &AbstractBackendCommunicator::expireRequests,
+            Qt::QueuedConnection);
+    m_subscriberContext->startPolling();
+    m_requestContext->startPolling();
+}
+
+AbstractBackendCommunicator::~AbstractBackendCommunicator()
+{
+    qCDebug(zmqAComm) << "Communicator Destructor";
+    disconnectFromServer();
+    m_clock.sleepFor(DestructionPause);
+    // The retired sockets still waiting for deletion are children and go with the
+    // QObject; their contexts go first and have closed them already.
+}
+
+void AbstractBackendCommunicator::setAddress(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed == m_address)
+        return;
+    m_address = trimmed;
+    emit addressChanged(m_address);
+}
+
+bool AbstractBackendCommunicator::init(const QString &address, const QString &login,
+                                       const QString &password)
+{
+    qCDebug(zmqAComm) << "Init";
+    m_requestCounter = 0;
+    abortRequests();
+    closeRequestSocket();
+    closeSubscriber();
+    qDebug() << "Initializing connection";
+    m_address = address.trimmed();
+    m_login = login;
+    m_password = password;
+    emit userCredentialsChanged();
+    setStatus(Connecting);
+    if (connectRequestSocket()) {
+        auth(m_login, m_password);
+        return true;
+    }
+    emit errorOccured(tr("Некорректный адрес сервера"));
+    QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::disconnectFromServer,
+                              Qt::QueuedConnection);
+    return false;
+}
+
+bool AbstractBackendCommunicator::reinit()
+{
+    qCDebug(zmqAComm) << "Reinit";
+    return init(m_address, m_login, m_password);
+}
+
+void AbstractBackendCommunicator::reconnect()
+{
+    QMetaObject::invokeMethod(this, "reinit", Qt::AutoConnection);
+}
+
+void AbstractBackendCommunicator::disconnectFromServer()
+{
+    qCDebug(zmqAComm) << "Disconnect from server";
+    setStatus(Disconnected);
+    abortRequests();
+    closeRequestSocket();
+    closeSubscriber();
+}
+
+std::optional<std::pair<QString, QString>>
+AbstractBackendCommunicator::endpoints(const QString &address) const
+{
+    const QUrl url = QUrl::fromUserInput(address, QString(), QUrl::DefaultResolution);
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (host.isEmpty())
+        return std::nullopt;
+    const int port = url.port();
+    int request = requestPort();
+    int subscriber = subscriberPort();
+    if (port >= 0) {
+        // The update port follows the request port; 65535 leaves none.
+        if (port >= 65535)
+            return std::nullopt;
+        request = port;
+        subscriber = port + 1;
+    }
+    // ZeroMQ reads an IPv6 address only in brackets.
+    const bool ipv6 = QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
+    const QString endpointHost = ipv6 ? u'[' + host + u']' : host;
+    const QString pattern = QStringLiteral("tcp://%1:%2");
+    return std::pair{pattern.arg(endpointHost).arg(request),
+                     pattern.arg(endpointHost).arg(subscriber)};
+}
+
+quint16 AbstractBackendCommunicator::requestPort() const
+{
+    return 23137;
+}
+
+quint16 AbstractBackendCommunicator::subscriberPort() const
+{
+    return 23138;
+}
+
+QStringList AbstractBackendCommunicator::subscriptionTopics() const
+{
+    return {};
+}
+
+void AbstractBackendCommunicator::setStatus(int status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged(Status(status));
+    qDebug() << "Status:" << QMetaEnum::fromType<Status>().valueToKey(status);
+}
+
+void AbstractBackendCommunicator::setUserGroup(const QString &group)
+{
+    m_userGroup = group;
+    emit userGroupChanged(m_userGroup);
+}
+
+void AbstractBackendCommunicator::setServerVersion(const QVersionNumber &version)
+{
+    if (version == m_serverVersion)
+        return;
+    m_serverVersion = version;
+    emit serverVersionChanged();
+}
+
+void AbstractBackendCommunicator::retireSocket(zmqqt::Socket *&socket)
+{
+    if (!socket)
+        return;
+    disconnect(socket, nullptr, this, nullptr);
+    socket->close();
+    socket->deleteLater();
+    socket = nullptr;
+}
+
+bool AbstractBackendCommunicator::connectRequestSocket()
+{
+    qCDebug(zmqAComm) << "Connecting REQ socket";
+    retireSocket(m_requestSocket);
+    const auto endpoint = endpoints(m_address);
+    try {
+        m_requestSocket = new zmqqt::Socket(m_requestContext.get(), ZMQ_DEALER);
+        m_requestSocket->setParent(this);
+        m_requestSocket->setOption(ZMQ_LINGER, 0);
+        m_requestSocket->setOption(ZMQ_IPV6, 1);
+        m_requestSocket->setOption(ZMQ_MAXMSGSIZE, MaxFrameBytes);
+    } catch (const zmq::error_t &error) {
+        qWarning() << "Request socket set-up failed:" << error.what();
+        return false;
+    }
+    connect(m_requestSocket, &zmqqt::Socket::messageReceived, this,
+            &AbstractBackendCommunicator::onReplyMessage);
+    if (!endpoint || !m_requestSocket->connect(endpoint->first))
+        return false;
+    qCDebug(zmqAComm) << "Connected REQ socket";
+    QMetaObject::invokeMethod(&m_pingTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    return true;
+}
+
+void AbstractBackendCommunicator::closeRequestSocket()
+{
+    qCDebug(zmqAComm) << "Disconnecting REQ socket";
+    QMetaObject::invokeMethod(&m_pingTimer, &QTimer::stop, Qt::QueuedConnection);
+    retireSocket(m_requestSocket);
+    qCDebug(zmqAComm) << "Disconnected REQ socket";
+}
+
+bool AbstractBackendCommunicator::connectSubscriber()
+{
+    qCDebug(zmqAComm) << "Connecting SUB socket";
+    closeSubscriber();
+    try {
+        m_subscriberSocket = new zmqqt::Socket(m_subscriberContext.get(), ZMQ_SUB);
+        m_subscriberSocket->setParent(this);
+        m_subscriberSocket->setOption(ZMQ_LINGER, 0);
+        m_subscriberSocket->setOption(ZMQ_IMMEDIATE, 1);
+        m_subscriberSocket->setOption(ZMQ_IPV6, 1);
+        m_subscriberSocket->setOption(ZMQ_HEARTBEAT_IVL, 3000);
+        m_subscriberSocket->setOption(ZMQ_HEARTBEAT_TIMEOUT, 10000);
+        m_subscriberSocket->setOption(ZMQ_HEARTBEAT_TTL, 0);
+        m_subscriberSocket->setOption(ZMQ_MAXMSGSIZE, MaxFrameBytes);
+        m_subscriberMonitor =
+                std::make_unique<zmqqt::Monitor>(m_subscriberSocket, ZMQ_EVENT_DISCONNECTED);
+        connect(m_subscriberMonitor.get(), &zmqqt::Monitor::eventReceived, this,
+                &AbstractBackendCommunicator::onMonitorEvent);
+        connect(m_subscriberSocket, &zmqqt::Socket::messageReceived, this,
+                &AbstractBackendCommunicator::onSubscriptionMessage);
+        qCDebug(zmqAComm) << "Subscribing to topics";
+        subscribeTopics(subscriptionTopics());
+        qCDebug(zmqAComm) << "Subscribed";
+    } catch (const zmq::error_t &error) {
+        qWarning() << "Subscription socket set-up failed:" << error.what();
+        return false;
+    }
+    const auto endpoint = endpoints(m_address);
+    if (!endpoint || !m_subscriberSocket->connect(endpoint->second))
+        return false;
+    qCDebug(zmqAComm) << "Connected SUB socket";
+    return true;
+}
+
+void AbstractBackendCommunicator::subscribeTopics(const QStringList &topics)
+{
+    if (!m_subscriberSocket)
+        return;
+    for (const QString &topic : std::as_const(m_subscribedTopics))
+        m_subscriberSocket->unsubscribe(topic);
+    m_subscribedTopics = topics;
+    for (const QString &topic : topics)
+        m_subscriberSocket->subscribe(topic);
+}
+
+void AbstractBackendCommunicator::closeSubscriber()
+{
+    qCDebug(zmqAComm) << "Disconnecting SUB socket";
+    // The monitor stops watching before its socket closes.
+    m_subscriberMonitor.reset();
+    retireSocket(m_subscriberSocket);
+    qCDebug(zmqAComm) << "Disconnected SUB socket";
+}
+
+void AbstractBackendCommunicator::onMonitorEvent(quint16 event, quint32 value,
+                                                 const QByteArray &address)
+{
+    if (event == ZMQ_EVENT_DISCONNECTED) {
+        qDebug() << "Server disconnected" << address;
+        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::reconnect,
+                                  Qt::QueuedConnection);
+        return;
+    }
+    qDebug() << "Monitor event" << event << value << address;
+}
+
+zmqqt::SendResult AbstractBackendCommunicator::writeRequest(const QByteArrayList &frames)
+{
+    return m_requestSocket->sendMultipart(frames, zmqqt::Socket::DontWait);
+}
+
+std::shared_ptr<BackendReplyHandler>
+AbstractBackendCommunicator::sendMessage(MessageHeader &header, const QByteArray &body,
+                                         int timeoutMs)
+{
+    const quint64 counter = ++m_requestCounter;
+    qCDebug(zmqAComm) << counter << ": New request!";
+    // A handler that the registration replaces is released after the mutex: its discard
+    // callbacks may send.
+    std::shared_ptr<BackendReplyHandler> replaced;
+    QMutexLocker locker(&m_requestMutex);
+    if (!m_requestSocket || m_aborting)
+        return std::make_shared<BackendReplyHandler>();
+    qCDebug(zmqAComm) << counter << ": Sending message";
+    header.payload += ':' + QByteArray::number(counter);
+    const QByteArray &id = header.payload;
+    const QByteArrayList frames{QByteArray(), header.toByteArray(), body};
+    zmqqt::SendResult result = writeRequest(frames);
+    // A queue that stays full (a server that does not read) ends the retries after a second,
+    // as a send error.
+    for (int retry = 0; result.status == zmqqt::Status::WouldBlock && retry < SendRetries;
+         ++retry) {
+        qDebug() << "ZMQ failed send with:" << id << "retrying";
+        m_clock.sleepFor(std::chrono::milliseconds(SendRetryIntervalMs));
+        result = writeRequest(frames);
+    }
+    if (result.failed()) {
+        const QString error = result.status == zmqqt::Status::WouldBlock
+                ? QStringLiteral("send queue full for %1 ms")
+                          .arg(SendRetries * SendRetryIntervalMs)
+                : result.errorText;
+        qDebug() << "ZMQ Error:" << error << "With:" << id;
+        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::reconnect,
+                                  Qt::QueuedConnection);
+        return std::make_shared<BackendReplyHandler>();
+    }
+    auto handler = std::make_shared<BackendReplyHandler>(id, timeoutMs, counter);
+    replaced = registerRequest(handler);
+    return handler;
+}
+
+std::shared_ptr<BackendReplyHandler>
+AbstractBackendCommunicator::registerRequest(const std::shared_ptr<BackendReplyHandler> &handler)
+{
+    std::shared_ptr<BackendReplyHandler> replaced = m_pendingRequests.take(handler->id());
+    m_pendingRequests.insert(handler->id(), handler);
+    // The new handler's clock starts at the next pass, on the next turn of the event loop.
+    QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::expireRequests,
+                              Qt::QueuedConnection);
+    return replaced;
+}
+
+std::shared_ptr<BackendReplyHandler>
+AbstractBackendCommunicator::takePendingRequest(const QByteArray &id)
+{
+    return m_pendingRequests.take(id);
+}
+
+void AbstractBackendCommunicator::expireRequests()
+{
+    const QDateTime now = m_clock.now().toUTC();
+    qint64 shortestWait = LongestExpiryWaitMs;
+    // Expired handlers leave the table during the walk and are released after it: their
+    // discard callbacks may send, which adds to the table.
+    std::vector<std::shared_ptr<BackendReplyHandler>> expired;
+    for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end();) {
+        BackendReplyHandler &handler = *it.value();
+        if (!handler.isStarted()) {
+            handler.setStartTime(now);
+        } else if (handler.isExpired(now)) {
+            qDebug() << "Request" << handler.id() << "with timeout" << handler.timeoutMs()
+                     << "and started" << handler.startTime().toString(Qt::ISODateWithMs)
+                     << "has expired";
+            handler.setDiscardReason(BackendReplyHandler::Timeout);
+            expired.push_back(std::move(it.value()));
+            it = m_pendingRequests.erase(it);
+            continue;
+        } else {
+            shortestWait = std::min(shortestWait, handler.remainingMs(now));
+        }
+        ++it;
+    }
+    m_expiryTimer.start(int(std::max(shortestWait + ExpiryMarginMs, ShortestExpiryPassMs)));
+    expired.clear();
+}
+
+void AbstractBackendCommunicator::abortRequests()
+{
+    qCDebug(zmqAComm) << "Aborting all requests";
+    // A discard callback may start another abort (an init of its own): the outer one keeps
+    // its flag until it ends.
+    const bool wasAborting = m_aborting.exchange(true);
+    QHash<QByteArray, std::shared_ptr<BackendReplyHandler>> released;
+    {
+        QMutexLocker locker(&m_requestMutex);
+        released.swap(m_pendingRequests);
+    }
+    // Released with the mutex free: a discard callback that sends waits on nothing, and its
+    // request is dropped while the flag is set.
+    released.clear();
+    qCDebug(zmqAComm) << "Done aborting requests";
+    m_aborting = wasAborting;
+}
+
+void AbstractBackendCommunicator::pingTick()
+{
+    if (!m_requestMutex.tryLock())
+        return;
+    m_requestMutex.unlock();
+    ping();
+}
+
+std::optional<AbstractBackendCommunicator::ParsedMessage>
+AbstractBackendCommunicator::parseMessage(const QByteArrayList &frames)
+{
+    const auto delimiter = std::find_if(frames.cbegin(), frames.cend(),
+                                        [](const QByteArray &frame) { return frame.isEmpty(); });
+    if (frames.cend() - delimiter < 3)
+        return std::nullopt;
+    const std::optional<MessageHeader> header = MessageHeader::fromByteArray(*(delimiter + 1));
+    if (!header)
+        return std::nullopt;
+    ParsedMessage parsed;
+    parsed.headerPayload = header->payload;
+    parsed.body = *(delimiter + 2);
+    if (header->isCompressed()) {
+        const char *reason = nullptr;
+        if (!CompressedBody::checkedUncompressedSize(parsed.body, MaxUncompressedBytes, &reason)) {
+            qWarning() << "Dropped a message from the server:" << reason << "(" << header->payload
+                       << ")";
+            return std::nullopt;
+        }
+        parsed.body = qUncompress(parsed.body);
+    }
+    if (header->isJson())
+        parsed.kind = ParsedMessage::Json;
+    else if (header->isKeyValue())
+        parsed.kind = ParsedMessage::KeyValue;
+    return parsed;
+}
+
+void AbstractBackendCommunicator::onReplyMessage(const QByteArrayList &frames)
+{
+    const std::optional<ParsedMessage> parsed = parseMessage(frames);
+    if (!parsed)
+        return;
+    handleErrorReply(*parsed);
+    const std::shared_ptr<BackendReplyHandler> handler = takePendingRequest(parsed->headerPayload);
+    if (!handler)
+        return;
+    if (parsed->kind == ParsedMessage::Json)
+        handler->finishJson(parsed->body);
+    else
+        handler->finishKeyValue(parsed->body);
+}
+
+void AbstractBackendCommunicator::handleErrorReply(const ParsedMessage &)
+{ }
+
+void AbstractBackendCommunicator::logErrors(const std::vector<Model::Result::Error> &errors)
+{
+    for (const Model::Result::Error &error : errors)
+        qWarning() << error.code << error.detail << error.uid;
+}

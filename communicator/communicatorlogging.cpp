@@ -1,0 +1,3 @@
+#include "communicator/communicatorlogging.h"
+
+Q_LOGGING_CATEGORY(zmqAComm, "zmqAComm")
