@@ -73,7 +73,7 @@ bool BacnetStorage::createOrUpgrade()
     });
 }
 
-BacnetMapping BacnetStorage::load()
+BacnetMapping BacnetStorage::load(bool *ok)
 {
     BacnetMapping mapping;
     DbManager::Transaction transaction(m_client, DbManager::Transaction::ReadOnly);
@@ -130,7 +130,9 @@ BacnetMapping BacnetStorage::load()
                       }
                   });
 
-    transaction.finish();
+    const bool read = transaction.finish();
+    if (ok)
+        *ok = read;
     return mapping;
 }
 

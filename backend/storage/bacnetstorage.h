@@ -13,7 +13,8 @@ public:
 
     // The stored mapping, or the default one where nothing is stored. Views come
     // back with their uid and instance number only, entries without state texts.
-    Model::BacnetMapping load();
+    // `ok`, when given, tells whether every part was read.
+    Model::BacnetMapping load(bool *ok = nullptr);
     // Replaces the stored mapping as a whole. A mapping that cannot be stored
     // whole (an entry without a source, an unknown object type) is refused before
     // anything is written; on any failure the previous mapping stays. True when
