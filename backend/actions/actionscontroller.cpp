@@ -84,9 +84,10 @@ ActionsController::~ActionsController()
     // The instances' nodes hand back what they hold in the queue and the registries, so
     // they go first, and none of them may run any more.
     InstanceMap instances;
+    instances.swap(m_instances);
     {
-        QMutexLocker locker(&m_instancesMutex);
-        instances.swap(m_instances);
+        QMutexLocker locker(&m_snapshotMutex);
+        m_snapshot.clear();
     }
     instances.clear();
 }
@@ -177,15 +178,15 @@ void ActionsController::activateInThread(const ActionHandle &handle, const QUuid
                                                      static_cast<ActionInstance::ActionMode>(mode),
                                                      values);
     // Runs triggered in another thread (a device, a timer) report here queued.
-    connect(instance.get(), &ActionInstance::exposedPropertiesChanged, this,
-            [this] { startReportTimer(); });
+    connect(instance.get(), &ActionInstance::exposedPropertiesChanged, this, [this, handle] {
+        refreshSnapshot(handle);
+        startReportTimer();
+    });
     instance->execute();
-    {
-        QMutexLocker locker(&m_instancesMutex);
-        std::unique_ptr<ActionInstance> &slot = m_instances[handle];
-        std::unique_ptr<ActionInstance> replaced = std::exchange(slot, std::move(instance));
-        replaced.reset();
-    }
+    std::unique_ptr<ActionInstance> replaced
+            = std::exchange(m_instances[handle], std::move(instance));
+    refreshSnapshot(handle);
+    replaced.reset();
     startReportTimer();
 }
 
@@ -199,10 +200,17 @@ void ActionsController::deactivate(const ActionHandle &handle)
 
 void ActionsController::deactivateInThread(const ActionHandle &handle)
 {
-    {
-        QMutexLocker locker(&m_instancesMutex);
-        m_instances.erase(handle);
+    std::unique_ptr<ActionInstance> ended;
+    if (const auto it = m_instances.find(handle); it != m_instances.end()) {
+        ended = std::move(it->second);
+        m_instances.erase(it);
     }
+    {
+        QMutexLocker locker(&m_snapshotMutex);
+        m_snapshot.remove(handle);
+    }
+    // Its nodes hand back what they hold in the queue, which may signal: no lock is held.
+    ended.reset();
     startReportTimer();
 }
 
@@ -249,44 +257,54 @@ void ActionsController::setActiveActionProperties(
         const ActionHandle &handle, const std::vector<Model::ExposedPropertyValue> &values)
 {
     post([this, handle, values] {
-        QMutexLocker locker(&m_instancesMutex);
         const auto it = m_instances.find(handle);
         if (it == m_instances.end())
             return;
         it->second->setExposedPropertyValues(values);
         it->second->execute();
+        refreshSnapshot(handle);
     });
+}
+
+void ActionsController::refreshSnapshot(const ActionHandle &handle)
+{
+    const auto it = m_instances.find(handle);
+    if (it == m_instances.end())
+        return;
+    const ActionInstance &instance = *it->second;
+    InstanceSnapshot snapshot{instance.blueprint().uid, instance.mode() == ActionInstance::Manual,
+                              instance.zones(), instance.exposedPropertyValues()};
+    QMutexLocker locker(&m_snapshotMutex);
+    m_snapshot.insert(handle, std::move(snapshot));
 }
 
 std::vector<Model::ActiveAction> ActionsController::activeActions() const
 {
-    QMutexLocker locker(&m_instancesMutex);
+    QMutexLocker locker(&m_snapshotMutex);
     std::vector<Model::ActiveAction> actions;
-    for (const auto &[handle, instance] : m_instances) {
-        std::vector<Model::ExposedPropertyValue> values = instance->exposedPropertyValues();
-        if (values.empty())
+    for (auto it = m_snapshot.cbegin(); it != m_snapshot.cend(); ++it) {
+        if (it->values.empty())
             continue;
-        actions.emplace_back(handle, instance->blueprint().uid,
-                             instance->mode() == ActionInstance::Manual, instance->zones(), values);
+        actions.emplace_back(it.key(), it->blueprint, it->manual, it->zones, it->values);
     }
     return actions;
 }
 
 std::optional<QSet<QUuid>> ActionsController::instanceZones(const ActionHandle &handle) const
 {
-    QMutexLocker locker(&m_instancesMutex);
-    const auto found = m_instances.find(handle);
-    if (found == m_instances.end())
+    QMutexLocker locker(&m_snapshotMutex);
+    const auto found = m_snapshot.constFind(handle);
+    if (found == m_snapshot.cend())
         return std::nullopt;
-    return found->second->zones();
+    return found->zones;
 }
 
 void ActionsController::onDevicesChanged()
 {
-    QMutexLocker locker(&m_instancesMutex);
     for (const auto &entry : m_instances) {
         entry.second->reinitialize();
         entry.second->execute();
+        refreshSnapshot(entry.first);
     }
 }
 
@@ -388,14 +406,12 @@ ChangeResult ActionsController::changeBlueprint(const Model::ActionBlueprint &bl
 
 void ActionsController::applyChangedBlueprint(const Model::ActionBlueprint &blueprint)
 {
-    {
-        QMutexLocker locker(&m_instancesMutex);
-        for (const auto &entry : m_instances) {
-            if (entry.second->blueprint().uid != blueprint.uid)
-                continue;
-            entry.second->setBlueprint(blueprint);
-            entry.second->execute();
-        }
+    for (const auto &entry : m_instances) {
+        if (entry.second->blueprint().uid != blueprint.uid)
+            continue;
+        entry.second->setBlueprint(blueprint);
+        entry.second->execute();
+        refreshSnapshot(entry.first);
     }
     startReportTimer();
 }
@@ -429,10 +445,10 @@ ChangeResult ActionsController::removeBlueprint(const QUuid &uid)
     }
     std::vector<ActionHandle> handles;
     {
-        QMutexLocker locker(&m_instancesMutex);
-        for (const auto &entry : m_instances) {
-            if (entry.second->blueprint().uid == uid)
-                handles.push_back(entry.first);
+        QMutexLocker locker(&m_snapshotMutex);
+        for (auto it = m_snapshot.cbegin(); it != m_snapshot.cend(); ++it) {
+            if (it->blueprint == uid)
+                handles.push_back(it.key());
         }
     }
     for (const ActionHandle &handle : handles)

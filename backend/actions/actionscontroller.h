@@ -6,10 +6,13 @@
 // ownership registries.
 //
 // Lives in the thread that built it (the server instance's thread), as do its timer, its
-// queue and every instance. Instance operations may be called from any thread and are
-// queued to that thread when needed; blueprint operations and reports run in the caller's
-// thread under the mutexes. Lock order: instancesMutex, then blueprintsMutex, then the
-// zones controller's lock; neither mutex is held while a signal is emitted.
+// queue and every instance; only that thread touches the instances, and it builds, runs
+// and destroys them with no lock held. Instance operations may be called from any thread
+// and are queued to that thread when needed; readers of the active actions read a
+// snapshot that the controller's thread refreshes after each change and run. Blueprint
+// operations run in the caller's thread under blueprintsMutex. Lock order: blueprintsMutex,
+// then the zones controller's lock; snapshotMutex is taken alone. No mutex is held while
+// a signal is emitted.
 #pragma once
 
 #include "actions/actioninstancehost.h"
@@ -143,6 +146,14 @@ private:
     };
     using InstanceMap
             = std::unordered_map<ActionHandle, std::unique_ptr<ActionInstance>, HandleHash>;
+    // What the API reads of one instance, copied after each change and run.
+    struct InstanceSnapshot
+    {
+        QUuid blueprint;
+        bool manual = false;
+        QSet<QUuid> zones;
+        std::vector<Model::ExposedPropertyValue> values;
+    };
 
     bool inControllerThread() const;
     template<typename Call>
@@ -152,6 +163,8 @@ private:
     void logExecution(const Model::ActionBlueprint &blueprint, const QSet<QUuid> &zones);
     void logSystem(const char *text, const QStringList &parameters);
     void applyChangedBlueprint(const Model::ActionBlueprint &blueprint);
+    // In the controller's thread: copies the instance's state for the readers.
+    void refreshSnapshot(const ActionHandle &handle);
 
     const Translator *m_translator;
     BlueprintStorage m_blueprintStorage;
@@ -162,14 +175,15 @@ private:
     // Set when the stored blueprints could not be read: every blueprint change is then
     // refused, so that nothing is written or deleted over what was not read.
     bool m_blueprintsUnread = false;
-    InstanceMap m_instances;
+    InstanceMap m_instances; // the controller's thread only
+    QHash<ActionHandle, InstanceSnapshot> m_snapshot;
     QTimer m_reportTimer;
     DevicesControllerBase *m_devicesController;
     ZonesController *m_zonesController;
     ButtonsController *m_buttonsController;
     IndicatorsController *m_indicatorsController;
     SystemLogDatabase *m_systemLog;
-    mutable QMutex m_instancesMutex;
+    mutable QMutex m_snapshotMutex;
     mutable QMutex m_blueprintsMutex;
 };
 

@@ -125,46 +125,61 @@ void ActionsDevicePropertyQueue::release(const QByteArray &name,
     applyAll(pending);
 }
 
+void ActionsDevicePropertyQueue::applyModes(const PendingModes &modes)
+{
+    for (const PendingMode &mode : modes)
+        mode.device->setManualMode(mode.manual);
+}
+
 void ActionsDevicePropertyQueue::writeMode(const std::vector<Device *> &devices, ActionNode *node,
                                            int mode)
 {
-    QMutexLocker locker(&mutex);
-    for (Device *device : devices) {
-        auto requests = modeRequests.find(device);
-        if (requests == modeRequests.end()) {
-            modeRequests.insert(device, {ModeRequest{node, mode}});
-            device->setManualMode(mode == 1);
-            continue;
-        }
-        const auto found = findNode(*requests, node);
-        if (found != requests->end()) {
-            found->mode = mode;
-            if (found == requests->begin())
-                device->setManualMode(mode == 1);
-        } else {
-            requests->push_back(ModeRequest{node, mode});
+    PendingModes pending;
+    {
+        QMutexLocker locker(&mutex);
+        for (Device *device : devices) {
+            auto requests = modeRequests.find(device);
+            if (requests == modeRequests.end()) {
+                modeRequests.insert(device, {ModeRequest{node, mode}});
+                pending.push_back({device, mode == 1});
+                continue;
+            }
+            const auto found = findNode(*requests, node);
+            if (found != requests->end()) {
+                found->mode = mode;
+                if (found == requests->begin())
+                    pending.push_back({device, mode == 1});
+            } else {
+                requests->push_back(ModeRequest{node, mode});
+            }
         }
     }
+    // The mode change emits, and its receivers may write through this queue again.
+    applyModes(pending);
 }
 
 void ActionsDevicePropertyQueue::releaseMode(const std::vector<Device *> &devices,
                                              ActionNode *node)
 {
-    QMutexLocker locker(&mutex);
-    for (Device *device : devices) {
-        auto requests = modeRequests.find(device);
-        if (requests == modeRequests.end())
-            continue;
-        const auto found = findNode(*requests, node);
-        if (found == requests->end())
-            continue;
-        const bool wasEffective = found == requests->begin();
-        requests->erase(found);
-        if (requests->empty())
-            modeRequests.erase(requests); // the device keeps its mode
-        else if (wasEffective)
-            device->setManualMode(requests->front().mode == 1);
+    PendingModes pending;
+    {
+        QMutexLocker locker(&mutex);
+        for (Device *device : devices) {
+            auto requests = modeRequests.find(device);
+            if (requests == modeRequests.end())
+                continue;
+            const auto found = findNode(*requests, node);
+            if (found == requests->end())
+                continue;
+            const bool wasEffective = found == requests->begin();
+            requests->erase(found);
+            if (requests->empty())
+                modeRequests.erase(requests); // the device keeps its mode
+            else if (wasEffective)
+                pending.push_back({device, requests->front().mode == 1});
+        }
     }
+    applyModes(pending);
 }
 
 void ActionsDevicePropertyQueue::onStatePropertyWritten(Device *device, const QString &name,

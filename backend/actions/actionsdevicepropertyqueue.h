@@ -4,7 +4,8 @@
 // that mode; foreign writes of a held property are corrected, a mode change re-applies
 // the new mode's values, and output-mode requests decide device modes in the same order.
 // Lives in the actions controller's thread; write, release, writeMode and releaseMode
-// may be called from any thread. Device writes run after the mutex is released.
+// may be called from any thread. Device writes and mode changes run after the mutex is
+// released.
 #pragma once
 
 #include "model/devicestate.h"
@@ -60,6 +61,13 @@ public:
     // Room for the writes of one output to a zone without a heap allocation per run.
     using PendingWrites = QVarLengthArray<PendingWrite, 16>;
 
+    struct PendingMode
+    {
+        Device *device = nullptr;
+        bool manual = false;
+    };
+    using PendingModes = QVarLengthArray<PendingMode, 16>;
+
     // Follows the controller's mode updates; a null controller is allowed.
     ActionsDevicePropertyQueue(DevicesControllerBase *devicesController, QObject *parent = nullptr);
     ~ActionsDevicePropertyQueue() override;
@@ -79,6 +87,7 @@ private:
     static bool applyToDevice(Device *device, const QByteArray &name, const QVariant &value);
     static bool modeMatches(const Device *device, int mode);
     static void applyAll(const PendingWrites &writes);
+    static void applyModes(const PendingModes &modes);
 
     QMutex mutex;
     DevicesControllerBase *devicesController;

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace JsonAPI::Fault {
@@ -13,12 +15,26 @@ namespace {
 
 const QString byUidKey = u"by_uid"_s;
 
+// The peer's code as its number, also one that this side's enumeration does not name (a
+// newer server's kind of fault); missing or not a number reads as 0. A number beyond 32 bits
+// is some fault all the same.
+Model::Fault::GeneralFault codeFromVariant(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 code = value.toLongLong(&ok);
+    if (!ok)
+        return Model::Fault::FaultNone;
+    if (code < std::numeric_limits<int32_t>::min() || code > std::numeric_limits<int32_t>::max())
+        return Model::Fault::FaultDevice;
+    return static_cast<Model::Fault::GeneralFault>(int32_t(code));
+}
+
 Model::Fault faultFromMap(const QUuid &uid, const QVariantMap &map)
 {
     // Wall-clock digits as the server recorded them, read as the reader's local time.
     const QDateTime time
             = QDateTime::fromString(map.value(u"time"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
-    return Model::Fault(uid, time, Model::Fault::codeFromInt(map.value(u"error_code"_s).toLongLong()),
+    return Model::Fault(uid, time, codeFromVariant(map.value(u"error_code"_s)),
                         map.value(u"detail_code"_s).toInt());
 }
 

@@ -15,17 +15,18 @@ ScheduleDayPoint ScheduleDayPoint::fromVariant(const QVariant &variant)
     const QVariantMap map = variant.toMap();
     ScheduleDayPoint point;
     point.actions = ActionBlueprintInstance::listFromVariant(map.value(QStringLiteral("actions")));
-    const QTime parsed
-            = QTime::fromString(map.value(QStringLiteral("time")).toString(), Qt::ISODate);
-    if (parsed.isValid())
-        point.time = QTime(parsed.hour(), parsed.minute(), parsed.second());
+    // Kept to the millisecond: the schedule compares points in milliseconds, so a time cut
+    // to the second would run a point at another moment and could swap two points' order.
+    point.time = QTime::fromString(map.value(QStringLiteral("time")).toString(), Qt::ISODate);
     return point;
 }
 
 QVariant ScheduleDayPoint::toVariant(const ScheduleDayPoint &point)
 {
     return QVariantMap{
-            {QStringLiteral("time"), point.time.toString(Qt::ISODate)},
+            {QStringLiteral("time"), point.time.toString(point.time.msec() != 0
+                                                                  ? Qt::ISODateWithMs
+                                                                  : Qt::ISODate)},
             {QStringLiteral("actions"), ActionBlueprintInstance::listToVariant(point.actions)}};
 }
 

@@ -3,8 +3,9 @@
 #include <QDebug>
 #include <QtEndian>
 
-ByteConsumer::ByteConsumer(const QByteArray &input)
+ByteConsumer::ByteConsumer(const QByteArray &input, Shortage shortage)
     : m_input(input)
+    , m_shortage(shortage)
 {
 }
 
@@ -37,6 +38,8 @@ QByteArray ByteConsumer::readBytes(qsizetype n)
 
 void ByteConsumer::warnShortage(qsizetype wanted) const
 {
+    if (m_shortage == Quiet)
+        return;
     // Inputs can be whole uploads: a long one is shown by its start and its size, so
     // that one short read cannot flood the log.
     if (m_input.size() <= loggedBytes) {

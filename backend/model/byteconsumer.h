@@ -1,6 +1,7 @@
 // Sequential reader over a byte string for the length-prefixed message formats.
-// A read past the end logs a warning, sets the failure flag and leaves the
-// position unchanged, so parsers can keep what they read before the shortage.
+// A read past the end logs a warning (unless the reader is quiet: its caller reports
+// the failure itself), sets the failure flag and leaves the position unchanged, so
+// parsers can keep what they read before the shortage.
 // The warning shows the input in hex, only its first loggedBytes bytes and its size
 // when it is longer. Plain value, usable on any thread.
 #pragma once
@@ -14,7 +15,9 @@ class ByteConsumer
 public:
     static constexpr qsizetype loggedBytes = 64;
 
-    explicit ByteConsumer(const QByteArray &input);
+    enum Shortage { Warn, Quiet };
+
+    explicit ByteConsumer(const QByteArray &input, Shortage shortage = Warn);
 
     // Unsigned 32-bit little-endian length; 0 on shortage.
     uint32_t readLength();
@@ -32,4 +35,5 @@ private:
     QByteArray m_input;
     qsizetype m_position = 0;
     bool m_failed = false;
+    Shortage m_shortage = Warn;
 };

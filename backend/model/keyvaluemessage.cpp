@@ -50,16 +50,20 @@ QByteArray KeyValueMessage::toByteArray() const
     return out;
 }
 
-KeyValueMessage KeyValueMessage::fromByteArray(const QByteArray &bytes)
+KeyValueMessage KeyValueMessage::fromByteArray(const QByteArray &bytes, bool *complete)
 {
     KeyValueMessage message;
+    if (complete)
+        *complete = true;
     if (bytes.isEmpty())
         return message;
-    ByteConsumer consumer(bytes);
+    ByteConsumer consumer(bytes, complete ? ByteConsumer::Quiet : ByteConsumer::Warn);
     do {
         QByteArray key = consumer.readBytes(consumer.readLength());
         QByteArray value = consumer.readBytes(consumer.readLength());
         message.pairs.emplace_back(std::move(key), std::move(value));
     } while (!consumer.atEnd() && !consumer.failed());
+    if (complete)
+        *complete = !consumer.failed();
     return message;
 }

@@ -20,8 +20,10 @@ public:
     const Pair *find(QByteArrayView key) const;
 
     QByteArray toByteArray() const;
-    // Never fails: a truncated input keeps every pair read before the shortage.
-    static KeyValueMessage fromByteArray(const QByteArray &bytes);
+    // Never fails: a truncated input keeps every pair read before the shortage. With
+    // `complete` given, a shortage is not logged but reported there, for a caller that
+    // limits what a peer's input may write to the log.
+    static KeyValueMessage fromByteArray(const QByteArray &bytes, bool *complete = nullptr);
 
     bool operator==(const KeyValueMessage &other) const = default;
 

@@ -29,6 +29,7 @@ AuthController::AuthController(const QString &folder, quint32 ttlSeconds,
     , m_journal(journal)
 {
     m_users.setRightsEndedHandler([this](const QString &login) { endRights(login); });
+    m_users.setListsChangedHandler([this](const QString &login) { updateLists(login); });
     m_ttlTimer.setInterval(std::chrono::milliseconds(qint64(m_ttl) * 1000));
     connect(&m_ttlTimer, &QTimer::timeout, this, &AuthController::doTtlCheck);
     m_ttlTimer.start();
@@ -38,6 +39,7 @@ AuthController::~AuthController()
 {
     m_ttlTimer.stop();
     m_users.setRightsEndedHandler({});
+    m_users.setListsChangedHandler({});
 }
 
 qint64 AuthController::nowMs() const
@@ -142,6 +144,31 @@ void AuthController::endRights(const QString &login)
     m_sessions.removeIf([&login](const auto &entry) { return entry.value().user.login == login; });
 }
 
+void AuthController::updateLists(const QString &login)
+{
+    quint64 revision = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        revision = ++m_rightsRevision;
+    }
+    // Read after the change was stored and after the revision moved: what is read is at
+    // least as new as the change, and a login checking meanwhile starts over.
+    const Model::UserInfo stored = m_users.getUserInfo(login);
+    if (stored.login != login)
+        return; // removed meanwhile: its sessions ended with it
+    QMutexLocker locker(&m_mutex);
+    quint64 &applied = m_listsRevision[login];
+    if (applied > revision)
+        return;
+    applied = revision;
+    for (Session &session : m_sessions) {
+        if (session.user.login != login)
+            continue;
+        session.user.zonesWhitelist = stored.zonesWhitelist;
+        session.user.accessList = stored.accessList;
+    }
+}
+
 std::optional<AuthController::Session> AuthController::getSession(const QByteArray &identity)
 {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
@@ -167,6 +194,18 @@ std::optional<Model::UserInfo> AuthController::getSessionUserAndGroup(const QByt
         return std::nullopt;
     group = session->user.group;
     return session->user;
+}
+
+void AuthController::endSession(const QByteArray &identity)
+{
+    QMutexLocker locker(&m_mutex);
+    m_sessions.remove(identity);
+}
+
+qsizetype AuthController::sessionCount() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_sessions.size();
 }
 
 void AuthController::doTtlCheck()

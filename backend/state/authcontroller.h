@@ -68,6 +68,9 @@ public:
     std::optional<Model::UserInfo> getSessionUser(const QByteArray &identity);
     std::optional<Model::UserInfo> getSessionUserAndGroup(const QByteArray &identity,
                                                           QString &group);
+    // The identity's connection has closed: its session ends at once.
+    void endSession(const QByteArray &identity);
+    qsizetype sessionCount() const;
 
 public slots:
     void doTtlCheck();
@@ -87,17 +90,23 @@ private:
     // Under m_mutex. True when this failure starts the peer's first wait of its run.
     bool recordFailure(const QString &peer, qint64 now);
     void endRights(const QString &login);
+    // Gives the login's sessions the user's stored lists.
+    void updateLists(const QString &login);
 
     DbManager m_manager;
     UsersDatabase m_users;
     const Clock &m_clock;
     // Guards the sessions, the failure counts and the revision; never held across a database
     // call, a digest or the journal.
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QHash<QByteArray, Session> m_sessions;
     QHash<QString, PeerFailures> m_failures;
-    // Counts the ends of rights; a login that saw it change while it checked starts over.
+    // Counts the ends of rights and the list changes; a login that saw it change while it
+    // checked starts over.
     quint64 m_rightsRevision = 0;
+    // Per login, the revision whose stored lists its sessions hold: a list update read
+    // before another's does not overwrite it.
+    QHash<QString, quint64> m_listsRevision;
     QTimer m_ttlTimer;
     const quint32 m_ttl;
     SystemLogDatabase &m_journal;

@@ -130,7 +130,7 @@ BacnetMapping BacnetStorage::load(bool *ok)
                       }
                   });
 
-    transaction.finish();
+    read = transaction.finish() && read;
     if (ok)
         *ok = read;
     return read ? mapping : BacnetMapping();

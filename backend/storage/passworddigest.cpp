@@ -16,8 +16,6 @@ namespace {
 const QString saltedScheme = u"pbkdf2-sha512"_s;
 constexpr int saltBytes = 16;
 constexpr int keyBytes = 64;
-// A stored text from a backup could otherwise hold every login for hours.
-constexpr int maximumIterations = 10'000'000;
 
 QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -59,7 +57,7 @@ Match check(const QString &password, const QString &stored)
         return Match::No;
     bool numeric = false;
     const int iterations = parts[1].toInt(&numeric);
-    if (!numeric || iterations < 1 || iterations > maximumIterations)
+    if (!numeric || iterations < 1 || iterations > MaximumIterations)
         return Match::No;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
                                                      QByteArray::AbortOnBase64DecodingErrors);

@@ -11,6 +11,9 @@ namespace PasswordDigest {
 
 // Iterations for new digests: about a fifth of a second on a desktop core.
 inline constexpr int DefaultIterations = 100000;
+// The most a stored text may ask for: a text from a backup could otherwise hold every login
+// for as long as it likes.
+inline constexpr int MaximumIterations = 1'000'000;
 
 enum class Match {
     No,
@@ -25,7 +28,7 @@ enum class Match {
 QString make(const QString &password, int iterations = DefaultIterations);
 
 // Checks a password against a stored text of either form. A stored text of neither form
-// (or with an iteration count beyond what a login can afford) matches nothing.
+// (or asking for more than `MaximumIterations`) matches nothing.
 Match check(const QString &password, const QString &stored);
 
 // The older form: the SHA-512 of the password's UTF-8 bytes as 128 lower-case hex digits.

@@ -96,6 +96,11 @@ void UsersDatabase::setRightsEndedHandler(RightsEndedHandler handler)
     m_rightsEnded = std::move(handler);
 }
 
+void UsersDatabase::setListsChangedHandler(ListsChangedHandler handler)
+{
+    m_listsChanged = std::move(handler);
+}
+
 bool UsersDatabase::createOrUpgrade()
 {
     // Seeding the roles replaces their rows; with foreign keys on, that replacement would
@@ -457,6 +462,8 @@ bool UsersDatabase::changeAccount(const QString &login, const std::optional<QStr
     }
     if (digest || roleChanged)
         rightsEnded(login);
+    else if (lists)
+        listsChanged(login);
     return true;
 }
 
@@ -509,24 +516,65 @@ bool UsersDatabase::deleteList(const QString &table, const QString &login)
 
 bool UsersDatabase::setUserAccessList(const QString &login, const QSet<QString> &privileges)
 {
-    return !refusesWrites()
-           && writeList(accessListTable, accessListColumn, login, textListJson(privileges));
+    const bool stored = !refusesWrites()
+                        && writeList(accessListTable, accessListColumn, login,
+                                     textListJson(privileges));
+    if (stored)
+        listsChanged(login);
+    return stored;
 }
 
 bool UsersDatabase::removeUserAccessList(const QString &login)
 {
-    return !refusesWrites() && deleteList(accessListTable, login);
+    const bool removed = !refusesWrites() && deleteList(accessListTable, login);
+    if (removed)
+        listsChanged(login);
+    return removed;
 }
 
 bool UsersDatabase::setUserWhitelist(const QString &login, const QSet<QUuid> &zones)
 {
-    return !refusesWrites()
-           && writeList(whitelistTable, whitelistColumn, login, uidListJson(zones));
+    const bool stored = !refusesWrites()
+                        && writeList(whitelistTable, whitelistColumn, login, uidListJson(zones));
+    if (stored)
+        listsChanged(login);
+    return stored;
 }
 
 bool UsersDatabase::removeUserWhitelist(const QString &login)
 {
-    return !refusesWrites() && deleteList(whitelistTable, login);
+    const bool removed = !refusesWrites() && deleteList(whitelistTable, login);
+    if (removed)
+        listsChanged(login);
+    return removed;
+}
+
+bool UsersDatabase::addToUserWhitelist(const QString &login, const QSet<QUuid> &zones)
+{
+    if (refusesWrites())
+        return false;
+    bool changed = false;
+    {
+        // The stored list is read inside the write group: no other change comes between.
+        DbManager::Transaction transaction(m_client);
+        const std::optional<QVariant> column = readList(whitelistTable, whitelistColumn, login);
+        std::optional<QSet<QUuid>> whitelist = column ? uidListColumn(*column) : std::nullopt;
+        if (!whitelist)
+            return transaction.finish();
+        const qsizetype before = whitelist->size();
+        whitelist->unite(zones);
+        changed = whitelist->size() != before;
+        if (changed
+            && !writeList(whitelistTable, whitelistColumn, login, uidListJson(*whitelist))) {
+            transaction.rollback();
+            return false;
+        }
+        if (!transaction.finish())
+            return false;
+    }
+    if (changed)
+        listsChanged(login);
+    return true;
 }
 
 bool UsersDatabase::addAccessListEntry(const QString &id, const QString &name)
@@ -547,4 +595,10 @@ void UsersDatabase::rightsEnded(const QString &login) const
 {
     if (m_rightsEnded)
         m_rightsEnded(login);
+}
+
+void UsersDatabase::listsChanged(const QString &login) const
+{
+    if (m_listsChanged)
+        m_listsChanged(login);
 }

@@ -47,10 +47,16 @@ public:
     // the thread of the change.
     using RightsEndedHandler = std::function<void(const QString &login)>;
 
+    // Called, after the change is stored, with the login of a user whose zone whitelist or
+    // access list changed while the rest of the account stayed. Runs on the thread of the
+    // change.
+    using ListsChangedHandler = std::function<void(const QString &login)>;
+
     explicit UsersDatabase(DbManager *manager, const Settings &settings = {});
 
-    // Set once, before the store is shared between threads.
+    // Each set once, before the store is shared between threads.
     void setRightsEndedHandler(RightsEndedHandler handler);
+    void setListsChangedHandler(ListsChangedHandler handler);
 
     QStringList roles();
     QHash<QString, QString> getAccessListEntries();
@@ -78,6 +84,10 @@ public:
     bool removeUserAccessList(const QString &login);
     bool setUserWhitelist(const QString &login, const QSet<QUuid> &zones);
     bool removeUserWhitelist(const QString &login);
+    // Joins `zones` to the user's stored whitelist in one transaction, so that what was
+    // revoked meanwhile stays revoked and concurrent additions keep each other's zones. A
+    // user without a whitelist (all zones) keeps none. False when the store refused.
+    bool addToUserWhitelist(const QString &login, const QSet<QUuid> &zones);
     // A new user with the lists the record has; a record without password is refused.
     bool addUser(const Model::UserInfo &user);
     // Role, password (kept when the record has none or an empty one) and both lists: a list
@@ -113,7 +123,9 @@ private:
                                      const QString &login);
     std::vector<Model::UserInfo> readUsers(const QString &condition, const QVariantMap &bindings);
     void rightsEnded(const QString &login) const;
+    void listsChanged(const QString &login) const;
 
     Settings m_settings;
     RightsEndedHandler m_rightsEnded;
+    ListsChangedHandler m_listsChanged;
 };

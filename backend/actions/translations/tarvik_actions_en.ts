@@ -1474,5 +1474,157 @@
         <source>Выполнять</source>
         <translation>Execute</translation>
     </message>
+    <message>
+        <source>PID</source>
+        <translation>PID</translation>
+    </message>
+    <message>
+        <source>Kp</source>
+        <translation>Kp</translation>
+    </message>
+    <message>
+        <source>Ki</source>
+        <translation>Ki</translation>
+    </message>
+    <message>
+        <source>Kd</source>
+        <translation>Kd</translation>
+    </message>
+    <message>
+        <source>Вывод в журнал</source>
+        <translation>Log output</translation>
+    </message>
+    <message>
+        <source>Выводит сообщение в системный журнал</source>
+        <translation>Prints a message into system log</translation>
+    </message>
+    <message>
+        <source>Универсальный ввод</source>
+        <translation>Generic input</translation>
+    </message>
+    <message>
+        <source>Получает список значений выводов со всех устройств зоны, которые имеют выводы с заданным именем</source>
+        <translation>Collects a list of output values from all of zone&apos;s devices which have an output with the given name</translation>
+    </message>
+    <message>
+        <source>Ввод с устройств зоны</source>
+        <translation>Input from zone devices</translation>
+    </message>
+    <message>
+        <source>Фильтр зон</source>
+        <translation>Zones filter</translation>
+    </message>
+    <message>
+        <source>Истинное значение, если действие было запущенно из-за изменения выходов устройств</source>
+        <translation>Outputs True if the action was executed due to a device output change</translation>
+    </message>
+    <message>
+        <source>Ручной режим работы</source>
+        <translation>Manual mode</translation>
+    </message>
+    <message>
+        <source>Список режимов устройств, где элемент истинен, если устройство в ручном режиме</source>
+        <translation>Outputs a list of device control modes, where each element is True if the device is in manual control mode</translation>
+    </message>
+    <message>
+        <source>Свойство</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>Имя вывода. Все устройства без данного вывода игнорируются. Название можно увидеть, если добавить узел индивидуального устройства и посмотреть описание нужного вывода</source>
+        <translation>Device output name. All devices without this output are ignored. Output name could be found in the output description of a device node</translation>
+    </message>
+    <message>
+        <source>Если истина, то действие будет выполняться при каждом изменении подключенных выходов</source>
+        <translation>If True, the action would be executed on each change of the connected outputs</translation>
+    </message>
+    <message>
+        <source>Если список не пуст, получает выводы только с устройств в выбранном списке зон. Если выбрана зона, которой действие не управляет, устройства из нее не будут учитываться</source>
+        <translation>If the list is not empty, collects only outputs from the devices in the specified zones. If some of the zones in the list are not controlled by this action their devices are ignored</translation>
+    </message>
+    <message>
+        <source>Универсальный вывод</source>
+        <translation>Generic output</translation>
+    </message>
+    <message>
+        <source>Задает значение вводов всем устройствам зоны, если они имеют вводы с таким названием.</source>
+        <translation>Sets input values for all controlled devices if they have an input with the given name.</translation>
+    </message>
+    <message>
+        <source>Вывод на устройства зоны</source>
+        <translation>Output to zone devices</translation>
+    </message>
+    <message>
+        <source>Если список не пуст, задает вводы только устройствам в выбранном списке зон. Если выбрана зона, которой действие не управляет, не будет никакого эффекта</source>
+        <translation>If the list is not empty, sets inputs only for the devices in selected zones. If a selected zone is not controlled by this action, no input would be set</translation>
+    </message>
+    <message>
+        <source>Имя ввода. Все устройства без данного ввода игнорируются. Название можно увидеть, если добавить узел индивидуального устройства и посмотреть описание нужного ввода</source>
+        <translation>Input name. All devices without the given input ignored. To find the input name see description of an input on a device node</translation>
+    </message>
+    <message>
+        <source>Установить режим работы</source>
+        <translation>Set mode</translation>
+    </message>
+    <message>
+        <source>Устанавливает режим работы (ручной/автоматический) для всех управляемых устройств этого действия</source>
+        <translation>Sets the control mode (manual/auto) for all controlled devices of this action</translation>
+    </message>
+    <message>
+        <source>Режим работы</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Ручной режим</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Авто режим</source>
+        <translation>Auto mode</translation>
+    </message>
+    <message>
+        <source>Устройство по типу</source>
+        <translation>Device by type</translation>
+    </message>
+    <message>
+        <source>Задает сущность устройства с возможным ограничением по типам устройств</source>
+        <translation>Defines a device entity with an optional filter by device type</translation>
+    </message>
+    <message>
+        <source>Ввод с одного устройства</source>
+        <translation>Input from single device</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Устройство вывода</source>
+        <translation>Output device</translation>
+    </message>
+    <message>
+        <source>Задает значения вводов для всех устройств заданного типа из зон, которыми управляет действие</source>
+        <translation>Sets input values for all devices of a given type in controlled zones</translation>
+    </message>
+    <message>
+        <source>Получает значения выводов со всех устройств этого типа из зон, которыми управляет действие, и выдает их в виде списка</source>
+        <translation>Collects all output values from the devices of a given type from zones, which are controlled by this action, and outputs them as a list</translation>
+    </message>
+    <message>
+        <source>Получает данные с заданного устройства. Действие не обязано управлять этим устройством, чтобы получать с него данные</source>
+        <translation>Collects outputs and data from a device. Any device could be used, even ones not controlled by this action</translation>
+    </message>
+    <message>
+        <source>Истинное значение, если действие было запущенно из-за изменения выходов устройства</source>
+        <translation>Outputs True if the action was executed due to the device output change</translation>
+    </message>
+    <message>
+        <source>Отслеживаемое устройство</source>
+        <translation>The monitored device</translation>
+    </message>
+    <message>
+        <source>Если истина, то действие будет выполняться при каждом изменении подключенных выходов устройства</source>
+        <translation>If True, the action would be executed on each change of the device&apos;s connected outputs</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "api/resources/hardwareresources.h"
 
+#include "api/resources/historyresources.h"
 #include "api/resources/listedrecords.h"
 #include "conversion/jsonapifault.h"
 #include "conversion/jsonapipoweron.h"
@@ -86,14 +87,32 @@ JsonAPIDispatcher::Reply getFaults(const JsonAPIDispatcher &dispatcher,
     const QUrlQuery &query = *request.query;
     const QString uidsText = query.queryItemValue(u"uids"_s, QUrl::FullyDecoded);
     const QJsonArray elements = QJsonDocument::fromJson(uidsText.toUtf8()).array();
+    // Bounded like the journal: a range of days with both ends, a number of devices and of
+    // faults in the reply, so that one request cannot hold the store and the memory.
+    const QueryLimits &limits = dispatcher.queryLimits();
+    const QDateTime from = queryTime(query, u"from"_s);
+    const QDateTime to = queryTime(query, u"to"_s);
+    if (!HistoryResources::rangeWithin(from, to, limits.faultDays))
+        return HistoryResources::rangeRefused(dispatcher, request, limits.faultDays);
+    if (elements.size() > limits.faultUids) {
+        const QString title = dispatcher.systemMessage(
+                request.locale,
+                QT_TRANSLATE_NOOP("SystemMessage",
+                                  "Слишком много устройств в запросе: не больше %1"));
+        return JsonAPIDispatcher::jsonReply(JsonAPI::Response::error(
+                u"query_size_error"_s, title.arg(limits.faultUids)));
+    }
     std::vector<QUuid> uids;
     uids.reserve(std::size_t(elements.size()));
     for (const QJsonValue &element : elements)
         uids.push_back(QUuid::fromString(element.toString()));
-    qDebug() << "Query uids" << uidsText << elements << uids;
     const QHash<QUuid, std::vector<Model::Fault>> history
-            = dispatcher.state().faultsController().getFaultsHistory(
-                    uids, queryTime(query, u"from"_s), queryTime(query, u"to"_s));
+            = dispatcher.state().faultsController().getFaultsHistory(uids, from, to);
+    qint64 rows = 0;
+    for (const std::vector<Model::Fault> &faults : history)
+        rows += qint64(faults.size());
+    if (rows > limits.faultRows)
+        return HistoryResources::rowsRefused(dispatcher, request, limits.faultRows);
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response(JsonAPI::Fault::faultsToVariant(history)));
 }

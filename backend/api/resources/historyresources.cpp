@@ -15,6 +15,16 @@ namespace {
 
 constexpr qint64 millisecondsPerDay = 24LL * 60 * 60 * 1000;
 
+QDateTime journalBound(const QUrlQuery &query, const QString &key)
+{
+    // Missing or not a number: the epoch itself.
+    return QDateTime::fromMSecsSinceEpoch(query.queryItemValue(key).toLongLong(), Qt::UTC);
+}
+
+} // namespace
+
+namespace HistoryResources {
+
 // A bound left out reaches to the start or the end of the store: past every limit.
 bool rangeWithin(const QDateTime &from, const QDateTime &to, qint64 days)
 {
@@ -45,16 +55,6 @@ JsonAPIDispatcher::Reply rowsRefused(const JsonAPIDispatcher &dispatcher,
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response::error(u"query_size_error"_s, title.arg(rows)));
 }
-
-QDateTime journalBound(const QUrlQuery &query, const QString &key)
-{
-    // Missing or not a number: the epoch itself.
-    return QDateTime::fromMSecsSinceEpoch(query.queryItemValue(key).toLongLong(), Qt::UTC);
-}
-
-} // namespace
-
-namespace HistoryResources {
 
 JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
                                        const JsonAPI::Request &request,

@@ -19,4 +19,12 @@ JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher);
 JsonAPIDispatcher::Reply getSystemLog(const JsonAPIDispatcher &dispatcher,
                                       const JsonAPI::Request &request);
 
+// What the history queries share: whether both bounds are given and at most `days` apart,
+// and the refusals of a range or a reply past the limits, naming the limit.
+bool rangeWithin(const QDateTime &from, const QDateTime &to, qint64 days);
+JsonAPIDispatcher::Reply rangeRefused(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request, qint64 days);
+JsonAPIDispatcher::Reply rowsRefused(const JsonAPIDispatcher &dispatcher,
+                                     const JsonAPI::Request &request, qint64 rows);
+
 } // namespace HistoryResources

@@ -72,8 +72,10 @@ Model::ImageItem fromUpload(const JsonAPI::Entity &upload)
     item.y = numberOf(upload, u"y"_s);
     item.width = numberOf(upload, u"width"_s);
     item.height = numberOf(upload, u"height"_s);
-    item.image = Model::ImageItem::Image(upload.attribute<QByteArray>(u"image"_s),
-                                         QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)));
+    // "PNG" names the same type as "png": the type check and the file suffix take it so.
+    item.image = Model::ImageItem::Image(
+            upload.attribute<QByteArray>(u"image"_s),
+            QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)).toLower());
     return item;
 }
 

@@ -14,4 +14,8 @@ struct QueryLimits
     qint64 statisticsRows = 500000;
     qint64 journalDays = 366;
     qint64 journalRows = 100000;
+    // The fault history: devices asked for, the range, and faults over all of them.
+    qint64 faultUids = 10000;
+    qint64 faultDays = 366;
+    qint64 faultRows = 100000;
 };

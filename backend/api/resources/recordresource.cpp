@@ -11,16 +11,17 @@ void JsonAPIDispatcher::collectRequestUids(const Model::UserInfo &user,
 {
     if (!user.zonesWhitelist)
         return;
-    QSet<QUuid> whitelist = *user.zonesWhitelist;
+    QSet<QUuid> added;
     for (const Model::Result &result : results) {
         if (result.error())
             continue;
         const QUuid uid = QUuid::fromString(result.value().toString());
         if (!uid.isNull())
-            whitelist.insert(uid);
+            added.insert(uid);
     }
-    // Stored even when nothing was added: the stored set then matches the login's again.
-    if (!m_auth.users().setUserWhitelist(user.login, whitelist))
+    if (added.isEmpty())
+        return;
+    if (!m_auth.users().addToUserWhitelist(user.login, added))
         qWarning() << "Could not store the zone whitelist of" << user.login;
 }
 

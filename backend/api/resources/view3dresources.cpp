@@ -65,9 +65,15 @@ RecordResource::RecordKind<Model::View3DCameraPoint> cameraPoints(
                                     "В удалении 3D камеры отказано, недостаточно привилегий"),
                   QT_TRANSLATE_NOOP("SystemMessage",
                                     "В удалении 3D камер отказано, недостаточно привилегий")};
-    // A change is judged by the part it names; additions are not judged.
-    kind.guardExisting = [](const Model::View3DCameraPoint &point) {
-        return QList<QUuid>{point.partUid};
+    // A change is judged by the part it names and by the part the stored point is on, so
+    // that no point is moved off a part the user may not reach; additions are not judged.
+    kind.guardExisting = [&points](const Model::View3DCameraPoint &point) {
+        QList<QUuid> parts{point.partUid};
+        const QHash<QUuid, Model::View3DCameraPoint> stored = points.cameraPoints();
+        const auto found = stored.constFind(point.uid);
+        if (found != stored.cend() && found->partUid != point.partUid)
+            parts.append(found->partUid);
+        return parts;
     };
     kind.addedJoinWhitelist = true;
     return kind;

@@ -74,7 +74,7 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
     if (data.size() > RecordResource::maxImageBytes)
         return failure("Не удалось добавить изображение для зоны - оно слишком велико");
     const Model::ImageItem::Image image(
-            data, QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)));
+            data, QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)).toLower());
     const QJsonDocument document
             = QJsonDocument::fromJson(upload.attribute<QByteArray>(u"zone"_s));
     const Model::Zone zone

@@ -38,4 +38,7 @@ public:
 
     // `message` is the request document in variant form. Thread-safe.
     virtual ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) = 0;
+    // The connection of `sessionKey` has closed: its login session ends. Called in the
+    // endpoints' thread; thread-safe.
+    virtual void connectionClosed(const QByteArray &sessionKey) { Q_UNUSED(sessionKey); }
 };

@@ -143,6 +143,11 @@ JsonAPIDispatcher::Reply JsonAPIDispatcher::errorReply(const QString &locale, co
     return jsonReply(JsonAPI::Response::error(code, systemMessage(locale, title), detailText));
 }
 
+void JsonAPIDispatcher::connectionClosed(const QByteArray &sessionKey)
+{
+    m_auth.endSession(sessionKey);
+}
+
 JsonAPIDispatcher::Reply JsonAPIDispatcher::handleRequest(const QVariant &message,
                                                           const QByteArray &identity)
 {

@@ -73,6 +73,7 @@ public:
     ~JsonAPIDispatcher() override;
 
     Reply handleRequest(const QVariant &message, const ApiConnection &connection) override;
+    void connectionClosed(const QByteArray &sessionKey) override;
     // A connection known by its routing identity alone.
     Reply handleRequest(const QVariant &message, const QByteArray &identity);
 
@@ -107,8 +108,7 @@ public:
     void setQueryLimits(const QueryLimits &limits) { m_queryLimits = limits; }
 
     // Joins the uids that the successful `results` of an addition name to the stored zone
-    // whitelist of a user who has one. The session keeps judging by the whitelist it took
-    // at login, so the new records become the user's own from the next login.
+    // whitelist of a user who has one; the user's open sessions judge by it at once.
     void collectRequestUids(const Model::UserInfo &user,
                             const std::vector<Model::Result> &results) const;
 

@@ -99,9 +99,13 @@ void JsonMqCommunicator::setupSockets()
     m_requestSocket->setOption(ZMQ_LINGER, 0);
     m_updateSocket->setOption(ZMQ_LINGER, 0);
     // Connections come and go under the identities their peers choose; the monitor tells
-    // when one ends, so that the next one under the same identity starts without a session.
-    m_requestMonitor = std::make_unique<zmqqt::Monitor>(
-            m_requestSocket.get(), ZMQ_EVENT_ACCEPTED | ZMQ_EVENT_DISCONNECTED);
+    // when one ends, so that its session ends and the next one under the same identity
+    // starts without one. Only the end is followed: libzmq reports a connection's end before
+    // it closes the descriptor, so before the descriptor's next connection can send, but it
+    // may report an acceptance after that connection's first messages were read (another
+    // I/O thread takes the connection on), which would cut a session that just began.
+    m_requestMonitor = std::make_unique<zmqqt::Monitor>(m_requestSocket.get(),
+                                                        ZMQ_EVENT_DISCONNECTED);
     connect(m_requestMonitor.get(), &zmqqt::Monitor::eventReceived, this,
             [this](quint16 event, quint32 value, const QByteArray &) {
                 onConnectionEvent(event, value);
@@ -142,14 +146,19 @@ void JsonMqCommunicator::tryBind()
 
 void JsonMqCommunicator::onConnectionEvent(quint16 event, quint32 value)
 {
-    // The connection on this descriptor has ended, or a new one took the descriptor over:
-    // either way its identity's session key must not be handed to what comes next.
-    Q_UNUSED(event);
+    // The connection on this descriptor has ended: its session with it, and its identity's
+    // session key must not be handed to what comes next.
+    if (event != ZMQ_EVENT_DISCONNECTED)
+        return;
     const int fd = int(value);
     const auto found = m_identityByFd.find(fd);
     if (found == m_identityByFd.end())
         return;
-    m_connections.remove(*found);
+    const auto connection = m_connections.constFind(*found);
+    if (connection != m_connections.cend() && connection->fd == fd) {
+        m_handler->connectionClosed(connection.key() + serialBytes(connection->serial));
+        m_connections.erase(connection);
+    }
     m_identityByFd.erase(found);
 }
 
@@ -196,19 +205,46 @@ std::optional<qint64> JsonMqCommunicator::checkedUncompressedSize(const QByteArr
 
 void JsonMqCommunicator::dropMalformed(const QByteArray &peer, const char *reason)
 {
+    warnAboutPeer(peer, "Dropped a malformed API message from", reason);
+}
+
+void JsonMqCommunicator::warnAboutPeer(const QByteArray &peer, const char *warning,
+                                       const char *reason)
+{
     const qint64 now = m_clock.now().toMSecsSinceEpoch();
-    const auto found = m_malformedLogged.constFind(peer);
-    if (found != m_malformedLogged.cend() && now - *found < malformedLogIntervalMs)
-        return;
-    if (m_malformedLogged.size() >= malformedPeersKept) {
-        m_malformedLogged.removeIf([now](const auto &entry) {
-            return now - entry.value() >= malformedLogIntervalMs;
-        });
+    // Counted per peer and kind, so that one kind of fault does not hide another.
+    const QByteArray key = peer + '\n' + warning;
+    qint64 leftOut = 0;
+    {
+        QMutexLocker locker(&m_warningsMutex);
+        auto found = m_peerWarnings.find(key);
+        if (found == m_peerWarnings.end() && m_peerWarnings.size() >= malformedPeersKept) {
+            m_peerWarnings.removeIf([now](const auto &entry) {
+                return now - entry.value().logged >= malformedLogIntervalMs;
+            });
+            // Past that many peers at once, the newcomers share one entry: their number
+            // cannot make the log grow either.
+            if (m_peerWarnings.size() >= malformedPeersKept)
+                found = m_peerWarnings.find(QByteArray());
+        }
+        if (found == m_peerWarnings.end()) {
+            m_peerWarnings.insert(m_peerWarnings.size() >= malformedPeersKept ? QByteArray()
+                                                                              : key,
+                                  PeerWarnings{now, 0});
+        } else if (now - found->logged < malformedLogIntervalMs) {
+            ++found->leftOut;
+            return;
+        } else {
+            leftOut = std::exchange(found->leftOut, 0);
+            found->logged = now;
+        }
     }
-    if (m_malformedLogged.size() < malformedPeersKept || found != m_malformedLogged.cend())
-        m_malformedLogged.insert(peer, now);
-    qWarning().noquote() << "Dropped a malformed API message from" << QString::fromUtf8(peer)
-                         << "(" << reason << ")";
+    if (leftOut > 0) {
+        qWarning().noquote() << warning << QString::fromUtf8(peer) << "(" << reason << ");"
+                             << leftOut << "more from there in the last minute were not logged";
+    } else {
+        qWarning().noquote() << warning << QString::fromUtf8(peer) << "(" << reason << ")";
+    }
 }
 
 void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
@@ -240,7 +276,7 @@ void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
         }
     }
 
-    queueRequest({frames, delimiter, connectionOf(frames.first(), origin)});
+    queueRequest({frames, delimiter, connectionOf(frames.first(), origin), peer});
 }
 
 void JsonMqCommunicator::queueRequest(PendingRequest &&request)
@@ -268,7 +304,7 @@ void JsonMqCommunicator::drainRequests()
         m_inbox.pop_front();
         --m_freeDrainers;
         locker.unlock();
-        processRequest(request.frames, request.delimiter, request.connection);
+        processRequest(request.frames, request.delimiter, request.connection, request.peer);
         locker.relock();
         ++m_freeDrainers;
     }
@@ -277,7 +313,7 @@ void JsonMqCommunicator::drainRequests()
 }
 
 void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
-                                        const ApiConnection &connection)
+                                        const ApiConnection &connection, const QByteArray &peer)
 {
     const MessageHeader header = *MessageHeader::fromByteArray(frames[delimiter + 1]);
     QByteArray payload = frames[delimiter + 2];
@@ -296,7 +332,11 @@ void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype d
             reply = m_handler->handleRequest(document.toVariant(), connection);
         }
     } else if (header.isKeyValue()) {
-        const KeyValueMessage message = KeyValueMessage::fromByteArray(payload);
+        bool complete = true;
+        const KeyValueMessage message = KeyValueMessage::fromByteArray(payload, &complete);
+        if (!complete)
+            warnAboutPeer(peer, "A key/value API message was cut short, from",
+                          "what was read before the end is used");
         if (const KeyValueMessage::Pair *topic = message.find("topic")) {
             JsonAPI::Entity entity(u"binary_wrapper"_s, QString());
             for (const KeyValueMessage::Pair &pair : message.pairs)

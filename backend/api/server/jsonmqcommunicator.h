@@ -110,16 +110,20 @@ private:
         zmqqt::Frames frames;
         qsizetype delimiter = 0;
         ApiConnection connection;
+        QByteArray peer; // as the warnings name it
     };
 
     void queueRequest(PendingRequest &&request);
     void drainRequests();
     void processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
-                        const ApiConnection &connection);
+                        const ApiConnection &connection, const QByteArray &peer);
     void sendReplies();
     void sendUpdate(const zmqqt::Frames &frames);
     void handleSendResult(const zmqqt::SendResult &result, const char *what);
     void dropMalformed(const QByteArray &peer, const char *reason);
+    // Logs a warning that a peer's input caused, at most once per peer, kind and interval,
+    // with the number of those left out since. Thread-safe.
+    void warnAboutPeer(const QByteArray &peer, const char *warning, const char *reason);
     zmqqt::Frames updateFrames(const QByteArray &topic, const QList<QByteArray> &payloads) const;
 
     ApiRequestHandler *const m_handler;
@@ -140,8 +144,15 @@ private:
     QHash<QByteArray, PeerConnection> m_connections;
     QHash<int, QByteArray> m_identityByFd;
     quint64 m_nextSerial = 1;
-    // Communicator's thread only: when each peer's last malformed message was logged.
-    QHash<QByteArray, qint64> m_malformedLogged;
+    // Per peer and kind of warning: when the last one was logged and how many were left
+    // out since.
+    struct PeerWarnings
+    {
+        qint64 logged = 0;
+        qint64 leftOut = 0;
+    };
+    QMutex m_warningsMutex;
+    QHash<QByteArray, PeerWarnings> m_peerWarnings;
     qint64 m_sendFailureLogged = 0;
 
     // Requests read and not yet taken up by a pool task. A task takes one request after

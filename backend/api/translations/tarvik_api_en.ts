@@ -88,6 +88,10 @@
         <translation>Too many rows in the reply: at most %1, narrow the range</translation>
     </message>
     <message>
+        <source>Слишком много устройств в запросе: не больше %1</source>
+        <translation>Too many devices in the query: at most %1</translation>
+    </message>
+    <message>
         <source>Не удалось создать резервную копию</source>
         <translation>Failed to create a backup</translation>
     </message>

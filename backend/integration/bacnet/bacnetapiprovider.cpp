@@ -10,9 +10,11 @@
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QMutexLocker>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -139,6 +141,8 @@ BacnetAPIProvider::BacnetAPIProvider(BacnetSite &site, SystemLogDatabase &journa
 
 BacnetAPIProvider::~BacnetAPIProvider()
 {
+    if (m_natLookup >= 0)
+        QHostInfo::abortHostLookup(m_natLookup);
     {
         QMutexLocker locker(&m_stateLock);
         m_threadWanted = false;
@@ -167,6 +171,21 @@ void BacnetAPIProvider::applyMapping(const Model::BacnetMapping &mapping)
     m_threadWanted = mapping.enabled;
     if (!mapping.enabled)
         return;
+    // The global address for NAT traversal: a dotted address at once, a host name looked up
+    // in this object's thread, never in the server thread, which must not wait for a
+    // resolver (nor make the destructor wait for one).
+    const QString nat = mapping.natGlobalIPv4.trimmed();
+    if (!nat.isEmpty()) {
+        const QHostAddress literal(nat);
+        if (literal.protocol() == QAbstractSocket::IPv4Protocol) {
+            m_natGeneration = m_generation;
+            m_natAddress = literal.toIPv4Address();
+        } else {
+            QMetaObject::invokeMethod(
+                    this, [this, nat, generation = m_generation] { startNatLookup(nat, generation); },
+                    Qt::QueuedConnection);
+        }
+    }
     // A running thread sees the new generation and starts the next run itself. One that has
     // left its loop (it says so under this lock) only has to return, which needs no lock.
     if (m_threadRunning)
@@ -177,6 +196,40 @@ void BacnetAPIProvider::applyMapping(const Model::BacnetMapping &mapping)
     m_thread.reset(QThread::create([this] { workLoop(); }));
     m_thread->setObjectName(QStringLiteral("BACnet server"));
     m_thread->start();
+}
+
+void BacnetAPIProvider::startNatLookup(const QString &name, quint64 generation)
+{
+    if (m_natLookup >= 0)
+        QHostInfo::abortHostLookup(m_natLookup);
+    const int lookup = QHostInfo::lookupHost(name, this, [this, name, generation](const QHostInfo &info) {
+        m_natLookup = -1;
+        for (const QHostAddress &address : info.addresses()) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                setNatAddress(generation, address.toIPv4Address());
+                return;
+            }
+        }
+        qWarning() << "BACnet NAT global address does not resolve:" << name;
+    });
+    m_natLookup = lookup;
+    QTimer::singleShot(NatLookupTimeoutMs, this, [this, lookup, name] {
+        if (m_natLookup != lookup)
+            return;
+        QHostInfo::abortHostLookup(lookup);
+        m_natLookup = -1;
+        qWarning() << "BACnet NAT global address did not resolve in time:" << name;
+    });
+}
+
+void BacnetAPIProvider::setNatAddress(quint64 generation, quint32 address)
+{
+    QMutexLocker locker(&m_stateLock);
+    // A lookup for a map that was replaced meanwhile changes nothing.
+    if (generation != m_generation)
+        return;
+    m_natGeneration = generation;
+    m_natAddress = address;
 }
 
 bool BacnetAPIProvider::runChanged(quint64 generation) const
@@ -230,14 +283,6 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
     device.timeSynchronization = map.allowTimeChange;
 
     qDebug() << "Setting BACnet port to" << map.port;
-    const QString nat = map.natGlobalIPv4.trimmed();
-    if (!nat.isEmpty()) {
-        // Only a BBMD forwards with the global address, which this device is not; a name
-        // that does not resolve is reported rather than used.
-        const QHostInfo resolved = QHostInfo::fromName(nat);
-        if (resolved.addresses().isEmpty())
-            qWarning() << "BACnet NAT global address does not resolve:" << nat;
-    }
     qDebug() << "Trying to start BACnet server at interface" << map.interfaceName;
     Bacnet::Datalink datalink;
     QString error;
@@ -273,7 +318,21 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
     qDebug() << "BACnet server started";
 
     QByteArray frame;
+    bool natApplied = false;
     while (!thread->isInterruptionRequested() && !runChanged(generation)) {
+        if (!natApplied) {
+            // The global address may come after the run started (a host name's lookup).
+            std::optional<quint32> nat;
+            {
+                QMutexLocker locker(&m_stateLock);
+                if (m_natGeneration == generation)
+                    nat = m_natAddress;
+            }
+            if (nat) {
+                protocol.setGlobalAddress(*nat, map.port);
+                natApplied = true;
+            }
+        }
         quint32 address = 0;
         quint16 port = 0;
         if (datalink.receive(frame, address, port, ReceiveTimeoutMs)) {

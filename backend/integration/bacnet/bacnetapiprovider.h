@@ -48,6 +48,10 @@ class BacnetAPIProvider : public QObject
     Q_OBJECT
 
 public:
+    // A NAT global address given as a host name is looked up in the provider's thread
+    // without blocking it, and given up after this long; the server does not wait for it.
+    static constexpr int NatLookupTimeoutMs = 5000;
+
     // The site and the journal must outlive the provider.
     BacnetAPIProvider(BacnetSite &site, SystemLogDatabase &journal);
     // Stops a running server, waiting for its thread.
@@ -100,6 +104,9 @@ private:
     static void applyFault(Bacnet::ObjectDatabase &objects,
                            const Model::BacnetMapping::Entry &entry, const Model::Fault &fault);
     bool runChanged(quint64 generation) const;
+    // In the provider's thread: resolves the map's NAT global address for that generation.
+    void startNatLookup(const QString &name, quint64 generation);
+    void setNatAddress(quint64 generation, quint32 address);
 
     std::optional<Model::BacnetMapping::Entry> findEntry(Model::BacnetMapping::ObjectType type,
                                                          quint32 instance) const;
@@ -133,6 +140,12 @@ private:
 
     // The map of the run being served, read by the write callbacks under the state lock.
     Model::BacnetMapping m_runMap;
+
+    // Under the state lock: the NAT global address resolved for a generation of the map.
+    quint64 m_natGeneration = 0;
+    std::optional<quint32> m_natAddress;
+    // The provider's thread only: the host lookup in progress, -1 when none.
+    int m_natLookup = -1;
 
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_serving{false};

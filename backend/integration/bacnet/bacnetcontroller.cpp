@@ -3,6 +3,7 @@
 #include "integration/bacnet/bacnetmappinggenerator.h"
 #include "integration/bacnet/bacnetsite.h"
 
+#include <QDebug>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QNetworkInterface>
@@ -53,6 +54,8 @@ QStringList BacnetController::ipv4Addresses()
 void BacnetController::regenerateMapping()
 {
     QMutexLocker locker(&m_mutex);
+    if (m_loadFailed)
+        return;
     m_mapping = BacnetMappingGenerator(m_site, m_mapping).mapping();
     m_provider.applyMapping(m_mapping);
 }
@@ -60,7 +63,17 @@ void BacnetController::regenerateMapping()
 void BacnetController::load()
 {
     QMutexLocker locker(&m_mutex);
-    m_mapping = BacnetMappingGenerator(m_site, m_storage.load()).mapping();
+    bool read = false;
+    const Model::BacnetMapping stored = m_storage.load(&read);
+    m_loadFailed = !read;
+    if (!read) {
+        qWarning() << "The stored BACnet map could not be read; BACnet stays off and map"
+                      " changes are refused";
+        m_mapping = Model::BacnetMapping();
+        m_mapping.availableInterfaces = ipv4Addresses();
+        return;
+    }
+    m_mapping = BacnetMappingGenerator(m_site, stored).mapping();
     m_mapping.availableInterfaces = ipv4Addresses();
     m_provider.applyMapping(m_mapping);
 }
@@ -76,10 +89,15 @@ bool BacnetController::setMapping(const Model::BacnetMapping &mapping)
     if (!mapping.isValid() || !mapping.unfitValues.isEmpty())
         return false;
     QMutexLocker locker(&m_mutex);
+    if (m_loadFailed)
+        return false;
     Model::BacnetMapping received = mapping;
     received.locale = normalizedLocale(received.locale);
-    m_mapping = BacnetMappingGenerator(m_site, received).mapping();
-    m_storage.save(m_mapping);
+    Model::BacnetMapping next = BacnetMappingGenerator(m_site, received).mapping();
+    // Memory, store and device stay in step: a map that could not be stored is not served.
+    if (!m_storage.save(next))
+        return false;
+    m_mapping = std::move(next);
     m_provider.applyMapping(m_mapping);
     return true;
 }

@@ -35,8 +35,13 @@ public:
                      SystemLogDatabase &journal, QObject *parent = nullptr);
     ~BacnetController() override;
 
+    // A map that could not be read is neither served nor numbered afresh: the stored
+    // numbers are what building-management systems know. Changes are then refused until a
+    // load succeeds.
     void load() override;
     Model::BacnetMapping mapping() const override;
+    // False, with memory, store and device unchanged, when the map is invalid, the store
+    // refused it or the stored map could not be read.
     bool setMapping(const Model::BacnetMapping &mapping) override;
 
     BacnetAPIProvider &provider() { return m_provider; }
@@ -57,6 +62,7 @@ private:
     QTimer m_regenerationTimer;
     mutable QMutex m_mutex;
     Model::BacnetMapping m_mapping;
+    bool m_loadFailed = false;
 };
 
 // Builds the controller of a server state, with the state's own site.

@@ -151,6 +151,11 @@ Datagram Device::iAmBroadcast() const
     return datagram;
 }
 
+void Device::setGlobalAddress(quint32 address, quint16 port)
+{
+    m_globalAddress = std::pair(address, port);
+}
+
 std::vector<Datagram> Device::handle(const QByteArray &datagram, quint32 address, quint16 port)
 {
     Reader bvlc(datagram);
@@ -174,6 +179,9 @@ std::vector<Datagram> Device::handle(const QByteArray &datagram, quint32 address
         const quint32 originAddress = quint32(origin[0]) << 24 | quint32(origin[1]) << 16
                 | quint32(origin[2]) << 8 | origin[3];
         const quint16 originPort = quint16(origin[4] << 8 | origin[5]);
+        if (m_globalAddress && m_globalAddress->first == originAddress
+            && m_globalAddress->second == originPort)
+            return {};
         return handleNpdu(payload + 6, payloadSize - 6, true, originAddress, originPort);
     }
     case BvlcResult:

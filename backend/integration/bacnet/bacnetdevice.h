@@ -10,6 +10,8 @@
 #include "integration/bacnet/bacnetobjects.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace Bacnet {
 
@@ -36,6 +38,9 @@ public:
     std::vector<Datagram> handle(const QByteArray &datagram, quint32 address, quint16 port);
     // An I-Am of this device for everyone on the network.
     Datagram iAmBroadcast() const;
+    // The device's address as seen from beyond a NAT router: a Forwarded-NPDU that a BBMD
+    // sends back from this address is the device's own broadcast and is not answered.
+    void setGlobalAddress(quint32 address, quint16 port);
 
 private:
     struct Route
@@ -60,6 +65,7 @@ private:
     static QByteArray frame(quint8 function, const Route &route, const QByteArray &apdu);
 
     ObjectDatabase &m_objects;
+    std::optional<std::pair<quint32, quint16>> m_globalAddress;
 };
 
 } // namespace Bacnet

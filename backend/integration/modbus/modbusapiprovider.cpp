@@ -100,9 +100,13 @@ QModbusDataUnitMap ModbusAPIProvider::buildDataUnitMap(const std::vector<ModbusM
     }
     QModbusDataUnitMap map;
     for (auto range = ranges.cbegin(); range != ranges.cend(); ++range) {
-        map.insert(range.key(),
-                   QModbusDataUnit(range.key(), int(range->lowest),
-                                   quint16(range->highest - range->lowest + 1)));
+        // A table may span all 65536 addresses, one more than a 16-bit count holds: the
+        // block is only a shape, so its count is set without values behind it.
+        const qint64 highest = qMin(range->highest, qint64(0xFFFF));
+        QModbusDataUnit block(range.key());
+        block.setStartAddress(int(range->lowest));
+        block.setValueCount(qsizetype(highest - range->lowest + 1));
+        map.insert(range.key(), block);
     }
     return map;
 }

@@ -85,6 +85,8 @@ private slots:
         QTest::addRow("from hex with space") << "listops/fromhex" << hex << TypedValues{S("0a ff")} << NamedValues{} << result << TypedValues{L({I(10), I(255)})};
         QTest::addRow("from empty hex") << "listops/fromhex" << hex << TypedValues{S("")} << NamedValues{} << result << TypedValues{L({})};
         QTest::addRow("to hex") << "listops/tohex" << first << TypedValues{L({I(10), I(255), I(-1)})} << NamedValues{} << result << TypedValues{S("0affff")};
+        // The signed byte range ends at -128, which is the byte 0x80; -129 is past it.
+        QTest::addRow("to hex signed bounds") << "listops/tohex" << first << TypedValues{L({I(-128), I(127), I(-127)})} << NamedValues{} << result << TypedValues{S("807f81")};
         QTest::addRow("to hex skips non-bytes") << "listops/tohex" << first << TypedValues{L({I(256), I(1), I(-129)})} << NamedValues{} << result << TypedValues{S("01")};
         QTest::addRow("to hex empty") << "listops/tohex" << first << TypedValues{L({})} << NamedValues{} << result << TypedValues{S("")};
         QTest::addRow("unknown operation concatenates") << "listops/Sort" << QStringList{"first", "second"} << TypedValues{L({I(2)}), L({I(1)})} << NamedValues{} << result << TypedValues{L({I(2), I(1)})};

@@ -228,6 +228,15 @@ private slots:
                 // Held at 1 while at max, so two negative steps take it to -1; a wound-up
                 // integral of 2 would still give 0.5 on the fourth step.
                 << TypedValues{D(0.5), D(0.5), D(0.5), D(-0.5)} << noMin;
+        // With both bounds set the integral stays within ±|max − min| (here ±1): an
+        // unbounded integral of 10 would be used up by the next step's −10 and keep the
+        // output where it was.
+        QTest::addRow("integral bounded above by the range")
+                << with({{"Kp", D(0)}, {"Kd", D(0)}, {"target", D(10)}})
+                << TypedValues{D(0), D(20)} << D(1) << TypedValues{D(1), D(0)} << D(0);
+        QTest::addRow("integral bounded below by the range")
+                << with({{"Kp", D(0)}, {"Kd", D(0)}, {"target", D(10)}, {"initial", D(1)}})
+                << TypedValues{D(20), D(0)} << D(1) << TypedValues{D(0), D(1)} << D(0);
         QTest::addRow("proportional on measurement")
                 << with({{"Ki", D(0)}, {"Kd", D(0)}, {"prop_on_measure", E(1)}})
                 << TypedValues{D(0), D(2), D(2)} << noMax << TypedValues{D(0), D(-2), D(-4)} << noMin;

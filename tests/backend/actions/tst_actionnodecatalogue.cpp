@@ -1,4 +1,5 @@
 #include "actions/actionnodecatalogue.h"
+#include "actions/actionnestedactionnode.h"
 #include "actions/actionscontroller.h"
 
 #include "../devices/devicetestsupport.h"
@@ -193,6 +194,34 @@ private slots:
         QVERIFY(setPower);
         QCOMPARE(setPower->category, u"Nested actions"_s);
         QCOMPARE(setPower->inputs.front().description, u"Execute"_s);
+    }
+
+    // Every text the catalogue hands to translation (static nodes, the device families and
+    // the nested-action entry; a blueprint's own name is the user's) has an English entry.
+    void everyNodeTextHasAnEnglishTranslation()
+    {
+        QStringList asked;
+        const NodeTextTranslation record = [&asked](const QString &text) {
+            if (!asked.contains(text))
+                asked.append(text);
+            return text;
+        };
+        staticNodeDescriptions(record);
+        deviceNodeDescriptions(devices.get(), u"en_GB"_s, record);
+        translateNodeDescription(ActionNestedActionNode::nodeDescription(Model::ActionBlueprint()),
+                                 record);
+        QVERIFY(asked.size() > 200);
+        QStringList missing;
+        QTranslator english;
+        QVERIFY(english.load(u":/i18n/tarvik_actions_en.qm"_s));
+        for (const QString &text : std::as_const(asked)) {
+            const QByteArray source = text.toUtf8();
+            if (english.translate(actionNodeContext, source.constData()).isEmpty())
+                missing.append(text);
+        }
+        for (const QString &text : std::as_const(missing))
+            qWarning().noquote() << "No English text for:" << text;
+        QCOMPARE(missing.size(), 0);
     }
 
     void unknownLocaleKeepsTheSourceTexts()

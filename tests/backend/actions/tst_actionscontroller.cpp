@@ -11,6 +11,7 @@
 #include "storage/systemlogdatabase.h"
 #include "storage/translator.h"
 
+#include "otherthreadprobe.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
@@ -65,9 +66,12 @@ public:
     std::vector<std::shared_ptr<Device>> devicesInZones(const QSet<QUuid> &zones) const override
     {
         builds.fetchAndAddOrdered(1);
+        if (duringBuild)
+            duringBuild();
         return ActionsController::devicesInZones(zones);
     }
     mutable QAtomicInt builds;
+    std::function<void()> duringBuild;
 };
 
 // A blueprint of one "variable" node whose name the user may change while it runs, so
@@ -559,6 +563,42 @@ private slots:
         QCOMPARE(controller->builds.loadAcquire(), buildsBefore);
         QTRY_COMPARE(controller->builds.loadAcquire(), buildsBefore + 2);
         QCOMPARE(controller->activeActions().size(), size_t(2));
+    }
+
+    // The API's threads read the active actions while the controller's thread rebuilds
+    // and runs instances: they read a snapshot and never wait for a rebuild or a run.
+    void readersDoNotWaitForRebuilds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("devices changed") << u"devices"_s;
+        QTest::addRow("blueprint changed") << u"blueprint"_s;
+    }
+    void readersDoNotWaitForRebuilds()
+    {
+        QFETCH(QString, change);
+        const QUuid uid = controller->addBlueprint(variableBlueprint(u"busy"_s));
+        const QUuid handle = controller->activate(uid, {}, ActionsController::Automatic, {});
+        OtherThreadProbe probe;
+        std::vector<bool> answered;
+        size_t listed = 0;
+        const auto readFromAnotherThread = [&] {
+            answered.push_back(probe.returnsWithin([&] {
+                listed = controller->activeActions().size();
+                controller->instanceZones(handle);
+            }));
+        };
+        controller->duringBuild = readFromAnotherThread;
+        if (change == u"devices"_s) {
+            emit devices->devicesUpdated();
+        } else {
+            Model::ActionBlueprint changed = controller->blueprint(uid);
+            changed.nodes.front().properties.front().value = TypedValue::fromString(u"y"_s);
+            QVERIFY(controller->changeBlueprints(changed));
+        }
+        QTRY_COMPARE(answered.size(), size_t(1));
+        controller->duringBuild = nullptr;
+        QCOMPARE(answered, std::vector<bool>(answered.size(), true));
+        QCOMPARE(listed, size_t(1));
     }
 };
 

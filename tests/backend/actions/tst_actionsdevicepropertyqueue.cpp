@@ -3,6 +3,8 @@
 #include "devices/deviceproperties.h"
 #include "testnodes.h"
 
+#include "otherthreadprobe.h"
+
 #include "tarviktest.h"
 
 #include <QSignalSpy>
@@ -314,6 +316,27 @@ private slots:
         queue.writeMode(devices, node(2), automatic);
         queue.writeMode(devices, node(2), manual);
         QVERIFY(lamp.device.manualMode());
+    }
+
+    // A mode change signals, and what follows it may write through the queue at once, from
+    // any thread: the queue's lock is no longer held by then.
+    void modeChangesSignalUnlocked()
+    {
+        Lamp lamp;
+        ActionsDevicePropertyQueue queue(nullptr);
+        const std::vector<Device *> devices{&lamp.device};
+        OtherThreadProbe probe;
+        std::vector<bool> answered;
+        connect(&lamp.device, &Device::manualModeChanged, this, [&] {
+            answered.push_back(probe.returnsWithin(
+                    [&] { queue.write("power", devices, node(3), manual, 4); }));
+        });
+        queue.writeMode(devices, node(0), manual);
+        queue.writeMode(devices, node(1), automatic);
+        queue.releaseMode(devices, node(0)); // hands the device over to node 1's request
+        QCOMPARE(answered, (std::vector<bool>{true, true}));
+        QVERIFY(!lamp.device.manualMode());
+        QCOMPARE(lamp.writes(), (std::vector<int>{4}));
     }
 
 signals:

@@ -47,6 +47,17 @@ std::unique_ptr<ActionInstance> instantiate(const NodeGraph &graph, ActionInstan
                                             std::vector<Model::ExposedPropertyValue>());
 }
 
+// A run counter around the graph, started with its variable "active" true.
+std::unique_ptr<CountingInstance> startActive(const ComputeGraph &graph, ActionInstanceHost &host)
+{
+    auto instance = std::make_unique<CountingInstance>(
+            graph.blueprint, &host, nullptr, QSet<QUuid>(), ActionInstance::Automatic,
+            std::vector<Model::ExposedPropertyValue>());
+    instance->setVariable(u"active"_s, Model::TypedValue::fromBool(true));
+    instance->execute();
+    return instance;
+}
+
 template <typename Node>
 Node *findNode(const ActionInstance &instance)
 {
@@ -224,11 +235,7 @@ private slots:
         graph.link(timer, u"times"_s, gate, u"data"_s);
         const QUuid log = graph.add(u"systemlog_output"_s);
         graph.link(gate, u"data"_s, log, u"text"_s);
-        auto instance = std::make_unique<CountingInstance>(
-                graph.blueprint, &host, nullptr, QSet<QUuid>(), ActionInstance::Automatic,
-                std::vector<Model::ExposedPropertyValue>());
-        instance->setVariable(u"active"_s, B(true));
-        instance->execute();
+        auto instance = startActive(graph, host);
         auto *node = findNode<ActionTimerNode>(*instance);
         QVERIFY(node && node->isRunning());
 
@@ -270,6 +277,36 @@ private slots:
         tick(std::chrono::milliseconds(1000));
         QTRY_COMPARE(instance->runRequests, 5);
         QCOMPARE(entries(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
+    }
+
+    // A jump of the server's clock by five periods gives one run, not five, and the next
+    // period counts from the jump.
+    void timerRunsOnceAfterAClockJump()
+    {
+        ManualClock clock(QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+        ManualClock::ReleaseOnExit release{clock};
+        ClockHost host(clock);
+        ComputeGraph graph;
+        const QUuid timer = graph.add(u"timer"_s);
+        graph.feed(timer, u"active"_s, u"active"_s);
+        auto instance = startActive(graph, host);
+        auto *node = findNode<ActionTimerNode>(*instance);
+        QVERIFY(node && node->isRunning());
+        QCOMPARE(node->intervalMs(), qint64(1000));
+
+        clock.advance(std::chrono::milliseconds(5000));
+        node->resync();
+        QTRY_COMPARE(instance->runRequests, 1);
+        // Negative check: the four periods jumped over bring no runs of their own.
+        QTest::qWait(50);
+        QCOMPARE(instance->runRequests, 1);
+        clock.advance(std::chrono::milliseconds(999));
+        node->resync();
+        QTest::qWait(20);
+        QCOMPARE(instance->runRequests, 1);
+        clock.advance(std::chrono::milliseconds(1));
+        node->resync();
+        QTRY_COMPARE(instance->runRequests, 2);
     }
 
     void sunCalculator_data()

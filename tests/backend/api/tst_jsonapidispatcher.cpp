@@ -40,6 +40,7 @@ private slots:
     void initTestCase();
 
     void tableIsComplete();
+    void tableMatchesTheGoldenTable();
     void requestsMeetTheTable_data();
     void requestsMeetTheTable();
     void withoutSessionOnlyAuth_data();
@@ -95,6 +96,83 @@ void TestJsonApiDispatcher::tableIsComplete()
         }
     }
     QCOMPARE(methods, 109);
+}
+
+// Every resource with its six slots, each the groups allowed and the lowest client version,
+// or "-" where the resource has no such slot: one changed entry of the table fails.
+void TestJsonApiDispatcher::tableMatchesTheGoldenTable()
+{
+    // get-one | get-all | post-one | post | delete-one | delete-all; "all" is admin, user.
+    static const char *const golden[] = {
+            "auth             | -          | -          | -          | all 4.2.0    | -            | -",
+            "zones            | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "schedule_days    | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "buttons          | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "shop_parts       | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "devices          | all 4.3.0  | all 4.3.0  | -          | admin 4.3.0  | admin 4.3.0  | admin 4.3.0",
+            "button_states    | all 4.2.0  | all 4.2.0  | -          | all 4.2.0    | -            | -",
+            "oneshot_blueprint | -         | -          | -          | all 4.2.0    | -            | -",
+            "device_function_call | -      | -          | -          | admin 4.10.0 | -            | -",
+            "router_device_function_call | - | -        | -          | admin 4.10.0 | -            | -",
+            "device_types     | -          | all 4.3.0  | -          | -            | -            | -",
+            "device_states    | all 4.2.0  | all 4.2.0  | -          | -            | -            | -",
+            "settings         | all 4.4.0  | all 4.4.0  | -          | admin 4.5.3  | -            | -",
+            "device_modes     | all 4.2.0  | all 4.2.0  | -          | -            | -            | -",
+            "users            | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "ping             | all 4.2.0  | all 4.2.0  | all 4.2.0  | all 4.2.0    | -            | -",
+            "statistics       | all 4.2.0  | all 4.2.0  | -          | -            | -            | -",
+            "faults           | -          | all 4.10.0 | -          | -            | -            | -",
+            "system_log       | all 4.2.0  | all 4.2.0  | -          | -            | -            | -",
+            "statistics_info  | all 4.2.0  | all 4.2.0  | -          | -            | -            | -",
+            "system_time      | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | -            | -",
+            "image_items      | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "indicators       | all 4.2.0  | all 4.2.0  | -          | admin 4.2.0  | admin 4.2.0  | admin 4.2.0",
+            "blueprints       | all 4.2.0  | all 4.2.0  | -          | admin 4.3.0  | admin 4.2.0  | admin 4.2.0",
+            "action_nodes     | -          | all 4.2.0  | -          | -            | -            | -",
+            "system_backup    | -          | admin 4.2.0 | -         | -            | -            | -",
+            "system_backup_restore | -     | -          | -          | admin 4.2.0  | -            | -",
+            "system_factory_reset | -      | -          | -          | admin 4.2.0  | -            | -",
+            "radio_status     | -          | admin 4.2.0 | -         | -            | -            | -",
+            "available_com_ports | -       | admin 4.2.0 | -         | -            | -            | -",
+            "view_3d_items    | -          | all 5.1.0  | -          | admin 5.1.0  | admin 4.5.0  | admin 4.5.0",
+            "view_3d_bundle_archive | -    | -          | -          | admin 5.1.0  | -            | -",
+            "view_3d_model    | all 5.1.0  | -          | -          | -            | -            | -",
+            "view_3d_texture  | all 5.1.0  | -          | -          | -            | -            | -",
+            "power_on_statistics | all 4.5.0 | all 4.5.0 | -         | admin 4.5.0  | -            | -",
+            "modbus_mapping   | -          | admin 4.0.0 | -         | admin 4.7.0  | -            | -",
+            "view_3d_camera_points | all 4.7.0 | all 4.7.0 | -       | admin 4.7.0  | admin 4.7.0  | admin 4.7.0",
+            "router_devices   | all 5.0.0  | all 5.0.0  | -          | admin 5.0.0  | admin 5.0.0  | admin 5.0.0",
+            "active_action_properties | all 5.4.0 | all 5.4.0 | -    | all 5.4.0    | -            | -",
+            "zone_image       | all 5.5.0  | -          | -          | admin 5.5.0  | -            | -",
+            "bacnet_mapping   | -          | admin 5.6.0 | -         | admin 5.6.0  | -            | -",
+    };
+    const auto describe = [](const JsonAPIDispatcher::Slot &slot) {
+        if (!slot.handler)
+            return QStringLiteral("-");
+        const QString groups = slot.groups == QStringList{"admin", "user"} ? "all"
+                                                                            : slot.groups.join(',');
+        return groups + ' ' + slot.minimumVersion.toString();
+    };
+    const auto &resources = m_dispatcher->resources();
+    QStringList expectedNames;
+    for (const char *line : golden) {
+        QStringList cells = QString::fromLatin1(line).split('|');
+        for (QString &cell : cells)
+            cell = cell.simplified();
+        QCOMPARE(cells.size(), 7);
+        const QString name = cells.takeFirst();
+        expectedNames.append(name);
+        QVERIFY2(resources.contains(name), qPrintable(name));
+        const JsonAPIDispatcher::Resource &resource = resources[name];
+        const QStringList actual{describe(resource.getOne),  describe(resource.getAll),
+                                 describe(resource.postOne), describe(resource.post),
+                                 describe(resource.deleteOne), describe(resource.deleteAll)};
+        QCOMPARE(actual.join(" | ") + " (" + name + ")", cells.join(" | ") + " (" + name + ")");
+    }
+    QStringList actualNames = resources.keys();
+    actualNames.sort();
+    expectedNames.sort();
+    QCOMPARE(actualNames, expectedNames);
 }
 
 void TestJsonApiDispatcher::requestsMeetTheTable_data()

@@ -1,6 +1,7 @@
 // The JSON API of a running server instance, from the outside: a real DEALER client on the
 // loopback interface against the instance's ROUTER endpoint.
 #include "apiserverthread.h"
+#include "state/authcontroller.h"
 #include "apitestsupport.h"
 #include "tarviktest.h"
 
@@ -13,6 +14,39 @@
 using namespace ApiTest;
 
 namespace {
+
+// Counts the warnings of the whole process (the server's pool threads included) whose text
+// holds one of the markers, while it lives.
+class WarningCounter
+{
+public:
+    explicit WarningCounter(QStringList markers)
+    {
+        s_markers = std::move(markers);
+        s_count.storeRelaxed(0);
+        s_previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count.loadAcquire(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg) {
+            for (const QString &marker : std::as_const(s_markers)) {
+                if (text.contains(marker)) {
+                    s_count.fetchAndAddOrdered(1);
+                    return;
+                }
+            }
+        }
+        s_previous(type, context, text);
+    }
+
+    static inline QStringList s_markers;
+    static inline QAtomicInt s_count;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 const QString adminPassword = QStringLiteral("rpjda");
 
@@ -51,6 +85,9 @@ private slots:
     void repliesWithoutPayload();
     void invalidJsonGetsParsingError();
     void copiedRoutingIdStartsUnauthenticated();
+    void sessionEndsWithItsConnection();
+    void hostileMessagesCannotFloodTheLog();
+    void connectionsLoggingInAtOnceKeepTheirSessions();
 
 private:
     void login(Dealer &dealer, const QString &locale = "en_GB");
@@ -58,6 +95,7 @@ private:
     QTemporaryDir m_folder;
     quint16 m_port = 0;
     std::unique_ptr<ServerThread> m_server;
+    BackendManager *m_root = nullptr;
     zmq::context_t m_context;
 };
 
@@ -66,7 +104,8 @@ void TestJsonApiServer::initTestCase()
     QVERIFY(m_folder.isValid());
     m_port = freePortPair();
     m_server = std::make_unique<ServerThread>(m_folder.path(), m_port);
-    QVERIFY(m_server->begin());
+    m_root = m_server->begin();
+    QVERIFY(m_root);
 }
 
 void TestJsonApiServer::cleanupTestCase()
@@ -255,6 +294,70 @@ void TestJsonApiServer::copiedRoutingIdStartsUnauthenticated()
     }
     QVERIFY(reply);
     QCOMPARE(errorCode(*reply), "auth_needed");
+}
+
+void TestJsonApiServer::sessionEndsWithItsConnection()
+{
+    const qsizetype before = m_root->auth().sessionCount();
+    {
+        Dealer dealer(m_context, m_port, "short-lived");
+        login(dealer);
+        QCOMPARE(m_root->auth().sessionCount(), before + 1);
+    }
+    QTRY_COMPARE(m_root->auth().sessionCount(), before);
+}
+
+// Many connections open and log in at once, as clients do after a server restart; each
+// then sends requests one after another. A connection whose login succeeded keeps its
+// session: the server's view of which connection sent what never lags behind its requests.
+void TestJsonApiServer::connectionsLoggingInAtOnceKeepTheirSessions()
+{
+    constexpr int rounds = 3;
+    constexpr int connections = 16;
+    constexpr int requests = 8;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<Dealer>> dealers;
+        for (int i = 0; i < connections; ++i) {
+            dealers.push_back(std::make_unique<Dealer>(m_context, m_port));
+            dealers.back()->sendJson(loginRequest("admin", adminPassword, "en_GB"), "login");
+        }
+        for (const auto &dealer : dealers) {
+            const std::optional<Dealer::JsonReply> reply = dealer->receiveJson(30000);
+            QVERIFY(reply);
+            QCOMPARE(errorCode(reply->document), QString());
+        }
+        for (int step = 0; step < requests; ++step) {
+            const QByteArray id = "ping-" + QByteArray::number(step);
+            for (const auto &dealer : dealers)
+                dealer->sendJson(request("GET", "ping"), id);
+            for (size_t i = 0; i < dealers.size(); ++i) {
+                const std::optional<Dealer::JsonReply> reply = dealers[i]->receiveJson(30000);
+                QVERIFY(reply);
+                QCOMPARE(reply->header.payload, id);
+                QVERIFY2(errorCode(reply->document).isEmpty(),
+                         qPrintable(QStringLiteral("round %1, connection %2: %3")
+                                            .arg(round)
+                                            .arg(i)
+                                            .arg(errorCode(reply->document))));
+            }
+        }
+    }
+}
+
+// Key/value bodies that end before the lengths they state, as a hostile client sends them by
+// the thousand: each is still answered, and the log gets one line for the peer rather than
+// one per message.
+void TestJsonApiServer::hostileMessagesCannotFloodTheLog()
+{
+    constexpr int messages = 300;
+    WarningCounter warnings({"Byte consumer", "cut short"});
+    Dealer dealer(m_context, m_port);
+    const QByteArray truncated = QByteArray::fromHex("05000000") + "ab";
+    for (int i = 0; i < messages; ++i)
+        dealer.send(0x01, QByteArray::number(i), truncated);
+    for (int i = 0; i < messages; ++i)
+        QVERIFY(dealer.receive(30000));
+    QCOMPARE(warnings.count(), 1);
 }
 
 TARVIK_TEST_MAIN(TestJsonApiServer)

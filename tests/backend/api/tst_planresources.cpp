@@ -126,6 +126,7 @@ private slots:
     void additionsAreReportedAndPublished();
     void mixedPostAddsThenChanges();
     void whitelistGuardsEveryKind();
+    void whitelistChangesReachOpenSessions();
     void zoneImageRoundTrip();
     void zoneImageFailures_data();
     void zoneImageFailures();
@@ -353,8 +354,9 @@ void TestPlanResources::whitelistGuardsEveryKind()
     const std::optional<QSet<QUuid>> stored
             = m_root->auth().users().getUserInfo("anna").zonesWhitelist;
     QVERIFY(stored && stored->contains(added) && stored->contains(ownZone));
-    // The session still judges by the whitelist it took at login.
-    QCOMPARE(errorCode(call("DELETE", "zones/" + uidText(added))), denied);
+    // The open session judges by the stored whitelist at once.
+    QCOMPARE(errorCode(call("DELETE", "zones/" + uidText(added))), QString());
+    QVERIFY(!m_root->state().zonesController().zone(added));
     // The two refusal texts of indicators differ in one letter.
     const QUuid otherLabel = addRecord(
             "indicators", entity("indicator", "", {{"part_uid", uidText(otherPart)}, {"label", "T"}}));
@@ -371,6 +373,76 @@ void TestPlanResources::whitelistGuardsEveryKind()
     QVERIFY(journal.contains("anna: В изменении состояния кнопок отказано, недостаточно привилегий"));
 }
 
+// An administrator narrows a logged-in user's whitelist; the user's next additions join
+// the stored list without bringing back what was revoked, two connections' additions at
+// once keep each other's, and the session follows every change without a new login.
+void TestPlanResources::whitelistChangesReachOpenSessions()
+{
+    const QUuid keptZone = addRecord("zones", zoneEntity(makeZone({}, m_part, "Kept")).toMap());
+    const QUuid revokedZone
+            = addRecord("zones", zoneEntity(makeZone({}, m_part, "Revoked")).toMap());
+    QVERIFY(!keptZone.isNull() && !revokedZone.isNull());
+    const auto cleo = [&](const QVariantList &whitelist) {
+        return entity("user", "cleo",
+                      {{"login", "cleo"},
+                       {"group", "admin"},
+                       {"zones_whitelist", whitelist}});
+    };
+    QVariantMap created = cleo({uidText(m_part), uidText(keptZone), uidText(revokedZone)});
+    QVariantMap attributes = created.value("attributes").toMap();
+    attributes.insert("password", QString::fromLatin1(QByteArray("pass").toBase64()));
+    created.insert("attributes", attributes);
+    QCOMPARE(errorCode(adminCall("POST", "users", QVariantList{created})), QString());
+    Dealer first(m_context, m_port);
+    Dealer second(m_context, m_port);
+    login(first, "cleo", "pass");
+    login(second, "cleo", "pass");
+
+    // Revoked while both connections are logged in: the sessions lose it at once.
+    QCOMPARE(errorCode(adminCall("POST", "users",
+                                 QVariantList{cleo({uidText(m_part), uidText(keptZone)})})),
+             QString());
+    const auto rename = [](const QUuid &zone, const QUuid &part, const QString &name) {
+        return request("POST", "zones", QVariantList{zoneEntity(makeZone(zone, part, name))});
+    };
+    QCOMPARE(errorCode(first.call(rename(revokedZone, m_part, "Taken")).value_or(QVariantMap())),
+             QString("access_denied_error"));
+    QCOMPARE(m_root->state().zonesController().zone(revokedZone)->name, "Revoked");
+
+    // Two additions in flight at once, one per connection.
+    first.sendJson(rename({}, m_part, "First"), "first");
+    second.sendJson(rename({}, m_part, "Second"), "second");
+    const std::optional<Dealer::JsonReply> firstReply = first.receiveJson();
+    const std::optional<Dealer::JsonReply> secondReply = second.receiveJson();
+    QVERIFY(firstReply && secondReply);
+    const QStringList firstAdded = reportedIds(firstReply->document, "added");
+    const QStringList secondAdded = reportedIds(secondReply->document, "added");
+    QCOMPARE(firstAdded.size(), 1);
+    QCOMPARE(secondAdded.size(), 1);
+
+    const std::optional<QSet<QUuid>> stored
+            = m_root->auth().users().getUserInfo("cleo").zonesWhitelist;
+    QVERIFY(stored);
+    QCOMPARE(*stored, (QSet<QUuid>{m_part, keptZone, QUuid::fromString(firstAdded.first()),
+                                   QUuid::fromString(secondAdded.first())}));
+    // Each connection may change what the other one added.
+    QCOMPARE(errorCode(first.call(rename(QUuid::fromString(secondAdded.first()), m_part, "2nd"))
+                               .value_or(QVariantMap())),
+             QString());
+    QCOMPARE(errorCode(second.call(rename(QUuid::fromString(firstAdded.first()), m_part, "1st"))
+                               .value_or(QVariantMap())),
+             QString());
+
+    // Without a whitelist every zone is the user's again, on both connections.
+    QCOMPARE(errorCode(adminCall("POST", "users",
+                                 QVariantList{entity("user", "cleo",
+                                                     {{"login", "cleo"}, {"group", "admin"}})})),
+             QString());
+    QCOMPARE(errorCode(second.call(rename(revokedZone, m_part, "Returned")).value_or(QVariantMap())),
+             QString());
+    QCOMPARE(m_root->state().zonesController().zone(revokedZone)->name, "Returned");
+}
+
 void TestPlanResources::zoneImageRoundTrip()
 {
     const QByteArray picture = pictureBytes(150000);
@@ -381,7 +453,7 @@ void TestPlanResources::zoneImageRoundTrip()
     KeyValueMessage upload("zone_image");
     upload.add("zone", QJsonDocument::fromVariant(zoneEntity(zone)).toJson(QJsonDocument::Compact));
     upload.add("image", picture);
-    upload.add("format", "png");
+    upload.add("format", "PNG"); // a type in capitals names the same type
     m_admin->send(0x01, "zone-image", upload.toByteArray());
     const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
     QVERIFY(reply);
@@ -443,7 +515,8 @@ void TestPlanResources::zoneImageFailures()
 void TestPlanResources::imageItemRoundTrip()
 {
     const QByteArray picture = pictureBytes(70000);
-    m_admin->send(0x01, "upload", imageItemUpload(m_part, picture, "png"));
+    // A type in capitals names the same type, stored in small letters.
+    m_admin->send(0x01, "upload", imageItemUpload(m_part, picture, "Png"));
     const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
     QVERIFY(reply);
     const QStringList added = reportedIds(reply->document, "added");

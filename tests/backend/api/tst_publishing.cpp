@@ -3,6 +3,9 @@
 // so that no earlier case's replayed message is in the way; its slots are called as the
 // state's signals would call them.
 #include "api/server/jsonapiprovider.h"
+#include "devices/enddevicescontroller.h"
+#include "devices/faultscontroller.h"
+#include "devices/hostdevicescontroller.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
 
@@ -60,6 +63,178 @@ Model::DeviceState deviceState(int number)
                               {{"power", number}});
 }
 
+// The topics a subscriber has got so far, whatever the number of payload frames.
+struct TopicLog
+{
+    TopicLog(zmq::context_t &context, quint16 updatePort, const QList<QByteArray> &topics)
+        : subscriber(context, updatePort, topics)
+    { }
+    QStringList collect()
+    {
+        while (const auto frames = subscriber.receive(0)) {
+            received.append(QString::fromUtf8(frames->value(0)));
+            QByteArray text;
+            for (qsizetype i = 3; i < frames->size(); ++i)
+                text += qUncompress(frames->at(i));
+            texts.append(text);
+        }
+        return received;
+    }
+    Subscriber subscriber;
+    QStringList received;
+    QList<QByteArray> texts; // the payloads of each, uncompressed and joined
+};
+
+// The golden table of what each state signal publishes: the topics sent to current
+// subscribers, and the topics whose replayed message a later subscriber gets (with a text
+// that the replay must hold, for the signals that only store).
+struct SignalTopics
+{
+    const char *signal;
+    std::function<void(BackendState &)> emitSignal;
+    QStringList sent;
+    QStringList stored;
+    QString storedMarker;
+};
+
+const QUuid marker = QUuid::fromString(QStringLiteral("{5e000000-0000-4000-8000-0000000000aa}"));
+
+const std::vector<SignalTopics> &signalTopics()
+{
+    using Devices = DevicesControllerBase;
+    static const std::vector<SignalTopics> rows{
+            {"deviceStatesFullUpdate of the end devices",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.endDevicesController())
+                         .deviceStatesFullUpdate({{marker, Model::DeviceState(marker, {})}});
+             },
+             {}, {"device_states"}, marker.toString(QUuid::WithoutBraces)},
+            {"deviceStatesPartialUpdate of the end devices",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.endDevicesController())
+                         .deviceStatesPartialUpdate({Model::DeviceState(marker, {})});
+             },
+             {"device_states"}, {}, {}},
+            {"buttonStatesChanged",
+             [](BackendState &state) { emit state.buttonStatesChanged({}); },
+             {"button_states"}, {"button_states"}, {}},
+            {"deviceModesFullUpdate of the end devices",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.endDevicesController()).deviceModesFullUpdate({});
+             },
+             {"device_modes"}, {"device_modes"}, {}},
+            {"deviceTypesChanged, Russian",
+             [](BackendState &state) { emit state.deviceTypesChanged({}, "ru_RU"); },
+             {"device_types", "device_types/ru_RU"}, {"device_types", "device_types/ru_RU"}, {}},
+            {"deviceTypesChanged, English",
+             [](BackendState &state) { emit state.deviceTypesChanged({}, "en_GB"); },
+             {"device_types/en_GB"}, {"device_types/en_GB"}, {}},
+            {"settingsChanged", [](BackendState &state) { emit state.settingsChanged({}); },
+             {"settings"}, {"settings"}, {}},
+            {"blueprintsChanged",
+             [](BackendState &state) { emit state.blueprintsChanged({}, "ru_RU"); },
+             {"blueprints/ru_RU"}, {"blueprints/ru_RU"}, {}},
+            {"actionNodesChanged",
+             [](BackendState &state) { emit state.actionNodesChanged({}, "en_GB"); },
+             {"action_nodes/en_GB"}, {"action_nodes/en_GB"}, {}},
+            {"shopPartsChanged", [](BackendState &state) { emit state.shopPartsChanged({}); },
+             {"shop_parts"}, {"shop_parts"}, {}},
+            {"zonesChanged", [](BackendState &state) { emit state.zonesChanged({}); },
+             {"zones"}, {"zones"}, {}},
+            {"buttonsChanged", [](BackendState &state) { emit state.buttonsChanged({}); },
+             {"buttons"}, {"buttons"}, {}},
+            {"indicatorsChanged", [](BackendState &state) { emit state.indicatorsChanged({}); },
+             {"indicators"}, {"indicators"}, {}},
+            {"indicatorStatesChanged",
+             [](BackendState &state) { emit state.indicatorStatesChanged({}); },
+             {"indicator_states"}, {"indicator_states"}, {}},
+            {"devicesChanged", [](BackendState &state) { emit state.devicesChanged({}); },
+             {"devices"}, {"devices"}, {}},
+            {"schedulesChanged", [](BackendState &state) { emit state.schedulesChanged({}); },
+             {"schedules"}, {"schedules"}, {}},
+            {"imageItemsChanged", [](BackendState &state) { emit state.imageItemsChanged({}); },
+             {"image_items"}, {"image_items"}, {}},
+            {"view3DItemsChanged", [](BackendState &state) { emit state.view3DItemsChanged({}); },
+             {"view_3d_bundle"}, {"view_3d_bundle"}, {}},
+            {"powerOnStatisticsChanged",
+             [](BackendState &state) { emit state.powerOnStatisticsChanged({}); },
+             {"power_on_statistics"}, {"power_on_statistics"}, {}},
+            {"view3DCameraPointsChanged",
+             [](BackendState &state) { emit state.view3DCameraPointsChanged({}); },
+             {"view_3d_camera_points"}, {"view_3d_camera_points"}, {}},
+            {"faultsFullUpdate",
+             [](BackendState &state) {
+                 Model::Fault fault(marker, {}, Model::Fault::FaultDevice, 0);
+                 emit state.faultsController().faultsFullUpdate({{marker, fault}});
+             },
+             {}, {"faults"}, marker.toString(QUuid::WithoutBraces)},
+            {"faultsPartialUpdate",
+             [](BackendState &state) {
+                 emit state.faultsController().faultsPartialUpdate(
+                         {Model::Fault(marker, {}, Model::Fault::FaultDevice, 0)});
+             },
+             {"faults"}, {}, {}},
+            {"faultCodesChanged, Russian",
+             [](BackendState &state) { emit state.faultsController().faultCodesChanged({}, "ru_RU"); },
+             {"fault_codes", "fault_codes/ru_RU"}, {"fault_codes", "fault_codes/ru_RU"}, {}},
+            {"faultCodesChanged, English",
+             [](BackendState &state) { emit state.faultsController().faultCodesChanged({}, "en_GB"); },
+             {"fault_codes/en_GB"}, {"fault_codes/en_GB"}, {}},
+            {"deviceStatesFullUpdate of the gateways",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.hostDevicesController())
+                         .deviceStatesFullUpdate({{marker, Model::DeviceState(marker, {})}});
+             },
+             {}, {"router_device_states"}, marker.toString(QUuid::WithoutBraces)},
+            {"deviceStatesPartialUpdate of the gateways",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.hostDevicesController())
+                         .deviceStatesPartialUpdate({Model::DeviceState(marker, {})});
+             },
+             {"router_device_states"}, {}, {}},
+            {"deviceTypesChanged of the gateways",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.hostDevicesController())
+                         .deviceTypesChanged({}, "ru_RU");
+             },
+             {"router_device_types/ru_RU"}, {"router_device_types/ru_RU"}, {}},
+            {"routerDevicesChanged",
+             [](BackendState &state) { emit state.routerDevicesChanged({}); },
+             {"router_devices"}, {"router_devices"}, {}},
+            {"activeActionsChanged",
+             [](BackendState &state) { emit state.activeActionsChanged({}); },
+             {"active_actions"}, {"active_actions"}, {}},
+            {"zoneStatesChanged", [](BackendState &state) { emit state.zoneStatesChanged({}); },
+             {"zone_states"}, {"zone_states"}, {}},
+            // Connected to nothing: these never publish.
+            {"shopChanged", [](BackendState &state) { emit state.shopChanged({}); }, {}, {}, {}},
+            {"deviceModesPartialUpdate of the end devices",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.endDevicesController()).deviceModesPartialUpdate({});
+             },
+             {}, {}, {}},
+            {"deviceModesFullUpdate of the gateways",
+             [](BackendState &state) {
+                 emit static_cast<Devices &>(state.hostDevicesController()).deviceModesFullUpdate({});
+             },
+             {}, {}, {}},
+    };
+    return rows;
+}
+
+QList<QByteArray> everyTopic()
+{
+    QSet<QByteArray> topics;
+    for (const SignalTopics &row : signalTopics()) {
+        for (const QString &topic : row.sent + row.stored)
+            topics.insert(topic.toUtf8());
+    }
+    for (const char *other : {"device_types/ru_RU", "action_nodes/ru_RU", "blueprints/en_GB",
+                              "router_device_types/en_GB", "router_device_modes"})
+        topics.insert(other);
+    return QList<QByteArray>(topics.cbegin(), topics.cend());
+}
+
 } // namespace
 
 class TestPublishing : public QObject
@@ -77,6 +252,8 @@ private slots:
     void laterSubscriberGetsFullDeviceStates();
     void emptyCollectionIsReplayed();
     void faultsReplayTheFullState();
+    void signalsPublishTheirTopics_data();
+    void signalsPublishTheirTopics();
 
 private:
     QTemporaryDir m_folder;
@@ -184,6 +361,52 @@ void TestPublishing::faultsReplayTheFullState()
     const QVariantMap entity = received.updates.first().second.value("data").toMap();
     QCOMPARE(entity.value("type").toString(), "faults");
     QCOMPARE(entity.value("attributes").toMap().value("by_uid").toMap().size(), 2);
+}
+
+void TestPublishing::signalsPublishTheirTopics_data()
+{
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < signalTopics().size(); ++i)
+        QTest::addRow("%s", signalTopics()[i].signal) << int(i);
+}
+
+void TestPublishing::signalsPublishTheirTopics()
+{
+    QFETCH(int, row);
+    const SignalTopics &expected = signalTopics()[size_t(row)];
+    const quint16 updatePort = m_provider->communicator().updatePort();
+    TopicLog early(m_context, updatePort, everyTopic());
+    // What the provider published at its start reaches the subscriber first: wait until
+    // nothing more comes.
+    qsizetype seen = -1;
+    while (seen != early.collect().size()) {
+        seen = early.received.size();
+        QTest::qWait(100);
+    }
+    const qsizetype before = early.received.size();
+
+    expected.emitSignal(m_root->state());
+    QStringList sent = expected.sent;
+    sent.sort();
+    const auto sentSince = [&] {
+        QStringList topics = early.collect().mid(before);
+        topics.sort();
+        return topics;
+    };
+    QTRY_COMPARE(sentSince(), sent);
+    // Negative check: nothing else follows.
+    QTest::qWait(100);
+    QCOMPARE(sentSince(), sent);
+
+    // The provider answers subscriptions in this thread: collected without blocking.
+    for (const QString &topic : expected.stored) {
+        TopicLog late(m_context, updatePort, {topic.toUtf8()});
+        QTRY_VERIFY2(!late.collect().isEmpty(), qPrintable(topic));
+        QCOMPARE(late.received.first(), topic);
+        if (!expected.storedMarker.isEmpty())
+            QVERIFY2(late.texts.first().contains(expected.storedMarker.toUtf8()),
+                     late.texts.first().constData());
+    }
 }
 
 TARVIK_TEST_MAIN(TestPublishing)

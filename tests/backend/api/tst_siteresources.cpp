@@ -819,7 +819,8 @@ void TestSiteResources::oneShotOutsideWhitelistRunsNothing()
 void TestSiteResources::faultsOfChosenDevices()
 {
     QUrlQuery query;
-    query.addQueryItem(u"from"_s, u"2024-01-01 00:00:00"_s);
+    query.addQueryItem(u"from"_s, QDateTime::currentDateTime().addDays(-300).toString(
+                                          u"yyyy-MM-dd HH:mm:ss"_s));
     query.addQueryItem(u"to"_s,
                        QDateTime::currentDateTime().addDays(1).toString(u"yyyy-MM-dd HH:mm:ss"_s));
     query.addQueryItem(u"uids"_s, QString::fromUtf8(QUrl::toPercentEncoding(
@@ -865,6 +866,11 @@ void TestSiteResources::cameraPointsJudgedByTheirPart()
     disguised.insert(u"attributes"_s, attributes);
     QCOMPARE(errorCode(warden(u"DELETE"_s, u"view_3d_camera_points"_s, QVariantList{disguised})),
              u"access_denied_error"_s);
+    // So is a change: a foreign point is not moved onto one's own part.
+    QCOMPARE(errorCode(warden(u"POST"_s, u"view_3d_camera_points"_s, QVariantList{disguised})),
+             u"access_denied_error"_s);
+    QVERIFY(m_root->state().view3DCameraPointsController().cameraPoints().value(m_foreignCamera).partUid
+            != m_part);
     QCOMPARE(errorCode(warden(u"DELETE"_s, u"view_3d_camera_points/"_s + text(m_foreignCamera))),
              u"access_denied_error"_s);
     QCOMPARE(
@@ -872,7 +878,7 @@ void TestSiteResources::cameraPointsJudgedByTheirPart()
             u"access_denied_error"_s);
     QVERIFY(m_root->state().view3DCameraPointsController().cameraPoints().contains(
             m_foreignCamera));
-    // The whitelist grew by the added point in the store; the session still judges by its own.
+    // The whitelist grew by the added point in the store.
     QCOMPARE(m_root->auth().users().getUserInfo(u"warden"_s).zonesWhitelist->size(), 2);
 }
 

@@ -3,6 +3,7 @@
 // the host's fixed files lie below a temporary system root: nothing here touches this
 // machine's clock, services or /opt.
 #include "api/server/jsonapidispatcher.h"
+#include "devices/faultscontroller.h"
 #include "model/keyvaluemessage.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
@@ -18,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -185,6 +188,8 @@ private slots:
     void journalInEnglish();
     void journalLimits_data();
     void journalLimits();
+    void faultsLimits_data();
+    void faultsLimits();
 
     void backupReply();
     void backupFailures_data();
@@ -819,6 +824,69 @@ void TestSystemResources::journalLimits()
             = replyDocument(call("user", request("GET", journalLink(to - days * 86400000, to))));
     QCOMPARE(errorCode(reply), code);
     QVERIFY(errorTitle(reply).contains(limitInTitle));
+}
+
+// The fault history is bounded as the journal is: both ends of a range of at most a year,
+// a number of devices and of faults in the reply.
+void TestSystemResources::faultsLimits_data()
+{
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<int>("uids");
+    QTest::addColumn<bool>("bothBounds");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("limitInTitle");
+
+    QTest::addRow("a year") << qint64(366) << 3 << true << "" << "";
+    QTest::addRow("past a year") << qint64(367) << 3 << true << "query_range_error" << "366";
+    QTest::addRow("no end") << qint64(1) << 3 << false << "query_range_error" << "366";
+    QTest::addRow("devices at the limit") << qint64(1) << 4 << true << "" << "";
+    QTest::addRow("devices past the limit") << qint64(1) << 5 << true << "query_size_error" << "4";
+    QTest::addRow("faults past the limit") << qint64(1) << 1 << true << "query_size_error" << "1";
+}
+
+void TestSystemResources::faultsLimits()
+{
+    QFETCH(qint64, days);
+    QFETCH(int, uids);
+    QFETCH(bool, bothBounds);
+    QFETCH(QString, code);
+    QFETCH(QString, limitInTitle);
+
+    // Two faults of one device in the store.
+    const QUuid device = QUuid::createUuid();
+    FaultsController &faults = m_root->state().faultsController();
+    for (const auto code : {Model::Fault::FaultCommunication, Model::Fault::FaultNone}) {
+        faults.addFault(Model::Fault(device, {}, code, 0));
+        QTRY_VERIFY(faults.currentFaults().contains(device)
+                    && faults.currentFaults().value(device).errorCode == code);
+        faults.storeChanges();
+    }
+
+    QueryLimits limits;
+    limits.faultUids = 4;
+    limits.faultRows = uids == 1 ? 1 : 100;
+    m_dispatcher->setQueryLimits(limits);
+    QJsonArray list{device.toString()};
+    while (list.size() < uids)
+        list.append(QUuid::createUuid().toString());
+    const QString format = "yyyy-MM-dd HH:mm:ss";
+    const QDateTime to = QDateTime::currentDateTime().addSecs(60);
+    QUrlQuery query;
+    query.addQueryItem("uids", QString::fromUtf8(QUrl::toPercentEncoding(
+                                       QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)))));
+    query.addQueryItem("from", QString::fromUtf8(QUrl::toPercentEncoding(
+                                       to.addDays(-days).toString(format))));
+    if (bothBounds)
+        query.addQueryItem("to", QString::fromUtf8(QUrl::toPercentEncoding(to.toString(format))));
+    const QVariantMap reply = replyDocument(
+            call("user", request("GET", "faults?" + query.toString(QUrl::FullyEncoded))));
+    QCOMPARE(errorCode(reply), code);
+    QVERIFY(errorTitle(reply).contains(limitInTitle));
+    if (code.isEmpty()) {
+        const QVariantMap byUid
+                = dataEntity(reply).value("attributes").toMap().value("by_uid").toMap();
+        QCOMPARE(byUid.value(device.toString()).toList().size(), 2);
+    }
 }
 
 void TestSystemResources::backupReply()

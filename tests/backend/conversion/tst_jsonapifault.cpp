@@ -104,13 +104,18 @@ void tst_JsonApiFault::readsLeniently()
         "{f1000000-0000-4000-8000-000000000001}": [{"error_code": "6", "time": "gestern"}],
         "pump": [{"error_code": 1}],
         "valve": [{"error_code": 2}, "not an object"],
-        "{f1000000-0000-4000-8000-000000000002}": [{"error_code": 77}, {"error_code": -1}]}}})");
+        "{f1000000-0000-4000-8000-000000000002}": [{"error_code": 77}, {"error_code": -1},
+            {"error_code": 4294967296}, {"error_code": "many"}]}}})");
     const auto history = JsonAPI::Fault::faultsHistoryFromVariant(entity);
     QCOMPARE(history.size(), 3);
-    // Codes no enumerator names are still faults, never "no fault".
+    // Codes no enumerator names keep their number (a newer peer's kinds of fault); one
+    // beyond 32 bits is some fault all the same, text that is no number reads as 0.
     compareFaults(history.value(secondUid),
-                  {Model::Fault(secondUid, QDateTime(), Model::Fault::FaultDevice, 0),
-                   Model::Fault(secondUid, QDateTime(), Model::Fault::FaultDevice, 0)});
+                  {Model::Fault(secondUid, QDateTime(), Model::Fault::GeneralFault(77), 0),
+                   Model::Fault(secondUid, QDateTime(), Model::Fault::GeneralFault(-1), 0),
+                   Model::Fault(secondUid, QDateTime(), Model::Fault::FaultDevice, 0),
+                   Model::Fault(secondUid, QDateTime(), Model::Fault::FaultNone, 0)});
+    QCOMPARE(int(history.value(secondUid).front().errorCode), 77);
     compareFaults(history.value(firstUid),
                   {Model::Fault(firstUid, morning, Model::Fault::FaultNone, 0),
                    Model::Fault(firstUid, QDateTime(), Model::Fault::FaultDuplicateAddress, 0)});

@@ -75,8 +75,14 @@ void tst_ScheduleDayMap::pointTime_data()
 
     QTest::addRow("minutes only") << QVariant(u"07:30"_s) << QTime(7, 30) << u"07:30:00"_s;
     QTest::addRow("seconds") << QVariant(u"23:59:59"_s) << QTime(23, 59, 59) << u"23:59:59"_s;
-    QTest::addRow("fraction cut to seconds")
-            << QVariant(u"07:30:15.750"_s) << QTime(7, 30, 15) << u"07:30:15"_s;
+    // Milliseconds are kept (two points a fraction of a second apart stay two, in their
+    // order); whole seconds are written without them, as before.
+    QTest::addRow("milliseconds kept")
+            << QVariant(u"07:30:15.750"_s) << QTime(7, 30, 15, 750) << u"07:30:15.750"_s;
+    QTest::addRow("one millisecond")
+            << QVariant(u"23:59:59.001"_s) << QTime(23, 59, 59, 1) << u"23:59:59.001"_s;
+    QTest::addRow("zero milliseconds")
+            << QVariant(u"06:00:00.000"_s) << QTime(6, 0) << u"06:00:00"_s;
     QTest::addRow("absent") << QVariant() << QTime() << QString();
     QTest::addRow("empty") << QVariant(u""_s) << QTime() << QString();
     QTest::addRow("not a time") << QVariant(u"noon"_s) << QTime() << QString();
@@ -95,8 +101,7 @@ void tst_ScheduleDayMap::pointTime()
     const ScheduleDayPoint point = ScheduleDayPoint::fromVariant(map);
     QCOMPARE(point.time, read);
     QCOMPARE(point.time.isValid(), read.isValid());
-    if (point.time.isValid())
-        QCOMPARE(point.time.msec(), 0);
+    QCOMPARE(point.time.msecsSinceStartOfDay(), read.msecsSinceStartOfDay());
     QCOMPARE(ScheduleDayPoint::toVariant(point).toMap().value(u"time"_s).toString(), written);
 }
 

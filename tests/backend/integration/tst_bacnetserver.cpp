@@ -7,6 +7,7 @@
 #include "bacnetclient.h"
 #include "bacnetrecordingsite.h"
 #include "conversion/standardblueprints.h"
+#include "sqlitefile.h"
 #include "storage/dbmanager.h"
 #include "storage/systemlogdatabase.h"
 
@@ -60,6 +61,9 @@ private slots:
     void burstOfChangesRegeneratesOnce();
     void storedMapIsRegeneratedAtLoad();
     void onlyTheFirstProviderServes();
+    void refusedStoreWriteKeepsTheServedMap();
+    void unreadableStoreIsNotRenumbered();
+    void ownBroadcastForwardedBackIsIgnored();
 
 private:
     // Runs the client with these requests; its results, one per request.
@@ -455,6 +459,118 @@ void tst_BacnetServer::onlyTheFirstProviderServes()
     QCOMPARE(second.provider().servedRuns(), 0u);
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress::LocalHost, map.port));
+}
+
+// The store refuses the write: the change is reported as failed, and memory and the
+// device on the wire keep the map that is stored.
+void tst_BacnetServer::refusedStoreWriteKeepsTheServedMap()
+{
+    serve();
+    const SqliteFile file(m_dir->filePath(u"storage.sqlite"_s));
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON BacnetMappingEntries BEGIN"
+                      " SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    Mapping renamed = m_controller->mapping();
+    renamed.deviceName = u"Not stored"_s;
+    renamed.entries[0].instanceId = 77;
+    const quint64 runs = m_controller->provider().servedRuns();
+    QVERIFY(!m_controller->setMapping(renamed));
+    QCOMPARE(m_controller->mapping().deviceName, u"Tarvik test"_s);
+    QCOMPARE(m_controller->mapping().entries[0].instanceId, 0u);
+    QCOMPARE(m_controller->provider().servedRuns(), runs);
+
+    const QJsonArray results = client(QJsonArray{
+            QJsonObject{{u"op"_s, u"read"_s}, {u"type"_s, 8}, {u"instance"_s, 4711},
+                        {u"property"_s, 77}},
+            QJsonObject{{u"op"_s, u"read"_s}, {u"type"_s, 2}, {u"instance"_s, 0},
+                        {u"property"_s, 77}}});
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), u"Tarvik test"_s);
+    QCOMPARE(results[1][u"values"_s][0][u"value"_s].toString(), u"Hall, power"_s);
+}
+
+// A stored map that cannot be read is not numbered afresh and saved over: the numbers
+// that building-management systems know come back once the store reads again.
+void tst_BacnetServer::unreadableStoreIsNotRenumbered()
+{
+    Mapping map = m_controller->mapping();
+    map.entries[0].instanceId = 77;
+    QVERIFY(m_controller->setMapping(map));
+    m_controller.reset();
+
+    const SqliteFile file(m_dir->filePath(u"storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE BacnetMappingEntries RENAME COLUMN multiplier TO hidden"_s));
+    m_controller = std::make_unique<BacnetController>(*m_site, *m_db, *m_journal);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"BACnet map could not be read"_s));
+    m_controller->load();
+    QVERIFY(m_controller->mapping().entries.empty());
+    Mapping fresh = m_controller->mapping();
+    fresh.entries = map.entries;
+    fresh.entries[0].instanceId = 0;
+    QVERIFY(!m_controller->setMapping(fresh));
+    // A change of the site does not number a map either.
+    m_site->addZone(QUuid::createUuid(), u"Annex"_s);
+    QTest::qWait(3 * BacnetController::RegenerationDelayMs);
+    QVERIFY(m_controller->mapping().entries.empty());
+    QCOMPARE(m_controller->provider().servedRuns(), 0u);
+
+    m_controller.reset();
+    QVERIFY(file.exec(u"ALTER TABLE BacnetMappingEntries RENAME COLUMN hidden TO multiplier"_s));
+    m_controller = std::make_unique<BacnetController>(*m_site, *m_db, *m_journal);
+    m_controller->load();
+    const Mapping loaded = m_controller->mapping();
+    const auto hallPower = std::find_if(loaded.entries.cbegin(), loaded.entries.cend(),
+                                        [&](const Mapping::Entry &entry) {
+                                            return entry.uid == map.entries[0].uid
+                                                    && entry.objectType == map.entries[0].objectType;
+                                        });
+    QVERIFY(hallPower != loaded.entries.cend());
+    QCOMPARE(hallPower->instanceId, 77u);
+}
+
+// Behind a NAT router the device knows its global address: a BBMD that forwards the
+// device's own broadcast back to it (a Forwarded-NPDU from that address) is not answered,
+// while the same service forwarded from anyone else is.
+void tst_BacnetServer::ownBroadcastForwardedBackIsIgnored()
+{
+    Mapping map = m_controller->mapping();
+    map.enabled = true;
+    map.interfaceName = u"127.0.0.1"_s;
+    map.port = m_port;
+    map.allowTimeChange = true;
+    map.natGlobalIPv4 = u" 127.0.0.9 "_s;
+    const quint64 runs = m_controller->provider().servedRuns();
+    QVERIFY(m_controller->setMapping(map));
+    QTRY_VERIFY(m_controller->provider().servedRuns() > runs);
+
+    // A TimeSynchronization forwarded from `origin`: date and time as application tags.
+    const auto forwarded = [](quint32 origin, quint16 port, const QByteArray &dateAndTime) {
+        // NPDU version 1 without routing, then the unconfirmed service 6.
+        const QByteArray npdu = QByteArray::fromHex("01001006") + dateAndTime;
+        QByteArray frame = QByteArray::fromHex("8104");
+        const int length = 4 + 6 + int(npdu.size());
+        frame.append(char(length >> 8)).append(char(length & 0xFF));
+        for (int shift : {24, 16, 8, 0})
+            frame.append(char((origin >> shift) & 0xFF));
+        frame.append(char(port >> 8)).append(char(port & 0xFF));
+        return frame + npdu;
+    };
+    const quint32 global = QHostAddress(u"127.0.0.9"_s).toIPv4Address();
+    QUdpSocket bbmd;
+    QVERIFY(bbmd.bind(QHostAddress::LocalHost, 0));
+    // 2026-05-04 12:30:45.67 from the device's own global address and port ...
+    bbmd.writeDatagram(forwarded(global, m_port, QByteArray::fromHex("a47e050401b40c1e2d43")),
+                       QHostAddress::LocalHost, m_port);
+    // ... then 2027-06-05 08:09:10.00 from another port of that host.
+    bbmd.writeDatagram(forwarded(global, quint16(m_port + 1),
+                                 QByteArray::fromHex("a47f060506b408090a00")),
+                       QHostAddress::LocalHost, m_port);
+    QTRY_VERIFY(!m_site->runner.commands().isEmpty());
+    QTRY_COMPARE(bacnetJournal().size(), 1);
+    QStringList lines;
+    for (const auto &command : m_site->runner.commands())
+        lines.append(command.program + u' ' + command.arguments.join(u' '));
+    QVERIFY2(lines.filter(u"2027-06-05 08:09:10"_s).size() == 1, qPrintable(lines.join(u"; "_s)));
+    QVERIFY2(lines.filter(u"2026-05-04"_s).isEmpty(), qPrintable(lines.join(u"; "_s)));
 }
 
 QTEST_MAIN(tst_BacnetServer)

@@ -220,6 +220,10 @@ void tst_ModbusRegisterCodecs::writtenZoneWord_data()
     QTest::newRow("automatic 50") << 0x0032 << 50 << false;
     QTest::newRow("level clamped") << 0x00C8 << 100 << false;
     QTest::newRow("any high bit is manual") << 0x0190 << 100 << true;
+    // Manual only when a bit of 8 to 15 is set: the full low byte alone is automatic.
+    QTest::newRow("low byte full is automatic") << 0x00FF << 100 << false;
+    QTest::newRow("bit 8 alone is manual") << 0x0100 << 0 << true;
+    QTest::newRow("bit 15 alone is manual") << 0x8000 << 0 << true;
     QTest::newRow("no word") << -1 << 0 << false;
 }
 

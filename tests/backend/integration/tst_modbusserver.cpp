@@ -177,6 +177,7 @@ private slots:
     void refusedMapKeepsThePreviousOne();
     void acceptedEdgeMaps_data();
     void acceptedEdgeMaps();
+    void tablesSpanningEveryAddress();
     void disablingStopsAndEnablingRefills();
     void restartDropsConnectedClients();
     void portInUseServesNoClient();
@@ -658,6 +659,31 @@ void tst_ModbusServer::acceptedEdgeMaps_data()
     QTest::newRow("float64 ends at the last register")
             << 10 << 65532 << int(ModbusMapping::CastToFloat64);
     QTest::newRow("int16 at the last register") << 65535 << 65535 << int(ModbusMapping::CastToInt16);
+}
+
+// Items at the first and the last address make blocks of 65536 entries, one more than a
+// 16-bit count holds: every address of each table is served.
+void tst_ModbusServer::tablesSpanningEveryAddress()
+{
+    ModbusMapping mapping = siteMap();
+    mapping.items = {{0, ModbusMapping::ZoneItem(zoneA)},
+                     {65535, ModbusMapping::ZoneItem(zoneB)},
+                     {0, meterProperty(u"count"_s, ModbusMapping::CastToInt16, 0.0001)},
+                     {65535, meterProperty(u"count"_s, ModbusMapping::CastToUInt16)},
+                     {0, ModbusMapping::ButtonItem(buttonOn)},
+                     {65535, ModbusMapping::ButtonItem(buttonOff)}};
+    QVERIFY(apply(mapping));
+    auto modbus = client();
+    QCOMPARE(modbus->holding(0, 1), Words({0x002E}));
+    QCOMPARE(modbus->holding(65535, 1), Words({0x0000}));
+    QCOMPARE(modbus->holding(32768, 2), Words({0x0000, 0x0000}));
+    QCOMPARE(modbus->input(0, 1), Words({0x0007}));
+    QCOMPARE(modbus->input(65535, 1), Words({0xFFFF}));
+    QCOMPARE(modbus->coils(0, 1), Words({1}));
+    QCOMPARE(modbus->coils(65535, 1), Words({0}));
+    QVERIFY(modbus->writeHolding(65535, 0xFF32));
+    QTRY_COMPARE(m_site->oneshots().size(), std::size_t(1));
+    QCOMPARE(m_site->oneshots().front().front().at(0).zones, QSet<QUuid>{zoneB});
 }
 
 void tst_ModbusServer::acceptedEdgeMaps()

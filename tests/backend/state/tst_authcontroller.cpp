@@ -59,9 +59,13 @@ private slots:
     void sessionsExpireAfterTwiceTheTtl();
     void changesThatEndRights_data();
     void changesThatEndRights();
+    void listChangesReachOpenSessions_data();
+    void listChangesReachOpenSessions();
+    void whitelistAdditionsKeepRevocationsAndEachOther();
     void lastAdministratorCannotBeRemoved();
     void repeatedFailuresHoldThePeerBack();
     void heldBackPeerWaitsLongerAfterEachFailure();
+    void heldBackWaitNeverExceedsAMinute();
     void failuresFarApartAreNotHeldBack();
     void slowLoginDoesNotStallRequests();
 
@@ -279,6 +283,108 @@ void tst_AuthController::changesThatEndRights()
     QVERIFY(auth->getSession("admin-1"));
 }
 
+void tst_AuthController::listChangesReachOpenSessions_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<std::optional<QSet<QUuid>>>("whitelist");
+    QTest::addColumn<std::optional<QSet<QString>>>("accessList");
+
+    const QUuid zone = QUuid::fromString(u"{2b000000-0000-4000-8000-000000000002}"_s);
+    const std::optional<QSet<QUuid>> before{{QUuid::fromString(u"{2b000000-0000-4000-8000-000000000001}"_s)}};
+    const std::optional<QSet<QString>> rights{{u"statistics"_s}};
+    QTest::addRow("whitelist set") << u"whitelist"_s << std::optional<QSet<QUuid>>({zone}) << rights;
+    QTest::addRow("whitelist removed") << u"no whitelist"_s << std::optional<QSet<QUuid>>() << rights;
+    QTest::addRow("whitelist joined") << u"join"_s << std::optional<QSet<QUuid>>(*before + QSet<QUuid>{zone})
+                                      << rights;
+    QTest::addRow("access list set") << u"access list"_s << before
+                                     << std::optional<QSet<QString>>({u"journal"_s});
+    QTest::addRow("access list removed") << u"no access list"_s << before
+                                         << std::optional<QSet<QString>>();
+    QTest::addRow("whole user changed") << u"user"_s << std::optional<QSet<QUuid>>({zone})
+                                        << std::optional<QSet<QString>>();
+}
+
+void tst_AuthController::listChangesReachOpenSessions()
+{
+    QFETCH(QString, change);
+    QFETCH(std::optional<QSet<QUuid>>, whitelist);
+    QFETCH(std::optional<QSet<QString>>, accessList);
+    const QUuid zone = QUuid::fromString(u"{2b000000-0000-4000-8000-000000000002}"_s);
+    Model::UserInfo vera = makeUser(u"vera"_s, u"pw-vera"_s, u"user"_s);
+    vera.zonesWhitelist = QSet<QUuid>{QUuid::fromString(u"{2b000000-0000-4000-8000-000000000001}"_s)};
+    vera.accessList = QSet<QString>{u"statistics"_s};
+    UsersDatabase &users = auth->users();
+    QVERIFY(users.addUser(vera));
+    QVERIFY(logIn("vera-1", u"vera"_s, u"pw-vera"_s));
+    QVERIFY(logIn("vera-2", u"vera"_s, u"pw-vera"_s));
+    QVERIFY(logIn("admin-1", u"admin"_s, u"rpjda"_s));
+
+    if (change == u"whitelist")
+        QVERIFY(users.setUserWhitelist(u"vera"_s, {zone}));
+    else if (change == u"no whitelist")
+        QVERIFY(users.removeUserWhitelist(u"vera"_s));
+    else if (change == u"join")
+        QVERIFY(users.addToUserWhitelist(u"vera"_s, {zone}));
+    else if (change == u"access list")
+        QVERIFY(users.setUserAccessList(u"vera"_s, {u"journal"_s}));
+    else if (change == u"no access list")
+        QVERIFY(users.removeUserAccessList(u"vera"_s));
+    else {
+        Model::UserInfo changed = makeUser(u"vera"_s, {}, u"user"_s);
+        changed.password.reset();
+        changed.zonesWhitelist = QSet<QUuid>{zone};
+        QVERIFY(users.changeUser(changed));
+    }
+
+    // The sessions stay and judge by the stored lists at once.
+    for (const QByteArray identity : {"vera-1", "vera-2"}) {
+        const std::optional<AuthController::Session> session = auth->getSession(identity);
+        QVERIFY(session);
+        QCOMPARE(session->user.zonesWhitelist, whitelist);
+        QCOMPARE(session->user.accessList, accessList);
+    }
+    const std::optional<AuthController::Session> admin = auth->getSession("admin-1");
+    QVERIFY(admin);
+    QVERIFY(!admin->user.zonesWhitelist);
+}
+
+// Additions join the stored list, never the copy a session took at login: a zone revoked
+// meanwhile stays revoked, and additions from many threads at once keep each other's.
+void tst_AuthController::whitelistAdditionsKeepRevocationsAndEachOther()
+{
+    const QUuid kept = QUuid::createUuid();
+    const QUuid revoked = QUuid::createUuid();
+    Model::UserInfo vera = makeUser(u"vera"_s, u"pw-vera"_s, u"user"_s);
+    vera.zonesWhitelist = QSet<QUuid>{kept, revoked};
+    UsersDatabase &users = auth->users();
+    QVERIFY(users.addUser(vera));
+    QVERIFY(users.setUserWhitelist(u"vera"_s, {kept}));
+
+    constexpr int threads = 8;
+    std::vector<QUuid> added(threads);
+    std::vector<std::unique_ptr<QThread>> workers;
+    QAtomicInt stored;
+    for (int i = 0; i < threads; ++i) {
+        added[size_t(i)] = QUuid::createUuid();
+        workers.emplace_back(QThread::create([&users, &stored, zone = added[size_t(i)]] {
+            if (users.addToUserWhitelist(u"vera"_s, {zone}))
+                stored.fetchAndAddOrdered(1);
+        }));
+    }
+    for (const auto &worker : workers)
+        worker->start();
+    for (const auto &worker : workers)
+        QVERIFY(worker->wait(30'000));
+    QCOMPARE(stored.loadAcquire(), threads);
+    QSet<QUuid> expected(added.cbegin(), added.cend());
+    expected.insert(kept);
+    QCOMPARE(users.getUserWhitelist(u"vera"_s), std::optional<QSet<QUuid>>(expected));
+
+    // A user without a whitelist may reach every zone and keeps it so.
+    QVERIFY(users.addToUserWhitelist(u"admin"_s, {QUuid::createUuid()}));
+    QVERIFY(!users.getUserWhitelist(u"admin"_s));
+}
+
 void tst_AuthController::lastAdministratorCannotBeRemoved()
 {
     QVERIFY(logIn("admin-1", u"admin"_s, u"rpjda"_s));
@@ -331,6 +437,23 @@ void tst_AuthController::heldBackPeerWaitsLongerAfterEachFailure()
     // A success ends the run: the next failures start from the beginning.
     for (int i = 0; i < AuthController::FailuresBeforeDelay - 1; ++i)
         QVERIFY(!logIn("conn-1", u"admin"_s, u"falsch"_s));
+    QVERIFY(logIn("conn-1", u"admin"_s, u"rpjda"_s));
+}
+
+// The wait doubles up to the cap and never past it: 32 s, then 60 s rather than 64 s.
+void tst_AuthController::heldBackWaitNeverExceedsAMinute()
+{
+    for (int i = 0; i < AuthController::FailuresBeforeDelay; ++i)
+        QVERIFY(!logIn("conn-1", u"admin"_s, u"falsch"_s));
+    clock->advance(std::chrono::milliseconds(AuthController::FirstDelayMs));
+    const QList<qint64> waits{4000, 8000, 16000, 32000, AuthController::LongestDelayMs};
+    for (const qint64 wait : waits) {
+        QVERIFY(!logIn("conn-1", u"admin"_s, u"falsch"_s));
+        clock->advance(std::chrono::milliseconds(wait - 1));
+        QVERIFY2(!logIn("conn-1", u"admin"_s, u"rpjda"_s), qPrintable(QString::number(wait)));
+        clock->advance(1ms);
+    }
+    QCOMPARE(AuthController::LongestDelayMs, qint64(60'000));
     QVERIFY(logIn("conn-1", u"admin"_s, u"rpjda"_s));
 }
 

@@ -109,6 +109,7 @@ private slots:
     void pointInEffectRunsAtLoad();
     void dayNotAppliedTodayArmsNothing();
     void nextPointStopsThePreviousOne();
+    void nextPointStopsOnlyItsOwnDaysInstance();
     void changeRebuildsAndJournals();
     void unknownUidIsNotFound();
     void clockJumpRebuilds_data();
@@ -194,6 +195,35 @@ void tst_ScheduleController::nextPointStopsThePreviousOne()
     s.runFor(*controller, 30);
     QTRY_COMPARE(s.started(s.evening).size(), 1);
     QCOMPARE(s.actions.deactivations(), QList<QUuid>({morningHandle}));
+}
+
+// Two days with a point at the same time: the next point of one day stops that day's
+// instance and leaves the other day's running.
+void tst_ScheduleController::nextPointStopsOnlyItsOwnDaysInstance()
+{
+    Schedules s(QDateTime(noon.date(), QTime(17, 59, 30)));
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    controller->load({});
+    controller->add(day(u"Склад"_s, {wednesday}, {s.zoneB},
+                        {point(QTime(8, 0), {s.morning}), point(QTime(20, 0), {s.evening})}));
+    controller->add(day(u"Цех"_s, {wednesday}, {s.zoneA},
+                        {point(QTime(8, 0), {s.morning}), point(QTime(18, 0), {s.evening})}));
+    // Each change rebuilds: wait for the last rebuild's two morning instances.
+    QTRY_VERIFY(s.started(s.morning).size() >= 2);
+    QTest::qWait(20);
+    QUuid workshopMorning;
+    QUuid storeMorning;
+    for (const auto &activation : s.actions.activations()) {
+        if (activation.uid != s.morning)
+            continue;
+        (activation.zones.contains(s.zoneA) ? workshopMorning : storeMorning) = activation.handle;
+    }
+    const qsizetype stoppedBefore = s.actions.deactivations().size();
+    s.runFor(*controller, 30);
+    QTRY_COMPARE(s.started(s.evening).size(), 1);
+    QCOMPARE(s.actions.deactivations().mid(stoppedBefore), QList<QUuid>({workshopMorning}));
+    QVERIFY(!s.actions.deactivations().contains(storeMorning));
 }
 
 void tst_ScheduleController::changeRebuildsAndJournals()

@@ -151,6 +151,12 @@ void tst_UsersDatabase::digestForms_data()
             << u"%1$0$%2$%3"_s.arg(parts[0], parts[2], parts[3]) << u"geheim"_s << Match::No;
     QTest::addRow("absurd iterations") << u"%1$2000000000$%2$%3"_s.arg(parts[0], parts[2], parts[3])
                                        << u"geheim"_s << Match::No;
+    // A stored text asks for at most a million iterations: one more would let a backup
+    // hold a login for as long as it likes.
+    QTest::addRow("a million iterations")
+            << PasswordDigest::make(u"geheim"_s, 1'000'000) << u"geheim"_s << Match::Yes;
+    QTest::addRow("one past a million iterations")
+            << PasswordDigest::make(u"geheim"_s, 1'000'001) << u"geheim"_s << Match::No;
     QTest::addRow("iterations changed")
             << u"%1$501$%2$%3"_s.arg(parts[0], parts[2], parts[3]) << u"geheim"_s << Match::No;
     QTest::addRow("salt not base64")
