@@ -2,15 +2,10 @@
 // a bare cppzmq ROUTER that echoes the same frames, in one process and one run: the ratio of
 // the two is what counts, since absolute times on shared machines vary from run to run.
 // usage: bench_api [round trips] [pipelined requests] [requests in flight]
-#include "api/server/jsonapiprovider.h"
-#include "model/messageheader.h"
-#include "state/backendmanager.h"
+#include "../common/benchapiclient.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -33,55 +28,10 @@ struct Figures
     double requestsPerSecond = 0;
 };
 
-quint16 freePortPair(zmq::context_t &context)
-{
-    for (;;) {
-        zmq::socket_t probe(context, zmq::socket_type::router);
-        probe.set(zmq::sockopt::linger, 0);
-        probe.bind("tcp://127.0.0.1:*");
-        const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
-        const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-        if (port >= 65534)
-            continue;
-        zmq::socket_t next(context, zmq::socket_type::router);
-        next.set(zmq::sockopt::linger, 0);
-        try {
-            next.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
-        } catch (const zmq::error_t &) {
-            continue;
-        }
-        return quint16(port);
-    }
-}
-
-QByteArray document(const QVariantMap &map)
-{
-    return QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact);
-}
+using namespace BenchApi;
 
 const QByteArray pingRequest = document(
         {{"method", "GET"}, {"link", "ping"}, {"client_version", "5.8.0"}});
-
-void sendRequest(zmq::socket_t &dealer, const QByteArray &requestId, const QByteArray &body)
-{
-    const QByteArray header = MessageHeader(MessageHeader::Json, requestId).toByteArray();
-    dealer.send(zmq::message_t(), zmq::send_flags::sndmore);
-    dealer.send(zmq::buffer(header.constData(), size_t(header.size())), zmq::send_flags::sndmore);
-    dealer.send(zmq::buffer(body.constData(), size_t(body.size())), zmq::send_flags::none);
-}
-
-// Reads one whole reply; returns its last frame.
-QByteArray receiveReply(zmq::socket_t &dealer)
-{
-    QByteArray last;
-    for (;;) {
-        zmq::message_t message;
-        (void)dealer.recv(message);
-        last = QByteArray(static_cast<const char *>(message.data()), qsizetype(message.size()));
-        if (!message.more())
-            return last;
-    }
-}
 
 Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window)
 {
@@ -169,41 +119,6 @@ private:
     std::thread m_thread;
 };
 
-class ServerThread : public QThread
-{
-public:
-    ServerThread(QString folder, quint16 port)
-        : m_folder(std::move(folder))
-        , m_port(port)
-    { }
-
-    ~ServerThread() override
-    {
-        quit();
-        wait();
-    }
-
-    void begin()
-    {
-        start();
-        m_ready.acquire();
-    }
-
-protected:
-    void run() override
-    {
-        BackendManager root(BackendManager::EmbeddedRunMode, m_folder, m_port,
-                            jsonApiProviderFactory());
-        m_ready.release();
-        exec();
-    }
-
-private:
-    const QString m_folder;
-    const quint16 m_port;
-    QSemaphore m_ready;
-};
-
 void print(const char *name, const Figures &figures)
 {
     std::printf("%-22s p50 %8.1f us   p99 %8.1f us   pipelined %9.0f requests/s\n", name,
@@ -238,20 +153,8 @@ int main(int argc, char *argv[])
         zmq::socket_t dealer(context, zmq::socket_type::dealer);
         dealer.set(zmq::sockopt::linger, 0);
         dealer.connect("tcp://127.0.0.1:" + std::to_string(port));
-        sendRequest(dealer, "login",
-                    document({{"method", "POST"},
-                              {"link", "auth"},
-                              {"client_version", "5.8.0"},
-                              {"data", QVariantMap{{"type", "auth"},
-                                                   {"attributes",
-                                                    QVariantMap{{"login", "admin"},
-                                                                {"password", "rpjda"},
-                                                                {"locale", "en_GB"}}}}}}));
-        const QByteArray login = qUncompress(receiveReply(dealer));
-        if (!login.contains("\"group\":\"admin\"")) {
-            std::fprintf(stderr, "login failed: %s\n", login.constData());
+        if (!loginAsAdmin(dealer))
             return 1;
-        }
         api = measure(dealer, roundTrips, pipelined, window);
     }
 
