@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -26,7 +27,17 @@ struct Figures
     double p50Us = 0;
     double p99Us = 0;
     double requestsPerSecond = 0;
+    // Processor time of the whole process (client and server) per pipelined request: what
+    // a loaded machine's scheduling does not change.
+    double cpuUsPerRequest = 0;
 };
+
+double processCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
 
 using namespace BenchApi;
 
@@ -53,6 +64,7 @@ Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window
     figures.p99Us = times[std::min(times.size() - 1, times.size() * 99 / 100)];
 
     const auto start = Clock::now();
+    const double cpuStart = processCpuSeconds();
     int sent = 0;
     int received = 0;
     while (received < pipelined) {
@@ -65,6 +77,7 @@ Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.requestsPerSecond = pipelined / seconds;
+    figures.cpuUsPerRequest = (processCpuSeconds() - cpuStart) * 1e6 / pipelined;
     return figures;
 }
 
@@ -121,8 +134,10 @@ private:
 
 void print(const char *name, const Figures &figures)
 {
-    std::printf("%-22s p50 %8.1f us   p99 %8.1f us   pipelined %9.0f requests/s\n", name,
-                figures.p50Us, figures.p99Us, figures.requestsPerSecond);
+    std::printf("%-22s p50 %8.1f us   p99 %8.1f us   pipelined %9.0f requests/s, "
+                "%5.1f us of processor time each\n",
+                name, figures.p50Us, figures.p99Us, figures.requestsPerSecond,
+                figures.cpuUsPerRequest);
 }
 
 } // namespace
