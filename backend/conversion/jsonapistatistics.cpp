@@ -17,6 +17,105 @@ const QString fromKey = u"from"_s;
 const QString toKey = u"to"_s;
 const QString entitiesKey = u"entities"_s;
 
+constexpr qint64 msecsPerDay = 86'400'000;
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms):
+// sample times are written and read in bulk, without a date-time object each.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void civilFromDays(qint64 days, int &year, int &month, int &day)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra
+            = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2));
+}
+
+void putDigits(char16_t *at, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The sample's local time as Qt writes a local date-time in ISO form, to whole seconds.
+QString localTimeText(const Model::Statistics::Sample &sample)
+{
+    if (!sample.hasTime())
+        return QString();
+    const qint64 wall = sample.msecs + qint64(sample.offsetSeconds) * 1000;
+    qint64 days = wall / msecsPerDay;
+    qint64 rest = wall % msecsPerDay;
+    if (rest < 0) {
+        rest += msecsPerDay;
+        --days;
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    civilFromDays(days, year, month, day);
+    if (year < 0 || year > 9999) {
+        return dateTimeToText(QDateTime(QDate(year, month, day),
+                                        QTime::fromMSecsSinceStartOfDay(int(rest))));
+    }
+    const int seconds = int(rest / 1000);
+    char16_t text[19] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0, u'T', 0, 0, u':', 0, 0, u':', 0, 0};
+    putDigits(text, year, 4);
+    putDigits(text + 5, month, 2);
+    putDigits(text + 8, day, 2);
+    putDigits(text + 11, seconds / 3600, 2);
+    putDigits(text + 14, seconds / 60 % 60, 2);
+    putDigits(text + 17, seconds % 60, 2);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
+}
+
+// "yyyy-MM-ddTHH:mm:ss", the form the writer uses, as milliseconds of the local wall clock
+// since 1970-01-01T00:00; false for any other text, which Qt's parser then reads.
+bool parseLocalTimeText(const QString &text, qint64 &wall)
+{
+    if (text.size() != 19)
+        return false;
+    const QChar *at = text.constData();
+    const auto number = [at](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = at[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (at[4] != u'-' || at[7] != u'-' || at[10] != u'T' || at[13] != u':' || at[16] != u':'
+        || !number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)
+        || !number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second)) {
+        return false;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth()
+        || hour > 23 || minute > 59 || second > 59) {
+        return false;
+    }
+    wall = daysFromCivil(year, month, day) * msecsPerDay
+            + ((hour * 60 + minute) * 60 + second) * qint64(1000);
+    return true;
+}
+
 } // namespace
 
 void insertEntity(QHash<QUuid, QStringList> &entities, const QUuid &uid, const QString &type)
@@ -67,9 +166,10 @@ QVariant toVariant(const Model::Statistics &statistics)
         rows.reserve(qsizetype(item.values.size()));
         for (const Model::Statistics::Sample &sample : item.values) {
             QVariantList row;
-            row.reserve(sample.values.size() + 1);
-            row.append(dateTimeToText(sample.time));
-            row.append(sample.values);
+            row.reserve(sample.valueCount() + 1);
+            row.append(localTimeText(sample));
+            for (qsizetype i = 0; i < sample.valueCount(); ++i)
+                row.append(sample.value(i));
             rows.append(QVariant(row));
         }
         data.append(QVariantMap{{u"entity"_s, uidText(item.uid)},
@@ -92,6 +192,7 @@ Model::Statistics fromVariant(const Entity &entity)
     statistics.to = dateTimeFromVariant(entity.attributes.value(toKey));
     for (const QVariant &element : listFromVariant(entity.attributes.value(u"data"_s))) {
         const QVariantMap series = element.toMap();
+        Model::LocalOffsets offsets; // a series' samples come in time order
         std::vector<Model::Statistics::Sample> samples;
         const QVariantList rows = listFromVariant(series.value(u"values"_s));
         samples.reserve(rows.size());
@@ -99,7 +200,18 @@ Model::Statistics fromVariant(const Entity &entity)
             const QVariantList row = listFromVariant(rowValue);
             if (row.size() < 2)
                 continue;
-            samples.emplace_back(dateTimeFromVariant(row.first()), row.mid(1));
+            Model::Statistics::Sample &sample = samples.emplace_back();
+            const QString text = row.first().toString();
+            qint64 wall = 0;
+            if (parseLocalTimeText(text, wall)) {
+                sample.msecs = offsets.fromLocalWall(wall);
+                sample.offsetSeconds = offsets.at(sample.msecs);
+            } else if (const QDateTime time = dateTimeFromVariant(text); time.isValid()) {
+                sample = Model::Statistics::Sample(time, {});
+            }
+            sample.values.reserve(std::size_t(row.size() - 1));
+            for (qsizetype i = 1; i < row.size(); ++i)
+                sample.appendValue(row[i]);
         }
         statistics.mergeItem(uidFromVariant(series.value(u"entity"_s)),
                              textsFromVariant(series.value(u"schema"_s)),

@@ -41,20 +41,20 @@ Statistics::Statistics(std::vector<Item> items, const QDateTime &from, const QDa
 
 QDateTime Statistics::Item::firstTime() const
 {
-    return values.empty() ? QDateTime() : values.front().time;
+    return values.empty() ? QDateTime() : values.front().time();
 }
 
 QDateTime Statistics::Item::lastTime() const
 {
-    return values.empty() ? QDateTime() : values.back().time;
+    return values.empty() ? QDateTime() : values.back().time();
 }
 
 QVariantMap Statistics::Item::sampleToMap(const Sample &sample) const
 {
     QVariantMap map;
-    const qsizetype count = std::min(schema.size(), sample.values.size());
+    const qsizetype count = std::min(schema.size(), sample.valueCount());
     for (qsizetype i = 0; i < count; ++i)
-        map.insert(schema[i], sample.values[i]);
+        map.insert(schema[i], sample.value(i));
     return map;
 }
 
@@ -148,7 +148,7 @@ QVariant Statistics::toVariant(const Statistics &statistics)
         QVariantList rows;
         rows.reserve(qsizetype(item.values.size()));
         for (const Sample &sample : item.values)
-            rows.append(QVariantMap{{u"time"_s, sample.time}, {u"data"_s, sample.values}});
+            rows.append(QVariantMap{{u"time"_s, sample.time()}, {u"data"_s, sample.valueList()}});
         data.append(QVariantMap{{u"uid"_s, item.uid.toString(QUuid::WithBraces)},
                                 {u"type"_s, item.type},
                                 {u"schema"_s, item.schema},

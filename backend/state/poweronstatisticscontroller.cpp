@@ -338,7 +338,7 @@ std::vector<Model::Statistics::Item> PowerOnStatisticsController::readStatistics
             = statistics->get(zone, type, from, to, StatisticsDatabase::Minute).items;
     QDateTime first = to;
     if (!minutes.empty() && !minutes.front().values.empty())
-        first = minutes.front().values.front().time;
+        first = minutes.front().values.front().time();
     if (from.secsTo(first) <= MinuteGapSeconds)
         return minutes;
     std::vector<Model::Statistics::Item> items
@@ -374,23 +374,30 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
         }
 
         int previous = 0;
+        // Counted in UTC milliseconds; the last sample's local time is made once at the end.
+        const qint64 start = record.lastUpdate.toMSecsSinceEpoch();
+        qint64 last = start;
         for (const Model::Statistics::Item &item : std::as_const(cached->items)) {
             for (const Model::Statistics::Sample &sample : item.values) {
                 bool ok = false;
-                int value = sample.values.isEmpty() ? 0 : sample.values.first().toInt(&ok);
+                int value = sample.valueCount() == 0 ? 0 : sample.value(0).toInt(&ok);
                 if (!ok) {
                     qWarning() << "Can't convert powerOn statistics value to int!";
                     value = 0;
                 }
-                const qint64 seconds = record.lastUpdate.secsTo(sample.time);
+                if (!sample.hasTime())
+                    continue;
+                const qint64 seconds = (sample.msecs - last) / 1000;
                 if (seconds <= 0)
                     continue;
                 if (previous > 0 && value > 0)
                     record.powerOnHours += double(seconds) / 3600.0;
-                record.lastUpdate = sample.time;
+                last = sample.msecs;
                 previous = value;
             }
         }
+        if (last != start)
+            record.lastUpdate = QDateTime::fromMSecsSinceEpoch(last);
         result.insert(descriptor.uid, record);
     }
     return result;

@@ -49,19 +49,6 @@ void appendValue(QByteArray &blob, StatisticsDatabase::Data::Type type, const QV
     }
 }
 
-QVariant zeroOf(StatisticsDatabase::Data::Type type)
-{
-    switch (type) {
-    case StatisticsDatabase::Data::Double:
-        return 0.0;
-    case StatisticsDatabase::Data::Bool:
-        return false;
-    case StatisticsDatabase::Data::Int:
-        break;
-    }
-    return 0;
-}
-
 void warnMismatch(const StatisticsDatabase::BlobSchema &schema, const QJsonDocument &given)
 {
     qWarning().noquote() << "Statistics Entity schema mismatch. Expected:"
@@ -184,10 +171,23 @@ QByteArray StatisticsDatabase::encodeBlob(const BlobSchema &schema, const QVaria
     return blob;
 }
 
-QVariantList StatisticsDatabase::decodeBlob(const BlobSchema &schema, const QByteArray &blob)
+std::vector<Model::Statistics::Value> StatisticsDatabase::decodeNumbers(const BlobSchema &schema,
+                                                                      const QByteArray &blob)
 {
-    QVariantList values;
-    values.reserve(schema.size());
+    using Value = Model::Statistics::Value;
+    const auto zero = [](Data::Type type) {
+        switch (type) {
+        case Data::Double:
+            return Value(0.0);
+        case Data::Bool:
+            return Value(0.0, Value::Bool);
+        case Data::Int:
+            break;
+        }
+        return Value(0.0, Value::Int);
+    };
+    std::vector<Value> values;
+    values.reserve(std::size_t(schema.size()));
     const char *bytes = blob.constData();
     const qsizetype size = blob.size();
     qsizetype position = 0;
@@ -195,7 +195,7 @@ QVariantList StatisticsDatabase::decodeBlob(const BlobSchema &schema, const QByt
         if (position >= size) {
             // A blob that ends at a field boundary is short by whole fields: no warning.
             for (; i < schema.size(); ++i)
-                values.append(0);
+                values.emplace_back(0.0, Value::Int);
             break;
         }
         const Data::Type type = schema.at(i).second;
@@ -207,24 +207,31 @@ QVariantList StatisticsDatabase::decodeBlob(const BlobSchema &schema, const QByt
             ByteConsumer reader(blob);
             reader.readBytes(position);
             reader.readBytes(width);
-            values.append(zeroOf(type));
+            values.push_back(zero(type));
             continue;
         }
         const char *at = bytes + position;
         switch (type) {
         case Data::Double:
-            values.append(qFromLittleEndian<double>(at));
+            values.emplace_back(qFromLittleEndian<double>(at));
             break;
         case Data::Bool:
-            values.append(*at != 0);
+            values.emplace_back(*at != 0 ? 1.0 : 0.0, Value::Bool);
             break;
         case Data::Int:
-            values.append(int(qFromLittleEndian<qint32>(at)));
+            values.emplace_back(double(qFromLittleEndian<qint32>(at)), Value::Int);
             break;
         }
         position += width;
     }
     return values;
+}
+
+QVariantList StatisticsDatabase::decodeBlob(const BlobSchema &schema, const QByteArray &blob)
+{
+    return Model::Statistics::Sample(Model::Statistics::Sample::NoTime, 0,
+                                     decodeNumbers(schema, blob))
+            .valueList();
 }
 
 // Construction and file figures -----------------------------------------------------------

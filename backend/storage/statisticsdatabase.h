@@ -154,6 +154,9 @@ public:
     static QByteArray encodeBlob(const BlobSchema &schema, const QVariantList &values);
     // One value per field; missing bytes read as zeros.
     static QVariantList decodeBlob(const BlobSchema &schema, const QByteArray &blob);
+    // The same values as plain numbers of the field's kind, as the readers keep them.
+    static std::vector<Model::Statistics::Value> decodeNumbers(const BlobSchema &schema,
+                                                               const QByteArray &blob);
     static QVariantList decodeBlob(const Entity &entity, const QByteArray &blob)
     {
         return decodeBlob(entity.schema, blob);

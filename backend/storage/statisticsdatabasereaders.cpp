@@ -110,17 +110,19 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
                               " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(
                                       entriesTable(logType));
         QVariantMap rangeValues = rangeBindings(from, to);
+        Model::LocalOffsets offsets;
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             rangeValues.insert(u":entity_id"_s, it.key());
             std::vector<Model::Statistics::Sample> samples;
-            client.exec(range, rangeValues, [this, &samples, &it](QSqlQuery &query) {
+            client.exec(range, rangeValues, [this, &samples, &it, &offsets](QSqlQuery &query) {
                 if (debug) {
                     qDebug().noquote() << DbManager::Client::queryString(query);
                     qDebug() << "Query finished, handling result";
                 }
                 while (query.next()) {
-                    samples.emplace_back(QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),
-                                         decodeBlob(it->schema, query.value(1).toByteArray()));
+                    const qint64 msecs = query.value(0).toLongLong();
+                    samples.emplace_back(msecs, offsets.at(msecs),
+                                         decodeNumbers(it->schema, query.value(1).toByteArray()));
                 }
             });
             if (!samples.empty())
@@ -215,6 +217,9 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
             segment.samples.clear();
         };
         qint64 lastEntityId = -1;
+        // Sample times stay UTC milliseconds; the local offset is looked up once per span
+        // between two zone changes.
+        Model::LocalOffsets offsets;
         client.exec(rowsSql, bindings, [&](QSqlQuery &query) {
             if (debug)
                 qDebug() << "Query finished, handling result";
@@ -234,9 +239,10 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
                         segment.names = fieldNames(segment.schema);
                     }
                 }
-                segment.samples.emplace_back(
-                        QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong()),
-                        decodeBlob(segment.schema, query.value(1).toByteArray()));
+                const qint64 msecs = query.value(0).toLongLong();
+                segment.samples.emplace_back(msecs, offsets.at(msecs),
+                                             decodeNumbers(segment.schema,
+                                                           query.value(1).toByteArray()));
             }
         });
         flush();

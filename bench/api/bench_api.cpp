@@ -2,19 +2,15 @@
 // a bare cppzmq ROUTER that echoes the same frames, in one process and one run: the ratio of
 // the two is what counts, since absolute times on shared machines vary from run to run.
 // usage: bench_api [round trips] [pipelined requests] [requests in flight]
-#include "api/server/jsonapiprovider.h"
-#include "model/messageheader.h"
-#include "state/backendmanager.h"
+#include "../common/benchapiclient.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -31,57 +27,22 @@ struct Figures
     double p50Us = 0;
     double p99Us = 0;
     double requestsPerSecond = 0;
+    // Processor time of the whole process (client and server) per pipelined request: what
+    // a loaded machine's scheduling does not change.
+    double cpuUsPerRequest = 0;
 };
 
-quint16 freePortPair(zmq::context_t &context)
+double processCpuSeconds()
 {
-    for (;;) {
-        zmq::socket_t probe(context, zmq::socket_type::router);
-        probe.set(zmq::sockopt::linger, 0);
-        probe.bind("tcp://127.0.0.1:*");
-        const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
-        const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-        if (port >= 65534)
-            continue;
-        zmq::socket_t next(context, zmq::socket_type::router);
-        next.set(zmq::sockopt::linger, 0);
-        try {
-            next.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
-        } catch (const zmq::error_t &) {
-            continue;
-        }
-        return quint16(port);
-    }
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
-QByteArray document(const QVariantMap &map)
-{
-    return QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact);
-}
+using namespace BenchApi;
 
 const QByteArray pingRequest = document(
         {{"method", "GET"}, {"link", "ping"}, {"client_version", "5.8.0"}});
-
-void sendRequest(zmq::socket_t &dealer, const QByteArray &requestId, const QByteArray &body)
-{
-    const QByteArray header = MessageHeader(MessageHeader::Json, requestId).toByteArray();
-    dealer.send(zmq::message_t(), zmq::send_flags::sndmore);
-    dealer.send(zmq::buffer(header.constData(), size_t(header.size())), zmq::send_flags::sndmore);
-    dealer.send(zmq::buffer(body.constData(), size_t(body.size())), zmq::send_flags::none);
-}
-
-// Reads one whole reply; returns its last frame.
-QByteArray receiveReply(zmq::socket_t &dealer)
-{
-    QByteArray last;
-    for (;;) {
-        zmq::message_t message;
-        (void)dealer.recv(message);
-        last = QByteArray(static_cast<const char *>(message.data()), qsizetype(message.size()));
-        if (!message.more())
-            return last;
-    }
-}
 
 Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window)
 {
@@ -103,6 +64,7 @@ Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window
     figures.p99Us = times[std::min(times.size() - 1, times.size() * 99 / 100)];
 
     const auto start = Clock::now();
+    const double cpuStart = processCpuSeconds();
     int sent = 0;
     int received = 0;
     while (received < pipelined) {
@@ -115,6 +77,7 @@ Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.requestsPerSecond = pipelined / seconds;
+    figures.cpuUsPerRequest = (processCpuSeconds() - cpuStart) * 1e6 / pipelined;
     return figures;
 }
 
@@ -169,45 +132,12 @@ private:
     std::thread m_thread;
 };
 
-class ServerThread : public QThread
-{
-public:
-    ServerThread(QString folder, quint16 port)
-        : m_folder(std::move(folder))
-        , m_port(port)
-    { }
-
-    ~ServerThread() override
-    {
-        quit();
-        wait();
-    }
-
-    void begin()
-    {
-        start();
-        m_ready.acquire();
-    }
-
-protected:
-    void run() override
-    {
-        BackendManager root(BackendManager::EmbeddedRunMode, m_folder, m_port,
-                            jsonApiProviderFactory());
-        m_ready.release();
-        exec();
-    }
-
-private:
-    const QString m_folder;
-    const quint16 m_port;
-    QSemaphore m_ready;
-};
-
 void print(const char *name, const Figures &figures)
 {
-    std::printf("%-22s p50 %8.1f us   p99 %8.1f us   pipelined %9.0f requests/s\n", name,
-                figures.p50Us, figures.p99Us, figures.requestsPerSecond);
+    std::printf("%-22s p50 %8.1f us   p99 %8.1f us   pipelined %9.0f requests/s, "
+                "%5.1f us of processor time each\n",
+                name, figures.p50Us, figures.p99Us, figures.requestsPerSecond,
+                figures.cpuUsPerRequest);
 }
 
 } // namespace
@@ -238,20 +168,8 @@ int main(int argc, char *argv[])
         zmq::socket_t dealer(context, zmq::socket_type::dealer);
         dealer.set(zmq::sockopt::linger, 0);
         dealer.connect("tcp://127.0.0.1:" + std::to_string(port));
-        sendRequest(dealer, "login",
-                    document({{"method", "POST"},
-                              {"link", "auth"},
-                              {"client_version", "5.8.0"},
-                              {"data", QVariantMap{{"type", "auth"},
-                                                   {"attributes",
-                                                    QVariantMap{{"login", "admin"},
-                                                                {"password", "rpjda"},
-                                                                {"locale", "en_GB"}}}}}}));
-        const QByteArray login = qUncompress(receiveReply(dealer));
-        if (!login.contains("\"group\":\"admin\"")) {
-            std::fprintf(stderr, "login failed: %s\n", login.constData());
+        if (!loginAsAdmin(dealer))
             return 1;
-        }
         api = measure(dealer, roundTrips, pipelined, window);
     }
 

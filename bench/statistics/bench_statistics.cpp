@@ -1,11 +1,18 @@
 // The statistics store at the size of a real site: a year of minute rows of one meter and a
 // day of minute rows of 5,000 lamps. Reading the meter's year through the readers is timed
-// beside a plain SELECT of the same rows; writing one minute of the 5,000 lamps is timed
-// against the minute it has to fit in.
+// beside a plain SELECT of the same rows; so is the "statistics" request of a server
+// instance for a month of the meter's minute rows (the most one request may ask for), from
+// the request sent to the reply decoded as a client decodes it. Writing one minute of the
+// 5,000 lamps is timed against the minute it has to fit in.
 //
-// Run: bench_statistics [--benchmark_...]; TARVIK_BENCH_DIR names a folder for the database
-// (a temporary one otherwise; the file grows to about 700 MB). With TARVIK_BENCH_REUSE=1 a
-// database that an earlier run left in that folder is read again instead of filled anew.
+// Run: bench_statistics [--benchmark_...]; TARVIK_BENCH_DIR names a folder for the server's
+// data (a temporary one otherwise; the database, in its "db" folder, grows to about 700 MB).
+// With TARVIK_BENCH_REUSE=1 a database that an earlier run left there is read again instead
+// of filled anew.
+#include "../common/benchapiclient.h"
+#include "conversion/jsonapistatistics.h"
+#include "model/jsonapirequest.h"
+#include "model/jsonapiresponse.h"
 #include "storage/statisticsdatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +34,8 @@ namespace {
 constexpr int lampCount = 5000;
 constexpr int minutesPerDay = 1440;
 constexpr int daysPerYear = 365;
+// The longest span of minute rows one request may ask for.
+constexpr int daysPerRequest = 31;
 
 using Data = StatisticsDatabase::Data;
 
@@ -50,12 +59,20 @@ const StatisticsDatabase::BlobSchema lampSchema{{QStringLiteral("power"), Data::
 struct Site
 {
     std::unique_ptr<QTemporaryDir> temporary;
-    QString folder;
+    QString root; // the server instance's data folder
+    QString folder; // the statistics database's, inside it
     std::unique_ptr<StatisticsDatabase> db;
     QUuid meter;
     QDateTime yearFrom;
     QDateTime yearTo;
     qint64 meterRows = 0;
+    // The span of the request: the first whole days of the year.
+    QDateTime monthFrom;
+    QDateTime monthTo;
+    qint64 monthRows = 0;
+    zmq::context_t context;
+    std::unique_ptr<BenchApi::ServerThread> server;
+    std::unique_ptr<zmq::socket_t> dealer;
     // One minute of the lamps; the write benchmark moves it on by a minute per run.
     std::vector<StatisticsDatabase::LogItem> lampMinute;
     QDateTime nextLampMinute;
@@ -171,15 +188,16 @@ void reuse(Site &s)
                  s.lampMinute.size());
 }
 
-void checkRows(benchmark::State &state, qint64 rows)
+void checkRows(benchmark::State &state, qint64 rows, qint64 expected)
 {
     state.counters["rows"] = double(rows);
-    if (rows != site->meterRows)
-        state.SkipWithError("the read did not return the whole year");
+    if (rows != expected)
+        state.SkipWithError("the read did not return the whole span");
 }
 
 // Baseline: the same rows through Qt SQL, the columns read and nothing made of them.
-void plainSelect(benchmark::State &state)
+void plainSelect(benchmark::State &state, const QDateTime &from, const QDateTime &to,
+                 qint64 expected)
 {
     const QString name = QStringLiteral("plain-select");
     {
@@ -204,8 +222,8 @@ void plainSelect(benchmark::State &state)
             query.prepare(QStringLiteral("SELECT time, data FROM Entries WHERE entity_id = :id"
                                          " AND time BETWEEN :from AND :to ORDER BY time"));
             query.bindValue(QStringLiteral(":id"), entityId);
-            query.bindValue(QStringLiteral(":from"), site->yearFrom.toMSecsSinceEpoch());
-            query.bindValue(QStringLiteral(":to"), site->yearTo.toMSecsSinceEpoch());
+            query.bindValue(QStringLiteral(":from"), from.toMSecsSinceEpoch());
+            query.bindValue(QStringLiteral(":to"), to.toMSecsSinceEpoch());
             if (!query.exec())
                 qFatal("plain select failed");
             qint64 rows = 0;
@@ -216,10 +234,50 @@ void plainSelect(benchmark::State &state)
                 ++rows;
             }
             benchmark::DoNotOptimize(sum);
-            checkRows(state, rows);
+            checkRows(state, rows, expected);
         }
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The "statistics" request of a client: sent, answered by the server instance, and the reply
+// decoded into the record the client's models read.
+void statisticsRequest(benchmark::State &state)
+{
+    JsonAPI::Statistics::Request query;
+    query.from = site->monthFrom;
+    query.to = site->monthTo;
+    JsonAPI::Statistics::insertEntity(query.entities, site->meter, meterType);
+    JsonAPI::Request request = JsonAPI::Request::makeGet(QStringLiteral("statistics"),
+                                                         QStringLiteral("minute"));
+    request.query = JsonAPI::Statistics::requestToQuery(query);
+    const QByteArray body = BenchApi::document(request.toVariant().toMap());
+    double replyBytes = 0;
+    for (auto _ : state) {
+        BenchApi::sendRequest(*site->dealer, "statistics", body);
+        const QByteArray reply = qUncompress(BenchApi::receiveReply(*site->dealer));
+        replyBytes = double(reply.size());
+        const JsonAPI::Response response
+                = JsonAPI::Response::fromVariant(QJsonDocument::fromJson(reply).toVariant());
+        if (response.data.empty()) {
+            state.SkipWithError("the request was refused");
+            std::fprintf(stderr, "%s\n", reply.left(2000).constData());
+            break;
+        }
+        const Model::Statistics result = JsonAPI::Statistics::fromVariant(response.data.front());
+        checkRows(state, result.valueCount(), site->monthRows);
+    }
+    state.counters["reply_MB"] = replyBytes / 1e6;
+}
+
+void monthReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Model::Statistics result = site->db->get(QSet<QUuid>{site->meter}, {},
+                                                       site->monthFrom, site->monthTo,
+                                                       StatisticsDatabase::Minute);
+        checkRows(state, result.valueCount(), site->monthRows);
+    }
 }
 
 void setReader(benchmark::State &state)
@@ -228,7 +286,7 @@ void setReader(benchmark::State &state)
         const Model::Statistics result = site->db->get(QSet<QUuid>{site->meter}, {},
                                                        site->yearFrom, site->yearTo,
                                                        StatisticsDatabase::Minute);
-        checkRows(state, result.valueCount());
+        checkRows(state, result.valueCount(), site->meterRows);
     }
 }
 
@@ -237,7 +295,7 @@ void uidReader(benchmark::State &state)
     for (auto _ : state) {
         const Model::Statistics result = site->db->get(site->meter, site->yearFrom, site->yearTo,
                                                        StatisticsDatabase::Minute);
-        checkRows(state, result.valueCount());
+        checkRows(state, result.valueCount(), site->meterRows);
     }
 }
 
@@ -246,7 +304,7 @@ void uidAndTypeReader(benchmark::State &state)
     for (auto _ : state) {
         const Model::Statistics result = site->db->get(site->meter, meterType, site->yearFrom,
                                                        site->yearTo, StatisticsDatabase::Minute);
-        checkRows(state, result.valueCount());
+        checkRows(state, result.valueCount(), site->meterRows);
     }
 }
 
@@ -301,6 +359,16 @@ public:
                 std::printf("  %-36s %8.1f ms  = %.2fx the plain SELECT (goal: at most 2x)\n",
                             reader, ms, ms / plain);
         }
+        const double monthPlain = find("BM_RequestMeterMonth/PlainSelect");
+        std::printf("A month of minute rows (%lld rows, the most one request may ask for) "
+                    "against the plain SELECT of them (%.1f ms):\n",
+                    site->monthRows, monthPlain);
+        for (const char *reader : {"BM_RequestMeterMonth/SetReader",
+                                   "BM_RequestMeterMonth/StatisticsRequest"}) {
+            const double ms = find(reader);
+            if (monthPlain > 0 && ms > 0)
+                std::printf("  %-40s %8.1f ms  = %.2fx\n", reader, ms, ms / monthPlain);
+        }
         const double write = find("BM_WriteMinuteOf5000Lamps");
         if (write > 0)
             std::printf("Writing one minute of %d lamps: %.1f ms = %.2f%% of the minute "
@@ -320,18 +388,37 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
 
     Site s;
-    s.folder = qEnvironmentVariable("TARVIK_BENCH_DIR");
-    if (s.folder.isEmpty()) {
+    s.root = qEnvironmentVariable("TARVIK_BENCH_DIR");
+    if (s.root.isEmpty()) {
         s.temporary = std::make_unique<QTemporaryDir>();
-        s.folder = s.temporary->path();
+        s.root = s.temporary->path();
     }
+    s.folder = QDir(s.root).filePath(QStringLiteral("db"));
+    QDir().mkpath(s.folder);
     site = &s;
     if (qEnvironmentVariableIntValue("TARVIK_BENCH_REUSE") != 0)
         reuse(s);
     else
         fill(s);
+    s.monthFrom = s.yearFrom;
+    s.monthTo = s.yearFrom.addSecs(60LL * (minutesPerDay * daysPerRequest - 1));
+    s.monthRows = qint64(minutesPerDay) * daysPerRequest;
 
-    benchmark::RegisterBenchmark("BM_ReadMeterYear/PlainSelect", plainSelect)
+    // A server instance on the same data, and a client logged in to it.
+    const quint16 port = BenchApi::freePortPair(s.context);
+    s.server = std::make_unique<BenchApi::ServerThread>(s.root, port);
+    s.server->begin();
+    s.dealer = std::make_unique<zmq::socket_t>(s.context, zmq::socket_type::dealer);
+    s.dealer->set(zmq::sockopt::linger, 0);
+    s.dealer->connect("tcp://127.0.0.1:" + std::to_string(port));
+    if (!BenchApi::loginAsAdmin(*s.dealer))
+        return 1;
+
+    benchmark::RegisterBenchmark("BM_ReadMeterYear/PlainSelect",
+                                 [](benchmark::State &state) {
+                                     plainSelect(state, site->yearFrom, site->yearTo,
+                                                 site->meterRows);
+                                 })
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("BM_ReadMeterYear/SetReader", setReader)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -339,12 +426,24 @@ int main(int argc, char *argv[])
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark("BM_ReadMeterYear/UidAndTypeReader", uidAndTypeReader)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    benchmark::RegisterBenchmark("BM_RequestMeterMonth/PlainSelect",
+                                 [](benchmark::State &state) {
+                                     plainSelect(state, site->monthFrom, site->monthTo,
+                                                 site->monthRows);
+                                 })
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark("BM_RequestMeterMonth/SetReader", monthReader)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark("BM_RequestMeterMonth/StatisticsRequest", statisticsRequest)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
     benchmark::RegisterBenchmark("BM_WriteMinuteOf5000Lamps", writeLampMinute)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    s.dealer.reset();
+    s.server.reset();
     s.db.reset();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The client connection of one request.
 struct ApiConnection
 {
@@ -41,4 +43,14 @@ public:
     // The connection of `sessionKey` has closed: its login session ends. Called in the
     // endpoints' thread; thread-safe.
     virtual void connectionClosed(const QByteArray &sessionKey) { Q_UNUSED(sessionKey); }
+    // The reply to a request cheap enough to answer on the endpoints' own thread (no lock
+    // held for long, nothing read but memory, a small reply), or nothing for a request that
+    // goes to the pool. Thread-safe; by default every request goes to the pool.
+    virtual std::optional<ApiReply> handleQuickRequest(const QVariant &message,
+                                                       const ApiConnection &connection)
+    {
+        Q_UNUSED(message);
+        Q_UNUSED(connection);
+        return std::nullopt;
+    }
 };

@@ -157,7 +157,21 @@ JsonAPIDispatcher::Reply JsonAPIDispatcher::handleRequest(const QVariant &messag
 JsonAPIDispatcher::Reply JsonAPIDispatcher::handleRequest(const QVariant &message,
                                                           const ApiConnection &connection)
 {
+    return handleParsed(JsonAPI::Request::fromVariant(message), connection);
+}
+
+std::optional<JsonAPIDispatcher::Reply>
+JsonAPIDispatcher::handleQuickRequest(const QVariant &message, const ApiConnection &connection)
+{
     JsonAPI::Request request = JsonAPI::Request::fromVariant(message);
+    if (request.resource != u"ping"_s)
+        return std::nullopt;
+    return handleParsed(std::move(request), connection);
+}
+
+JsonAPIDispatcher::Reply JsonAPIDispatcher::handleParsed(JsonAPI::Request &&request,
+                                                         const ApiConnection &connection)
+{
     request.clientId = connection.identity;
     const std::optional<AuthController::Session> session = m_auth.getSession(connection.sessionKey);
     if (!session) {

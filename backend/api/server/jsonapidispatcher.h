@@ -74,6 +74,9 @@ public:
 
     Reply handleRequest(const QVariant &message, const ApiConnection &connection) override;
     void connectionClosed(const QByteArray &sessionKey) override;
+    // "ping" alone: its reply is a few bytes and it takes only the session look-up's lock.
+    std::optional<Reply> handleQuickRequest(const QVariant &message,
+                                            const ApiConnection &connection) override;
     // A connection known by its routing identity alone.
     Reply handleRequest(const QVariant &message, const QByteArray &identity);
 
@@ -119,6 +122,7 @@ public:
                      const char *detail = nullptr, const QStringList &detailArguments = {}) const;
 
 private:
+    Reply handleParsed(JsonAPI::Request &&request, const ApiConnection &connection);
     void buildCompatibility();
     // The resource table; defined beside the handlers it names.
     void registerResources();

@@ -25,6 +25,10 @@
 #include "state/backendstate.h"
 
 #include <QJsonDocument>
+#include <QMutex>
+
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -141,195 +145,244 @@ void JsonAPIProvider::connectStateSignals(BackendState &state)
     connect(&state, &BackendState::zoneStatesChanged, this, &JsonAPIProvider::publishZoneStates);
 }
 
-void JsonAPIProvider::publishList(const QString &topic, std::vector<JsonAPI::Entity> entities)
+void JsonAPIProvider::publishList(const QString &topic, EntitiesMaker makeEntities)
 {
-    m_communicator->publish(topic, listDocument(std::move(entities)));
+    m_communicator->publishLazily(topic, [makeEntities = std::move(makeEntities)] {
+        return listDocument(makeEntities());
+    });
 }
 
-void JsonAPIProvider::publishSingle(const QString &topic, const QVariant &entity)
+void JsonAPIProvider::publishSingle(const QString &topic, EntityMaker makeEntity)
 {
-    m_communicator->publish(topic, singleDocument(entity));
+    m_communicator->publishLazily(topic, [makeEntity = std::move(makeEntity)] {
+        return singleDocument(makeEntity());
+    });
 }
 
 void JsonAPIProvider::publishLocalised(const QString &plainTopic, const QString &topicFormat,
-                                       const QString &locale, const QVariant &document)
+                                       const QString &locale, DocumentMaker makeDocument)
 {
+    // Both topics carry one document: whichever needs it first makes it.
+    struct Shared
+    {
+        QMutex mutex;
+        DocumentMaker make;
+        std::optional<QVariant> document;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->make = std::move(makeDocument);
+    const auto make = [shared] {
+        QMutexLocker locker(&shared->mutex);
+        if (!shared->document) {
+            shared->document = shared->make();
+            shared->make = {};
+        }
+        return *shared->document;
+    };
     // Older clients read the Russian texts under the plain topic; the comparison is
     // case-sensitive, as locale names are.
     if (!plainTopic.isEmpty() && locale.left(2) == u"ru"_s)
-        m_communicator->publish(plainTopic, document);
-    m_communicator->publish(topicFormat.arg(locale), document);
+        m_communicator->publishLazily(plainTopic, make);
+    m_communicator->publishLazily(topicFormat.arg(locale), make);
 }
 
-void JsonAPIProvider::storeFullState(const QByteArray &topic, const QVariant &document)
+void JsonAPIProvider::storeFullState(const QByteArray &topic, DocumentMaker makeDocument)
 {
-    m_communicator->publishCached(topic,
-                                  {QJsonDocument::fromVariant(document).toJson(
-                                          QJsonDocument::Indented)});
+    m_communicator->publishCachedLazily(topic, [makeDocument = std::move(makeDocument)] {
+        return QList<QByteArray>{
+                QJsonDocument::fromVariant(makeDocument()).toJson(QJsonDocument::Indented)};
+    });
 }
 
 void JsonAPIProvider::setDeviceStatesCache(const QHash<QUuid, Model::DeviceState> &states)
 {
-    storeFullState(deviceStatesTopic, listDocument(entitiesOf(states, JsonAPI::DeviceState::toVariant)));
+    storeFullState(deviceStatesTopic, [states] {
+        return listDocument(entitiesOf(states, JsonAPI::DeviceState::toVariant));
+    });
 }
 
 void JsonAPIProvider::publishDeviceStates(const std::vector<Model::DeviceState> &states)
 {
-    publishList(u"device_states"_s, entitiesOf(states, JsonAPI::DeviceState::toVariant));
+    publishList(u"device_states"_s,
+                [states] { return entitiesOf(states, JsonAPI::DeviceState::toVariant); });
 }
 
 void JsonAPIProvider::publishButtonStates(const QHash<QUuid, Model::ButtonState> &states)
 {
-    publishList(u"button_states"_s, entitiesOf(states, JsonAPI::ButtonState::toVariant));
+    publishList(u"button_states"_s,
+                [states] { return entitiesOf(states, JsonAPI::ButtonState::toVariant); });
 }
 
 void JsonAPIProvider::publishDeviceModes(const QHash<QUuid, Model::DeviceMode> &modes)
 {
-    publishList(u"device_modes"_s, entitiesOf(modes, JsonAPI::DeviceMode::toVariant));
+    publishList(u"device_modes"_s,
+                [modes] { return entitiesOf(modes, JsonAPI::DeviceMode::toVariant); });
 }
 
 void JsonAPIProvider::publishDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types,
                                          const QString &locale)
 {
-    publishLocalised(u"device_types"_s, u"device_types/%1"_s, locale,
-                     listDocument(entitiesOf(types, JsonAPI::DeviceTypeInfo::toVariant)));
+    publishLocalised(u"device_types"_s, u"device_types/%1"_s, locale, [types] {
+        return listDocument(entitiesOf(types, JsonAPI::DeviceTypeInfo::toVariant));
+    });
 }
 
 void JsonAPIProvider::publishSettings(const Model::Settings &settings)
 {
-    publishSingle(u"settings"_s, JsonAPI::Settings::toVariant(settings));
+    publishSingle(u"settings"_s, [settings] { return JsonAPI::Settings::toVariant(settings); });
 }
 
 void JsonAPIProvider::publishBlueprints(const QHash<QUuid, Model::ActionBlueprint> &blueprints,
                                         const QString &locale)
 {
-    publishLocalised({}, u"blueprints/%1"_s, locale,
-                     listDocument(entitiesOf(blueprints,
-                                             currentFormat(&JsonAPI::ActionBlueprint::toVariant))));
+    publishLocalised({}, u"blueprints/%1"_s, locale, [blueprints] {
+        return listDocument(
+                entitiesOf(blueprints, currentFormat(&JsonAPI::ActionBlueprint::toVariant)));
+    });
 }
 
 void JsonAPIProvider::publishActionNodes(const std::vector<Model::NodeDescription> &nodes,
                                          const QString &locale)
 {
-    publishLocalised({}, u"action_nodes/%1"_s, locale,
-                     listDocument(entitiesOf(nodes, JsonAPI::NodeDescription::toVariant)));
+    publishLocalised({}, u"action_nodes/%1"_s, locale, [nodes] {
+        return listDocument(entitiesOf(nodes, JsonAPI::NodeDescription::toVariant));
+    });
 }
 
 void JsonAPIProvider::publishShopParts(const QHash<QUuid, Model::ShopPart> &parts)
 {
-    publishList(u"shop_parts"_s, entitiesOf(parts, JsonAPI::ShopPart::toVariant));
+    publishList(u"shop_parts"_s,
+                [parts] { return entitiesOf(parts, JsonAPI::ShopPart::toVariant); });
 }
 
 void JsonAPIProvider::publishZones(const QHash<QUuid, Model::Zone> &zones)
 {
-    publishList(u"zones"_s, entitiesOf(zones, JsonAPI::Zone::toVariant));
+    publishList(u"zones"_s, [zones] { return entitiesOf(zones, JsonAPI::Zone::toVariant); });
 }
 
 void JsonAPIProvider::publishButtons(const QHash<QUuid, Model::Button> &buttons)
 {
-    publishList(u"buttons"_s, entitiesOf(buttons, JsonAPI::Button::toVariant));
+    publishList(u"buttons"_s,
+                [buttons] { return entitiesOf(buttons, JsonAPI::Button::toVariant); });
 }
 
 void JsonAPIProvider::publishIndicators(const QHash<QUuid, Model::Indicator> &indicators)
 {
-    publishList(u"indicators"_s, entitiesOf(indicators, JsonAPI::Indicator::toVariant));
+    publishList(u"indicators"_s,
+                [indicators] { return entitiesOf(indicators, JsonAPI::Indicator::toVariant); });
 }
 
 void JsonAPIProvider::publishIndicatorStates(const QHash<QUuid, Model::IndicatorState> &states)
 {
-    publishList(u"indicator_states"_s, entitiesOf(states, JsonAPI::IndicatorState::toVariant));
+    publishList(u"indicator_states"_s,
+                [states] { return entitiesOf(states, JsonAPI::IndicatorState::toVariant); });
 }
 
 void JsonAPIProvider::publishDevices(const QHash<QUuid, Model::DeviceDescriptor> &devices)
 {
     // Subscribers see what readers of "devices" see: password parameters masked.
-    EndDevicesController &controller = m_dispatcher->state().endDevicesController();
-    publishList(u"devices"_s, entitiesOf(devices, [&controller](const Model::DeviceDescriptor &device) {
-                    return DeviceResources::deviceEntity(controller, device);
-                }));
+    EndDevicesController *controller = &m_dispatcher->state().endDevicesController();
+    publishList(u"devices"_s, [devices, controller] {
+        return entitiesOf(devices, [controller](const Model::DeviceDescriptor &device) {
+            return DeviceResources::deviceEntity(*controller, device);
+        });
+    });
 }
 
 void JsonAPIProvider::publishSchedules(const std::vector<Model::ScheduleDay> &days)
 {
-    publishList(u"schedules"_s, entitiesOf(days, JsonAPI::ScheduleDay::toVariant));
+    publishList(u"schedules"_s,
+                [days] { return entitiesOf(days, JsonAPI::ScheduleDay::toVariant); });
 }
 
 void JsonAPIProvider::publishImageItems(const std::vector<Model::ImageItem> &items)
 {
-    publishList(u"image_items"_s, entitiesOf(items, JsonAPI::ImageItem::toVariant));
+    publishList(u"image_items"_s,
+                [items] { return entitiesOf(items, JsonAPI::ImageItem::toVariant); });
 }
 
 void JsonAPIProvider::publishView3DBundle(const Model::View3DBundle &bundle)
 {
-    publishSingle(u"view_3d_bundle"_s, JsonAPI::View3DBundle::toVariant(bundle));
+    publishSingle(u"view_3d_bundle"_s,
+                  [bundle] { return JsonAPI::View3DBundle::toVariant(bundle); });
 }
 
 void JsonAPIProvider::publishPowerOnStatistics(
         const QHash<QUuid, Model::DevicePowerOnInfo> &infos)
 {
     publishList(u"power_on_statistics"_s,
-                entitiesOf(infos, JsonAPI::DevicePowerOnInfo::toVariant));
+                [infos] { return entitiesOf(infos, JsonAPI::DevicePowerOnInfo::toVariant); });
 }
 
 void JsonAPIProvider::publishView3DCameraPoints(
         const QHash<QUuid, Model::View3DCameraPoint> &points)
 {
     publishList(u"view_3d_camera_points"_s,
-                entitiesOf(points, JsonAPI::View3DCameraPoint::toVariant));
+                [points] { return entitiesOf(points, JsonAPI::View3DCameraPoint::toVariant); });
 }
 
 void JsonAPIProvider::setFaultsCache(const QHash<QUuid, Model::Fault> &faults)
 {
-    storeFullState(faultsTopic,
-                   singleDocument(JsonAPI::Fault::faultsToVariant(faults.cbegin(), faults.cend())));
+    storeFullState(faultsTopic, [faults] {
+        return singleDocument(JsonAPI::Fault::faultsToVariant(faults.cbegin(), faults.cend()));
+    });
 }
 
 void JsonAPIProvider::publishFaults(const std::vector<Model::Fault> &faults)
 {
-    publishSingle(u"faults"_s, JsonAPI::Fault::faultsToVariant(faults.cbegin(), faults.cend()));
+    publishSingle(u"faults"_s, [faults] {
+        return JsonAPI::Fault::faultsToVariant(faults.cbegin(), faults.cend());
+    });
 }
 
 void JsonAPIProvider::publishFaultCodes(const QHash<int, QString> &codes, const QString &locale)
 {
-    publishLocalised(u"fault_codes"_s, u"fault_codes/%1"_s, locale,
-                     singleDocument(JsonAPI::Fault::codesToVariant(codes)));
+    publishLocalised(u"fault_codes"_s, u"fault_codes/%1"_s, locale, [codes] {
+        return singleDocument(JsonAPI::Fault::codesToVariant(codes));
+    });
 }
 
 void JsonAPIProvider::setRouterDeviceStatesCache(const QHash<QUuid, Model::DeviceState> &states)
 {
-    storeFullState(routerDeviceStatesTopic,
-                   listDocument(entitiesOf(states, JsonAPI::DeviceState::toVariant)));
+    storeFullState(routerDeviceStatesTopic, [states] {
+        return listDocument(entitiesOf(states, JsonAPI::DeviceState::toVariant));
+    });
 }
 
 void JsonAPIProvider::publishRouterDeviceStates(const std::vector<Model::DeviceState> &states)
 {
-    publishList(u"router_device_states"_s, entitiesOf(states, JsonAPI::DeviceState::toVariant));
+    publishList(u"router_device_states"_s,
+                [states] { return entitiesOf(states, JsonAPI::DeviceState::toVariant); });
 }
 
 void JsonAPIProvider::publishRouterDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types,
                                                const QString &locale)
 {
-    publishLocalised({}, u"router_device_types/%1"_s, locale,
-                     listDocument(entitiesOf(types, JsonAPI::DeviceTypeInfo::toVariant)));
+    publishLocalised({}, u"router_device_types/%1"_s, locale, [types] {
+        return listDocument(entitiesOf(types, JsonAPI::DeviceTypeInfo::toVariant));
+    });
 }
 
 void JsonAPIProvider::publishRouterDevices(const QHash<QUuid, Model::DeviceDescriptor> &devices)
 {
-    HostDevicesController &controller = m_dispatcher->state().hostDevicesController();
-    publishList(u"router_devices"_s,
-                entitiesOf(devices, [&controller](const Model::DeviceDescriptor &device) {
-                    return DeviceResources::deviceEntity(controller, device);
-                }));
+    HostDevicesController *controller = &m_dispatcher->state().hostDevicesController();
+    publishList(u"router_devices"_s, [devices, controller] {
+        return entitiesOf(devices, [controller](const Model::DeviceDescriptor &device) {
+            return DeviceResources::deviceEntity(*controller, device);
+        });
+    });
 }
 
 void JsonAPIProvider::publishActiveActions(const std::vector<Model::ActiveAction> &actions)
 {
-    publishList(u"active_actions"_s, entitiesOf(actions, JsonAPI::ActiveAction::toVariant));
+    publishList(u"active_actions"_s,
+                [actions] { return entitiesOf(actions, JsonAPI::ActiveAction::toVariant); });
 }
 
 void JsonAPIProvider::publishZoneStates(const QHash<QUuid, Model::ZoneState> &states)
 {
-    publishList(u"zone_states"_s, entitiesOf(states, JsonAPI::ZoneState::toVariant));
+    publishList(u"zone_states"_s,
+                [states] { return entitiesOf(states, JsonAPI::ZoneState::toVariant); });
 }
 
 ApiProviderFactory jsonApiProviderFactory(const JsonMqSettings &settings, CommandRunner *commands)

@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,14 +91,19 @@ public slots:
 
 private:
     void connectStateSignals(BackendState &state);
+    // Documents are made only when a subscriber is there to get them (see
+    // `JsonMqCommunicator::publishLazily`): the makers hold copies of the records.
+    using EntitiesMaker = std::function<std::vector<JsonAPI::Entity>()>;
+    using EntityMaker = std::function<QVariant()>;
+    using DocumentMaker = std::function<QVariant()>;
     // The document of a list of entities, or of one entity (null data for an invalid one).
-    void publishList(const QString &topic, std::vector<JsonAPI::Entity> entities);
-    void publishSingle(const QString &topic, const QVariant &entity);
+    void publishList(const QString &topic, EntitiesMaker makeEntities);
+    void publishSingle(const QString &topic, EntityMaker makeEntity);
     // Under the plain topic, when there is one, for a locale beginning "ru"; then under the
     // format filled with the locale.
     void publishLocalised(const QString &plainTopic, const QString &topicFormat,
-                          const QString &locale, const QVariant &document);
-    void storeFullState(const QByteArray &topic, const QVariant &document);
+                          const QString &locale, DocumentMaker makeDocument);
+    void storeFullState(const QByteArray &topic, DocumentMaker makeDocument);
 
     std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
     std::unique_ptr<JsonMqCommunicator> m_communicator;

@@ -26,6 +26,9 @@ constexpr qint64 malformedLogIntervalMs = 60'000;
 constexpr qsizetype malformedPeersKept = 1024;
 // Subscriptions are topic names: nothing near this long.
 constexpr qint64 maxSubscriptionBytes = 64 * 1024;
+// Plain JSON bodies up to this size are read on the communicator's thread to find the quick
+// requests among them; reading one costs a few microseconds. Larger ones go to the pool.
+constexpr qsizetype maxQuickBodyBytes = 1024;
 
 QByteArray serialBytes(quint64 serial)
 {
@@ -78,6 +81,10 @@ void JsonMqCommunicator::setupSockets()
     m_context = std::move(context);
     m_connections.clear();
     m_identityByFd.clear();
+    {
+        QMutexLocker locker(&m_updateMutex);
+        m_subscriptions.clear(); // the new socket starts without subscribers
+    }
     m_requestBound = false;
     m_updateBound = false;
 
@@ -276,7 +283,37 @@ void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
         }
     }
 
-    queueRequest({frames, delimiter, connectionOf(frames.first(), origin), peer});
+    PendingRequest request{frames, delimiter, connectionOf(frames.first(), origin), peer, {}};
+    if (!answerQuickly(request))
+        queueRequest(std::move(request));
+}
+
+bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
+{
+    const MessageHeader header
+            = *MessageHeader::fromByteArray(request.frames[request.delimiter + 1]);
+    const QByteArray &body = request.frames[request.delimiter + 2];
+    if (!header.isJson() || header.isCompressed() || body.size() > maxQuickBodyBytes)
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    std::optional<ApiReply> reply;
+    if (error.error != QJsonParseError::NoError) {
+        reply = ApiReply{ApiReply::JsonDocument,
+                         JsonAPI::Response::error(u"parsing_error"_s, error.errorString()).toJson()};
+    } else {
+        request.message = document.toVariant();
+        reply = m_handler->handleQuickRequest(request.message, request.connection);
+        if (!reply)
+            return false; // read once: the pool takes the parsed body
+    }
+    // Quick replies often repeat ("ping" within one second): the last one is compressed once.
+    if (reply->kind == ApiReply::JsonDocument && reply->bytes != m_lastQuickReply) {
+        m_lastQuickReply = reply->bytes;
+        m_lastQuickCompressed = QCompressFormat::compress(reply->bytes, 1);
+    }
+    postReply(replyFrames(request, header.payload, reply, m_lastQuickCompressed));
+    return true;
 }
 
 void JsonMqCommunicator::queueRequest(PendingRequest &&request)
@@ -304,7 +341,7 @@ void JsonMqCommunicator::drainRequests()
         m_inbox.pop_front();
         --m_freeDrainers;
         locker.unlock();
-        processRequest(request.frames, request.delimiter, request.connection, request.peer);
+        processRequest(request);
         locker.relock();
         ++m_freeDrainers;
     }
@@ -312,16 +349,20 @@ void JsonMqCommunicator::drainRequests()
     --m_drainers;
 }
 
-void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
-                                        const ApiConnection &connection, const QByteArray &peer)
+void JsonMqCommunicator::processRequest(const PendingRequest &request)
 {
+    const zmqqt::Frames &frames = request.frames;
+    const qsizetype delimiter = request.delimiter;
+    const ApiConnection &connection = request.connection;
     const MessageHeader header = *MessageHeader::fromByteArray(frames[delimiter + 1]);
-    QByteArray payload = frames[delimiter + 2];
-    if (header.isCompressed())
-        payload = qUncompress(payload);
 
     std::optional<ApiReply> reply;
-    if (header.isJson()) {
+    if (request.message.isValid()) {
+        reply = m_handler->handleRequest(request.message, connection);
+    } else if (header.isJson()) {
+        QByteArray payload = frames[delimiter + 2];
+        if (header.isCompressed())
+            payload = qUncompress(payload);
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
         if (error.error != QJsonParseError::NoError) {
@@ -332,10 +373,13 @@ void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype d
             reply = m_handler->handleRequest(document.toVariant(), connection);
         }
     } else if (header.isKeyValue()) {
+        QByteArray payload = frames[delimiter + 2];
+        if (header.isCompressed())
+            payload = qUncompress(payload);
         bool complete = true;
         const KeyValueMessage message = KeyValueMessage::fromByteArray(payload, &complete);
         if (!complete)
-            warnAboutPeer(peer, "A key/value API message was cut short, from",
+            warnAboutPeer(request.peer, "A key/value API message was cut short, from",
                           "what was read before the end is used");
         if (const KeyValueMessage::Pair *topic = message.find("topic")) {
             JsonAPI::Entity entity(u"binary_wrapper"_s, QString());
@@ -346,26 +390,39 @@ void JsonMqCommunicator::processRequest(const zmqqt::Frames &frames, qsizetype d
             reply = m_handler->handleRequest(request.toVariant(), connection);
         }
     }
+    postReply(replyFrames(request, header.payload, reply));
+}
 
-    zmqqt::Frames out = frames.first(delimiter + 1);
+zmqqt::Frames JsonMqCommunicator::replyFrames(const PendingRequest &request,
+                                              const QByteArray &headerPayload,
+                                              const std::optional<ApiReply> &reply,
+                                              const QByteArray &compressed)
+{
+    zmqqt::Frames out = request.frames.first(request.delimiter + 1);
     if (reply) {
         if (reply->kind == ApiReply::KeyValue) {
-            out.append(MessageHeader(MessageHeader::KeyValue, header.payload).toByteArray());
+            out.append(MessageHeader(MessageHeader::KeyValue, headerPayload).toByteArray());
             out.append(reply->bytes);
         } else {
             out.append(MessageHeader(MessageHeader::Json | MessageHeader::Compressed,
-                                     header.payload)
+                                     headerPayload)
                                .toByteArray());
-            out.append(QCompressFormat::compress(reply->bytes, 1));
+            out.append(compressed.isNull() ? QCompressFormat::compress(reply->bytes, 1)
+                                           : compressed);
         }
     }
+    return out;
+}
+
+void JsonMqCommunicator::postReply(zmqqt::Frames &&frames)
+{
     // Replies finished while the communicator's thread is busy go out together with one
-    // wake-up of that thread.
+    // wake-up of that thread; so do the quick ones it answers itself in one pass.
     bool wake = false;
     {
         QMutexLocker locker(&m_outboxMutex);
         wake = m_outbox.isEmpty();
-        m_outbox.append(std::move(out));
+        m_outbox.append(std::move(frames));
     }
     if (wake)
         QMetaObject::invokeMethod(this, &JsonMqCommunicator::sendReplies, Qt::QueuedConnection);
@@ -423,17 +480,62 @@ void JsonMqCommunicator::publish(const QString &topic, const QVariant &document)
     {
         QMutexLocker locker(&m_updateMutex);
         if (!m_cachedTopics.contains(topicBytes))
-            m_replay.insert(topicBytes, frames);
+            storeReplayLocked(topicBytes, {frames, {}});
     }
     QMetaObject::invokeMethod(
             this, [this, frames] { sendUpdate(frames); }, Qt::AutoConnection);
+}
+
+void JsonMqCommunicator::publishLazily(const QString &topic, DocumentMaker make)
+{
+    const QByteArray topicBytes = topic.toUtf8();
+    {
+        QMutexLocker locker(&m_updateMutex);
+        if (!hasSubscriberLocked(topicBytes)) {
+            // Nobody would get the update now; whoever subscribes first gets it made.
+            if (!m_cachedTopics.contains(topicBytes)) {
+                storeReplayLocked(topicBytes, {{}, [this, topicBytes, make = std::move(make)] {
+                                                   return updateFrames(
+                                                           topicBytes,
+                                                           {QJsonDocument::fromVariant(make())
+                                                                    .toJson(QJsonDocument::Indented)});
+                                               }});
+            }
+            return;
+        }
+    }
+    publish(topic, make());
 }
 
 void JsonMqCommunicator::publishCached(const QByteArray &topic, const QList<QByteArray> &payloads)
 {
     const zmqqt::Frames frames = updateFrames(topic, payloads);
     QMutexLocker locker(&m_updateMutex);
-    m_replay.insert(topic, frames);
+    storeReplayLocked(topic, {frames, {}});
+}
+
+void JsonMqCommunicator::publishCachedLazily(const QByteArray &topic, PayloadsMaker make)
+{
+    QMutexLocker locker(&m_updateMutex);
+    storeReplayLocked(topic, {{}, [this, topic, make = std::move(make)] {
+                                  return updateFrames(topic, make());
+                              }});
+}
+
+bool JsonMqCommunicator::hasSubscriberLocked(const QByteArray &topic) const
+{
+    // Subscriptions are prefixes of the topics they receive.
+    for (const QByteArray &prefix : m_subscriptions) {
+        if (topic.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+void JsonMqCommunicator::storeReplayLocked(const QByteArray &topic, Replay &&replay)
+{
+    replay.generation = ++m_replayGeneration;
+    m_replay.insert(topic, std::move(replay));
 }
 
 void JsonMqCommunicator::addCachedTopic(const QByteArray &topic, bool remove)
@@ -454,14 +556,31 @@ void JsonMqCommunicator::sendUpdate(const zmqqt::Frames &frames)
 
 void JsonMqCommunicator::onSubscription(const zmqqt::Frames &frames)
 {
-    if (frames.size() != 1 || frames.first().isEmpty() || frames.first().at(0) == 0)
+    if (frames.size() != 1 || frames.first().isEmpty())
         return;
     const QByteArray topic = frames.first().mid(1);
-    zmqqt::Frames replay;
+    const bool subscribe = frames.first().at(0) != 0;
+    Replay replay;
     {
         QMutexLocker locker(&m_updateMutex);
+        if (!subscribe) {
+            m_subscriptions.remove(topic);
+            return;
+        }
+        m_subscriptions.insert(topic);
         replay = m_replay.value(topic);
     }
-    if (!replay.isEmpty())
-        sendUpdate(replay);
+    if (replay.frames.isEmpty() && replay.make) {
+        // The first subscriber since the topic last changed: its document is made now, and
+        // kept for the next ones unless a newer one came meanwhile.
+        replay.frames = replay.make();
+        QMutexLocker locker(&m_updateMutex);
+        const auto stored = m_replay.find(topic);
+        if (stored != m_replay.end() && stored->generation == replay.generation) {
+            stored->frames = replay.frames;
+            stored->make = {};
+        }
+    }
+    if (!replay.frames.isEmpty())
+        sendUpdate(replay.frames);
 }

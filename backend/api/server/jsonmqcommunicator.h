@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,8 +75,17 @@ public:
     // Sends the document to the topic's subscribers and keeps it for later subscribers
     // (unless the topic's replay comes from `publishCached`).
     void publish(const QString &topic, const QVariant &document);
+    // As `publish`, but the document is made only when someone is there to get it: at once
+    // while the topic has a subscriber, otherwise when its first subscriber comes (a later
+    // call replaces a document not yet made). `make` runs on the communicator's thread or the
+    // caller's and must not rely on either.
+    using DocumentMaker = std::function<QVariant()>;
+    void publishLazily(const QString &topic, DocumentMaker make);
     // The message a later subscriber of the topic gets: one payload frame per JSON text.
     void publishCached(const QByteArray &topic, const QList<QByteArray> &payloads);
+    // As `publishCached`, with the texts made when the first subscriber comes.
+    using PayloadsMaker = std::function<QList<QByteArray>()>;
+    void publishCachedLazily(const QByteArray &topic, PayloadsMaker make);
     // Called before publishing starts.
     void addCachedTopic(const QByteArray &topic, bool remove = false);
 
@@ -111,12 +121,23 @@ private:
         qsizetype delimiter = 0;
         ApiConnection connection;
         QByteArray peer; // as the warnings name it
+        // The parsed body when the communicator's thread read it already; invalid otherwise.
+        QVariant message;
     };
 
+    // Small JSON requests are read on the communicator's thread, and those the handler calls
+    // quick are answered there; true when the request was answered.
+    bool answerQuickly(PendingRequest &request);
     void queueRequest(PendingRequest &&request);
     void drainRequests();
-    void processRequest(const zmqqt::Frames &frames, qsizetype delimiter,
-                        const ApiConnection &connection, const QByteArray &peer);
+    void processRequest(const PendingRequest &request);
+    // The reply frames: the routing frames, then header and body unless there is no reply.
+    // `compressed` is the JSON body's compressed form when the caller has it already.
+    static zmqqt::Frames replyFrames(const PendingRequest &request,
+                                     const QByteArray &headerPayload,
+                                     const std::optional<ApiReply> &reply,
+                                     const QByteArray &compressed = {});
+    void postReply(zmqqt::Frames &&frames);
     void sendReplies();
     void sendUpdate(const zmqqt::Frames &frames);
     void handleSendResult(const zmqqt::SendResult &result, const char *what);
@@ -153,6 +174,9 @@ private:
     };
     QMutex m_warningsMutex;
     QHash<QByteArray, PeerWarnings> m_peerWarnings;
+    // Communicator's thread only: the last quick reply and its compressed form.
+    QByteArray m_lastQuickReply;
+    QByteArray m_lastQuickCompressed;
     qint64 m_sendFailureLogged = 0;
 
     // Requests read and not yet taken up by a pool task. A task takes one request after
@@ -167,10 +191,24 @@ private:
     QMutex m_outboxMutex;
     QList<zmqqt::Frames> m_outbox;
 
-    // Guards the replay store and the cached-topic set.
+    // What a topic's next subscriber gets: frames already made, or the maker of them.
+    struct Replay
+    {
+        zmqqt::Frames frames;
+        std::function<zmqqt::Frames()> make;
+        quint64 generation = 0;
+    };
+    bool hasSubscriberLocked(const QByteArray &topic) const;
+    void storeReplayLocked(const QByteArray &topic, Replay &&replay);
+
+    // Guards the replay store, the cached-topic set and the subscriptions.
     QMutex m_updateMutex;
-    QHash<QByteArray, zmqqt::Frames> m_replay;
+    QHash<QByteArray, Replay> m_replay;
+    quint64 m_replayGeneration = 0;
     QSet<QByteArray> m_cachedTopics;
+    // The topic prefixes somebody subscribes to; libzmq reports a prefix's unsubscription
+    // only when its last subscriber has gone (also by disconnecting).
+    QSet<QByteArray> m_subscriptions;
 
     // Last, so that it is drained first: running requests still reach everything above.
     QThreadPool m_pool;

@@ -17,7 +17,39 @@
 #include "api/resources/view3dresources.h"
 #include "api/resources/zoneresources.h"
 
+#include <QMutex>
+
+#include <limits>
+#include <memory>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A reply that names nothing but the clock's second, made once per second: "ping" is asked
+// for often, and its local time text alone costs more than the rest of the request.
+class PerSecondReply
+{
+public:
+    template<typename Make>
+    JsonAPIDispatcher::Reply get(const Clock &clock, Make make)
+    {
+        const qint64 second = clock.msecsSinceEpoch() / 1000;
+        QMutexLocker locker(&m_mutex);
+        if (second != m_second) {
+            m_reply = make();
+            m_second = second;
+        }
+        return m_reply;
+    }
+
+private:
+    QMutex m_mutex;
+    qint64 m_second = std::numeric_limits<qint64>::min();
+    JsonAPIDispatcher::Reply m_reply;
+};
+
+} // namespace
 
 void JsonAPIDispatcher::registerResources()
 {
@@ -38,8 +70,9 @@ void JsonAPIDispatcher::registerResources()
                                  const ApiConnection &connection) {
         return AuthResources::login(*this, request, connection);
     };
-    const Handler ping = [this](const JsonAPI::Request &, const ApiConnection &) {
-        return AuthResources::ping(*this);
+    const auto pingReplies = std::make_shared<PerSecondReply>();
+    const Handler ping = [this, pingReplies](const JsonAPI::Request &, const ApiConnection &) {
+        return pingReplies->get(m_clock, [this] { return AuthResources::ping(*this); });
     };
 
     add(u"auth"_s, Resource().setPost(everyone, u"4.2.0"_s, login));

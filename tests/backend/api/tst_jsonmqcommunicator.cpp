@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtEndian>
 
 using namespace ApiTest;
@@ -48,6 +49,36 @@ public:
     QMutex mutex;
     QVariantList messages;
     QList<ApiConnection> connections;
+};
+
+// Holds a request for "slow" until released; with `quickPing`, answers "ping" on the
+// communicator's thread and records that thread.
+class SlowHandler : public RecordingHandler
+{
+public:
+    explicit SlowHandler(bool quickPing = false)
+        : quickPing(quickPing)
+    { }
+
+    ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) override
+    {
+        if (message.toMap().value("link") == "slow")
+            release.acquire();
+        return RecordingHandler::handleRequest(message, connection);
+    }
+
+    std::optional<ApiReply> handleQuickRequest(const QVariant &message,
+                                               const ApiConnection &connection) override
+    {
+        if (!quickPing || message.toMap().value("link") != "ping")
+            return std::nullopt;
+        quickThreads.append(QThread::currentThread());
+        return RecordingHandler::handleRequest(message, connection);
+    }
+
+    const bool quickPing;
+    QSemaphore release;
+    QList<QThread *> quickThreads; // the communicator's thread only
 };
 
 QStringList warnings;
@@ -108,8 +139,10 @@ private slots:
     void newConnectionGetsNewSessionKey();
     void pipelinedRequestsAllAnswered();
     void slowRequestHoldsNoOtherBack();
+    void quickRequestsSkipTheBusyPool();
     void subscriberGetsLastMessage();
     void cachedTopicReplaysItsOwnMessage();
+    void documentsMadeOnlyForSubscribers();
 
 private:
     zmq::context_t m_context;
@@ -308,18 +341,7 @@ void TestJsonMqCommunicator::pipelinedRequestsAllAnswered()
 void TestJsonMqCommunicator::slowRequestHoldsNoOtherBack()
 {
     // A request that takes long keeps one pool thread; the next one takes another.
-    class Slow : public RecordingHandler
-    {
-    public:
-        ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) override
-        {
-            if (message.toMap().value("link") == "slow")
-                release.acquire();
-            return RecordingHandler::handleRequest(message, connection);
-        }
-
-        QSemaphore release;
-    } handler;
+    SlowHandler handler;
     const quint16 port = freePortPair();
     JsonMqCommunicator::Settings settings;
     settings.requestThreads = 2;
@@ -335,6 +357,38 @@ void TestJsonMqCommunicator::slowRequestHoldsNoOtherBack()
     QVERIFY(!slow.receive(0));
     handler.release.release();
     QVERIFY(receiveSoon(slow));
+}
+
+void TestJsonMqCommunicator::quickRequestsSkipTheBusyPool()
+{
+    // The only pool thread is held by a slow request; quick ones are answered all the same,
+    // on the communicator's thread, and a small request the pool takes is read only once.
+    SlowHandler handler(true);
+    const quint16 port = freePortPair();
+    JsonMqCommunicator::Settings settings;
+    settings.requestThreads = 1;
+    JsonMqCommunicator communicator(&handler, port, settings);
+    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    Dealer slow(m_context, port);
+    Dealer quick(m_context, port);
+    slow.sendJson(request("GET", "slow"), "s");
+    QTest::qWait(50);
+    for (int i = 0; i < 3; ++i) {
+        quick.sendJson(request("GET", "ping"), QByteArray::number(i));
+        const std::optional<QList<QByteArray>> reply = receiveSoon(quick);
+        QVERIFY(reply);
+        QCOMPARE(MessageHeader::fromByteArray(reply->at(1))->payload, QByteArray::number(i));
+    }
+    QCOMPARE(handler.quickThreads, QList<QThread *>(3, communicator.thread()));
+    // Not quick: it waits for the pool, which gets it as the communicator read it.
+    quick.sendJson(request("GET", "zones"), "z");
+    QTest::qWait(50);
+    QVERIFY(!quick.receive(0));
+    QVERIFY(!slow.receive(0));
+    handler.release.release();
+    QVERIFY(receiveSoon(slow));
+    QVERIFY(receiveSoon(quick));
+    QCOMPARE(handler.lastMessage(), QVariant(request("GET", "zones")));
 }
 
 void TestJsonMqCommunicator::subscriberGetsLastMessage()
@@ -380,6 +434,73 @@ void TestJsonMqCommunicator::cachedTopicReplaysItsOwnMessage()
     QCOMPARE(frames.size(), 5);
     QCOMPARE(qUncompress(frames[3]), "{\"full\":1}");
     QCOMPARE(qUncompress(frames[4]), "{\"full\":2}");
+}
+
+void TestJsonMqCommunicator::documentsMadeOnlyForSubscribers()
+{
+    RecordingHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port);
+    communicator.addCachedTopic("faults");
+    int made = 0;
+    const auto document = [&made](int data) {
+        return [&made, data] {
+            ++made;
+            return QVariant(QVariantMap{{"data", data}});
+        };
+    };
+    int fullMade = 0;
+    communicator.publishCachedLazily("faults", [&fullMade] {
+        ++fullMade;
+        return QList<QByteArray>{"{\"full\":1}"};
+    });
+    communicator.publishLazily("zones", document(1));
+    communicator.publishLazily("zones", document(2));
+    communicator.publishLazily("faults", document(3)); // a change nobody gets
+    QCOMPARE(made, 0);
+    QCOMPARE(fullMade, 0);
+
+    // The first subscriber gets the last document, made then; the next one the same, kept.
+    const auto subscribe = [this, port](const char *topic) {
+        auto subscriber = std::make_unique<zmq::socket_t>(m_context, zmq::socket_type::sub);
+        subscriber->set(zmq::sockopt::linger, 0);
+        subscriber->set(zmq::sockopt::subscribe, topic);
+        subscriber->connect("tcp://127.0.0.1:" + std::to_string(port + 1));
+        return subscriber;
+    };
+    const auto data = [](const QList<QByteArray> &frames) {
+        return frames.size() == 4
+                ? QJsonDocument::fromJson(qUncompress(frames[3])).toVariant().toMap().value("data")
+                : QVariant();
+    };
+    auto first = subscribe("zones");
+    QCOMPARE(data(receiveUpdate(*first)), QVariant(2));
+    QCOMPARE(made, 1);
+    auto second = subscribe("zones");
+    QCOMPARE(data(receiveUpdate(*second)), QVariant(2));
+    // The replay goes to every subscriber of the topic.
+    QCOMPARE(data(receiveUpdate(*first)), QVariant(2));
+    QCOMPARE(made, 1);
+    auto faults = subscribe("faults");
+    const QList<QByteArray> full = receiveUpdate(*faults);
+    QCOMPARE(full.size(), 4);
+    QCOMPARE(qUncompress(full[3]), "{\"full\":1}");
+    QCOMPARE(fullMade, 1);
+
+    // With subscribers there, a document is made and sent at once.
+    communicator.publishLazily("zones", document(4));
+    QCOMPARE(made, 2);
+    QCOMPARE(data(receiveUpdate(*first)), QVariant(4));
+    QCOMPARE(data(receiveUpdate(*second)), QVariant(4));
+
+    // Once the last subscriber of the topic has gone, nothing is made any more.
+    first.reset();
+    second.reset();
+    QTRY_VERIFY([&] {
+        const int before = made;
+        communicator.publishLazily("zones", document(5));
+        return made == before;
+    }());
 }
 
 TARVIK_TEST_MAIN(TestJsonMqCommunicator)

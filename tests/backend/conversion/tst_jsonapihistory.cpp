@@ -73,8 +73,8 @@ void tst_JsonApiHistory::statisticsGolden()
     QCOMPARE(read.items[0].uid, uidA);
     QCOMPARE(read.items[0].schema, QStringList({u"power"_s, u"on"_s}));
     QCOMPARE(read.items[0].values.size(), size_t(2));
-    QCOMPARE(read.items[0].values[0].time, local(10, 0));
-    QCOMPARE(read.items[0].values[0].values, QVariantList({1.5, true}));
+    QCOMPARE(read.items[0].values[0].time(), local(10, 0));
+    QCOMPARE(read.items[0].values[0].valueList(), QVariantList({1.5, true}));
     QCOMPARE(read.items[1].uid, uidB);
     QVERIFY(read.items[1].values.empty());
 
@@ -112,9 +112,9 @@ void tst_JsonApiHistory::statisticsRowsAndMerging()
     QCOMPARE(read.items.size(), size_t(3));
     // Same uid, kind and schema: one series, samples in arrival order, short rows dropped.
     QCOMPARE(read.items[0].values.size(), size_t(2));
-    QCOMPARE(read.items[0].values[0].values, QVariantList({u"text"_s, 2}));
-    QVERIFY(!read.items[0].values[1].time.isValid());
-    QCOMPARE(read.items[0].values[1].values, QVariantList({3}));
+    QCOMPARE(read.items[0].values[0].valueList(), QVariantList({u"text"_s, 2}));
+    QVERIFY(!read.items[0].values[1].time().isValid());
+    QCOMPARE(read.items[0].values[1].valueList(), QVariantList({3}));
     QCOMPARE(read.items[1].schema, QStringList({u"b"_s}));
     QCOMPARE(read.items[2].uid, QUuid());
     QVERIFY(read.items[2].schema.isEmpty());

@@ -1,10 +1,16 @@
+#include "conversion/jsonapistatistics.h"
+#include "model/statistics.h"
+
+#include "jsonapiwire.h"
 #include "tarviktest.h"
 
-#include "model/statistics.h"
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 using Model::Statistics;
 using Sample = Statistics::Sample;
+using JsonApiWire::entity;
+using JsonApiWire::json;
 
 namespace {
 
@@ -27,7 +33,7 @@ QString minutesOf(const Statistics::Item &item)
 {
     QStringList minutes;
     for (const Sample &sample : item.values)
-        minutes << QString::number(t0.secsTo(sample.time) / 60);
+        minutes << QString::number(t0.secsTo(sample.time()) / 60);
     return minutes.join(u',');
 }
 
@@ -205,6 +211,92 @@ private slots:
         QCOMPARE(item.sampleToMap(Sample(t0, values)), map);
     }
 
+    void sampleValuesKeepTheirKinds_data()
+    {
+        QTest::addColumn<QVariant>("given");
+        QTest::addColumn<QVariant>("kept");
+        QTest::addRow("double") << QVariant(1.25) << QVariant(1.25);
+        QTest::addRow("int") << QVariant(-7) << QVariant(-7);
+        QTest::addRow("bool") << QVariant(true) << QVariant(true);
+        // The JSON layer reads whole numbers as 64-bit integers.
+        QTest::addRow("int64 in int range") << QVariant(qint64(5)) << QVariant(5);
+        QTest::addRow("int64 past int range")
+                << QVariant(qint64(1) << 40) << QVariant(qint64(1) << 40);
+        QTest::addRow("text") << QVariant(u"text"_s) << QVariant(u"text"_s);
+        QTest::addRow("null") << QVariant() << QVariant();
+    }
+
+    void sampleValuesKeepTheirKinds()
+    {
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, kept);
+        const Sample sample(t0, {2.5, given, 3});
+        QCOMPARE(sample.valueCount(), 3);
+        const QVariant value = sample.value(1);
+        QCOMPARE(value.metaType(), kept.metaType());
+        QCOMPARE(value, kept);
+        QCOMPARE(sample.valueList(), QVariantList({2.5, kept, 3}));
+        QVERIFY(!sample.value(3).isValid());
+        QVERIFY(!sample.value(-1).isValid());
+        QCOMPARE(sample.time(), t0);
+    }
+
+    void localOffsetsFollowTheLocalZone()
+    {
+        // Every 15 minutes of a leap year, daylight-saving changes included in the
+        // "_berlin" run: the offset a local date-time has, and back from its wall clock.
+        Model::LocalOffsets offsets;
+        Model::LocalOffsets wallOffsets;
+        const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        for (qint64 msecs = start; msecs < start + 366LL * 86'400'000; msecs += 15 * 60'000) {
+            const int expected = QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc();
+            QCOMPARE(offsets.at(msecs), expected);
+            QCOMPARE(wallOffsets.fromLocalWall(msecs + expected * 1000LL), msecs);
+        }
+        // Backwards too: a span found later serves an earlier instant only inside it.
+        const qint64 summer = QDateTime(QDate(2024, 7, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 winter = QDateTime(QDate(2024, 1, 15), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        QCOMPARE(offsets.at(summer), QDateTime::fromMSecsSinceEpoch(summer).offsetFromUtc());
+        QCOMPARE(offsets.at(winter), QDateTime::fromMSecsSinceEpoch(winter).offsetFromUtc());
+    }
+
+    void wireTimesAcrossZoneChanges()
+    {
+        // Every 20 minutes over both of 2024's daylight-saving changes in Berlin (the "_berlin"
+        // run; UTC has none), and over an hour before and after each.
+        std::vector<qint64> instants;
+        for (const QDate day : {QDate(2024, 3, 31), QDate(2024, 10, 27)}) {
+            for (int step = 0; step < 12; ++step) {
+                instants.push_back(QDateTime(day, QTime(23, 0), Qt::UTC)
+                                           .addDays(-1)
+                                           .addSecs(20 * 60 * step)
+                                           .toMSecsSinceEpoch());
+            }
+        }
+        Model::Statistics statistics;
+        for (std::size_t i = 0; i < instants.size(); ++i) {
+            statistics.addSample(lamp, {u"v"_s}, u"T"_s, QDateTime::fromMSecsSinceEpoch(instants[i]),
+                                 {int(i)});
+        }
+        const QJsonObject written = json(JsonAPI::Statistics::toVariant(statistics));
+        const QJsonArray rows = written[u"attributes"_s][u"data"_s][0][u"values"_s].toArray();
+        const Model::Statistics read = JsonAPI::Statistics::fromVariant(entity(written));
+        QCOMPARE(rows.size(), qsizetype(instants.size()));
+        QCOMPARE(read.items.size(), size_t(1));
+        QCOMPARE(read.items[0].values.size(), instants.size());
+        for (std::size_t i = 0; i < instants.size(); ++i) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(instants[i]);
+            // Written as Qt writes the local time; read back in order, the hour that a change
+            // back repeats included, as the same instant at the same offset.
+            QCOMPARE(rows[qsizetype(i)][0].toString(), local.toString(Qt::ISODate));
+            const Model::Statistics::Sample &sample = read.items[0].values[i];
+            QCOMPARE(sample.msecs, instants[i]);
+            QCOMPARE(sample.offsetSeconds, local.offsetFromUtc());
+            QCOMPARE(sample.time().time(), local.time());
+            QCOMPARE(sample.value(0), QVariant(int(i)));
+        }
+    }
+
     void defaultReplyAsVariant()
     {
         const QVariant variant = Statistics::toVariant(Statistics());
@@ -289,8 +381,8 @@ private slots:
         QVERIFY(reply.items[0].type.isEmpty());
         QVERIFY(reply.items[0].schema.isEmpty());
         QCOMPARE(reply.items[0].values.size(), size_t(1));
-        QVERIFY(reply.items[0].values[0].time.isNull());
-        QVERIFY(reply.items[0].values[0].values.isEmpty());
+        QVERIFY(reply.items[0].values[0].time().isNull());
+        QVERIFY(reply.items[0].values[0].values.empty());
     }
 };
 

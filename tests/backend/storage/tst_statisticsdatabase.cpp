@@ -50,7 +50,7 @@ QList<int> minutesOf(const Model::Statistics::Item &series)
 {
     QList<int> minutes;
     for (const auto &sample : series.values)
-        minutes << int(start.secsTo(sample.time) / 60);
+        minutes << int(start.secsTo(sample.time()) / 60);
     return minutes;
 }
 
@@ -58,7 +58,7 @@ QVariantList firstValuesOf(const Model::Statistics::Item &series)
 {
     QVariantList values;
     for (const auto &sample : series.values)
-        values << sample.values.value(0);
+        values << sample.value(0);
     return values;
 }
 
@@ -671,8 +671,8 @@ void tst_StatisticsDatabase::uidReaderGivesOneSeriesPerType()
     QCOMPARE(result.items.size(), size_t(2));
     QCOMPARE(result.items.at(0).type, meterType);
     QCOMPARE(result.items.at(0).schema.size(), 13);
-    QCOMPARE(result.items.at(0).values.front().values.size(), 13);
-    QCOMPARE(result.items.at(0).values.front().values.at(12), QVariant(230.0));
+    QCOMPARE(result.items.at(0).values.front().valueCount(), 13);
+    QCOMPARE(result.items.at(0).values.front().value(12), QVariant(230.0));
     QCOMPARE(result.items.at(1).type, lampType);
     QCOMPARE(firstValuesOf(result.items.at(1)), QVariantList{7});
     for (const auto &item : result.items)
@@ -697,15 +697,33 @@ void tst_StatisticsDatabase::uidAndTypeReader()
 void tst_StatisticsDatabase::samplesAreLocalTimes()
 {
     registerSite();
-    const QDateTime utc = QDateTime(QDate(2025, 7, 1), QTime(10, 30), Qt::UTC);
-    QVERIFY(db->log({{lamp, lampType, lampSchema(), utc, {{"power", 1}}}},
-                    StatisticsDatabase::Minute));
-    const Model::Statistics result
-            = db->get(lamp, lampType, utc, utc, StatisticsDatabase::Minute);
+    // Every half hour across both of a year's daylight-saving changes (in the "_berlin" run;
+    // UTC has none) and a summer day.
+    std::vector<QDateTime> times;
+    for (const QDate day : {QDate(2025, 3, 30), QDate(2025, 7, 1), QDate(2025, 10, 26)}) {
+        for (int halfHour = 0; halfHour < 10; ++halfHour)
+            times.push_back(QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(1800 * halfHour));
+    }
+    std::vector<StatisticsDatabase::LogItem> items;
+    for (const QDateTime &time : times)
+        items.push_back({lamp, lampType, lampSchema(), time, {{"power", 1}}});
+    QVERIFY(db->log(items, StatisticsDatabase::Minute));
+
+    const Model::Statistics result = db->get(lamp, lampType, times.front(), times.back(),
+                                             StatisticsDatabase::Minute);
     QCOMPARE(result.items.size(), size_t(1));
-    const QDateTime time = result.items.front().values.front().time;
-    QCOMPARE(time.timeSpec(), Qt::LocalTime);
-    QCOMPARE(time.toMSecsSinceEpoch(), utc.toMSecsSinceEpoch());
+    const std::vector<Model::Statistics::Sample> &samples = result.items.front().values;
+    QCOMPARE(samples.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        // Shown as the local time of its instant: the local zone's offset and wall clock.
+        const QDateTime time = samples[i].time();
+        const QDateTime local = times[i].toLocalTime();
+        QCOMPARE(time.toMSecsSinceEpoch(), times[i].toMSecsSinceEpoch());
+        QCOMPARE(time.offsetFromUtc(), local.offsetFromUtc());
+        QCOMPARE(time.date(), local.date());
+        QCOMPARE(time.time(), local.time());
+        QCOMPARE(samples[i].value(0), QVariant(1));
+    }
 }
 
 void tst_StatisticsDatabase::readersDoNotWaitForAnOpenWrite()

@@ -68,7 +68,7 @@ QList<QVariantList> layout(const SqliteFile &file)
 QList<double> valuesOf(const Model::Statistics::Sample &sample)
 {
     QList<double> values;
-    for (const QVariant &value : sample.values)
+    for (const QVariant &value : sample.valueList())
         values << value.toDouble();
     return values;
 }
@@ -382,9 +382,9 @@ void tst_StatisticsUpgrade::perKindTablesAreConverted()
     // its zone's series.
     const auto zoneLamps = series(zone1, lampType, StatisticsDatabase::Minute);
     QCOMPARE(zoneLamps.values.size(), size_t(2));
-    QCOMPARE(zoneLamps.values.at(0).time, t0.addSecs(60));
-    QVERIFY(zoneLamps.values.at(0).values == QVariantList{10}
-            || zoneLamps.values.at(0).values == QVariantList{20});
+    QCOMPARE(zoneLamps.values.at(0).time(), t0.addSecs(60));
+    QVERIFY(zoneLamps.values.at(0).valueList() == QVariantList{10}
+            || zoneLamps.values.at(0).valueList() == QVariantList{20});
     QCOMPARE(zoneLamps.values.at(1), Model::Statistics::Sample(t0.addSecs(120), {30}));
     QCOMPARE(series(lamp1, lampType, StatisticsDatabase::Minute).values, zoneLamps.values);
     QCOMPARE(series(lamp1, lampType, StatisticsDatabase::Hourly).values,
@@ -418,7 +418,7 @@ void tst_StatisticsUpgrade::perKindTablesAreConverted()
     QCOMPARE(valuesOf(meterHourly.values.front()), hourlyReadings);
     const auto meterMinute = series(meter, meterType, StatisticsDatabase::Minute);
     QCOMPARE(meterMinute.values.size(), size_t(1));
-    QCOMPARE(meterMinute.values.front().time, t0.addSecs(420));
+    QCOMPARE(meterMinute.values.front().time(), t0.addSecs(420));
     QCOMPARE(valuesOf(meterMinute.values.front()), minuteReadings);
 
     // The collector finds the converted series under the kinds' schemas.
@@ -463,7 +463,7 @@ void tst_StatisticsUpgrade::collectionsBecomeAliases()
              (std::vector<Model::Statistics::Sample>{{t0.addSecs(1200), {50}}}));
     const Model::Statistics meterMinutes = db->get(meter, from, to, StatisticsDatabase::Minute);
     QCOMPARE(meterMinutes.items.size(), size_t(1));
-    QCOMPARE(meterMinutes.items.front().values.front().values.last(), QVariant(242.0));
+    QCOMPARE(meterMinutes.items.front().values.front().valueList().last(), QVariant(242.0));
 
     // The schema was rewritten in compact form: registering the same series finds it.
     QVERIFY(db->logEntity(zone1, lampType, lampSchema(), QStringLiteral("Hall")));
