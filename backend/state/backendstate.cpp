@@ -95,11 +95,6 @@ std::vector<QUuid> uidsOf(const std::vector<Record> &records)
     return uids;
 }
 
-std::shared_ptr<CommandRunner> commandRunnerOr(const std::shared_ptr<CommandRunner> &given)
-{
-    return given ? given : std::make_shared<ProcessCommandRunner>();
-}
-
 std::shared_ptr<HostPortFactory> hostPortsOr(const std::shared_ptr<HostPortFactory> &given)
 {
     return given ? given : std::make_shared<SystemHostPortFactory>();
@@ -145,7 +140,7 @@ BackendState::BackendState(BackendManager &root, HeartbeatDatabase &heartbeat,
     , m_journal(journal)
     , m_backendFolder(backendFolder)
     , m_dbFolder(dbFolder)
-    , m_commands(commandRunnerOr(services.commands))
+    , m_processes(services.commands)
     , m_hostPorts(hostPortsOr(services.hostPorts))
     , m_settings(m_storage, journal)
     , m_shopParts(m_storage, journal)
@@ -162,7 +157,7 @@ BackendState::BackendState(BackendManager &root, HeartbeatDatabase &heartbeat,
                                                     m_indicators, journal)
                                  : nullptr)
     , m_schedules(m_zones, m_actions.get(), m_storage.dbManager(), journal, nullptr, root.clock())
-    , m_timedate(*m_commands)
+    , m_timedate(m_processes)
     , m_imageItems(m_shopParts, m_storage, journal, backendFolder)
     , m_view3DItems(m_shopParts, m_zones, journal, backendFolder)
     , m_cameraPoints(m_shopParts, m_zones, m_view3DItems, m_view3DItems.dbManager(), journal)

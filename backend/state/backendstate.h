@@ -34,7 +34,6 @@
 #include "model/zone.h"
 #include "state/actionsservice.h"
 #include "state/buttonscontroller.h"
-#include "state/commandrunner.h"
 #include "state/imageitemscontroller.h"
 #include "state/indicatorscontroller.h"
 #include "state/mappingservices.h"
@@ -43,7 +42,9 @@
 #include "state/settingscontroller.h"
 #include "state/shoppartscontroller.h"
 #include "state/statisticscollector.h"
-#include "state/timedatecontroller.h"
+#include "system/commandrunner.h"
+#include "system/processes.h"
+#include "system/timedatecontroller.h"
 #include "state/view3dcamerapointscontroller.h"
 #include "state/view3ditemscontroller.h"
 #include "state/zonescontroller.h"
@@ -117,7 +118,7 @@ public:
     // Null when the instance was built without an action engine.
     ActionsService *actionsService() { return m_actions.get(); }
     ScheduleController &scheduleController() { return m_schedules; }
-    TimedateController &timedateController() { return m_timedate; }
+    const TimedateController &timedateController() const { return m_timedate; }
     ImageItemsController &imageItemsController() { return m_imageItems; }
     View3DItemsController &view3DItemsController() { return m_view3DItems; }
     View3DCameraPointsController &view3DCameraPointsController() { return m_cameraPoints; }
@@ -264,7 +265,7 @@ private:
     SystemLogDatabase &m_journal;
     const QString m_backendFolder;
     const QString m_dbFolder;
-    const std::shared_ptr<CommandRunner> m_commands;
+    Processes m_processes;
     const std::shared_ptr<HostPortFactory> m_hostPorts;
     SettingsController m_settings;
     ShopPartsController m_shopParts;

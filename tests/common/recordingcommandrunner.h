@@ -2,7 +2,7 @@
 // so that nothing runs on this machine.
 #pragma once
 
-#include "state/commandrunner.h"
+#include "system/commandrunner.h"
 
 #include <QList>
 #include <QMutex>

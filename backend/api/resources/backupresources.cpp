@@ -68,7 +68,7 @@ JsonAPIDispatcher::Reply backup(const JsonAPIDispatcher &dispatcher,
     const QString path = folder.filePath(u"tarvik_backup_%1.tkb2"_s.arg(
             dispatcher.clock().now().toLocalTime().toString(u"yyyyMMdd_HHmmss"_s)));
     // A file that the updater left behind when it failed is no backup to hand out.
-    if (!host.makeBackup(path, false))
+    if (!host.hardware().makeBackup(path, false))
         return backupFailed(dispatcher, request);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -100,7 +100,7 @@ JsonAPIDispatcher::Reply restore(const JsonAPIDispatcher &dispatcher,
         host.exchangeRestoreFile({});
         return restoreFailed(dispatcher, request);
     }
-    if (!host.runUpdater(QString::fromLatin1(HostSystem::RestoreBackupCommand), path))
+    if (!host.hardware().restoreBackup(path))
         return restoreFailed(dispatcher, request);
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response::changeReport(u"system_backup_restore"_s, {Model::Result()}));
@@ -110,8 +110,7 @@ JsonAPIDispatcher::Reply factoryReset(const JsonAPIDispatcher &dispatcher,
                                       const JsonAPI::Request &request)
 {
     // The network connections stay as they are: the server hands over no network manager.
-    if (!dispatcher.host().runUpdater(QString::fromLatin1(HostSystem::RemoveConfigurationCommand),
-                                      {})) {
+    if (!dispatcher.host().hardware().removeConfiguration()) {
         return dispatcher.errorReply(request.locale, u"factory_reset_failed"_s,
                                      QT_TRANSLATE_NOOP("SystemMessage",
                                                        "Не удалось сбросить систему к заводским "

@@ -4,7 +4,7 @@
 #include "conversion/jsonapisettings.h"
 #include "conversion/jsonapitimeinfo.h"
 #include "state/backendstate.h"
-#include "state/timedatecontroller.h"
+#include "system/timedatecontroller.h"
 #include "storage/systemlogdatabase.h"
 
 using namespace Qt::StringLiterals;
@@ -56,9 +56,19 @@ JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(u"settings"_s, results));
 }
 
-JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher)
+JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher,
+                                       const JsonAPI::Request &request)
 {
-    const Model::TimeInfo info = dispatcher.host().timeInfo(dispatcher.clock().now());
+    QString failure;
+    const Model::TimeInfo info
+            = dispatcher.host().timedate().timeInfo(dispatcher.clock().now(), &failure);
+    // A clock tool that hangs is no answer to hand out as the host's time.
+    if (!failure.isEmpty()) {
+        return dispatcher.errorReply(
+                request.locale, u"system_time_error"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать системное время"),
+                QT_TRANSLATE_NOOP("SystemMessage", "timedatectl: %1"), {failure});
+    }
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response(
             std::vector{JsonAPI::Entity::fromVariant(JsonAPI::TimeInfo::toVariant(info))}));
 }

@@ -13,8 +13,9 @@ JsonAPIDispatcher::Reply getSettings(const JsonAPIDispatcher &dispatcher);
 JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
                                       const JsonAPI::Request &request);
 
-// Get-one and get-all alike: a list of one "time_info".
-JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher);
+// Get-one and get-all alike: a list of one "time_info"; an error when timedatectl hung.
+JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher,
+                                       const JsonAPI::Request &request);
 JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
                                         const JsonAPI::Request &request);
 

@@ -5,7 +5,7 @@
 // compatibility map are filled in the constructor and only read afterwards.
 #pragma once
 
-#include "api/resources/hostsystem.h"
+#include "system/hostsystem.h"
 #include "api/resources/querylimits.h"
 #include "api/server/apirequesthandler.h"
 #include "model/jsonapirequest.h"

@@ -167,8 +167,8 @@ void JsonAPIDispatcher::registerResources()
     add(u"statistics_info"_s, Resource()
                                       .setGetOne(everyone, u"4.2.0"_s, statisticsInfo)
                                       .setGetAll(everyone, u"4.2.0"_s, statisticsInfo));
-    const Handler systemTime = [this](const JsonAPI::Request &, const ApiConnection &) {
-        return SettingsResources::getSystemTime(*this);
+    const Handler systemTime = [this](const JsonAPI::Request &request, const ApiConnection &) {
+        return SettingsResources::getSystemTime(*this, request);
     };
     add(u"system_time"_s,
         Resource()

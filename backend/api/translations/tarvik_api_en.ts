@@ -80,6 +80,10 @@
         <translation>Invalid system time or time zone</translation>
     </message>
     <message>
+        <source>Не удалось прочитать системное время</source>
+        <translation>Could not read the system time</translation>
+    </message>
+    <message>
         <source>Слишком большой интервал запроса: не больше %1 дней, обе границы обязательны</source>
         <translation>Query range too large: at most %1 days, both bounds required</translation>
     </message>

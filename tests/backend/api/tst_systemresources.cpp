@@ -251,6 +251,7 @@ private:
         QFile file(m_systemRoot.filePath("opt/tarvik/.updater-args"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    SystemRoot testRoot() const { return SystemRoot(m_systemRoot.path(), {}, m_temporary.path()); }
     QStringList temporaryFiles() const
     {
         return QDir(m_temporary.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -293,7 +294,7 @@ void TestSystemResources::init()
     // background work.
     auto runner = std::make_unique<BackupWritingRunner>();
     m_dispatcher->setHost(
-            std::make_unique<HostSystem>(runner.get(), m_systemRoot.path(), m_temporary.path()));
+            std::make_unique<HostSystem>(runner.get(), testRoot()));
     m_runner = std::move(runner);
     m_dispatcher->setQueryLimits({});
 }
@@ -392,7 +393,7 @@ void TestSystemResources::everySlotByGroup()
     }
     // Whatever a refused user asked for, no host program was run, not even later.
     m_dispatcher->setHost(
-            std::make_unique<HostSystem>(m_runner.get(), m_systemRoot.path(), m_temporary.path()));
+            std::make_unique<HostSystem>(m_runner.get(), testRoot()));
     if (adminOnly) {
         QCOMPARE(m_runner->commands().size(), 0);
         QCOMPARE(m_stateCommands->commands().size(), stateCommandsBefore);
@@ -1002,8 +1003,9 @@ void TestSystemResources::restoreFailures()
                              {"id", ""},
                              {"attributes", QVariantMap{{"data", "archive"}}}};
     // No folder to write the archive to.
-    m_dispatcher->setHost(std::make_unique<HostSystem>(m_runner.get(), m_systemRoot.path(),
-                                                       m_temporary.filePath("missing/folder")));
+    m_dispatcher->setHost(std::make_unique<HostSystem>(
+            m_runner.get(),
+            SystemRoot(m_systemRoot.path(), {}, m_temporary.filePath("missing/folder"))));
     QVariantMap reply = replyDocument(admin("POST", "system_backup_restore", upload));
     QCOMPARE(errorCode(reply), "backup_restore_failed");
     QCOMPARE(errorTitle(reply), "Failed to restore the backup");

@@ -6,7 +6,8 @@
 
 #include "integration/bacnet/bacnetsite.h"
 #include "recordingcommandrunner.h"
-#include "state/timedatecontroller.h"
+#include "system/processes.h"
+#include "system/timedatecontroller.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -32,7 +33,7 @@ class RecordingSite : public BacnetSite
 {
 public:
     RecordingSite()
-        : clock(runner)
+        : clock(processes)
     { }
 
     QHash<QUuid, Model::Zone> zones() const override { return locked(m_zones); }
@@ -129,6 +130,7 @@ public:
     }
 
     RecordingCommandRunner runner;
+    Processes processes{Processes::borrowed(runner)};
     TimedateController clock;
     std::vector<Runs> oneshots;
     std::vector<Model::ButtonState> buttonChanges;

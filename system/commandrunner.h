@@ -1,7 +1,7 @@
-// The one way the server runs programs of the host (setting the clock, the controller
-// device's updater tool for backups, restores and factory resets). Handed to whatever
-// needs it, so that tests record the commands instead of changing this machine. The
-// program and its arguments are passed apart, never through a shell. Thread-safe.
+// The one way the program runs programs of the host (timedatectl, systemctl, uptime, the
+// updater). Handed to whatever needs it, so that tests record the commands, or run stubs,
+// instead of changing this machine. The program and its arguments are passed apart, never
+// through a shell. Thread-safe.
 #pragma once
 
 #include <QByteArray>
@@ -12,11 +12,13 @@
 
 struct CommandResult
 {
-    // False when the program could not be started or did not end within the time allowed.
+    // False when the program could not be started, crashed, or did not end within the time
+    // allowed (then `timedOut` is true too).
     bool finished = false;
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
+    bool timedOut = false;
 
     bool succeeded() const { return finished && exitCode == 0; }
 };
@@ -25,15 +27,16 @@ class CommandRunner
 {
 public:
     virtual ~CommandRunner();
-    // Runs and waits for the end, at most `timeout`; a program still running then is killed.
+    // Runs and waits for the end, at most `timeout` from the start request on; a program
+    // still running then is killed.
     virtual CommandResult run(const QString &program, const QStringList &arguments,
                               std::chrono::milliseconds timeout) = 0;
-    // Starts a program that outlives the call (and maybe the server); false when it
+    // Starts a program that outlives the call (and maybe this program); false when it
     // could not be started.
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
 };
 
-// Runs real processes through QProcess.
+// Runs real processes through QProcess; a bare program name is looked up on PATH.
 class ProcessCommandRunner : public CommandRunner
 {
 public:
