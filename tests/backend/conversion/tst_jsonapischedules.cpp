@@ -131,8 +131,8 @@ void tst_JsonApiSchedules::scheduleDayPointTimes_data()
     QTest::addColumn<QString>("writtenBack");
 
     QTest::addRow("without seconds") << u"08:30"_s << QTime(8, 30) << u"08:30:00"_s;
-    // Points fire on whole seconds: a fraction does not survive reading.
-    QTest::addRow("fraction") << u"12:00:00.250"_s << QTime(12, 0) << u"12:00:00"_s;
+    // The schedule compares points in milliseconds: a fraction survives the round trip.
+    QTest::addRow("fraction") << u"12:00:00.250"_s << QTime(12, 0, 0, 250) << u"12:00:00.250"_s;
     QTest::addRow("empty") << u""_s << QTime() << u""_s;
     QTest::addRow("not a time") << u"noon"_s << QTime() << u""_s;
 }

@@ -138,7 +138,7 @@ void tst_SchedulesStorage::pointsComeInTimeOrder()
     day.points[1].time = QTime(7, 45, 30, 500);
     QVERIFY(storage.add(day));
 
-    // Written in time order, to the second.
+    // Written in time order; a point's milliseconds are kept, whole seconds written bare.
     const QVariantList stored
             = jsonToVariant(
                       StorageTest::firstRow(storage.client(), u"SELECT points FROM Schedules"_s)
@@ -146,7 +146,7 @@ void tst_SchedulesStorage::pointsComeInTimeOrder()
                               .toByteArray())
                       .toList();
     QCOMPARE(stored.size(), 3);
-    QCOMPARE(stored[0].toMap().value(u"time"_s).toString(), u"07:45:30"_s);
+    QCOMPARE(stored[0].toMap().value(u"time"_s).toString(), u"07:45:30.500"_s);
     QCOMPARE(stored[1].toMap().value(u"time"_s).toString(), u"12:00:00"_s);
     QCOMPARE(stored[2].toMap().value(u"time"_s).toString(), u"19:00:05"_s);
 
