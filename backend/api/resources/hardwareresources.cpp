@@ -106,8 +106,15 @@ JsonAPIDispatcher::Reply getFaults(const JsonAPIDispatcher &dispatcher,
     uids.reserve(std::size_t(elements.size()));
     for (const QJsonValue &element : elements)
         uids.push_back(QUuid::fromString(element.toString()));
+    bool read = false;
     const QHash<QUuid, std::vector<Model::Fault>> history
-            = dispatcher.state().faultsController().getFaultsHistory(uids, from, to);
+            = dispatcher.state().faultsController().getFaultsHistory(uids, from, to, &read);
+    // An unreadable store is not an empty history: the client would show "no faults".
+    if (!read) {
+        return dispatcher.errorReply(
+                request.locale, u"storage_error"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать историю сбоев"));
+    }
     qint64 rows = 0;
     for (const std::vector<Model::Fault> &faults : history)
         rows += qint64(faults.size());

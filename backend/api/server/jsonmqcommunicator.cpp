@@ -1,6 +1,7 @@
 #include "api/server/jsonmqcommunicator.h"
 
 #include "api/server/qcompressformat.h"
+#include "model/compressedbody.h"
 #include "model/jsonapirequest.h"
 #include "model/jsonapiresponse.h"
 #include "model/keyvaluemessage.h"
@@ -190,24 +191,7 @@ std::optional<qint64> JsonMqCommunicator::checkedUncompressedSize(const QByteArr
                                                                   qint64 limit,
                                                                   const char **reason)
 {
-    if (body.size() < 4) {
-        if (reason)
-            *reason = "compressed body shorter than its size field";
-        return std::nullopt;
-    }
-    // qUncompress allocates the size the first four bytes declare before it inflates.
-    const qint64 declared = qFromBigEndian<quint32>(body.constData());
-    if (declared > limit) {
-        if (reason)
-            *reason = "declared uncompressed size over the limit";
-        return std::nullopt;
-    }
-    if (declared > (body.size() - 4) * MaxCompressionRatio) {
-        if (reason)
-            *reason = "declared uncompressed size impossible for the compressed size";
-        return std::nullopt;
-    }
-    return declared;
+    return CompressedBody::checkedUncompressedSize(body, limit, reason);
 }
 
 void JsonMqCommunicator::dropMalformed(const QByteArray &peer, const char *reason)

@@ -57,9 +57,6 @@ class JsonMqCommunicator : public QObject
 public:
     using Settings = JsonMqSettings;
 
-    // zlib cannot expand data more than about 1032 times; a body claiming more is forged.
-    static constexpr qint64 MaxCompressionRatio = 1032;
-
     // Starts binding at once and returns without waiting for it: a busy port is logged,
     // reported by `portBusy` and retried in the background. `handler` must outlive the
     // communicator. `port` is the request port; updates go out on the next one.

@@ -80,6 +80,10 @@
         <translation>Invalid system time or time zone</translation>
     </message>
     <message>
+        <source>Не удалось прочитать историю сбоев</source>
+        <translation>Could not read the fault history</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать системное время</source>
         <translation>Could not read the system time</translation>
     </message>

@@ -15,9 +15,11 @@
 #include "apitestsupport.h"
 #include "manualclock.h"
 #include "recordingcommandrunner.h"
+#include "sqlitefile.h"
 #include "tarviktest.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,6 +192,7 @@ private slots:
     void journalLimits();
     void faultsLimits_data();
     void faultsLimits();
+    void unreadableFaultsAreAnError();
 
     void backupReply();
     void backupFailures_data();
@@ -888,6 +891,39 @@ void TestSystemResources::faultsLimits()
                 = dataEntity(reply).value("attributes").toMap().value("by_uid").toMap();
         QCOMPARE(byUid.value(device.toString()).toList().size(), 2);
     }
+}
+
+// A fault store that cannot be read answers an error, never an empty history.
+void TestSystemResources::unreadableFaultsAreAnError()
+{
+    const QUuid device = QUuid::createUuid();
+    FaultsController &faults = m_root->state().faultsController();
+    faults.addFault(Model::Fault(device, {}, Model::Fault::FaultCommunication, 0));
+    QTRY_VERIFY(faults.currentFaults().contains(device));
+    faults.storeChanges();
+
+    const QString format = "yyyy-MM-dd HH:mm:ss";
+    const QDateTime to = QDateTime::currentDateTime().addSecs(60);
+    QUrlQuery query;
+    query.addQueryItem("uids", QString::fromUtf8(QUrl::toPercentEncoding(
+                                       "[\"" + device.toString() + "\"]")));
+    query.addQueryItem("from", QString::fromUtf8(QUrl::toPercentEncoding(
+                                       to.addDays(-1).toString(format))));
+    query.addQueryItem("to", QString::fromUtf8(QUrl::toPercentEncoding(to.toString(format))));
+    const QString link = "faults?" + query.toString(QUrl::FullyEncoded);
+    QCOMPARE(errorCode(replyDocument(call("user", request("GET", link)))), QString());
+
+    QDirIterator files(m_folder.path(), {"faults.sqlite"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QVERIFY(files.hasNext());
+    const SqliteFile file(files.next());
+    // The view every reader goes through can no longer be read.
+    QVERIFY(file.exec("DROP VIEW FullView"));
+    QVERIFY(file.exec("CREATE VIEW FullView AS SELECT * FROM Faults"
+                      " WHERE json('not json') IS NOT NULL"));
+    const QVariantMap reply = replyDocument(call("user", request("GET", link)));
+    QCOMPARE(errorCode(reply), QString("storage_error"));
+    QVERIFY(!reply.contains("data"));
 }
 
 void TestSystemResources::backupReply()
