@@ -90,6 +90,9 @@ struct Statistics
     std::vector<Item> items;
     QDateTime from;
     QDateTime to;
+    // Empty unless the query failed (no answer, an error, an unreadable answer): then why,
+    // for the user. Lets a view tell a failure from a period without data.
+    QString failure;
 };
 
 } // namespace Model
