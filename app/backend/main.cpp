@@ -2,7 +2,6 @@
 // and a port from its command line until SIGINT or SIGTERM.
 #include "app/backend/backendoptions.h"
 #include "app/backend/backendserver.h"
-#include "hardware/router_devices/gatewaycomponenttypes.h"
 #include "model/backendmetatypes.h"
 #include "state/backendmanager.h"
 
@@ -65,8 +64,6 @@ int main(int argc, char *argv[])
 
     Model::registerBackendTypes();
     registerBackendMetaTypes();
-    // Every gateway type, so that the gateway components of the stored gateways load.
-    registerGatewayComponentQmlTypes();
 
     QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {

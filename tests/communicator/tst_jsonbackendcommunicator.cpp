@@ -5,6 +5,7 @@
 #include "communicator/jsonbackendcommunicator.h"
 
 #include "apiserverpeer.h"
+#include "peerrequests.h"
 #include "conversion/jsonapizone.h"
 #include "manualclock.h"
 #include "model/keyvaluemessage.h"
@@ -152,20 +153,7 @@ void TestJsonBackendCommunicator::make(bool ignoreCompat)
 
 Request TestJsonBackendCommunicator::waitFor(const QByteArray &id)
 {
-    const auto arrived = [&] {
-        for (qsizetype i = m_seenRequests; i < m_peer->requests.size(); ++i) {
-            if (m_peer->requests[i].id() == id) {
-                m_seenRequests = i + 1;
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(arrived, 5000)) {
-        QTest::qFail(qPrintable("no request " + id + " arrived"), __FILE__, __LINE__);
-        return {};
-    }
-    return m_peer->requests[m_seenRequests - 1];
+    return waitForRequest(*m_peer, m_seenRequests, id);
 }
 
 void TestJsonBackendCommunicator::login(const QString &version)

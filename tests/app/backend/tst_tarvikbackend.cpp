@@ -72,6 +72,7 @@ private slots:
     void answersHelpAndVersion();
     void refusesUnusableInput_data();
     void refusesUnusableInput();
+    void refusesAFolderInUse();
 };
 
 void tst_TarvikBackend::startsAndStopsOnSignal_data()
@@ -183,6 +184,34 @@ void tst_TarvikBackend::refusesUnusableInput()
     QVERIFY(run.process.exitCode() != 0);
     QVERIFY2(run.output().contains(message), qPrintable(run.output()));
     QVERIFY(!run.output().contains(u"Server started"_s));
+}
+
+void tst_TarvikBackend::refusesAFolderInUse()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"data"_s);
+    const quint16 port = freePortPair();
+    Run first({u"--data-dir"_s, folder, u"--port"_s, QString::number(port)});
+    QTRY_VERIFY_WITH_TIMEOUT(first.output().contains(u"Server started"_s), 60000);
+
+    // Another port, the same databases: the second server must not open them.
+    const quint16 otherPort = freePortPair();
+    Run second({u"--data-dir"_s, folder, u"--port"_s, QString::number(otherPort)});
+    QVERIFY(second.finish());
+    QVERIFY(second.process.exitCode() != 0);
+    QVERIFY2(second.output().contains(u"is in use by"_s), qPrintable(second.output()));
+    QVERIFY(second.output().contains(QString::number(first.process.processId())));
+    QVERIFY(!second.output().contains(u"Server started"_s));
+
+    // The first runs on, and once it has ended the folder is free again.
+    first.process.terminate();
+    QVERIFY(first.finish());
+    QCOMPARE(first.process.exitCode(), 0);
+    Run third({u"--data-dir"_s, folder, u"--port"_s, QString::number(port)});
+    QTRY_VERIFY_WITH_TIMEOUT(third.output().contains(u"Server started"_s), 60000);
+    third.process.terminate();
+    QVERIFY(third.finish());
+    QCOMPARE(third.process.exitCode(), 0);
 }
 
 TARVIK_TEST_MAIN(tst_TarvikBackend)

@@ -7,7 +7,7 @@
 #include "storage/systemlogdatabase.h"
 
 #include "../api/apiserverthread.h"
-#include "../api/apitestsupport.h"
+#include "apitestsupport.h"
 #include "bacnetclient.h"
 #include "recordingcommandrunner.h"
 #include "tarviktest.h"

@@ -5,7 +5,7 @@
 #include "storage/systemlogdatabase.h"
 
 #include "../api/apiserverthread.h"
-#include "../api/apitestsupport.h"
+#include "apitestsupport.h"
 #include "libmodbusclient.h"
 #include "tarviktest.h"
 

@@ -1,0 +1,236 @@
+#include "app/client/embedded/backuparchive.h"
+
+#include "model/view3dbundle.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 CopyChunkBytes = 256 * 1024;
+constexpr quint32 UnixFileTypeMask = 0170000;
+constexpr quint32 UnixSymbolicLink = 0120000;
+
+struct ArchiveEntry
+{
+    QString name;
+    QString relativePath;
+    bool folder = false;
+    qint64 size = 0;
+};
+
+// The entry's relative path when every part of it is a plain name: nothing absolute, no
+// drive, no "..", no backslash that another system would read as a separator.
+std::optional<QString> plainRelativePath(const QString &name, bool *isFolder)
+{
+    QString path = name;
+    *isFolder = path.endsWith(u'/');
+    if (*isFolder)
+        path.chop(1);
+    const QStringList parts = path.split(u'/');
+    for (const QString &part : parts) {
+        if (!Model::View3DBundle::isPlainFileName(part))
+            return std::nullopt;
+    }
+    return parts.join(u'/');
+}
+
+bool isLinkEntry(const QuaZipFileInfo64 &info)
+{
+    return info.isSymbolicLink()
+           || ((info.externalAttr >> 16) & UnixFileTypeMask) == UnixSymbolicLink;
+}
+
+BackupArchive::Outcome refuse(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+    return BackupArchive::Outcome::Failed;
+}
+
+// Copies one opened entry into the file, never more than it declared.
+bool copyEntry(QuaZipFile &in, QFile &out, qint64 declared, QString *reason)
+{
+    QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
+    qint64 written = 0;
+    for (;;) {
+        const qint64 read = in.read(chunk.data(), chunk.size());
+        if (read < 0) {
+            *reason = u"entry %1 cannot be read: %2"_s.arg(in.getActualFileName(), in.errorString());
+            return false;
+        }
+        if (read == 0)
+            return true;
+        written += read;
+        if (written > declared) {
+            *reason = u"entry %1 holds more than it declares"_s.arg(in.getActualFileName());
+            return false;
+        }
+        if (out.write(chunk.constData(), read) != read) {
+            *reason = u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString());
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+namespace BackupArchive {
+
+Outcome write(const QString &archiveFile, const QDir &folder, const std::vector<QString> &files,
+              QString *reason)
+{
+    QSaveFile out(archiveFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (reason)
+            *reason = out.errorString();
+        return Outcome::CannotOpen;
+    }
+    QuaZip zip(&out);
+    // QSaveFile must be committed, never closed: the archive leaves the device open.
+    zip.setAutoClose(false);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate)) {
+        out.cancelWriting();
+        return refuse(reason, u"the archive cannot be started (error %1)"_s.arg(zip.getZipError()));
+    }
+    for (const QString &relative : files) {
+        const QString path = folder.absoluteFilePath(relative);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            out.cancelWriting();
+            return refuse(reason, u"%1 cannot be read: %2"_s.arg(path, in.errorString()));
+        }
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(relative, path), nullptr, 0,
+                        Z_DEFLATED, Z_DEFAULT_COMPRESSION)) {
+            out.cancelWriting();
+            return refuse(reason, u"entry %1 cannot be started (error %2)"_s.arg(relative)
+                                          .arg(entry.getZipError()));
+        }
+        QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = in.read(chunk.data(), chunk.size());
+            if (read < 0) {
+                out.cancelWriting();
+                return refuse(reason, u"%1 cannot be read: %2"_s.arg(path, in.errorString()));
+            }
+            if (read == 0)
+                break;
+            if (entry.write(chunk.constData(), read) != read) {
+                out.cancelWriting();
+                return refuse(reason, u"entry %1 cannot be written: %2"_s.arg(relative,
+                                                                              out.errorString()));
+            }
+        }
+        entry.close();
+        if (entry.getZipError() != ZIP_OK) {
+            out.cancelWriting();
+            return refuse(reason, u"entry %1 cannot be written: %2"_s.arg(relative,
+                                                                          out.errorString()));
+        }
+    }
+    zip.close();
+    if (zip.getZipError() != ZIP_OK) {
+        out.cancelWriting();
+        return refuse(reason, u"the archive cannot be finished: %1"_s.arg(out.errorString()));
+    }
+    if (!out.commit())
+        return refuse(reason, u"the archive cannot be saved: %1"_s.arg(out.errorString()));
+    return Outcome::Done;
+}
+
+Outcome extract(const QString &archiveFile, const QDir &target, const Limits &limits,
+                QString *reason)
+{
+    QString dummy;
+    if (!reason)
+        reason = &dummy;
+    {
+        QFile probe(archiveFile);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            *reason = probe.errorString();
+            return Outcome::CannotOpen;
+        }
+    }
+    QuaZip zip(archiveFile);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdUnzip))
+        return refuse(reason, u"not a readable ZIP archive (error %1)"_s.arg(zip.getZipError()));
+
+    // Every entry is checked before the first byte is written.
+    std::vector<ArchiveEntry> entries;
+    qint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return refuse(reason, u"the archive's directory cannot be read"_s);
+        if (int(entries.size()) >= limits.maxEntries)
+            return refuse(reason, u"more than %1 entries"_s.arg(limits.maxEntries));
+        ArchiveEntry entry;
+        entry.name = info.name;
+        const std::optional<QString> relative = plainRelativePath(info.name, &entry.folder);
+        if (!relative)
+            return refuse(reason, u"entry \"%1\" would land outside the folder"_s.arg(info.name));
+        if (isLinkEntry(info))
+            return refuse(reason, u"entry \"%1\" is a link"_s.arg(info.name));
+        if (info.isEncrypted())
+            return refuse(reason, u"entry \"%1\" is encrypted"_s.arg(info.name));
+        entry.relativePath = *relative;
+        entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(limits.maxTotalBytes) + 1));
+        total += entry.size;
+        if (total > limits.maxTotalBytes)
+            return refuse(reason, u"the entries unpack to more than %1 bytes"_s.arg(limits.maxTotalBytes));
+        entries.push_back(entry);
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return refuse(reason, u"the archive's directory is damaged (error %1)"_s.arg(zip.getZipError()));
+    const QStorageInfo volume(target.absolutePath());
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && total > volume.bytesAvailable())
+        return refuse(reason, u"the entries need %1 bytes, the disk has %2"_s.arg(total).arg(
+                                      volume.bytesAvailable()));
+
+    for (const ArchiveEntry &entry : entries) {
+        if (entry.folder) {
+            if (!target.mkpath(entry.relativePath))
+                return refuse(reason, u"folder %1 cannot be created"_s.arg(entry.relativePath));
+            continue;
+        }
+        const QString parent = QFileInfo(entry.relativePath).path();
+        if (parent != u"."_s && !target.mkpath(parent))
+            return refuse(reason, u"folder %1 cannot be created"_s.arg(parent));
+        if (!zip.setCurrentFile(entry.name, QuaZip::csSensitive))
+            return refuse(reason, u"entry %1 cannot be found again"_s.arg(entry.name));
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            return refuse(reason, u"entry %1 cannot be opened (error %2)"_s.arg(entry.name).arg(
+                                          in.getZipError()));
+        QFile out(target.filePath(entry.relativePath));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return refuse(reason, u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString()));
+        if (!copyEntry(in, out, entry.size, reason))
+            return Outcome::Failed;
+        in.close();
+        // Closing a fully read entry checks its CRC.
+        if (in.getZipError() != UNZ_OK)
+            return refuse(reason, u"entry %1 is damaged (error %2)"_s.arg(entry.name).arg(
+                                          in.getZipError()));
+        if (!out.flush()) {
+            return refuse(reason, u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString()));
+        }
+    }
+    return Outcome::Done;
+}
+
+} // namespace BackupArchive

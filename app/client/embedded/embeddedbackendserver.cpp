@@ -1,0 +1,485 @@
+#include "app/client/embedded/embeddedbackendserver.h"
+
+#include "storage/filemanager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString presetFolder = u":/embedded_presets/"_s;
+const QString presetSuffix = u".tkb2"_s;
+
+// The text as the result signals carry it.
+QUrl archiveUrl(const QString &fileName)
+{
+    return QUrl(fileName, QUrl::TolerantMode);
+}
+
+// A local-file URL names its local path; anything else (a plain or a resource path) is
+// the path itself.
+QString archivePath(const QString &fileName)
+{
+    const QUrl url = archiveUrl(fileName);
+    if (url.isValid() && url.isLocalFile())
+        return url.toLocalFile();
+    return fileName;
+}
+
+// Puts the folder at `replacement` where `target` was, moving the old one aside first and
+// back when the swap fails, so that the target is always either whole old or whole new.
+bool swapInFolder(const QString &target, const QString &replacement, QString *reason)
+{
+    QString aside;
+    if (QFileInfo::exists(target)) {
+        aside = u"%1.previous-%2"_s.arg(target, QUuid::createUuid().toString(QUuid::Id128));
+        if (!QDir().rename(target, aside)) {
+            *reason = u"%1 cannot be moved aside"_s.arg(target);
+            return false;
+        }
+    }
+    if (!QDir().rename(replacement, target)) {
+        *reason = u"%1 cannot be moved to %2"_s.arg(replacement, target);
+        if (!aside.isEmpty() && !QDir().rename(aside, target))
+            qCritical().noquote() << "The previous data folder stays at" << aside;
+        return false;
+    }
+    if (!aside.isEmpty() && !QDir(aside).removeRecursively())
+        qWarning().noquote() << "The previous data folder could not be removed:" << aside;
+    return true;
+}
+
+// A new empty folder beside the target, to be filled and then swapped in.
+std::unique_ptr<QTemporaryDir> stagingFolder(const QString &target, QString *reason)
+{
+    const QFileInfo info(target);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *reason = u"%1 cannot be created"_s.arg(info.absolutePath());
+        return nullptr;
+    }
+    auto staging = std::make_unique<QTemporaryDir>(
+            QDir(info.absolutePath()).filePath(info.fileName() + u".loading-XXXXXX"_s));
+    if (!staging->isValid()) {
+        *reason = staging->errorString();
+        return nullptr;
+    }
+    return staging;
+}
+
+} // namespace
+
+EmbeddedBackendServer::EmbeddedBackendServer(const QString &appDirPath, QObject *parent)
+    : QObject(parent)
+    , m_appDirPath(appDirPath)
+{
+    m_tasks.setObjectName(u"EmbeddedBackendServer tasks"_s);
+    for (const QString &file : FileManager::findFiles(QDir(presetFolder), {u"*"_s + presetSuffix}))
+        m_presets.append(QFileInfo(file).baseName());
+}
+
+EmbeddedBackendServer::~EmbeddedBackendServer()
+{
+    qDebug() << "Embedded backend destructor";
+    m_tasks.waitForDone();
+    QMutexLocker locker(&m_mutex);
+    for (const std::unique_ptr<Instance> &instance : m_instances)
+        stopInstance(*instance);
+    m_instances.clear();
+}
+
+std::optional<size_t> EmbeddedBackendServer::addInstance(const QString &name, const QDir &dataDir,
+                                                         int port)
+{
+    if (port <= 0 || port >= 65535) {
+        qWarning().noquote() << "Embedded backend" << name << "refused: port" << port
+                             << "leaves no update port";
+        return std::nullopt;
+    }
+    QMutexLocker locker(&m_mutex);
+    if (indexOf(name))
+        return std::nullopt;
+    auto instance = std::make_unique<Instance>();
+    instance->name = name;
+    instance->dataDir = dataDir;
+    instance->port = port;
+    instance->thread = std::make_unique<QThread>();
+    instance->thread->setObjectName(u"Embedded backend "_s + name);
+    connect(instance->thread.get(), &QThread::started, this,
+            [this, name] { onThreadStarted(name); }, Qt::DirectConnection);
+    connect(instance->thread.get(), &QThread::finished, this,
+            [this, name] { onThreadFinished(name); }, Qt::DirectConnection);
+    m_instances.push_back(std::move(instance));
+    return m_instances.size() - 1;
+}
+
+void EmbeddedBackendServer::removeInstance(size_t index)
+{
+    QMutexLocker locker(&m_mutex);
+    if (index >= m_instances.size() || m_instances[index]->removing)
+        return;
+    Instance *instance = m_instances[index].get();
+    instance->removing = true;
+    // A task or a start that waits with the mutex released still uses the record.
+    while (instance->busy > 0)
+        m_stoppedCondition.wait(&m_mutex);
+    stopInstance(*instance);
+    std::erase_if(m_instances, [instance](const std::unique_ptr<Instance> &entry) {
+        return entry.get() == instance;
+    });
+}
+
+void EmbeddedBackendServer::removeInstance(const QString &name)
+{
+    if (const std::optional<size_t> index = lockedIndexOf(name))
+        removeInstance(*index);
+}
+
+void EmbeddedBackendServer::setArchiveLimits(const BackupArchive::Limits &limits)
+{
+    QMutexLocker locker(&m_mutex);
+    m_limits = limits;
+}
+
+void EmbeddedBackendServer::start(const QString &name)
+{
+    QMutexLocker locker(&m_mutex);
+    if (const std::optional<size_t> index = indexOf(name))
+        startInstance(*m_instances[*index]);
+}
+
+void EmbeddedBackendServer::stop(const QString &name)
+{
+    QMutexLocker locker(&m_mutex);
+    if (const std::optional<size_t> index = indexOf(name))
+        stopInstance(*m_instances[*index]);
+}
+
+void EmbeddedBackendServer::start(size_t index)
+{
+    QMutexLocker locker(&m_mutex);
+    if (index < m_instances.size())
+        startInstance(*m_instances[index]);
+}
+
+void EmbeddedBackendServer::stop(size_t index)
+{
+    QMutexLocker locker(&m_mutex);
+    if (index < m_instances.size())
+        stopInstance(*m_instances[index]);
+}
+
+bool EmbeddedBackendServer::isRunning(size_t index)
+{
+    QMutexLocker locker(&m_mutex);
+    return index < m_instances.size() && m_instances[index]->thread->isRunning();
+}
+
+bool EmbeddedBackendServer::isRunning(const QString &name)
+{
+    QMutexLocker locker(&m_mutex);
+    const std::optional<size_t> index = indexOf(name);
+    return index && m_instances[*index]->thread->isRunning();
+}
+
+std::optional<size_t> EmbeddedBackendServer::indexOf(const QString &name) const
+{
+    for (size_t i = 0; i < m_instances.size(); ++i) {
+        if (m_instances[i]->name == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> EmbeddedBackendServer::lockedIndexOf(const QString &name) const
+{
+    QMutexLocker locker(&m_mutex);
+    return indexOf(name);
+}
+
+QString EmbeddedBackendServer::nameAt(size_t index) const
+{
+    QMutexLocker locker(&m_mutex);
+    return index < m_instances.size() ? m_instances[index]->name : QString();
+}
+
+void EmbeddedBackendServer::startInstance(Instance &instance)
+{
+    if (instance.removing || instance.thread->isRunning())
+        return;
+    qDebug() << "Embedded backend start" << instance.name;
+    ++instance.busy;
+    instance.phase = Instance::Phase::Starting;
+    instance.thread->start(QThread::InheritPriority);
+    // The conditions are shared by every instance: each wait checks its own instance.
+    while (instance.phase == Instance::Phase::Starting)
+        m_startedCondition.wait(&m_mutex);
+    if (instance.phase != Instance::Phase::Running) {
+        // The server could not be built and its thread is ending by itself.
+        while (instance.phase != Instance::Phase::Stopped)
+            m_stoppedCondition.wait(&m_mutex);
+        instance.thread->wait();
+    }
+    --instance.busy;
+    m_stoppedCondition.wakeAll();
+}
+
+void EmbeddedBackendServer::stopInstance(Instance &instance)
+{
+    qDebug() << "Embedded backend stop" << instance.name;
+    if (!instance.thread->isRunning())
+        return;
+    ++instance.busy;
+    instance.thread->quit();
+    while (instance.phase != Instance::Phase::Stopped)
+        m_stoppedCondition.wait(&m_mutex);
+    instance.thread->wait();
+    --instance.busy;
+    m_stoppedCondition.wakeAll();
+}
+
+void EmbeddedBackendServer::onThreadStarted(const QString &name)
+{
+    qDebug() << "Starting embedded backend thread" << name;
+    bool started = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        const std::optional<size_t> index = indexOf(name);
+        if (!index)
+            return;
+        Instance &instance = *m_instances[*index];
+        instance.server.reset();
+        ServerInstanceSettings settings;
+        settings.runMode = BackendManager::EmbeddedRunMode;
+        settings.dataFolder = instance.dataDir.absolutePath();
+        settings.port = quint16(instance.port);
+        settings.bindAddress = u"127.0.0.1"_s;
+        QString failure;
+        try {
+            instance.server = assembleServerInstance(settings);
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failure = u"unknown failure"_s;
+        }
+        started = instance.server != nullptr;
+        if (started) {
+            instance.phase = Instance::Phase::Running;
+        } else {
+            qCritical().noquote() << "Embedded backend" << name << "could not start:" << failure;
+            instance.phase = Instance::Phase::Failed;
+            // Leaves the event loop as soon as it begins; the finish handler follows.
+            instance.thread->quit();
+        }
+    }
+    m_startedCondition.wakeAll();
+    if (started)
+        qDebug() << "Started embedded backend thread" << name;
+}
+
+void EmbeddedBackendServer::onThreadFinished(const QString &name)
+{
+    qDebug() << "Stopping embedded backend thread" << name;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (const std::optional<size_t> index = indexOf(name)) {
+            Instance &instance = *m_instances[*index];
+            // The server's destructor runs here, in the thread that built it.
+            instance.server.reset();
+            instance.phase = Instance::Phase::Stopped;
+        }
+    }
+    m_stoppedCondition.wakeAll();
+    qDebug() << "Stopped embedded backend thread" << name;
+}
+
+void EmbeddedBackendServer::loadFromFile(const QString &name, const QString &fileName)
+{
+    m_tasks.start([this, name, fileName] { loadTask(name, fileName); });
+}
+
+void EmbeddedBackendServer::loadFromFile(size_t index, const QString &fileName)
+{
+    const QString name = nameAt(index);
+    if (name.isNull()) {
+        emit loadFromFileFailure(archiveUrl(fileName));
+        return;
+    }
+    loadFromFile(name, fileName);
+}
+
+void EmbeddedBackendServer::exportToFile(const QString &name, const QString &fileName)
+{
+    m_tasks.start([this, name, fileName] { exportTask(name, fileName); });
+}
+
+void EmbeddedBackendServer::exportToFile(size_t index, const QString &fileName)
+{
+    const QString name = nameAt(index);
+    if (name.isNull()) {
+        emit writeToFileFailure(archiveUrl(fileName));
+        return;
+    }
+    exportToFile(name, fileName);
+}
+
+void EmbeddedBackendServer::loadEmptyPreset(size_t index)
+{
+    m_tasks.start([this, index] { emptyFolderTask(index); });
+}
+
+void EmbeddedBackendServer::loadEmptyPreset(const QString &name)
+{
+    if (const std::optional<size_t> index = lockedIndexOf(name))
+        loadEmptyPreset(*index);
+}
+
+void EmbeddedBackendServer::loadPreset(size_t backendIndex, int presetIndex)
+{
+    if (presetIndex < 0 || presetIndex >= m_presets.size()) {
+        emit loadFromFileFailure(QUrl());
+        return;
+    }
+    loadFromFile(backendIndex, presetFolder + m_presets.at(presetIndex) + presetSuffix);
+}
+
+void EmbeddedBackendServer::loadPreset(const QString &name, int presetIndex)
+{
+    if (const std::optional<size_t> index = lockedIndexOf(name))
+        loadPreset(*index, presetIndex);
+}
+
+bool EmbeddedBackendServer::whileStopped(Instance &instance,
+                                         const std::function<bool(const QDir &)> &work)
+{
+    ++instance.busy;
+    const bool wasRunning = instance.thread->isRunning();
+    if (wasRunning)
+        stopInstance(instance);
+    const bool done = work(instance.dataDir);
+    if (wasRunning)
+        startInstance(instance);
+    --instance.busy;
+    m_stoppedCondition.wakeAll();
+    return done;
+}
+
+void EmbeddedBackendServer::loadTask(const QString &name, const QString &fileName)
+{
+    const QUrl url = archiveUrl(fileName);
+    bool loaded = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (const std::optional<size_t> index = indexOf(name)) {
+            loaded = whileStopped(*m_instances[*index], [&](const QDir &dataDir) {
+                const QString path = archivePath(fileName);
+                qDebug() << "Loading:" << path;
+                bool opened = false;
+                QString reason;
+                if (replaceFolder(dataDir, path, &opened, &reason))
+                    return true;
+                qDebug() << (opened ? "Can't extract" : "Can't open") << path;
+                qWarning().noquote() << "Archive" << path << "not loaded:" << reason;
+                return false;
+            });
+        }
+    }
+    // After the mutex is released, so that a receiver may call back at once.
+    if (loaded)
+        emit loadFromFileSuccess(url);
+    else
+        emit loadFromFileFailure(url);
+}
+
+bool EmbeddedBackendServer::replaceFolder(const QDir &dataDir, const QString &archiveFile,
+                                          bool *opened, QString *reason) const
+{
+    const QString target = QDir::cleanPath(dataDir.absolutePath());
+    *opened = false;
+    {
+        QFile probe(archiveFile);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            *reason = probe.errorString();
+            return false;
+        }
+    }
+    *opened = true;
+    // Extracted beside the folder and swapped in only when complete: a damaged or refused
+    // archive leaves the old data whole.
+    std::unique_ptr<QTemporaryDir> staging = stagingFolder(target, reason);
+    if (!staging)
+        return false;
+    const BackupArchive::Outcome outcome
+            = BackupArchive::extract(archiveFile, QDir(staging->path()), m_limits, reason);
+    if (outcome != BackupArchive::Outcome::Done) {
+        *opened = outcome != BackupArchive::Outcome::CannotOpen;
+        return false;
+    }
+    // The archive's accounts stay behind: the next start makes a users database with the
+    // built-in administrator alone.
+    const QDir staged(staging->path());
+    for (const QString &file : {u"db/users.sqlite"_s, u"db/users.sqlite-wal"_s,
+                                u"db/users.sqlite-shm"_s}) {
+        if (QFileInfo::exists(staged.filePath(file)) && !QFile::remove(staged.filePath(file))) {
+            *reason = u"%1 cannot be removed"_s.arg(file);
+            return false;
+        }
+    }
+    if (!swapInFolder(target, staging->path(), reason))
+        return false;
+    staging->setAutoRemove(false);
+    return true;
+}
+
+void EmbeddedBackendServer::exportTask(const QString &name, const QString &fileName)
+{
+    const QUrl url = archiveUrl(fileName);
+    bool written = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (const std::optional<size_t> index = indexOf(name)) {
+            written = whileStopped(*m_instances[*index], [&](const QDir &dataDir) {
+                const QString path = archivePath(fileName);
+                qDebug() << "Exporting:" << path;
+                QString reason;
+                const BackupArchive::Outcome outcome = BackupArchive::write(
+                        path, dataDir, FileManager::findFiles(dataDir, {}), &reason);
+                if (outcome == BackupArchive::Outcome::CannotOpen)
+                    qDebug() << "Can't open for writing" << path;
+                if (outcome == BackupArchive::Outcome::Done)
+                    return true;
+                qWarning().noquote() << "Archive" << path << "not written:" << reason;
+                return false;
+            });
+        }
+    }
+    if (written)
+        emit writeToFileSuccess(url);
+    else
+        emit writeToFileFailure(url);
+}
+
+void EmbeddedBackendServer::emptyFolderTask(size_t index)
+{
+    QMutexLocker locker(&m_mutex);
+    if (index >= m_instances.size())
+        return;
+    whileStopped(*m_instances[index], [](const QDir &dataDir) {
+        const QString target = QDir::cleanPath(dataDir.absolutePath());
+        QString reason;
+        std::unique_ptr<QTemporaryDir> staging = stagingFolder(target, &reason);
+        if (staging && swapInFolder(target, staging->path(), &reason)) {
+            staging->setAutoRemove(false);
+            return true;
+        }
+        qWarning().noquote() << "The data folder" << target << "could not be emptied:" << reason;
+        return false;
+    });
+}

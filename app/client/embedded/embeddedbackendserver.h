@@ -1,0 +1,127 @@
+// The server instances that the client runs inside its own process, each on its own data
+// folder and port and in a thread of its own that builds, runs and destroys its server
+// there; and the backup archives that fill or save their folders, in tasks on a pool the
+// object owns. Lives in the GUI thread; every method may be called from any thread, and
+// start and stop block until the instance's server is built or gone. The archive signals
+// are emitted in the pool's threads.
+#pragma once
+
+#include "app/client/embedded/backuparchive.h"
+#include "integration/serverinstance.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QThreadPool>
+#include <QUrl>
+#include <QWaitCondition>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class EmbeddedBackendServer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList presets READ presets NOTIFY presetsChanged)
+
+public:
+    struct Instance
+    {
+        enum class Phase { Idle, Starting, Running, Failed, Stopped };
+
+        QString name;
+        QDir dataDir;
+        int port = 0;
+        // Present exactly while the thread runs its event loop.
+        std::unique_ptr<ServerInstance> server;
+        std::unique_ptr<QThread> thread;
+        // Where the thread's handlers stand; read and written under the mutex.
+        Phase phase = Phase::Idle;
+        // Callers that wait with the mutex released and still use the record; removal
+        // waits until there are none.
+        int busy = 0;
+        bool removing = false;
+    };
+
+    // `appDirPath` is the program's folder, kept for the shell.
+    explicit EmbeddedBackendServer(const QString &appDirPath, QObject *parent = nullptr);
+    // Waits for the archive tasks, then stops the instances in index order.
+    ~EmbeddedBackendServer() override;
+
+    QString appDirPath() const { return m_appDirPath; }
+
+    // The index of the new instance (not started), or nothing when the name is taken or
+    // the port leaves no update port after it.
+    std::optional<size_t> addInstance(const QString &name, const QDir &dataDir, int port);
+    void removeInstance(size_t index);
+    void removeInstance(const QString &name);
+
+    QStringList presets() const { return m_presets; }
+    // Caps on what a loaded archive may unpack to.
+    void setArchiveLimits(const BackupArchive::Limits &limits);
+
+    Q_INVOKABLE void start(const QString &name);
+    Q_INVOKABLE void stop(const QString &name);
+    Q_INVOKABLE void start(size_t index);
+    Q_INVOKABLE void stop(size_t index);
+    Q_INVOKABLE void loadFromFile(const QString &name, const QString &fileName);
+    Q_INVOKABLE void loadFromFile(size_t index, const QString &fileName);
+    Q_INVOKABLE void exportToFile(const QString &name, const QString &fileName);
+    Q_INVOKABLE void exportToFile(size_t index, const QString &fileName);
+    Q_INVOKABLE void loadEmptyPreset(size_t index);
+    Q_INVOKABLE void loadEmptyPreset(const QString &name);
+    Q_INVOKABLE void loadPreset(size_t backendIndex, int presetIndex);
+    Q_INVOKABLE void loadPreset(const QString &name, int presetIndex);
+    Q_INVOKABLE bool isRunning(size_t index);
+    Q_INVOKABLE bool isRunning(const QString &name);
+
+signals:
+    void presetsChanged();
+    void loadFromFileFailure(const QUrl &fileUrl);
+    void loadFromFileSuccess(const QUrl &fileUrl);
+    void writeToFileFailure(const QUrl &fileUrl);
+    void writeToFileSuccess(const QUrl &fileUrl);
+
+private:
+    // Take the mutex for the look-up only: the index for the name, the name at the index
+    // (null past the end).
+    std::optional<size_t> lockedIndexOf(const QString &name) const;
+    QString nameAt(size_t index) const;
+    // All three with the mutex held. Start and stop release it while they wait and return
+    // only once the instance runs, or has stopped.
+    std::optional<size_t> indexOf(const QString &name) const;
+    void startInstance(Instance &instance);
+    void stopInstance(Instance &instance);
+
+    // Run in the instance's thread.
+    void onThreadStarted(const QString &name);
+    void onThreadFinished(const QString &name);
+
+    // With the mutex held: stops the instance, runs `work` on its folder and starts the
+    // instance again if it was running. Gives what `work` gave.
+    bool whileStopped(Instance &instance, const std::function<bool(const QDir &)> &work);
+    // The pool's tasks; each holds the mutex for its whole run.
+    void loadTask(const QString &name, const QString &fileName);
+    void exportTask(const QString &name, const QString &fileName);
+    void emptyFolderTask(size_t index);
+    // Puts the archive's content in place of the folder's; false (with the reason) leaves
+    // the folder as it was.
+    bool replaceFolder(const QDir &dataDir, const QString &archiveFile, bool *opened,
+                       QString *reason) const;
+
+    const QString m_appDirPath;
+    mutable QMutex m_mutex;
+    QWaitCondition m_stoppedCondition;
+    QWaitCondition m_startedCondition;
+    std::vector<std::unique_ptr<Instance>> m_instances;
+    QStringList m_presets;
+    BackupArchive::Limits m_limits;
+    // Last member: destroyed first, so no task outlives what it uses.
+    QThreadPool m_tasks;
+};

@@ -1,0 +1,91 @@
+#include "integration/serverinstance.h"
+
+#include "actions/actionscontroller.h"
+#include "api/server/jsonapiprovider.h"
+#include "hardware/router_devices/gatewaycomponenttypes.h"
+#include "integration/bacnet/bacnetcontroller.h"
+#include "integration/modbus/backendstatemodbussite.h"
+#include "state/authcontroller.h"
+#include "storage/systemlogdatabase.h"
+#include "storage/usersdatabase.h"
+
+#include <QDebug>
+#include <QDir>
+
+namespace {
+
+// While the built-in administrator's password is the one every installation starts with,
+// anyone who has read the manual can log in: say so where the operator looks.
+void warnAboutInitialPassword(BackendManager &root)
+{
+    UsersDatabase &users = root.auth().users();
+    const QString login = UsersDatabase::BuiltInAdminLogin.toString();
+    if (!users.hasUser(login)
+        || !users.checkCredentials(login, UsersSettings().initialAdminPassword))
+        return;
+    qWarning().noquote() << "The built-in administrator" << login
+                         << "still has the initial password: change it";
+    root.journal().logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
+            "SystemMessage", "Встроенный администратор '%1' использует начальный пароль: смените его")),
+                             {login});
+}
+
+QString lockHolder(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return QStringLiteral("another server");
+    return QStringLiteral("%1 (process %2 on %3)")
+            .arg(application.isEmpty() ? QStringLiteral("another server") : application)
+            .arg(pid)
+            .arg(host);
+}
+
+} // namespace
+
+ServerInstance::ServerInstance(const QString &lockFile)
+    : m_lock(lockFile)
+{
+    // A live holder keeps its lock however long it runs; only a dead one's lock is stale.
+    m_lock.setStaleLockTime(0);
+}
+
+ServerInstance::~ServerInstance()
+{
+    m_root.reset();
+    m_lock.unlock();
+}
+
+std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSettings &settings)
+{
+    const QString folder = QDir::cleanPath(QDir(settings.dataFolder).absolutePath());
+    if (!QDir().mkpath(folder))
+        throw ServerInstanceError(
+                QStringLiteral("the data folder %1 cannot be created").arg(folder).toStdString());
+    std::unique_ptr<ServerInstance> instance(
+            new ServerInstance(QDir(folder).filePath(QLatin1String(ServerInstance::LockFileName))));
+    if (!instance->m_lock.tryLock(0)) {
+        const QString reason
+                = instance->m_lock.error() == QLockFile::LockFailedError
+                          ? QStringLiteral("the data folder %1 is in use by %2")
+                                    .arg(folder, lockHolder(instance->m_lock))
+                          : QStringLiteral("the data folder %1 cannot be locked").arg(folder);
+        throw ServerInstanceError(reason.toStdString());
+    }
+
+    // The gateway components of the stored gateways load through these types.
+    registerGatewayComponentQmlTypes();
+    JsonMqSettings api;
+    api.bindAddress = settings.bindAddress;
+    BackendServices services;
+    services.actions = actionsServiceFactory();
+    services.modbus = modbusMappingServiceFactory();
+    services.bacnet = bacnetMappingServiceFactory();
+    instance->m_root = std::make_unique<BackendManager>(settings.runMode, folder, settings.port,
+                                                         jsonApiProviderFactory(api),
+                                                         Clock::system(), services);
+    warnAboutInitialPassword(*instance->m_root);
+    return instance;
+}
