@@ -138,6 +138,9 @@ struct Statistics
     std::vector<Item> items;
     QDateTime from;
     QDateTime to;
+    // Empty unless the query failed (no answer, an error, an unreadable answer): then why,
+    // for the user. Lets a view tell a failure from a period without data.
+    QString failure;
 };
 
 // The local time zone's offset from UTC at given instants. It asks the zone once per span

@@ -55,4 +55,55 @@
         <translation>Authorization error</translation>
     </message>
 </context>
+<context>
+    <name>JsonBackendCommunicator</name>
+    <message>
+        <source>Внимание! Версия клиента (%1) новее, чем версия сервера (%2). Для продолжения работы, воспользуйтесь более старой версией программы или обновите прошивку сервера.</source>
+        <translation>Warning! The client version (%1) is newer than the server version (%2). To continue, please use an older program version or update the server firmware.</translation>
+    </message>
+    <message>
+        <source>Внимание! Версия клиента (%1) новее, чем версия сервера. Для продолжения работы, воспользуйтесь более старой версией программы или обновите прошивку сервера.</source>
+        <translation>Warning! The client version (%1) is newer than the server version. To continue, please use an older program version or update the server firmware.</translation>
+    </message>
+    <message>
+        <source>Несовместимая версия сервера</source>
+        <translation>Incompatible server version</translation>
+    </message>
+    <message>
+        <source>Некорректный адрес сервера</source>
+        <translation>Incorrect server address</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить изображениe зоны</source>
+        <translation>Failed to download zone image</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить изображение</source>
+        <translation>Failed to load image</translation>
+    </message>
+    <message>
+        <source>Файл резервной копии поврежден</source>
+        <translation>Backup file is corrupted</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить 3D модель</source>
+        <translation>Failed to load 3D model</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить текстуру</source>
+        <translation>Failed to load texture</translation>
+    </message>
+    <message>
+        <source>Ответ сервера на запрос статистики не читается</source>
+        <translation>The server's answer to the statistics query cannot be read</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил на запрос статистики</source>
+        <translation>The server did not answer the statistics query</translation>
+    </message>
+    <message>
+        <source>Запрос статистики прерван</source>
+        <translation>The statistics query was interrupted</translation>
+    </message>
+</context>
 </TS>

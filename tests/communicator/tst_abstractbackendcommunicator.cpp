@@ -4,6 +4,7 @@
 #include "communicator/abstractbackendcommunicator.h"
 
 #include "apiserverpeer.h"
+#include "peerrequests.h"
 #include "manualclock.h"
 #include "testcommunicator.h"
 
@@ -106,20 +107,7 @@ void TestAbstractBackendCommunicator::cleanup()
 
 Request TestAbstractBackendCommunicator::waitFor(const QByteArray &id)
 {
-    const auto arrived = [&] {
-        for (qsizetype i = m_seenRequests; i < m_peer->requests.size(); ++i) {
-            if (m_peer->requests[i].id() == id) {
-                m_seenRequests = i + 1;
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(arrived, 5000)) {
-        QTest::qFail(qPrintable("no request " + id + " arrived"), __FILE__, __LINE__);
-        return {};
-    }
-    return m_peer->requests[m_seenRequests - 1];
+    return waitForRequest(*m_peer, m_seenRequests, id);
 }
 
 void TestAbstractBackendCommunicator::connectWithoutLogin()

@@ -1,0 +1,46 @@
+// The client shell's objects that the libraries below the shell reach: the backend
+// communicator, the QML engine and the saved connections model. The shell sets them when it
+// registers its objects and clears them before it destroys them; a test sets its own with
+// `ClientContext::Scope`. Only one context exists; the shell's list models join it as they
+// are built. Read and written in the GUI thread only.
+#pragma once
+
+class AbstractBackendCommunicator;
+class QAbstractItemModel;
+class QQmlEngine;
+
+class ClientContext
+{
+public:
+    struct Objects
+    {
+        AbstractBackendCommunicator *communicator = nullptr;
+        QQmlEngine *qmlEngine = nullptr;
+        QAbstractItemModel *connectionsModel = nullptr;
+    };
+
+    // Sets the objects for the duration of a scope, then puts back the ones before it.
+    class Scope
+    {
+    public:
+        explicit Scope(const Objects &objects);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        Objects m_previous;
+    };
+
+    // Null until the shell (or a test) has set them.
+    static AbstractBackendCommunicator *communicator() { return s_objects.communicator; }
+    static QQmlEngine *qmlEngine() { return s_objects.qmlEngine; }
+    static QAbstractItemModel *connectionsModel() { return s_objects.connectionsModel; }
+    static const Objects &objects() { return s_objects; }
+
+    static void set(const Objects &objects) { s_objects = objects; }
+    static void clear() { s_objects = Objects(); }
+
+private:
+    static Objects s_objects;
+};

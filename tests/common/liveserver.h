@@ -1,0 +1,107 @@
+// A real server for model tests: one embedded instance on 127.0.0.1, a free pair of ports
+// and a temporary data folder that starts empty, is seeded by the test before `start`, or
+// is loaded from an archive such as the demonstration preset. `connect` gives a
+// `JsonBackendCommunicator` logged in as "admin" or as "user" (group "user", added by the
+// administrator first), Connected, with the first publications received. The instance runs
+// every service of a complete server (actions, Modbus, BACnet): the shared assembly offers
+// no choice among them. GUI thread; link tarvik_embedded and tarvik_communicator.
+#pragma once
+
+#include "apitestsupport.h"
+#include "app/client/embedded/embeddedbackendserver.h"
+#include "communicator/jsonbackendcommunicator.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class LiveServer
+{
+public:
+    enum class Login { Admin, User };
+
+    static constexpr int WaitMs = 20000;
+
+    LiveServer()
+        : m_server(QCoreApplication::applicationDirPath())
+        , m_port(ApiTest::freePortPair())
+    {
+        m_server.addInstance(QStringLiteral("live"), QDir(dataFolder()), m_port);
+    }
+    ~LiveServer() { stop(); }
+
+    LiveServer(const LiveServer &) = delete;
+    LiveServer &operator=(const LiveServer &) = delete;
+
+    // The instance's data folder: seed it before `start`.
+    QString dataFolder() const { return m_folder.filePath(QStringLiteral("data")); }
+    quint16 port() const { return m_port; }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    EmbeddedBackendServer &embedded() { return m_server; }
+
+    // Fills the folder from an archive (".tkb2"); false when the load failed.
+    bool loadArchive(const QString &fileName)
+    {
+        QSignalSpy loaded(&m_server, &EmbeddedBackendServer::loadFromFileSuccess);
+        QSignalSpy failed(&m_server, &EmbeddedBackendServer::loadFromFileFailure);
+        m_server.loadFromFile(QStringLiteral("live"), fileName);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, WaitMs)
+                && !loaded.isEmpty();
+    }
+
+    // Blocks until the instance runs.
+    bool start()
+    {
+        m_server.start(QStringLiteral("live"));
+        return m_server.isRunning(QStringLiteral("live"));
+    }
+    void stop() { m_server.stop(QStringLiteral("live")); }
+
+    // A communicator Connected as `login`, its first publications in; null (with the test
+    // failed) when any step does not come.
+    std::unique_ptr<JsonBackendCommunicator> connect(Login login = Login::Admin)
+    {
+        if (login == Login::User && !m_userAdded) {
+            auto admin = connect(Login::Admin);
+            if (!admin)
+                return nullptr;
+            Model::UserInfo user;
+            user.login = QStringLiteral("user");
+            user.password = QStringLiteral("user-password");
+            user.group = QStringLiteral("user");
+            bool added = false;
+            admin->addUsers({user}, [&added] { added = true; });
+            if (!QTest::qWaitFor([&added] { return added; }, WaitMs)) {
+                QTest::qFail("the user could not be added", __FILE__, __LINE__);
+                return nullptr;
+            }
+            m_userAdded = true;
+        }
+        auto communicator = std::make_unique<JsonBackendCommunicator>();
+        QSignalSpy zones(communicator.get(), &AbstractBackendCommunicator::zonesReceived);
+        QSignalSpy settings(communicator.get(), &AbstractBackendCommunicator::settingsReceived);
+        const bool admin = login == Login::Admin;
+        communicator->init(address(), admin ? QStringLiteral("admin") : QStringLiteral("user"),
+                           admin ? QStringLiteral("rpjda") : QStringLiteral("user-password"));
+        const bool ready = QTest::qWaitFor(
+                [&] {
+                    return communicator->status() == AbstractBackendCommunicator::Connected
+                            && !zones.isEmpty() && !settings.isEmpty();
+                },
+                WaitMs);
+        if (!ready) {
+            QTest::qFail("the communicator did not connect", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return communicator;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    EmbeddedBackendServer m_server;
+    quint16 m_port = 0;
+    bool m_userAdded = false;
+};

@@ -1,0 +1,596 @@
+// The JSON communicator against a scripted server on loopback: request documents as they
+// reach the wire, the login with its version check, the one error check of replies and
+// publications, the change report, topic decoding, the downloads' bounded retries and the
+// statistics query's failures.
+#include "communicator/jsonbackendcommunicator.h"
+
+#include "apiserverpeer.h"
+#include "peerrequests.h"
+#include "conversion/jsonapizone.h"
+#include "manualclock.h"
+#include "model/keyvaluemessage.h"
+
+#include "tarviktest.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using Request = ApiServerPeer::Request;
+
+namespace {
+
+const QDateTime clockStart(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+// The protected steps a test drives by hand.
+class OpenCommunicator final : public JsonBackendCommunicator
+{
+public:
+    using JsonBackendCommunicator::JsonBackendCommunicator;
+    using AbstractBackendCommunicator::expireRequests;
+    using AbstractBackendCommunicator::pendingRequestCount;
+};
+
+QByteArray loginReply(const QString &version, const QString &group = QStringLiteral("admin"))
+{
+    QVariantMap document{{"data", QVariantMap{{"type", "auth"},
+                                              {"id", "01"},
+                                              {"attributes", QVariantMap{{"group", group}}}}}};
+    if (!version.isNull())
+        document.insert("server_version", version);
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+QByteArray errorReply(const QStringList &codes)
+{
+    QVariantList errors;
+    for (const QString &code : codes)
+        errors.append(QVariantMap{{"code", code}, {"title", code + " title"}, {"detail", "why"}});
+    return QJsonDocument::fromVariant(QVariantMap{{"errors", errors}, {"server_version", "5.8.0"}})
+            .toJson(QJsonDocument::Compact);
+}
+
+QByteArray listReply(const QVariantList &entities, const QString &version = "5.8.0")
+{
+    return QJsonDocument::fromVariant(QVariantMap{{"data", entities}, {"server_version", version}})
+            .toJson(QJsonDocument::Compact);
+}
+
+QVariant zoneEntity(const QString &name)
+{
+    Model::Zone zone;
+    zone.uid = QUuid::createUuid();
+    zone.name = name;
+    return JsonAPI::Zone::toVariant(zone);
+}
+
+// Every message of the process while it lives.
+class MessageCapture
+{
+public:
+    MessageCapture()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                    s_messages.append(text);
+                });
+    }
+    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList s_messages;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+QStringList MessageCapture::s_messages;
+
+} // namespace
+
+class TestJsonBackendCommunicator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void serverVersionDecidesTheLogin_data();
+    void serverVersionDecidesTheLogin();
+    void loginPasswordReachesNoLog();
+    void refusedLoginDisconnects();
+    void requestDocuments_data();
+    void requestDocuments();
+    void keyValueUploads();
+    void replyErrorsReportedOnce();
+    void authNeededReconnectsAfterTheMessage();
+    void publishedAuthErrorDisconnects();
+    void changeReportUids();
+    void topicsFollowTheLocale();
+    void publicationsDecoded();
+    void statisticsFailures_data();
+    void statisticsFailures();
+    void statisticsWithoutData();
+    void downloadsRetryTwiceOnTimeOut();
+
+private:
+    void make(bool ignoreCompat = false);
+    void login(const QString &version = "5.8.0");
+    Request waitFor(const QByteArray &id);
+    // Starts the clock of the pending requests, then lets `ms` pass and expires them.
+    void letTimePass(std::chrono::milliseconds ms);
+
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ApiServerPeer> m_peer;
+    std::unique_ptr<OpenCommunicator> m_comm;
+    qsizetype m_seenRequests = 0;
+};
+
+void TestJsonBackendCommunicator::init()
+{
+    m_clock = std::make_unique<ManualClock>(clockStart);
+    m_clock->release();
+    m_peer = std::make_unique<ApiServerPeer>();
+    QVERIFY(m_peer->start());
+    m_seenRequests = 0;
+}
+
+void TestJsonBackendCommunicator::cleanup()
+{
+    m_comm.reset();
+    m_peer.reset();
+    m_clock.reset();
+}
+
+void TestJsonBackendCommunicator::make(bool ignoreCompat)
+{
+    m_comm = std::make_unique<OpenCommunicator>(nullptr, ignoreCompat, *m_clock);
+}
+
+Request TestJsonBackendCommunicator::waitFor(const QByteArray &id)
+{
+    return waitForRequest(*m_peer, m_seenRequests, id);
+}
+
+void TestJsonBackendCommunicator::login(const QString &version)
+{
+    if (!m_comm)
+        make();
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "rpjda"));
+    m_peer->reply(waitFor("auth:1"), loginReply(version));
+    QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+    // The subscription is in place once the peer has seen every topic.
+    QTRY_COMPARE(m_peer->subscriptions.size(), m_comm->subscriptionTopics().size());
+}
+
+void TestJsonBackendCommunicator::letTimePass(std::chrono::milliseconds ms)
+{
+    m_comm->expireRequests();
+    m_clock->advance(ms);
+    m_comm->expireRequests();
+}
+
+void TestJsonBackendCommunicator::serverVersionDecidesTheLogin_data()
+{
+    QTest::addColumn<QString>("version"); // null: the reply names none
+    QTest::addColumn<bool>("ignoreCompat");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("detailNamesVersion");
+
+    QTest::addRow("5.0.0") << "5.0.0" << false << true << false;
+    QTest::addRow("5.7.2") << "5.7.2" << false << true << false;
+    QTest::addRow("5.8.0, this client") << "5.8.0" << false << true << false;
+    QTest::addRow("6.1.0") << "6.1.0" << false << true << false;
+    QTest::addRow("4.10.0") << "4.10.0" << false << false << true;
+    QTest::addRow("5.0, below 5.0.0") << "5.0" << false << false << true;
+    QTest::addRow("0.9, first segment 0") << "0.9" << false << false << false;
+    QTest::addRow("no version") << QString() << false << false << false;
+    QTest::addRow("4.10.0, ignoring") << "4.10.0" << true << true << false;
+    QTest::addRow("0.0.0, ignoring") << "0.0.0" << true << true << false;
+    QTest::addRow("no version, ignoring") << QString() << true << false << false;
+}
+
+void TestJsonBackendCommunicator::serverVersionDecidesTheLogin()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, ignoreCompat);
+    QFETCH(bool, accepted);
+    QFETCH(bool, detailNamesVersion);
+
+    make(ignoreCompat);
+    QCOMPARE(m_comm->isCompatible(QVersionNumber::fromString(version)), accepted);
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    QSignalSpy status(m_comm.get(), &AbstractBackendCommunicator::statusChanged);
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "rpjda"));
+    m_peer->reply(waitFor("auth:1"), loginReply(version));
+
+    if (accepted) {
+        QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+        QCOMPARE(m_comm->userGroup(), QStringLiteral("admin"));
+        QCOMPARE(errors.size(), 0);
+        // The server time follows the accepted login; the ping waits while it is pending.
+        QVERIFY(!waitFor("system_time:2").frames.isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(m_comm->pendingRequestCount(), 1);
+        return;
+    }
+    QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
+    QCOMPARE(errors.size(), 1);
+    const auto list = errors.first().first().value<std::vector<Model::Result::Error>>();
+    QCOMPARE(list.size(), 1u);
+    QCOMPARE(list.front().code, QStringLiteral("incompatible_server_version"));
+    QVERIFY(list.front().uid.contains(QStringLiteral("5.8.0")));
+    QCOMPARE(list.front().uid.contains(u'(' + version + u')'), detailNamesVersion);
+    // Connecting, then Disconnected: never Connected.
+    QCOMPARE(status.size(), 2);
+    QVERIFY(m_comm->userGroup().isEmpty());
+}
+
+void TestJsonBackendCommunicator::loginPasswordReachesNoLog()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("zmqAComm.debug=true"));
+    {
+        MessageCapture capture;
+        make();
+        QVERIFY(m_comm->init(m_peer->address(), "admin", "pa55-word-x"));
+        m_peer->reply(waitFor("auth:1"), loginReply("5.8.0"));
+        QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+        m_comm.reset();
+        QVERIFY(!MessageCapture::s_messages.isEmpty());
+        for (const QString &message : std::as_const(MessageCapture::s_messages))
+            QVERIFY2(!message.contains(QStringLiteral("pa55-word-x")), qPrintable(message));
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("zmqAComm.debug=false"));
+}
+
+void TestJsonBackendCommunicator::refusedLoginDisconnects()
+{
+    make();
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "wrong"));
+    m_peer->reply(waitFor("auth:1"), errorReply({"auth_error"}));
+    QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
+    QCOMPARE(errors.size(), 1);
+
+    // A login reply without an entity leaves the connection waiting.
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "rpjda"));
+    m_peer->reply(waitFor("auth:1"), listReply({}));
+    QTRY_COMPARE(m_comm->pendingRequestCount(), 0);
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+}
+
+void TestJsonBackendCommunicator::requestDocuments_data()
+{
+    QTest::addColumn<std::function<void(JsonBackendCommunicator &)>>("operation");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("entities");
+
+    Model::Zone zone;
+    zone.uid = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    const QUuid item = QUuid::fromString(QStringLiteral("{aaaaaaaa-2222-3333-4444-555555555555}"));
+
+    QTest::addRow("addZones") << std::function([zone](JsonBackendCommunicator &c) {
+        c.addZones({zone, Model::Zone()});
+    }) << "zones" << "POST" << "zones" << 2;
+    QTest::addRow("removeZones, empty list") << std::function([](JsonBackendCommunicator &c) {
+        c.removeZones({});
+    }) << "zones" << "DELETE" << "zones" << 0;
+    QTest::addRow("getImage, braced uid") << std::function([item](JsonBackendCommunicator &c) {
+        c.getImage(item);
+    }) << "image_items" << "GET" << "image_items/{aaaaaaaa-2222-3333-4444-555555555555}" << 0;
+    QTest::addRow("getZoneImage, hexadecimal hash")
+            << std::function([](JsonBackendCommunicator &c) { c.getZoneImage("\xab\x01"); })
+            << "zone_image" << "GET" << "zone_image/ab01" << 0;
+    QTest::addRow("changeView3DItem, empty id") << std::function([](JsonBackendCommunicator &c) {
+        c.changeView3DItem(Model::View3DItem());
+    }) << "view_3d_items" << "POST" << "view_3d_items/" << 1;
+    QTest::addRow("getBackup, no id") << std::function([](JsonBackendCommunicator &c) {
+        c.getBackup([](const QString &, const QByteArray &) {});
+    }) << "system_backup" << "GET" << "system_backup" << 0;
+    QTest::addRow("getStatistics, hour, nothing asked")
+            << std::function([](JsonBackendCommunicator &c) {
+                   c.getStatistics({}, {}, {}, Model::Statistics::Hour, QUuid::createUuid());
+               })
+            << "statistics" << "GET" << "statistics/hour?" << 0;
+    QTest::addRow("getLog, milliseconds") << std::function([](JsonBackendCommunicator &c) {
+        c.getLog(QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC),
+                 QDateTime::fromMSecsSinceEpoch(2000, Qt::UTC), QUuid::createUuid());
+    }) << "system_log" << "GET" << "system_log?from=1000&to=2000" << 0;
+    QTest::addRow("runOneshotBlueprint, lists joined")
+            << std::function([](JsonBackendCommunicator &c) {
+                   c.runOneshotBlueprint({{Model::ActionBlueprintInstance(),
+                                           Model::ActionBlueprintInstance()},
+                                          {Model::ActionBlueprintInstance()}});
+               })
+            << "oneshot_blueprint" << "POST" << "oneshot_blueprint" << 3;
+    QTest::addRow("setSettings, id 1") << std::function([](JsonBackendCommunicator &c) {
+        c.setSettings(Model::Settings());
+    }) << "settings" << "POST" << "settings/1" << 1;
+}
+
+void TestJsonBackendCommunicator::requestDocuments()
+{
+    QFETCH(std::function<void(JsonBackendCommunicator &)>, operation);
+    QFETCH(QString, resource);
+    QFETCH(QString, method);
+    QFETCH(QString, link);
+    QFETCH(int, entities);
+
+    login();
+    operation(*m_comm);
+    const QByteArray id = resource.toUtf8() + ":3"; // after auth and system_time
+    const Request request = waitFor(id);
+    QCOMPARE(request.flags(), quint8(0x06));
+    const QByteArray body = request.body();
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    QVERIFY(document.isObject());
+    // Indented as the JSON writer indents.
+    QCOMPARE(body, document.toJson(QJsonDocument::Indented));
+    const QVariantMap map = document.toVariant().toMap();
+    QCOMPARE(map.value("client_version").toString(), QStringLiteral("5.8.0"));
+    QCOMPARE(map.value("method").toString(), method);
+    QCOMPARE(map.value("link").toString(), link);
+    QCOMPARE(map.value("data").toList().size(), entities);
+    QCOMPARE(map.value("included").toList().size(), 0);
+}
+
+void TestJsonBackendCommunicator::keyValueUploads()
+{
+    login();
+    Model::ImageItem item;
+    item.partUid = QUuid::createUuid();
+    item.x = 1.5;
+    item.width = 1234567.0;
+    item.name = QStringLiteral("План");
+    m_comm->addImageItem(item);
+    const Request upload = waitFor("image_items:3");
+    QCOMPARE(upload.flags(), quint8(0x01));
+    const KeyValueMessage message = KeyValueMessage::fromByteArray(upload.body());
+    QStringList keys;
+    for (const auto &pair : message.pairs)
+        keys.append(QString::fromUtf8(pair.first));
+    QCOMPARE(keys, QStringList({"topic", "part_uid", "image", "format", "x", "y", "width",
+                                "height", "name"}));
+    QCOMPARE(message.find("topic")->second, QByteArray("image_items"));
+    QCOMPARE(message.find("part_uid")->second, item.partUid.toRfc4122());
+    QCOMPARE(message.find("image")->second, QByteArray());
+    QCOMPARE(message.find("x")->second, QByteArray("1.5"));
+    QCOMPARE(message.find("width")->second, QByteArray("1.23457e+06"));
+    QCOMPARE(QString::fromUtf8(message.find("name")->second), item.name);
+}
+
+void TestJsonBackendCommunicator::replyErrorsReportedOnce()
+{
+    login();
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    QSignalSpy radio(m_comm.get(), &AbstractBackendCommunicator::radioStatusReceived);
+    bool completed = false;
+    m_comm->getRadioStatus();
+    m_comm->setModbusMapping(Model::ModbusMapping(), [&completed] { completed = true; });
+    m_peer->reply(waitFor("radio_status:3"), errorReply({"radio_off", "radio_busy"}));
+    m_peer->reply(waitFor("modbus_mapping:4"), errorReply({"refused"}));
+    QTRY_COMPARE(radio.size(), 1);
+    QTRY_COMPARE(errors.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(errors.size(), 2);
+    const auto first = errors.first().first().value<std::vector<Model::Result::Error>>();
+    QCOMPARE(first.size(), 2u);
+    QCOMPARE(first[0].code, QStringLiteral("radio_off"));
+    QCOMPARE(first[0].detail, QStringLiteral("radio_off title"));
+    QCOMPARE(first[0].uid, QStringLiteral("why"));
+    QCOMPARE(first[1].code, QStringLiteral("radio_busy"));
+    QVERIFY(radio.first().first().value<std::vector<Model::RadioStatus>>().empty());
+    // Completion on success only; the connection is untouched by other codes.
+    QVERIFY(!completed);
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+}
+
+void TestJsonBackendCommunicator::authNeededReconnectsAfterTheMessage()
+{
+    login();
+    std::vector<QUuid> uids{QUuid::createUuid()};
+    bool called = false;
+    m_comm->addZones({Model::Zone()}, [&called](const std::vector<QUuid> &) { called = true; });
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    m_peer->reply(waitFor("zones:3"), errorReply({"auth_needed"}));
+    // The reply is handled to its end (its callback sees it) before the new login goes out.
+    QTRY_VERIFY(called);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(!waitFor("auth:1").frames.isEmpty());
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+}
+
+void TestJsonBackendCommunicator::publishedAuthErrorDisconnects()
+{
+    login();
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    QSignalSpy zones(m_comm.get(), &AbstractBackendCommunicator::zonesReceived);
+    m_peer->publish("zones", errorReply({"auth_error"}));
+    QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(zones.size(), 0);
+}
+
+void TestJsonBackendCommunicator::changeReportUids()
+{
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(),
+                d = QUuid::createUuid();
+    JsonAPI::Response response;
+    JsonAPI::Entity first(QStringLiteral("response"), QString());
+    first.addRelationship("deleted", "zone", c.toString());
+    first.addRelationship("added", "zone", a.toString());
+    first.addRelationship("added", "zone", b.toString());
+    JsonAPI::Entity other(QStringLiteral("zone"), d.toString());
+    other.addRelationship("added", "zone", d.toString());
+    JsonAPI::Entity second(QStringLiteral("response"), QString());
+    second.addRelationship("changed", "zone", d.toString());
+    second.addRelationship("changed", "zone", "not a uid");
+    response.data = {first, other, second};
+    QCOMPARE(JsonBackendCommunicator::changedUids(response),
+             (std::vector<QUuid>{a, b, c, d, QUuid()}));
+
+    // Through the wire: the add's callback gets the report's uids.
+    login();
+    std::vector<QUuid> received{QUuid::createUuid()};
+    m_comm->addZones({Model::Zone()}, [&received](const std::vector<QUuid> &uids) {
+        received = uids;
+    });
+    m_peer->reply(waitFor("zones:3"), JsonAPI::Response(std::vector{first}).toJson());
+    QTRY_COMPARE(received, (std::vector<QUuid>{a, b, c}));
+    m_comm->addZones({Model::Zone()}, [&received](const std::vector<QUuid> &uids) {
+        received = uids;
+    });
+    m_peer->reply(waitFor("zones:4"), listReply({}));
+    QTRY_VERIFY(received.empty());
+}
+
+void TestJsonBackendCommunicator::topicsFollowTheLocale()
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    make();
+    const QStringList topics = m_comm->subscriptionTopics();
+    QLocale::setDefault(previous);
+    QCOMPARE(topics.size(), 26);
+    QCOMPARE(topics[0], QStringLiteral("device_states"));
+    QCOMPARE(topics[1], QStringLiteral("device_types/en_GB"));
+    QCOMPARE(topics[12], QStringLiteral("blueprints/en_GB"));
+    QCOMPARE(topics[25], QStringLiteral("zone_states"));
+    // None is a prefix of another: each receives only its own updates.
+    for (const QString &a : topics) {
+        for (const QString &b : topics)
+            QVERIFY(a == b || !b.startsWith(a));
+    }
+}
+
+void TestJsonBackendCommunicator::publicationsDecoded()
+{
+    login();
+    QSignalSpy zones(m_comm.get(), &AbstractBackendCommunicator::zonesReceived);
+    QSignalSpy settings(m_comm.get(), &AbstractBackendCommunicator::settingsReceived);
+    QSignalSpy types(m_comm.get(), &AbstractBackendCommunicator::devicesTypesReceived);
+    QSignalSpy bundles(m_comm.get(), &AbstractBackendCommunicator::view3DBundleReceived);
+    QSignalSpy version(m_comm.get(), &AbstractBackendCommunicator::serverVersionChanged);
+
+    m_peer->publish("zones", listReply({zoneEntity("a"), zoneEntity("b"), zoneEntity("c")}));
+    QTRY_COMPARE(zones.size(), 1);
+    const auto three = zones.first().first().value<std::vector<Model::Zone>>();
+    QCOMPARE(three.size(), 3u);
+    QCOMPARE(three[2].name, QStringLiteral("c"));
+    QCOMPARE(version.size(), 1);
+    QCOMPARE(m_comm->serverVersion(), QVersionNumber(5, 8, 0));
+
+    m_peer->publish("zones", listReply({}, "5.9.1"));
+    QTRY_COMPARE(zones.size(), 2);
+    QVERIFY(zones.last().first().value<std::vector<Model::Zone>>().empty());
+    QCOMPARE(version.size(), 2);
+    QCOMPARE(m_comm->versionMinor(), 9);
+
+    const QVariantMap firstSettings{{"type", "settings"}, {"id", "1"}};
+    m_peer->publish("settings", listReply({firstSettings, firstSettings}, "5.9.1"));
+    // Subscribed with the default locale's name after the "/".
+    m_peer->publish("device_types/" + QLocale().name().toUtf8(),
+                    listReply({QVariantMap{{"type", "device_type"}}}, "5.9.1"));
+    m_peer->publish("view_3d_bundle", listReply({QVariantMap{}, QVariantMap{}}, "5.9.1"));
+    m_peer->publish("alarms", listReply({QVariantMap{}}, "5.9.1"));
+    m_peer->publish("zones", listReply({zoneEntity("last")}, "5.9.1"));
+    QTRY_COMPARE(zones.size(), 3);
+    QCOMPARE(settings.size(), 1);
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types.first().first().value<std::vector<Model::DeviceTypeInfo>>().size(), 1u);
+    QCOMPARE(bundles.size(), 0);
+    QCOMPARE(version.size(), 2);
+}
+
+void TestJsonBackendCommunicator::statisticsFailures_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // empty: no answer until the time-out
+    QTest::addColumn<quint8>("flags");
+
+    QTest::addRow("not JSON") << QByteArray("<html>busy</html>")
+                              << quint8(ApiServerPeer::Json | ApiServerPeer::Compressed);
+    QTest::addRow("error") << errorReply({"statistics_failed"})
+                           << quint8(ApiServerPeer::Json | ApiServerPeer::Compressed);
+    QTest::addRow("key/value") << KeyValueMessage("statistics").toByteArray()
+                               << quint8(ApiServerPeer::KeyValue);
+    QTest::addRow("time-out") << QByteArray() << quint8(0);
+}
+
+void TestJsonBackendCommunicator::statisticsFailures()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(quint8, flags);
+
+    login();
+    QSignalSpy statistics(m_comm.get(), &AbstractBackendCommunicator::statisticsReceived);
+    const QUuid requestId = QUuid::createUuid();
+    m_comm->getStatistics(clockStart.addDays(-1), clockStart, {{QUuid::createUuid(), "power"}},
+                          Model::Statistics::Minute, requestId);
+    const Request request = waitFor("statistics:3");
+    if (reply.isEmpty())
+        letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::StatisticsTimeoutMs));
+    else
+        m_peer->reply(request, reply, flags);
+    QTRY_COMPARE(statistics.size(), 1);
+    const auto result = statistics.first().first().value<Model::Statistics>();
+    QVERIFY(result.items.empty());
+    QVERIFY(!result.failure.isEmpty());
+    QCOMPARE(statistics.first().last().toUuid(), requestId);
+}
+
+void TestJsonBackendCommunicator::statisticsWithoutData()
+{
+    login();
+    QSignalSpy statistics(m_comm.get(), &AbstractBackendCommunicator::statisticsReceived);
+    const QUuid requestId = QUuid::createUuid();
+    m_comm->getStatistics({}, {}, {}, Model::Statistics::Minute, requestId);
+    m_peer->reply(waitFor("statistics:3"), listReply({}));
+    QTRY_COMPARE(statistics.size(), 1);
+    const auto result = statistics.first().first().value<Model::Statistics>();
+    QCOMPARE(result, Model::Statistics());
+    QCOMPARE(statistics.first().last().toUuid(), requestId);
+}
+
+void TestJsonBackendCommunicator::downloadsRetryTwiceOnTimeOut()
+{
+    login();
+    QSignalSpy images(m_comm.get(), &AbstractBackendCommunicator::zoneImageReceived);
+    m_comm->getZoneImage("\xab\x01");
+    QVERIFY(!waitFor("zone_image:3").frames.isEmpty());
+    letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::ZoneImageTimeoutMs));
+    QVERIFY(!waitFor("zone_image:4").frames.isEmpty());
+    QCOMPARE(images.size(), 0);
+    letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::ZoneImageTimeoutMs));
+    const Request last = waitFor("zone_image:5");
+    QCOMPARE(QJsonDocument::fromJson(last.body()).object().value("link").toString(),
+             QStringLiteral("zone_image/ab01"));
+    QCOMPARE(images.size(), 0);
+    letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::ZoneImageTimeoutMs));
+    // The third time-out ends it as an abort does: an empty image, no further request.
+    QTRY_COMPARE(images.size(), 1);
+    QCOMPARE(images.first().first().toByteArray(), QByteArray("\xab\x01"));
+    QVERIFY(images.first().last().value<Model::ImageItem::Image>().data.isEmpty());
+    QTest::qWait(50);
+    // Only the login's server-time request still waits.
+    QCOMPARE(m_comm->pendingRequestCount(), 1);
+
+    // An answer that lacks the format gives an empty image and the client's own error.
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    m_comm->getZoneImage("\x01");
+    KeyValueMessage partial("zone_image");
+    partial.add("image", "bytes");
+    m_peer->reply(waitFor("zone_image:6"), partial.toByteArray(), ApiServerPeer::KeyValue);
+    QTRY_COMPARE(images.size(), 2);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().value<std::vector<Model::Result::Error>>().front().code,
+             QStringLiteral("zone_image_load_failed"));
+}
+
+QTEST_MAIN(TestJsonBackendCommunicator)
+#include "tst_jsonbackendcommunicator.moc"
