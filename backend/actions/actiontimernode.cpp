@@ -54,8 +54,8 @@ void ActionTimerNode::evaluate()
     output(QStringLiteral("triggered")).setValue(TypedValue::fromBool(triggeredFlag));
     triggeredFlag = false;
 
-    const qint64 interval = std::max(property(QStringLiteral("interval")).value().toInteger(),
-                                     minimumIntervalMs);
+    const qint64 interval = std::clamp(property(QStringLiteral("interval")).value().toInteger(),
+                                       minimumIntervalMs, maximumIntervalMs);
     const bool active = property(QStringLiteral("active")).value().toBool();
     if (interval != m_intervalMs) {
         m_intervalMs = interval;

@@ -20,6 +20,9 @@ public:
     // Shorter intervals are raised to this: an interval of 0 would run the graph at every
     // pass of the event loop.
     static constexpr qint64 minimumIntervalMs = 10;
+    // Longer intervals are lowered to this (about a hundred years): the due time of one
+    // near the largest integer would overflow and fall due at once, every time.
+    static constexpr qint64 maximumIntervalMs = 100LL * 366 * 24 * 3600 * 1000;
 
     explicit ActionTimerNode(ActionInstance *instance);
     ~ActionTimerNode() override;

@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -190,6 +191,45 @@ Model::DeviceDescriptor DevicesControllerBase::normalizeDescriptor(
     return normalized;
 }
 
+namespace {
+
+QString rangeText(const QString &min, const QString &max)
+{
+    return QStringLiteral("%1…%2").arg(min, max);
+}
+
+} // namespace
+
+std::optional<DevicesControllerBase::ParameterViolation>
+DevicesControllerBase::parameterViolation(const Model::DeviceDescriptor &device) const
+{
+    const Model::DeviceTypeInfo type = getDeviceTypeInfo(device.url, defaultLocale());
+    if (!Model::DeviceTypeInfo::isKnownType(type))
+        return std::nullopt;
+    for (const Model::DeviceTypeInfo::Parameter &parameter : type.parameters) {
+        const QVariant value = device.persistentData.value(parameter.identificator);
+        if (!value.isValid() || value.isNull())
+            continue;
+        const Model::ValueLimits &definition = parameter.limits.definition;
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (definition.type == Model::TypedValue::Integer) {
+            const Model::IntegerLimits limits = definition.integerLimits();
+            if (!isNumber || number < double(limits.min) || number > double(limits.max))
+                return ParameterViolation{parameter.identificator,
+                                          rangeText(QString::number(limits.min),
+                                                    QString::number(limits.max))};
+        } else if (definition.type == Model::TypedValue::Double) {
+            const Model::DoubleLimits limits = definition.doubleLimits();
+            if (!isNumber || !std::isfinite(number) || number < limits.min || number > limits.max)
+                return ParameterViolation{parameter.identificator,
+                                          rangeText(QString::number(limits.min),
+                                                    QString::number(limits.max))};
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
         const std::vector<Model::DeviceDescriptor> &added)
 {
@@ -203,6 +243,13 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
             // A uid from outside is never taken over.
             device.uid = QUuid::createUuid();
             device = normalizeDescriptor(device);
+            if (const auto violation = parameterViolation(device)) {
+                qWarning() << "Device" << device.url << device.address.toString()
+                           << "is not added: its parameter" << violation->identificator
+                           << "lies outside" << violation->allowed;
+                results.push_back(std::nullopt);
+                continue;
+            }
             if (loadFailed || !storage.add(device)) {
                 qWarning() << "Device" << device.url << device.address.toString()
                            << "could not be stored and is not added";
@@ -232,6 +279,8 @@ DevicesControllerBase::ChangeResult DevicesControllerBase::changeDevice(
         if (!devices.contains(device.uid))
             return ChangeResult::NoDevice;
         normalized = normalizeDescriptor(device);
+        if (parameterViolation(normalized))
+            return ChangeResult::ParameterOutOfLimits;
         if (loadFailed || !storage.change(normalized))
             return ChangeResult::StorageFailed;
         descriptors.insert(normalized.uid, normalized);

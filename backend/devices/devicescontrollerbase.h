@@ -67,6 +67,14 @@ public:
         Done,
         NoDevice, // no live object of that uid: nothing stored
         StorageFailed, // the store refused the write: memory stays as it was
+        ParameterOutOfLimits, // a parameter lies outside its declared limits: nothing stored
+    };
+
+    // A parameter value its type's declaration does not allow.
+    struct ParameterViolation
+    {
+        QString identificator;
+        QString allowed; // the declared range, for example "10…3600000"
     };
 
     // statisticsCollector may be null (statistics are then only mentioned in the debug
@@ -90,12 +98,18 @@ public:
     // Every live object whose own zone is in the set; empty for an empty set.
     std::vector<std::shared_ptr<Device>> getDevicesInZones(const QSet<QUuid> &zoneUids) const;
 
+    // The first numeric parameter of the (normalized) descriptor whose value lies outside
+    // the limits its type declares, or is no number; nothing when all fit. A parameter
+    // feeds timers and frames, so a value past its limits is refused, never stored.
+    std::optional<ParameterViolation> parameterViolation(const Model::DeviceDescriptor &device) const;
     // Stores the devices under fresh uids with their data aligned to their types and
     // queues the creation of their objects. One entry per input, in order: the new uid,
-    // or nothing when the store refused that device (it is then not added at all). The
-    // three changes are refused after a failed load.
+    // or nothing when the store refused that device or one of its parameters lies outside
+    // its limits (it is then not added at all). The three changes are refused after a
+    // failed load.
     std::vector<std::optional<QUuid>> addDevices(const std::vector<Model::DeviceDescriptor> &devices);
-    // Stores the changed descriptor and queues its application to the live object.
+    // Stores the changed descriptor and queues its application to the live object;
+    // refuses a parameter outside its limits.
     ChangeResult changeDevice(const Model::DeviceDescriptor &device);
     // Deletes the devices and queues the removal of their objects. False when the store
     // refused the deletion: then nothing is removed.

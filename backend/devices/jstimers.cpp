@@ -1,6 +1,10 @@
 #include "devices/jstimers.h"
 
+#include "model/timerinterval.h"
+
 #include <QTimer>
+
+#include <algorithm>
 
 JsTimers::JsTimers(QObject *parent)
     : QObject(parent)
@@ -52,7 +56,9 @@ qint64 JsTimers::start(const QJSValue &callback, int interval, bool singleShot)
         return -1;
     const qint64 id = nextId++;
     auto timer = std::make_unique<QTimer>();
-    timer->setInterval(interval);
+    // A repeating timer below the floor would run its script at every pass of the event
+    // loop; a single shot of 0 is the usual "as soon as possible" and stays.
+    timer->setInterval(singleShot ? std::max(interval, 0) : Model::boundedTimerMs(interval));
     timer->setSingleShot(singleShot);
     if (singleShot) {
         connect(timer.get(), &QTimer::timeout, this, [this, id, callback] {

@@ -19,7 +19,7 @@ public:
     ~JsTimers() override;
 
     // -1, creating nothing, when callback is not callable. Script errors of the
-    // callback are dropped; an interval keeps running.
+    // callback are dropped; an interval keeps running, at least 10 ms apart.
     Q_INVOKABLE qint64 setInterval(const QJSValue &callback, int interval);
     Q_INVOKABLE qint64 setTimeout(const QJSValue &callback, int interval);
     // Either clears either kind; an unknown id does nothing.

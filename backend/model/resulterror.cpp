@@ -15,7 +15,7 @@ constexpr char server[] = "BackendState";
 constexpr char client[] = "JsonBackendCommunicator";
 
 // In the order of ResultError.
-constexpr std::array<ResultErrorText, 35> table = {{
+constexpr std::array<ResultErrorText, 36> table = {{
         {"not_found", server, QT_TRANSLATE_NOOP("BackendState", "Схема сценария '%1' не найдена"),
          true},
         {"device_not_found", server, QT_TRANSLATE_NOOP("BackendState", "Шлюз с uid %1 не найден"),
@@ -78,6 +78,8 @@ constexpr std::array<ResultErrorText, 35> table = {{
          QT_TRANSLATE_NOOP("BackendState", "Не удалось вызвать функцию шлюза"), false},
         {"device_function_call_failure", server,
          QT_TRANSLATE_NOOP("BackendState", "Не удалось вызвать функцию устройства"), false},
+        {"device_parameter_error", server,
+         QT_TRANSLATE_NOOP("BackendState", "Параметр '%1' вне допустимых пределов %2"), true},
         {"user_add_failure", server,
          QT_TRANSLATE_NOOP("BackendState", "Не удалось добавить пользователя"), false},
         {"user_change_failure", server,

@@ -33,6 +33,7 @@ enum class ResultError : int {
     BacnetMappingConflict, // bacnet_mapping_error
     GatewayFunctionCallFailed, // device_function_call_failure
     DeviceFunctionCallFailed, // device_function_call_failure
+    DeviceParameterOutOfRange, // device_parameter_error: "%1" the parameter, "%2" the allowed range
     UserAddFailed, // user_add_failure
     UserChangeFailed, // user_change_failure
     UserDeleteFailed, // user_delete_failure

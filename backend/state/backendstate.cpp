@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <functional>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -745,14 +747,31 @@ std::vector<Model::Result> BackendState::apiRemoveView3DCameraPoints(
 
 namespace {
 
-Model::Result deviceChangeResult(DevicesControllerBase::ChangeResult outcome, const QUuid &uid,
+// The parameter outside its limits, as the caller reads it; nothing when all fit.
+std::optional<Model::Result> parameterError(const DevicesControllerBase &controller,
+                                            const Model::DeviceDescriptor &device)
+{
+    const auto violation = controller.parameterViolation(controller.normalizeDescriptor(device));
+    if (!violation)
+        return std::nullopt;
+    return Model::Result::makeError(Model::ResultError::DeviceParameterOutOfRange,
+                                    {violation->identificator, violation->allowed});
+}
+
+Model::Result deviceChangeResult(const DevicesControllerBase &controller,
+                                 const Model::DeviceDescriptor &device,
+                                 DevicesControllerBase::ChangeResult outcome,
                                  Model::ResultError notFound)
 {
     switch (outcome) {
     case DevicesControllerBase::ChangeResult::Done:
-        return Model::Result::changed(uid);
+        return Model::Result::changed(device.uid);
     case DevicesControllerBase::ChangeResult::NoDevice:
-        return Model::Result::makeError(notFound, {uid.toString()});
+        return Model::Result::makeError(notFound, {device.uid.toString()});
+    case DevicesControllerBase::ChangeResult::ParameterOutOfLimits:
+        if (const auto error = parameterError(controller, device))
+            return *error;
+        break;
     case DevicesControllerBase::ChangeResult::StorageFailed:
         break;
     }
@@ -766,30 +785,49 @@ void appendAdded(std::vector<Model::Result> &results,
         results.push_back(uid ? Model::Result::added(*uid) : storeRefusedResult());
 }
 
+// Adds the devices that pass `check` and whose parameters fit: the results of the
+// refused ones first, then those of the added ones, each in input order.
+std::vector<Model::Result> addCheckedDevices(
+        DevicesControllerBase &controller, const std::vector<Model::DeviceDescriptor> &devices,
+        const std::function<std::optional<Model::Result>(const Model::DeviceDescriptor &)> &check)
+{
+    std::vector<Model::Result> results;
+    std::vector<Model::DeviceDescriptor> accepted;
+    for (const Model::DeviceDescriptor &device : devices) {
+        std::optional<Model::Result> error = check(device);
+        if (!error)
+            error = parameterError(controller, device);
+        if (error)
+            results.push_back(*error);
+        else
+            accepted.push_back(device);
+    }
+    if (!accepted.empty())
+        appendAdded(results, controller.addDevices(accepted));
+    return results;
+}
+
 } // namespace
 
 std::vector<Model::Result> BackendState::apiAddDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
-    std::vector<Model::Result> results;
-    std::vector<Model::DeviceDescriptor> accepted;
-    for (const Model::DeviceDescriptor &device : devices) {
-        if (m_zones.contains(device.zoneUid))
-            accepted.push_back(device);
-        else
-            results.push_back(Model::Result::makeError(Model::ResultError::DeviceZoneNotFound,
-                                                       {device.zoneUid.toString()}));
-    }
-    if (!accepted.empty())
-        appendAdded(results, m_endDevices.addDevices(accepted));
-    return results;
+    return addCheckedDevices(m_endDevices, devices,
+                             [this](const Model::DeviceDescriptor &device)
+                                     -> std::optional<Model::Result> {
+                                 if (m_zones.contains(device.zoneUid))
+                                     return std::nullopt;
+                                 return Model::Result::makeError(
+                                         Model::ResultError::DeviceZoneNotFound,
+                                         {device.zoneUid.toString()});
+                             });
 }
 
 std::vector<Model::Result> BackendState::apiChangeDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
     return eachItem(devices, [&](const Model::DeviceDescriptor &device) {
-        return deviceChangeResult(m_endDevices.changeDevice(device), device.uid,
+        return deviceChangeResult(m_endDevices, device, m_endDevices.changeDevice(device),
                                   Model::ResultError::DeviceNotFound);
     });
 }
@@ -808,17 +846,16 @@ std::vector<Model::Result> BackendState::apiRemoveDevices(
 std::vector<Model::Result> BackendState::apiAddRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
-    std::vector<Model::Result> results;
-    if (!devices.empty())
-        appendAdded(results, m_endDevices.hostDevices().addDevices(devices));
-    return results;
+    return addCheckedDevices(m_endDevices.hostDevices(), devices,
+                             [](const Model::DeviceDescriptor &) { return std::nullopt; });
 }
 
 std::vector<Model::Result> BackendState::apiChangeRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
     return eachItem(devices, [&](const Model::DeviceDescriptor &device) {
-        return deviceChangeResult(m_endDevices.hostDevices().changeDevice(device), device.uid,
+        HostDevicesController &gateways = m_endDevices.hostDevices();
+        return deviceChangeResult(gateways, device, gateways.changeDevice(device),
                                   Model::ResultError::GatewayNotFound);
     });
 }

@@ -5,6 +5,7 @@
 
 #include "state/view3ditemscontroller.h"
 
+#include "state/zipentries.h"
 #include "storage/filemanager.h"
 
 #include <QDir>
@@ -21,31 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr quint32 UnixFileTypeMask = 0170000;
-constexpr quint32 UnixSymbolicLink = 0120000;
-
-// The entry's path below the target folder as its plain-name parts, or nothing when the
-// name is absolute, names a drive, climbs with ".." or is otherwise no plain relative path.
-std::optional<QStringList> entryParts(const QString &name, bool *isFolder)
-{
-    QString path = name;
-    *isFolder = path.endsWith(u'/');
-    if (*isFolder)
-        path.chop(1);
-    const QStringList parts = path.split(u'/');
-    for (const QString &part : parts) {
-        if (!Model::View3DBundle::isPlainFileName(part))
-            return std::nullopt;
-    }
-    return parts;
-}
-
-bool isLink(const QuaZipFileInfo64 &info)
-{
-    return info.isSymbolicLink()
-           || ((info.externalAttr >> 16) & UnixFileTypeMask) == UnixSymbolicLink;
-}
 
 std::optional<QByteArray> readFile(const QString &path)
 {
@@ -85,13 +61,13 @@ bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir
         }
         Entry entry;
         entry.name = info.name;
-        const std::optional<QStringList> parts = entryParts(info.name, &entry.folder);
+        const std::optional<QStringList> parts = ZipEntries::plainParts(info.name, &entry.folder);
         if (!parts) {
             qWarning("3D bundle archive refused: entry \"%s\" would land outside its folder",
                      qUtf8Printable(info.name));
             return false;
         }
-        if (isLink(info)) {
+        if (ZipEntries::isLink(info)) {
             qWarning("3D bundle archive refused: entry \"%s\" is a link",
                      qUtf8Printable(info.name));
             return false;

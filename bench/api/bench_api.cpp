@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
     Figures api;
     {
         QTemporaryDir folder;
-        const quint16 port = freePortPair(context);
+        const quint16 port = ApiTest::freePortPair();
         ServerThread server(folder.path(), port);
         server.begin();
         zmq::socket_t dealer(context, zmq::socket_type::dealer);

@@ -1,7 +1,8 @@
-// What the benchmarks that talk to a server instance's JSON API share: a free pair of ports,
-// the server instance in a thread of its own, and a DEALER's requests and replies.
+// What the benchmarks that talk to a server instance's JSON API share (free ports come from
+// the tests' own helper): the server instance in a thread of its own, and a DEALER's requests and replies.
 #pragma once
 
+#include "apitestsupport.h"
 #include "api/server/jsonapiprovider.h"
 #include "model/messageheader.h"
 #include "state/backendmanager.h"
@@ -15,27 +16,6 @@
 #include <zmq.hpp>
 
 namespace BenchApi {
-
-inline quint16 freePortPair(zmq::context_t &context)
-{
-    for (;;) {
-        zmq::socket_t probe(context, zmq::socket_type::router);
-        probe.set(zmq::sockopt::linger, 0);
-        probe.bind("tcp://127.0.0.1:*");
-        const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
-        const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-        if (port >= 65534)
-            continue;
-        zmq::socket_t next(context, zmq::socket_type::router);
-        next.set(zmq::sockopt::linger, 0);
-        try {
-            next.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
-        } catch (const zmq::error_t &) {
-            continue;
-        }
-        return quint16(port);
-    }
-}
 
 inline QByteArray document(const QVariantMap &map)
 {

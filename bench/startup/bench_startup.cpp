@@ -11,6 +11,8 @@
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
 
+#include "apitestsupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +21,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -115,18 +116,6 @@ qint64 plainReadMs(const QStringList &files, qint64 &rows)
     return timer.elapsed();
 }
 
-quint16 freePortPair()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer first;
-        QTcpServer second;
-        if (first.listen(QHostAddress::Any, 0) && first.serverPort() < 65534
-            && second.listen(QHostAddress::Any, first.serverPort() + 1))
-            return first.serverPort();
-    }
-    return 0;
-}
-
 // Peak resident memory of a process in MB, from /proc; -1 when unreadable.
 double peakResidentMb(qint64 pid)
 {
@@ -155,7 +144,7 @@ StartRun timeStart(const QString &folder)
     timer.start();
     process.start(QStringLiteral(TARVIK_BACKEND_PROGRAM),
                   {QStringLiteral("--data-dir"), folder, QStringLiteral("--port"),
-                   QString::number(freePortPair())});
+                   QString::number(ApiTest::freePortPair())});
     QByteArray output;
     while (process.waitForReadyRead(120000)) {
         output += process.readAll();

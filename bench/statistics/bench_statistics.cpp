@@ -405,7 +405,7 @@ int main(int argc, char *argv[])
     s.monthRows = qint64(minutesPerDay) * daysPerRequest;
 
     // A server instance on the same data, and a client logged in to it.
-    const quint16 port = BenchApi::freePortPair(s.context);
+    const quint16 port = ApiTest::freePortPair();
     s.server = std::make_unique<BenchApi::ServerThread>(s.root, port);
     s.server->begin();
     s.dealer = std::make_unique<zmq::socket_t>(s.context, zmq::socket_type::dealer);

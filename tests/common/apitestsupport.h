@@ -127,7 +127,9 @@ public:
     }
 
     // The frames of the next message, or nothing within `timeoutMs`.
-    std::optional<QList<QByteArray>> receive(int timeoutMs = 5000)
+    // Waits as long as call() does: a login digest under the sanitizers on a loaded machine
+    // takes seconds. Checks that expect nothing pass a short wait of their own.
+    std::optional<QList<QByteArray>> receive(int timeoutMs = 30000)
     {
         return receiveMessage(m_socket, timeoutMs);
     }
@@ -139,7 +141,7 @@ public:
         MessageHeader header;
         QVariantMap document;
     };
-    std::optional<JsonReply> receiveJson(int timeoutMs = 5000)
+    std::optional<JsonReply> receiveJson(int timeoutMs = 30000)
     {
         const std::optional<QList<QByteArray>> frames = receive(timeoutMs);
         if (!frames || frames->size() != 3 || !frames->at(0).isEmpty())
@@ -193,7 +195,9 @@ public:
     }
 
     // The next update's frames: topic, empty, header and the compressed payloads.
-    std::optional<QList<QByteArray>> receive(int timeoutMs = 5000)
+    // Waits as long as call() does: a login digest under the sanitizers on a loaded machine
+    // takes seconds. Checks that expect nothing pass a short wait of their own.
+    std::optional<QList<QByteArray>> receive(int timeoutMs = 30000)
     {
         return receiveMessage(m_socket, timeoutMs);
     }

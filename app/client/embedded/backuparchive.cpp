@@ -1,6 +1,6 @@
 #include "app/client/embedded/backuparchive.h"
 
-#include "model/view3dbundle.h"
+#include "state/zipentries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 CopyChunkBytes = 256 * 1024;
-constexpr quint32 UnixFileTypeMask = 0170000;
-constexpr quint32 UnixSymbolicLink = 0120000;
-
 struct ArchiveEntry
 {
     QString name;
@@ -29,28 +26,6 @@ struct ArchiveEntry
     bool folder = false;
     qint64 size = 0;
 };
-
-// The entry's relative path when every part of it is a plain name: nothing absolute, no
-// drive, no "..", no backslash that another system would read as a separator.
-std::optional<QString> plainRelativePath(const QString &name, bool *isFolder)
-{
-    QString path = name;
-    *isFolder = path.endsWith(u'/');
-    if (*isFolder)
-        path.chop(1);
-    const QStringList parts = path.split(u'/');
-    for (const QString &part : parts) {
-        if (!Model::View3DBundle::isPlainFileName(part))
-            return std::nullopt;
-    }
-    return parts.join(u'/');
-}
-
-bool isLinkEntry(const QuaZipFileInfo64 &info)
-{
-    return info.isSymbolicLink()
-           || ((info.externalAttr >> 16) & UnixFileTypeMask) == UnixSymbolicLink;
-}
 
 BackupArchive::Outcome refuse(QString *reason, const QString &text)
 {
@@ -180,14 +155,14 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
             return refuse(reason, u"more than %1 entries"_s.arg(limits.maxEntries));
         ArchiveEntry entry;
         entry.name = info.name;
-        const std::optional<QString> relative = plainRelativePath(info.name, &entry.folder);
+        const std::optional<QStringList> relative = ZipEntries::plainParts(info.name, &entry.folder);
         if (!relative)
             return refuse(reason, u"entry \"%1\" would land outside the folder"_s.arg(info.name));
-        if (isLinkEntry(info))
+        if (ZipEntries::isLink(info))
             return refuse(reason, u"entry \"%1\" is a link"_s.arg(info.name));
         if (info.isEncrypted())
             return refuse(reason, u"entry \"%1\" is encrypted"_s.arg(info.name));
-        entry.relativePath = *relative;
+        entry.relativePath = relative->join(u'/');
         entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(limits.maxTotalBytes) + 1));
         total += entry.size;
         if (total > limits.maxTotalBytes)

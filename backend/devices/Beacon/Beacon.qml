@@ -45,7 +45,8 @@ EndDevice {
     }
 
     property Timer inactivityTimer: Timer {
-        interval: data.inactivityInterval
+        // A stored 0 would fire the timer at every pass of the event loop.
+        interval: Math.max(10, data.inactivityInterval)
         repeat: true
         running: true
 

@@ -42,6 +42,12 @@ public:
     virtual bool sendAndWait(const PacketData &packet, const Config &config) = 0;
     // Queues the packet and returns at once; false when the port did not accept it.
     virtual bool enqueue(const PacketData &packet, const Config &config) = 0;
+    // As enqueue, ahead of the packets still waiting; a port whose queue carries one
+    // sender only needs no front and queues at the back.
+    virtual bool enqueueFront(const PacketData &packet, const Config &config)
+    {
+        return enqueue(packet, config);
+    }
 
 protected:
     virtual void applyConfig() = 0;

@@ -224,6 +224,8 @@ void NetworkedMRFHostDevice::sendMessage(const QByteArray &bytes)
 void NetworkedMRFHostDevice::createSocket()
 {
     auto *created = new QWebSocket(QString(), QWebSocketProtocol::Version13);
+    created->setMaxAllowedIncomingMessageSize(quint64(maximumMessageBytes));
+    created->setMaxAllowedIncomingFrameSize(quint64(maximumMessageBytes));
     connect(created, &QWebSocket::binaryMessageReceived, this,
             &NetworkedMRFHostDevice::onBinaryReceived, Qt::DirectConnection);
     connect(created, &QWebSocket::connected, this, &NetworkedMRFHostDevice::onConnected,
@@ -272,6 +274,11 @@ void NetworkedMRFHostDevice::onConnected()
 
 void NetworkedMRFHostDevice::onDisconnected()
 {
+    if (const QWebSocket *s = socket.load();
+        s && s->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        qCritical().noquote() << name() << "closes the connection: the gateway sent a message"
+                              << "longer than" << maximumMessageBytes << "bytes";
+    }
     gatewayOpen = false;
     connected = false;
     emit deviceDetached(this);

@@ -44,6 +44,9 @@ public:
     static constexpr quint16 defaultPort = 23100;
     static constexpr int sendWaitMs = 60000;
     static constexpr int statusQueryWaitMs = 1000;
+    // A longer message from the gateway closes the connection (a radio frame is a few
+    // hundred bytes at most); the link then comes back by the status timer.
+    static constexpr qsizetype maximumMessageBytes = 64 * 1024;
 
     explicit NetworkedMRFHostDevice(const QString &address, QObject *parent = nullptr);
     ~NetworkedMRFHostDevice() override;

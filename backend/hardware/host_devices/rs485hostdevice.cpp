@@ -110,16 +110,21 @@ QByteArray RS485HostDevice::wireBytes(const QByteArray &data, const RS485RadioCo
 
 bool RS485HostDevice::sendAndWait(const PacketData &packet, const RS485RadioConfig &config)
 {
-    return submit(packet, config, true);
+    return submit(packet, config, RS485PortManager::Placement::BackAndWait);
 }
 
 bool RS485HostDevice::enqueue(const PacketData &packet, const RS485RadioConfig &config)
 {
-    return submit(packet, config, false);
+    return submit(packet, config, RS485PortManager::Placement::Back);
+}
+
+bool RS485HostDevice::enqueueFront(const PacketData &packet, const RS485RadioConfig &config)
+{
+    return submit(packet, config, RS485PortManager::Placement::Front);
 }
 
 bool RS485HostDevice::submit(const PacketData &packet, const RS485RadioConfig &config,
-                             bool wait)
+                             RS485PortManager::Placement placement)
 {
     if (!open)
         return false;
@@ -133,14 +138,12 @@ bool RS485HostDevice::submit(const PacketData &packet, const RS485RadioConfig &c
         if (!packet.id.isNull())
             pendingConfigs.insert(packet.id, config);
     }
-    const bool queued = wait ? manager->enqueueAndWait(port, sourceId,
-                                                       wireBytes(packet.data, config),
-                                                       replyWaitMs(config, packet.replyExpected),
-                                                       packet.replyExpected,
-                                                       config.toPortSettings())
-                             : manager->enqueue(port, sourceId, wireBytes(packet.data, config),
-                                                replyWaitMs(config, packet.replyExpected),
-                                                packet.replyExpected, config.toPortSettings());
+    const bool queued = manager->submit(port,
+                                        {sourceId, wireBytes(packet.data, config),
+                                         replyWaitMs(config, packet.replyExpected),
+                                         packet.replyExpected, config.checkedReply,
+                                         config.toPortSettings()},
+                                        placement);
     if (!queued && !packet.id.isNull()) {
         QMutexLocker locker(&mutex);
         pendingConfigs.remove(packet.id);

@@ -2,18 +2,17 @@
 // RS485PortManager (reply wait from the duty cycle, optional CRC-16, the configuration's
 // line settings) and the manager's events for its port and its packets into the host
 // port signals. Lives in its creator's thread; packetSent, packetReceived and
-// packetTimedOut are emitted from the port worker's thread; sendAndWait and enqueue may
-// be called from any thread.
+// packetTimedOut are emitted from the port worker's thread; sendAndWait, enqueue and
+// enqueueFront may be called from any thread.
 #pragma once
 
 #include "hardware/host_devices/hostdevicebase.h"
+#include "hardware/host_devices/rs485portmanager.h"
 
 #include <QHash>
 #include <QMutex>
 
 #include <atomic>
-
-class RS485PortManager;
 
 class RS485HostDevice : public HostDeviceBase<RS485RadioConfig>
 {
@@ -29,6 +28,8 @@ public:
     bool isOpen() const override;
     bool sendAndWait(const PacketData &packet, const RS485RadioConfig &config) override;
     bool enqueue(const PacketData &packet, const RS485RadioConfig &config) override;
+    // Ahead of every packet still waiting for the shared port, other users' included.
+    bool enqueueFront(const PacketData &packet, const RS485RadioConfig &config) override;
 
     QString portName() const;
     // Leaves the old port (reporting a detach) and acquires the new one.
@@ -53,7 +54,8 @@ private slots:
     void onDataNotReceived(const QString &port, const QUuid &id, const QByteArray &request);
 
 private:
-    bool submit(const PacketData &packet, const RS485RadioConfig &config, bool wait);
+    bool submit(const PacketData &packet, const RS485RadioConfig &config,
+                RS485PortManager::Placement placement);
     // Under mutex: the event names this device's port and one of its packets (or none).
     bool ownsEventLocked(const QString &port, const QUuid &id) const;
 

@@ -88,17 +88,20 @@ bool RS485PortManager::enqueue(const QString &portId, const QUuid &sourceId,
                                const QByteArray &data, int waitMs, bool replyExpected,
                                const RS485PortSettings &settings)
 {
-    return submit(portId, {sourceId, data, waitMs, replyExpected, settings}, false);
+    return submit(portId, {sourceId, data, waitMs, replyExpected, false, settings},
+                  Placement::Back);
 }
 
 bool RS485PortManager::enqueueAndWait(const QString &portId, const QUuid &sourceId,
                                       const QByteArray &data, int waitMs, bool replyExpected,
                                       const RS485PortSettings &settings)
 {
-    return submit(portId, {sourceId, data, waitMs, replyExpected, settings}, true);
+    return submit(portId, {sourceId, data, waitMs, replyExpected, false, settings},
+                  Placement::BackAndWait);
 }
 
-bool RS485PortManager::submit(const QString &portId, RS485QueuedPacket packet, bool wait)
+bool RS485PortManager::submit(const QString &portId, RS485QueuedPacket packet,
+                              Placement placement)
 {
     QMutexLocker locker(&mutex);
     RS485PortWorker *worker = findWorker(parseSerialPortId(portId));
@@ -108,8 +111,13 @@ bool RS485PortManager::submit(const QString &portId, RS485QueuedPacket packet, b
     locker.unlock();
 
     QMutexLocker queueLocker(&worker->queueMutex);
-    worker->queue.push_back(std::move(packet));
-    if (wait)
+    // The worker takes its packet out of the queue before it writes it, so the front is
+    // always the next one to go.
+    if (placement == Placement::Front)
+        worker->queue.push_front(std::move(packet));
+    else
+        worker->queue.push_back(std::move(packet));
+    if (placement == Placement::BackAndWait)
         worker->sentCondition.wait(&worker->queueMutex, QDeadlineTimer(5000));
     return true;
 }

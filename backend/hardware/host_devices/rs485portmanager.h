@@ -30,6 +30,9 @@ struct RS485QueuedPacket
     QByteArray data; // check sum included
     int waitMs = 0; // how long the line is watched for a reply after this packet
     bool replyExpected = false;
+    // The reply is a frame ending with its CRC-16: it is collected until the check fits
+    // (or the reply window passes), whatever pauses the line makes inside it.
+    bool checkedReply = false;
     RS485PortSettings settings;
 };
 
@@ -38,6 +41,10 @@ class RS485PortManager : public QObject
     Q_OBJECT
 
 public:
+    // A line that never falls silent gives at most this much per reply; the rest is read
+    // as the next pass's input.
+    static constexpr qsizetype maximumReplyBytes = 1024;
+
     // The clock counts the workers' long waits (the retry after a missing or unopenable
     // port, the least time between two reopens); line silences use the wall clock.
     explicit RS485PortManager(QObject *parent = nullptr, const Clock &clock = Clock::system());
@@ -49,7 +56,11 @@ public:
     int releasePort(const QString &portId);
     int portUseCount(const QString &portId);
 
+    // Where a packet joins the port's queue: at the back; at the back, then waiting as
+    // enqueueAndWait does; or ahead of every packet still waiting.
+    enum class Placement { Back, BackAndWait, Front };
     // False, queueing nothing, when no worker serves the id.
+    bool submit(const QString &portId, RS485QueuedPacket packet, Placement placement);
     bool enqueue(const QString &portId, const QUuid &sourceId, const QByteArray &data,
                  int waitMs, bool replyExpected, const RS485PortSettings &settings);
     // As enqueue, then waits until the worker handled a packet or left its port, at most
@@ -69,7 +80,7 @@ signals:
 private:
     // Under mutex.
     RS485PortWorker *findWorker(const SerialPortId &id) const;
-    bool submit(const QString &portId, RS485QueuedPacket packet, bool wait);
+
 
     // Order: mutex, then a worker's enqueue mutex, then its queue mutex; or mutex, then a
     // worker's state mutex.

@@ -1,5 +1,6 @@
 #include "hardware/host_devices/rs485portworker_p.h"
 
+#include "hardware/host_devices/crc16.h"
 #include "hardware/host_devices/serialline_p.h"
 
 #include <QDebug>
@@ -153,9 +154,17 @@ bool RS485PortWorker::pass(QSerialPort &port, OpenPeriod &period)
 
     firstWaitMs += period.byteTimeMs;
     const int partWaitMs = period.current.packetPartWaitTime;
-    const QByteArray reply
-            = firstWaitMs >= 0 && partWaitMs >= 0 ? readResponse(port, firstWaitMs, partWaitMs)
-                                                  : QByteArray();
+    bool cut = false;
+    const bool checkedFrame = packet && packet->replyExpected && packet->checkedReply;
+    const QByteArray reply = firstWaitMs >= 0 && partWaitMs >= 0
+            ? readResponse(port, firstWaitMs, partWaitMs, checkedFrame, cut)
+            : QByteArray();
+    if (cut && !period.cutReported) {
+        period.cutReported = true;
+        qWarning().noquote() << u"RS485 (%1) the line did not fall silent: a reply was cut at %2 bytes"_s
+                                        .arg(portName)
+                                        .arg(RS485PortManager::maximumReplyBytes);
+    }
 
     if (!reply.isEmpty()) {
         if (debug)
@@ -277,15 +286,27 @@ bool RS485PortWorker::writeData(QSerialPort &port, const QByteArray &bytes)
     return writeAll(port, bytes, "RS485PortManager:");
 }
 
-QByteArray RS485PortWorker::readResponse(QSerialPort &port, int firstWaitMs, int partWaitMs)
+QByteArray RS485PortWorker::readResponse(QSerialPort &port, int firstWaitMs, int partWaitMs,
+                                         bool checkedFrame, bool &cut)
 {
+    cut = false;
     if (firstWaitMs < 0 || partWaitMs < 0)
         return {};
     if (!waitForData(port, WaitLimit::realTime(firstWaitMs), stopRequested))
         return {};
     QByteArray collected;
-    do {
-        collected += port.readAll();
-    } while (waitForData(port, WaitLimit::realTime(partWaitMs), stopRequested, partWaitMs));
-    return collected;
+    for (;;) {
+        collected += port.read(RS485PortManager::maximumReplyBytes - collected.size());
+        if (collected.size() >= RS485PortManager::maximumReplyBytes) {
+            cut = true;
+            return collected;
+        }
+        // A thread that is scheduled late sees a pause between two parts of one frame
+        // longer than the line had; a frame whose check does not fit yet is not over.
+        const bool whole = !checkedFrame || isCrc16Valid(collected);
+        const int pauseMs = whole ? partWaitMs : std::max(partWaitMs, firstWaitMs);
+        if (!waitForData(port, WaitLimit::realTime(pauseMs), stopRequested,
+                         std::min(pauseMs, 10)))
+            return collected;
+    }
 }

@@ -1,6 +1,8 @@
 // One RS485 serial port in use: a thread that waits for the port, opens it, writes the
 // queued packets one at a time with their own line settings, collects each reply until
-// the line falls silent, and reopens or starts over when the port stops working.
+// the line falls silent (a checked frame until it is whole, within its reply window; any
+// reply at most the manager's maximumReplyBytes), and reopens or starts over when the port
+// stops working.
 // Created, used and destroyed only by RS485PortManager under its mutex; the loop and its
 // steps run in the worker's own thread.
 #pragma once
@@ -21,6 +23,7 @@ class QThread;
 class RS485PortWorker
 {
 public:
+
     RS485PortWorker(RS485PortManager *manager, const SerialPortId &id,
                     const RS485PortSettings &settings, bool debug, const Clock &clock);
     // Stops the thread (waiting for it) and drops the packets still queued.
@@ -52,6 +55,8 @@ private:
         std::optional<QDateTime> reopenedAt;
         int idleCount = 0;
         int missedCount = 0;
+        // A cut reply was warned about in this open period.
+        bool cutReported = false;
     };
 
     void run();
@@ -60,7 +65,10 @@ private:
     bool openPort(QSerialPort &port);
     bool applySettings(QSerialPort &port, const RS485PortSettings &settings);
     bool writeData(QSerialPort &port, const QByteArray &bytes);
-    QByteArray readResponse(QSerialPort &port, int firstWaitMs, int partWaitMs);
+    // checkedFrame: the reply ends with its CRC-16, so a pause inside it shorter than the
+    // reply window does not end it. cut tells whether the reply limit ended it.
+    QByteArray readResponse(QSerialPort &port, int firstWaitMs, int partWaitMs,
+                            bool checkedFrame, bool &cut);
     void sleepOnClock(int ms);
 
     RS485PortManager *const manager;

@@ -38,4 +38,7 @@ struct RS485RadioConfig
     RS485PortSettings::Parity parity = RS485PortSettings::ParityNone;
     RS485PortSettings::FlowControl flowControl = RS485PortSettings::ControlNone;
     bool rawMode = true; // bytes pass unframed: no CRC, no frame parsing
+    // Per packet, set by the gateway and not stored: the reply is a frame ending with its
+    // CRC-16, so the port collects it whole within the reply window.
+    bool checkedReply = false;
 };

@@ -141,12 +141,27 @@ bool SerialLoRaHostDevice::sendAndWait(const PacketData &packet, const LoRaRadio
 
 bool SerialLoRaHostDevice::enqueue(const PacketData &packet, const LoRaRadioConfig &config)
 {
+    return queuePacket(packet, config, false);
+}
+
+bool SerialLoRaHostDevice::enqueueFront(const PacketData &packet, const LoRaRadioConfig &config)
+{
+    return queuePacket(packet, config, true);
+}
+
+bool SerialLoRaHostDevice::queuePacket(const PacketData &packet, const LoRaRadioConfig &config,
+                                       bool front)
+{
     if (!open)
         return false;
     QMutexLocker locker(&queueMutex);
     if (queue.size() >= maximumQueued)
         return false;
-    queue.push_back({packet, config});
+    if (!front)
+        queue.push_back({packet, config});
+    else
+        queue.insert(frontOnAir && !queue.empty() ? queue.begin() + 1 : queue.begin(),
+                     {packet, config});
     return true;
 }
 
@@ -362,6 +377,7 @@ void SerialLoRaHostDevice::workLoop()
     setOpenPortName({});
     {
         QMutexLocker locker(&queueMutex);
+        frontOnAir = false;
         queueCondition.wakeAll();
     }
     emit startDetach();
@@ -381,8 +397,10 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
         std::optional<LoRaQueuedPacket> taken;
         {
             QMutexLocker locker(&queueMutex);
-            if (!queue.empty())
+            if (!queue.empty()) {
                 taken = queue.front();
+                frontOnAir = true;
+            }
         }
 
         bool sentData = false;
@@ -402,6 +420,7 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
                     QMutexLocker locker(&queueMutex);
                     txOk = false;
                     queue.pop_front();
+                    frontOnAir = false;
                     queueCondition.wakeAll();
                     return;
                 }
@@ -412,6 +431,7 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
                 QMutexLocker locker(&queueMutex);
                 txOk = true;
                 queue.pop_front();
+                frontOnAir = false;
                 queueCondition.wakeOne();
             }
             emit packetSent(taken->packet);

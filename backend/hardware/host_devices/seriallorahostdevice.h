@@ -50,6 +50,8 @@ public:
     bool sendAndWait(const PacketData &packet, const LoRaRadioConfig &config) override;
     // At most 16 packets wait.
     bool enqueue(const PacketData &packet, const LoRaRadioConfig &config) override;
+    // As enqueue, next after the packet on the air (if any); the same limit of 16.
+    bool enqueueFront(const PacketData &packet, const LoRaRadioConfig &config) override;
 
     // The serial port the modem was found on; empty while none is open.
     QString portName() const;
@@ -76,6 +78,8 @@ private slots:
 private:
     // Worker steps; they run in the worker thread only.
     SerialPortInfo findModemPort();
+    // Under the queue's limit: at the back, or next after the packet on the air.
+    bool queuePacket(const PacketData &packet, const LoRaRadioConfig &config, bool front);
     bool probeModem(QSerialPort &port);
     bool writeData(QSerialPort &port, const QByteArray &bytes);
     // Nothing when the write failed, the limit is zero or no byte came.
@@ -105,6 +109,9 @@ private:
     QMutex queueMutex;
     std::deque<LoRaQueuedPacket> queue; // guarded by queueMutex
     bool txOk = false; // guarded by queueMutex
+    // The front entry is being transmitted; it stays queued until it is done, so a packet
+    // for the front goes behind it. Guarded by queueMutex.
+    bool frontOnAir = false;
     QWaitCondition queueCondition; // with queueMutex
 
     // Worker thread only: the modem's port while open, kept from other ports' searches.

@@ -87,9 +87,14 @@ bool USBHostDevice::sendAndWait(const PacketData &packet, const MRFRadioConfig &
     QMutexLocker locker(&queueMutex);
     if (queue.size() >= maximumQueued)
         return false;
-    queue.push_back({packet, config});
-    sentCondition.wait(&queueMutex, QDeadlineTimer(sendWaitMs));
-    return true;
+    const quint64 ticket = ++lastQueuedTicket;
+    queue.push_back({packet, config, ticket});
+    // Woken by every transmission and by the end of a run: only this packet's own
+    // transmission counts as sent.
+    const QDeadlineTimer deadline(sendWaitMs);
+    while (lastSentTicket < ticket && attached && !deadline.hasExpired())
+        sentCondition.wait(&queueMutex, deadline);
+    return lastSentTicket >= ticket;
 }
 
 bool USBHostDevice::enqueue(const PacketData &packet, const MRFRadioConfig &config)
@@ -99,7 +104,7 @@ bool USBHostDevice::enqueue(const PacketData &packet, const MRFRadioConfig &conf
     QMutexLocker locker(&queueMutex);
     if (queue.size() >= maximumQueued)
         return false;
-    queue.push_back({packet, config});
+    queue.push_back({packet, config, ++lastQueuedTicket});
     return true;
 }
 
@@ -163,11 +168,15 @@ void USBHostDevice::workLoop()
         if (SetMode(1) && WriteHostConfig(current)) {
             attached = true;
             emit deviceAttached(this);
-        } else {
-            attached = false;
-            closeStick();
+            break;
         }
-        break;
+        // A stick that refuses its set-up would refuse it again at once: restarting the
+        // run without a pause would spin on it.
+        qWarning() << "USB stick refused its mode or configuration; next try in"
+                   << reconnectMs << "ms";
+        attached = false;
+        closeStick();
+        reconnectWait();
     }
 
     while (true) {
@@ -212,7 +221,8 @@ void USBHostDevice::workLoop()
             }
             {
                 QMutexLocker locker(&queueMutex);
-                sentCondition.wakeOne();
+                lastSentTicket = std::max(lastSentTicket, entry->ticket);
+                sentCondition.wakeAll();
             }
             emit packetSent(entry->packet);
         }

@@ -2,8 +2,8 @@
 // thread opens the stick, checks its firmware version, sets its mode and writes the radio
 // configuration; then it transmits queued frames in chunks and listens after each one for
 // a window set by the duty cycle, reassembling and address-filtering what the radio
-// received. A missing stick is looked for again every 5 s; a failed write ends the run and
-// the worker starts over. Only the first port object of the process drives the stick.
+// received. A missing stick, or one that refuses its set-up, is tried again every 5 s; a
+// failed write ends the run and the worker starts over. Only the first port object of the process drives the stick.
 // The object lives in its creator's thread, which must run an event loop (the worker's
 // restart is delivered there); the signals come from the worker thread; sendAndWait and
 // enqueue may be called from any thread.
@@ -25,6 +25,7 @@ struct MRFQueuedPacket
 {
     PacketData packet;
     MRFRadioConfig config;
+    quint64 ticket = 0; // order of queueing; sendAndWait waits for its own
 };
 
 class USBHostDevice : public HostDeviceBase<MRFRadioConfig>
@@ -48,8 +49,9 @@ public:
 
     QString name() const override;
     bool isOpen() const override;
-    // Queues the packet and waits up to 5 s for a transmission. False when the stick is
-    // not attached or the queue is full: nothing was queued then.
+    // Queues the packet and waits up to 5 s for its transmission. False when the stick is
+    // not attached or the queue is full (nothing was queued then), and when the wait
+    // ran out or the stick went away before the packet went out.
     bool sendAndWait(const PacketData &packet, const MRFRadioConfig &config) override;
     bool enqueue(const PacketData &packet, const MRFRadioConfig &config) override;
 
@@ -97,6 +99,8 @@ private:
     QMutex queueMutex;
     QWaitCondition sentCondition; // with queueMutex
     std::deque<MRFQueuedPacket> queue; // guarded by queueMutex
+    quint64 lastQueuedTicket = 0; // guarded by queueMutex
+    quint64 lastSentTicket = 0; // guarded by queueMutex
     std::atomic<bool> attached{false};
     std::atomic<bool> leaveRequested{false};
     std::atomic<bool> destroying{false};

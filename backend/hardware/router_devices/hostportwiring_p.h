@@ -16,7 +16,7 @@ inline void wireHostPort(TarvikRouterDeviceBase *gateway, AbstractHostDevice *po
     QObject::connect(port, &AbstractHostDevice::packetReceived, gateway,
                      &TarvikRouterDeviceBase::parseIncoming, Qt::QueuedConnection);
     QObject::connect(port, &AbstractHostDevice::packetSent, gateway,
-                     [gateway](const PacketData &packet) { gateway->onPacketSent(packet); },
+                     [gateway](const PacketData &packet) { gateway->confirmSent(packet); },
                      Qt::QueuedConnection);
     QObject::connect(port, &AbstractHostDevice::deviceAttached, gateway,
                      [gateway] { gateway->onHostAttached(); }, Qt::QueuedConnection);

@@ -35,8 +35,15 @@ bool RouterDevice<Request, Reply>::acceptPending(std::size_t count)
         return true;
     qWarning().noquote() << name() << "refuses" << count << "requests: the queue already holds"
                          << pending.size();
-    logFault(Model::Fault::FaultCommunication, 0);
+    raiseQueueFault();
     return false;
+}
+
+template<typename Request, typename Reply>
+void RouterDevice<Request, Reply>::raiseQueueFault()
+{
+    queueFaulted = true;
+    logFault(Model::Fault::FaultCommunication, 0);
 }
 
 template<typename Request, typename Reply>
@@ -76,6 +83,7 @@ bool RouterDevice<Request, Reply>::processQueue()
         return true;
     inFlight.push_back(std::move(pending.front()));
     pending.pop_front();
+    attempts = 0;
     sendTimer->start(0);
     return true;
 }
@@ -90,6 +98,7 @@ bool RouterDevice<Request, Reply>::processPriorityQueue()
     if (!inFlight.empty() || pending.empty())
         return true;
     takePriorityBatch(pending, inFlight);
+    attempts = 0;
     sendTimer->start(0);
     return true;
 }
@@ -101,10 +110,6 @@ void RouterDevice<Request, Reply>::sendNext()
         return;
     // A copy: a completion that runs inside transmit may remove the head.
     const Request head = inFlight.front();
-    if (head.uid != attemptsOf) {
-        attemptsOf = head.uid;
-        attempts = 0;
-    }
     if (attempts >= sendAttempts()) {
         failRequest(head);
         return;
@@ -132,10 +137,23 @@ void RouterDevice<Request, Reply>::onPacketSent(const PacketData &packet)
 }
 
 template<typename Request, typename Reply>
+void RouterDevice<Request, Reply>::confirmSent(const PacketData &packet)
+{
+    if (queueFaulted && isConnected()) {
+        queueFaulted = false;
+        logFault(Model::Fault::FaultNone, 0);
+    }
+    onPacketSent(packet);
+}
+
+template<typename Request, typename Reply>
 void RouterDevice<Request, Reply>::completeRequest(const Request &request)
 {
     if (request.callback)
         request.callback();
+    // The head leaves with the request: the next head has all its attempts.
+    if (!inFlight.empty() && inFlight.front().uid == request.uid)
+        attempts = 0;
     std::erase_if(inFlight, [&request](const Request &r) { return r.uid == request.uid; });
     if (!inFlight.empty())
         sendTimer->start(0);
@@ -156,7 +174,7 @@ void RouterDevice<Request, Reply>::onRequestFailed(const Request &request)
     qWarning().noquote() << name() << "gave up the request" << request.uid.toString()
                          << "to address" << request.address << "with tag" << uint(request.tag)
                          << "after" << sendAttempts() << "unconfirmed transmissions";
-    logFault(Model::Fault::FaultCommunication, 0);
+    raiseQueueFault();
 }
 
 template<typename Request, typename Reply>

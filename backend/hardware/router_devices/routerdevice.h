@@ -1,7 +1,8 @@
 // The request queue of the radio gateways: requests wait in `pending`, a batch moves to
 // `inFlight`, and its head goes to the transport until the transport's host port reports
 // the packet as sent. A head that is never confirmed goes out again after each time
-// budget and fails after sendAttempts() transmissions, so the queue moves on. A transport
+// budget and fails after sendAttempts() transmissions of that queued entry (copies that
+// share a uid count apart), so the queue moves on. A transport
 // is whatever delivers the bytes (a host port, a simulation, a test). Lives in the
 // gateway's thread; no lock.
 #pragma once
@@ -56,6 +57,9 @@ public:
     // The port reported a packet as sent, or the transport could not hand it over: the
     // request with the packet's uid completes. Late and foreign reports are ignored.
     void onPacketSent(const PacketData &packet);
+    // The port confirmed the packet on the wire: as onPacketSent, and a fault the queue
+    // raised itself (a give-up, a refusal) is cleared, since sends go through again.
+    void confirmSent(const PacketData &packet);
 
     const std::deque<Request> &pendingRequests() const { return pending; }
     const std::deque<Request> &inFlightRequests() const { return inFlight; }
@@ -78,10 +82,15 @@ protected:
 private:
     bool acceptPending(std::size_t count);
 
+    void raiseQueueFault();
+
     bool traceEnabled = false;
-    // Transmissions of the current head, known by its uid.
-    QUuid attemptsOf;
+    // Transmissions of the entry now at the head of inFlight; reset whenever another
+    // entry becomes the head (copies of one request share its uid, so the uid cannot
+    // tell them apart).
     int attempts = 0;
+    // The gateway's communication fault was raised by the queue, not by the link.
+    bool queueFaulted = false;
 };
 
 extern template class RouterDevice<MRFRouterRequest, QByteArray>;

@@ -118,9 +118,14 @@ void TarvikGroupRouterDeviceBase::reassignGroups()
         groupTimer->start(groupSettleMs);
 }
 
-quint8 TarvikGroupRouterDeviceBase::groupAt(qsizetype position) const
+std::optional<quint8> TarvikGroupRouterDeviceBase::groupAt(qsizetype position) const
 {
-    return quint8(std::min<qsizetype>(groupLimit - 1, (m_groupOffset + position) % 256));
+    // Clamping such positions onto the last group (or wrapping them) would compare that
+    // group's lamps with another zone's lamp count and command lamps of the wrong zone.
+    const qsizetype group = qsizetype(m_groupOffset) + position;
+    if (position < 0 || group >= groupLimit)
+        return std::nullopt;
+    return quint8(group);
 }
 
 QByteArray TarvikGroupRouterDeviceBase::lampStatusPayload() const
@@ -162,9 +167,9 @@ void TarvikGroupRouterDeviceBase::assignGroups()
                                                [&device](const ZoneGroup &z) {
                                                    return z.zoneUid == device.zoneUid;
                                                }) - zoneTable.cbegin();
-            const int group = int(m_groupOffset) + int(position);
-            if (group < groupLimit && zoneTable.at(position).lampCount > 1)
-                lamp->group = quint8(group);
+            const std::optional<quint8> group = groupAt(position);
+            if (group && zoneTable.at(position).lampCount > 1)
+                lamp->group = group;
             else
                 lamp->group.reset();
             lamp->groupAssignAttempts = 0;
@@ -235,7 +240,9 @@ void TarvikGroupRouterDeviceBase::flushPendingOutputs()
     // A zone gets one group command only when all its lamps changed to one level.
     std::map<quint8, quint8> groupCommands;
     for (qsizetype position = 0; position < zoneTable.size(); ++position) {
-        const quint8 group = groupAt(position);
+        const std::optional<quint8> group = groupAt(position);
+        if (!group)
+            break;
         std::optional<quint8> level;
         int count = 0;
         for (const LampLevel &change : changes) {
@@ -247,7 +254,7 @@ void TarvikGroupRouterDeviceBase::flushPendingOutputs()
                 ++count;
         }
         if (count > 0 && count == zoneTable.at(position).lampCount)
-            groupCommands.emplace(group, *level);
+            groupCommands.emplace(*group, *level);
     }
 
     std::erase_if(pending, [&](const MRFRouterRequest &r) {
@@ -336,8 +343,10 @@ void TarvikGroupRouterDeviceBase::repeatLampPower()
     // One due lamp is enough to repeat its zone's common level as a group command.
     std::map<quint8, quint8> groupRepeats;
     for (qsizetype position = 0; position < zoneTable.size(); ++position) {
-        const quint8 group = groupAt(position);
-        if (!dueGroups.contains(group))
+        const std::optional<quint8> group = groupAt(position);
+        if (!group)
+            break;
+        if (!dueGroups.contains(*group))
             continue;
         std::optional<quint8> level;
         int count = 0;
@@ -356,7 +365,7 @@ void TarvikGroupRouterDeviceBase::repeatLampPower()
             }
         }
         if (count > 0 && count == zoneTable.at(position).lampCount)
-            groupRepeats.emplace(group, *level);
+            groupRepeats.emplace(*group, *level);
     }
     std::erase_if(due, [&](const LampLevel &entry) {
         return entry.group && groupRepeats.count(*entry.group) > 0;

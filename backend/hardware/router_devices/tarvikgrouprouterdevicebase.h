@@ -13,6 +13,8 @@
 #include <QList>
 #include <QUuid>
 
+#include <optional>
+
 class TarvikGroupRouterDeviceBase : public TarvikRouterDeviceBase
 {
     Q_OBJECT
@@ -63,8 +65,9 @@ protected:
     QTimer *groupTimer = nullptr;
 
 private:
-    // The group number of zone table position i.
-    quint8 groupAt(qsizetype position) const;
+    // The group number of zone table position i; none for a position at or beyond the
+    // group limit, whose lamps have no group and get commands of their own.
+    std::optional<quint8> groupAt(qsizetype position) const;
     void enqueueGroupAssignments();
 
     QList<ZoneGroup> zoneTable;

@@ -1,5 +1,6 @@
 #include "hardware/router_devices/deferredreports_p.h"
 #include "hardware/router_devices/tarvikrouterdevicebase.h"
+#include "model/timerinterval.h"
 
 #include <QTimer>
 
@@ -55,8 +56,10 @@ qint64 TarvikRouterDeviceBase::pollDevices(const QDateTime &now,
             T *model = device.modelAs<T>();
             if (!model || !filter(device))
                 continue;
+            // A missing or zero interval must not poll at every pass of the event loop.
+            const qint64 interval = Model::atLeastShortestMs(model->pollingInterval);
             const bool due = !model->lastPoll.isValid()
-                    || model->lastPoll.msecsTo(now) >= model->pollingInterval;
+                    || model->lastPoll.msecsTo(now) >= interval;
             if (due) {
                 model->lastPoll = now;
                 // One queued poll per address and tag serves every device there.
@@ -71,7 +74,7 @@ qint64 TarvikRouterDeviceBase::pollDevices(const QDateTime &now,
                     requests.push_back(std::move(request));
                 }
             }
-            const qint64 untilDue = now.msecsTo(model->lastPoll.addMSecs(model->pollingInterval));
+            const qint64 untilDue = now.msecsTo(model->lastPoll.addMSecs(interval));
             delay = std::min(delay, std::max<qint64>(untilDue, 0));
         }
     }
@@ -106,7 +109,7 @@ void TarvikRouterDeviceBase::pollLightSensors()
     const qint64 delay = pollSensors<RoutedTarvikLuxSensor>(now, DeviceType::LuxSensor,
                                                             MRFRouterRequest::TagPoll);
     reportMissedReplies<RoutedTarvikLuxSensor>(DeviceType::LuxSensor, 1);
-    lightPollTimer->start(int(delay));
+    lightPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 void TarvikRouterDeviceBase::pollTempSensors()
@@ -122,7 +125,7 @@ void TarvikRouterDeviceBase::pollTempSensors()
             now, DeviceType::TempSensorBME280G2, MRFRouterRequest::TagPoll);
     reportMissedReplies<RoutedTarvikBME280G2Sensor>(DeviceType::TempSensorBME280G2, 1);
     // One timer for the three kinds: it follows whichever falls due first.
-    tempPollTimer->start(int(std::min({plain, longestPollDelayMs, first, second})));
+    tempPollTimer->start(Model::boundedTimerMs(std::min({plain, longestPollDelayMs, first, second})));
 }
 
 void TarvikRouterDeviceBase::pollContactSensors()
@@ -130,7 +133,7 @@ void TarvikRouterDeviceBase::pollContactSensors()
     const qint64 delay = pollSensors<RoutedTarvikDorvin6>(nowUtc(), DeviceType::Dorvin6,
                                                           MRFRouterRequest::TagDorvinRead);
     reportMissedReplies<RoutedTarvikDorvin6>(DeviceType::Dorvin6, 2);
-    contactPollTimer->start(int(delay));
+    contactPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 void TarvikRouterDeviceBase::pollBeacons()
@@ -142,7 +145,7 @@ void TarvikRouterDeviceBase::pollBeacons()
                 return device.type == DeviceType::Beacon && beacon && beacon->pollingEnabled;
             },
             MRFRouterRequest::TagPoll);
-    beaconPollTimer->start(int(delay));
+    beaconPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 void TarvikRouterDeviceBase::pollSwitches()
@@ -150,7 +153,7 @@ void TarvikRouterDeviceBase::pollSwitches()
     const qint64 delay = pollSensors<RoutedTarvikSwitch>(nowUtc(), DeviceType::NorvelSwitch,
                                                          MRFRouterRequest::TagPoll);
     reportMissedReplies<RoutedTarvikSwitch>(DeviceType::NorvelSwitch, 3);
-    switchPollTimer->start(int(delay));
+    switchPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 TarvikRouterDeviceBase::StatusCandidate

@@ -1,5 +1,6 @@
 #include "integration/modbus/modbustcpregisterserver.h"
 
+#include <QDebug>
 #include <QHostAddress>
 #include <QMutex>
 
@@ -322,6 +323,8 @@ void ModbusTcpRegisterServer::serve()
 {
     std::vector<Client> clients;
     std::vector<pollfd> polled;
+    // Refusals are warned about once per stretch of time at the limit.
+    bool refusing = false;
     for (;;) {
         polled.clear();
         polled.push_back({m_wake, POLLIN, 0});
@@ -351,6 +354,16 @@ void ModbusTcpRegisterServer::serve()
                         = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (socket < 0)
                     break;
+                if (clients.size() >= maximumConnections) {
+                    int refused = socket;
+                    closeSocket(refused);
+                    if (!refusing)
+                        qWarning() << "Modbus TCP server refuses connections: it serves"
+                                   << maximumConnections << "clients already";
+                    refusing = true;
+                    continue;
+                }
+                refusing = false;
                 const int on = 1;
                 ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 clients.push_back({socket, {}});

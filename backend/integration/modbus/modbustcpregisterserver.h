@@ -12,6 +12,7 @@
 #include <QModbusDataUnitMap>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -22,6 +23,10 @@ struct _modbus_mapping_t;
 class ModbusTcpRegisterServer
 {
 public:
+    // Connections served at once; a client beyond them is closed as soon as it connects,
+    // so no peer can exhaust the server's descriptors or its thread's poll set.
+    static constexpr std::size_t maximumConnections = 64;
+
     // Called in the server's thread with the owner's lock held, after a client write.
     using WriteHandler
             = std::function<void(QModbusDataUnit::RegisterType table, int address, int count)>;

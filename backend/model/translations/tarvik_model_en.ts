@@ -52,6 +52,10 @@
         <translation>Could not find power-on statistics for device '%1'</translation>
     </message>
     <message>
+        <source>Параметр '%1' вне допустимых пределов %2</source>
+        <translation>Parameter '%1' is outside its limits %2</translation>
+    </message>
+    <message>
         <source>Подцех с uid %1 не найден</source>
         <translation>The object with uid %1 was not found</translation>
     </message>

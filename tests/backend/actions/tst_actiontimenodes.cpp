@@ -195,6 +195,10 @@ private slots:
         QTest::addRow("negative") << qint64(-5) << qint64(10);
         QTest::addRow("below") << qint64(9) << qint64(10);
         QTest::addRow("quarter second") << qint64(250) << qint64(250);
+        QTest::addRow("largest integer")
+                << std::numeric_limits<qint64>::max() << ActionTimerNode::maximumIntervalMs;
+        QTest::addRow("one past the ceiling")
+                << ActionTimerNode::maximumIntervalMs + 1 << ActionTimerNode::maximumIntervalMs;
     }
 
     void timerIntervalIsRaisedToTheMinimum()
@@ -206,12 +210,19 @@ private slots:
         ClockHost host(clock);
         NodeGraph graph;
         graph.add(u"timer"_s, {{u"interval"_s, I(interval)}});
-        auto instance = instantiate(graph, host);
+        auto instance = std::make_unique<CountingInstance>(
+                graph.blueprint, &host, nullptr, QSet<QUuid>(), ActionInstance::Automatic,
+                std::vector<Model::ExposedPropertyValue>());
         instance->execute();
         auto *timer = findNode<ActionTimerNode>(*instance);
         QVERIFY(timer);
         QVERIFY(timer->isRunning());
         QCOMPARE(timer->intervalMs(), used);
+        // Not due before its interval: a wrapped due time would fire at once.
+        clock.advance(std::chrono::milliseconds(used - 1));
+        timer->resync();
+        QTest::qWait(20);
+        QCOMPARE(instance->runRequests, 0);
     }
 
     // A timer feeding the journal: one entry per second of the server's clock while the

@@ -28,6 +28,7 @@ private slots:
     void timeoutFiresOnceAndIsForgotten();
     void clearTimeoutStopsAnInterval();
     void intervalKeepsRunningThroughScriptErrors();
+    void zeroIntervalDoesNotSpin();
     void consoleWritesOnlyWhenEnabled_data();
     void consoleWritesOnlyWhenEnabled();
     void incubatedWhenNothingIsLeft();
@@ -78,6 +79,19 @@ void tst_ScriptRuntime::intervalKeepsRunningThroughScriptErrors()
 {
     script(QStringLiteral("timers.setInterval(function() { calls++; throw new Error('x'); }, 1)"));
     QTRY_VERIFY(script(QStringLiteral("calls")).toInt() >= 3);
+}
+
+void tst_ScriptRuntime::zeroIntervalDoesNotSpin()
+{
+    // At 10 ms apart at most, 100 ms hold a dozen calls even on a fast machine; a zero
+    // interval would run the script thousands of times.
+    script(QStringLiteral("timers.setInterval(count, 0)"));
+    QTest::qWait(100);
+    const int calls = script(QStringLiteral("calls")).toInt();
+    QVERIFY2(calls <= 12, qPrintable(QString::number(calls)));
+    script(QStringLiteral("timers.setInterval(count, -5)"));
+    QTest::qWait(100);
+    QVERIFY(script(QStringLiteral("calls")).toInt() - calls <= 24);
 }
 
 namespace {

@@ -32,7 +32,8 @@ public:
         if (!m_context)
             return;
         modbus_set_slave(m_context, unitId);
-        modbus_set_response_timeout(m_context, 2, 0);
+        // Generous: a loaded machine under the sanitizers answers slowly.
+        modbus_set_response_timeout(m_context, 5, 0);
         m_connected = modbus_connect(m_context) == 0;
     }
     ~LibmodbusClient()

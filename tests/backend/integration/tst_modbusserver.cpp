@@ -451,7 +451,8 @@ void tst_ModbusServer::ownRefreshIsNoClientWrite()
     m_site->setDevices({});
     m_site->setButton(buttonUnknown, std::nullopt);
     QTRY_COMPARE(modbus->holding(10, 1), Words({0x0000}));
-    QCOMPARE(modbus->coils(7, 1), Words({0})); // an unset state shows 0
+    // The button's state reaches the registers apart from the zone's.
+    QTRY_COMPARE(modbus->coils(7, 1), Words({0})); // an unset state shows 0
     QTest::qWait(50);
     QVERIFY(m_site->oneshots().empty());
     QVERIFY(m_site->buttonChanges().empty());

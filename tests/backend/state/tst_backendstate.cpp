@@ -228,6 +228,7 @@ private slots:
     void operationsAnswerPerItem();
     void blueprintOperationsRepublish();
     void addedDevicesFollowRefusedOnes();
+    void deviceParametersOutsideTheirLimitsAreRefused();
     void timeSettingRunsTheClockTool_data();
     void timeSettingRunsTheClockTool();
     void timeSettingReportsFailure();
@@ -471,6 +472,43 @@ void tst_BackendState::addedDevicesFollowRefusedOnes()
     QVERIFY(instance.state().endDevicesController().deviceDescriptors().contains(added));
     QCOMPARE(summaries(instance.state().apiRemoveDevices({withUid<Model::DeviceDescriptor>(added)})),
              QStringList({u"deleted"_s}));
+}
+
+void tst_BackendState::deviceParametersOutsideTheirLimitsAreRefused()
+{
+    QTemporaryDir dir;
+    Instance instance(dir.path());
+    const Plan plan(instance);
+    const auto beacon = [&plan](const QVariant &interval) {
+        Model::DeviceDescriptor device;
+        device.url = QUrl(u"Beacon.qml"_s);
+        device.zoneUid = plan.zone;
+        device.address = Model::TypedValue::fromInteger(5);
+        device.persistentData = {{u"inactivityInterval"_s, interval}};
+        return device;
+    };
+    const auto results = instance.state().apiAddDevices(
+            {beacon(0), beacon(3600001), beacon(u"soon"_s), beacon(10)});
+    QCOMPARE(summaries(results), QStringList({u"device_parameter_error"_s,
+                                              u"device_parameter_error"_s,
+                                              u"device_parameter_error"_s, u"added"_s}));
+    QVERIFY(results.front().error()->detail.contains(u"inactivityInterval"_s));
+    QVERIFY(results.front().error()->detail.contains(u"10…3600000"_s));
+    const QUuid added = QUuid::fromString(results.back().value().toString());
+    QTRY_VERIFY(instance.state().endDevicesController().getDevice(added));
+
+    Model::DeviceDescriptor changed
+            = instance.state().endDevicesController().deviceDescriptors().value(added);
+    changed.persistentData.insert(u"inactivityInterval"_s, -5);
+    QCOMPARE(summaries(instance.state().apiChangeDevices({changed})),
+             QStringList({u"device_parameter_error"_s}));
+    QCOMPARE(instance.state()
+                     .endDevicesController()
+                     .deviceDescriptors()
+                     .value(added)
+                     .persistentData.value(u"inactivityInterval"_s)
+                     .toInt(),
+             10);
 }
 
 void tst_BackendState::timeSettingRunsTheClockTool_data()

@@ -33,6 +33,15 @@ int RS485BusPeer::frameCount() const
     return int(log.size());
 }
 
+QByteArray RS485BusPeer::line() const
+{
+    QMutexLocker locker(&mutex);
+    QByteArray bytes;
+    for (const BusFrame &frame : log)
+        bytes += frame.bytes;
+    return bytes;
+}
+
 bool RS485BusPeer::received(const QByteArray &bytes) const
 {
     QMutexLocker locker(&mutex);

@@ -26,6 +26,9 @@ public:
     void setReply(const QByteArray &request, const QList<QByteArray> &chunks, int gapMs = 0);
     QList<BusFrame> frames() const;
     int frameCount() const;
+    // Every byte the line carried, in order. Frames are told apart by silence, which a
+    // loaded machine can shorten, so checks of sending order read this.
+    QByteArray line() const;
     // Whether any frame so far contained the bytes.
     bool received(const QByteArray &bytes) const;
 

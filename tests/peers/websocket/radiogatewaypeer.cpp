@@ -48,6 +48,12 @@ void RadioGatewayPeer::dropClients()
         client->close();
 }
 
+void RadioGatewayPeer::sendToClients(const QByteArray &message)
+{
+    for (QWebSocket *client : std::as_const(clients))
+        client->sendBinaryMessage(message);
+}
+
 void RadioGatewayPeer::onMessage(QWebSocket *client, const QByteArray &message)
 {
     if (message.isEmpty())

@@ -26,6 +26,8 @@ public:
     void setStatus(const QByteArray &value) { status = value; }
     void setConfirmFrames(bool confirm) { confirmFrames = confirm; }
     void dropClients();
+    // Sends the bytes as one binary message to every connected client.
+    void sendToClients(const QByteArray &message);
 
     int connections = 0;
     int statusQueries = 0;

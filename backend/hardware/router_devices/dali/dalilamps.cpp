@@ -1,6 +1,7 @@
 // The lamps and sensors of the DALI gateway: attachment, ballast search, lamp
 // initialisation, level output, lamp status and light-sensor reads.
 #include "hardware/router_devices/dali/dalirouterdevice.h"
+#include "model/timerinterval.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -623,7 +624,8 @@ void DaliRouterDevice::onLuxSensorRequestTimerTimeout()
     const QDateTime now = nowUtc();
     QList<int> due;
     for (auto it = m_sensors.begin(); it != m_sensors.end(); ++it) {
-        if (it->lastPoll.isValid() && it->lastPoll.msecsTo(now) < it->pollingInterval)
+        if (it->lastPoll.isValid()
+            && it->lastPoll.msecsTo(now) < Model::atLeastShortestMs(it->pollingInterval))
             continue;
         it->lastPoll = now;
         if (hasQueuedKindFor(DaliRouterRequest::KindSensorRead, it->address))
@@ -638,12 +640,13 @@ void DaliRouterDevice::onLuxSensorRequestTimerTimeout()
     qint64 next = 60000;
     for (const RoutedDaliSensor &sensor : std::as_const(m_sensors)) {
         const qint64 left = sensor.lastPoll.isValid()
-                                    ? std::max<qint64>(0, now.msecsTo(sensor.lastPoll.addMSecs(
-                                                                  sensor.pollingInterval)))
-                                    : 0;
+                ? now.msecsTo(sensor.lastPoll.addMSecs(
+                          Model::atLeastShortestMs(sensor.pollingInterval)))
+                : 0;
         next = std::min(next, left);
     }
-    m_sensorTimer->start(int(next));
+    // A missing "pollingInterval" reads 0: the timer must not spin on it.
+    m_sensorTimer->start(Model::boundedTimerMs(next));
 }
 
 // One read of a sensor: QUERY MAX LEVEL gives tens of lux, and sends the gateway on to

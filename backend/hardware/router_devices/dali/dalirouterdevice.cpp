@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -284,6 +285,17 @@ void DaliRouterDevice::transmit()
         sendNext();
         return;
     }
+    // Answers carry only their command name, so an answer the unit still owes a timed-out
+    // send of the same name could not be told from this request's own: this one waits
+    // until that answer is no longer expected, and each answer then has one owner.
+    const qint64 owedMs = owedAnswerWaitMs(head.replyCommands);
+    if (owedMs > 0) {
+        m_replyTimer->stop();
+        m_headHeld = true;
+        m_retryTimer->start(int(std::min<qint64>(owedMs, INT_MAX)));
+        return;
+    }
+    m_headHeld = false;
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(head.message))
                                     .toJson(QJsonDocument::Compact);
     if (m_debug)
@@ -310,19 +322,35 @@ void DaliRouterDevice::resendHead()
         transmit();
 }
 
+qint64 DaliRouterDevice::owedAnswerWaitMs(const QSet<QString> &replyCommands)
+{
+    std::erase_if(m_unansweredSends,
+                  [](const UnansweredSend &send) { return send.expires.hasExpired(); });
+    qint64 wait = 0;
+    for (const UnansweredSend &send : m_unansweredSends) {
+        if (send.replyCommands.intersects(replyCommands))
+            wait = std::max(wait, send.expires.remainingTime());
+    }
+    return wait;
+}
+
 void DaliRouterDevice::handleAnswer(const QVariantMap &answer)
 {
     const QString command = answer.value(QStringLiteral("command")).toString();
     // The unit answers in order: an answer that one of the timed-out sends accepts, while
     // that send's answer is still owed, is that late answer.
-    while (!m_unansweredSends.empty() && m_unansweredSends.front().expires.hasExpired())
-        m_unansweredSends.pop_front();
-    if (!m_unansweredSends.empty()
-        && m_unansweredSends.front().replyCommands.contains(command)) {
-        m_unansweredSends.pop_front();
+    std::erase_if(m_unansweredSends,
+                  [](const UnansweredSend &send) { return send.expires.hasExpired(); });
+    const auto owed = std::find_if(m_unansweredSends.begin(), m_unansweredSends.end(),
+                                   [&command](const UnansweredSend &send) {
+                                       return send.replyCommands.contains(command);
+                                   });
+    if (owed != m_unansweredSends.end()) {
+        m_unansweredSends.erase(m_unansweredSends.begin(), owed + 1);
         return;
     }
-    if (m_queue.empty() || !m_queue.front().replyCommands.contains(command))
+    // A head that waits for an owed answer is not on the wire yet: nothing answers it.
+    if (m_headHeld || m_queue.empty() || !m_queue.front().replyCommands.contains(command))
         return;
     const bool success = answer.value(QStringLiteral("success")).toBool();
     m_replyTimer->stop();
@@ -377,6 +405,7 @@ void DaliRouterDevice::onReplyTimeout()
 
 void DaliRouterDevice::abortAll()
 {
+    m_headHeld = false;
     // Failure handlers may enqueue again; they land in the emptied queue's successor.
     std::deque<DaliRouterRequest> aborted;
     aborted.swap(m_queue);

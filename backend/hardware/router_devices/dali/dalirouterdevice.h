@@ -179,6 +179,9 @@ private:
     void transmit();
     void sendNext();
     void handleAnswer(const QVariantMap &answer);
+    // How long an answer of one of these names is still owed to a timed-out send; 0
+    // when none is (expired sends are forgotten on the way).
+    qint64 owedAnswerWaitMs(const QSet<QString> &replyCommands);
     QDateTime nowUtc() const;
     void writeState(const QString &name, const QVariant &value);
     QVariant readState(const QString &name) const;
@@ -235,4 +238,6 @@ private:
         QDeadlineTimer expires;
     };
     std::deque<UnansweredSend> m_unansweredSends;
+    // The head waits (on the retry timer) for an owed answer of its name to expire.
+    bool m_headHeld = false;
 };

@@ -1,6 +1,7 @@
 #include "hardware/router_devices/demo/demorouterdevice.h"
 
 #include "hardware/router_devices/deferredreports_p.h"
+#include "model/timerinterval.h"
 #include "storage/clock.h"
 
 #include <QQmlEngine>
@@ -52,9 +53,13 @@ void DemoRouterDevice::configure(const QVariantMap &)
     onConnected();
 }
 
-void DemoRouterDevice::transmit(const MRFRouterRequest &)
+void DemoRouterDevice::transmit(const MRFRouterRequest &request)
 {
-    // Nothing carries the request: the queue offers it again after each time budget.
+    // The simulated radio takes every packet. The confirmation comes in a later turn of
+    // the event loop, as a real port's queued report does.
+    QMetaObject::invokeMethod(
+            this, [this, id = request.uid] { confirmSent(PacketData(id, {}, false)); },
+            Qt::QueuedConnection);
 }
 
 QString DemoRouterDevice::name() const
@@ -133,11 +138,12 @@ qint64 DemoRouterDevice::simulatePolls(const QDateTime &now,
             T *model = device.modelAs<T>();
             if (!model || !filter(device))
                 continue;
-            if (!model->lastPoll.isValid() || model->lastPoll.msecsTo(now) >= model->pollingInterval) {
+            const qint64 interval = Model::atLeastShortestMs(model->pollingInterval);
+            if (!model->lastPoll.isValid() || model->lastPoll.msecsTo(now) >= interval) {
                 model->lastPoll = now;
                 due.emplace_back(device.uid, node.address);
             }
-            const qint64 untilDue = now.msecsTo(model->lastPoll.addMSecs(model->pollingInterval));
+            const qint64 untilDue = now.msecsTo(model->lastPoll.addMSecs(interval));
             delay = std::min(delay, std::max<qint64>(untilDue, 0));
         }
     }
@@ -168,7 +174,7 @@ void DemoRouterDevice::pollLightSensors()
                 answerAlive(uid);
                 emit incomingDataChanged(uid, QStringLiteral("lux"), lux);
             });
-    lightPollTimer->start(int(delay));
+    lightPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 void DemoRouterDevice::pollTempSensors()
@@ -196,7 +202,7 @@ void DemoRouterDevice::pollTempSensors()
             now, ofType(DeviceType::TempSensorBME280G1), bme);
     const qint64 second = simulatePolls<RoutedTarvikBME280G2Sensor>(
             now, ofType(DeviceType::TempSensorBME280G2), bme);
-    tempPollTimer->start(int(std::min({plain, first, second, longestPollDelayMs})));
+    tempPollTimer->start(Model::boundedTimerMs(std::min({plain, first, second, longestPollDelayMs})));
 }
 
 void DemoRouterDevice::pollContactSensors()
@@ -208,7 +214,7 @@ void DemoRouterDevice::pollContactSensors()
                 answerAlive(uid);
                 emit incomingDataChanged(uid, QStringLiteral("contact6"), demoContactState);
             });
-    contactPollTimer->start(int(delay));
+    contactPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 void DemoRouterDevice::pollBeacons()
@@ -222,7 +228,7 @@ void DemoRouterDevice::pollBeacons()
                 emit incomingDataChanged(uid, QStringLiteral("hex"),
                                          now.toString(QStringLiteral("HHmmss")));
             });
-    beaconPollTimer->start(int(delay));
+    beaconPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 void DemoRouterDevice::pollLampAndRelayStatus()

@@ -2,8 +2,9 @@
 // and the lamps, sensors, beacons, dry-contact modules and meters attached to it answer
 // their polls with simulated values computed from the gateway's clock and its own
 // random generator (seedable, so a test or a demonstration can replay the same values).
-// Kinds whose polls are not simulated (switches, binary-frame meters) go through the
-// engine's queue unchanged and, since nothing answers, end as no-response.
+// Every packet is confirmed as sent; kinds whose polls are not simulated (switches,
+// binary-frame meters) go through the engine's queue unchanged and, since nothing
+// answers them, end as no-response.
 //
 // Lives in the server instance's thread with the engine's timers; no lock.
 #pragma once

@@ -128,7 +128,9 @@ void SerialLoRaRouterDevice::transmit(const MRFRouterRequest &request)
     packetConfig.maximumReplyLength = maximumReplyLength(request.tag, config.maximumReplyLength);
     const PacketData packet(request.uid, frameOf(request, config.address),
                             ::expectsReply(request.tag));
-    if (!port || !port->enqueue(packet, packetConfig))
+    // The radio engine already chose this request as the most urgent: it goes ahead of
+    // anything else still waiting for the modem.
+    if (!port || !port->enqueueFront(packet, packetConfig))
         onPacketSent(packet);
 }
 

@@ -1,5 +1,6 @@
 #include "hardware/router_devices/modbus/modbusrouterdevicebase.h"
 
+#include "model/timerinterval.h"
 #include "storage/clock.h"
 
 #include <QDebug>
@@ -150,7 +151,7 @@ void ModbusRouterDeviceBase::pollRegisters()
                     next, modbusDelayUntil(unit.lastRequest.addMSecs(device.pollingInterval), now));
         }
     }
-    m_pollTimer->start(int(next));
+    m_pollTimer->start(Model::boundedTimerMs(next));
 }
 
 bool ModbusRouterDeviceBase::readRegisters(const QUuid &uid, const RoutedModbusUnit &unit)
@@ -273,12 +274,14 @@ void ModbusRouterDeviceBase::onWriteFinished(QModbusReply *reply, const QUuid &u
 void ModbusRouterDeviceBase::retryWrites()
 {
     const QDateTime now = nowUtc();
+    // A "timeout" of 0 would re-send a refused write at every pass of the event loop.
+    const qint64 retryMs = Model::atLeastShortestMs(m_timeout);
     // writeRegister changes the records, so the due units are collected first.
     QList<QPair<QUuid, QModbusDataUnit>> due;
     for (const RoutedModbusDevice &device : std::as_const(m_devices)) {
         for (const RoutedModbusUnit &write : device.writeUnits) {
             if (write.pending && write.idle && write.lastRequest.isValid()
-                && write.lastRequest.msecsTo(now) >= m_timeout)
+                && write.lastRequest.msecsTo(now) >= retryMs)
                 due.append({device.uid, write.unit});
         }
     }
@@ -290,10 +293,10 @@ void ModbusRouterDeviceBase::retryWrites()
         for (const RoutedModbusUnit &write : device.writeUnits) {
             if (write.pending && write.lastRequest.isValid())
                 next = std::min<qint64>(
-                        next, modbusDelayUntil(write.lastRequest.addMSecs(m_timeout), now));
+                        next, modbusDelayUntil(write.lastRequest.addMSecs(retryMs), now));
         }
     }
-    m_retryTimer->start(int(next));
+    m_retryTimer->start(Model::boundedTimerMs(next));
 }
 
 void ModbusRouterDeviceBase::markAllRouterDisconnected(bool disconnected)

@@ -48,11 +48,9 @@ int RS485RouterDeviceBase::timeBudgetMs(const MRFRouterRequest &)
     return int(std::min<qint64>(base + 10 * qint64(config.replyWaitTime), INT32_MAX));
 }
 
-PacketData RS485RouterDeviceBase::buildPacket(const MRFRouterRequest &request,
-                                              const QByteArray &ownAddress)
+bool RS485RouterDeviceBase::isFramed(quint32 tag)
 {
-    QByteArray bytes;
-    switch (request.tag) {
+    switch (tag) {
     case MRFRouterRequest::TagMercury:
     case MRFRouterRequest::TagMercuryRetry:
     case MRFRouterRequest::TagIec61107:
@@ -62,16 +60,25 @@ PacketData RS485RouterDeviceBase::buildPacket(const MRFRouterRequest &request,
     case MRFRouterRequest::TagRelayBlockRead:
     case MRFRouterRequest::TagDorvinRead:
         // Complete bus frames with their own checks.
-        bytes = request.payload;
-        break;
+        return false;
     default:
+        return true;
+    }
+}
+
+PacketData RS485RouterDeviceBase::buildPacket(const MRFRouterRequest &request,
+                                              const QByteArray &ownAddress)
+{
+    QByteArray bytes;
+    if (isFramed(request.tag)) {
         bytes = ownAddress;
         bytes.append(char(request.address >> 8));
         bytes.append(char(request.address & 0xFF));
         bytes.append(char(request.prefix));
         bytes.append(request.payload);
         bytes = appendCrc16(bytes);
-        break;
+    } else {
+        bytes = request.payload;
     }
     return PacketData(request.uid, bytes, ::expectsReply(request.tag));
 }

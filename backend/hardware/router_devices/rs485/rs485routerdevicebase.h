@@ -27,6 +27,9 @@ public:
     int timeBudgetMs(const MRFRouterRequest &request) override;
     std::optional<ReplyMatch> matchesReply(const PacketData &packet) override;
 
+    // Whether requests of the tag go as the gateway's own addressed frames (with the
+    // CRC-16, and a reply framed the same way) rather than as complete bus frames.
+    static bool isFramed(quint32 tag);
     // The request as it goes on the bus from the gateway with these address bytes.
     static PacketData buildPacket(const MRFRouterRequest &request, const QByteArray &ownAddress);
     static RS485RadioConfig configFromParameters(const QVariantMap &parameters);

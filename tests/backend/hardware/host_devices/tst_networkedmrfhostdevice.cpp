@@ -114,6 +114,34 @@ private slots:
         QCOMPARE(peer.connections, 2);
     }
 
+    void oversizedMessageClosesTheConnection()
+    {
+        RadioGatewayPeer peer;
+        NetworkedMRFHostDevice port(peer.address());
+        HostDeviceRecorder recorder(&port);
+        QList<QByteArray> heard;
+        // Only the large messages of this test; status answers come and go meanwhile.
+        connect(&port, &NetworkedMRFHostDevice::messageReceived, &port,
+                [&heard](NetworkedMRFHostDevice::CommandHeader, const QByteArray &payload) {
+                    if (payload.size() > 1000)
+                        heard.append(payload);
+                });
+        port.reinit();
+        QTRY_VERIFY(port.isOpen());
+        const int detachedBefore = recorder.detached;
+
+        // At the limit the message is taken; one byte past it the link is closed.
+        const qsizetype limit = NetworkedMRFHostDevice::maximumMessageBytes;
+        peer.sendToClients(QByteArray(1, '\x0a') + QByteArray(limit - 1, 'a'));
+        QTRY_VERIFY(!heard.isEmpty());
+        QCOMPARE(heard.constLast().size(), limit - 1);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("longer than"));
+        peer.sendToClients(QByteArray(1, '\x0a') + QByteArray(limit, 'b'));
+        QTRY_VERIFY(recorder.detached > detachedBefore);
+        QVERIFY(!port.isOpen());
+        QCOMPARE(heard.size(), 1);
+    }
+
     void statusTimerStopsOnceTheGatewayIsOpen()
     {
         RadioGatewayPeer peer;

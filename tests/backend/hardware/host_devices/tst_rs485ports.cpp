@@ -1,3 +1,4 @@
+#include "hardware/host_devices/crc16.h"
 #include "hardware/host_devices/rs485hostdevice.h"
 #include "hardware/host_devices/rs485portmanager.h"
 #include "hardware/host_devices/serialpacket.h"
@@ -93,6 +94,25 @@ RS485PortSettings lineSettings(int baud, QSerialPort::DataBits dataBits,
     return settings;
 }
 
+// A bus on a listed port, and a manager whose worker has opened it.
+struct OpenBus
+{
+    OpenBus()
+    {
+        ports.set({busPort(bus)});
+        manager.acquirePort(busName, {});
+    }
+    bool opened()
+    {
+        return QTest::qWaitFor([this] { return events.opened.size() == 1; });
+    }
+
+    RS485BusPeer bus;
+    TestPortList ports;
+    RS485PortManager manager;
+    ManagerRecorder events{&manager};
+};
+
 RS485RadioConfig quickConfig()
 {
     RS485RadioConfig config;
@@ -119,6 +139,9 @@ private slots:
     void packetWithoutDataWritesNothing();
     void replyIsCutBySilence_data();
     void replyIsCutBySilence();
+    void checkedFrameIsNotCutByAPause();
+    void endlessReplyIsBounded();
+    void frontPacketGoesAheadOfWaitingOnes();
     void missedRepliesReopenThePort();
 
     void replyWaitFollowsTheDutyCycle_data();
@@ -275,7 +298,7 @@ void tst_RS485Ports::replyIsCutBySilence_data()
     QTest::addColumn<QList<QByteArray>>("unsolicited");
 
     QTest::addRow("silence longer than the part wait splits")
-            << 80 << 2 << QList<QByteArray>{"AB"} << QList<QByteArray>{"CD"};
+            << 300 << 2 << QList<QByteArray>{"AB"} << QList<QByteArray>{"CD"};
     QTest::addRow("silence shorter than the part wait joins")
             << 10 << 150 << QList<QByteArray>{"ABCD"} << QList<QByteArray>{};
 }
@@ -306,6 +329,67 @@ void tst_RS485Ports::replyIsCutBySilence()
     for (qsizetype i = 0; i < unsolicited.size(); ++i)
         QCOMPARE(events.received.at(1 + i), PacketData(QUuid(), unsolicited.at(i)));
     QVERIFY(events.missed.isEmpty());
+}
+
+void tst_RS485Ports::checkedFrameIsNotCutByAPause()
+{
+    // The pause inside the frame is far longer than the part wait and far shorter than
+    // the reply window, as a worker thread scheduled late on a busy machine sees it.
+    const QByteArray frame = appendCrc16(QByteArray::fromHex("0101300000" "0a1122"));
+    OpenBus line;
+    line.bus.setReply("ask", {frame.left(4), frame.mid(4)}, 40);
+    QVERIFY(line.opened());
+
+    const QUuid id = QUuid::createUuid();
+    QVERIFY(line.manager.submit(busName, {id, "ask", 1000, true, true, {}},
+                                RS485PortManager::Placement::Back));
+    QTRY_COMPARE(line.events.received.size(), 1);
+    QCOMPARE(line.events.received.at(0), PacketData(id, frame));
+    QVERIFY(line.events.missed.isEmpty());
+}
+
+void tst_RS485Ports::endlessReplyIsBounded()
+{
+    // The bus answers with more bytes than any reply holds, in one write: written in parts,
+    // a loaded machine could leave pauses between them that end the reply early.
+    const QByteArray answer(4000, 'z');
+    OpenBus line;
+    line.bus.setReply("ask", {answer});
+    QVERIFY(line.opened());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not fall silent"));
+    QVERIFY(line.manager.enqueue(busName, QUuid::createUuid(), "ask", 500, true, {}));
+    const QList<PacketData> &replies = line.events.received;
+    const auto total = [&replies] {
+        qsizetype bytes = 0;
+        for (const PacketData &reply : replies)
+            bytes += reply.data.size();
+        return bytes;
+    };
+    QTRY_COMPARE(total(), answer.size());
+    for (const PacketData &reply : replies)
+        QVERIFY(reply.data.size() <= RS485PortManager::maximumReplyBytes);
+    QCOMPARE(replies.at(0).data.size(), RS485PortManager::maximumReplyBytes);
+}
+
+void tst_RS485Ports::frontPacketGoesAheadOfWaitingOnes()
+{
+    // The port appears only when the clock says so: until then every packet waits.
+    RS485BusPeer bus;
+    TestPortList ports;
+    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    RS485PortManager manager(nullptr, clock);
+    ManualClock::ReleaseOnExit release{clock};
+    manager.acquirePort(busName, {});
+    QVERIFY(clock.settle(1));
+    for (const char *data : {"first", "second"})
+        QVERIFY(manager.enqueue(busName, QUuid::createUuid(), data, 0, false, {}));
+    QVERIFY(manager.submit(busName, {QUuid::createUuid(), "urgent", 0, false, false, {}},
+                           RS485PortManager::Placement::Front));
+
+    ports.set({busPort(bus)});
+    clock.advance(std::chrono::seconds(1));
+    QTRY_COMPARE(bus.line(), QByteArray("urgentfirstsecond"));
 }
 
 void tst_RS485Ports::missedRepliesReopenThePort()

@@ -100,6 +100,7 @@ private slots:
     void unconfirmedTransmissionIsRetried();
     void tenUnconfirmedAttemptsDropThePacketAndSearchAgain();
     void queueHoldsSixteenPackets();
+    void frontPacketGoesNextAfterTheOneOnAir();
     void idleLinkCheckLeavesASilentModem();
     void vanishedModemIsReportedAfterTheDebounce();
     void searchSkipsPortsOfOtherHostPorts();
@@ -281,6 +282,28 @@ void tst_SerialLoRaModem::queueHoldsSixteenPackets()
     for (int i = 2; i <= SerialLoRaHostDevice::maximumQueued; ++i)
         QVERIFY(f.device->enqueue(PacketData(QUuid::createUuid(), "more"), gatewayConfig()));
     QVERIFY(!f.device->enqueue(PacketData(QUuid::createUuid(), "too many"), gatewayConfig()));
+}
+
+void tst_SerialLoRaModem::frontPacketGoesNextAfterTheOneOnAir()
+{
+    ModemFixture f;
+    QVERIFY(!f.device->enqueueFront(PacketData(QUuid::createUuid(), "early"), gatewayConfig()));
+    QVERIFY(f.openWithGatewaySettings());
+    // The first packet stays on the air (queued) while its first attempt goes unconfirmed.
+    f.modem.setUnansweredTransmissions(1);
+    const PacketData onAir(QUuid::createUuid(), frameTo("0101"), false);
+    QVERIFY(f.device->enqueue(onAir, gatewayConfig()));
+    QTRY_COMPARE(f.modem.transmissions().size(), 1);
+    const PacketData later(QUuid::createUuid(), frameTo("0202"), false);
+    const PacketData urgent(QUuid::createUuid(), frameTo("0303"), false);
+    QVERIFY(f.device->enqueue(later, gatewayConfig()));
+    QVERIFY(f.device->enqueueFront(urgent, gatewayConfig()));
+
+    QVERIFY(f.failOneAttempt(onAir));
+    QTRY_COMPARE(f.events->sent.size(), 3);
+    QCOMPARE(f.events->sent, (QList<PacketData>{onAir, urgent, later}));
+    QCOMPARE(f.modem.transmissions(),
+             (QList<QByteArray>{onAir.data, onAir.data, urgent.data, later.data}));
 }
 
 void tst_SerialLoRaModem::idleLinkCheckLeavesASilentModem()

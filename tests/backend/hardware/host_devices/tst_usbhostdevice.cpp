@@ -19,7 +19,11 @@ struct StickFixture
 {
     explicit StickFixture(const MRFRadioConfig &config = MRFRadioConfig())
     {
-        port.setConfig(config);
+        // A new configuration restarts the worker, which may already have set the stick
+        // up with the default one; the default needs no restart, so counts of set-ups
+        // stay exact.
+        if (!(config == MRFRadioConfig()))
+            port.setConfig(config);
     }
     bool waitAttached() { return QTest::qWaitFor([this] { return port.isOpen(); }, 5000); }
 
@@ -362,17 +366,30 @@ private slots:
         QTRY_VERIFY(port.isOpen());
     }
 
-    void refusedModeEndsTheRunAndTriesAgain()
+    void refusedSetUpIsTriedAgainAfterFiveSeconds()
     {
         FakeHidStick stick;
         stick.setModeAccepted(false);
-        USBHostDevice port(nullptr, stick);
+        ManualClock clock(QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused its mode"));
+        USBHostDevice port(nullptr, stick, clock);
+        ManualClock::ReleaseOnExit release{clock};
         HostDeviceRecorder recorder(&port);
-        QTRY_VERIFY(recorder.detached >= 1);
-        QCOMPARE(recorder.attached, 0);
+        // The worker sleeps on the clock after the refusal instead of starting over.
+        QVERIFY(clock.settle(1));
+        QCOMPARE(stick.opens(), 1);
+        QCOMPARE(stick.modes().size(), 1);
         QVERIFY(stick.hostConfigs().isEmpty());
+        QCOMPARE(recorder.attached, 0);
+        clock.advance(std::chrono::milliseconds(USBHostDevice::reconnectMs - 1));
+        QVERIFY(clock.settle(1));
+        QCOMPARE(stick.opens(), 1);
+
         stick.setModeAccepted(true);
+        clock.advance(std::chrono::milliseconds(1));
         QTRY_VERIFY(port.isOpen());
+        QCOMPARE(stick.opens(), 2);
+        QTRY_COMPARE(recorder.attached, 1);
     }
 
     void onlyOnePortObjectDrivesTheStick()
@@ -399,6 +416,28 @@ private slots:
         QTRY_VERIFY(sent.isFinished());
         QVERIFY(sent.result());
         QCOMPARE(f.stick.transmittedFrames(), QList<QByteArray>{packet.data});
+    }
+
+    void sendAndWaitFailsWhenTheStickGoesFirst()
+    {
+        StickFixture f;
+        QVERIFY(f.waitAttached());
+        // A long listening window after the first packet keeps the second one queued.
+        MRFRadioConfig slow = f.port.config();
+        slow.dutyCycle = RadioDutyCycle::Duty1;
+        QVERIFY(f.port.enqueue(PacketData(QUuid::createUuid(), "\x01"), slow));
+        QTRY_COMPARE(f.recorder.sent.size(), 1);
+        const PacketData waiting(QUuid::createUuid(), QByteArray("\x02", 1), false);
+        QFuture<bool> sent = QtConcurrent::run([&f, waiting, slow] {
+            return f.port.sendAndWait(waiting, slow);
+        });
+        QTest::qWait(50);
+        QVERIFY(!sent.isFinished());
+        QTest::ignoreMessage(QtWarningMsg, "USB stick read failed, closing it");
+        f.stick.setPlugged(false);
+        QTRY_VERIFY(sent.isFinished());
+        QVERIFY(!sent.result());
+        QCOMPARE(f.stick.transmittedFrames(), QList<QByteArray>{"\x01"});
     }
 
     void fullQueueRefusesPackets()

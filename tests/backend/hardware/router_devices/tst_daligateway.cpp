@@ -149,15 +149,18 @@ private slots:
     void registeredForQml();
     void connectSearchesBallasts();
     void zoneAtOneLevelGetsOneGroupFrame();
+    void seventeenthZoneGetsNoGroup();
     void lampInitialisation_data();
     void lampInitialisation();
     void keepAliveWhenIdle();
     void sensorReads_data();
     void sensorReads();
+    void sensorWithoutIntervalDoesNotSpin();
     void sensorIndicator_data();
     void sensorIndicator();
     void addressSetupAndTest();
     void reconnectsWithBackoff();
+    void lateAnswerIsNotTakenByNextRequest_data();
     void lateAnswerIsNotTakenByNextRequest();
     void negativeAnswersResendThenFail();
     void duplicateAddressDoesNotStopPolling();
@@ -324,6 +327,67 @@ void tst_DaliGateway::zoneAtOneLevelGetsOneGroupFrame()
     QCOMPARE(f.peer.countRaw({128, 229}), 0);
 }
 
+void tst_DaliGateway::seventeenthZoneGetsNoGroup()
+{
+    Fixture f;
+    // Sixteen zones of two lamps and a seventeenth of one, whose ballast starts in group 0.
+    const int lone = 40;
+    for (int a = 0; a < 32; ++a)
+        f.peer.bus.insert(a, {});
+    DaliUnitPeer::Ballast stray;
+    stray.groups = 1;
+    f.peer.bus.insert(lone, stray);
+    QVERIFY(f.start());
+    QList<QUuid> lamps;
+    for (int zone = 0; zone < 16; ++zone) {
+        const QUuid uid = QUuid::createUuid();
+        lamps << f.attach(Device::DeviceType::Lamp, 2 * zone, uid)
+              << f.attach(Device::DeviceType::Lamp, 2 * zone + 1, uid);
+    }
+    lamps << f.attach(Device::DeviceType::Lamp, lone, QUuid::createUuid());
+    QVERIFY(waitFor(
+            [&f] {
+                const auto all = f.gateway.lamps();
+                return f.gateway.status() == DaliRouterDevice::StatusReady
+                        && std::all_of(all.begin(), all.end(),
+                                       [](const RoutedDaliLamp &l) { return l.isInitialized(); });
+            },
+            30000));
+    QCOMPARE(f.gateway.zoneGroups().size(), std::size_t(16));
+    // Taken out of every group, and never put into a sixteenth one.
+    QCOMPARE(f.peer.bus.value(lone).groups, quint16(0));
+    for (const QVariantMap &m : f.peer.receivedCommands("dali-addtogroup")) {
+        const QVariantList data = m.value("data").toList();
+        QVERIFY2(data.value(0).toInt() != lone, "the lone lamp was put into a group");
+        QVERIFY2(data.value(1).toInt() >= 0 && data.value(1).toInt() < 16,
+                 qPrintable(QString::number(data.value(1).toInt())));
+    }
+    // Each two-lamp zone holds a group of its own, both lamps in it alone.
+    quint32 used = 0;
+    for (int zone = 0; zone < 16; ++zone) {
+        const quint16 mask = f.peer.bus.value(2 * zone).groups;
+        QCOMPARE(f.peer.bus.value(2 * zone + 1).groups, mask);
+        QVERIFY(mask != 0 && (mask & (mask - 1)) == 0);
+        used |= mask;
+    }
+    QCOMPARE(used, 0xFFFFu);
+
+    QVERIFY(waitFor([&f] { return f.gateway.queuedRequests().empty(); }, 5000));
+    f.peer.clearReceived();
+    for (const QUuid &lamp : lamps)
+        f.gateway.setLampPower(lamp, 50);
+    // The lone lamp is driven on its own; no frame addresses a group past the sixteenth.
+    QTRY_COMPARE(f.peer.countRaw({2 * lone, 229}), 1);
+    QTRY_VERIFY(waitFor([&f] { return f.gateway.queuedRequests().empty(); }, 5000));
+    for (int group = 0; group < 16; ++group)
+        QCOMPARE(f.peer.countRaw({0x80 + 2 * group, 229}), 1);
+    for (const QVariantMap &m : f.peer.receivedCommands("dali-raw")) {
+        const int address = m.value("data").toList().value(0).toInt();
+        QVERIFY2(address < 0xA0, qPrintable(QString::number(address, 16)));
+    }
+    QCOMPARE(f.peer.bus.value(lone).level, quint8(229));
+}
+
 void tst_DaliGateway::lampInitialisation_data()
 {
     QTest::addColumn<int>("fade");
@@ -406,7 +470,9 @@ void tst_DaliGateway::keepAliveWhenIdle()
     QVERIFY(keepAlive->isActive());
     QVERIFY(keepAlive->remainingTime() > 4000);
 
-    // Any other traffic postpones it as well.
+    // Any other traffic postpones it as well (once the answer to the query is in, so
+    // that the next request goes out at once).
+    QTRY_VERIFY(f.gateway.queuedRequests().empty());
     keepAlive->start(50);
     f.gateway.setRelay(true);
     QCOMPARE(keepAlive->interval(), 5000);
@@ -464,6 +530,24 @@ void tst_DaliGateway::sensorReads()
     f.clock.advance(std::chrono::milliseconds(4000));
     f.fire("sensorTimer");
     QTRY_COMPARE(incoming.size(), 2);
+}
+
+void tst_DaliGateway::sensorWithoutIntervalDoesNotSpin()
+{
+    Fixture f;
+    DaliUnitPeer::Ballast sensor;
+    sensor.deviceType = 10;
+    sensor.lux = 1200;
+    f.peer.bus.insert(7, sensor);
+    QVERIFY(f.start());
+    QVERIFY(f.settled());
+    QSignalSpy incoming(&f.gateway, &RouterDeviceBase::incomingDataChanged);
+    // No "pollingInterval": it reads 0.
+    f.attach(Device::DeviceType::LuxSensor, 7);
+    QTRY_COMPARE(incoming.size(), 1);
+    f.fire("sensorTimer");
+    QVERIFY(f.timer("sensorTimer")->isActive());
+    QCOMPARE(f.timer("sensorTimer")->interval(), 10);
 }
 
 void tst_DaliGateway::sensorIndicator_data()
@@ -578,46 +662,65 @@ void tst_DaliGateway::reconnectsWithBackoff()
     QCOMPARE(f.peer.countRaw({255, 0}), 0);
 }
 
+namespace {
+
+// Two queries of one command name, each with a reply timeout short enough to wait out.
+void enqueueTwoQueries(DaliRouterDevice &gateway, QStringList &log)
+{
+    for (const char *name : {"first", "second"}) {
+        const QString label = QString::fromLatin1(name);
+        gateway.enqueue(DaliRouterRequest("dali-raw")
+                                .appendShortCommand(label == "first" ? 1 : 2)
+                                .appendByte(161)
+                                .setRetries(0)
+                                .setTimeout(300)
+                                .addReplyHandler([&log, label](const QVariantMap &a) {
+                                    log << label + " " + a.value("data").toString();
+                                    return true;
+                                })
+                                .addFailureHandler([&log, label](const QVariantMap &) {
+                                    log << label + " failed";
+                                }));
+    }
+}
+
+} // namespace
+
+void tst_DaliGateway::lateAnswerIsNotTakenByNextRequest_data()
+{
+    // Whether the unit answers the first query late (after its timeout) or never.
+    QTest::addColumn<bool>("lateAnswer");
+    QTest::newRow("late answer") << true;
+    QTest::newRow("lost answer") << false;
+}
+
 void tst_DaliGateway::lateAnswerIsNotTakenByNextRequest()
 {
+    QFETCH(bool, lateAnswer);
     Fixture f;
     QVERIFY(f.start());
     QVERIFY(f.settled());
     QStringList log;
-    bool first = true;
+    int queries = 0;
     f.peer.script = [&](const QVariantMap &message) -> std::optional<QList<QVariantMap>> {
         if (message.value("command") != "dali-raw")
             return std::nullopt;
-        if (first) {
-            first = false;
+        if (++queries == 1)
             return QList<QVariantMap>{};
-        }
-        // The unit answers the first query late, just before the second.
-        return QList<QVariantMap>{{{"command", "dali-raw"}, {"success", true}, {"data", 111}},
-                                  {{"command", "dali-raw"}, {"success", true}, {"data", 222}}};
+        return QList<QVariantMap>{{{"command", "dali-raw"}, {"success", true}, {"data", 222}}};
     };
     f.peer.clearReceived();
-    f.gateway.enqueue(DaliRouterRequest("dali-raw")
-                              .appendShortCommand(1)
-                              .appendByte(161)
-                              .setRetries(0)
-                              .addReplyHandler([&log](const QVariantMap &a) {
-                                  log << "first " + a.value("data").toString();
-                                  return true;
-                              })
-                              .addFailureHandler([&log](const QVariantMap &) { log << "first failed"; }));
-    f.gateway.enqueue(DaliRouterRequest("dali-raw")
-                              .appendShortCommand(2)
-                              .appendByte(161)
-                              .setRetries(0)
-                              .addReplyHandler([&log](const QVariantMap &a) {
-                                  log << "second " + a.value("data").toString();
-                                  return true;
-                              }));
+    enqueueTwoQueries(f.gateway, log);
     QTRY_COMPARE(f.peer.received.size(), 1);
     QCOMPARE(f.gateway.queuedRequests().size(), std::size_t(2));
     f.fire("replyTimer");
+    QCOMPARE(log, QStringList{"first failed"});
+    if (lateAnswer)
+        f.peer.answer({{"command", "dali-raw"}, {"success", true}, {"data", 111}});
+    // The second query answers for itself either way: a device that answered is never
+    // reported silent, and the late answer never passes for the second one's.
     QTRY_COMPARE(log, (QStringList{"first failed", "second 222"}));
+    QCOMPARE(f.peer.received.size(), 2);
 }
 
 void tst_DaliGateway::negativeAnswersResendThenFail()

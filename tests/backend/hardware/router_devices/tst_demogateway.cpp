@@ -113,6 +113,7 @@ private slots:
     void meterEnergyAccumulates();
     void sameSeedSameValues();
     void linkIsAlwaysUpAndCarriesNothing();
+    void sendsAreConfirmedSoTheGatewayNeverFaults();
     void registeredForQml();
 };
 
@@ -234,7 +235,8 @@ void TestDemoGateway::pollingIntervalIsKept()
     QCOMPARE(received.rssis.value(sensor).size(), 1);
     auto *timer = gateway.findChild<QTimer *>("tempPollTimer");
     QVERIFY(timer);
-    QCOMPARE(timer->interval(), 1);
+    // 1 ms is left; no poll timer runs more often than every 10 ms.
+    QCOMPARE(timer->interval(), 10);
 
     clock.advance(std::chrono::milliseconds(1));
     gateway.pollTempSensors();
@@ -396,13 +398,29 @@ void TestDemoGateway::linkIsAlwaysUpAndCarriesNothing()
     for (const char *name : {"lightPollTimer", "tempPollTimer", "statusPollTimer", "meterTimer"})
         QVERIFY2(gateway.findChild<QTimer *>(name)->isActive(), name);
 
-    // Switch polls are not simulated: they wait in the queue and are never reported sent.
+    // Switch polls are not simulated: they are sent, confirmed and never answered.
     gateway.attach(Type::NorvelSwitch, 60);
     gateway.pollSwitches();
     const auto &waiting = gateway.inFlightRequests();
     QCOMPARE(waiting.size(), std::size_t(1));
     QCOMPARE(waiting.front().address, quint16(60));
     QVERIFY(gateway.pending.empty());
+    QTRY_VERIFY(gateway.inFlightRequests().empty());
+}
+
+void TestDemoGateway::sendsAreConfirmedSoTheGatewayNeverFaults()
+{
+    ManualClock clock(local(4, 9));
+    DemoUnderTest gateway(clock);
+    gateway.configure({});
+    const QUuid relay = gateway.attach(Type::NorvelSwitch, 61, {}, {{"repeats", 10}});
+    for (int i = 0; i < 3; ++i) {
+        gateway.setLampPower(relay, i % 2 == 0 ? 100 : 0);
+        gateway.pollSwitches();
+    }
+    // Well within the budget of the first head: every copy is confirmed, none given up.
+    QTRY_VERIFY(gateway.inFlightRequests().empty() && gateway.pendingRequests().empty());
+    QCOMPARE(gateway.getCurrentFaultCode(), Model::Fault::FaultNone);
 }
 
 void TestDemoGateway::registeredForQml()

@@ -11,6 +11,7 @@
 #include "tarviktest.h"
 
 #include <QElapsedTimer>
+#include <QQmlProperty>
 #include <QRegularExpression>
 
 using Type = Device::DeviceType;
@@ -79,6 +80,7 @@ private slots:
     void meterZeroesPhasesAfterSixteenMinutesOfSilence();
     void energomeraMeterKindFollowsItsModel();
     void beaconTurnsSilenceIntoInactivity();
+    void beaconIntervalKeepsItsLimits();
     void cameraFollowsItsServer();
     void sensorsOnTheDemoGatewayUpdateStateAndStatistics();
 
@@ -485,6 +487,35 @@ void tst_DeviceComponents::beaconTurnsSilenceIntoInactivity()
     emit demo()->deviceNoResponse(beacon, true);
     QTRY_COMPARE(fixture->device(beacon)->suggestedFault(), Model::Fault::FaultCommunication);
     QCOMPARE(fixture->device(beacon)->getCurrentFaultCode(), Model::Fault::FaultNone);
+}
+
+void tst_DeviceComponents::beaconIntervalKeepsItsLimits()
+{
+    // Outside the declared 10…3600000 ms: refused, never stored.
+    for (const int interval : {0, 9, 3600001}) {
+        const auto refused = fixture->controller.addDevices({Model::DeviceDescriptor(
+                QUrl(QStringLiteral("Beacon.qml")), QUuid(), ComponentSite::zone(), 1,
+                Model::TypedValue::fromInteger(20), {{"inactivityInterval", interval}}, QUuid())});
+        QVERIFY2(!refused.front(), qPrintable(QString::number(interval)));
+    }
+    const QUuid beacon = add(QStringLiteral("Beacon.qml"), 21, {{"inactivityInterval", 10}});
+    QVERIFY(!beacon.isNull());
+    Model::DeviceDescriptor changed = fixture->controller.deviceDescriptors().value(beacon);
+    changed.persistentData.insert(QStringLiteral("inactivityInterval"), -1);
+    QCOMPARE(fixture->controller.changeDevice(changed),
+             DevicesControllerBase::ChangeResult::ParameterOutOfLimits);
+    QCOMPARE(fixture->controller.deviceDescriptors()
+                     .value(beacon)
+                     .persistentData.value(QStringLiteral("inactivityInterval"))
+                     .toInt(),
+             10);
+
+    // A value stored before the check (or set by a script) still cannot spin the timer.
+    EndDevice *device = fixture->device(beacon);
+    QVERIFY(QQmlProperty::write(device->persistentData(), QStringLiteral("inactivityInterval"), 0));
+    auto *timer = qvariant_cast<QObject *>(QQmlProperty::read(device, QStringLiteral("inactivityTimer")));
+    QVERIFY(timer);
+    QCOMPARE(timer->property("interval").toInt(), 10);
 }
 
 void tst_DeviceComponents::cameraFollowsItsServer()

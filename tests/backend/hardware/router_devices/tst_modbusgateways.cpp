@@ -101,6 +101,15 @@ std::unique_ptr<QModbusServer> slaveWithRegisters(QModbusServer *server)
     return slave;
 }
 
+// A TCP slave with registers, set to listen on the loopback port (not yet connected).
+std::unique_ptr<QModbusServer> loopbackSlave(QModbusTcpServer *server, quint16 port)
+{
+    auto slave = slaveWithRegisters(server);
+    slave->setConnectionParameter(QModbusDevice::NetworkAddressParameter, "127.0.0.1");
+    slave->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    return slave;
+}
+
 Model::DeviceDescriptor registerDevice(int registerType, int dataType, int startAddress,
                                        int pollingInterval = 100)
 {
@@ -147,6 +156,26 @@ struct ReadRecorder
     QHash<QUuid, bool> routerDisconnected;
 };
 
+// A slave that refuses its first writes (the server answers them with an exception) and
+// takes the later ones.
+class RefusingSlave : public QModbusTcpServer
+{
+public:
+    int refusals = 0;
+    int writes = 0;
+
+protected:
+    bool writeData(const QModbusDataUnit &unit) override
+    {
+        ++writes;
+        if (refusals > 0) {
+            --refusals;
+            return false;
+        }
+        return QModbusTcpServer::writeData(unit);
+    }
+};
+
 } // namespace
 
 class tst_ModbusGateways : public QObject
@@ -160,6 +189,7 @@ private slots:
     void writeAcceptance_data();
     void writeAcceptance();
     void heldWriteGoesOutAfterReconnection();
+    void refusedWriteIsSentAgain();
     void otherKindsAreNotSupported();
     void tcpAddress_data();
     void tcpAddress();
@@ -172,9 +202,7 @@ private slots:
 void tst_ModbusGateways::tcpReadsWritesAndSurvivesOutage()
 {
     const quint16 port = freeTcpPort();
-    auto slave = slaveWithRegisters(new QModbusTcpServer);
-    slave->setConnectionParameter(QModbusDevice::NetworkAddressParameter, "127.0.0.1");
-    slave->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    auto slave = loopbackSlave(new QModbusTcpServer, port);
     QVERIFY(slave->connectDevice());
 
     ModbusTCPRouterDevice gateway;
@@ -332,9 +360,7 @@ void tst_ModbusGateways::writeAcceptance()
     QFETCH(bool, accepted);
 
     const quint16 port = freeTcpPort();
-    auto slave = slaveWithRegisters(new QModbusTcpServer);
-    slave->setConnectionParameter(QModbusDevice::NetworkAddressParameter, "127.0.0.1");
-    slave->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    auto slave = loopbackSlave(new QModbusTcpServer, port);
     QVERIFY(slave->connectDevice());
     QSignalSpy written(slave.get(), &QModbusServer::dataWritten);
 
@@ -368,9 +394,7 @@ void tst_ModbusGateways::writeAcceptance()
 void tst_ModbusGateways::heldWriteGoesOutAfterReconnection()
 {
     const quint16 port = freeTcpPort();
-    auto slave = slaveWithRegisters(new QModbusTcpServer);
-    slave->setConnectionParameter(QModbusDevice::NetworkAddressParameter, "127.0.0.1");
-    slave->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    auto slave = loopbackSlave(new QModbusTcpServer, port);
 
     ModbusTCPRouterDevice gateway;
     auto *parameters = new ModbusGatewayParameters;
@@ -391,6 +415,39 @@ void tst_ModbusGateways::heldWriteGoesOutAfterReconnection()
     quint16 stored = 0;
     QTRY_VERIFY_WITH_TIMEOUT(
             slave->data(QModbusDataUnit::HoldingRegisters, 10, &stored) && stored == 555, waitMs);
+}
+
+void tst_ModbusGateways::refusedWriteIsSentAgain()
+{
+    const quint16 port = freeTcpPort();
+    auto *refusing = new RefusingSlave;
+    auto slave = loopbackSlave(refusing, port);
+    QVERIFY(slave->connectDevice());
+
+    ModbusTCPRouterDevice gateway;
+    ReadRecorder reads(gateway);
+    auto *parameters = new ModbusGatewayParameters;
+    parameters->networkAddress = QStringLiteral("127.0.0.1:%1").arg(port);
+    initialiseGateway(gateway, parameters, "ModbusTCPRouter.qml");
+    const Model::DeviceDescriptor device = registerDevice(3, 1, 10, 60000);
+    gateway.attachDevice(int(Device::DeviceType::ModbusUnit), device);
+    QTRY_VERIFY_WITH_TIMEOUT(gateway.client() != nullptr
+                                     && gateway.client()->state() == QModbusDevice::ConnectedState,
+                             waitMs);
+
+    // The slave's own set-up wrote through the same path: count from here.
+    refusing->writes = 0;
+    refusing->refusals = 2;
+    QVERIFY(gateway.writeRegister(
+            device.uid, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10, QList<quint16>{777})));
+    // The refusal marks the device; the gateway sends the same write again by itself
+    // until the slave takes it.
+    QTRY_COMPARE_WITH_TIMEOUT(reads.noResponse.value(device.uid), true, waitMs);
+    quint16 stored = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            slave->data(QModbusDataUnit::HoldingRegisters, 10, &stored) && stored == 777, waitMs);
+    QCOMPARE(refusing->writes, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.noResponse.value(device.uid), false, waitMs);
 }
 
 void tst_ModbusGateways::otherKindsAreNotSupported()

@@ -108,6 +108,7 @@ private slots:
     void flushSendsGroupCommand_data();
     void flushSendsGroupCommand();
     void flushMergesIntoQueuedCommand();
+    void zoneBeyondTheGroupRangeCommandsNoOtherZone();
     void unchangedLevelIsNotResent();
     void withoutPowerTableOnlyAssignments();
     void repeatOfUniformZone();
@@ -252,6 +253,52 @@ void TestRadioGroups::flushSendsGroupCommand()
     QCOMPARE(singleRepeats, singleCommands);
     for (const QUuid &uid : lamps)
         QCOMPARE(radio.lamp(uid).lastSent, start);
+}
+
+void TestRadioGroups::zoneBeyondTheGroupRangeCommandsNoOtherZone()
+{
+    ManualClock clock(start);
+    GroupRadio radio(clock);
+    radio.setGroupOffset(254);
+    // Zone 1 (four lamps) takes the last group, 254; zone 2 (three lamps) is past the range.
+    QList<QUuid> first, second;
+    for (int i = 0; i < 4; ++i)
+        first << radio.attach(Type::Lamp, quint16(0x100 + i), zoneUid(1));
+    for (int i = 0; i < 3; ++i)
+        second << radio.attach(Type::Lamp, quint16(0x200 + i), zoneUid(2));
+    radio.assignGroups();
+    QCOMPARE(radio.lamp(first.at(0)).group, std::optional<quint8>(254));
+    QCOMPARE(radio.lamp(second.at(0)).group, std::nullopt);
+    for (const QUuid &uid : first + second)
+        radio.setLampPower(uid, 40);
+    radio.flushPendingOutputs();
+    radio.dropQueue();
+
+    // Three lamps of zone 1 change together: as many as zone 2 holds, but zone 1's
+    // fourth lamp must keep its level, so no group command may go out.
+    for (int i = 0; i < 3; ++i)
+        radio.setLampPower(first.at(i), 60);
+    radio.flushPendingOutputs();
+    QList<quint16> singles;
+    for (const MRFRouterRequest &request : radio.withTag(MRFRouterRequest::TagLampLevel)) {
+        QCOMPARE(request.prefix, quint8(0));
+        QCOMPARE(request.payload, level(153));
+        singles << request.address;
+    }
+    std::sort(singles.begin(), singles.end());
+    QCOMPARE(singles, (QList<quint16>{0x100, 0x101, 0x102}));
+
+    // The zone past the range, all at one level: one command per lamp, no group byte.
+    radio.dropQueue();
+    for (const QUuid &uid : second)
+        radio.setLampPower(uid, 100);
+    radio.flushPendingOutputs();
+    const auto levels = radio.withTag(MRFRouterRequest::TagLampLevel);
+    QCOMPARE(levels.size(), std::size_t(3));
+    for (const MRFRouterRequest &request : levels) {
+        QCOMPARE(request.prefix, quint8(0));
+        QVERIFY(request.address >= 0x200 && request.address <= 0x202);
+    }
 }
 
 void TestRadioGroups::flushMergesIntoQueuedCommand()

@@ -28,6 +28,8 @@ class tst_RadioPolling : public QObject
 private slots:
     void sensorPolledAtItsInterval();
     void timerWithoutDevicesRunsEveryMinute();
+    void zeroIntervalDoesNotSpin_data();
+    void zeroIntervalDoesNotSpin();
     void temperatureKindsShareOneTimer();
     void queuedPollServesTheAddress();
     void missedReplies_data();
@@ -58,11 +60,49 @@ void tst_RadioPolling::sensorPolledAtItsInterval()
     radio.pollLightSensors();
     radio.drain();
     QVERIFY(radio.takeTransmitted().isEmpty());
-    QCOMPARE(radio.takeStartedTimers(), QStringList{"lightPollTimer 1"});
+    // 1 ms is left, and no poll timer runs more often than every 10 ms.
+    QCOMPARE(radio.takeStartedTimers(), QStringList{"lightPollTimer 10"});
     clock.advance(1ms);
     radio.pollLightSensors();
     radio.drain();
     QCOMPARE(radio.takeTransmitted(), QStringList{"3@7 03"});
+}
+
+void tst_RadioPolling::zeroIntervalDoesNotSpin_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QString>("timer");
+    QTest::addRow("light sensor, 0") << int(Type::LuxSensor) << QVariantMap{{"pollingInterval", 0}}
+                                     << "lightPollTimer";
+    QTest::addRow("light sensor, negative")
+            << int(Type::LuxSensor) << QVariantMap{{"pollingInterval", -1000}} << "lightPollTimer";
+    QTest::addRow("temperature sensor, 0")
+            << int(Type::TempSensor) << QVariantMap{{"pollingInterval", 0}} << "tempPollTimer";
+    QTest::addRow("beacon, 0") << int(Type::Beacon)
+                               << QVariantMap{{"pollingEnabled", true}, {"pollingInterval", 0}}
+                               << "beaconPollTimer";
+    QTest::addRow("switch, 0") << int(Type::NorvelSwitch) << QVariantMap{{"pollingInterval", 0}}
+                               << "switchPollTimer";
+}
+
+void tst_RadioPolling::zeroIntervalDoesNotSpin()
+{
+    QFETCH(int, type);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QString, timer);
+    ManualClock clock(start);
+    ScriptedRadio radio(clock);
+    radio.attach(Type(type), "device", 7, settings);
+    radio.takeStartedTimers();
+    for (int pass = 0; pass < 2; ++pass) {
+        radio.pollLightSensors();
+        radio.pollTempSensors();
+        radio.pollBeacons();
+        radio.pollSwitches();
+        const QStringList started = radio.takeStartedTimers();
+        QVERIFY2(started.contains(timer + " 10"), qPrintable(started.join(", ")));
+    }
 }
 
 void tst_RadioPolling::timerWithoutDevicesRunsEveryMinute()

@@ -122,6 +122,10 @@ private slots:
     void newRequestsWaitForTheNextBatch();
     void repeatsAfterTheBudget();
     void unconfirmedHeadFailsAndQueueMovesOn();
+    void copiesOfOneRequestCountTheirOwnAttempts_data();
+    void copiesOfOneRequestCountTheirOwnAttempts();
+    void confirmedSendClearsTheQueueFault_data();
+    void confirmedSendClearsTheQueueFault();
     void refusingTransportCompletesAtOnce();
     void completingSecondResendsHead();
     void lateAndForeignReportsIgnored();
@@ -300,6 +304,96 @@ void tst_RadioRequestQueue::unconfirmedHeadFailsAndQueueMovesOn()
     queue.onPacketSent(PacketData(queue.transmitted.back().uid, "B"));
     QVERIFY(queue.inFlight.empty());
     QCOMPARE(queue.failures, 1);
+}
+
+void tst_RadioRequestQueue::copiesOfOneRequestCountTheirOwnAttempts_data()
+{
+    // Budget expiries before each copy's confirmation.
+    QTest::addColumn<int>("expiries");
+    QTest::newRow("confirmed at once") << 0;
+    QTest::newRow("one resend each") << 1;
+    QTest::newRow("all but the last attempt") << RecordingTransport::defaultSendAttempts - 1;
+}
+
+void tst_RadioRequestQueue::copiesOfOneRequestCountTheirOwnAttempts()
+{
+    QFETCH(int, expiries);
+    RecordingTransport queue;
+    // A switch command with ten repeats: eleven queued copies of one request, one uid.
+    const MRFRouterRequest command = request('S', MRFRouterRequest::TagSwitch);
+    queue.enqueue(std::vector<MRFRouterRequest>(11, command));
+    int confirmations = 0;
+    while (!queue.inFlight.empty()) {
+        queue.settle();
+        for (int expiry = 0; expiry < expiries; ++expiry)
+            queue.sendNext();
+        queue.onPacketSent(PacketData(command.uid, "S"));
+        QVERIFY2(++confirmations <= 11, "the queue did not drain");
+    }
+    QCOMPARE(queue.failures, 0);
+    QVERIFY(queue.pending.empty());
+    // Each confirmation ends every copy in the batch, so each batch costs one head's
+    // transmissions.
+    QCOMPARE(int(queue.transmitted.size()) % (expiries + 1), 0);
+    QCOMPARE(queue.getCurrentFaultCode(), Model::Fault::FaultNone);
+
+    // A copy that is never confirmed still gives up after its own attempts.
+    const size_t before = queue.transmitted.size();
+    queue.enqueue(std::vector<MRFRouterRequest>(4, command));
+    queue.settle();
+    for (int expiry = 1; expiry < RecordingTransport::defaultSendAttempts; ++expiry)
+        queue.sendNext();
+    QCOMPARE(queue.transmitted.size() - before, size_t(RecordingTransport::defaultSendAttempts));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gave up the request"));
+    queue.sendNext();
+    QCOMPARE(queue.failures, 1);
+    // The fourth copy, in the next batch, goes out instead of failing unsent.
+    queue.settle();
+    QCOMPARE(queue.transmitted.size() - before,
+             size_t(RecordingTransport::defaultSendAttempts + 1));
+    QCOMPARE(queue.failures, 1);
+}
+
+void tst_RadioRequestQueue::confirmedSendClearsTheQueueFault_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("after a give-up") << true;
+    QTest::newRow("after a full queue") << false;
+}
+
+void tst_RadioRequestQueue::confirmedSendClearsTheQueueFault()
+{
+    QFETCH(bool, giveUp);
+    RecordingTransport queue;
+    if (giveUp) {
+        queue.enqueue(request('A', 1));
+        queue.settle();
+        for (int expiry = 1; expiry < RecordingTransport::defaultSendAttempts; ++expiry)
+            queue.sendNext();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("gave up the request"));
+        queue.sendNext();
+    } else {
+        queue.pending.assign(RecordingTransport::pendingLimit, request('A', 13));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses 1 requests"));
+        queue.enqueue(request('B', 1));
+        queue.pending.clear();
+        queue.inFlight.clear();
+    }
+    QCOMPARE(queue.getCurrentFaultCode(), Model::Fault::FaultCommunication);
+
+    // A refusal by the transport is no confirmation: the fault stays.
+    queue.refuseEverything = true;
+    queue.enqueue(request('C', 1));
+    QTRY_VERIFY(queue.inFlight.empty());
+    QCOMPARE(queue.getCurrentFaultCode(), Model::Fault::FaultCommunication);
+
+    queue.refuseEverything = false;
+    const MRFRouterRequest next = request('D', 1);
+    queue.enqueue(next);
+    queue.settle();
+    queue.confirmSent(PacketData(next.uid, "D"));
+    QVERIFY(queue.inFlight.empty());
+    QCOMPARE(queue.getCurrentFaultCode(), Model::Fault::FaultNone);
 }
 
 void tst_RadioRequestQueue::refusingTransportCompletesAtOnce()

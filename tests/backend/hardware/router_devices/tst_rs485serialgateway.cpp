@@ -89,6 +89,7 @@ private slots:
     void addressedFramesWithCheck();
     void rawMeterFrames();
     void addressedReply();
+    void requestsGoAheadOfOtherUsersOfTheLine();
     void lineSettingsFollowParameters();
     void withoutPortNothingWaits();
 
@@ -144,7 +145,8 @@ void TestRS485SerialGateway::addressedFramesWithCheck()
     device->setLampPower(lamp, 50);
 
     const QByteArray level = appendCrc16(QByteArray::fromHex("3000123400027f"));
-    QTRY_VERIFY_WITH_TIMEOUT(bus->frameCount() >= 4, 10000);
+    // Generous: on a loaded machine the pseudo-terminal and the port thread are slow.
+    QTRY_VERIFY_WITH_TIMEOUT(bus->frameCount() >= 4, 60000);
     int levels = 0;
     for (const BusFrame &frame : bus->frames())
         levels += frame.bytes == level ? 1 : 0;
@@ -175,14 +177,18 @@ void TestRS485SerialGateway::rawMeterFrames()
 
 void TestRS485SerialGateway::addressedReply()
 {
-    auto device = gateway(new SerialParameters);
+    auto *parameters = new SerialParameters;
+    parameters->replyWaitTime = 1000;
+    auto device = gateway(parameters);
     QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
     MRFRouterRequest request(0x0101);
     request.tag = MRFRouterRequest::TagPoll;
     request.payload = QByteArray::fromHex("0a");
     const QByteArray sent = RS485RouterDeviceBase::buildPacket(request, QByteArray::fromHex("3000")).data;
     const QByteArray reply = appendCrc16(QByteArray::fromHex("0101300000" "0a1122"));
-    bus->setReply(sent, {reply.left(4), reply.mid(4)}, 1);
+    // A pause inside the reply far beyond the part wait and far within the reply window,
+    // as a late-scheduled port thread sees it: the checked frame arrives whole.
+    bus->setReply(sent, {reply.left(4), reply.mid(4)}, 40);
     device->enqueue(request);
 
     QTRY_VERIFY_WITH_TIMEOUT(!device->received.isEmpty(), 10000);
@@ -191,6 +197,39 @@ void TestRS485SerialGateway::addressedReply()
     QVERIFY(match);
     QCOMPARE(match->address, quint16(0x0101));
     QCOMPARE(match->payload, QByteArray::fromHex("0a1122"));
+}
+
+void TestRS485SerialGateway::requestsGoAheadOfOtherUsersOfTheLine()
+{
+    auto device = gateway(new SerialParameters);
+    QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+    // Another user of the same line, whose unanswered packet keeps the line busy.
+    RS485RadioConfig slow;
+    // Long enough that the gateway's request surely reaches the line while it is busy,
+    // even on a loaded machine.
+    slow.replyWaitTime = 8000;
+    slow.dutyCycle = RadioDutyCycle::Duty100;
+    RS485HostDevice other(manager.get(), busName, slow);
+    QTRY_VERIFY(other.isOpen());
+    QVERIFY(other.enqueue(PacketData(QUuid::createUuid(), "busy", true), slow));
+    QTRY_COMPARE(bus->frameCount(), 1);
+    QVERIFY(other.enqueue(PacketData(QUuid::createUuid(), "waiting", false), slow));
+
+    MRFRouterRequest request(0x0202);
+    request.tag = MRFRouterRequest::TagLampLevel;
+    request.payload = QByteArray::fromHex("027f");
+    device->enqueue(request);
+    // The gateway sends again while no reply comes, and every copy goes ahead of the other
+    // user's waiting packet.
+    const QByteArray packet =
+            RS485RouterDeviceBase::buildPacket(request, QByteArray::fromHex("3000")).data;
+    QTRY_VERIFY_WITH_TIMEOUT(bus->line().endsWith("waiting"), 60000);
+    QByteArray sent = bus->line();
+    QVERIFY(sent.startsWith("busy" + packet));
+    sent = sent.mid(4);
+    sent.chop(7);
+    QCOMPARE(sent.size() % packet.size(), 0);
+    QCOMPARE(sent, packet.repeated(sent.size() / packet.size()));
 }
 
 void TestRS485SerialGateway::lineSettingsFollowParameters()

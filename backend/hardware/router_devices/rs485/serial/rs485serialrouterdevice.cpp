@@ -48,8 +48,12 @@ bool RS485SerialRouterDevice::isConnected() const
 void RS485SerialRouterDevice::transmit(const MRFRouterRequest &request)
 {
     const PacketData packet = buildPacket(request, config.address);
-    // A closed port takes nothing: the request completes at once.
-    if (!port || !port->enqueue(packet, config))
+    RS485RadioConfig packetConfig = config;
+    packetConfig.checkedReply = packet.replyExpected && isFramed(request.tag);
+    // The radio engine already chose this request as the most urgent: it goes ahead of
+    // other users' packets still waiting for the shared line. A closed port takes
+    // nothing: the request completes at once.
+    if (!port || !port->enqueueFront(packet, packetConfig))
         onPacketSent(packet);
 }
 

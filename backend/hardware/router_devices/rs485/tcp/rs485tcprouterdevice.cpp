@@ -306,7 +306,7 @@ void RS485TCPRouterDevice::handleLine(const QByteArray &line)
         return;
     const PacketData answered = inFlightPacket;
     inFlightPacket = PacketData();
-    onPacketSent(answered);
+    confirmSent(answered);
     if (!answer.value(QStringLiteral("success"), false).toBool())
         return;
     QByteArray bytes;
