@@ -95,8 +95,11 @@ QStringList NetworkConfigFiles::networkdLines(const NetworkInterfaceSettings &in
     return lines;
 }
 
-QStringList NetworkConfigFiles::writeNetworkdConfig(const NetworkSettings &settings) const
+QStringList NetworkConfigFiles::writeNetworkdConfig(const NetworkSettings &settings,
+                                                    bool *allWritten) const
 {
+    if (allWritten)
+        *allWritten = true;
     const QString folder = m_root.path(QString::fromLatin1(NetworkdFolder));
     // Stale files first: those of interfaces that are gone or no longer managed. A file
     // below a subfolder names no interface.
@@ -120,8 +123,10 @@ QStringList NetworkConfigFiles::writeNetworkdConfig(const NetworkSettings &setti
             refused.append(interface.name);
             continue;
         }
-        writeLines(folder + interface.name + u".network"_s, networkdLines(interface, settings),
-                   publicReadable);
+        if (!writeLines(folder + interface.name + u".network"_s, networkdLines(interface, settings),
+                        publicReadable)
+            && allWritten)
+            *allWritten = false;
     }
     return refused;
 }
@@ -178,17 +183,21 @@ QStringList NetworkConfigFiles::supplicantLines(const NetworkInterfaceSettings &
     return lines;
 }
 
+QString NetworkConfigFiles::supplicantProblem(const NetworkInterfaceSettings &settings)
+{
+    if (!isInterfaceName(settings.name))
+        return u"The interface name \"%1\" is not an interface name"_s.arg(settings.name);
+    if (const QString why = quotedValueProblem(settings.ssid); !why.isEmpty())
+        return u"The Wi-Fi network name of %1 %2"_s.arg(settings.name, why);
+    if (const QString why = quotedValueProblem(settings.psk); !why.isEmpty())
+        return u"The Wi-Fi pass phrase of %1 %2"_s.arg(settings.name, why);
+    return {};
+}
+
 bool NetworkConfigFiles::writeSupplicantConfig(const NetworkInterfaceSettings &settings,
                                                QString *error) const
 {
-    QString problem;
-    if (!isInterfaceName(settings.name))
-        problem = u"The interface name \"%1\" is not an interface name"_s.arg(settings.name);
-    else if (const QString why = quotedValueProblem(settings.ssid); !why.isEmpty())
-        problem = u"The Wi-Fi network name of %1 %2"_s.arg(settings.name, why);
-    else if (const QString why = quotedValueProblem(settings.psk); !why.isEmpty())
-        problem = u"The Wi-Fi pass phrase of %1 %2"_s.arg(settings.name, why);
-    if (!problem.isEmpty()) {
+    if (const QString problem = supplicantProblem(settings); !problem.isEmpty()) {
         qWarning().noquote() << problem;
         if (error)
             *error = problem;

@@ -27,10 +27,14 @@ public:
     static bool isInterfaceName(const QString &name);
     // Empty when `text` can stand between double quotes in the supplicant file, else why not.
     static QString quotedValueProblem(const QString &text);
+    // Empty when the interface's name, SSID and pass phrase may go into its supplicant file,
+    // else why not (never the secret itself).
+    static QString supplicantProblem(const NetworkInterfaceSettings &settings);
 
     // Removes the ".network" files of interfaces that are gone or not managed and writes one
-    // per managed interface. The interfaces whose name was refused (no file written for them).
-    QStringList writeNetworkdConfig(const NetworkSettings &settings) const;
+    // per managed interface. The interfaces whose name was refused (no file written for them);
+    // `allWritten`, when given, becomes false when a file could not be written.
+    QStringList writeNetworkdConfig(const NetworkSettings &settings, bool *allWritten = nullptr) const;
     bool writeResolvedDropIn(const QList<QHostAddress> &dns) const;
     // Nothing when the file is a symbolic link (false then).
     bool writeLegacyResolvConf(const QList<QHostAddress> &dns) const;

@@ -1,10 +1,12 @@
 // A command runner for tests: records every command and answers with a preset result,
-// so that nothing runs on this machine.
+// or with the result set for the command line's start, so that nothing runs on this
+// machine.
 #pragma once
 
 #include "system/commandrunner.h"
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -23,7 +25,18 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         m_commands.append({program, arguments, false});
-        return m_result;
+        // The longest start that the line begins with, word by word, answers.
+        const QString line = (QStringList{program} + arguments).join(u' ');
+        const CommandResult *answer = &m_result;
+        qsizetype matched = -1;
+        for (auto it = m_resultsFor.cbegin(); it != m_resultsFor.cend(); ++it) {
+            const bool starts = line == it.key() || line.startsWith(it.key() + u' ');
+            if (starts && it.key().size() > matched) {
+                matched = it.key().size();
+                answer = &it.value();
+            }
+        }
+        return *answer;
     }
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
@@ -38,6 +51,13 @@ public:
         QMutexLocker locker(&m_mutex);
         m_result = result;
     }
+    // What `run` answers for a command line beginning with `start` ("ip route", "systemctl
+    // is-enabled systemd-resolved"), words joined by single spaces.
+    void setResultFor(const QString &start, const CommandResult &result)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_resultsFor.insert(start, result);
+    }
     void setDetachedStarts(bool starts)
     {
         QMutexLocker locker(&m_mutex);
@@ -48,10 +68,25 @@ public:
         QMutexLocker locker(&m_mutex);
         return m_commands;
     }
+    // Each command as one line: the program and its arguments joined by single spaces.
+    QStringList commandLines() const
+    {
+        QMutexLocker locker(&m_mutex);
+        QStringList lines;
+        for (const Command &command : m_commands)
+            lines.append((QStringList{command.program} + command.arguments).join(u' '));
+        return lines;
+    }
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_commands.clear();
+    }
 
 private:
     mutable QMutex m_mutex;
     QList<Command> m_commands;
     CommandResult m_result{true, 0, {}, {}};
+    QMap<QString, CommandResult> m_resultsFor;
     bool m_detachedStarts = true;
 };
