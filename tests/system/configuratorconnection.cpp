@@ -54,6 +54,12 @@ const QByteArray NetworkDocument = R"({"defaultGateway":"192.168.1.1","dns":["8.
 const QByteArray BackupsDocument = R"({"backups":[{"name":"a.tkb2","created":"2026-12-01T03:00:00","size":10}],
 "settings":{"enabled":true,"interval_days":1,"limit_mb":100,"backup_time":"03:00:00"}})";
 
+// The one warning a connection gives when it stops logging in after refusals.
+void expectGivingUp()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ConfigConn: Requests still refused.*"));
+}
+
 } // namespace
 
 // Waits until the peer has read `count` requests in all and every reply came back.
@@ -530,8 +536,7 @@ void TestConfiguratorConnection::refusalsGiveUp()
     for (int round = 2; round <= ConfiguratorConnection::MaxRefusalLogins; ++round) {
         const bool last = round == ConfiguratorConnection::MaxRefusalLogins;
         if (last)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression("ConfigConn: Requests still refused.*"));
+            expectGivingUp();
         m_clock->advance(5s);
         connection->requestTime();
         expected += 7;
@@ -570,8 +575,7 @@ void TestConfiguratorConnection::localRefusalsGiveUp()
     for (int round = 2; round <= ConfiguratorConnection::MaxRefusalLogins; ++round) {
         const bool last = round == ConfiguratorConnection::MaxRefusalLogins;
         if (last)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression("ConfigConn: Requests still refused.*"));
+            expectGivingUp();
         m_clock->advance(5s);
         local.requestNetwork();
         SETTLE(2 * round);
