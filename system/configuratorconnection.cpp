@@ -1,0 +1,591 @@
+#include "system/configuratorconnection.h"
+
+#include "storage/clock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrlQuery>
+
+#include <array>
+
+// Named, not anonymous: the library is built in unity batches.
+namespace ConfiguratorDetail {
+
+constexpr char LocalhostAddress[] = "127.0.0.1";
+constexpr char DefaultLocale[] = "ru_RU";
+constexpr char AuthPath[] = "/auth";
+// Bounds the search for a free name beside an earlier download of the same backup.
+constexpr int MaxNameVariants = 1000;
+
+struct DocumentRow
+{
+    const char *resource;
+    // The members a document must hold; a second one may be null.
+    std::array<const char *, 2> required;
+    QVariant ConfiguratorConnection::*document;
+    void (ConfiguratorConnection::*changed)();
+};
+
+const QRegularExpression &contentDispositionPattern()
+{
+    static const QRegularExpression pattern(R"(filename[^;=\n]*=((['"]).*?\2|[^;\n]*))");
+    return pattern;
+}
+
+QString traced(const QVariantMap &body)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(body)).toJson());
+}
+
+// A JSON text, or null for an empty one.
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+} // namespace ConfiguratorDetail
+
+using namespace ConfiguratorDetail;
+
+// The document table lives in a member-access context: it names private members.
+struct ConfiguratorDocuments
+{
+    static const std::array<DocumentRow, 5> &rows()
+    {
+        using C = ConfiguratorConnection;
+        static const std::array<DocumentRow, 5> table{{
+                {"network", {"defaultGateway", nullptr}, &C::m_network, &C::networkChanged},
+                {"time", {"time", nullptr}, &C::m_time, &C::timeChanged},
+                {"hardware", {"firmware_version", nullptr}, &C::m_hardware, &C::hardwareChanged},
+                {"downloads", {"hasWindowsApp", nullptr}, &C::m_downloads, &C::downloadsChanged},
+                {"autobackups", {"backups", "settings"}, &C::m_autobackups,
+                 &C::autobackupsChanged},
+        }};
+        return table;
+    }
+};
+
+ConfiguratorConnection::ConfiguratorConnection(QNetworkAccessManager *networkManager,
+                                               const QUrl &address, const QString &username,
+                                               const QString &password, const QString &locale,
+                                               QObject *parent)
+    : QObject(parent)
+    , m_networkManager(networkManager)
+    , m_address(address)
+    , m_username(username)
+    , m_password(password)
+    , m_locale(locale)
+{
+    connect(m_networkManager, &QNetworkAccessManager::finished, this,
+            &ConfiguratorConnection::onFinished);
+    if (!m_address.isEmpty())
+        login();
+}
+
+ConfiguratorConnection::~ConfiguratorConnection() = default;
+
+ConfiguratorConnection *ConfiguratorConnection::createLocalhost(
+        QNetworkAccessManager *networkManager, QObject *parent)
+{
+    return new ConfiguratorConnection(networkManager, serviceAddress(LocalhostAddress), {}, {},
+                                      DefaultLocale, parent);
+}
+
+ConfiguratorConnection *ConfiguratorConnection::createRemote(
+        QNetworkAccessManager *networkManager, QObject *parent)
+{
+    return new ConfiguratorConnection(networkManager, {}, {}, {}, DefaultLocale, parent);
+}
+
+QUrl ConfiguratorConnection::serviceAddress(const QString &host)
+{
+    if (host.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme("http");
+    url.setHost(host);
+    return url;
+}
+
+void ConfiguratorConnection::setServer(const QString &host, const QString &login,
+                                       const QString &password)
+{
+    setUsername(login);
+    setPassword(password);
+    setAddress(serviceAddress(host));
+}
+
+void ConfiguratorConnection::setClock(const Clock *clock)
+{
+    m_clock = clock;
+}
+
+void ConfiguratorConnection::setDownloadFolder(const QString &folder)
+{
+    m_downloadFolder = folder;
+}
+
+QString ConfiguratorConnection::downloadFolder() const
+{
+    if (!m_downloadFolder.isEmpty())
+        return m_downloadFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString ConfiguratorConnection::host() const
+{
+    return m_address.host(QUrl::FullyDecoded);
+}
+
+void ConfiguratorConnection::setAddress(const QUrl &address)
+{
+    if (address == m_address)
+        return;
+    m_address = address;
+    // A new service is given its own tries.
+    m_refusalLogins = 0;
+    emit addressChanged();
+    login();
+}
+
+void ConfiguratorConnection::setUsername(const QString &username)
+{
+    if (username == m_username)
+        return;
+    m_username = username;
+    emit usernameChanged();
+}
+
+void ConfiguratorConnection::setPassword(const QString &password)
+{
+    if (password == m_password)
+        return;
+    m_password = password;
+    emit passwordChanged();
+}
+
+void ConfiguratorConnection::setLocale(const QString &locale)
+{
+    if (locale == m_locale)
+        return;
+    m_locale = locale;
+    emit localeChanged();
+}
+
+void ConfiguratorConnection::reconnect()
+{
+    // The user asks again: the refusal count starts over.
+    m_refusalLogins = 0;
+    login();
+}
+
+void ConfiguratorConnection::requestNetwork()
+{
+    qDebug().noquote() << "ConfigConn: Sending network request";
+    get(apiPath("network"));
+}
+
+void ConfiguratorConnection::requestTime()
+{
+    qDebug().noquote() << "ConfigConn: Sending time request";
+    get(apiPath("time"));
+}
+
+void ConfiguratorConnection::requestHardware()
+{
+    qDebug().noquote() << "ConfigConn: Sending hardware request";
+    get(apiPath("hardware"));
+}
+
+void ConfiguratorConnection::requestDownloads()
+{
+    qDebug().noquote() << "ConfigConn: Sending downloads request";
+    get(apiPath("downloads"));
+}
+
+void ConfiguratorConnection::requestAutobackups()
+{
+    qDebug().noquote() << "ConfigConn: Sending autobackups request";
+    get(apiPath("autobackups"));
+}
+
+void ConfiguratorConnection::saveInterface(const QVariant &ifaceObj)
+{
+    const QVariantMap body = ifaceObj.toMap();
+    // The Wi-Fi key stays out of every trace.
+    QVariantMap shown = body;
+    shown.remove("psk");
+    const QString trace = traced(shown);
+    qDebug().noquote() << "ConfigConn: Sending interface POST" << trace;
+    postJson("/interfaces", body, trace.toUtf8());
+}
+
+void ConfiguratorConnection::saveDns(const QVariant &dnsObj)
+{
+    qDebug().noquote() << "ConfigConn: Sending dns POST";
+    const QVariantMap body = dnsObj.toMap();
+    postJson("/dns", body, traced(body).toUtf8());
+}
+
+void ConfiguratorConnection::saveGateway(const QVariant &gatewayObj)
+{
+    qDebug().noquote() << "ConfigConn: Sending gateway POST";
+    const QVariantMap body = gatewayObj.toMap();
+    postJson("/gateway", body, traced(body).toUtf8());
+}
+
+void ConfiguratorConnection::saveAutobackupSettings(const QVariant &settingsObj)
+{
+    qDebug().noquote() << "ConfigConn: Sending autobackup_settings POST";
+    const QVariantMap body = settingsObj.toMap();
+    postJson("/autobackup_settings", body, traced(body).toUtf8());
+}
+
+void ConfiguratorConnection::downloadAutobackup(const QString &name)
+{
+    qDebug().noquote() << "ConfigConn: Sending autobackup download GET";
+    get("/autobackup", {{"name", name}});
+}
+
+void ConfiguratorConnection::restoreAutobackup(const QString &name)
+{
+    qDebug().noquote() << "ConfigConn: Sending autobackup restore POST";
+    const QVariantMap body{{"name", name}};
+    postJson("/autobackup_restore", body, traced(body).toUtf8());
+}
+
+void ConfiguratorConnection::removeAutobackup(const QString &name)
+{
+    qDebug().noquote() << "ConfigConn: Sending autobackup delete DELETE";
+    deleteResource("/autobackup", {{"name", name}});
+}
+
+QString ConfiguratorConnection::apiPath(const QString &resource) const
+{
+    return QStringLiteral("/api/%1/%2").arg(m_locale, resource);
+}
+
+QUrl ConfiguratorConnection::makeUrl(const QString &path, const QVariantMap &query) const
+{
+    QUrl url = m_address;
+    url.setPath(path, QUrl::DecodedMode);
+    if (!query.isEmpty()) {
+        QUrlQuery items;
+        for (auto it = query.cbegin(); it != query.cend(); ++it)
+            items.addQueryItem(QUrl::toPercentEncoding(it.key()),
+                               QUrl::toPercentEncoding(it.value().toString()));
+        url.setQuery(items);
+    }
+    return url;
+}
+
+QNetworkRequest ConfiguratorConnection::makeRequest(const QUrl &url, const QByteArray &body)
+{
+    QNetworkRequest request(url);
+    request.setOriginatingObject(this);
+    // A redirect is the service's way of asking for a login: it must reach onFinished.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("User-Agent", "Mozilla/5.0");
+    request.setRawHeader("Accept", "text/html, application/json; q=0.9");
+    if (!body.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(PostContentType));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    }
+    if (QNetworkCookieJar *jar = m_networkManager->cookieJar()) {
+        const QList<QNetworkCookie> cookies = jar->cookiesForUrl(url);
+        if (!cookies.isEmpty())
+            request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
+    }
+    return request;
+}
+
+void ConfiguratorConnection::get(const QString &path, const QVariantMap &query)
+{
+    const QUrl url = makeUrl(path, query);
+    const QNetworkRequest request = makeRequest(url, {});
+    qDebug().noquote() << "GET" << url.toString();
+    m_networkManager->get(request);
+}
+
+void ConfiguratorConnection::post(const QString &path, const QByteArray &body,
+                                  const QByteArray &trace)
+{
+    const QUrl url = makeUrl(path, {});
+    const QNetworkRequest request = makeRequest(url, body);
+    qDebug().noquote() << "POST" << url.toString() << QString::fromUtf8(trace);
+    m_networkManager->post(request, body);
+}
+
+void ConfiguratorConnection::postJson(const QString &path, const QVariantMap &body,
+                                      const QByteArray &trace)
+{
+    post(path, QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Indented),
+         trace);
+}
+
+void ConfiguratorConnection::deleteResource(const QString &path, const QVariantMap &query)
+{
+    const QUrl url = makeUrl(path, query);
+    const QNetworkRequest request = makeRequest(url, {});
+    qDebug().noquote() << "DELETE" << url.toString();
+    m_networkManager->deleteResource(request);
+}
+
+QDateTime ConfiguratorConnection::now() const
+{
+    const Clock &clock = m_clock ? *m_clock : Clock::system();
+    return clock.now().toUTC();
+}
+
+bool ConfiguratorConnection::throttled(const QDateTime &last, const QDateTime &now) const
+{
+    return last.isValid() && last.secsTo(now) <= LoginThrottleSeconds;
+}
+
+void ConfiguratorConnection::login(bool afterRefusal)
+{
+    const QDateTime current = now();
+    if (afterRefusal) {
+        if (throttled(m_lastRefusalLogin, current))
+            return;
+        m_lastRefusalLogin = current;
+        ++m_refusalLogins;
+    }
+
+    if (host() == QLatin1String(LocalhostAddress)) {
+        qDebug().noquote() << "ConfigConn: Localhost auth";
+        requestNetwork();
+        return;
+    }
+
+    if (throttled(m_lastLoginAttempt, current))
+        return;
+    m_lastLoginAttempt = current;
+    qDebug().noquote() << "ConfigConn: Sending login request";
+    setStatus(AuthInProgress);
+
+    QJsonObject body;
+    body.insert("login", textOrNull(m_username));
+    body.insert("password", textOrNull(m_password));
+    // The body carries the password: its trace line leaves it out.
+    post(AuthPath, QJsonDocument(body).toJson(QJsonDocument::Indented), {});
+}
+
+void ConfiguratorConnection::setStatus(ConnectionStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit connectionStatusChanged();
+}
+
+void ConfiguratorConnection::onRefused()
+{
+    if (m_refusalLogins >= MaxRefusalLogins) {
+        if (m_status != AuthFailed)
+            qWarning().noquote() << "ConfigConn: Requests still refused after" << m_refusalLogins
+                                 << "logins; giving up until reconnect";
+        setStatus(AuthFailed);
+        return;
+    }
+    login(true);
+}
+
+void ConfiguratorConnection::onFinished(QNetworkReply *reply)
+{
+    if (reply->request().originatingObject() != this)
+        return;
+
+    const QUrl url = reply->url();
+    if (url.host(QUrl::FullyDecoded) != host() || url.port(-1) != m_address.port(-1)) {
+        qDebug().noquote() << "Ignoring reply from wrong host"
+                           << url.host(QUrl::FullyDecoded) + ":" + QString::number(url.port(-1))
+                           << m_address.port(-1);
+        reply->deleteLater();
+        return;
+    }
+
+    const QString path = url.path(QUrl::FullyDecoded);
+    const int error = reply->error();
+    if (error >= 1 && error <= 199) {
+        reply->deleteLater();
+        qWarning().noquote() << "ConfigConn:" << url.toString() << error << reply->errorString();
+        setStatus(Disconnected);
+        m_lastLoginAttempt = {};
+        return;
+    }
+
+    const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int operation = reply->operation();
+    qDebug().noquote() << "ConfigConn reply" << url.toString() << operation << statusCode;
+
+    if (statusCode == 403 || statusCode == 302) {
+        if (path != QLatin1String(AuthPath)) {
+            onRefused();
+        } else {
+            qWarning().noquote() << "ConfigConn: Wrong login/password";
+            setStatus(AuthFailed);
+        }
+    } else if (statusCode == 200) {
+        setStatus(Connected);
+        const QByteArray body = reply->readAll();
+        if (path == QLatin1String(AuthPath)) {
+            completeLogin(body);
+        } else {
+            // An answered request: the service accepts this connection again.
+            m_refusalLogins = 0;
+            if (applyDocument(path, body)) {
+            } else if (path == QLatin1String("/interfaces")) {
+                qDebug().noquote() << "Interfaces POST success";
+                emit interfaceSaveFinished();
+            } else if (path == QLatin1String("/gateway")) {
+                qDebug().noquote() << "Gateway POST success";
+                emit gatewaySaveFinished();
+            } else if (path == QLatin1String("/dns")) {
+                qDebug().noquote() << "DNS POST success";
+                emit dnsSaveFinished();
+            } else if (path == QLatin1String("/autobackup")
+                       && reply->operation() == QNetworkAccessManager::GetOperation) {
+                saveBackupDownload(reply, body);
+            } else if (path == QLatin1String("/autobackup")
+                       && reply->operation() == QNetworkAccessManager::DeleteOperation) {
+                qDebug().noquote() << "Autobackup DELETE success";
+                emit autobackupsRemoveFinished();
+            } else if (path == QLatin1String("/autobackup_restore")) {
+                qDebug().noquote() << "Autobackup restore POST success";
+                emit autobackupsRestoreFinished();
+            } else if (path == QLatin1String("/autobackup_settings")) {
+                qDebug().noquote() << "Autobackup settings POST success";
+                emit autobackupsSettingsSaveFinished();
+            }
+        }
+    } else if (statusCode == 404) {
+        clearDocument(path);
+    }
+    reply->deleteLater();
+}
+
+bool ConfiguratorConnection::applyDocument(const QString &path, const QByteArray &body)
+{
+    for (const DocumentRow &row : ConfiguratorDocuments::rows()) {
+        if (path != apiPath(QLatin1String(row.resource)))
+            continue;
+        const QVariantMap map = QJsonDocument::fromJson(body).object().toVariantMap();
+        for (const char *key : row.required) {
+            if (key && !map.contains(QLatin1String(key)))
+                return true;
+        }
+        this->*row.document = map;
+        emit(this->*row.changed)();
+        return true;
+    }
+    return false;
+}
+
+bool ConfiguratorConnection::clearDocument(const QString &path)
+{
+    for (const DocumentRow &row : ConfiguratorDocuments::rows()) {
+        if (path != apiPath(QLatin1String(row.resource)))
+            continue;
+        this->*row.document = QVariant();
+        emit(this->*row.changed)();
+        return true;
+    }
+    return false;
+}
+
+void ConfiguratorConnection::completeLogin(const QByteArray &body)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    QNetworkCookie user("user", answer.value("user").toString().toUtf8());
+    QNetworkCookie session("session", answer.value("session").toString().toUtf8());
+    for (QNetworkCookie *cookie : {&user, &session}) {
+        cookie->setDomain(host());
+        // Replaces a cookie of the same name, domain and path.
+        if (QNetworkCookieJar *jar = m_networkManager->cookieJar())
+            jar->insertCookie(*cookie);
+    }
+    m_lastLoginAttempt = {};
+    requestNetwork();
+    requestTime();
+    requestHardware();
+    requestDownloads();
+    requestAutobackups();
+}
+
+QString ConfiguratorConnection::contentDispositionName(const QString &header)
+{
+    const QRegularExpressionMatch match = contentDispositionPattern().match(header);
+    if (!match.hasMatch())
+        return {};
+    QString name = match.captured(1);
+    const QString quote = match.captured(2);
+    if (!quote.isEmpty())
+        name.remove(quote);
+    return name;
+}
+
+QString ConfiguratorConnection::plainBackupName(const QString &name)
+{
+    // The name comes from the service: only its last component may name a file, and never
+    // one that leads out of the download folder.
+    QString plain = name;
+    const qsizetype cut = std::max(plain.lastIndexOf('/'), plain.lastIndexOf('\\'));
+    if (cut >= 0)
+        plain = plain.mid(cut + 1);
+    plain = plain.trimmed();
+    if (plain.isEmpty() || plain == QLatin1String(".") || plain == QLatin1String("..")
+        || plain.contains(QChar(0)))
+        return QLatin1String(UnknownBackupName);
+    return plain;
+}
+
+void ConfiguratorConnection::saveBackupDownload(QNetworkReply *reply, const QByteArray &body)
+{
+    qDebug().noquote() << "Download autobackup GET success, downloading";
+    const QString header = QString::fromUtf8(reply->rawHeader("Content-Disposition"));
+    const QString name = contentDispositionName(header);
+    if (!name.isEmpty())
+        qDebug().noquote() << "Autobackup file name:" << name;
+    saveAutobackupFile(name, body);
+}
+
+void ConfiguratorConnection::saveAutobackupFile(const QString &name, const QByteArray &data)
+{
+    const QDir folder(downloadFolder());
+    const QFileInfo plain(plainBackupName(name));
+    QString target = folder.absoluteFilePath(plain.fileName());
+    // An earlier download of the same name is kept: the new one gets a numbered name.
+    for (int variant = 1; QFileInfo::exists(target); ++variant) {
+        if (variant > MaxNameVariants) {
+            qWarning().noquote() << "ConfigConn: No free file name for the backup"
+                                 << plain.fileName() << "in" << folder.absolutePath();
+            emit autobackupFileDownloaded({});
+            return;
+        }
+        const QString suffix = plain.suffix();
+        const QString numbered = QStringLiteral("%1 (%2)").arg(plain.completeBaseName()).arg(variant);
+        target = folder.absoluteFilePath(suffix.isEmpty() ? numbered : numbered + "." + suffix);
+    }
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        qWarning().noquote() << "ConfigConn: Could not save the backup" << target << ":"
+                             << file.errorString();
+        emit autobackupFileDownloaded({});
+        return;
+    }
+    emit autobackupFileDownloaded(QFileInfo(target).absoluteFilePath());
+}
