@@ -94,7 +94,10 @@ void FrontendSettings::load(const QVariant &value)
     const QString pincode = map.value(Key::Pincode).toString();
     if (pincode.isEmpty() || SecretProtector::isProtected(pincode)) {
         // A code that does not decrypt (logged) means no PIN rather than a lock nobody opens.
-        m_pincode = SecretProtector::shared().unprotect(pincode).value_or(QString());
+        const std::optional<QString> plain = SecretProtector::shared().unprotect(pincode);
+        m_pincode = plain.value_or(QString());
+        if (!plain)
+            m_unreadablePincode = pincode;
     } else {
         // Written by an earlier client in the clear: rewritten protected.
         m_pincode = pincode;
@@ -104,7 +107,7 @@ void FrontendSettings::load(const QVariant &value)
 
 QVariant FrontendSettings::toJson() const
 {
-    QString pincode;
+    QString pincode = m_unreadablePincode;
     if (!m_pincode.isEmpty()) {
         const std::optional<QString> protectedCode = SecretProtector::shared().protect(m_pincode);
         if (protectedCode)
@@ -183,6 +186,8 @@ void FrontendSettings::setLockConnections(bool lockConnections)
 
 void FrontendSettings::setPincode(const QString &pincode)
 {
+    if (pincode != m_pincode)
+        m_unreadablePincode.clear();
     change(m_pincode, pincode, &FrontendSettings::pincodeChanged);
 }
 

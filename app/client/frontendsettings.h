@@ -122,4 +122,7 @@ private:
     int m_embeddedBackendPreset = 0;
     QStringList m_pincodeAreas;
     bool m_loaded = false;
+    // A stored PIN that did not decrypt, written back unchanged until a PIN is set: a key
+    // that comes back later still opens it.
+    QString m_unreadablePincode;
 };

@@ -348,7 +348,7 @@ void TestFrontendSettings::destructionWritesPendingChange()
     auto settings = make(false, false, false, FrontendSettings::DefaultSaveInterval);
     settings->setUseScreenPoweroff(true);
     settings->setPincode(QStringLiteral("4711"));
-    QTest::qWait(200);
+    QTest::qWait(2000);
     QVERIFY(readFile().isEmpty());
     settings.reset();
     QCOMPARE(readFile().value("use_screen_poweroff"), QJsonValue(true));
@@ -411,6 +411,18 @@ void TestFrontendSettings::undecryptablePincodeReadsAsNone()
     QVERIFY(MessageCapture::logged(QStringLiteral("does not decrypt")));
     QVERIFY(!MessageCapture::logged(foreign));
     QVERIFY(!MessageCapture::logged(QStringLiteral("9999")));
+
+    // Other changes keep the stored code as it was, for a key that comes back.
+    settings->setDarkTheme(true);
+    settings.reset();
+    QCOMPARE(readFile().value("pincode").toString(), foreign);
+    QCOMPARE(readFile().value("dark_theme"), QJsonValue(true));
+    // A new PIN replaces it.
+    settings = make();
+    settings->setPincode(QStringLiteral("1357"));
+    settings.reset();
+    QVERIFY(readFile().value("pincode").toString() != foreign);
+    QCOMPARE(make()->pincode(), QStringLiteral("1357"));
 }
 
 void TestFrontendSettings::switchesStayOutOfFile()
