@@ -2,7 +2,9 @@
 // code): a 256-bit key from the per-user credential store, or from a key file readable by
 // its owner only when no store answers in time; deterministic authenticated encryption, so
 // equal secrets give equal text and stored rows can be matched by value. A protected text
-// is "enc1:" followed by base64. No secret and no key ever reaches a log. GUI thread only.
+// is "enc1:" followed by base64. No secret and no key ever reaches a log. The first use
+// reads the key, waiting for the store at most its bound in a local event loop, so the shell
+// makes that first use at start, before the QML engine exists. GUI thread only.
 #pragma once
 
 #include <QByteArray>
