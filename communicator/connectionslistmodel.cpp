@@ -49,6 +49,8 @@ ConnectionsListModel::ConnectionsListModel(AbstractBackendCommunicator *communic
     , m_database(folder, DatabaseName, DbManager::Wal)
     , m_client(m_database.open())
 {
+    // The key is read here, at the shell's start, rather than inside a QML call later on.
+    SecretProtector::shared().hasKey();
     const int version = m_client.getSchemaVersion();
     if (version <= 0) {
         const bool created = m_client.exec(

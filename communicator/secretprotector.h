@@ -3,8 +3,8 @@
 // its owner only when no store answers in time; deterministic authenticated encryption, so
 // equal secrets give equal text and stored rows can be matched by value. A protected text
 // is "enc1:" followed by base64. No secret and no key ever reaches a log. The first use
-// reads the key, waiting for the store at most its bound in a local event loop, so the shell
-// makes that first use at start, before the QML engine exists. GUI thread only.
+// reads the key, waiting for the store at most its bound in a local event loop; the saved
+// connections model makes that first use as the shell builds it. GUI thread only.
 #pragma once
 
 #include <QByteArray>
