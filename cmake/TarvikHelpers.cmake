@@ -20,7 +20,8 @@ set(TARVIK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one bat
 
 # tarvik_add_library(<name> [LIBS <libs>...] [PCH <headers>...] [NO_UNITY <files>...])
 # One library per source folder (static, or shared with TARVIK_SHARED_LIBS): every
-# .cpp/.h below the calling folder is part of it (tests and benchmarks live elsewhere). The repository root and
+# .cpp/.h below the calling folder is part of it (tests and benchmarks live elsewhere),
+# except those of subfolders that have a CMakeLists.txt of their own. The repository root and
 # backend/ are public include roots, so headers are included as
 # "model/messageheader.h", "storage/dbmanager.h", "app/..." and so on.
 #
@@ -33,6 +34,18 @@ function(tarvik_add_library name)
     cmake_parse_arguments(ARG "" "" "LIBS;PCH;NO_UNITY" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    # A subfolder with a CMakeLists.txt of its own builds a target of its own.
+    file(GLOB_RECURSE nestedLists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+    list(REMOVE_ITEM nestedLists ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+    foreach(nestedList ${nestedLists})
+        get_filename_component(nestedFolder ${nestedList} DIRECTORY)
+        foreach(source ${sources})
+            string(FIND "${source}" "${nestedFolder}/" at)
+            if(at EQUAL 0)
+                list(REMOVE_ITEM sources ${source})
+            endif()
+        endforeach()
+    endforeach()
     if(TARVIK_SHARED_LIBS)
         add_library(${name} SHARED ${sources})
     else()

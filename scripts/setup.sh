@@ -23,6 +23,8 @@ packages=(
   # other libraries
   libzmq3-dev cppzmq-dev libquazip1-qt6-dev libxlsxwriter-dev libkainjow-mustache-dev
   libhidapi-dev libusb-1.0-0-dev libboost-dev zlib1g-dev
+  # the client's protected passwords: the per-user credential store and the cipher
+  qtkeychain-qt6-dev libsodium-dev
   # regular expressions with match limits (blueprint string nodes)
   libpcre2-dev
   # tests and benchmarks (tzdata: tests also run in a zone with daylight saving time)

@@ -8,6 +8,7 @@
 #include "peerrequests.h"
 #include "conversion/jsonapizone.h"
 #include "manualclock.h"
+#include "messagecapture.h"
 #include "model/keyvaluemessage.h"
 
 #include "tarviktest.h"
@@ -68,26 +69,6 @@ QVariant zoneEntity(const QString &name)
     zone.name = name;
     return JsonAPI::Zone::toVariant(zone);
 }
-
-// Every message of the process while it lives.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(
-                [](QtMsgType, const QMessageLogContext &, const QString &text) {
-                    s_messages.append(text);
-                });
-    }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList s_messages;
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList MessageCapture::s_messages;
 
 } // namespace
 
@@ -240,8 +221,8 @@ void TestJsonBackendCommunicator::loginPasswordReachesNoLog()
         m_peer->reply(waitFor("auth:1"), loginReply("5.8.0"));
         QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
         m_comm.reset();
-        QVERIFY(!MessageCapture::s_messages.isEmpty());
-        for (const QString &message : std::as_const(MessageCapture::s_messages))
+        QVERIFY(!MessageCapture::messages().isEmpty());
+        for (const QString &message : std::as_const(MessageCapture::messages()))
             QVERIFY2(!message.contains(QStringLiteral("pa55-word-x")), qPrintable(message));
     }
     QLoggingCategory::setFilterRules(QStringLiteral("zmqAComm.debug=false"));

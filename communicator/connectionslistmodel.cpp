@@ -1,0 +1,486 @@
+#include "communicator/connectionslistmodel.h"
+
+#include "communicator/abstractbackendcommunicator.h"
+#include "communicator/secretprotector.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ConnectionsSchemaVersion = 1;
+
+QByteArray storageText(const QVariantMap &storage)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(storage)).toJson(QJsonDocument::Indented);
+}
+
+QVariantMap storageMap(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object().toVariantMap();
+}
+
+// Binds a row's four identifying values, the password as the table holds it.
+QVariantMap matchBindings(const QString &name, const QString &address, const QString &login,
+                          const QString &storedPassword)
+{
+    return {{u":name"_s, name},
+            {u":address"_s, address},
+            {u":login"_s, login},
+            {u":password"_s, storedPassword}};
+}
+
+const QString MatchRow = u" WHERE name = :name AND address = :address AND login = :login"
+                         " AND password = :password"_s;
+
+} // namespace
+
+ConnectionsListModel::ConnectionsListModel(AbstractBackendCommunicator *communicator,
+                                           RuntimePermissionsManager *permissions,
+                                           const QDir &folder, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_communicator(communicator)
+    , m_permissions(permissions)
+    , m_database(folder, DatabaseName, DbManager::Wal)
+    , m_client(m_database.open())
+{
+    // The key is read here, at the shell's start, rather than inside a QML call later on.
+    SecretProtector::shared().hasKey();
+    const int version = m_client.getSchemaVersion();
+    if (version <= 0) {
+        const bool created = m_client.exec(
+                u"CREATE TABLE IF NOT EXISTS Connections ("
+                " id INTEGER PRIMARY KEY NOT NULL UNIQUE,"
+                " name TEXT NOT NULL,"
+                " address TEXT NOT NULL,"
+                " login TEXT NOT NULL,"
+                " password TEXT NOT NULL,"
+                " storage TEXT NOT NULL,"
+                " UNIQUE(name, address, login, password))"_s);
+        // Without the table the next start tries again.
+        if (created)
+            m_client.setSchemaVersion(ConnectionsSchemaVersion);
+    } else if (version > ConnectionsSchemaVersion) {
+        m_client.setSchemaVersion(ConnectionsSchemaVersion);
+    }
+    load();
+    m_loaded = true;
+}
+
+ConnectionsListModel::~ConnectionsListModel() = default;
+
+std::optional<QString> ConnectionsListModel::protect(const QString &password) const
+{
+    std::optional<QString> stored = SecretProtector::shared().protect(password);
+    if (!stored)
+        qWarning() << "A connection's password cannot be stored protected: the change is not"
+                      " saved";
+    return stored;
+}
+
+void ConnectionsListModel::load()
+{
+    std::vector<Row> read;
+    m_client.exec(u"SELECT name, address, login, password, storage FROM Connections"_s,
+                  [&read](QSqlQuery &query) {
+                      while (query.next()) {
+                          Row row;
+                          row.name = query.value(0).toString();
+                          row.address = query.value(1).toString();
+                          row.login = query.value(2).toString();
+                          row.storedPassword = query.value(3).toString();
+                          row.storage = storageMap(query.value(4).toByteArray());
+                          read.push_back(std::move(row));
+                      }
+                  });
+    for (Row &row : read) {
+        const QString &stored = *row.storedPassword;
+        if (stored.isEmpty() || SecretProtector::isProtected(stored)) {
+            // One that does not decrypt (logged) reads as empty: the operator enters it anew.
+            row.password = SecretProtector::shared().unprotect(stored).value_or(QString());
+        } else {
+            row.password = stored;
+            rewriteProtected(row);
+        }
+    }
+    beginResetModel();
+    for (Row &row : read)
+        m_rows.push_back(std::move(row));
+    endResetModel();
+    emit countChanged();
+}
+
+// A row an older client stored in the clear is stored protected from now on.
+void ConnectionsListModel::rewriteProtected(Row &row)
+{
+    const std::optional<QString> stored = protect(row.password);
+    if (!stored)
+        return;
+    QVariantMap bindings = matchBindings(row.name, row.address, row.login, *row.storedPassword);
+    bindings.insert(u":protected"_s, *stored);
+    if (m_client.exec(u"UPDATE Connections SET password = :protected"_s + MatchRow, bindings))
+        row.storedPassword = stored;
+}
+
+int ConnectionsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ConnectionsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const Row &row = m_rows[size_t(index.row())];
+    switch (role) {
+    case NameRole:
+        return row.name;
+    case AddressRole:
+        return row.address;
+    case LoginRole:
+        return row.login;
+    case PasswordRole:
+        return row.password;
+    case StorageRole:
+        return row.storage;
+    case ActiveRole:
+        return index.row() == m_currentIndex;
+    case TemporaryRole:
+        return row.temporary;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ConnectionsListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names = {
+            {NameRole, "name"},         {AddressRole, "address"}, {LoginRole, "login"},
+            {PasswordRole, "password"}, {StorageRole, "storage"}, {ActiveRole, "active"},
+            {TemporaryRole, "temporary"},
+    };
+    return names;
+}
+
+const ConnectionsListModel::Row *ConnectionsListModel::currentRow() const
+{
+    if (m_currentIndex < 0 || m_currentIndex >= rowCount())
+        return nullptr;
+    return &m_rows[size_t(m_currentIndex)];
+}
+
+QString ConnectionsListModel::currentLogin() const
+{
+    const Row *row = currentRow();
+    return row ? row->login : QString();
+}
+
+QString ConnectionsListModel::currentAddress() const
+{
+    const Row *row = currentRow();
+    return row ? row->address : QString();
+}
+
+QString ConnectionsListModel::currentConnectionName() const
+{
+    const Row *row = currentRow();
+    return row ? row->name : QString();
+}
+
+QString ConnectionsListModel::currentPassword() const
+{
+    const Row *row = currentRow();
+    return row ? row->password : QString();
+}
+
+bool ConnectionsListModel::add(const QString &name, const QString &address, const QString &login,
+                               const QString &password, const QVariant &storage)
+{
+    const std::optional<QString> stored = protect(password);
+    if (!stored)
+        return false;
+    const QVariantMap map = storage.typeId() == QMetaType::QVariantMap ? storage.toMap()
+                                                                       : QVariantMap();
+    QVariantMap bindings = matchBindings(name, address, login, *stored);
+    bindings.insert(u":storage"_s, storageText(map));
+    if (!m_client.exec(u"INSERT INTO Connections (name, address, login, password, storage)"
+                       " VALUES (:name, :address, :login, :password, :storage)"_s,
+                       bindings))
+        return false;
+    beginInsertRows(QModelIndex(), rowCount(), rowCount());
+    m_rows.push_back({name, address, login, password, map, false, stored});
+    endInsertRows();
+    emit countChanged();
+    return true;
+}
+
+qint64 ConnectionsListModel::findDbId(const QString &name, const QString &address,
+                                      const QString &login, const QString &storedPassword)
+{
+    qint64 id = -1;
+    m_client.exec(u"SELECT id FROM Connections"_s + MatchRow,
+                  matchBindings(name, address, login, storedPassword), [&id](QSqlQuery &query) {
+                      if (query.next())
+                          id = query.value(0).toLongLong();
+                  });
+    return id;
+}
+
+bool ConnectionsListModel::update(int row, const QString &name, const QString &address,
+                                  const QString &login, const QString &password)
+{
+    if (row < 0 || row >= rowCount() || m_rows[size_t(row)].temporary)
+        return false;
+    Row &present = m_rows[size_t(row)];
+    if (!present.storedPassword)
+        return false;
+    const qint64 id = findDbId(present.name, present.address, present.login,
+                               *present.storedPassword);
+    if (id == -1)
+        return false;
+    const std::optional<QString> stored = protect(password);
+    if (!stored)
+        return false;
+    QVariantMap bindings = matchBindings(name, address, login, *stored);
+    bindings.insert(u":id"_s, id);
+    if (!m_client.exec(u"UPDATE Connections SET name = :name, address = :address, login = :login,"
+                       " password = :password WHERE id = :id"_s,
+                       bindings))
+        return false;
+    present.name = name;
+    present.address = address;
+    present.login = login;
+    present.password = password;
+    present.storedPassword = stored;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {NameRole, AddressRole, LoginRole, PasswordRole});
+    if (row == m_currentIndex)
+        activate(row);
+    return true;
+}
+
+bool ConnectionsListModel::remove(int index)
+{
+    if (index < 0 || index >= rowCount() || m_rows[size_t(index)].temporary)
+        return false;
+    const Row &row = m_rows[size_t(index)];
+    if (!row.storedPassword
+        || !m_client.exec(u"DELETE FROM Connections"_s + MatchRow,
+                          matchBindings(row.name, row.address, row.login, *row.storedPassword)))
+        return false;
+    // The current index follows the connection the communicator serves.
+    const bool removedCurrent = index == m_currentIndex;
+    const bool currentMoved = index < m_currentIndex;
+    beginRemoveRows(QModelIndex(), index, index);
+    m_rows.erase(m_rows.begin() + index);
+    if (currentMoved)
+        --m_currentIndex;
+    else if (removedCurrent)
+        m_currentIndex = -1;
+    endRemoveRows();
+    if (currentMoved)
+        emit currentIndexChanged();
+
+    const int remaining = rowCount();
+    if (remaining == 0) {
+        if (m_communicator)
+            m_communicator->disconnectFromServer();
+        if (removedCurrent)
+            emit currentIndexChanged();
+        emit currentConnectionChanged();
+    } else if (removedCurrent) {
+        // The connection that took its place, or the new last one.
+        activate(std::min(index, remaining - 1));
+    }
+    emit countChanged();
+    return true;
+}
+
+void ConnectionsListModel::activate(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    {
+        const Row &target = m_rows[size_t(row)];
+        if (m_communicator)
+            m_communicator->init(target.address, target.login, target.password);
+    }
+    const int old = m_currentIndex;
+    m_currentIndex = row;
+    emit currentIndexChanged();
+    emit dataChanged(index(row), index(row), {ActiveRole});
+    if (old >= 0 && old < rowCount() && old != row)
+        emit dataChanged(index(old), index(old), {ActiveRole});
+    emit currentConnectionChanged();
+    // Read after the handlers of the change, which may have stored defaults.
+    if (const Row *current = currentRow()) {
+        const QVariantMap storage = current->storage;
+        for (auto it = storage.cbegin(); it != storage.cend(); ++it)
+            emit storedValueChanged(it.key(), it.value());
+    }
+    emit storageChanged();
+    const Row *current = currentRow();
+    if (current && !current->temporary)
+        discardTemporaryRows();
+}
+
+void ConnectionsListModel::discardTemporaryRows()
+{
+    bool currentMoved = false;
+    bool discarded = false;
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        if (!m_rows[size_t(row)].temporary)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.erase(m_rows.begin() + row);
+        if (row < m_currentIndex) {
+            --m_currentIndex;
+            currentMoved = true;
+        } else if (row == m_currentIndex) {
+            m_currentIndex = -1;
+            currentMoved = true;
+        }
+        endRemoveRows();
+        discarded = true;
+    }
+    if (currentMoved)
+        emit currentIndexChanged();
+    if (discarded)
+        emit countChanged();
+}
+
+void ConnectionsListModel::relogin(int row, const QString &login, const QString &password)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Row copy = m_rows[size_t(row)];
+    copy.login = login;
+    copy.password = password;
+    copy.temporary = true;
+    copy.storedPassword = SecretProtector::shared().protect(password);
+    discardTemporaryRows();
+    beginInsertRows(QModelIndex(), rowCount(), rowCount());
+    m_rows.push_back(std::move(copy));
+    endInsertRows();
+    emit countChanged();
+    activate(rowCount() - 1);
+}
+
+int ConnectionsListModel::getConnectionIndex(const QString &address, const QString &login,
+                                             const QString &password)
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        if (row.address == address && row.login == login && row.password == password)
+            return int(i);
+    }
+    return -1;
+}
+
+QVariant ConnectionsListModel::getCurrentStorage() const
+{
+    const Row *row = currentRow();
+    return row ? QVariant(row->storage) : QVariant();
+}
+
+QVariant ConnectionsListModel::getStoredValue(const QString &key,
+                                              const QVariant &defaultValue) const
+{
+    const Row *row = currentRow();
+    if (!row)
+        return defaultValue;
+    return row->storage.value(key);
+}
+
+bool ConnectionsListModel::hasStoredValue(const QString &key) const
+{
+    const Row *row = currentRow();
+    return row && row->storage.contains(key);
+}
+
+bool ConnectionsListModel::setStoredValue(const QString &key, const QVariant &value)
+{
+    if (!currentRow())
+        return false;
+    Row &row = m_rows[size_t(m_currentIndex)];
+    row.storage.insert(key, value);
+    const bool written = writeStorage(row);
+    emit storedValueChanged(key, value);
+    emit storageChanged();
+    return written;
+}
+
+bool ConnectionsListModel::writeStorage(const Row &row)
+{
+    if (!row.storedPassword)
+        return false;
+    QVariantMap bindings = matchBindings(row.name, row.address, row.login, *row.storedPassword);
+    bindings.insert(u":storage"_s, storageText(row.storage));
+    return m_client.exec(u"UPDATE Connections SET storage = :storage"_s + MatchRow, bindings);
+}
+
+QVariant ConnectionsListModel::get(int index)
+{
+    if (index < 0 || index >= rowCount())
+        return {};
+    const Row &row = m_rows[size_t(index)];
+    return QVariantMap{{u"name"_s, row.name},
+                       {u"address"_s, row.address},
+                       {u"login"_s, row.login},
+                       {u"password"_s, row.password},
+                       {u"storage"_s, row.storage}};
+}
+
+void ConnectionsListModel::importDeprecatedDatabase(const QString &path)
+{
+    const QFileInfo older(path + u".sqlite"_s);
+    if (!older.exists())
+        return;
+    const QString marker = older.dir().filePath(
+            u".tarvik-import.%1.%2"_s.arg(older.lastModified().toLocalTime().toString(
+                                                  u"yyyy-MM-dd'T'HH:mm:ss"_s),
+                                          older.fileName()));
+    if (QFileInfo::exists(marker))
+        return;
+    // Made first: whatever the import's outcome, this version of the file is not tried again.
+    QFile markerFile(marker);
+    if (!markerFile.open(QIODevice::WriteOnly))
+        qWarning().noquote() << u"Can not create the import marker %1: %2"_s.arg(
+                marker, markerFile.errorString());
+    markerFile.close();
+
+    struct OlderRow
+    {
+        QString name, address, login, password;
+        double scale;
+    };
+    std::vector<OlderRow> olderRows;
+    {
+        DbManager database(older.dir(), older.fileName(), DbManager::Memory);
+        DbManager::Client client = database.open();
+        client.exec(u"SELECT name, address, login, password, scale FROM ConnectionTabs"_s,
+                    [&olderRows](QSqlQuery &query) {
+                        while (query.next())
+                            olderRows.push_back({query.value(0).toString(),
+                                                 query.value(1).toString(),
+                                                 query.value(2).toString(),
+                                                 query.value(3).toString(),
+                                                 query.value(4).toDouble()});
+                    });
+        client.close();
+    }
+    for (const OlderRow &olderRow : olderRows) {
+        const bool present = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) {
+            return row.name == olderRow.name && row.address == olderRow.address
+                   && row.login == olderRow.login && row.password == olderRow.password;
+        });
+        if (!present)
+            add(olderRow.name, olderRow.address, olderRow.login, olderRow.password,
+                QVariantMap{{u"scale"_s, olderRow.scale}});
+    }
+}

@@ -1,0 +1,125 @@
+// The operator's saved server connections (name, address, login, password and a map of
+// per-connection interface settings, the connection's storage) in "client_connections.sqlite"
+// of the client's "db" folder, with passwords stored only protected. One connection is
+// current and drives the communicator; a relogin adds a temporary copy with other
+// credentials that is never saved. The QML context property "connectionsListModel".
+// GUI thread only.
+#pragma once
+
+#include "storage/dbmanager.h"
+
+#include <QAbstractListModel>
+#include <QDir>
+#include <QVariantMap>
+
+#include <optional>
+#include <vector>
+
+class AbstractBackendCommunicator;
+class RuntimePermissionsManager;
+
+class ConnectionsListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentLogin READ currentLogin NOTIFY currentConnectionChanged)
+    Q_PROPERTY(QString currentAddress READ currentAddress NOTIFY currentConnectionChanged)
+    Q_PROPERTY(QString currentConnectionName READ currentConnectionName
+                       NOTIFY currentConnectionChanged)
+    Q_PROPERTY(QString currentPassword READ currentPassword NOTIFY currentConnectionChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE activate NOTIFY currentIndexChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(QVariant storage READ getCurrentStorage NOTIFY storageChanged)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        AddressRole,
+        LoginRole,
+        PasswordRole,
+        StorageRole,
+        ActiveRole,
+        TemporaryRole,
+    };
+
+    static inline const QString DatabaseName = QStringLiteral("client_connections");
+
+    ConnectionsListModel(AbstractBackendCommunicator *communicator,
+                         RuntimePermissionsManager *permissions, const QDir &folder,
+                         QObject *parent = nullptr);
+    ~ConnectionsListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString currentLogin() const;
+    QString currentAddress() const;
+    QString currentConnectionName() const;
+    QString currentPassword() const;
+    int currentIndex() const { return m_currentIndex; }
+    int count() const { return rowCount(); }
+    bool loaded() const { return m_loaded; }
+
+    Q_INVOKABLE bool add(const QString &name, const QString &address, const QString &login,
+                         const QString &password, const QVariant &storage = QVariant());
+    Q_INVOKABLE bool remove(int index);
+    Q_INVOKABLE bool update(int row, const QString &name, const QString &address,
+                            const QString &login, const QString &password);
+    Q_INVOKABLE void activate(int row);
+    Q_INVOKABLE void relogin(int row, const QString &login, const QString &password);
+    Q_INVOKABLE int getConnectionIndex(const QString &address, const QString &login,
+                                       const QString &password);
+    Q_INVOKABLE QVariant getCurrentStorage() const;
+    Q_INVOKABLE QVariant getStoredValue(const QString &key,
+                                        const QVariant &defaultValue = QVariant()) const;
+    Q_INVOKABLE bool hasStoredValue(const QString &key) const;
+    Q_INVOKABLE bool setStoredValue(const QString &key, const QVariant &value);
+    Q_INVOKABLE QVariant get(int index);
+
+    // Imports once the connections an older client kept in its offline-storage database
+    // "TarvikFrontendSettings" (`path` without ".sqlite"); a marker file beside it, named after
+    // the file's modification time and name, keeps each version of the file from being
+    // imported twice.
+    void importDeprecatedDatabase(const QString &path);
+
+signals:
+    void currentConnectionChanged();
+    void currentIndexChanged();
+    void countChanged();
+    void storedValueChanged(const QString &key, const QVariant &value);
+    void storageChanged();
+    void loadedChanged();
+
+private:
+    struct Row
+    {
+        QString name;
+        QString address;
+        QString login;
+        // Plain, in memory only.
+        QString password;
+        QVariantMap storage;
+        bool temporary = false;
+        // The password as the table holds it; nothing when it could not be protected, so the
+        // row matches no table row.
+        std::optional<QString> storedPassword;
+    };
+
+    void load();
+    qint64 findDbId(const QString &name, const QString &address, const QString &login,
+                    const QString &storedPassword);
+    bool writeStorage(const Row &row);
+    void discardTemporaryRows();
+    void rewriteProtected(Row &row);
+    const Row *currentRow() const;
+    std::optional<QString> protect(const QString &password) const;
+
+    AbstractBackendCommunicator *m_communicator;
+    RuntimePermissionsManager *m_permissions;
+    DbManager m_database;
+    DbManager::Client m_client;
+    std::vector<Row> m_rows;
+    int m_currentIndex = -1;
+    bool m_loaded = false;
+};

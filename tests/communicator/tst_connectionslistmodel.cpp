@@ -1,0 +1,553 @@
+// Saved server connections: the table a new folder gets, passwords stored only protected
+// (older plain rows rewritten, undecryptable ones read as empty), the current connection
+// that follows the communicator through removals and relogins, the per-connection storage,
+// and the one-time import of an older client's database.
+#include "connectionsfixture.h"
+
+#include "messagecapture.h"
+#include "sqlitefile.h"
+
+#include "tarviktest.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using Init = ConnectionsFixture::Init;
+using Connections = ConnectionsListModel;
+
+namespace {
+
+QString roleText(const Connections &model, int row, int role)
+{
+    return model.data(model.index(row), role).toString();
+}
+
+bool isActive(const Connections &model, int row)
+{
+    return model.data(model.index(row), Connections::ActiveRole).toBool();
+}
+
+// Names of the rows, temporary ones marked with "*".
+QStringList rowNames(const Connections &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        names.append(roleText(model, row, Connections::NameRole)
+                     + (model.data(model.index(row), Connections::TemporaryRole).toBool() ? "*" : ""));
+    }
+    return names;
+}
+
+} // namespace
+
+class TestConnectionsListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFolderGivesEmptyTable();
+    void userVersion_data();
+    void userVersion();
+    void addedRowComesBackProtected();
+    void addRefusesDuplicate();
+    void olderRowsAreRewrittenProtected();
+    void undecryptablePasswordReadsAsEmpty();
+    void rowsDifferingInPasswordOnly();
+    void activateInitsCommunicator();
+    void updateOfCurrentRowReconnects();
+    void removeOnlyRowDisconnects();
+    void removeKeepsCurrentConnection_data();
+    void removeKeepsCurrentConnection();
+    void reloginKeepsOneTemporaryRow();
+    void savedRowAddedAfterReloginBecomesCurrent();
+    void getConnectionIndexIgnoresName();
+    void storedValues();
+    void importRunsOncePerFileVersion();
+    void currentIndexWriteActivates();
+};
+
+void TestConnectionsListModel::newFolderGivesEmptyTable()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(QFile::exists(fixture.dbPath()));
+    const SqliteFile file(fixture.dbPath());
+    QCOMPARE(file.value("PRAGMA user_version").toInt(), 1);
+    QCOMPARE(file.value("SELECT count(*) FROM Connections").toInt(), 0);
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(model->count(), 0);
+    QCOMPARE(model->currentIndex(), -1);
+    QCOMPARE(model->loaded(), true);
+    QCOMPARE(model->currentConnectionName(), QString());
+    QVERIFY(!model->getCurrentStorage().isValid());
+    const QHash<int, QByteArray> roles = model->roleNames();
+    QCOMPARE(roles.value(257), "name");
+    QCOMPARE(roles.value(263), "temporary");
+}
+
+void TestConnectionsListModel::userVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("tableMade");
+    QTest::addRow("0: the table is made") << 0 << true;
+    QTest::addRow("1: as it is") << 1 << false;
+    QTest::addRow("2: lowered, nothing else") << 2 << false;
+}
+
+void TestConnectionsListModel::userVersion()
+{
+    QFETCH(int, version);
+    QFETCH(bool, tableMade);
+    ConnectionsFixture fixture;
+    QDir().mkpath(fixture.dbFolder());
+    const SqliteFile file(fixture.dbPath());
+    QVERIFY(file.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+    auto model = fixture.makeModel();
+    QCOMPARE(file.value("PRAGMA user_version").toInt(), 1);
+    QCOMPARE(file.value("SELECT count(*) FROM sqlite_master WHERE name = 'Connections'").toInt(),
+             tableMade ? 1 : 0);
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(model->loaded());
+}
+
+void TestConnectionsListModel::addedRowComesBackProtected()
+{
+    ConnectionsFixture fixture;
+    {
+        auto model = fixture.makeModel();
+        QSignalSpy counted(model.get(), &Connections::countChanged);
+        QVERIFY(model->add("Office", "127.0.0.1:23140", "admin", "s3cret",
+                           QVariantMap{{"shopScale", 1.5}, {"view3DEnabled", true}}));
+        QVERIFY(model->add("Plain", "127.0.0.2", "user", "other"));
+        QCOMPARE(counted.size(), 2);
+        QCOMPARE(model->currentIndex(), -1); // adding does not activate
+        QVERIFY(fixture.takeInits().isEmpty());
+    }
+    const SqliteFile file(fixture.dbPath());
+    const QList<QVariantList> stored = file.rows(
+            "SELECT name, password, storage FROM Connections ORDER BY id");
+    QCOMPARE(stored.size(), 2);
+    for (const QVariantList &row : stored) {
+        const QString password = row.at(1).toString();
+        QVERIFY2(password.startsWith("enc1:"), qPrintable(password));
+        QVERIFY(!password.contains("s3cret") && !password.contains("other"));
+    }
+    QCOMPARE(QJsonDocument::fromJson(stored.at(1).at(2).toByteArray()).object(), QJsonObject());
+
+    auto model = fixture.makeModel();
+    QCOMPARE(rowNames(*model), (QStringList{"Office", "Plain"}));
+    const QVariantMap office = model->get(0).toMap();
+    QCOMPARE(office.value("address"), "127.0.0.1:23140");
+    QCOMPARE(office.value("login"), "admin");
+    QCOMPARE(office.value("password"), "s3cret");
+    QCOMPARE(office.value("storage").toMap(),
+             (QVariantMap{{"shopScale", 1.5}, {"view3DEnabled", true}}));
+    QCOMPARE(office.size(), 5);
+    QCOMPARE(roleText(*model, 0, Connections::PasswordRole), "s3cret");
+    QCOMPARE(model->get(1).toMap().value("storage").toMap(), QVariantMap());
+    QVERIFY(!model->get(2).isValid());
+    QVERIFY(!model->data(model->index(0), Qt::DisplayRole).isValid());
+}
+
+void TestConnectionsListModel::addRefusesDuplicate()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("Office", "127.0.0.1", "admin", "pw"));
+    QSignalSpy counted(model.get(), &Connections::countChanged);
+    QVERIFY(!model->add("Office", "127.0.0.1", "admin", "pw"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(counted.size(), 0);
+    // Any other value makes it another connection.
+    QVERIFY(model->add("Office 2", "127.0.0.1", "admin", "pw"));
+    QVERIFY(model->add("Office", "127.0.0.1", "admin", "pw2"));
+    QCOMPARE(model->rowCount(), 3);
+}
+
+void TestConnectionsListModel::olderRowsAreRewrittenProtected()
+{
+    ConnectionsFixture fixture;
+    {
+        auto model = fixture.makeModel();
+    }
+    const SqliteFile file(fixture.dbPath());
+    QVERIFY(file.exec("INSERT INTO Connections (name, address, login, password, storage) VALUES"
+                      " ('Old', '127.0.0.1', 'admin', 'rpjda', '{\"shopScale\": 2}')"));
+    MessageCapture capture;
+    auto model = fixture.makeModel();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->get(0).toMap().value("password"), "rpjda");
+    QCOMPARE(model->get(0).toMap().value("storage").toMap(), (QVariantMap{{"shopScale", 2}}));
+    const QString stored = file.value("SELECT password FROM Connections").toString();
+    QVERIFY2(stored.startsWith("enc1:"), qPrintable(stored));
+    // Still the same connection: it can be changed and removed by its values.
+    QVERIFY(model->update(0, "Old", "127.0.0.1", "admin", "new"));
+    QVERIFY(model->remove(0));
+    QCOMPARE(file.value("SELECT count(*) FROM Connections").toInt(), 0);
+    QVERIFY(!MessageCapture::logged("rpjda"));
+}
+
+void TestConnectionsListModel::undecryptablePasswordReadsAsEmpty()
+{
+    ConnectionsFixture fixture;
+    {
+        auto model = fixture.makeModel();
+        QVERIFY(model->add("Office", "127.0.0.1", "admin", "s3cret"));
+    }
+    const SqliteFile file(fixture.dbPath());
+    const QString stored = file.value("SELECT password FROM Connections").toString();
+    // Another key: the old one is lost.
+    QFile::remove(fixture.secrets.keyFilePath());
+    SecretProtector::setSharedOptions([&] {
+        SecretProtector::Options options;
+        options.useCredentialStore = false;
+        options.keyFilePath = fixture.secrets.keyFilePath();
+        return options;
+    }());
+    MessageCapture capture;
+    auto model = fixture.makeModel();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->get(0).toMap().value("password"), QString());
+    QVERIFY(MessageCapture::logged("does not decrypt"));
+    QVERIFY(!MessageCapture::logged(stored));
+    QVERIFY(!MessageCapture::logged("s3cret"));
+    // The row keeps its stored text, so it can still be removed.
+    QCOMPARE(file.value("SELECT password FROM Connections").toString(), stored);
+    QVERIFY(model->remove(0));
+    QCOMPARE(file.value("SELECT count(*) FROM Connections").toInt(), 0);
+}
+
+void TestConnectionsListModel::rowsDifferingInPasswordOnly()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("Office", "127.0.0.1", "admin", "one"));
+    QVERIFY(model->add("Office", "127.0.0.1", "admin", "two"));
+    QVERIFY(model->update(1, "Office", "127.0.0.1", "admin", "three"));
+    QVERIFY(model->remove(0));
+    auto reloaded = fixture.makeModel();
+    QCOMPARE(reloaded->rowCount(), 1);
+    QCOMPARE(reloaded->get(0).toMap().value("password"), "three");
+}
+
+void TestConnectionsListModel::activateInitsCommunicator()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa", QVariantMap{{"b", 2}, {"a", 1}}));
+    QVERIFY(model->add("B", "127.0.0.2:23142", "user", "pb"));
+
+    QStringList order;
+    connect(model.get(), &Connections::currentIndexChanged, this, [&] { order << "index"; });
+    connect(model.get(), &Connections::currentConnectionChanged, this, [&] { order << "connection"; });
+    connect(model.get(), &Connections::storedValueChanged, this,
+            [&](const QString &key, const QVariant &value) {
+                order << key + "=" + value.toString();
+            });
+    connect(model.get(), &Connections::storageChanged, this, [&] { order << "storage"; });
+    QSignalSpy activeChanged(model.get(), &Connections::dataChanged);
+
+    model->activate(0);
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "admin", "pa"}}));
+    QCOMPARE(order, (QStringList{"index", "connection", "a=1", "b=2", "storage"}));
+    QCOMPARE(model->currentIndex(), 0);
+    QVERIFY(isActive(*model, 0));
+    QCOMPARE(model->currentConnectionName(), "A");
+    QCOMPARE(model->currentPassword(), "pa");
+    QCOMPARE(activeChanged.size(), 1);
+
+    // The current row again: a new init and every signal again.
+    order.clear();
+    model->activate(0);
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "admin", "pa"}}));
+    QCOMPARE(order, (QStringList{"index", "connection", "a=1", "b=2", "storage"}));
+
+    activeChanged.clear();
+    model->activate(1);
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.2:23142", "user", "pb"}}));
+    QVERIFY(!isActive(*model, 0));
+    QVERIFY(isActive(*model, 1));
+    QCOMPARE(activeChanged.size(), 2);
+    QCOMPARE(model->currentLogin(), "user");
+    QCOMPARE(model->currentAddress(), "127.0.0.2:23142");
+
+    // Outside the list: nothing.
+    order.clear();
+    model->activate(2);
+    model->activate(-1);
+    QVERIFY(order.isEmpty());
+    QVERIFY(fixture.takeInits().isEmpty());
+    QCOMPARE(model->currentIndex(), 1);
+}
+
+void TestConnectionsListModel::updateOfCurrentRowReconnects()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    model->activate(1);
+    fixture.takeInits();
+
+    QSignalSpy changed(model.get(), &Connections::dataChanged);
+    QVERIFY(model->update(0, "A2", "127.0.0.3", "user", "pa2"));
+    QVERIFY(fixture.takeInits().isEmpty()); // not the current row
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(2).value<QList<int>>(), (QList<int>{257, 258, 259, 260}));
+
+    QVERIFY(model->update(1, "B", "127.0.0.4", "admin", "pb2"));
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.4", "admin", "pb2"}}));
+    QVERIFY(!model->update(2, "C", "127.0.0.5", "admin", "pc"));
+    // A change that would duplicate another row is refused and changes nothing.
+    QVERIFY(!model->update(0, "B", "127.0.0.4", "admin", "pb2"));
+    QCOMPARE(model->get(0).toMap().value("name"), "A2");
+
+    auto reloaded = fixture.makeModel();
+    QCOMPARE(reloaded->get(0).toMap().value("address"), "127.0.0.3");
+    QCOMPARE(reloaded->get(1).toMap().value("password"), "pb2");
+}
+
+void TestConnectionsListModel::removeOnlyRowDisconnects()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    model->activate(0);
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connecting));
+    QSignalSpy connection(model.get(), &Connections::currentConnectionChanged);
+    QSignalSpy counted(model.get(), &Connections::countChanged);
+    QSignalSpy index(model.get(), &Connections::currentIndexChanged);
+
+    QVERIFY(model->remove(0));
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Disconnected));
+    QCOMPARE(connection.size(), 1);
+    QCOMPARE(counted.size(), 1);
+    // No connection is current any more: a row added later is not taken for it.
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(model->currentIndex(), -1);
+    QCOMPARE(model->currentConnectionName(), QString());
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    QVERIFY(!isActive(*model, 0));
+    QVERIFY(!model->setStoredValue("key", 1));
+    QVERIFY(!model->remove(1));
+}
+
+void TestConnectionsListModel::removeKeepsCurrentConnection_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("removed");
+    // The connection current afterwards, and whether it was initialised anew.
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("reconnected");
+
+    QTest::addRow("a row before the current one") << 2 << 0 << "C" << false;
+    QTest::addRow("a row after the current one") << 0 << 1 << "A" << false;
+    QTest::addRow("the current one, rows follow") << 1 << 1 << "C" << true;
+    QTest::addRow("the current last one") << 2 << 2 << "B" << true;
+    QTest::addRow("none current") << -1 << 0 << "" << false;
+}
+
+void TestConnectionsListModel::removeKeepsCurrentConnection()
+{
+    QFETCH(int, current);
+    QFETCH(int, removed);
+    QFETCH(QString, after);
+    QFETCH(bool, reconnected);
+
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    for (const QString name : {"A", "B", "C"})
+        QVERIFY(model->add(name, "127.0.0.1", name.toLower(), "pw"));
+    model->activate(current);
+    fixture.takeInits();
+
+    QVERIFY(model->remove(removed));
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->currentConnectionName(), after);
+    const QList<Init> inits = fixture.takeInits();
+    QCOMPARE(inits.size(), reconnected ? 1 : 0);
+    if (reconnected)
+        QCOMPARE(inits.first().login, after.toLower());
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(isActive(*model, row), row == model->currentIndex());
+    // Storage writes land on the connection that is served.
+    if (!after.isEmpty()) {
+        QVERIFY(model->setStoredValue("mark", after));
+        auto reloaded = fixture.makeModel();
+        for (int row = 0; row < reloaded->rowCount(); ++row) {
+            const QVariantMap connection = reloaded->get(row).toMap();
+            QCOMPARE(connection.value("storage").toMap().value("mark").toString(),
+                     connection.value("name") == after ? after : QString());
+        }
+    }
+}
+
+void TestConnectionsListModel::reloginKeepsOneTemporaryRow()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa", QVariantMap{{"shopScale", 2}}));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    model->activate(0);
+    fixture.takeInits();
+
+    model->relogin(0, "user", "pu");
+    model->relogin(0, "operator", "po");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B", "A*"}));
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1", "user", "pu"},
+                                               {"127.0.0.1", "operator", "po"}}));
+    QCOMPARE(model->currentIndex(), 2);
+    QCOMPARE(model->currentLogin(), "operator");
+    QVERIFY(isActive(*model, 2));
+    // The copy carries the storage and is never saved, nor can it be removed.
+    QCOMPARE(model->getStoredValue("shopScale"), QVariant(2));
+    QVERIFY(!model->remove(2));
+    QVERIFY(!model->update(2, "X", "127.0.0.1", "x", "x"));
+    QCOMPARE(SqliteFile(fixture.dbPath()).value("SELECT count(*) FROM Connections").toInt(), 2);
+    // A relogin on the temporary row replaces it.
+    model->relogin(2, "guest", "pg");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B", "A*"}));
+    QCOMPARE(model->currentLogin(), "guest");
+    fixture.takeInits();
+
+    model->activate(1);
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B"}));
+    QCOMPARE(model->currentIndex(), 1);
+    QCOMPARE(model->count(), 2);
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.2", "admin", "pb"}}));
+    // Outside the list: nothing.
+    model->relogin(5, "x", "y");
+    QCOMPARE(model->rowCount(), 2);
+}
+
+void TestConnectionsListModel::savedRowAddedAfterReloginBecomesCurrent()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    model->relogin(0, "user", "pu");
+    // Saved from the relogin's credentials, then chosen.
+    QVERIFY(model->add("A user", "127.0.0.1", "user", "pu"));
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*", "A user"}));
+    fixture.takeInits();
+    QSignalSpy index(model.get(), &Connections::currentIndexChanged);
+
+    model->activate(2);
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A user"}));
+    QCOMPARE(model->currentIndex(), 1);
+    QCOMPARE(model->currentConnectionName(), "A user");
+    QVERIFY(isActive(*model, 1));
+    QVERIFY(!isActive(*model, 0));
+    QCOMPARE(index.size(), 2);
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1", "user", "pu"}}));
+}
+
+void TestConnectionsListModel::getConnectionIndexIgnoresName()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    QCOMPARE(model->getConnectionIndex("127.0.0.2", "admin", "pb"), 1);
+    QCOMPARE(model->getConnectionIndex("127.0.0.2", "admin", "pa"), -1);
+    model->relogin(0, "user", "pu");
+    QCOMPARE(model->getConnectionIndex("127.0.0.1", "user", "pu"), 2);
+}
+
+void TestConnectionsListModel::storedValues()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa", QVariantMap{{"kept", "x"}}));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+
+    // Without a current connection.
+    QSignalSpy stored(model.get(), &Connections::storedValueChanged);
+    QSignalSpy storage(model.get(), &Connections::storageChanged);
+    QCOMPARE(model->getStoredValue("kept", 7), QVariant(7));
+    QVERIFY(!model->hasStoredValue("kept"));
+    QVERIFY(!model->setStoredValue("kept", "y"));
+    QCOMPARE(stored.size(), 0);
+    QCOMPARE(storage.size(), 0);
+
+    model->activate(0);
+    stored.clear();
+    storage.clear();
+    QVERIFY(model->hasStoredValue("kept"));
+    QCOMPARE(model->getStoredValue("kept", 7), QVariant("x"));
+    // An absent key gives an invalid value, not the default.
+    QVERIFY(!model->getStoredValue("absent", 7).isValid());
+    QVERIFY(model->setStoredValue("shopScale", 1.25));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().at(0).toString(), "shopScale");
+    QCOMPARE(storage.size(), 1);
+    QCOMPARE(model->property("storage").toMap(), (QVariantMap{{"kept", "x"}, {"shopScale", 1.25}}));
+
+    auto reloaded = fixture.makeModel();
+    QCOMPARE(reloaded->get(0).toMap().value("storage").toMap(),
+             (QVariantMap{{"kept", "x"}, {"shopScale", 1.25}}));
+    QCOMPARE(reloaded->get(1).toMap().value("storage").toMap(), QVariantMap());
+}
+
+void TestConnectionsListModel::importRunsOncePerFileVersion()
+{
+    ConnectionsFixture fixture;
+    const QString olderFolder = fixture.folder.filePath("offline/Databases");
+    QDir().mkpath(olderFolder);
+    const QString olderPath = olderFolder + "/0123abcd";
+    const SqliteFile older(olderPath + ".sqlite");
+    QVERIFY(older.exec("CREATE TABLE ConnectionTabs (name TEXT, address TEXT, login TEXT,"
+                       " password TEXT, scale REAL)"));
+    QVERIFY(older.exec("INSERT INTO ConnectionTabs VALUES ('Office', '127.0.0.1', 'admin',"
+                       " 'rpjda', 1.5), ('Shop', '127.0.0.2', 'user', 'pw', 0.75)"));
+    const QDateTime modified(QDate(2024, 3, 5), QTime(14, 7, 9));
+    {
+        QFile file(olderPath + ".sqlite");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("Shop", "127.0.0.2", "user", "pw"));
+    model->importDeprecatedDatabase(olderPath);
+    QVERIFY(QFile::exists(olderFolder + "/.tarvik-import.2024-03-05T14:07:09.0123abcd.sqlite"));
+    QCOMPARE(rowNames(*model), (QStringList{"Shop", "Office"}));
+    QCOMPARE(model->get(1).toMap().value("storage").toMap(), (QVariantMap{{"scale", 1.5}}));
+    QCOMPARE(model->get(1).toMap().value("password"), "rpjda");
+    QVERIFY(SqliteFile(fixture.dbPath())
+                    .value("SELECT password FROM Connections WHERE name = 'Office'")
+                    .toString()
+                    .startsWith("enc1:"));
+
+    // The same version of the file again: nothing, even where rows are missing.
+    QVERIFY(model->remove(1));
+    model->importDeprecatedDatabase(olderPath);
+    QCOMPARE(rowNames(*model), (QStringList{"Shop"}));
+
+    // Another version of it is imported once more.
+    {
+        QFile file(olderPath + ".sqlite");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
+    }
+    model->importDeprecatedDatabase(olderPath);
+    QCOMPARE(rowNames(*model), (QStringList{"Shop", "Office"}));
+
+    // No older file: nothing.
+    model->importDeprecatedDatabase(olderFolder + "/missing");
+    QCOMPARE(model->rowCount(), 2);
+}
+
+void TestConnectionsListModel::currentIndexWriteActivates()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    QVERIFY(model->setProperty("currentIndex", 0));
+    QCOMPARE(model->currentIndex(), 0);
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1", "admin", "pa"}}));
+}
+
+TARVIK_TEST_MAIN(TestConnectionsListModel)
+#include "tst_connectionslistmodel.moc"
