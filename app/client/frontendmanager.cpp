@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QQuickWindow>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -183,6 +184,16 @@ void FrontendManager::loadMainWindow()
     m_engine.load(QUrl(u"qrc:/Frontend/Main.qml"_s));
     disconnect(collect);
     m_mainWindowLoaded = !m_engine.rootObjects().isEmpty();
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0))) {
+        // In the render thread: the start-up benchmark times the process up to this line.
+        connect(
+                window, &QQuickWindow::frameSwapped, this,
+                [this] {
+                    if (!m_firstFrameLogged.exchange(true))
+                        qDebug() << "First frame";
+                },
+                Qt::DirectConnection);
+    }
     if (!m_mainWindowLoaded) {
         qCritical() << "The main window could not be loaded";
         for (const QQmlError &error : std::as_const(errors))

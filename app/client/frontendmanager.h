@@ -116,4 +116,5 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     QStringList m_demoInstances;
     bool m_mainWindowLoaded = false;
+    std::atomic<bool> m_firstFrameLogged = false;
 };

@@ -321,7 +321,7 @@ void tst_FrontendManager::logRecord_data()
                           << u"note"_s << u"i.cpp:5:\n[09:05:07.042][I]:  note\n"_s;
     QTest::addRow("type 7") << 7 << QByteArray("n.cpp") << 6 << QByteArray("default") << u"odd"_s
                             << u"n.cpp:6:\n[09:05:07.042][N]:  odd\n"_s;
-    QTest::addRow("50%2 done") << int(QtWarningMsg) << QByteArray("p%1.cpp") << 7
+    QTest::addRow("%s", "50%2 done") << int(QtWarningMsg) << QByteArray("p%1.cpp") << 7
                                << QByteArray("default") << u"50%2 done %1"_s
                                << u"p%1.cpp:7:\n[09:05:07.042][W]:  50%2 done %1\n"_s;
     QTest::addRow("no position") << int(QtWarningMsg) << QByteArray() << 0 << QByteArray()
