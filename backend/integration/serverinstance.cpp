@@ -84,7 +84,7 @@ std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSetti
     services.modbus = modbusMappingServiceFactory();
     services.bacnet = bacnetMappingServiceFactory();
     instance->m_root = std::make_unique<BackendManager>(settings.runMode, folder, settings.port,
-                                                         jsonApiProviderFactory(api),
+                                                         jsonApiProviderFactory(api, settings.commands),
                                                          Clock::system(), services);
     warnAboutInitialPassword(*instance->m_root);
     return instance;

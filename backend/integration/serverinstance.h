@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
+class CommandRunner;
+
 struct ServerInstanceSettings
 {
     // BackendManager::EmbeddedRunMode for the client's instances; any other value is the
@@ -23,6 +25,8 @@ struct ServerInstanceSettings
     quint16 port = 0;
     // "*" for every interface; the client's instances stay on the loopback interface.
     QString bindAddress = QStringLiteral("127.0.0.1");
+    // The host programs the API runs; this machine's when null. Must outlive the instance.
+    CommandRunner *commands = nullptr;
 };
 
 // Why an instance could not be built; `what` is a sentence for the log.

@@ -15,13 +15,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <zmq.hpp>
 
 namespace ApiTest {
 
-// Two consecutive ports that nothing listens on right now.
-inline quint16 freePortPair()
+// The first of `count` consecutive ports that nothing listens on right now.
+inline quint16 freePortRun(int count)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
         zmq::context_t context;
@@ -29,19 +30,30 @@ inline quint16 freePortPair()
         probe.set(zmq::sockopt::linger, 0);
         probe.bind("tcp://127.0.0.1:*");
         const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
-        const quint16 port = quint16(std::stoi(endpoint.substr(endpoint.rfind(':') + 1)));
-        if (port >= 65534)
+        const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+        if (port + count - 1 >= 65535)
             continue;
-        zmq::socket_t next(context, zmq::socket_type::router);
-        next.set(zmq::sockopt::linger, 0);
-        try {
-            next.bind("tcp://127.0.0.1:" + std::to_string(port + 1));
-        } catch (const zmq::error_t &) {
-            continue;
+        std::vector<zmq::socket_t> others;
+        bool free = true;
+        for (int next = 1; next < count && free; ++next) {
+            others.emplace_back(context, zmq::socket_type::router);
+            others.back().set(zmq::sockopt::linger, 0);
+            try {
+                others.back().bind("tcp://127.0.0.1:" + std::to_string(port + next));
+            } catch (const zmq::error_t &) {
+                free = false;
+            }
         }
-        return port;
+        if (free)
+            return quint16(port);
     }
-    qFatal("no two consecutive free ports");
+    qFatal("no %d consecutive free ports", count);
+}
+
+// Two consecutive ports that nothing listens on right now.
+inline quint16 freePortPair()
+{
+    return freePortRun(2);
 }
 
 inline QVariantMap request(const QString &method, const QString &link,

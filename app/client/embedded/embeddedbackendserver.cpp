@@ -1,6 +1,7 @@
 #include "app/client/embedded/embeddedbackendserver.h"
 
 #include "storage/filemanager.h"
+#include "storage/usersdatabase.h"
 
 #include <QDebug>
 #include <QFile>
@@ -148,6 +149,12 @@ void EmbeddedBackendServer::setArchiveLimits(const BackupArchive::Limits &limits
     m_limits = limits;
 }
 
+void EmbeddedBackendServer::setCommandRunner(CommandRunner *commands)
+{
+    QMutexLocker locker(&m_mutex);
+    m_commands = commands;
+}
+
 void EmbeddedBackendServer::start(const QString &name)
 {
     QMutexLocker locker(&m_mutex);
@@ -187,6 +194,23 @@ bool EmbeddedBackendServer::isRunning(const QString &name)
     QMutexLocker locker(&m_mutex);
     const std::optional<size_t> index = indexOf(name);
     return index && m_instances[*index]->thread->isRunning();
+}
+
+int EmbeddedBackendServer::port(const QString &name) const
+{
+    QMutexLocker locker(&m_mutex);
+    const std::optional<size_t> index = indexOf(name);
+    return index ? m_instances[*index]->port : 0;
+}
+
+QString EmbeddedBackendServer::adminLogin() const
+{
+    return UsersDatabase::BuiltInAdminLogin.toString();
+}
+
+QString EmbeddedBackendServer::initialAdminPassword() const
+{
+    return UsersSettings().initialAdminPassword;
 }
 
 std::optional<size_t> EmbeddedBackendServer::indexOf(const QString &name) const
@@ -261,6 +285,7 @@ void EmbeddedBackendServer::onThreadStarted(const QString &name)
         settings.dataFolder = instance.dataDir.absolutePath();
         settings.port = quint16(instance.port);
         settings.bindAddress = u"127.0.0.1"_s;
+        settings.commands = m_commands;
         QString failure;
         try {
             instance.server = assembleServerInstance(settings);

@@ -65,6 +65,9 @@ public:
     QStringList presets() const { return m_presets; }
     // Caps on what a loaded archive may unpack to.
     void setArchiveLimits(const BackupArchive::Limits &limits);
+    // The host programs of the instances started from now on (this machine's when null);
+    // it must outlive them.
+    void setCommandRunner(CommandRunner *commands);
 
     Q_INVOKABLE void start(const QString &name);
     Q_INVOKABLE void stop(const QString &name);
@@ -80,6 +83,12 @@ public:
     Q_INVOKABLE void loadPreset(const QString &name, int presetIndex);
     Q_INVOKABLE bool isRunning(size_t index);
     Q_INVOKABLE bool isRunning(const QString &name);
+    // The request port of the named instance; 0 when there is none.
+    Q_INVOKABLE int port(const QString &name) const;
+    // The login and first password of the instances' built-in administrator, with which the
+    // client's own connections to them log in.
+    Q_INVOKABLE QString adminLogin() const;
+    Q_INVOKABLE QString initialAdminPassword() const;
 
 signals:
     void presetsChanged();
@@ -122,6 +131,7 @@ private:
     std::vector<std::unique_ptr<Instance>> m_instances;
     QStringList m_presets;
     BackupArchive::Limits m_limits;
+    CommandRunner *m_commands = nullptr;
     // Last member: destroyed first, so no task outlives what it uses.
     QThreadPool m_tasks;
 };

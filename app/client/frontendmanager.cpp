@@ -1,0 +1,242 @@
+#include "app/client/frontendmanager.h"
+
+#include "app/client/languagecontroller.h"
+#include "communicator/clientcontext.h"
+#include "storage/appdirectory.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+std::atomic<FrontendManager *> FrontendManager::s_instance = nullptr;
+
+namespace {
+
+FrontendManager::Options entryOptions(const QString &appDirPath, bool kiosk, bool keyboard,
+                                      bool fullscreen, bool ignoreCompat,
+                                      const QStringList &demoFiles, bool noServer)
+{
+    FrontendManager::Options options;
+    options.appDirPath = appDirPath;
+    options.kiosk = kiosk;
+    options.keyboard = keyboard;
+    options.fullscreen = fullscreen;
+    options.ignoreCompat = ignoreCompat;
+    options.demoFiles = demoFiles;
+    options.noServer = noServer;
+    return options;
+}
+
+QDir userFolder(const QString &name)
+{
+    return AppDirectory(name).dataDir();
+}
+
+QString levelMark(QtMsgType type, const char *category)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return u"[D][%1]: "_s.arg(QString::fromUtf8(category ? category : ""));
+    case QtWarningMsg:
+        return u"[W]: "_s;
+    case QtCriticalMsg:
+        return u"[C]: "_s;
+    case QtFatalMsg:
+        return u"[F]: "_s;
+    case QtInfoMsg:
+        return u"[I]: "_s;
+    }
+    return u"[N]: "_s;
+}
+
+} // namespace
+
+FrontendManager::FrontendManager(const QString &appDirPath, bool kiosk, bool keyboard,
+                                 bool fullscreen, bool ignoreCompat, const QStringList &demoFiles,
+                                 bool noServer, QObject *parent)
+    : FrontendManager(entryOptions(appDirPath, kiosk, keyboard, fullscreen, ignoreCompat,
+                                   demoFiles, noServer),
+                      parent)
+{
+}
+
+FrontendManager::FrontendManager(const Options &options, QObject *parent)
+    : QObject(parent)
+    , m_appDirPath(options.appDirPath)
+    , m_kiosk(options.kiosk)
+    , m_keyboard(options.keyboard)
+    , m_fullscreen(options.fullscreen)
+    , m_communicator(std::make_unique<JsonBackendCommunicator>(this, options.ignoreCompat))
+    , m_connections(std::make_unique<ConnectionsListModel>(m_communicator.get(), nullptr,
+                                                           userFolder(u"db"_s), this))
+    , m_embeddedServers(options.appDirPath, this)
+    , m_frontendFolder(userFolder(u"frontend"_s))
+{
+    if (s_instance.load()) {
+        qCritical() << "Can not have more than one FrontendManager instance!";
+        return;
+    }
+    start(options);
+}
+
+FrontendManager::~FrontendManager()
+{
+    FrontendManager *self = this;
+    if (s_instance.compare_exchange_strong(self, nullptr))
+        ClientContext::clear();
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+}
+
+void FrontendManager::start(const Options &options)
+{
+    m_embeddedServers.setCommandRunner(options.commands);
+    if (!options.noServer) {
+        if (options.demoFiles.isEmpty()) {
+            m_embeddedServers.addInstance(u"embedded"_s, userFolder(u"embedded_backend"_s),
+                                          options.firstEmbeddedPort);
+        } else {
+            setUpDemonstration(options);
+        }
+    }
+    ensureDirExists(m_frontendFolder);
+    qInstallMessageHandler(&FrontendManager::messageHandler);
+    chooseLocale();
+
+    s_instance.store(this);
+    ClientContext::set({m_communicator.get(), &m_engine, m_connections.get()});
+    registerQmlTypes();
+    setContextProperties();
+    m_connections->importDeprecatedDatabase(
+            m_engine.offlineStorageDatabaseFilePath(u"TarvikFrontendSettings"_s));
+    loadMainWindow();
+}
+
+void FrontendManager::setUpDemonstration(const Options &options)
+{
+    // Nothing this run stores in client settings outlives it.
+    auto settingsFolder = std::make_unique<QTemporaryDir>();
+    m_frontendFolder = QDir(settingsFolder->path());
+    m_connections = std::make_unique<ConnectionsListModel>(m_communicator.get(), nullptr,
+                                                           m_frontendFolder, this);
+    m_temporaryFolders.push_back(std::move(settingsFolder));
+    const QString login = m_embeddedServers.adminLogin();
+    const QString password = m_embeddedServers.initialAdminPassword();
+
+    int port = options.firstEmbeddedPort + 2;
+    for (const QString &file : options.demoFiles) {
+        auto dataFolder = std::make_unique<QTemporaryDir>();
+        const QString name = u"%1#%2"_s.arg(file).arg(port);
+        m_demoInstances.append(name);
+        m_embeddedServers.addInstance(name, QDir(dataFolder->path()), port);
+        m_temporaryFolders.push_back(std::move(dataFolder));
+        m_embeddedServers.loadFromFile(name, file);
+        const QString baseName = QFileInfo(file).fileName().section(u'.', 0, 0);
+        const QVariantMap storage{{u"view3DEnabled"_s, file.contains(u".3d"_s)}};
+        if (!m_connections->add(baseName, u"127.0.0.1:%1"_s.arg(port), login, password, storage))
+            qWarning().noquote() << "The demonstration connection" << baseName
+                                 << "could not be added";
+        port += 2;
+    }
+    for (const QString &name : std::as_const(m_demoInstances))
+        m_embeddedServers.start(name);
+}
+
+void FrontendManager::chooseLocale()
+{
+    QLocale locale;
+    {
+        const LanguageController stored(m_frontendFolder);
+        locale = QLocale(stored.locale());
+    }
+    if (locale.name() == u"C"_s)
+        locale = readDefaultLocale(m_appDirPath);
+    QLocale::setDefault(locale);
+    std::unique_ptr<QTranslator> translator = loadTranslator(u"frontend"_s, locale);
+    setTranslator(translator);
+}
+
+void FrontendManager::setTranslator(std::unique_ptr<QTranslator> &translator)
+{
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+    if (translator)
+        QCoreApplication::installTranslator(translator.get());
+    std::swap(m_translator, translator);
+    m_engine.retranslate();
+    if (m_communicator && m_communicator->status() == AbstractBackendCommunicator::Connected)
+        m_communicator->reconnect();
+}
+
+void FrontendManager::loadMainWindow()
+{
+    QList<QQmlError> errors;
+    const QMetaObject::Connection collect = connect(
+            &m_engine, &QQmlEngine::warnings, this,
+            [&errors](const QList<QQmlError> &warnings) { errors.append(warnings); });
+    m_engine.load(QUrl(u"qrc:/Frontend/Main.qml"_s));
+    disconnect(collect);
+    m_mainWindowLoaded = !m_engine.rootObjects().isEmpty();
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0))) {
+        // In the render thread: the start-up benchmark times the process up to this line.
+        connect(
+                window, &QQuickWindow::frameSwapped, this,
+                [this] {
+                    if (!m_firstFrameLogged.exchange(true))
+                        qDebug() << "First frame";
+                },
+                Qt::DirectConnection);
+    }
+    if (!m_mainWindowLoaded) {
+        qCritical() << "The main window could not be loaded";
+        for (const QQmlError &error : std::as_const(errors))
+            qCritical().noquote() << error.toString();
+    }
+}
+
+QStringList FrontendManager::temporaryFolders() const
+{
+    QStringList paths;
+    for (const std::unique_ptr<QTemporaryDir> &folder : m_temporaryFolders)
+        paths.append(folder->path());
+    return paths;
+}
+
+QString FrontendManager::logRecord(QtMsgType type, const QMessageLogContext &context,
+                                   const QString &message, const QTime &time)
+{
+    const QString stamp = u"[%1]"_s.arg(time.toString(u"HH:mm:ss.zzz"_s));
+    const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName()
+                                      : QString();
+    // One pass: text inside the message or the file name that looks like a placeholder
+    // stays as it is.
+    return u"%2:%3:\n%4%5 %1\n"_s.arg(message, file, QString::number(context.line), stamp,
+                                      levelMark(type, context.category));
+}
+
+void FrontendManager::messageHandler(QtMsgType type, const QMessageLogContext &context,
+                                     const QString &message)
+{
+    const QTime now = QTime::currentTime();
+    if (FrontendManager *shell = s_instance.load()) {
+        const int messageType = int(type);
+        QMetaObject::invokeMethod(
+                shell, [shell, messageType, message] { emit shell->logMessage(messageType, message); },
+                Qt::QueuedConnection);
+    }
+    const QString record = logRecord(type, context, message, now);
+    {
+        QTextStream out(stdout);
+        out << record;
+        out.flush();
+    }
+    if (type == QtFatalMsg)
+        std::abort();
+}

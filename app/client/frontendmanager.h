@@ -1,0 +1,120 @@
+// The client's application shell: one per process, built by the program's entry before the
+// event loop and destroyed after it. Its constructor performs the whole start-up: the
+// backend communicator, the client's controllers and models, the embedded server instances
+// (or those of demonstration mode), the message handler, the locale and its translation,
+// the QML exposure, and the main window. Members are built in declaration order and torn
+// down in reverse. GUI thread; the message handler runs in any thread.
+#pragma once
+
+#include "app/client/embedded/embeddedbackendserver.h"
+#include "app/client/versioncontroller.h"
+#include "communicator/connectionslistmodel.h"
+#include "communicator/jsonbackendcommunicator.h"
+
+#include <QDir>
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CommandRunner;
+class QTranslator;
+
+class FrontendManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultEmbeddedPort = 23150;
+
+    // What the program's entry hands over, and the seams of the tests.
+    struct Options
+    {
+        QString appDirPath;
+        bool kiosk = false;
+        bool keyboard = false;
+        bool fullscreen = false;
+        bool ignoreCompat = false;
+        // Non-empty: demonstration mode on these archives.
+        QStringList demoFiles;
+        bool noServer = false;
+        // The instance "embedded" listens here; demonstration instances from two above on,
+        // two apart.
+        int firstEmbeddedPort = DefaultEmbeddedPort;
+        // The host programs of the embedded instances; this machine's when null. Must
+        // outlive the shell.
+        CommandRunner *commands = nullptr;
+    };
+
+    FrontendManager(const QString &appDirPath, bool kiosk, bool keyboard, bool fullscreen,
+                    bool ignoreCompat, const QStringList &demoFiles, bool noServer,
+                    QObject *parent = nullptr);
+    explicit FrontendManager(const Options &options, QObject *parent = nullptr);
+    ~FrontendManager() override;
+
+    // The registered shell; null before the first registers and after it is destroyed.
+    static FrontendManager *instance() { return s_instance.load(); }
+
+    // Installs `translator` (none: the source texts show) and hands the previous one back
+    // through the same argument; a connected communicator reconnects, so that the server's
+    // locale-dependent data come again in the new language.
+    void setTranslator(std::unique_ptr<QTranslator> &translator);
+
+    // The client's Qt message handler: a two-line record on standard output, and the text
+    // forwarded to the registered shell's `logMessage` by a queued call.
+    static void messageHandler(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message);
+    // The record the handler prints for a message logged at `time`.
+    static QString logRecord(QtMsgType type, const QMessageLogContext &context,
+                             const QString &message, const QTime &time);
+
+    AbstractBackendCommunicator *communicator() const { return m_communicator.get(); }
+    QQmlApplicationEngine *engine() { return &m_engine; }
+    EmbeddedBackendServer *embeddedServers() { return &m_embeddedServers; }
+    VersionController *versionController() { return &m_versionController; }
+    ConnectionsListModel *connectionsListModel() const { return m_connections.get(); }
+    QDir frontendFolder() const { return m_frontendFolder; }
+    bool kioskModeEnabled() const { return m_kiosk; }
+    bool virtualKeyboardEnabled() const { return m_keyboard; }
+    bool fullscreen() const { return m_fullscreen; }
+    // The folders of demonstration mode, removed with the shell.
+    QStringList temporaryFolders() const;
+    // The names of the demonstration instances, in the order of their archives.
+    QStringList demoInstances() const { return m_demoInstances; }
+    // False when the main window did not load (its errors are logged): the program ends.
+    bool mainWindowLoaded() const { return m_mainWindowLoaded; }
+
+signals:
+    void logMessage(int type, const QString &message);
+
+private:
+    void start(const Options &options);
+    void setUpDemonstration(const Options &options);
+    void chooseLocale();
+    void registerQmlTypes();
+    void setContextProperties();
+    void loadMainWindow();
+
+    static std::atomic<FrontendManager *> s_instance;
+
+    const QString m_appDirPath;
+    const bool m_kiosk;
+    const bool m_keyboard;
+    const bool m_fullscreen;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_temporaryFolders;
+    std::unique_ptr<JsonBackendCommunicator> m_communicator;
+    VersionController m_versionController;
+    std::unique_ptr<ConnectionsListModel> m_connections;
+    EmbeddedBackendServer m_embeddedServers;
+    QDir m_frontendFolder;
+    QQmlApplicationEngine m_engine;
+    std::unique_ptr<QTranslator> m_translator;
+    QStringList m_demoInstances;
+    bool m_mainWindowLoaded = false;
+    std::atomic<bool> m_firstFrameLogged = false;
+};

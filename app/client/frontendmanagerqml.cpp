@@ -1,0 +1,145 @@
+// What the shell shows QML: the search paths, the value types that cross queued signals and
+// variants, the singletons, the enumeration holders and the context properties.
+#include "app/client/frontendmanager.h"
+
+#include "app/client/frontendsettings.h"
+#include "app/client/languagecontroller.h"
+#include "model/action.h"
+#include "model/actionblueprint.h"
+#include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/devicestate.h"
+#include "model/devicetypeinfo.h"
+#include "model/fault.h"
+#include "model/indicator.h"
+#include "model/logentry.h"
+#include "model/nodedescription.h"
+#include "model/propertymanualcontrol.h"
+#include "model/radiodutycycle.h"
+#include "model/radiostatus.h"
+#include "model/radiotype.h"
+#include "model/result.h"
+#include "model/scheduleday.h"
+#include "model/shoppart.h"
+#include "model/statistics.h"
+#include "model/timeinfo.h"
+#include "model/userinfo.h"
+#include "model/zone.h"
+
+#include <QJSValue>
+#include <QQmlContext>
+#include <QtQml>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void registerValueTypes()
+{
+    qRegisterMetaType<Model::ActionWrapper>("Model::ActionWrapper");
+    qRegisterMetaType<std::vector<Model::ScheduleDayPoint>>("std::vector<Model::ScheduleDayPoint>");
+    qRegisterMetaType<std::vector<Model::UserInfo>>("std::vector<Model::UserInfo>");
+    qRegisterMetaType<std::vector<Model::Result::Error>>("std::vector<Model::Result::Error>");
+    qRegisterMetaType<std::vector<Model::LogEntry>>("std::vector<Model::LogEntry>");
+    qRegisterMetaType<Model::TimeInfo>("Model::TimeInfo");
+    qRegisterMetaType<QJSValueList>("QJSValueList");
+    qRegisterMetaType<std::vector<Model::Statistics::Item>>("std::vector<Model::Statistics::Item>");
+    qRegisterMetaType<Model::Statistics>("Model::Statistics");
+    qRegisterMetaType<Model::ActionBlueprint>("Model::ActionBlueprint");
+    qRegisterMetaType<std::vector<Model::ActionBlueprint>>("std::vector<Model::ActionBlueprint>");
+    qRegisterMetaType<std::vector<Model::NodeDescription>>("std::vector<Model::NodeDescription>");
+    qRegisterMetaType<std::vector<Model::ShopPart>>("std::vector<Model::ShopPart>");
+    qRegisterMetaType<std::vector<Model::Zone>>("std::vector<Model::Zone>");
+    qRegisterMetaType<std::vector<Model::Button>>("std::vector<Model::Button>");
+    qRegisterMetaType<std::vector<Model::Indicator>>("std::vector<Model::Indicator>");
+    qRegisterMetaType<std::vector<Model::IndicatorState>>("std::vector<Model::IndicatorState>");
+    qRegisterMetaType<std::vector<Model::DeviceDescriptor>>("std::vector<Model::DeviceDescriptor>");
+    qRegisterMetaType<std::vector<Model::ScheduleDay>>("std::vector<Model::ScheduleDay>");
+    qRegisterMetaType<std::vector<Model::ButtonState>>("std::vector<Model::ButtonState>");
+    qRegisterMetaType<std::vector<Model::DeviceState>>("std::vector<Model::DeviceState>");
+    qRegisterMetaType<std::vector<Model::DeviceTypeInfo>>("std::vector<Model::DeviceTypeInfo>");
+    qRegisterMetaType<std::vector<Model::DeviceMode>>("std::vector<Model::DeviceMode>");
+    qRegisterMetaType<std::vector<Model::RadioStatus>>("std::vector<Model::RadioStatus>");
+}
+
+// A member of the shell, owned by the native side whatever the script engine thinks.
+template<typename T>
+T *shellMember(T *member)
+{
+    QJSEngine::setObjectOwnership(member, QJSEngine::CppOwnership);
+    return member;
+}
+
+void registerSingletons()
+{
+    qmlRegisterSingletonType<AbstractBackendCommunicator>(
+            "Backend", 1, 0, "Backend", [](QQmlEngine *, QJSEngine *) -> QObject * {
+                return shellMember(FrontendManager::instance()->communicator());
+            });
+    qmlRegisterSingletonType<LanguageController>(
+            "LanguageController", 1, 0, "LanguageController",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new LanguageController(FrontendManager::instance()->frontendFolder(),
+                                              engine);
+            });
+    qmlRegisterSingletonType<FrontendSettings>(
+            "FrontendSettings", 1, 0, "FrontendSettings",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                const FrontendManager *shell = FrontendManager::instance();
+                return new FrontendSettings(nullptr, shell->frontendFolder(),
+                                            shell->kioskModeEnabled(),
+                                            shell->virtualKeyboardEnabled(), shell->fullscreen(),
+                                            engine);
+            });
+    qmlRegisterSingletonType<EmbeddedBackendServer>(
+            "EmbeddedBackendServer", 1, 0, "EmbeddedBackendServer",
+            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                return shellMember(FrontendManager::instance()->embeddedServers());
+            });
+}
+
+void registerEnumerationHolders()
+{
+    qmlRegisterUncreatableMetaObject(Radio::staticMetaObject, "radio", 1, 0, "Radio",
+                                     u"Only for RadioType enums"_s);
+    qmlRegisterUncreatableMetaObject(RadioDutyCycle::staticMetaObject, "radio", 1, 0, "DutyCycle",
+                                     u"Only for RadioDutyCycle enums"_s);
+    qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, "Faults", 1, 0, "Fault",
+                                     u"Only for GeneralFault enums"_s);
+    qmlRegisterUncreatableMetaObject(Model::PropertyManualControl::staticMetaObject,
+                                     "PropertyControl", 1, 0, "PropertyControl",
+                                     u"Only for PropertyManualControl::Type enums"_s);
+}
+
+} // namespace
+
+void FrontendManager::registerQmlTypes()
+{
+    const QString qmlFolder = m_appDirPath + u"/qml"_s;
+    m_engine.addPluginPath(qmlFolder);
+    // Each goes in front of the list: "qrc:/qml/" is tried first.
+    for (const QString &path : {qmlFolder, m_appDirPath + u"/../../commonqml"_s,
+                                m_appDirPath + u"/../../../commonqml"_s, u"qrc:/"_s,
+                                u"qrc:/qml/"_s})
+        m_engine.addImportPath(path);
+
+    // Types are registered with the process; a later shell in the same process (tests) reaches
+    // them through `instance`.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        registerValueTypes();
+        registerSingletons();
+        registerEnumerationHolders();
+    });
+}
+
+void FrontendManager::setContextProperties()
+{
+    QQmlContext *context = m_engine.rootContext();
+    context->setContextProperty(u"versionController"_s, &m_versionController);
+    context->setContextProperty(u"backendCommunicator"_s, m_communicator.get());
+    context->setContextProperty(u"connectionsListModel"_s, m_connections.get());
+    context->setContextProperty(u"tarvikRPi"_s, false);
+}

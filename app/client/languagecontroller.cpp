@@ -1,0 +1,111 @@
+#include "app/client/languagecontroller.h"
+
+#include "app/client/frontendmanager.h"
+#include "storage/appdirectory.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTranslator>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString defaultLocaleName = u"ru_RU"_s;
+const QString localeKey = u"locale"_s;
+const QString layoutsKey = u"activeLayouts"_s;
+
+QLocale localeFromFile(QFile &file)
+{
+    return QLocale(QString::fromLatin1(file.readAll()).trimmed());
+}
+
+} // namespace
+
+LanguageController::LanguageController(const QDir &folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder)
+{
+    load();
+}
+
+QString LanguageController::localeForSystem(const QString &systemLocaleName)
+{
+    return systemLocaleName.startsWith(u"en"_s) ? u"en_GB"_s : defaultLocaleName;
+}
+
+void LanguageController::load()
+{
+    QFile file(m_folder.filePath(FileName.toString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_locale = localeForSystem(QLocale::system().name());
+        return;
+    }
+    const QVariantMap map = QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
+    m_locale = map.contains(localeKey) ? map.value(localeKey).toString() : defaultLocaleName;
+    for (const QVariant &layout : map.value(layoutsKey).toList())
+        m_activeLayouts.append(layout.toString());
+}
+
+QString LanguageController::languageAbbriviation() const
+{
+    if (m_locale.size() < 2)
+        return u"RU"_s;
+    return m_locale.left(2).toUpper();
+}
+
+void LanguageController::set(const QString &newLocale, const QStringList &newLayouts)
+{
+    const QVariantMap map{{localeKey, newLocale}, {layoutsKey, newLayouts}};
+    const QByteArray text = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
+    // A file that cannot be written keeps the change for this run only; the Part's rule
+    // is to go on, but the operator's log says why the choice will not come back.
+    bool stored = false;
+    if (ensureDirExists(m_folder)) {
+        QSaveFile file(m_folder.filePath(FileName.toString()));
+        stored = file.open(QIODevice::WriteOnly) && file.write(text) == text.size()
+                && file.commit();
+    }
+    if (!stored)
+        qWarning().noquote() << "The language choice could not be stored in"
+                             << m_folder.filePath(FileName.toString());
+
+    if (newLayouts != m_activeLayouts) {
+        m_activeLayouts = newLayouts;
+        emit activeLayoutsChanged();
+    }
+    if (newLocale != m_locale) {
+        const QLocale locale(newLocale);
+        QLocale::setDefault(locale);
+        std::unique_ptr<QTranslator> translator = loadTranslator(u"frontend"_s, locale);
+        if (FrontendManager *shell = FrontendManager::instance())
+            shell->setTranslator(translator);
+        m_locale = newLocale;
+        emit localeChanged();
+    }
+}
+
+std::unique_ptr<QTranslator> loadTranslator(const QString &prefix, const QLocale &locale)
+{
+    const QString language = locale.name().left(2).toLower();
+    const QString path = u":/translations/%1_%2.qm"_s.arg(prefix, language);
+    if (!QFile::exists(path))
+        return nullptr;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(prefix + u'_' + language, u":/translations"_s))
+        return nullptr;
+    return translator;
+}
+
+QLocale readDefaultLocale(const QString &folderPath)
+{
+    QFile file(QDir(folderPath).filePath(u"tarvik.locale"_s));
+    if (file.open(QIODevice::ReadOnly))
+        return localeFromFile(file);
+    QFile resource(u":/tarvik.locale"_s);
+    if (resource.open(QIODevice::ReadOnly))
+        return localeFromFile(resource);
+    return QLocale(defaultLocaleName);
+}

@@ -1,0 +1,46 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
+<context>
+    <name>Main</name>
+    <message>
+        <source>Демо-режим</source>
+        <translation>Demo-mode</translation>
+    </message>
+    <message>
+        <source>Подключение</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Версия сервера</source>
+        <translation>Server version</translation>
+    </message>
+    <message>
+        <source>Группа пользователя</source>
+        <translation>User group</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Activate virtual keyboard module</source>
+        <translation>Activate virtual keyboard module</translation>
+    </message>
+    <message>
+        <source>Activate public terminal mode</source>
+        <translation>Activate public terminal mode</translation>
+    </message>
+    <message>
+        <source>Don&apos;t check server version</source>
+        <translation>Don&apos;t check server version</translation>
+    </message>
+    <message>
+        <source>Launch program in fullscreen mode</source>
+        <translation>Launch program in fullscreen mode</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,134 @@
+// The program's command line: the renderer choice and what reaches the shell.
+#include "app/client/clientoptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_ClientOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void renderer_data();
+    void renderer();
+    void flagsAndArchives();
+    void unknownOptionIsRefused();
+    void environmentWithoutOptions();
+
+private:
+    static ClientOptions parse(const QStringList &arguments, bool *ok = nullptr);
+};
+
+ClientOptions tst_ClientOptions::parse(const QStringList &arguments, bool *ok)
+{
+    QCommandLineParser parser;
+    ClientOptions::addOptions(parser);
+    const bool parsed = parser.parse(QStringList{u"tarvik"_s} + arguments);
+    if (ok)
+        *ok = parsed;
+    return ClientOptions::read(parser);
+}
+
+void tst_ClientOptions::init()
+{
+    qputenv("QSG_RHI_BACKEND", "from-user");
+    qunsetenv("QT_OPENGL_DLL");
+    qunsetenv("LIBGL_ALWAYS_SOFTWARE");
+    qunsetenv("QT_IM_MODULE");
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, false);
+}
+
+void tst_ClientOptions::renderer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("backendSet");
+    QTest::addColumn<QByteArray>("backend");
+    QTest::addColumn<bool>("software");
+
+    QTest::addRow("none") << QStringList{} << true << QByteArray("from-user") << false;
+    QTest::addRow("auto vulkan") << QStringList{u"--auto"_s, u"--vulkan"_s} << false
+                                 << QByteArray() << false;
+    QTest::addRow("vulkan auto") << QStringList{u"--vulkan"_s, u"--auto"_s} << false
+                                 << QByteArray() << false;
+    QTest::addRow("mesa opengl") << QStringList{u"--mesa"_s, u"--opengl"_s} << true
+                                 << QByteArray("opengl") << true;
+    QTest::addRow("metal mesa") << QStringList{u"--metal"_s, u"--mesa"_s} << true
+                                << QByteArray("opengl") << true;
+    QTest::addRow("d3d11 opengl") << QStringList{u"--d3d11"_s, u"--opengl"_s} << true
+                                  << QByteArray("opengl") << false;
+    QTest::addRow("opengl d3d11") << QStringList{u"--opengl"_s, u"--d3d11"_s} << true
+                                  << QByteArray("opengl") << false;
+    QTest::addRow("vulkan") << QStringList{u"--vulkan"_s} << true << QByteArray("vulkan") << false;
+    QTest::addRow("d3d11 metal") << QStringList{u"--metal"_s, u"--d3d11"_s} << true
+                                 << QByteArray("d3d11") << false;
+    QTest::addRow("metal") << QStringList{u"--metal"_s} << true << QByteArray("metal") << false;
+}
+
+void tst_ClientOptions::renderer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, backendSet);
+    QFETCH(QByteArray, backend);
+    QFETCH(bool, software);
+
+    bool ok = false;
+    const ClientOptions options = parse(arguments, &ok);
+    QVERIFY(ok);
+    options.prepareEnvironment();
+    QCOMPARE(qEnvironmentVariableIsSet("QSG_RHI_BACKEND"), backendSet);
+    QCOMPARE(qgetenv("QSG_RHI_BACKEND"), backend);
+    QCOMPARE(QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL), software);
+    QCOMPARE(qgetenv("QT_OPENGL_DLL"), software ? QByteArray("opengl32sw.dll") : QByteArray());
+    QCOMPARE(qgetenv("LIBGL_ALWAYS_SOFTWARE"), software ? QByteArray("1") : QByteArray());
+    QCOMPARE(qgetenv("QML_XHR_ALLOW_FILE_READ"), QByteArray("1"));
+}
+
+void tst_ClientOptions::flagsAndArchives()
+{
+    bool ok = false;
+    const ClientOptions options
+            = parse({u"--kiosk"_s, u"--preload-demo"_s, u"a.tkb2"_s, u"--keyboard"_s,
+                     u"--preload-demo=b.tkb2"_s, u"--no-server"_s, u"--ignore-compat"_s,
+                     u"--fullscreen"_s},
+                    &ok);
+    QVERIFY(ok);
+    QVERIFY(options.kiosk);
+    QVERIFY(options.keyboard);
+    QVERIFY(options.noServer);
+    QVERIFY(options.ignoreCompat);
+    QVERIFY(options.fullscreen);
+    QCOMPARE(options.demoFiles, (QStringList{u"a.tkb2"_s, u"b.tkb2"_s}));
+    options.prepareEnvironment();
+    QCOMPARE(qgetenv("QT_IM_MODULE"), QByteArray("qtvirtualkeyboard"));
+
+    const ClientOptions plain = parse({});
+    QVERIFY(!plain.kiosk && !plain.keyboard && !plain.noServer && !plain.ignoreCompat
+            && !plain.fullscreen);
+    QVERIFY(plain.demoFiles.isEmpty());
+}
+
+void tst_ClientOptions::unknownOptionIsRefused()
+{
+    bool ok = true;
+    parse({u"--sparkle"_s}, &ok);
+    QVERIFY(!ok);
+    parse({u"--preload-demo"_s}, &ok);
+    QVERIFY(!ok);
+}
+
+void tst_ClientOptions::environmentWithoutOptions()
+{
+    qunsetenv("QML_XHR_ALLOW_FILE_READ");
+    parse({}).prepareEnvironment();
+    QCOMPARE(qgetenv("QML_XHR_ALLOW_FILE_READ"), QByteArray("1"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_IM_MODULE"));
+    QCOMPARE(ClientOptions::loggingRules(),
+             u"*.debug=false\ndefault.debug=true\nqml.debug=true\nzmqAComm=false\ntarvik.sql=false"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_ClientOptions)
+#include "tst_clientoptions.moc"

@@ -1,0 +1,88 @@
+// The first start of the client as the README runs it: demonstration mode on the archive
+// the build makes, on an empty HOME, up to Connected.
+#include "guisite.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+using namespace Qt::StringLiterals;
+
+class tst_FirstStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void showsTheDemonstrationSite();
+    void cacheHoldsTheArchivesSite();
+    void leavesNothingBehind();
+
+private:
+    std::unique_ptr<GuiSite> m_site;
+};
+
+void tst_FirstStart::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+}
+
+void tst_FirstStart::showsTheDemonstrationSite()
+{
+    QCOMPARE(m_site->window()->title(), u"Tarvik Dured 5.8.0"_s);
+    QCOMPARE(m_site->window()->size(), GuiSite::WindowSize);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionName"_s), u"Цех Тарвик"_s, GuiSite::WaitMs);
+    QTRY_COMPARE(m_site->text(u"connectionStatus"_s), u"Connected"_s);
+    QTRY_COMPARE(m_site->text(u"serverVersion"_s), u"5.8.0"_s);
+    QTRY_COMPARE(m_site->text(u"userGroup"_s), u"admin"_s);
+
+    const QString path = m_site->screenshot(u"first-start"_s);
+    QVERIFY(!path.isEmpty());
+    const QImage shot(path);
+    QCOMPARE(shot.size(), GuiSite::WindowSize * m_site->window()->devicePixelRatio());
+    // Rendered, not blank: the texts darken some pixels of the white window.
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    }
+    QVERIFY2(dark > 100, qPrintable(u"%1 dark pixels"_s.arg(dark)));
+}
+
+void tst_FirstStart::cacheHoldsTheArchivesSite()
+{
+    const std::optional<QVariantMap> zones = m_site->api(u"GET"_s, u"zones"_s);
+    QVERIFY(zones);
+    const QVariantList serverZones = zones->value(u"data"_s).toList();
+    QVERIFY(!serverZones.isEmpty());
+    const std::optional<QVariantMap> devices = m_site->api(u"GET"_s, u"devices"_s);
+    QVERIFY(devices);
+    const QVariantList serverDevices = devices->value(u"data"_s).toList();
+    QVERIFY(!serverDevices.isEmpty());
+
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QTRY_COMPARE(qsizetype(cache.zones().size()), serverZones.size());
+    QTRY_COMPARE(qsizetype(cache.deviceDescriptors().size()), serverDevices.size());
+    QStringList cachedZones;
+    for (const Model::Zone &zone : cache.zones())
+        cachedZones.append(zone.uid.toString(QUuid::WithoutBraces));
+    for (const QVariant &zone : serverZones) {
+        const QString id = zone.toMap().value(u"id"_s).toString().remove(u'{').remove(u'}');
+        QVERIFY2(cachedZones.contains(id), qPrintable(id));
+    }
+}
+
+void tst_FirstStart::leavesNothingBehind()
+{
+    const QStringList folders = m_site->shell().temporaryFolders();
+    QVERIFY(!folders.isEmpty());
+    const QString frontend = m_site->home() + u"/.local/share/.tarviksmart/frontend"_s;
+    m_site->shutDown();
+    for (const QString &folder : folders)
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QVERIFY(!QFileInfo::exists(frontend));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_FirstStart)
+#include "tst_firststart.moc"

@@ -1,0 +1,406 @@
+// The application shell in-process, on a temporary HOME: its folders, the embedded and
+// demonstration instances, the single-instance rule, the locale at start, the log handler
+// and what QML sees.
+#include "app/client/frontendmanager.h"
+#include "app/client/languagecontroller.h"
+#include "apitestsupport.h"
+#include "communicator/clientcontext.h"
+#include "communicator/secretprotector.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps every message text, then hands it on to the handler installed before.
+struct CapturedMessages
+{
+    static inline QStringList texts;
+    static inline QtMessageHandler next = nullptr;
+
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        texts.append(text);
+        if (next)
+            next(type, context, text);
+    }
+};
+
+} // namespace
+
+class tst_FrontendManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void plainStart();
+    void secondShellIsRefused();
+    void noServerIgnoresArchives();
+    void demonstration();
+    void threeDInFolderName();
+    void storedLocaleInstallsCatalogue();
+    void emptyStoredLocaleTakesProgramDefault();
+    void languageSwitchWhileDisconnected();
+    void logRecord_data();
+    void logRecord();
+    void logForwardedFromOtherThread();
+    void qmlExposure_data();
+    void qmlExposure();
+
+private:
+    QString userFolder(const QString &name) const;
+    FrontendManager::Options options() const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void tst_FrontendManager::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", m_home->path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home->path() + u"/.local/share"_s).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + u"/.config"_s).toLocal8Bit());
+    // No credential store on a test machine: the key file serves.
+    SecretProtector::Options secrets;
+    secrets.keyFilePath = m_home->path() + u"/client.key"_s;
+    secrets.useCredentialStore = false;
+    SecretProtector::setSharedOptions(secrets);
+}
+
+void tst_FrontendManager::cleanup()
+{
+    QVERIFY(!FrontendManager::instance());
+    QLocale::setDefault(QLocale::c());
+}
+
+QString tst_FrontendManager::userFolder(const QString &name) const
+{
+    return m_home->path() + u"/.local/share/.tarviksmart/"_s + name;
+}
+
+FrontendManager::Options tst_FrontendManager::options() const
+{
+    FrontendManager::Options options;
+    options.appDirPath = QCoreApplication::applicationDirPath();
+    options.firstEmbeddedPort = ApiTest::freePortPair();
+    return options;
+}
+
+void tst_FrontendManager::plainStart()
+{
+    const FrontendManager::Options plain = options();
+    {
+        FrontendManager shell(plain);
+        QVERIFY(shell.mainWindowLoaded());
+        QCOMPARE(FrontendManager::instance(), &shell);
+        QCOMPARE(ClientContext::communicator(), shell.communicator());
+        QCOMPARE(ClientContext::qmlEngine(), shell.engine());
+        QVERIFY(QFileInfo(userFolder(u"frontend"_s)).isDir());
+        QVERIFY(QFileInfo(userFolder(u"db"_s) + u"/client_connections.sqlite"_s).isFile());
+        QCOMPARE(ClientContext::connectionsModel(), shell.connectionsListModel());
+        QCOMPARE(shell.connectionsListModel()->count(), 0);
+        QCOMPARE(shell.frontendFolder().absolutePath(), userFolder(u"frontend"_s));
+        QCOMPARE(shell.embeddedServers()->port(u"embedded"_s), plain.firstEmbeddedPort);
+        // Registered, not started: the client setting for it is off on a first start.
+        QCoreApplication::processEvents();
+        QVERIFY(!shell.embeddedServers()->isRunning(u"embedded"_s));
+        QVERIFY(shell.temporaryFolders().isEmpty());
+        QCOMPARE(shell.communicator()->status(), int(AbstractBackendCommunicator::Disconnected));
+    }
+    QVERIFY(!FrontendManager::instance());
+    QVERIFY(!ClientContext::communicator());
+}
+
+void tst_FrontendManager::secondShellIsRefused()
+{
+    FrontendManager first(options());
+    CapturedMessages::texts.clear();
+    CapturedMessages::next = qInstallMessageHandler(&CapturedMessages::handler);
+    {
+        FrontendManager second(options());
+        QCOMPARE(FrontendManager::instance(), &first);
+        QVERIFY(!second.mainWindowLoaded());
+        QCOMPARE(second.embeddedServers()->port(u"embedded"_s), 0);
+    }
+    qInstallMessageHandler(CapturedMessages::next);
+    QVERIFY(CapturedMessages::texts.contains(u"Can not have more than one FrontendManager instance!"_s));
+    // The second one's end leaves the first registered.
+    QCOMPARE(FrontendManager::instance(), &first);
+    QCOMPARE(ClientContext::communicator(), first.communicator());
+}
+
+void tst_FrontendManager::noServerIgnoresArchives()
+{
+    FrontendManager::Options noServer = options();
+    noServer.noServer = true;
+    noServer.demoFiles = {QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
+    FrontendManager shell(noServer);
+    QVERIFY(shell.mainWindowLoaded());
+    QVERIFY(shell.demoInstances().isEmpty());
+    QVERIFY(shell.temporaryFolders().isEmpty());
+    QCOMPARE(shell.embeddedServers()->port(u"embedded"_s), 0);
+    QCOMPARE(shell.frontendFolder().absolutePath(), userFolder(u"frontend"_s));
+    QVERIFY(QFileInfo(userFolder(u"db"_s) + u"/client_connections.sqlite"_s).isFile());
+    QCOMPARE(shell.connectionsListModel()->count(), 0);
+}
+
+void tst_FrontendManager::demonstration()
+{
+    QTemporaryDir archives;
+    const QString site = QDir(archives.path()).filePath(u"site.3d.tkb2"_s);
+    const QString office = QDir(archives.path()).filePath(u"office.tkb2"_s);
+    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), site));
+    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), office));
+
+    FrontendManager::Options demo = options();
+    demo.firstEmbeddedPort = ApiTest::freePortRun(4) - 2;
+    demo.demoFiles = {site, office};
+    const int port = demo.firstEmbeddedPort + 2;
+    QStringList folders;
+    {
+        FrontendManager shell(demo);
+        QVERIFY(shell.mainWindowLoaded());
+        QCOMPARE(shell.demoInstances(),
+                 (QStringList{u"%1#%2"_s.arg(site).arg(port), u"%1#%2"_s.arg(office).arg(port + 2)}));
+        EmbeddedBackendServer &servers = *shell.embeddedServers();
+        QCOMPARE(servers.port(u"embedded"_s), 0);
+        QCOMPARE(servers.port(shell.demoInstances().at(0)), port);
+        QCOMPARE(servers.port(shell.demoInstances().at(1)), port + 2);
+        QVERIFY(servers.isRunning(shell.demoInstances().at(0)));
+        QVERIFY(servers.isRunning(shell.demoInstances().at(1)));
+
+        folders = shell.temporaryFolders();
+        QCOMPARE(folders.size(), 3);
+        QCOMPARE(shell.frontendFolder().absolutePath(), QDir(folders.first()).absolutePath());
+        for (const QString &folder : std::as_const(folders))
+            QVERIFY(QFileInfo(folder).isDir());
+
+        const ConnectionsListModel &connections = *shell.connectionsListModel();
+        QCOMPARE(ClientContext::connectionsModel(), &connections);
+        QCOMPARE(connections.count(), 2);
+        const QList<std::tuple<QString, int, bool>> expected{{u"site"_s, port, true},
+                                                             {u"office"_s, port + 2, false}};
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = connections.index(row);
+            const auto &[name, rowPort, view3D] = expected[row];
+            QCOMPARE(index.data(ConnectionsListModel::NameRole).toString(), name);
+            QCOMPARE(index.data(ConnectionsListModel::AddressRole).toString(),
+                     u"127.0.0.1:%1"_s.arg(rowPort));
+            QCOMPARE(index.data(ConnectionsListModel::LoginRole).toString(), u"admin"_s);
+            QCOMPARE(index.data(ConnectionsListModel::PasswordRole).toString(), u"rpjda"_s);
+            QCOMPARE(index.data(ConnectionsListModel::StorageRole).toMap(),
+                     (QVariantMap{{u"view3DEnabled"_s, view3D}}));
+        }
+        // The window made the first one current.
+        QCOMPARE(connections.currentIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.communicator()->status(),
+                                  int(AbstractBackendCommunicator::Connected), 60000);
+        // Both instances serve their archive's site.
+        zmq::context_t context;
+        for (int instancePort : {port, port + 2}) {
+            ApiTest::Dealer dealer(context, quint16(instancePort));
+            const std::optional<QVariantMap> login
+                    = dealer.call(ApiTest::loginRequest(u"admin"_s, u"rpjda"_s, u"ru_RU"_s));
+            QVERIFY(login);
+            QVERIFY2(!login->contains(u"errors"_s), qPrintable(ApiTest::json(*login)));
+            const std::optional<QVariantMap> zones = dealer.call(ApiTest::request(u"GET"_s, u"zones"_s));
+            QVERIFY(zones);
+            QVERIFY(!zones->value(u"data"_s).toList().isEmpty());
+        }
+    }
+    for (const QString &folder : std::as_const(folders))
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QVERIFY(!QFileInfo::exists(userFolder(u"frontend"_s)));
+}
+
+void tst_FrontendManager::threeDInFolderName()
+{
+    QTemporaryDir archives;
+    QVERIFY(QDir(archives.path()).mkpath(u"plans.3d"_s));
+    const QString archive = QDir(archives.path()).filePath(u"plans.3d/hall.tkb2"_s);
+    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), archive));
+    FrontendManager::Options demo = options();
+    demo.demoFiles = {archive};
+    demo.firstEmbeddedPort = ApiTest::freePortPair() - 2;
+    FrontendManager shell(demo);
+    const ConnectionsListModel &connections = *shell.connectionsListModel();
+    QCOMPARE(connections.count(), 1);
+    QCOMPARE(connections.index(0).data(ConnectionsListModel::NameRole).toString(), u"hall"_s);
+    QCOMPARE(connections.index(0).data(ConnectionsListModel::StorageRole).toMap(),
+             (QVariantMap{{u"view3DEnabled"_s, true}}));
+}
+
+void tst_FrontendManager::storedLocaleInstallsCatalogue()
+{
+    QVERIFY(QDir().mkpath(userFolder(u"frontend"_s)));
+    LanguageController(QDir(userFolder(u"frontend"_s))).set(u"en_GB"_s, {});
+    QLocale::setDefault(QLocale::c());
+    {
+        FrontendManager shell(options());
+        QCOMPARE(QLocale().name(), u"en_GB"_s);
+        QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Connection"_s);
+    }
+    QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Подключение"_s);
+}
+
+void tst_FrontendManager::emptyStoredLocaleTakesProgramDefault()
+{
+    QVERIFY(QDir().mkpath(userFolder(u"frontend"_s)));
+    LanguageController(QDir(userFolder(u"frontend"_s))).set(QString(), {});
+    QTemporaryDir program;
+    {
+        FrontendManager::Options fromResource = options();
+        fromResource.appDirPath = program.path();
+        FrontendManager shell(fromResource);
+        QCOMPARE(QLocale().name(), u"ru_RU"_s);
+        QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Подключение"_s);
+    }
+    QFile file(QDir(program.path()).filePath(u"tarvik.locale"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("en_GB\n");
+    file.close();
+    {
+        FrontendManager::Options fromFile = options();
+        fromFile.appDirPath = program.path();
+        FrontendManager shell(fromFile);
+        QCOMPARE(QLocale().name(), u"en_GB"_s);
+        QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Connection"_s);
+    }
+}
+
+void tst_FrontendManager::languageSwitchWhileDisconnected()
+{
+    FrontendManager shell(options());
+    LanguageController language(shell.frontendFolder());
+    QCOMPARE(language.locale(), u"ru_RU"_s);
+    QSignalSpy status(shell.communicator(), &AbstractBackendCommunicator::statusChanged);
+    language.set(u"en_GB"_s, {});
+    QCOMPARE(QCoreApplication::translate("Main", "Состояние"), u"Status"_s);
+    language.set(u"ru_RU"_s, {});
+    QCOMPARE(QCoreApplication::translate("Main", "Состояние"), u"Состояние"_s);
+    // Nothing to reconnect.
+    QCOMPARE(status.size(), 0);
+}
+
+void tst_FrontendManager::logRecord_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("category");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("record");
+
+    QTest::addRow("qml debug") << int(QtDebugMsg) << QByteArray("/src/qml/Main.qml") << 12
+                               << QByteArray("qml") << u"hello"_s
+                               << u"Main.qml:12:\n[09:05:07.042][D][qml]:  hello\n"_s;
+    QTest::addRow("default debug") << int(QtDebugMsg) << QByteArray("a/b.cpp") << 3
+                                   << QByteArray("default") << u"x"_s
+                                   << u"b.cpp:3:\n[09:05:07.042][D][default]:  x\n"_s;
+    QTest::addRow("warning") << int(QtWarningMsg) << QByteArray("w.cpp") << 1 << QByteArray("default")
+                             << u"careful"_s << u"w.cpp:1:\n[09:05:07.042][W]:  careful\n"_s;
+    QTest::addRow("critical") << int(QtCriticalMsg) << QByteArray("c.cpp") << 2
+                              << QByteArray("default") << u"bad"_s
+                              << u"c.cpp:2:\n[09:05:07.042][C]:  bad\n"_s;
+    QTest::addRow("fatal") << int(QtFatalMsg) << QByteArray("f.cpp") << 4 << QByteArray("default")
+                           << u"end"_s << u"f.cpp:4:\n[09:05:07.042][F]:  end\n"_s;
+    QTest::addRow("info") << int(QtInfoMsg) << QByteArray("i.cpp") << 5 << QByteArray("default")
+                          << u"note"_s << u"i.cpp:5:\n[09:05:07.042][I]:  note\n"_s;
+    QTest::addRow("type 7") << 7 << QByteArray("n.cpp") << 6 << QByteArray("default") << u"odd"_s
+                            << u"n.cpp:6:\n[09:05:07.042][N]:  odd\n"_s;
+    QTest::addRow("%s", "50%2 done") << int(QtWarningMsg) << QByteArray("p%1.cpp") << 7
+                               << QByteArray("default") << u"50%2 done %1"_s
+                               << u"p%1.cpp:7:\n[09:05:07.042][W]:  50%2 done %1\n"_s;
+    QTest::addRow("no position") << int(QtWarningMsg) << QByteArray() << 0 << QByteArray()
+                                 << u"bare"_s << u":0:\n[09:05:07.042][W]:  bare\n"_s;
+}
+
+void tst_FrontendManager::logRecord()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QByteArray, category);
+    QFETCH(QString, message);
+    QFETCH(QString, record);
+    const QMessageLogContext context(file.isNull() ? nullptr : file.constData(), line, nullptr,
+                                     category.isNull() ? nullptr : category.constData());
+    QCOMPARE(FrontendManager::logRecord(QtMsgType(type), context, message, QTime(9, 5, 7, 42)),
+             record);
+}
+
+void tst_FrontendManager::logForwardedFromOtherThread()
+{
+    FrontendManager shell(options());
+    QSignalSpy logged(&shell, &FrontendManager::logMessage);
+    QThread *emittedIn = nullptr;
+    connect(&shell, &FrontendManager::logMessage, this,
+            [&emittedIn] { emittedIn = QThread::currentThread(); }, Qt::DirectConnection);
+    std::thread worker([] { qWarning("from a worker thread"); });
+    worker.join();
+    QTRY_VERIFY(!logged.isEmpty());
+    const auto found = std::find_if(logged.cbegin(), logged.cend(), [](const QList<QVariant> &args) {
+        return args.at(1).toString() == u"from a worker thread"_s;
+    });
+    QVERIFY(found != logged.cend());
+    QCOMPARE(found->at(0).toInt(), int(QtWarningMsg));
+    QCOMPARE(emittedIn, QThread::currentThread());
+}
+
+void tst_FrontendManager::qmlExposure_data()
+{
+    QTest::addColumn<QString>("imports");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::addRow("Radio.LoRa") << u"import radio 1.0"_s << u"Radio.LoRa"_s << QVariant(2);
+    QTest::addRow("DutyCycle.Duty1") << u"import radio 1.0"_s << u"DutyCycle.Duty1"_s << QVariant(5);
+    QTest::addRow("Fault.FaultAuth") << u"import Faults 1.0"_s << u"Fault.FaultAuth"_s << QVariant(10);
+    QTest::addRow("ControlMenu") << u"import PropertyControl 1.0"_s
+                                 << u"PropertyControl.ControlMenu"_s << QVariant(10);
+    QTest::addRow("tarvikRPi") << QString() << u"tarvikRPi === false"_s << QVariant(true);
+    QTest::addRow("Backend is backendCommunicator")
+            << u"import Backend 1.0"_s << u"Backend === backendCommunicator"_s << QVariant(true);
+    QTest::addRow("Backend.status") << u"import Backend 1.0"_s << u"Backend.status"_s << QVariant(0);
+    QTest::addRow("version") << QString() << u"versionController.version()"_s
+                             << QVariant(u"5.8.0"_s);
+    QTest::addRow("LanguageController") << u"import LanguageController 1.0"_s
+                                        << u"LanguageController.languageAbbriviation"_s
+                                        << QVariant(u"RU"_s);
+    QTest::addRow("EmbeddedBackendServer")
+            << u"import EmbeddedBackendServer 1.0"_s
+            << u"EmbeddedBackendServer.isRunning(\"embedded\")"_s << QVariant(false);
+}
+
+void tst_FrontendManager::qmlExposure()
+{
+    QFETCH(QString, imports);
+    QFETCH(QString, expression);
+    QFETCH(QVariant, value);
+
+    FrontendManager shell(options());
+    QQmlComponent component(shell.engine());
+    component.setData(u"import QtQml\n%1\nQtObject { property var value: %2 }"_s
+                              .arg(imports, expression)
+                              .toUtf8(),
+                      QUrl(u"file:///exposure.qml"_s));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("value"), value);
+}
+
+QTEST_MAIN(tst_FrontendManager)
+#include "tst_frontendmanager.moc"

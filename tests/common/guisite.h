@@ -1,0 +1,284 @@
+// The client as the tarvik program runs it, for screen tests: the shell in-process on the
+// demonstration site (the archive the build makes), in demonstration mode on a free pair of
+// loopback ports, with HOME and the XDG folders in a temporary folder and the instances'
+// host programs recorded instead of run; the main window at 1280 × 800 on xcb (under Xvfb,
+// with Mesa's software OpenGL: real shaders and Quick 3D, unlike offscreen). Gives mouse and
+// key input, waits on model rows, a raw API client of the demonstration server, and
+// screenshots under the build tree's "screenshots" folder. One per test executable, which
+// runs all its cases in it. GUI thread; start the executable with TARVIK_GUI_TEST_MAIN.
+// Link tarvik_client; define TARVIK_DEMO_PRESET_FILE and TARVIK_SCREENSHOT_FOLDER.
+#pragma once
+
+#include "apitestsupport.h"
+#include "app/client/clientoptions.h"
+#include "app/client/frontendmanager.h"
+#include "communicator/secretprotector.h"
+#include "recordingcommandrunner.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <memory>
+#include <optional>
+
+class GuiSite
+{
+public:
+    static constexpr int WaitMs = 60000;
+    static constexpr QSize WindowSize{1280, 800};
+
+    // What the program does before its GUI application object exists, with the options of a
+    // screen test: Mesa's software OpenGL on xcb. False when there is no display.
+    static bool prepareProcess()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fprintf(stderr, "A screen test needs a display: run it under xvfb-run\n");
+            return false;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        options().prepareEnvironment();
+        // Mesa unloads its software driver when the last display closes, before the leak
+        // check at exit; kept mapped, what the driver keeps until exit is named after it and
+        // meets its suppression (cmake/lsan.supp) instead of showing as an unknown module.
+        for (const QString &driver :
+             QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu")}, QDir::Dirs)) {
+            const QByteArray path = QStringLiteral("/usr/lib/%1/dri/swrast_dri.so").arg(driver).toLocal8Bit();
+            if (QFileInfo::exists(QString::fromLocal8Bit(path)))
+                dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+        }
+        return true;
+    }
+    // What it does right after.
+    static void configureApplication() { options().configureApplication(); }
+
+    GuiSite()
+        : m_port(ApiTest::freePortPair())
+    {
+        for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            m_savedEnvironment.append({variable, qgetenv(variable)});
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+
+        // No credential store under Xvfb: the key file serves.
+        SecretProtector::Options secrets;
+        secrets.keyFilePath = m_home.path() + QStringLiteral("/client.key");
+        secrets.useCredentialStore = false;
+        SecretProtector::setSharedOptions(secrets);
+
+        FrontendManager::Options shellOptions;
+        shellOptions.appDirPath = QCoreApplication::applicationDirPath();
+        shellOptions.demoFiles = {QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
+        shellOptions.firstEmbeddedPort = m_port - 2;
+        shellOptions.commands = &m_commands;
+        m_shell = std::make_unique<FrontendManager>(shellOptions);
+        if (!m_shell->mainWindowLoaded()) {
+            QTest::qFail("the main window did not load", __FILE__, __LINE__);
+            return;
+        }
+        m_window = qobject_cast<QQuickWindow *>(m_shell->engine()->rootObjects().value(0));
+        if (!m_window) {
+            QTest::qFail("the main window is no window", __FILE__, __LINE__);
+            return;
+        }
+        m_window->setVisibility(QWindow::Windowed);
+        m_window->resize(WindowSize);
+        m_window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(m_window, WaitMs))
+            QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+    }
+
+    ~GuiSite()
+    {
+        shutDown();
+        for (const auto &[variable, value] : m_savedEnvironment)
+            qputenv(variable, value);
+    }
+
+    GuiSite(const GuiSite &) = delete;
+    GuiSite &operator=(const GuiSite &) = delete;
+
+    FrontendManager &shell() { return *m_shell; }
+    AbstractBackendCommunicator &communicator() { return *m_shell->communicator(); }
+    QQuickWindow *window() const { return m_window; }
+    RecordingCommandRunner &commands() { return m_commands; }
+    // The temporary HOME, whose XDG folders the client uses.
+    QString home() const { return m_home.path(); }
+    quint16 port() const { return m_port; }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+    // Ends the client as the program does after its event loop; the HOME stays for checks.
+    void shutDown()
+    {
+        m_window = nullptr;
+        m_api.reset();
+        m_shell.reset();
+    }
+
+    // Until the client is Connected and its first zones and settings are in.
+    bool waitConnected(int timeoutMs = WaitMs)
+    {
+        AbstractBackendCommunicator &backend = communicator();
+        return QTest::qWaitFor(
+                [&backend] {
+                    return backend.status() == AbstractBackendCommunicator::Connected
+                            && !backend.cache().zones().empty();
+                },
+                timeoutMs);
+    }
+
+    // The first item of the main window's visual tree with that object name (depth first,
+    // popups and loaded pages included); null when there is none.
+    template<typename T = QQuickItem>
+    T *item(const QString &objectName) const
+    {
+        return m_window ? qobject_cast<T *>(findItem(m_window->contentItem(), objectName))
+                        : nullptr;
+    }
+    // The item's text property, empty when it has none.
+    QString text(const QString &objectName) const
+    {
+        const QQuickItem *found = item(objectName);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    // A click in the middle of the item, or at a point of the window.
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint(),
+                button);
+    }
+    void clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(m_window, button, Qt::NoModifier, point);
+    }
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_window, key, modifiers);
+    }
+    // Types the text (any script) into the item that has the focus, a key press and
+    // release per character.
+    void typeText(const QString &text)
+    {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(m_window, &press);
+            QCoreApplication::sendEvent(m_window, &release);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Until the model has `rows` rows.
+    static bool waitForRows(const QAbstractItemModel &model, int rows, int timeoutMs = WaitMs)
+    {
+        return QTest::qWaitFor([&] { return model.rowCount() == rows; }, timeoutMs);
+    }
+    // Until some row holds `value` under `role`; the row, or -1.
+    static int waitForRow(const QAbstractItemModel &model, int role, const QVariant &value,
+                          int timeoutMs = WaitMs)
+    {
+        int found = -1;
+        (void)QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < model.rowCount(); ++row) {
+                        if (model.data(model.index(row, 0), role) == value) {
+                            found = row;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                timeoutMs);
+        return found;
+    }
+
+    // A request of the raw API client, logged in as "admin" on the demonstration server; the
+    // reply document, or nothing when none came.
+    std::optional<QVariantMap> api(const QString &method, const QString &link,
+                                   const QVariant &data = {})
+    {
+        if (!m_api) {
+            m_api = std::make_unique<Api>(m_port);
+            const std::optional<QVariantMap> login = m_api->dealer.call(ApiTest::loginRequest(
+                    QStringLiteral("admin"), QStringLiteral("rpjda"), QStringLiteral("ru_RU")));
+            if (!login || login->contains(QStringLiteral("errors"))) {
+                m_api.reset();
+                return std::nullopt;
+            }
+        }
+        return m_api->dealer.call(ApiTest::request(method, link, data));
+    }
+
+    // Saves the window as screenshots/<name>.png under the build tree; the file's path, or
+    // an empty text when it could not be written.
+    QString screenshot(const QString &name)
+    {
+        const QDir folder(QStringLiteral(TARVIK_SCREENSHOT_FOLDER));
+        if (!m_window || !QDir().mkpath(folder.path()))
+            return {};
+        const QString path = folder.filePath(name + QStringLiteral(".png"));
+        return m_window->grabWindow().save(path) ? path : QString();
+    }
+
+private:
+    static QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+    {
+        if (root->objectName() == objectName)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findItem(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static ClientOptions options()
+    {
+        ClientOptions screenTest;
+        screenTest.renderer = ClientOptions::Renderer::Mesa;
+        return screenTest;
+    }
+
+    struct Api
+    {
+        explicit Api(quint16 port)
+            : dealer(context, port)
+        {
+        }
+        zmq::context_t context;
+        ApiTest::Dealer dealer;
+    };
+
+    QTemporaryDir m_home;
+    QList<std::pair<const char *, QByteArray>> m_savedEnvironment;
+    quint16 m_port = 0;
+    RecordingCommandRunner m_commands;
+    std::unique_ptr<FrontendManager> m_shell;
+    QQuickWindow *m_window = nullptr;
+    std::unique_ptr<Api> m_api;
+};
+
+// The entry of a screen test executable: the process prepared as the program prepares it.
+#define TARVIK_GUI_TEST_MAIN(TestObject)                                                       \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        if (!GuiSite::prepareProcess())                                                        \
+            return 1;                                                                          \
+        QApplication app(argc, argv);                                                          \
+        GuiSite::configureApplication();                                                       \
+        TestObject tc;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }
