@@ -15,14 +15,26 @@ using Roles = DevicesListModelBase::Roles;
 // description, mode and hasRadio.
 const QList<int> &mergeRoles()
 {
-    static const QList<int> roles{
-            Roles::UidRole,          Roles::AddressRole,        Roles::UrlRole,
-            Roles::VersionRole,      Roles::DataRole,           Roles::PrettyStringRole,
-            Roles::SortRole,         Roles::ZoneUidRole,        Roles::CommonTypeRole,
-            Roles::RadioUidRole,     Roles::IsRadioValidRole,   Roles::RadioStringRole,
-            Roles::PowerOnHoursRole, Roles::IsRadioRawRole,     Roles::HasCustomRadioRole,
-            Roles::CustomAddressStringRole, Roles::FaultCodeRole, Roles::FaultDetailRole,
-            Roles::FaultTimeRole,    Roles::FaultCodeStringRole};
+    static const QList<int> roles{Roles::UidRole,
+                                  Roles::AddressRole,
+                                  Roles::UrlRole,
+                                  Roles::VersionRole,
+                                  Roles::DataRole,
+                                  Roles::PrettyStringRole,
+                                  Roles::SortRole,
+                                  Roles::ZoneUidRole,
+                                  Roles::CommonTypeRole,
+                                  Roles::RadioUidRole,
+                                  Roles::IsRadioValidRole,
+                                  Roles::RadioStringRole,
+                                  Roles::PowerOnHoursRole,
+                                  Roles::IsRadioRawRole,
+                                  Roles::HasCustomRadioRole,
+                                  Roles::CustomAddressStringRole,
+                                  Roles::FaultCodeRole,
+                                  Roles::FaultDetailRole,
+                                  Roles::FaultTimeRole,
+                                  Roles::FaultCodeStringRole};
     return roles;
 }
 
@@ -188,8 +200,8 @@ std::vector<Model::DeviceMode> DevicesListModelBase::modesForZone(const QUuid &z
     return modes;
 }
 
-std::vector<DevicesListModelBase::TypeState>
-DevicesListModelBase::typeStatesForZone(const QUuid &zoneUid) const
+std::vector<DevicesListModelBase::TypeState> DevicesListModelBase::typeStatesForZone(
+        const QUuid &zoneUid) const
 {
     std::vector<TypeState> result;
     for (const Item &item : m_items) {
@@ -239,10 +251,9 @@ QString DevicesListModelBase::sortKey(const Model::DeviceDescriptor &descriptor,
             .arg(qulonglong(qHash(descriptor.uid, 0)), 8, 16, QLatin1Char('0'));
 }
 
-DevicesListModelBase::ErrorEstimate
-DevicesListModelBase::estimateErrors(const QVersionNumber &serverVersion,
-                                     const Model::DeviceDescriptor &descriptor,
-                                     const Model::DeviceState &state, const QDateTime &now)
+DevicesListModelBase::ErrorEstimate DevicesListModelBase::estimateErrors(
+        const QVersionNumber &serverVersion, const Model::DeviceDescriptor &descriptor,
+        const Model::DeviceState &state, const QDateTime &now)
 {
     ErrorEstimate estimate;
     estimate.since = now;
@@ -265,12 +276,11 @@ Model::Fault DevicesListModelBase::estimatedFault(const Model::DeviceDescriptor 
                                                   const Model::DeviceState &state,
                                                   const QDateTime &now) const
 {
-    const ErrorEstimate estimate =
-            estimateErrors(m_communicator->serverVersion(), descriptor, state, now);
-    return Model::Fault(descriptor.uid, estimate.since,
-                        estimate.isFault() ? Model::Fault::FaultCommunication
-                                           : Model::Fault::FaultNone,
-                        0);
+    const ErrorEstimate estimate
+            = estimateErrors(m_communicator->serverVersion(), descriptor, state, now);
+    return Model::Fault(
+            descriptor.uid, estimate.since,
+            estimate.isFault() ? Model::Fault::FaultCommunication : Model::Fault::FaultNone, 0);
 }
 
 QString DevicesListModelBase::faultText(int code) const
@@ -317,7 +327,12 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
     const QHash<QUuid, Model::DeviceMode> &modes = modesTable();
     const QHash<QUuid, Model::DeviceState> &states = statesTable();
     const BackendDataCache &cache = m_communicator->cache();
-    const QMap<QUuid, Model::Fault> &faults = cache.faults();
+    // Indexed once: a lookup in the map compares uids by their variant first, which costs
+    // more than the whole hash.
+    QHash<QUuid, const Model::Fault *> faults;
+    faults.reserve(cache.faults().size());
+    for (auto it = cache.faults().cbegin(); it != cache.faults().cend(); ++it)
+        faults.insert(it.key(), &it.value());
     const QHash<int, QString> &faultCodes = cache.faultCodes();
     const QDateTime now = m_clock.now();
 
@@ -332,22 +347,27 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
     std::vector<Item> rows;
     rows.reserve(descriptors.size());
     for (const Model::DeviceDescriptor &descriptor : descriptors) {
-        Item &row = rows.emplace_back();
-        row.descriptor = descriptor;
         const QUuid &uid = descriptor.uid;
+        Item &row = rows.emplace_back(Item{descriptor});
         if (const auto mode = modes.constFind(uid); mode != modes.cend())
             row.mode = mode->mode;
         if (const auto state = states.constFind(uid); state != states.cend())
             row.deviceState = *state;
-        Model::Fault fault(uid, QDateTime(), Model::Fault::FaultNone, 0);
-        if (const auto found = faults.constFind(uid); found != faults.cend())
-            fault = *found;
-        if (m_estimateFaultsLocally)
-            fault = estimatedFault(descriptor, row.deviceState, now);
-        const auto power = m_powerOnInfos.constFind(uid);
-        row.powerOnInfo = power != m_powerOnInfos.cend() ? *power : unknownPowerOn(uid);
+        if (m_estimateFaultsLocally) {
+            const Model::Fault fault = estimatedFault(descriptor, row.deviceState, now);
+            row.faultCode = fault.errorCode;
+            row.faultTime = fault.time;
+        } else if (const Model::Fault *fault = faults.value(uid)) {
+            row.faultCode = fault->errorCode;
+            row.faultDetail = fault->detailCode;
+            row.faultTime = fault->time;
+        }
+        if (const auto power = m_powerOnInfos.constFind(uid); power != m_powerOnInfos.cend())
+            row.powerOnInfo = *power;
+        else
+            row.powerOnInfo = unknownPowerOn(uid);
         const Model::DeviceTypeInfo &type = typeInfo(descriptor.url);
-        row.isRadioValid = radioExists(descriptor) || !type.hasRadio;
+        row.isRadioValid = !type.hasRadio || radioExists(descriptor);
         if (const auto old = previous.constFind(uid);
             old != previous.cend() && (*old)->descriptor == descriptor) {
             row.prettyString = (*old)->prettyString;
@@ -358,15 +378,12 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
         }
         row.radioString = radioTitle(descriptor, type);
         row.hasRadio = type.hasRadio;
-        row.faultCode = fault.errorCode;
-        row.faultDetail = fault.detailCode;
-        row.faultTime = fault.time;
-        row.faultCodeString = faultCodes.value(fault.errorCode);
+        row.faultCodeString = faultCodes.value(row.faultCode);
     }
     previous.clear();
 
     DiffTransform<std::vector, Item> diff(
-            m_items, rows, [](const Item &item) { return item.descriptor.uid; }, this);
+            m_items, std::move(rows), [](const Item &item) { return item.descriptor.uid; }, this);
     diff.rowsChanged = [this](const Range &range) {
         emit dataChanged(index(range.first, 0), index(range.first + range.count - 1, 0),
                          mergeRoles());
@@ -442,9 +459,8 @@ void DevicesListModelBase::onDeviceTypesUpdated(const std::vector<Model::DeviceT
     emit deviceTypesUpdated();
     if (!m_items.empty()) {
         emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, 0),
-                         {TypeInfoRole, PrettyStringRole, SortRole, CommonTypeRole,
-                          RadioStringRole, HasCustomRadioRole, CustomAddressStringRole,
-                          IsRadioValidRole});
+                         {TypeInfoRole, PrettyStringRole, SortRole, CommonTypeRole, RadioStringRole,
+                          HasCustomRadioRole, CustomAddressStringRole, IsRadioValidRole});
     }
 }
 
@@ -496,7 +512,8 @@ void DevicesListModelBase::onDevicePowerOnInfoUpdated(
         emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, 0), {PowerOnHoursRole});
 }
 
-void DevicesListModelBase::onBackendConnectionStatusChanged(AbstractBackendCommunicator::Status status)
+void DevicesListModelBase::onBackendConnectionStatusChanged(
+        AbstractBackendCommunicator::Status status)
 {
     if (status == AbstractBackendCommunicator::Disconnected
         || status == AbstractBackendCommunicator::Connecting)
@@ -511,7 +528,8 @@ void DevicesListModelBase::onServerVersionChanged()
     m_estimateFaultsLocally = old;
     if (old) {
         const QHash<QUuid, Model::DeviceState> &states = statesTable();
-        onDeviceStatesUpdated(states, std::vector<Model::DeviceState>(states.cbegin(), states.cend()));
+        onDeviceStatesUpdated(states,
+                              std::vector<Model::DeviceState>(states.cbegin(), states.cend()));
     } else {
         const QMap<QUuid, Model::Fault> &faults = m_communicator->cache().faults();
         onFaultsUpdated(faults, faults);
@@ -533,13 +551,17 @@ Model::DeviceDescriptor DevicesListModelBase::descriptorFromJs(const QJSValue &o
         if (existing)
             descriptor = existing->descriptor;
     }
-    const auto has = [&object](const QString &name) { return object.hasOwnProperty(name); };
-    const auto property = [&object](const QString &name) { return object.property(name); };
+    const auto has = [&object](const QString &name) {
+        return object.hasOwnProperty(name);
+    };
+    const auto property = [&object](const QString &name) {
+        return object.property(name);
+    };
     if (has(QStringLiteral("url")))
         descriptor.url = QUrl(property(QStringLiteral("url")).toString());
     if (has(QStringLiteral("address")))
-        descriptor.address =
-                Model::TypedValue::fromPlainVariant(property(QStringLiteral("address")).toVariant());
+        descriptor.address = Model::TypedValue::fromPlainVariant(
+                property(QStringLiteral("address")).toVariant());
     if (has(QStringLiteral("data"))) {
         const QVariantMap data = property(QStringLiteral("data")).toVariant().toMap();
         for (auto it = data.cbegin(); it != data.cend(); ++it)

@@ -160,11 +160,12 @@ protected:
     // What differs between end devices and gateways: the communicator operations, the
     // mode and state tables and the gateway of a device.
     virtual void requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
-                                   const QJSValue &callback) = 0;
+                                   const QJSValue &callback)
+            = 0;
     virtual void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors) = 0;
     virtual void requestRemoveDevices(const std::vector<Model::DeviceDescriptor> &descriptors) = 0;
-    virtual void
-    requestDeviceFunctionCalls(const std::vector<Model::DeviceFunctionCall> &calls) const = 0;
+    virtual void requestDeviceFunctionCalls(
+            const std::vector<Model::DeviceFunctionCall> &calls) const = 0;
     virtual const QHash<QUuid, Model::DeviceMode> &modesTable() const = 0;
     virtual const QHash<QUuid, Model::DeviceState> &statesTable() const = 0;
     virtual bool radioExists(const Model::DeviceDescriptor &descriptor) const = 0;
@@ -177,8 +178,7 @@ protected:
     QString renderTitle(const Model::DeviceDescriptor &descriptor,
                         const Model::DeviceTypeInfo &typeInfo);
     // Stores a fault in a row and notifies the roles that changed, if any.
-    void updateItemFault(int row, int code, int detail, const QDateTime &time,
-                         const QString &text);
+    void updateItemFault(int row, int code, int detail, const QDateTime &time, const QString &text);
     void notifyRow(int row, const QList<int> &roles);
 
     AbstractBackendCommunicator *m_communicator;

@@ -13,8 +13,8 @@ HostDevicesListModel::HostDevicesListModel(AbstractBackendCommunicator *communic
             &HostDevicesListModel::onDeviceTypesUpdated);
 }
 
-void HostDevicesListModel::requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
-                                             const QJSValue &callback)
+void HostDevicesListModel::requestAddDevices(
+        const std::vector<Model::DeviceDescriptor> &descriptors, const QJSValue &callback)
 {
     m_communicator->addRouterDevices(descriptors, immediateUidCallback(callback));
 }

@@ -17,7 +17,8 @@ protected:
                            const QJSValue &callback) override;
     void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors) override;
     void requestRemoveDevices(const std::vector<Model::DeviceDescriptor> &descriptors) override;
-    void requestDeviceFunctionCalls(const std::vector<Model::DeviceFunctionCall> &calls) const override;
+    void requestDeviceFunctionCalls(
+            const std::vector<Model::DeviceFunctionCall> &calls) const override;
     const QHash<QUuid, Model::DeviceMode> &modesTable() const override { return m_noModes; }
     const QHash<QUuid, Model::DeviceState> &statesTable() const override;
     bool radioExists(const Model::DeviceDescriptor &) const override { return true; }

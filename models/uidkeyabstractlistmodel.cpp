@@ -69,12 +69,12 @@ void UidKeyAbstractListModel::callJsWithUids(const std::vector<QUuid> &uids, QJS
     callback.call({array});
 }
 
-AbstractBackendCommunicator::UidListCallback
-UidKeyAbstractListModel::deferUidCallback(QJSValue callback)
+AbstractBackendCommunicator::UidListCallback UidKeyAbstractListModel::deferUidCallback(
+        QJSValue callback)
 {
     // A reply may outlive the model: its callback is then dropped.
-    return [model = QPointer<UidKeyAbstractListModel>(this), callback](
-                   const std::vector<QUuid> &uids) {
+    return [model = QPointer<UidKeyAbstractListModel>(this),
+            callback](const std::vector<QUuid> &uids) {
         // The communicator reports a refused add with no uids; the screens take the
         // first uid as the new item's, so there is nothing to hand on.
         if (!model || uids.empty())
@@ -84,8 +84,8 @@ UidKeyAbstractListModel::deferUidCallback(QJSValue callback)
     };
 }
 
-AbstractBackendCommunicator::UidListCallback
-UidKeyAbstractListModel::immediateUidCallback(QJSValue callback)
+AbstractBackendCommunicator::UidListCallback UidKeyAbstractListModel::immediateUidCallback(
+        QJSValue callback)
 {
     return [callback](const std::vector<QUuid> &uids) {
         if (!uids.empty())

@@ -8,15 +8,16 @@
 #include "communicator/abstractbackendcommunicator.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QJSValue>
 #include <QMutex>
+#include <QSet>
 #include <QUuid>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class UidKeyAbstractListModel : public QAbstractListModel
@@ -100,15 +101,28 @@ public:
         , getUid(std::move(getUid))
         , model(model)
     {
-        rowsChanged = [this](const Range &range) { defaultRowsChanged(range); };
+        rowsChanged = [this](const Range &range) {
+            defaultRowsChanged(range);
+        };
         beginInsert = [this](const Range &range) {
             this->model->beginInsertRows({}, range.first, range.first + range.count - 1);
         };
-        endInsert = [this](const Range &) { this->model->endInsertRows(); };
+        endInsert = [this](const Range &) {
+            this->model->endInsertRows();
+        };
         beginRemove = [this](const Range &range) {
             this->model->beginRemoveRows({}, range.first, range.first + range.count - 1);
         };
-        endRemove = [this](const Range &) { this->model->endRemoveRows(); };
+        endRemove = [this](const Range &) {
+            this->model->endRemoveRows();
+        };
+    }
+    // The same for a new list the model discards after the merge: its items are moved
+    // into the rows instead of copied.
+    DiffTransform(Items &items, Items &&newItems, GetUid getUid, UidKeyAbstractListModel *model)
+        : DiffTransform(items, std::as_const(newItems), std::move(getUid), model)
+    {
+        m_consumable = &newItems;
     }
     DiffTransform(const DiffTransform &) = delete;
     DiffTransform &operator=(const DiffTransform &) = delete;
@@ -116,14 +130,18 @@ public:
     void indexItems()
     {
         oldUids.clear();
-        oldUids.reserve(items.size());
+        oldUids.reserve(qsizetype(items.size()));
         for (const Item &item : items)
             oldUids.insert(getUid(item));
+        hasRepeatedRows = oldUids.size() < qsizetype(items.size());
         newItemsByUid.clear();
-        newItemsByUid.reserve(newItems.size());
-        // emplace keeps the first occurrence of a repeated uid.
-        for (const Item &item : newItems)
-            newItemsByUid.emplace(getUid(item), &item);
+        newItemsByUid.reserve(qsizetype(newItems.size()));
+        for (const Item &item : newItems) {
+            // The first occurrence of a repeated uid is kept.
+            const QUuid uid = getUid(item);
+            if (!newItemsByUid.contains(uid))
+                newItemsByUid.insert(uid, &item);
+        }
     }
 
     void apply()
@@ -151,30 +169,47 @@ public:
         if (runFirst >= 0)
             removeRun(runFirst, int(items.size()) - runFirst);
 
-        for (Item &item : items)
-            item = *newItemsByUid.at(getUid(item));
+        // Only rows take these items (their uids are never appended), so the first row of a
+        // uid may take its item whole; a later row of the same uid copies from that row.
+        QSet<QUuid> moved;
+        for (Item &item : items) {
+            const QUuid uid = getUid(item);
+            const auto source = newItemsByUid.find(uid);
+            if (m_consumable && !moved.contains(uid)) {
+                item = std::move(*const_cast<Item *>(*source));
+                *source = &item;
+                if (hasRepeatedRows)
+                    moved.insert(uid);
+            } else {
+                item = **source;
+            }
+        }
         if (!items.empty())
             rowsChanged(Range{0, int(items.size())});
 
-        const auto isNew = [this](const Item &item) { return !oldUids.contains(getUid(item)); };
+        const auto isNew = [this](const Item &item) {
+            return !oldUids.contains(getUid(item));
+        };
         const int added = int(std::count_if(newItems.begin(), newItems.end(), isNew));
         if (added == 0)
             return;
         const Range range{int(items.size()), added};
         beginInsert(range);
         items.reserve(items.size() + std::size_t(added));
-        std::copy_if(newItems.begin(), newItems.end(), std::back_inserter(items), isNew);
+        if (m_consumable) {
+            for (Item &item : *m_consumable) {
+                if (isNew(item))
+                    items.push_back(std::move(item));
+            }
+        } else {
+            std::copy_if(newItems.begin(), newItems.end(), std::back_inserter(items), isNew);
+        }
         endInsert(range);
     }
 
-    struct UidHash
-    {
-        std::size_t operator()(const QUuid &uid) const noexcept { return qHash(uid); }
-    };
-
-    std::unordered_set<QUuid, UidHash> oldUids;
+    QSet<QUuid> oldUids;
     // The first item of each uid in the new list; points into newItems.
-    std::unordered_map<QUuid, const Item *, UidHash> newItemsByUid;
+    QHash<QUuid, const Item *> newItemsByUid;
     Items &items;
     const Items &newItems;
     GetUid getUid;
@@ -188,6 +223,9 @@ public:
     Notify endRemove;
 
 private:
+    Items *m_consumable = nullptr;
+    bool hasRepeatedRows = false;
+
     void defaultRowsChanged(const Range &range)
     {
         // All roles of the model, in a fixed order; one list per item type.

@@ -62,7 +62,6 @@ std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer
     return result;
 }
 
-
 } // namespace
 
 class tst_DevicesListModel : public QObject
@@ -192,13 +191,16 @@ void tst_DevicesListModel::titleAndDefaults_data()
             << QVariantMap{{"name", "Hall"}} << QString() << 0 << "(Hall): 5"
             << "00:00005:(Hall): 5:";
     QTest::addRow("default template without a name")
-            << QVariantMap() << QString() << 0 << "X.qml: 5" << "00:00005:X.qml: 5:";
+            << QVariantMap() << QString() << 0 << "X.qml: 5"
+            << "00:00005:X.qml: 5:";
     QTest::addRow("type's template and order")
             << QVariantMap{{"name", "Hall & Co"}, {"room", 12}}
             << "{{data.name}}{{^data.name}}Lamp{{/data.name}} [{{data.room}}]: {{address}}" << 7
-            << "Hall & Co [12]: 5" << "07:00005:Hall & Co [12]: 5:";
+            << "Hall & Co [12]: 5"
+            << "07:00005:Hall & Co [12]: 5:";
     QTest::addRow("broken template renders empty")
-            << QVariantMap{{"name", "Hall"}} << "{{#data.name}}open" << 1 << "" << "01:00005::";
+            << QVariantMap{{"name", "Hall"}} << "{{#data.name}}open" << 1 << ""
+            << "01:00005::";
 }
 
 void tst_DevicesListModel::titleAndDefaults()
@@ -250,7 +252,8 @@ void tst_DevicesListModel::titleAndDefaults()
     QCOMPARE(role(model, 0, Roles::TypeInfoRole).toMap().value("entryString").toString(),
              entryString.isEmpty() ? Model::DeviceTypeInfo::defaultEntryString() : entryString);
     // The row as QML reads it.
-    QCOMPARE(m_devices->getByUid(descriptor.uid.toString()).value("prettyString").toString(), title);
+    QCOMPARE(m_devices->getByUid(descriptor.uid.toString()).value("prettyString").toString(),
+             title);
 }
 
 void tst_DevicesListModel::dataOutsideTheRows()
@@ -292,13 +295,16 @@ void tst_DevicesListModel::mergeNotifications()
 
 void tst_DevicesListModel::titlesFollowDescriptorsAndTypes()
 {
-    publishDevices({device(1, "X.qml", {{"name", "Hall"}}), device(2, "X.qml", {{"name", "Yard"}})});
+    publishDevices(
+            {device(1, "X.qml", {{"name", "Hall"}}), device(2, "X.qml", {{"name", "Yard"}})});
     // Republished with one name changed: that title alone is new.
-    publishDevices({device(1, "X.qml", {{"name", "Hall"}}), device(2, "X.qml", {{"name", "Gate"}})});
+    publishDevices(
+            {device(1, "X.qml", {{"name", "Hall"}}), device(2, "X.qml", {{"name", "Gate"}})});
     QCOMPARE(m_devices->devices().at(0).prettyString, QStringLiteral("(Hall): 1"));
     QCOMPARE(m_devices->devices().at(1).prettyString, QStringLiteral("(Gate): 2"));
     // The address is part of the title and of the sort key.
-    publishDevices({device(1, "X.qml", {{"name", "Hall"}}), device(2, "X.qml", {{"name", "Gate"}})});
+    publishDevices(
+            {device(1, "X.qml", {{"name", "Hall"}}), device(2, "X.qml", {{"name", "Gate"}})});
     Model::DeviceDescriptor moved = device(1, "X.qml", {{"name", "Hall"}});
     moved.address = Model::TypedValue::fromInteger(42);
     publishDevices({moved});
@@ -366,7 +372,8 @@ void tst_DevicesListModel::radioOfEndDevices()
     QCOMPARE(log.lines, (QStringList{"change 0 1 [270]", "change 0 1 [271]"}));
     QCOMPARE(rows.at(0).isRadioValid, true);
     QCOMPARE(rows.at(0).radioString, QStringLiteral("(North): 100"));
-    QCOMPARE(role(*m_devices, 0, Roles::RadioStringRole).toString(), QStringLiteral("(North): 100"));
+    QCOMPARE(role(*m_devices, 0, Roles::RadioStringRole).toString(),
+             QStringLiteral("(North): 100"));
     // The same gateway list again changes nothing.
     log.lines.clear();
     publishGateways({device(100, "Gate.qml", {{"name", "North"}})});
@@ -417,7 +424,8 @@ void tst_DevicesListModel::stateAndModeUpdates()
     QSignalSpy modes(m_devices.get(), &DevicesListModelBase::deviceModesUpdated);
 
     // The later of two states of one uid is stored; the notice comes for every row named.
-    publishStates({{numberedUid(3), {{"level", 1}}}, {numberedUid(1), {{"level", 5}}},
+    publishStates({{numberedUid(3), {{"level", 1}}},
+                   {numberedUid(1), {{"level", 5}}},
                    {numberedUid(3), {{"level", 2}}}});
     QCOMPARE(log.lines, (QStringList{"change 0 1 [262]", "change 2 1 [262]"}));
     QCOMPARE(role(*m_devices, 2, Roles::StateRole).toMap(), (QVariantMap{{"level", 2}}));
@@ -429,10 +437,11 @@ void tst_DevicesListModel::stateAndModeUpdates()
 
     // Modes: only rows whose mode changed.
     log.lines.clear();
-    m_comm->publish("device_modes",
-                    entities(std::vector<Model::DeviceMode>{{numberedUid(2), Model::DeviceMode::Manual},
-                                                            {numberedUid(3), Model::DeviceMode::Auto}},
-                             JsonAPI::DeviceMode::toVariant));
+    m_comm->publish(
+            "device_modes",
+            entities(std::vector<Model::DeviceMode>{{numberedUid(2), Model::DeviceMode::Manual},
+                                                    {numberedUid(3), Model::DeviceMode::Auto}},
+                     JsonAPI::DeviceMode::toVariant));
     QCOMPARE(log.lines, QStringList{"change 1 1 [264]"});
     QCOMPARE(role(*m_devices, 1, Roles::ModeRole).toString(), QStringLiteral("manual"));
     QCOMPARE(modes.size(), 1);
@@ -449,8 +458,8 @@ void tst_DevicesListModel::faultUpdates()
     ModelNotifications log(m_devices.get());
     QSignalSpy faults(m_devices.get(), &DevicesListModelBase::deviceFaultsUpdated);
     const QDateTime when(QDate(2024, 3, 1), QTime(9, 0));
-    publishFaults({{numberedUid(2), {Model::Fault(numberedUid(2), when,
-                                                  Model::Fault::FaultPowerLoss, 4)}}});
+    publishFaults({{numberedUid(2),
+                    {Model::Fault(numberedUid(2), when, Model::Fault::FaultPowerLoss, 4)}}});
     // Code, its text, detail and time, in one notice for that row.
     QCOMPARE(log.lines, QStringList{"change 1 1 [276,279,277,278]"});
     QCOMPARE(faults.size(), 1);
@@ -460,8 +469,8 @@ void tst_DevicesListModel::faultUpdates()
     QVERIFY(!role(*m_devices, 1, Roles::FaultCodeStringRole).toString().isEmpty());
     // The same fault again: no notice, the signal still.
     log.lines.clear();
-    publishFaults({{numberedUid(2), {Model::Fault(numberedUid(2), when,
-                                                  Model::Fault::FaultPowerLoss, 4)}}});
+    publishFaults({{numberedUid(2),
+                    {Model::Fault(numberedUid(2), when, Model::Fault::FaultPowerLoss, 4)}}});
     QVERIFY(log.lines.isEmpty());
     QCOMPARE(faults.size(), 2);
     // New texts: only the row whose text changed.
@@ -484,9 +493,8 @@ void tst_DevicesListModel::powerOnHours()
     Model::DevicePowerOnInfo info(numberedUid(1));
     info.powerOnHours = 2.9;
     ModelNotifications log(m_devices.get());
-    m_comm->publish("power_on_statistics",
-                    entities(std::vector<Model::DevicePowerOnInfo>{info},
-                             JsonAPI::DevicePowerOnInfo::toVariant));
+    m_comm->publish("power_on_statistics", entities(std::vector<Model::DevicePowerOnInfo>{info},
+                                                    JsonAPI::DevicePowerOnInfo::toVariant));
     QCOMPARE(log.lines, QStringList{"change 0 2 [272]"});
     QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toInt(), 2);
     QCOMPARE(role(*m_devices, 1, Roles::PowerOnHoursRole).toInt(), -1);
@@ -507,14 +515,14 @@ void tst_DevicesListModel::faultEstimate_data()
     QTest::addColumn<QTime>("since");
 
     // Evaluated at 12:00:30: the slot starts at 12:00:00 and goes back one interval per error.
-    QTest::addRow("6 errors: a fault") << "X.qml" << oldServer << QVariant(6) << 60000 << 1
-                                       << QTime(11, 54);
-    QTest::addRow("5 errors: none yet") << "X.qml" << oldServer << QVariant(5) << 60000 << 0
-                                        << QTime(11, 55);
+    QTest::addRow("6 errors: a fault")
+            << "X.qml" << oldServer << QVariant(6) << 60000 << 1 << QTime(11, 54);
+    QTest::addRow("5 errors: none yet")
+            << "X.qml" << oldServer << QVariant(5) << 60000 << 0 << QTime(11, 55);
     QTest::addRow("no errors") << "X.qml" << oldServer << QVariant() << 60000 << 0
                                << QTime(12, 0, 30);
-    QTest::addRow("no polling interval") << "X.qml" << oldServer << QVariant(9) << 0 << 0
-                                         << QTime(12, 0, 30);
+    QTest::addRow("no polling interval")
+            << "X.qml" << oldServer << QVariant(9) << 0 << 0 << QTime(12, 0, 30);
     QTest::addRow("beacon on a server below 4.5.0")
             << "Beacon.qml" << QVersionNumber(4, 4, 0) << QVariant(9) << 60000 << 0
             << QTime(12, 0, 30);
@@ -559,14 +567,15 @@ void tst_DevicesListModel::estimateFollowsTheServerVersion()
     publishDevices({device(1, "X.qml", {{"pollingInterval", 60000}}),
                     device(2, "X.qml", {{"pollingInterval", 60000}})});
     QCOMPARE(role(*m_devices, 0, Roles::FaultCodeRole).toInt(), 0);
-    publishFaults({{numberedUid(1), {Model::Fault(numberedUid(1), m_clock->now(),
-                                                  Model::Fault::FaultDevice, 0)}}});
+    publishFaults({{numberedUid(1),
+                    {Model::Fault(numberedUid(1), m_clock->now(), Model::Fault::FaultDevice, 0)}}});
     QCOMPARE(role(*m_devices, 0, Roles::FaultCodeRole).toInt(), 3);
 
     // An older server: every row's state is applied again and its fault estimated.
     QSignalSpy states(m_devices.get(), &DevicesListModelBase::deviceStatesUpdated);
-    m_comm->publish("fault_codes", {JsonAPI::Entity::fromVariant(JsonAPI::Fault::codesToVariant(
-                                           {{1, QStringLiteral("Связь")}}))},
+    m_comm->publish("fault_codes",
+                    {JsonAPI::Entity::fromVariant(
+                            JsonAPI::Fault::codesToVariant({{1, QStringLiteral("Связь")}}))},
                     oldServer);
     QCOMPARE(states.size(), 1);
     QCOMPARE(role(*m_devices, 0, Roles::FaultCodeRole).toInt(), 1);
@@ -671,11 +680,11 @@ void tst_DevicesListModel::changeDevice_data()
             << moved;
     Model::DeviceDescriptor unknown(QUrl("Relay.qml"), numberedUid(9), QUuid(), 0,
                                     Model::TypedValue::fromInteger(0), {{"name", "New"}}, QUuid());
-    QTest::addRow("uid no row has") << "({uid: '" + numberedUid(9).toString()
-                                               + "', url: 'Relay.qml', data: {name: 'New'}})"
-                                    << unknown;
-    Model::DeviceDescriptor nothing(QUrl(), QUuid(), QUuid(), 0,
-                                    Model::TypedValue::fromInteger(0), {}, QUuid());
+    QTest::addRow("uid no row has")
+            << "({uid: '" + numberedUid(9).toString() + "', url: 'Relay.qml', data: {name: 'New'}})"
+            << unknown;
+    Model::DeviceDescriptor nothing(QUrl(), QUuid(), QUuid(), 0, Model::TypedValue::fromInteger(0),
+                                    {}, QUuid());
     QTest::addRow("not a uid") << "({uid: 'Hall'})" << nothing;
 }
 
@@ -705,11 +714,11 @@ void tst_DevicesListModel::gatewayEditsUseRouterResources()
     // mask back, which the server reads as unchanged.
     const QString mask = JsonAPI::DeviceDescriptor::passwordMask();
     publishGateways({device(1, "Gate.qml", {{"name", "North"}, {"password", mask}})});
-    m_gateways->changeDevice(js("({uid: '" + numberedUid(1).toString() + "', data: {name: 'South'}})"));
+    m_gateways->changeDevice(
+            js("({uid: '" + numberedUid(1).toString() + "', data: {name: 'South'}})"));
     const std::vector<Model::DeviceDescriptor> changed = sent(m_comm->take("router_devices"));
     QCOMPARE(changed.size(), 1u);
-    QCOMPARE(changed.front().persistentData,
-             (QVariantMap{{"name", "South"}, {"password", mask}}));
+    QCOMPARE(changed.front().persistentData, (QVariantMap{{"name", "South"}, {"password", mask}}));
     m_gateways->removeDevices({numberedUid(1).toString()});
     const FakeCommunicator::Request removal = m_comm->take("router_devices");
     QCOMPARE(removal.document.method, JsonAPI::Request::Delete);
@@ -737,8 +746,8 @@ void tst_DevicesListModel::removeAndCall()
     QVERIFY(sent(m_comm->take("devices")).empty());
     QVERIFY(m_comm->requests.isEmpty());
 
-    m_devices->callDeviceFunction({numberedUid(1).toString(), numberedUid(2).toString()},
-                                  "blink", {{"times", 2}});
+    m_devices->callDeviceFunction({numberedUid(1).toString(), numberedUid(2).toString()}, "blink",
+                                  {{"times", 2}});
     const FakeCommunicator::Request call = m_comm->take("device_function_call");
     QCOMPARE(call.document.method, JsonAPI::Request::Post);
     QCOMPARE(call.document.data.size(), 2u);
@@ -763,9 +772,9 @@ void tst_DevicesListModel::zoneLookups()
     // Not a uid: matches no row, not the rows without a zone.
     QCOMPARE(m_devices->zonesToDevices({"nonsense"}), QStringList());
 
-    QStringList zones = m_devices->devicesToZones(
-            {numberedUid(3).toString(), numberedUid(2).toString(), numberedUid(1).toString(),
-             numberedUid(4).toString()});
+    QStringList zones
+            = m_devices->devicesToZones({numberedUid(3).toString(), numberedUid(2).toString(),
+                                         numberedUid(1).toString(), numberedUid(4).toString()});
     zones.sort();
     QStringList expected{north.toString(), south.toString()};
     expected.sort();

@@ -74,6 +74,8 @@ public:
     }
 
     std::vector<NameItem> rows;
+    // Merges a list it discards afterwards: its items are moved into the rows.
+    bool moveNewItems = false;
 
 private:
     void onZonesReceived(const std::vector<Model::Zone> &zones)
@@ -81,15 +83,20 @@ private:
         std::vector<NameItem> items;
         for (const Model::Zone &zone : zones)
             items.push_back({zone.uid, zone.name});
-        DiffTransform<std::vector, NameItem> diff(
-                rows, items, [](const NameItem &item) { return item.uid; }, this);
-        diff.apply();
+        const auto uid = [](const NameItem &item) {
+            return item.uid;
+        };
+        if (moveNewItems) {
+            DiffTransform<std::vector, NameItem>(rows, std::move(items), uid, this).apply();
+        } else {
+            DiffTransform<std::vector, NameItem> diff(rows, items, uid, this);
+            diff.apply();
+        }
         postDeferredCallbacks();
     }
 
     AbstractBackendCommunicator *m_communicator;
 };
-
 
 // Zones named after their letter and their place in the list: "B0 D1 F2".
 std::vector<JsonAPI::Entity> zoneList(const QString &letters)
@@ -185,35 +192,47 @@ void tst_UidKeyAbstractListModel::merge_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QStringList>("notifications");
     QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("moved");
 
     // The default change notice names every role of the model.
     const QString all = QStringLiteral("[257,258]");
-    QTest::addRow("first list into no rows") << "" << "ABC" << QStringList{"insert 0 3"}
-                                             << "A0 B1 C2";
-    QTest::addRow("empty list") << "ABC" << "" << QStringList{"remove 0 3"} << "";
-    QTest::addRow("both empty") << "" << "" << QStringList() << "";
-    QTest::addRow("same list") << "ABC" << "ABC" << QStringList{"change 0 3 " + all}
-                               << "A0 B1 C2";
-    QTest::addRow("vanished runs front to back")
-            << "ABCDE" << "BDF"
-            << QStringList{"remove 0 1", "remove 1 1", "remove 2 1", "change 0 2 " + all,
-                           "insert 2 1"}
-            << "B0 D1 F2";
-    QTest::addRow("one run in the middle") << "ABCDE" << "AE"
-                                           << QStringList{"remove 1 3", "change 0 2 " + all}
-                                           << "A0 E1";
-    QTest::addRow("rows never move") << "ABC" << "CBA" << QStringList{"change 0 3 " + all}
-                                     << "A2 B1 C0";
-    QTest::addRow("new uid twice: both appended")
-            << "A" << "ABB" << QStringList{"change 0 1 " + all, "insert 1 2"} << "A0 B1 B2";
-    QTest::addRow("known uid twice: the first wins")
-            << "AB" << "BAB" << QStringList{"change 0 2 " + all} << "A1 B0";
-    QTest::addRow("two rows of a kept uid") << "AAB" << "A"
-                                            << QStringList{"remove 2 1", "change 0 2 " + all}
-                                            << "A0 A0";
-    QTest::addRow("two rows of a vanished uid") << "AAB" << "B"
-                                                << QStringList{"remove 0 2", "change 0 1 " + all}
-                                                << "B0";
+    for (const bool moved : {false, true}) {
+        const char *mode = moved ? "moved" : "copied";
+        QTest::addRow("%s: first list into no rows", mode)
+                << ""
+                << "ABC" << QStringList{"insert 0 3"} << "A0 B1 C2" << moved;
+        QTest::addRow("%s: empty list", mode) << "ABC"
+                                              << "" << QStringList{"remove 0 3"} << "" << moved;
+        QTest::addRow("%s: both empty", mode) << ""
+                                              << "" << QStringList() << "" << moved;
+        QTest::addRow("%s: same list", mode)
+                << "ABC"
+                << "ABC" << QStringList{"change 0 3 " + all} << "A0 B1 C2" << moved;
+        QTest::addRow("%s: vanished runs front to back", mode)
+                << "ABCDE"
+                << "BDF"
+                << QStringList{"remove 0 1", "remove 1 1", "remove 2 1", "change 0 2 " + all,
+                               "insert 2 1"}
+                << "B0 D1 F2" << moved;
+        QTest::addRow("%s: one run in the middle", mode)
+                << "ABCDE"
+                << "AE" << QStringList{"remove 1 3", "change 0 2 " + all} << "A0 E1" << moved;
+        QTest::addRow("%s: rows never move", mode)
+                << "ABC"
+                << "CBA" << QStringList{"change 0 3 " + all} << "A2 B1 C0" << moved;
+        QTest::addRow("%s: new uid twice: both appended", mode)
+                << "A"
+                << "ABB" << QStringList{"change 0 1 " + all, "insert 1 2"} << "A0 B1 B2" << moved;
+        QTest::addRow("%s: known uid twice: the first wins", mode)
+                << "AB"
+                << "BAB" << QStringList{"change 0 2 " + all} << "A1 B0" << moved;
+        QTest::addRow("%s: two rows of a kept uid", mode)
+                << "AAB"
+                << "A" << QStringList{"remove 2 1", "change 0 2 " + all} << "A0 A0" << moved;
+        QTest::addRow("%s: two rows of a vanished uid", mode)
+                << "AAB"
+                << "B" << QStringList{"remove 0 2", "change 0 1 " + all} << "B0" << moved;
+    }
 }
 
 void tst_UidKeyAbstractListModel::merge()
@@ -222,7 +241,9 @@ void tst_UidKeyAbstractListModel::merge()
     QFETCH(QString, after);
     QFETCH(QStringList, notifications);
     QFETCH(QString, rows);
+    QFETCH(bool, moved);
 
+    m_model->moveNewItems = moved;
     QAbstractItemModelTester tester(m_model.get(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_comm->publish("zones", zoneList(before));
@@ -242,11 +263,12 @@ void tst_UidKeyAbstractListModel::lookups_data()
     const QString b = letterUid(u'B').toString();
     QTest::addRow("empty model") << "" << b << -1;
     QTest::addRow("braced lower case") << "ABC" << b << 1;
-    QTest::addRow("without braces") << "ABC" << letterUid(u'B').toString(QUuid::WithoutBraces)
-                                    << -1;
+    QTest::addRow("without braces")
+            << "ABC" << letterUid(u'B').toString(QUuid::WithoutBraces) << -1;
     QTest::addRow("upper case") << "ABC" << b.toUpper() << -1;
     QTest::addRow("no such row") << "AC" << b << -1;
-    QTest::addRow("not a uid") << "ABC" << "B" << -1;
+    QTest::addRow("not a uid") << "ABC"
+                               << "B" << -1;
     QTest::addRow("two rows: the lower") << "ABB" << b << 1;
 }
 
@@ -283,9 +305,9 @@ void tst_UidKeyAbstractListModel::callbackWaitsForTheNextMerge()
     m_engine->globalObject().setProperty(QStringLiteral("model"),
                                          m_engine->newQObject(m_model.get()));
     QQmlEngine::setObjectOwnership(m_model.get(), QQmlEngine::CppOwnership);
-    const QJSValue select = m_engine->evaluate(QStringLiteral(
-            "(function(uids) { calls.push(JSON.stringify(uids) + ' at '"
-            " + model.getIndexByUid(uids[0])); })"));
+    const QJSValue select = m_engine->evaluate(
+            QStringLiteral("(function(uids) { calls.push(JSON.stringify(uids) + ' at '"
+                           " + model.getIndexByUid(uids[0])); })"));
     m_model->addZone(QStringLiteral("Hall"), select);
     const QUuid hall = letterUid(u'H');
     const QUuid other = letterUid(u'I');
@@ -296,8 +318,8 @@ void tst_UidKeyAbstractListModel::callbackWaitsForTheNextMerge()
     m_comm->publish("zones", zoneList("AH"));
     // Not from inside the merge: on a later pass of the event loop.
     QVERIFY(calls().isEmpty());
-    QTRY_COMPARE(calls(), QStringList{"[\"" + hall.toString() + "\",\"" + other.toString()
-                                      + "\"] at 1"});
+    QTRY_COMPARE(calls(),
+                 QStringList{"[\"" + hall.toString() + "\",\"" + other.toString() + "\"] at 1"});
 }
 
 void tst_UidKeyAbstractListModel::callbackQueuedAfterTheDrainWaitsAgain()
@@ -358,9 +380,9 @@ void tst_UidKeyAbstractListModel::callbackThatAddsAgain()
     m_engine->globalObject().setProperty(QStringLiteral("model"),
                                          m_engine->newQObject(m_model.get()));
     QQmlEngine::setObjectOwnership(m_model.get(), QQmlEngine::CppOwnership);
-    const QJSValue again = m_engine->evaluate(QStringLiteral(
-            "(function(uids) { calls.push('outer'); "
-            "model.addZone('inner', function(inner) { calls.push('inner'); }); })"));
+    const QJSValue again = m_engine->evaluate(
+            QStringLiteral("(function(uids) { calls.push('outer'); "
+                           "model.addZone('inner', function(inner) { calls.push('inner'); }); })"));
     m_model->addZone(QStringLiteral("outer"), again);
     m_comm->replyUids(m_comm->take("zones"), {letterUid(u'O')});
     m_comm->publish("zones", zoneList("O"));

@@ -92,13 +92,12 @@ void tst_LiveDevicesListModel::addedDevicesAppearWithTitles()
 
     // Two lamps on the demonstration gateway.
     engine.evaluate(QStringLiteral("var added = [];"));
-    const QJSValue callback =
-            engine.evaluate(QStringLiteral("(function(uids) { added = uids; })"));
-    const QString lamps = QStringLiteral(
-            "[{url: 'Lamp.qml', address: 41, zoneUid: '%1', radioUid: '%2',"
-            "  data: {repeatInterval: 7}},"
-            " {url: 'Lamp.qml', address: 42, zoneUid: '%1', radioUid: '%2'}]")
-                                  .arg(zone, gateway.descriptor.uid.toString());
+    const QJSValue callback = engine.evaluate(QStringLiteral("(function(uids) { added = uids; })"));
+    const QString lamps
+            = QStringLiteral("[{url: 'Lamp.qml', address: 41, zoneUid: '%1', radioUid: '%2',"
+                             "  data: {repeatInterval: 7}},"
+                             " {url: 'Lamp.qml', address: 42, zoneUid: '%1', radioUid: '%2'}]")
+                      .arg(zone, gateway.descriptor.uid.toString());
     devices.addDevice(engine.evaluate(lamps), callback);
     QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("added.length")).toInt(), 2,
                               LiveServer::WaitMs);
