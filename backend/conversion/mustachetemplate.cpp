@@ -77,27 +77,64 @@ public:
 
 } // namespace
 
-QString renderMustache(const QString &templateText, const QVariantMap &context, QString *error)
+struct MustacheTemplate::Compiled
 {
-    kainjow::mustache::mustache renderer(utf8(templateText));
-    // Entry names are shown as plain text, where an escaped "&amp;" would be shown as is.
-    renderer.set_custom_escape([](const std::string &text) { return text; });
-    std::string rendered;
-    if (renderer.is_valid()) {
-        const Data data = toData(context).value_or(Data(Data::type::object));
-        ContextWithoutPartials renderContext(&data);
-        rendered = renderer.render(renderContext);
+    explicit Compiled(const std::string &text)
+        : renderer(text)
+    {
+        // Entry names are shown as plain text, where an escaped "&amp;" would be shown as is.
+        renderer.set_custom_escape([](const std::string &value) { return value; });
     }
-    if (!renderer.is_valid()) {
-        const QString message = QString::fromStdString(renderer.error_message());
-        qWarning() << "Template" << templateText << "does not render:" << message;
+    kainjow::mustache::mustache renderer;
+};
+
+MustacheTemplate::MustacheTemplate(const QString &templateText)
+    : m_text(templateText)
+    , m_compiled(std::make_unique<Compiled>(utf8(templateText)))
+{
+    if (!isValid())
+        qWarning() << "Template" << templateText << "does not render:" << errorMessage();
+}
+
+MustacheTemplate::~MustacheTemplate() = default;
+MustacheTemplate::MustacheTemplate(MustacheTemplate &&other) noexcept = default;
+MustacheTemplate &MustacheTemplate::operator=(MustacheTemplate &&other) noexcept = default;
+
+bool MustacheTemplate::isValid() const
+{
+    return m_compiled && m_compiled->renderer.is_valid();
+}
+
+QString MustacheTemplate::errorMessage() const
+{
+    return m_compiled ? QString::fromStdString(m_compiled->renderer.error_message()) : QString();
+}
+
+QString MustacheTemplate::render(const QVariantMap &context, QString *error)
+{
+    if (!isValid()) {
         if (error)
-            *error = message;
+            *error = errorMessage();
+        return {};
+    }
+    const Data data = toData(context).value_or(Data(Data::type::object));
+    ContextWithoutPartials renderContext(&data);
+    const std::string rendered = m_compiled->renderer.render(renderContext);
+    if (!isValid()) {
+        // A failure while rendering leaves the parsed template unusable: say so once.
+        qWarning() << "Template" << m_text << "does not render:" << errorMessage();
+        if (error)
+            *error = errorMessage();
         return {};
     }
     if (error)
         error->clear();
     return QString::fromStdString(rendered);
+}
+
+QString renderMustache(const QString &templateText, const QVariantMap &context, QString *error)
+{
+    return MustacheTemplate(templateText).render(context, error);
 }
 
 } // namespace Model

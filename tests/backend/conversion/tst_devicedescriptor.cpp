@@ -5,6 +5,8 @@
 
 #include "tarviktest.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 using Model::DeviceDescriptor;
 using Model::RadioType;
@@ -30,6 +32,7 @@ private slots:
     void renderEntry_data();
     void renderEntry();
     void renderRejectsBrokenTemplate();
+    void compiledTemplateRendersMany();
     void makeRadioUid_data();
     void makeRadioUid();
     void parseRadioUid_data();
@@ -132,6 +135,31 @@ void tst_DeviceDescriptor::renderRejectsBrokenTemplate()
     QCOMPARE(Model::renderMustache(u"{{#data.name}}open"_s, {{u"data"_s, QVariantMap()}}, &error),
              QString());
     QVERIFY(!error.isEmpty());
+}
+
+void tst_DeviceDescriptor::compiledTemplateRendersMany()
+{
+    // Parsed once; each render sees only its own context, sections included.
+    Model::MustacheTemplate entry(Model::DeviceTypeInfo::defaultEntryString());
+    QVERIFY(entry.isValid());
+    const auto render = [&entry](const QVariantMap &data, qint64 address) {
+        return entry.render(DeviceDescriptor::toVariant(lampAt(TypedValue::fromInteger(address),
+                                                               data))
+                                    .toMap());
+    };
+    QCOMPARE(render({{u"name"_s, u"Hall"_s}}, 5), u"(Hall): 5"_s);
+    QCOMPARE(render({}, 6), u"Lamp.qml: 6"_s);
+    QCOMPARE(render({{u"name"_s, u"Yard"_s}}, 7), u"(Yard): 7"_s);
+
+    // A broken one warns once, when parsed, and renders empty with its message.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"does not render"_s));
+    Model::MustacheTemplate broken(u"{{#data.name}}open"_s);
+    QVERIFY(!broken.isValid());
+    QString error;
+    QCOMPARE(broken.render({}, &error), QString());
+    QCOMPARE(error, broken.errorMessage());
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(broken.render({}), QString());
 }
 
 void tst_DeviceDescriptor::makeRadioUid_data()

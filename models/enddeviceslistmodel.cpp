@@ -1,0 +1,97 @@
+#include "models/enddeviceslistmodel.h"
+
+#include "models/hostdeviceslistmodel.h"
+
+EndDevicesListModel::EndDevicesListModel(AbstractBackendCommunicator *communicator,
+                                         HostDevicesListModel *hostDevices, QObject *parent,
+                                         const Clock &clock)
+    : DevicesListModelBase(communicator, parent, clock)
+    , m_hostDevices(hostDevices)
+{
+    BackendDataCache *cache = &communicator->cache();
+    connect(communicator, &AbstractBackendCommunicator::devicesReceived, this,
+            &EndDevicesListModel::onDevicesUpdated);
+    connect(cache, &BackendDataCache::devicesStatesChanged, this,
+            &EndDevicesListModel::onDeviceStatesUpdated);
+    connect(cache, &BackendDataCache::devicesModesChanged, this,
+            &EndDevicesListModel::onDeviceModesUpdated);
+    connect(communicator, &AbstractBackendCommunicator::devicesTypesReceived, this,
+            &EndDevicesListModel::onDeviceTypesUpdated);
+    connect(communicator, &AbstractBackendCommunicator::powerOnStatisticsReceived, this,
+            &EndDevicesListModel::onDevicePowerOnInfoUpdated);
+    connect(hostDevices, &DevicesListModelBase::devicesUpdated, this,
+            &EndDevicesListModel::updateRadioInfo);
+}
+
+void EndDevicesListModel::requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
+                                            const QJSValue &callback)
+{
+    m_communicator->addDevices(descriptors, immediateUidCallback(callback));
+}
+
+void EndDevicesListModel::requestChangeDevices(
+        const std::vector<Model::DeviceDescriptor> &descriptors)
+{
+    m_communicator->changeDevices(descriptors);
+}
+
+void EndDevicesListModel::requestRemoveDevices(
+        const std::vector<Model::DeviceDescriptor> &descriptors)
+{
+    m_communicator->removeDevices(descriptors);
+}
+
+void EndDevicesListModel::requestDeviceFunctionCalls(
+        const std::vector<Model::DeviceFunctionCall> &calls) const
+{
+    m_communicator->callDeviceFunction(calls);
+}
+
+const QHash<QUuid, Model::DeviceMode> &EndDevicesListModel::modesTable() const
+{
+    return m_communicator->cache().deviceModes();
+}
+
+const QHash<QUuid, Model::DeviceState> &EndDevicesListModel::statesTable() const
+{
+    return m_communicator->cache().deviceStates();
+}
+
+const DevicesListModelBase::Item *EndDevicesListModel::findGateway(const QUuid &uid) const
+{
+    const std::vector<Item> &gateways = m_hostDevices->devices();
+    const auto found = std::find_if(gateways.cbegin(), gateways.cend(), [&uid](const Item &item) {
+        return item.descriptor.uid == uid;
+    });
+    return found == gateways.cend() ? nullptr : &*found;
+}
+
+bool EndDevicesListModel::radioExists(const Model::DeviceDescriptor &descriptor) const
+{
+    return m_hostDevices->containsDevice(descriptor.radioUid);
+}
+
+QString EndDevicesListModel::radioTitle(const Model::DeviceDescriptor &descriptor,
+                                        const Model::DeviceTypeInfo &) const
+{
+    const Item *gateway = findGateway(descriptor.radioUid);
+    return gateway ? gateway->prettyString : QString();
+}
+
+void EndDevicesListModel::updateRadioInfo()
+{
+    for (int row = 0; row < int(m_items.size()); ++row) {
+        Item &item = m_items[std::size_t(row)];
+        const Item *gateway = findGateway(item.descriptor.radioUid);
+        const bool valid = gateway || !item.hasRadio;
+        if (valid != item.isRadioValid) {
+            item.isRadioValid = valid;
+            notifyRow(row, {IsRadioValidRole});
+        }
+        const QString title = gateway ? gateway->prettyString : QString();
+        if (title != item.radioString) {
+            item.radioString = title;
+            notifyRow(row, {RadioStringRole});
+        }
+    }
+}

@@ -1,0 +1,112 @@
+#include "models/uidkeyabstractlistmodel.h"
+
+#include "communicator/clientcontext.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QQmlEngine>
+
+UidKeyAbstractListModel::UidKeyAbstractListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
+
+UidKeyAbstractListModel::~UidKeyAbstractListModel() = default;
+
+int UidKeyAbstractListModel::uidRole() const
+{
+    const QHash<int, QByteArray> roles = roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+        if (it.value() == "uid")
+            return it.key();
+    }
+    return -1;
+}
+
+int UidKeyAbstractListModel::findRow(const QString &uid, int role) const
+{
+    if (role < 0)
+        return -1;
+    const int rows = rowCount({});
+    const QVariant wanted(uid);
+    for (int row = 0; row < rows; ++row) {
+        if (data(index(row, 0), role) == wanted)
+            return row;
+    }
+    return -1;
+}
+
+QVariantMap UidKeyAbstractListModel::getByUid(const QString &uid) const
+{
+    const int row = findRow(uid, uidRole());
+    if (row < 0)
+        return {};
+    QVariantMap result;
+    const QModelIndex at = index(row, 0);
+    const QHash<int, QByteArray> roles = roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        result.insert(QString::fromUtf8(it.value()), data(at, it.key()));
+    return result;
+}
+
+int UidKeyAbstractListModel::getIndexByUid(const QString &uid) const
+{
+    return findRow(uid, uidRole());
+}
+
+void UidKeyAbstractListModel::callJsWithUids(const std::vector<QUuid> &uids, QJSValue callback)
+{
+    if (!callback.isCallable())
+        return;
+    QQmlEngine *engine = ClientContext::qmlEngine();
+    if (!engine) {
+        qWarning() << "No QML engine to hand the uids" << uids << "to their callback";
+        return;
+    }
+    QJSValue array = engine->newArray(uint(uids.size()));
+    for (std::size_t i = 0; i < uids.size(); ++i)
+        array.setProperty(quint32(i), uids[i].toString());
+    // The callback's result and script errors are the screen's own business.
+    callback.call({array});
+}
+
+AbstractBackendCommunicator::UidListCallback UidKeyAbstractListModel::deferUidCallback(
+        QJSValue callback)
+{
+    // A reply may outlive the model: its callback is then dropped.
+    return [model = QPointer<UidKeyAbstractListModel>(this),
+            callback](const std::vector<QUuid> &uids) {
+        // The communicator reports a refused add with no uids; the screens take the
+        // first uid as the new item's, so there is nothing to hand on.
+        if (!model || uids.empty())
+            return;
+        QMutexLocker locker(&model->m_callbackMutex);
+        model->m_deferredCallbacks.push_back({callback, uids});
+    };
+}
+
+AbstractBackendCommunicator::UidListCallback UidKeyAbstractListModel::immediateUidCallback(
+        QJSValue callback)
+{
+    return [callback](const std::vector<QUuid> &uids) {
+        if (!uids.empty())
+            callJsWithUids(uids, callback);
+    };
+}
+
+void UidKeyAbstractListModel::processDeferredCallbacks()
+{
+    std::vector<DeferredCallback> due;
+    {
+        QMutexLocker locker(&m_callbackMutex);
+        due.swap(m_deferredCallbacks);
+    }
+    // Unlocked: a callback that adds again queues its own entry for a later merge.
+    for (const DeferredCallback &entry : due)
+        callJsWithUids(entry.uids, entry.callback);
+}
+
+void UidKeyAbstractListModel::postDeferredCallbacks()
+{
+    QMetaObject::invokeMethod(this, &UidKeyAbstractListModel::processDeferredCallbacks,
+                              Qt::QueuedConnection);
+}

@@ -1,0 +1,240 @@
+// The base of the client's list models whose rows are records keyed by a uid: lookups by
+// uid for QML, the queue of JavaScript callbacks that wait for an add's rows, and the merge
+// of a published record list into the rows. Subclasses keep their rows in a std::vector,
+// number their roles from Qt::UserRole + 1 and name the first one "uid" (braced text).
+// GUI thread only; the callback queue alone is guarded, by its own mutex.
+#pragma once
+
+#include "communicator/abstractbackendcommunicator.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QJSValue>
+#include <QMutex>
+#include <QSet>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class UidKeyAbstractListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    // Consecutive rows first .. first + count - 1.
+    struct Range
+    {
+        int first = 0;
+        int count = 0;
+        bool operator==(const Range &other) const = default;
+    };
+
+    template<template<typename...> class Container, typename Item>
+    class DiffTransform;
+
+    explicit UidKeyAbstractListModel(QObject *parent = nullptr);
+    // Drops the queued callbacks uncalled.
+    ~UidKeyAbstractListModel() override;
+
+    // Role name to value of the first row whose "uid" text equals uid exactly (braces,
+    // lower case); empty when none does.
+    Q_INVOKABLE virtual QVariantMap getByUid(const QString &uid) const;
+    // The first such row's number; -1 when none.
+    Q_INVOKABLE virtual int getIndexByUid(const QString &uid) const;
+
+    // Calls a JavaScript function with one array of the uids as braced texts, made in the
+    // client's QML engine. Anything but a function is ignored; without an engine nothing
+    // is called and a warning says so.
+    static void callJsWithUids(const std::vector<QUuid> &uids, QJSValue callback);
+
+protected:
+    // A uid callback for a communicator's add operation: each call queues the function
+    // with the uids, to be called on the event-loop pass after the model's next merge.
+    // A reply that added nothing (a refused add) calls neither.
+    AbstractBackendCommunicator::UidListCallback deferUidCallback(QJSValue callback);
+    // A uid callback that calls the function at once, from the reply.
+    static AbstractBackendCommunicator::UidListCallback immediateUidCallback(QJSValue callback);
+    // Calls and empties the queue. Subclasses post it after each merge (postDeferredCallbacks).
+    void processDeferredCallbacks();
+    // Posts processDeferredCallbacks to a later pass of the event loop, after every
+    // synchronous reaction to the merge's notifications; dropped with the model.
+    void postDeferredCallbacks();
+
+private:
+    struct DeferredCallback
+    {
+        QJSValue callback;
+        std::vector<QUuid> uids;
+    };
+
+    int uidRole() const;
+    int findRow(const QString &uid, int role) const;
+
+    QMutex m_callbackMutex;
+    std::vector<DeferredCallback> m_deferredCallbacks;
+};
+
+// Merges a new record list into a model's rows in place: runs of rows whose uid vanished
+// are removed front to back (one notification each, numbered against the rows as they
+// stand then), the surviving rows are overwritten in place by the first new record of
+// their uid and announced by one change over all of them, and records with uids the rows
+// did not have are appended in list order with one insertion. Rows never move. A merge
+// that leaves no rows announces no change: Qt's contract has no empty range.
+// Built on the stack of an update handler, applied once; it refers to both lists and the
+// model without owning them.
+template<template<typename...> class Container, typename Item>
+class UidKeyAbstractListModel::DiffTransform
+{
+public:
+    using Items = Container<Item>;
+    using GetUid = std::function<QUuid(const Item &)>;
+    using Notify = std::function<void(const Range &)>;
+
+    DiffTransform(Items &items, const Items &newItems, GetUid getUid,
+                  UidKeyAbstractListModel *model)
+        : items(items)
+        , newItems(newItems)
+        , getUid(std::move(getUid))
+        , model(model)
+    {
+        rowsChanged = [this](const Range &range) {
+            defaultRowsChanged(range);
+        };
+        beginInsert = [this](const Range &range) {
+            this->model->beginInsertRows({}, range.first, range.first + range.count - 1);
+        };
+        endInsert = [this](const Range &) {
+            this->model->endInsertRows();
+        };
+        beginRemove = [this](const Range &range) {
+            this->model->beginRemoveRows({}, range.first, range.first + range.count - 1);
+        };
+        endRemove = [this](const Range &) {
+            this->model->endRemoveRows();
+        };
+    }
+    // The same for a new list the model discards after the merge: its items are moved
+    // into the rows instead of copied.
+    DiffTransform(Items &items, Items &&newItems, GetUid getUid, UidKeyAbstractListModel *model)
+        : DiffTransform(items, std::as_const(newItems), std::move(getUid), model)
+    {
+        m_consumable = &newItems;
+    }
+    DiffTransform(const DiffTransform &) = delete;
+    DiffTransform &operator=(const DiffTransform &) = delete;
+
+    void indexItems()
+    {
+        oldUids.clear();
+        oldUids.reserve(qsizetype(items.size()));
+        for (const Item &item : items)
+            oldUids.insert(getUid(item));
+        hasRepeatedRows = oldUids.size() < qsizetype(items.size());
+        newItemsByUid.clear();
+        newItemsByUid.reserve(qsizetype(newItems.size()));
+        for (const Item &item : newItems) {
+            // The first occurrence of a repeated uid is kept.
+            const QUuid uid = getUid(item);
+            if (!newItemsByUid.contains(uid))
+                newItemsByUid.insert(uid, &item);
+        }
+    }
+
+    void apply()
+    {
+        indexItems();
+
+        const auto removeRun = [this](int first, int count) {
+            const Range range{first, count};
+            beginRemove(range);
+            items.erase(items.begin() + first, items.begin() + first + count);
+            endRemove(range);
+        };
+        int runFirst = -1;
+        for (int row = 0; row < int(items.size()); ++row) {
+            const bool vanished = !newItemsByUid.contains(getUid(items[std::size_t(row)]));
+            if (vanished) {
+                if (runFirst < 0)
+                    runFirst = row;
+            } else if (runFirst >= 0) {
+                removeRun(runFirst, row - runFirst);
+                row = runFirst;
+                runFirst = -1;
+            }
+        }
+        if (runFirst >= 0)
+            removeRun(runFirst, int(items.size()) - runFirst);
+
+        // Only rows take these items (their uids are never appended), so the first row of a
+        // uid may take its item whole; a later row of the same uid copies from that row.
+        QSet<QUuid> moved;
+        for (Item &item : items) {
+            const QUuid uid = getUid(item);
+            const auto source = newItemsByUid.find(uid);
+            if (m_consumable && !moved.contains(uid)) {
+                item = std::move(*const_cast<Item *>(*source));
+                *source = &item;
+                if (hasRepeatedRows)
+                    moved.insert(uid);
+            } else {
+                item = **source;
+            }
+        }
+        if (!items.empty())
+            rowsChanged(Range{0, int(items.size())});
+
+        const auto isNew = [this](const Item &item) {
+            return !oldUids.contains(getUid(item));
+        };
+        const int added = int(std::count_if(newItems.begin(), newItems.end(), isNew));
+        if (added == 0)
+            return;
+        const Range range{int(items.size()), added};
+        beginInsert(range);
+        items.reserve(items.size() + std::size_t(added));
+        if (m_consumable) {
+            for (Item &item : *m_consumable) {
+                if (isNew(item))
+                    items.push_back(std::move(item));
+            }
+        } else {
+            std::copy_if(newItems.begin(), newItems.end(), std::back_inserter(items), isNew);
+        }
+        endInsert(range);
+    }
+
+    QSet<QUuid> oldUids;
+    // The first item of each uid in the new list; points into newItems.
+    QHash<QUuid, const Item *> newItemsByUid;
+    Items &items;
+    const Items &newItems;
+    GetUid getUid;
+    UidKeyAbstractListModel *model;
+    // A model may replace any of these between construction and apply, never with an
+    // empty function.
+    Notify rowsChanged;
+    Notify beginInsert;
+    Notify endInsert;
+    Notify beginRemove;
+    Notify endRemove;
+
+private:
+    Items *m_consumable = nullptr;
+    bool hasRepeatedRows = false;
+
+    void defaultRowsChanged(const Range &range)
+    {
+        // All roles of the model, in a fixed order; one list per item type.
+        static const QList<int> roles = [this] {
+            QList<int> keys = model->roleNames().keys();
+            std::sort(keys.begin(), keys.end());
+            return keys;
+        }();
+        emit model->dataChanged(model->index(range.first, 0),
+                                model->index(range.first + range.count - 1, 0), roles);
+    }
+};
