@@ -113,7 +113,7 @@ std::optional<std::pair<QString, QString>>
 AbstractBackendCommunicator::endpoints(const QString &address) const
 {
     const QUrl url = QUrl::fromUserInput(address, QString(), QUrl::DefaultResolution);
-    const QString host = url.host(QUrl::FullyDecoded);
+    const QString host = hostOf(address);
     if (host.isEmpty())
         return std::nullopt;
     const int port = url.port();
@@ -132,6 +132,12 @@ AbstractBackendCommunicator::endpoints(const QString &address) const
     const QString pattern = QStringLiteral("tcp://%1:%2");
     return std::pair{pattern.arg(endpointHost).arg(request),
                      pattern.arg(endpointHost).arg(subscriber)};
+}
+
+QString AbstractBackendCommunicator::hostOf(const QString &address)
+{
+    return QUrl::fromUserInput(address, QString(), QUrl::DefaultResolution)
+            .host(QUrl::FullyDecoded);
 }
 
 quint16 AbstractBackendCommunicator::requestPort() const

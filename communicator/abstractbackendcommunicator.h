@@ -150,6 +150,9 @@ public:
     // `subscriberPort`, "host:P" uses P and P + 1. Nothing when the address gives no host or
     // no room for the update port.
     std::optional<std::pair<QString, QString>> endpoints(const QString &address) const;
+    // The host an address names ("host", "host:P", "[v6]:P"), without brackets; empty when
+    // it names none.
+    static QString hostOf(const QString &address);
 
     // Ports used when the address names none.
     virtual quint16 requestPort() const;

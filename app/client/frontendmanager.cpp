@@ -74,7 +74,7 @@ FrontendManager::FrontendManager(const Options &options, QObject *parent)
     , m_keyboard(options.keyboard)
     , m_fullscreen(options.fullscreen)
     , m_communicator(std::make_unique<JsonBackendCommunicator>(this, options.ignoreCompat))
-    , m_connections(std::make_unique<ConnectionsListModel>(m_communicator.get(), nullptr,
+    , m_connections(std::make_unique<ConnectionsListModel>(m_communicator.get(), &m_permissions,
                                                            userFolder(u"db"_s), this))
     , m_embeddedServers(options.appDirPath, this)
     , m_frontendFolder(userFolder(u"frontend"_s))
@@ -112,6 +112,7 @@ void FrontendManager::start(const Options &options)
 
     s_instance.store(this);
     ClientContext::set({m_communicator.get(), &m_engine, m_connections.get()});
+    followServerWithConfigurator();
     registerQmlTypes();
     setContextProperties();
     m_connections->importDeprecatedDatabase(
@@ -124,7 +125,7 @@ void FrontendManager::setUpDemonstration(const Options &options)
     // Nothing this run stores in client settings outlives it.
     auto settingsFolder = std::make_unique<QTemporaryDir>();
     m_frontendFolder = QDir(settingsFolder->path());
-    m_connections = std::make_unique<ConnectionsListModel>(m_communicator.get(), nullptr,
+    m_connections = std::make_unique<ConnectionsListModel>(m_communicator.get(), &m_permissions,
                                                            m_frontendFolder, this);
     m_temporaryFolders.push_back(std::move(settingsFolder));
     const QString login = m_embeddedServers.adminLogin();
@@ -239,4 +240,37 @@ void FrontendManager::messageHandler(QtMsgType type, const QMessageLogContext &c
     }
     if (type == QtFatalMsg)
         std::abort();
+}
+
+ConfiguratorConnection *FrontendManager::localhostConfigurator()
+{
+    if (!m_localhostConfigurator)
+        m_localhostConfigurator.reset(ConfiguratorConnection::createLocalhost(&m_networkManager));
+    return m_localhostConfigurator.get();
+}
+
+ConfiguratorConnection *FrontendManager::remoteConfigurator()
+{
+    if (!m_remoteConfigurator) {
+        m_remoteConfigurator.reset(ConfiguratorConnection::createRemote(&m_networkManager));
+        m_remoteConfigurator->setServer(
+                AbstractBackendCommunicator::hostOf(m_communicator->address()),
+                m_communicator->getCurrentLogin(), m_communicator->getCurrentPassword());
+    }
+    return m_remoteConfigurator.get();
+}
+
+void FrontendManager::followServerWithConfigurator()
+{
+    // The device's configurator service runs on the server's host and takes the server's
+    // login: each connection that comes up hands the remote configurator its values.
+    connect(m_communicator.get(), &AbstractBackendCommunicator::statusChanged, this,
+            [this](AbstractBackendCommunicator::Status status) {
+                qDebug() << "Backend status trigger for RemoteConn" << status;
+                if (status != AbstractBackendCommunicator::Connected || !m_remoteConfigurator)
+                    return;
+                m_remoteConfigurator->setServer(
+                        AbstractBackendCommunicator::hostOf(m_communicator->address()),
+                        m_communicator->getCurrentLogin(), m_communicator->getCurrentPassword());
+            });
 }

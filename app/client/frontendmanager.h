@@ -10,8 +10,11 @@
 #include "app/client/versioncontroller.h"
 #include "communicator/connectionslistmodel.h"
 #include "communicator/jsonbackendcommunicator.h"
+#include "system/configuratorconnection.h"
+#include "system/runtimepermissionsmanager.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QStringList>
@@ -78,6 +81,12 @@ public:
     EmbeddedBackendServer *embeddedServers() { return &m_embeddedServers; }
     VersionController *versionController() { return &m_versionController; }
     ConnectionsListModel *connectionsListModel() const { return m_connections.get(); }
+    RuntimePermissionsManager *permissionsManager() { return &m_permissions; }
+    // The two configurator connections, made on first use (by QML's singletons): the local
+    // one asks this computer's configurator service at once, the remote one follows the
+    // server connection.
+    ConfiguratorConnection *localhostConfigurator();
+    ConfiguratorConnection *remoteConfigurator();
     QDir frontendFolder() const { return m_frontendFolder; }
     bool kioskModeEnabled() const { return m_kiosk; }
     bool virtualKeyboardEnabled() const { return m_keyboard; }
@@ -99,6 +108,7 @@ private:
     void registerQmlTypes();
     void setContextProperties();
     void loadMainWindow();
+    void followServerWithConfigurator();
 
     static std::atomic<FrontendManager *> s_instance;
 
@@ -109,9 +119,14 @@ private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_temporaryFolders;
     std::unique_ptr<JsonBackendCommunicator> m_communicator;
     VersionController m_versionController;
+    RuntimePermissionsManager m_permissions;
     std::unique_ptr<ConnectionsListModel> m_connections;
     EmbeddedBackendServer m_embeddedServers;
     QDir m_frontendFolder;
+    // The configurator connections share one network manager and go before it.
+    QNetworkAccessManager m_networkManager;
+    std::unique_ptr<ConfiguratorConnection> m_localhostConfigurator;
+    std::unique_ptr<ConfiguratorConnection> m_remoteConfigurator;
     QQmlApplicationEngine m_engine;
     std::unique_ptr<QTranslator> m_translator;
     QStringList m_demoInstances;

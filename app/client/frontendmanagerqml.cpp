@@ -93,6 +93,16 @@ void registerSingletons()
                                             shell->virtualKeyboardEnabled(), shell->fullscreen(),
                                             engine);
             });
+    qmlRegisterSingletonType<ConfiguratorConnection>(
+            "LocalhostConfigurator", 1, 0, "LocalhostConfigurator",
+            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                return shellMember(FrontendManager::instance()->localhostConfigurator());
+            });
+    qmlRegisterSingletonType<ConfiguratorConnection>(
+            "RemoteConfigurator", 1, 0, "RemoteConfigurator",
+            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                return shellMember(FrontendManager::instance()->remoteConfigurator());
+            });
     qmlRegisterSingletonType<EmbeddedBackendServer>(
             "EmbeddedBackendServer", 1, 0, "EmbeddedBackendServer",
             [](QQmlEngine *, QJSEngine *) -> QObject * {
@@ -141,5 +151,6 @@ void FrontendManager::setContextProperties()
     context->setContextProperty(u"versionController"_s, &m_versionController);
     context->setContextProperty(u"backendCommunicator"_s, m_communicator.get());
     context->setContextProperty(u"connectionsListModel"_s, m_connections.get());
+    context->setContextProperty(u"permissionsManager"_s, &m_permissions);
     context->setContextProperty(u"tarvikRPi"_s, false);
 }

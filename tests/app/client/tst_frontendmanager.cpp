@@ -206,8 +206,27 @@ void tst_FrontendManager::demonstration()
         }
         // The window made the first one current.
         QCOMPARE(connections.currentIndex(), 0);
+        // The configurator of the server's device takes the connection's values when it
+        // comes up.
+        ConfiguratorConnection *remote = shell.remoteConfigurator();
+        remote->setUsername(u"nobody"_s);
         QTRY_COMPARE_WITH_TIMEOUT(shell.communicator()->status(),
                                   int(AbstractBackendCommunicator::Connected), 60000);
+        QCOMPARE(remote->host(), u"127.0.0.1"_s);
+        QCOMPARE(remote->username(), u"admin"_s);
+        QCOMPARE(remote->password(), u"rpjda"_s);
+        // QML reaches both configurators and the permissions manager.
+        QQmlComponent probe(shell.engine());
+        probe.setData("import QtQml\nimport LocalhostConfigurator\nimport RemoteConfigurator\n"
+                      "QtObject { property string remote: RemoteConfigurator.host;"
+                      " property string local: LocalhostConfigurator.host;"
+                      " property bool permissions: permissionsManager !== null }",
+                      QUrl());
+        std::unique_ptr<QObject> exposed(probe.create());
+        QVERIFY2(exposed, qPrintable(probe.errorString()));
+        QCOMPARE(exposed->property("remote").toString(), u"127.0.0.1"_s);
+        QCOMPARE(exposed->property("local").toString(), u"127.0.0.1"_s);
+        QVERIFY(exposed->property("permissions").toBool());
         // Both instances serve their archive's site.
         zmq::context_t context;
         for (int instancePort : {port, port + 2}) {

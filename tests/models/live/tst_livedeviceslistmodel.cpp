@@ -95,7 +95,7 @@ void tst_LiveDevicesListModel::addedDevicesAppearWithTitles()
     const QJSValue callback = engine.evaluate(QStringLiteral("(function(uids) { added = uids; })"));
     const QString lamps
             = QStringLiteral("[{url: 'Lamp.qml', address: 41, zoneUid: '%1', radioUid: '%2',"
-                             "  data: {repeatInterval: 7}},"
+                             "  data: {repeatInterval: 7000}},"
                              " {url: 'Lamp.qml', address: 42, zoneUid: '%1', radioUid: '%2'}]")
                       .arg(zone, gateway.descriptor.uid.toString());
     devices.addDevice(engine.evaluate(lamps), callback);
@@ -128,7 +128,7 @@ void tst_LiveDevicesListModel::addedDevicesAppearWithTitles()
     QTRY_COMPARE_WITH_TIMEOUT(
             devices.getByUid(uids[0]).value("data").toMap().value("useSwitch").toBool(), true,
             LiveServer::WaitMs);
-    QCOMPARE(devices.getByUid(uids[0]).value("data").toMap().value("repeatInterval").toInt(), 7);
+    QCOMPARE(devices.getByUid(uids[0]).value("data").toMap().value("repeatInterval").toInt(), 7000);
     QCOMPARE(devices.getByUid(uids[0]).value("prettyString").toString(),
              QStringLiteral("Светильник: 41"));
 
