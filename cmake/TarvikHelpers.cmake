@@ -98,7 +98,11 @@ function(tarvik_register_test test executable label zone)
         "LANG=C.UTF-8"
         "LC_ALL=C.UTF-8"
         "QT_QPA_PLATFORM=offscreen"
-        "QT_FORCE_STDERR_LOGGING=1")
+        "QT_FORCE_STDERR_LOGGING=1"
+        # No session bus: without an address libdbus forks to launch one, and a fork of a
+        # threaded program under AddressSanitizer can hang in the child on the allocator's
+        # lock. An address where nothing listens fails at once instead.
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/no-session-bus")
     if(TARVIK_SANITIZE)
         list(APPEND env ${TARVIK_SANITIZER_ENV})
     endif()
