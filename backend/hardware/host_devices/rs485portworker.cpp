@@ -1,6 +1,7 @@
 #include "hardware/host_devices/rs485portworker_p.h"
 
 #include "hardware/host_devices/crc16.h"
+#include "hardware/host_devices/serialpacket.h"
 #include "hardware/host_devices/serialline_p.h"
 
 #include <QDebug>
