@@ -253,9 +253,7 @@ ConfiguratorConnection *FrontendManager::remoteConfigurator()
 {
     if (!m_remoteConfigurator) {
         m_remoteConfigurator.reset(ConfiguratorConnection::createRemote(&m_networkManager));
-        m_remoteConfigurator->setServer(
-                AbstractBackendCommunicator::hostOf(m_communicator->address()),
-                m_communicator->getCurrentLogin(), m_communicator->getCurrentPassword());
+        handServerToRemoteConfigurator();
     }
     return m_remoteConfigurator.get();
 }
@@ -267,10 +265,14 @@ void FrontendManager::followServerWithConfigurator()
     connect(m_communicator.get(), &AbstractBackendCommunicator::statusChanged, this,
             [this](AbstractBackendCommunicator::Status status) {
                 qDebug() << "Backend status trigger for RemoteConn" << status;
-                if (status != AbstractBackendCommunicator::Connected || !m_remoteConfigurator)
-                    return;
-                m_remoteConfigurator->setServer(
-                        AbstractBackendCommunicator::hostOf(m_communicator->address()),
-                        m_communicator->getCurrentLogin(), m_communicator->getCurrentPassword());
+                if (status == AbstractBackendCommunicator::Connected && m_remoteConfigurator)
+                    handServerToRemoteConfigurator();
             });
+}
+
+void FrontendManager::handServerToRemoteConfigurator()
+{
+    m_remoteConfigurator->setServer(AbstractBackendCommunicator::hostOf(m_communicator->address()),
+                                    m_communicator->getCurrentLogin(),
+                                    m_communicator->getCurrentPassword());
 }

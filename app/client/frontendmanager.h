@@ -109,6 +109,7 @@ private:
     void setContextProperties();
     void loadMainWindow();
     void followServerWithConfigurator();
+    void handServerToRemoteConfigurator();
 
     static std::atomic<FrontendManager *> s_instance;
 
@@ -123,7 +124,7 @@ private:
     std::unique_ptr<ConnectionsListModel> m_connections;
     EmbeddedBackendServer m_embeddedServers;
     QDir m_frontendFolder;
-    // The configurator connections share one network manager and go before it.
+    // The configurator connections share one network manager and are destroyed before it.
     QNetworkAccessManager m_networkManager;
     std::unique_ptr<ConfiguratorConnection> m_localhostConfigurator;
     std::unique_ptr<ConfiguratorConnection> m_remoteConfigurator;
