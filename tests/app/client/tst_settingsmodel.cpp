@@ -92,6 +92,7 @@ public:
         : m_path(QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s)
     {
         QFile file(m_path);
+        // One left by a run that crashed serves as well.
         m_made = !file.exists() && file.open(QIODevice::WriteOnly);
     }
     ~UpdaterBesideProgram()
@@ -99,7 +100,7 @@ public:
         if (m_made)
             QFile::remove(m_path);
     }
-    bool made() const { return m_made; }
+    bool present() const { return QFileInfo(m_path).isFile(); }
 
 private:
     const QString m_path;
@@ -350,7 +351,7 @@ void tst_SettingsModel::liveServer()
     UpdaterStandIn updater(server.dataFolder());
     server.embedded().setCommandRunner(&updater);
     const UpdaterBesideProgram besideProgram;
-    QVERIFY(besideProgram.made());
+    QVERIFY(besideProgram.present());
     QVERIFY(server.start());
     std::unique_ptr<JsonBackendCommunicator> communicator = server.connect();
     QVERIFY(communicator);
