@@ -7,6 +7,8 @@
 #pragma once
 
 #include "app/client/embedded/embeddedbackendserver.h"
+#include "app/client/servertimecontroller.h"
+#include "app/client/settingsmodel.h"
 #include "app/client/versioncontroller.h"
 #include "communicator/connectionslistmodel.h"
 #include "communicator/jsonbackendcommunicator.h"
@@ -77,6 +79,10 @@ public:
                              const QString &message, const QTime &time);
 
     AbstractBackendCommunicator *communicator() const { return m_communicator.get(); }
+    SettingsModel *settingsModel() { return &m_settingsModel; }
+    ServerTimeController *serverTimeController() { return &m_serverTimeController; }
+    // The runner of the host programs the options named; null: this machine's.
+    CommandRunner *commandRunner() const { return m_commands; }
     QQmlApplicationEngine *engine() { return &m_engine; }
     EmbeddedBackendServer *embeddedServers() { return &m_embeddedServers; }
     VersionController *versionController() { return &m_versionController; }
@@ -117,9 +123,12 @@ private:
     const bool m_kiosk;
     const bool m_keyboard;
     const bool m_fullscreen;
+    CommandRunner *const m_commands;
     std::vector<std::unique_ptr<QTemporaryDir>> m_temporaryFolders;
     std::unique_ptr<JsonBackendCommunicator> m_communicator;
+    SettingsModel m_settingsModel;
     VersionController m_versionController;
+    ServerTimeController m_serverTimeController;
     RuntimePermissionsManager m_permissions;
     std::unique_ptr<ConnectionsListModel> m_connections;
     EmbeddedBackendServer m_embeddedServers;

@@ -2,6 +2,9 @@
 // variants, the singletons, the enumeration holders and the context properties.
 #include "app/client/frontendmanager.h"
 
+#include "app/client/clientnetworkcontroller.h"
+#include "app/client/clienttimecontroller.h"
+#include "app/client/displaypoweroffcontroller.h"
 #include "app/client/frontendsettings.h"
 #include "app/client/languagecontroller.h"
 #include "model/action.h"
@@ -25,6 +28,7 @@
 #include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
+#include "system/processes.h"
 
 #include <QJSValue>
 #include <QQmlContext>
@@ -72,6 +76,14 @@ T *shellMember(T *member)
     return member;
 }
 
+// The host programs the shell's options named, which outlive the shell; null: this
+// machine's.
+std::shared_ptr<CommandRunner> shellCommands()
+{
+    CommandRunner *commands = FrontendManager::instance()->commandRunner();
+    return commands ? Processes::borrowed(*commands) : nullptr;
+}
+
 void registerSingletons()
 {
     qmlRegisterSingletonType<AbstractBackendCommunicator>(
@@ -92,6 +104,23 @@ void registerSingletons()
                                             shell->kioskModeEnabled(),
                                             shell->virtualKeyboardEnabled(), shell->fullscreen(),
                                             engine);
+            });
+    qmlRegisterSingletonType<ClientNetworkController>(
+            "ClientNetworkController", 1, 0, "ClientNetworkController",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new ClientNetworkController(engine, shellCommands());
+            });
+    qmlRegisterSingletonType<ClientTimeController>(
+            "ClientTimeController", 1, 0, "ClientTimeController",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new ClientTimeController(engine, shellCommands());
+            });
+    qmlRegisterSingletonType<DisplayPoweroffController>(
+            "DisplayPoweroffController", 1, 0, "DisplayPoweroffController",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new DisplayPoweroffController(
+                        FrontendManager::instance()->kioskModeEnabled(), engine, SystemRoot(),
+                        shellCommands());
             });
     qmlRegisterSingletonType<ConfiguratorConnection>(
             "LocalhostConfigurator", 1, 0, "LocalhostConfigurator",
@@ -148,8 +177,11 @@ void FrontendManager::registerQmlTypes()
 void FrontendManager::setContextProperties()
 {
     QQmlContext *context = m_engine.rootContext();
+    context->setContextProperty(u"settingsController"_s, &m_settingsModel);
     context->setContextProperty(u"versionController"_s, &m_versionController);
     context->setContextProperty(u"backendCommunicator"_s, m_communicator.get());
+    context->setContextProperty(u"appSettings"_s, m_settingsModel.appSettings());
+    context->setContextProperty(u"serverTimeController"_s, &m_serverTimeController);
     context->setContextProperty(u"connectionsListModel"_s, m_connections.get());
     context->setContextProperty(u"permissionsManager"_s, &m_permissions);
     context->setContextProperty(u"tarvikRPi"_s, false);

@@ -6,6 +6,7 @@
 #include "apitestsupport.h"
 #include "communicator/clientcontext.h"
 #include "communicator/secretprotector.h"
+#include "recordingcommandrunner.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 #include <thread>
@@ -64,6 +66,8 @@ private:
     FrontendManager::Options options() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
+    // The host programs of the singletons that run some: none runs on this machine.
+    RecordingCommandRunner m_commands;
 };
 
 void tst_FrontendManager::init()
@@ -402,6 +406,22 @@ void tst_FrontendManager::qmlExposure_data()
     QTest::addRow("EmbeddedBackendServer")
             << u"import EmbeddedBackendServer 1.0"_s
             << u"EmbeddedBackendServer.isRunning(\"embedded\")"_s << QVariant(false);
+    QTest::addRow("settingsController") << QString()
+                                        << u"settingsController.backendSettings.mrf.length"_s
+                                        << QVariant(0);
+    QTest::addRow("appSettings") << QString() << u"appSettings.getArrayXml(\"none\")"_s
+                                 << QVariant(u"<xml></xml>"_s);
+    QTest::addRow("serverTimeController")
+            << QString() << u"serverTimeController.timeInfo.timezone"_s << QVariant(u"UTC"_s);
+    QTest::addRow("ClientNetworkController")
+            << u"import ClientNetworkController 1.0"_s
+            << u"ClientNetworkController.dns.join(\",\")"_s << QVariant(u"8.8.8.8,8.8.4.4"_s);
+    QTest::addRow("ClientTimeController")
+            << u"import ClientTimeController 1.0"_s
+            << u"ClientTimeController.timeInfo.timezoneString"_s << QVariant(QString());
+    QTest::addRow("DisplayPoweroffController")
+            << u"import DisplayPoweroffController 1.0"_s
+            << u"DisplayPoweroffController.available"_s << QVariant(false);
 }
 
 void tst_FrontendManager::qmlExposure()
@@ -410,7 +430,9 @@ void tst_FrontendManager::qmlExposure()
     QFETCH(QString, expression);
     QFETCH(QVariant, value);
 
-    FrontendManager shell(options());
+    FrontendManager::Options withCommands = options();
+    withCommands.commands = &m_commands;
+    FrontendManager shell(withCommands);
     QQmlComponent component(shell.engine());
     component.setData(u"import QtQml\n%1\nQtObject { property var value: %2 }"_s
                               .arg(imports, expression)
@@ -419,6 +441,12 @@ void tst_FrontendManager::qmlExposure()
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("value"), value);
+    // The singletons that run host programs run them through the shell's runner.
+    QThreadPool::globalInstance()->waitForDone();
+    if (imports.contains(u"ClientNetworkController"_s)) {
+        QVERIFY(m_commands.commandLines().contains(
+                u"systemctl is-active TarvikConfigurator"_s));
+    }
 }
 
 QTEST_MAIN(tst_FrontendManager)

@@ -1,0 +1,142 @@
+#include "app/client/settingsmodel.h"
+
+#include "communicator/abstractbackendcommunicator.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The outcome of one backup, reported exactly once: as written when the archive arrived and
+// was saved, otherwise as not written when the last copy of the communicator's callback
+// goes, which is how a request that times out, is refused or is aborted ends.
+class BackupOutcome
+{
+public:
+    BackupOutcome(SettingsModel *model, const QUrl &fileUrl)
+        : m_model(model)
+        , m_fileUrl(fileUrl)
+    { }
+    ~BackupOutcome() { report(false); }
+    BackupOutcome(const BackupOutcome &) = delete;
+    BackupOutcome &operator=(const BackupOutcome &) = delete;
+
+    void report(bool written)
+    {
+        if (m_reported)
+            return;
+        m_reported = true;
+        if (m_model)
+            emit m_model->backupFinished(m_fileUrl, written);
+    }
+
+private:
+    QPointer<SettingsModel> m_model;
+    const QUrl m_fileUrl;
+    bool m_reported = false;
+};
+
+// The local path of a URL whose file may be created or replaced; empty otherwise. The
+// archive is written beside its target first, so the folder must be writable too.
+QString writableLocalFile(const QUrl &fileUrl)
+{
+    if (!fileUrl.isLocalFile())
+        return {};
+    const QString path = fileUrl.toLocalFile();
+    if (path.isEmpty())
+        return {};
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return {};
+    if (file.exists() && (!file.isFile() || !file.isWritable()))
+        return {};
+    return path;
+}
+
+bool writeBackupFile(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    qWarning().noquote() << "Could not write the backup to" << path << ":" << file.errorString();
+    return false;
+}
+
+} // namespace
+
+SettingsModel::SettingsModel(AbstractBackendCommunicator *communicator, QObject *parent)
+    : AbstractController(communicator, parent)
+    , m_appSettingsProxy(u"TarvikDured"_s, u"frontend.ini"_s)
+{
+    connect(m_communicator, &AbstractBackendCommunicator::settingsReceived, this,
+            &SettingsModel::onSettingsReceived);
+}
+
+QVariant SettingsModel::backendSettings() const
+{
+    QMutexLocker locker(&m_mutex);
+    return Model::Settings::toVariant(m_settings);
+}
+
+void SettingsModel::setBackendSettings(const QVariant &value)
+{
+    m_communicator->setSettings(Model::Settings::fromVariant(value));
+}
+
+void SettingsModel::onSettingsReceived(const Model::Settings &settings)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_settings = settings;
+    }
+    emit backendSettingsChanged();
+}
+
+QString SettingsModel::androidBackup()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QDir().mkpath(folder);
+    const QString path = folder + u'/'
+            + QDateTime::currentDateTime().toString(Qt::ISODate) + u".tkb2"_s;
+    return backup(QUrl::fromLocalFile(path)) ? path : QString();
+}
+
+bool SettingsModel::backup(const QUrl &fileUrl)
+{
+    const QString path = writableLocalFile(fileUrl);
+    if (path.isEmpty()) {
+        qWarning() << "Backup refused: no writable local file at" << fileUrl;
+        return false;
+    }
+    auto outcome = std::make_shared<BackupOutcome>(this, fileUrl);
+    m_communicator->getBackup([outcome, path](const QString &, const QByteArray &data) {
+        outcome->report(writeBackupFile(path, data));
+    });
+    return true;
+}
+
+bool SettingsModel::restore(const QUrl &fileUrl)
+{
+    QFile file(fileUrl.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray archive = file.readAll();
+    m_communicator->restoreBackup(archive, [] { qDebug("Backup restored"); });
+    return true;
+}
+
+void SettingsModel::resetSettings()
+{
+    m_communicator->factoryReset();
+}

@@ -1,0 +1,54 @@
+// The connected server's settings record for the server settings screens, and server-wide
+// maintenance: a backup of the server downloaded into a file, a backup file sent to the
+// server to restore it, the reset to factory state. Owns the client's INI store
+// ("TarvikDured/frontend.ini"). GUI thread, like the communicator.
+#pragma once
+
+#include "app/client/appsettingsproxy.h"
+#include "communicator/abstractcontroller.h"
+#include "model/settings.h"
+
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class SettingsModel : public AbstractController
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant backendSettings READ backendSettings WRITE setBackendSettings
+                       NOTIFY backendSettingsChanged)
+
+public:
+    explicit SettingsModel(AbstractBackendCommunicator *communicator, QObject *parent = nullptr);
+
+    // The last record the server published, as a map with "pwm", "mrf", "lora", "rs485".
+    QVariant backendSettings() const;
+    // Sends the record to the server; the property follows the server's next publication.
+    void setBackendSettings(const QVariant &value);
+
+    AppSettingsProxy *appSettings() { return &m_appSettingsProxy; }
+
+signals:
+    void backendSettingsChanged();
+    // Once per accepted `backup`: whether the archive was written to `fileUrl`; false also
+    // when the server's answer did not come, was refused or could not be written.
+    void backupFinished(const QUrl &fileUrl, bool written);
+
+public slots:
+    void onSettingsReceived(const Model::Settings &settings);
+    // Backs up into a file named after this moment in the download folder; its path when
+    // the backup was accepted, otherwise empty.
+    QString androidBackup();
+    // False at once, asking nothing, for a URL that is no writable local file. The file is
+    // replaced only by a complete archive; `backupFinished` tells the outcome.
+    bool backup(const QUrl &fileUrl);
+    // False, sending nothing, when the file cannot be read.
+    bool restore(const QUrl &fileUrl);
+    void resetSettings();
+
+private:
+    mutable QMutex m_mutex;
+    Model::Settings m_settings;
+    AppSettingsProxy m_appSettingsProxy;
+};

@@ -1,0 +1,273 @@
+// The client computer's clock: the availability check, the delayed refresh with and without
+// timedatectl, the whole and fractional zone offsets, the ticking clock, and time setting
+// that runs its commands off the GUI thread and calls back in it. Programs are answered by a
+// recording runner; nothing runs on this machine.
+#include "app/client/clienttimecontroller.h"
+
+#include "localzone.h"
+#include "recordingcommandrunner.h"
+
+#include "tarviktest.h"
+
+#include <QElapsedTimer>
+#include <QJSEngine>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CommandResult exitCode(int code, const QByteArray &output = {})
+{
+    return CommandResult{true, code, output, {}};
+}
+
+// Holds every "timedatectl set-…" command until the test opens the gate.
+class GatedRunner : public RecordingCommandRunner
+{
+public:
+    CommandResult run(const QString &program, const QStringList &arguments,
+                      std::chrono::milliseconds timeout) override
+    {
+        const CommandResult result = RecordingCommandRunner::run(program, arguments, timeout);
+        if (arguments.value(0).startsWith(u"set-"_s)) {
+            started.release();
+            gate.acquire();
+        }
+        return result;
+    }
+
+    QSemaphore started;
+    QSemaphore gate;
+};
+
+// What a script callback reaches: the calls and the thread they came in.
+class CallbackProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void called()
+    {
+        ++calls;
+        thread = QThread::currentThread();
+    }
+
+    int calls = 0;
+    QThread *thread = nullptr;
+};
+
+} // namespace
+
+class tst_ClientTimeController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void withoutTimedatectl();
+    void withTimedatectl();
+    void halfHourZone();
+    void ticksAdvanceClock();
+    void setTimeRunsOffGuiThread();
+    void setTimeWithoutCallable_data();
+    void setTimeWithoutCallable();
+    void resultAfterDestructionDropped();
+
+private:
+    // Available: which succeeds; timedatectl answers for Tallinn with NTP on.
+    void answerTimedatectl(RecordingCommandRunner &runner)
+    {
+        runner.setResultFor(u"timedatectl show --all"_s,
+                            exitCode(0, "Timezone=Europe/Tallinn\nNTP=yes\n"));
+        runner.setResultFor(u"timedatectl list-timezones"_s,
+                            exitCode(0, "Europe/Berlin\nEurope/Tallinn\n"));
+    }
+
+    std::shared_ptr<RecordingCommandRunner> m_runner;
+};
+
+void tst_ClientTimeController::init()
+{
+    m_runner = std::make_shared<RecordingCommandRunner>();
+}
+
+void tst_ClientTimeController::cleanup()
+{
+    // No task of a test reads the runner or the local zone after it.
+    QThreadPool::globalInstance()->waitForDone();
+    m_runner.reset();
+}
+
+void tst_ClientTimeController::withoutTimedatectl()
+{
+    m_runner->setResultFor(u"which timedatectl"_s, exitCode(1));
+    QElapsedTimer sinceConstruction;
+    sinceConstruction.start();
+    ClientTimeController controller(nullptr, m_runner);
+    const QVariantMap constructed = controller.timeInfo().toMap();
+    QSignalSpy available(&controller, &ClientTimeController::availableChanged);
+    QSignalSpy info(&controller, &ClientTimeController::timeInfoChanged);
+
+    QTRY_COMPARE(available.size(), 1);
+    QVERIFY(!controller.available());
+    QTRY_COMPARE(info.size(), 1);
+    QVERIFY2(sinceConstruction.elapsed() >= 500, qPrintable(QString::number(sinceConstruction.elapsed())));
+
+    const QVariantMap map = controller.timeInfo().toMap();
+    QCOMPARE(map, constructed);
+    QCOMPARE(map.keys(), (QStringList{u"date"_s, u"datetime"_s, u"ntp"_s, u"time"_s, u"timezone"_s,
+                                      u"timezoneOffset"_s, u"timezoneString"_s,
+                                      u"timezonesList"_s}));
+    QCOMPARE(map.value(u"timezoneOffset"_s).typeId(), QMetaType::Int);
+    QCOMPARE(map.value(u"timezoneOffset"_s).toInt(), 0);
+    QCOMPARE(map.value(u"timezoneString"_s), QVariant(QString()));
+    QCOMPARE(map.value(u"timezonesList"_s), QVariant(QVariantList()));
+    QCOMPARE(map.value(u"ntp"_s), QVariant(false));
+    QCOMPARE(map.value(u"timezone"_s).toString(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    QCOMPARE(QDate::fromString(map.value(u"date"_s).toString(), Qt::ISODate),
+             QDate::currentDate());
+    QCOMPARE(m_runner->commandLines(), QStringList{u"which timedatectl"_s});
+}
+
+void tst_ClientTimeController::withTimedatectl()
+{
+    answerTimedatectl(*m_runner);
+    ClientTimeController controller(nullptr, m_runner);
+    QSignalSpy info(&controller, &ClientTimeController::timeInfoChanged);
+    QTRY_VERIFY(controller.available());
+
+    controller.refreshTimeInfo();
+    QTRY_COMPARE(controller.timeInfo().toMap().value(u"timezoneString"_s),
+                 QVariant(u"Europe/Tallinn"_s));
+    const QVariantMap map = controller.timeInfo().toMap();
+    QCOMPARE(map.value(u"ntp"_s), QVariant(true));
+    QCOMPARE(map.value(u"timezonesList"_s),
+             QVariant(QVariantList{u"Europe/Berlin"_s, u"Europe/Tallinn"_s}));
+    QCOMPARE(map.value(u"timezoneOffset"_s).typeId(), QMetaType::Double);
+    QVERIFY(!info.isEmpty());
+    QVERIFY(m_runner->commandLines().contains(u"timedatectl show --all"_s));
+}
+
+void tst_ClientTimeController::halfHourZone()
+{
+    const LocalZone kolkata("Asia/Kolkata");
+    answerTimedatectl(*m_runner);
+    {
+        ClientTimeController controller(nullptr, m_runner);
+        QCOMPARE(controller.timeInfo().toMap().value(u"timezoneOffset"_s), QVariant(5));
+        QTRY_VERIFY(controller.available());
+        controller.refreshTimeInfo();
+        QTRY_COMPARE(controller.timeInfo().toMap().value(u"timezoneOffset"_s), QVariant(5.5));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void tst_ClientTimeController::ticksAdvanceClock()
+{
+    m_runner->setResultFor(u"which timedatectl"_s, exitCode(1));
+    ClientTimeController controller(nullptr, m_runner);
+    QSignalSpy info(&controller, &ClientTimeController::timeInfoChanged);
+    // The refresh resets the clock without a tick signal: start counting after it.
+    QTRY_COMPARE(info.size(), 1);
+    const QDateTime start = controller.time();
+    QSignalSpy time(&controller, &ClientTimeController::timeChanged);
+    QSignalSpy text(&controller, &ClientTimeController::timeStringChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(time.size(), 2, 4000);
+    QCOMPARE(controller.time(), start.addSecs(2));
+    QCOMPARE(text.size(), 2);
+    QCOMPARE(controller.timeString(), controller.time().toString(u"HH:mm dd.MM.yyyy"_s));
+}
+
+void tst_ClientTimeController::setTimeRunsOffGuiThread()
+{
+    auto runner = std::make_shared<GatedRunner>();
+    ClientTimeController controller(nullptr, runner);
+    QTRY_VERIFY(controller.available());
+    QJSEngine engine;
+    CallbackProbe probe;
+    engine.globalObject().setProperty(u"probe"_s, engine.newQObject(&probe));
+    const QJSValue callback = engine.evaluate(u"(function() { probe.called(); })"_s);
+    QVERIFY(callback.isCallable());
+    runner->clear();
+
+    controller.setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"Europe/Tallinn"_s, false,
+                       callback);
+    // The first command hangs, and this thread goes on.
+    QVERIFY(runner->started.tryAcquire(1, 10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(probe.calls, 0);
+    runner->gate.release(3);
+
+    QTRY_COMPARE(probe.calls, 1);
+    QCOMPARE(probe.thread, QThread::currentThread());
+    // With NTP to be off, it goes off before the time is set, so that it cannot take it back.
+    QCOMPARE(runner->commandLines(),
+             (QStringList{u"timedatectl set-ntp false"_s,
+                          u"timedatectl set-time 2025-02-03 09:05:00"_s,
+                          u"timedatectl set-timezone Europe/Tallinn"_s}));
+}
+
+void tst_ClientTimeController::setTimeWithoutCallable_data()
+{
+    QTest::addColumn<bool>("ntp");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("commands");
+
+    QTest::addRow("NTP on") << true << 0
+                            << QStringList{u"timedatectl set-time 2025-02-03 09:05:00"_s,
+                                           u"timedatectl set-timezone Europe/Tallinn"_s,
+                                           u"timedatectl set-ntp true"_s};
+    // A failing command stops none of the others.
+    QTest::addRow("commands fail") << false << 1
+                                   << QStringList{u"timedatectl set-ntp false"_s,
+                                                  u"timedatectl set-time 2025-02-03 09:05:00"_s,
+                                                  u"timedatectl set-timezone Europe/Tallinn"_s};
+}
+
+void tst_ClientTimeController::setTimeWithoutCallable()
+{
+    QFETCH(bool, ntp);
+    QFETCH(int, code);
+    QFETCH(QStringList, commands);
+
+    ClientTimeController controller(nullptr, m_runner);
+    QTRY_VERIFY(controller.available());
+    for (const QString &command : {u"set-ntp"_s, u"set-time"_s, u"set-timezone"_s})
+        m_runner->setResultFor(u"timedatectl "_s + command, exitCode(code));
+    m_runner->clear();
+    QJSEngine engine;
+    controller.setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"Europe/Tallinn"_s, ntp,
+                       engine.toScriptValue(42));
+    QTRY_COMPARE(m_runner->commandLines().size(), 3);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_runner->commandLines(), commands);
+}
+
+void tst_ClientTimeController::resultAfterDestructionDropped()
+{
+    auto runner = std::make_shared<GatedRunner>();
+    auto controller = std::make_unique<ClientTimeController>(nullptr, runner);
+    QTRY_VERIFY(controller->available());
+    QJSEngine engine;
+    CallbackProbe probe;
+    engine.globalObject().setProperty(u"probe"_s, engine.newQObject(&probe));
+    controller->setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"UTC"_s, true,
+                        engine.evaluate(u"(function() { probe.called(); })"_s));
+    QVERIFY(runner->started.tryAcquire(1, 10000));
+    controller.reset();
+    runner->gate.release(3);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(probe.calls, 0);
+}
+
+TARVIK_TEST_MAIN(tst_ClientTimeController)
+#include "tst_clienttimecontroller.moc"

@@ -1,0 +1,393 @@
+// The server settings and backup controller: the published record and its write through
+// the server, the backup written whole or reported as not written whatever ends the request,
+// the refusal of targets that cannot be written, restore and factory reset; and the same
+// against a real server, whose backup holds its configuration database.
+#include "app/client/settingsmodel.h"
+
+#include "app/client/embedded/backuparchive.h"
+#include "conversion/jsonapisettings.h"
+#include "fakecommunicator.h"
+#include "liveserver.h"
+#include "messagecapture.h"
+#include "recordingcommandrunner.h"
+
+#include "tarviktest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Model::Settings changedSettings()
+{
+    Model::Settings settings;
+    settings.pwm.byteFor80Power = 200;
+    settings.mrf.push_back(Model::MrfSettings());
+    settings.mrf.back().hostChannel = 20;
+    return settings;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+KeyValueMessage backupMessage(const QByteArray &data)
+{
+    KeyValueMessage message("system_backup");
+    message.add("filename", "server.tkb2");
+    message.add("data", data);
+    return message;
+}
+
+// Stands in for the controller device's updater, which the server's backup runs: its
+// "--make-backup" packs every file of the live server's data folder into the archive, as the
+// updater packs an installation's.
+class UpdaterStandIn : public RecordingCommandRunner
+{
+public:
+    explicit UpdaterStandIn(const QString &dataFolder)
+        : m_dataFolder(dataFolder)
+    { }
+
+    CommandResult run(const QString &program, const QStringList &arguments,
+                      std::chrono::milliseconds timeout) override
+    {
+        const CommandResult result = RecordingCommandRunner::run(program, arguments, timeout);
+        if (arguments.value(0) != u"--make-backup"_s)
+            return result;
+        std::vector<QString> files;
+        QDirIterator it(m_dataFolder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.push_back(QDir(m_dataFolder).relativeFilePath(it.next()));
+        QString reason;
+        const bool written = BackupArchive::write(arguments.value(1), QDir(m_dataFolder), files,
+                                                  &reason)
+                == BackupArchive::Outcome::Done;
+        return CommandResult{true, written ? 0 : 1, {}, reason.toUtf8()};
+    }
+
+private:
+    const QString m_dataFolder;
+};
+
+// The updater is looked for beside the program; the file is there while this object lives.
+class UpdaterBesideProgram
+{
+public:
+    UpdaterBesideProgram()
+        : m_path(QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s)
+    {
+        QFile file(m_path);
+        // One left by a run that crashed serves as well.
+        m_made = !file.exists() && file.open(QIODevice::WriteOnly);
+    }
+    ~UpdaterBesideProgram()
+    {
+        if (m_made)
+            QFile::remove(m_path);
+    }
+    bool present() const { return QFileInfo(m_path).isFile(); }
+
+private:
+    const QString m_path;
+    bool m_made = false;
+};
+
+} // namespace
+
+class tst_SettingsModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultRecordBeforePublication();
+    void publicationReplacesRecord();
+    void writeGoesToServerOnly();
+    void backupWritesArchive();
+    void backupRefusesTarget_data();
+    void backupRefusesTarget();
+    void backupNotWritten_data();
+    void backupNotWritten();
+    void backupFolderGoneBeforeReply();
+    void androidBackupNamedAfterMoment();
+    void restoreSendsFile();
+    void restoreOfMissingFileSendsNothing();
+    void resetSettings();
+    void appSettingsFile();
+
+    void liveServer();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<FakeCommunicator> m_communicator;
+    std::unique_ptr<SettingsModel> m_model;
+};
+
+void tst_SettingsModel::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_communicator = std::make_unique<FakeCommunicator>();
+    m_communicator->login();
+    m_communicator->requests.clear();
+    m_model = std::make_unique<SettingsModel>(m_communicator.get());
+}
+
+void tst_SettingsModel::cleanup()
+{
+    m_model.reset();
+    m_communicator.reset();
+    m_folder.reset();
+}
+
+void tst_SettingsModel::defaultRecordBeforePublication()
+{
+    const QVariantMap settings = m_model->backendSettings().toMap();
+    QCOMPARE(settings.keys(), (QStringList{u"lora"_s, u"mrf"_s, u"pwm"_s, u"rs485"_s}));
+    QCOMPARE(m_model->backendSettings(), Model::Settings::toVariant(Model::Settings()));
+}
+
+void tst_SettingsModel::publicationReplacesRecord()
+{
+    QSignalSpy changed(m_model.get(), &SettingsModel::backendSettingsChanged);
+    m_communicator->publish("settings", {JsonAPI::Entity::fromVariant(
+                                                JsonAPI::Settings::toVariant(changedSettings()))});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_model->backendSettings(), Model::Settings::toVariant(changedSettings()));
+    QCOMPARE(m_model->property("backendSettings"), Model::Settings::toVariant(changedSettings()));
+}
+
+void tst_SettingsModel::writeGoesToServerOnly()
+{
+    QSignalSpy changed(m_model.get(), &SettingsModel::backendSettingsChanged);
+    QVERIFY(m_model->setProperty("backendSettings", Model::Settings::toVariant(changedSettings())));
+
+    const FakeCommunicator::Request request = m_communicator->take(u"settings"_s);
+    QCOMPARE(request.document.method, JsonAPI::Request::Post);
+    QCOMPARE(request.document.data.size(), 1u);
+    QCOMPARE(JsonAPI::Settings::fromVariant(request.document.data.front()), changedSettings());
+    // Shown only once the server publishes it.
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(m_model->backendSettings(), Model::Settings::toVariant(Model::Settings()));
+}
+
+void tst_SettingsModel::backupWritesArchive()
+{
+    const QString target = path(u"site.tkb2"_s);
+    QVERIFY(writeFile(target, "older archive, longer than the new one"));
+    const QUrl url = QUrl::fromLocalFile(target);
+    QSignalSpy finished(m_model.get(), &SettingsModel::backupFinished);
+
+    QVERIFY(m_model->backup(url));
+    const FakeCommunicator::Request request = m_communicator->take(u"system_backup"_s);
+    QCOMPARE(request.document.method, JsonAPI::Request::Get);
+    QCOMPARE(finished.size(), 0);
+    m_communicator->replyKeyValue(request, backupMessage("PK archive"));
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{url, true}));
+    QCOMPARE(readFile(target), "PK archive"_ba);
+    // Nothing of the write is left beside it.
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{u"site.tkb2"_s});
+}
+
+void tst_SettingsModel::backupRefusesTarget_data()
+{
+    QTest::addColumn<QString>("target");
+
+    QTest::addRow("not a local file") << u"https://example.com/site.tkb2"_s;
+    QTest::addRow("empty") << QString();
+    QTest::addRow("missing folder") << u"file:{folder}/missing/site.tkb2"_s;
+    QTest::addRow("a folder") << u"file:{folder}/folder"_s;
+}
+
+void tst_SettingsModel::backupRefusesTarget()
+{
+    QFETCH(QString, target);
+
+    QVERIFY(QDir(m_folder->path()).mkdir(u"folder"_s));
+    const QUrl url(target.replace(u"{folder}"_s, m_folder->path()));
+    QSignalSpy finished(m_model.get(), &SettingsModel::backupFinished);
+    QVERIFY(!m_model->backup(url));
+    QVERIFY(m_communicator->requests.isEmpty());
+    QCOMPARE(finished.size(), 0);
+}
+
+void tst_SettingsModel::backupNotWritten_data()
+{
+    QTest::addColumn<QString>("ending");
+
+    QTest::addRow("time-out") << u"time-out"_s;
+    QTest::addRow("error reply") << u"error"_s;
+    QTest::addRow("connection ended") << u"disconnect"_s;
+    QTest::addRow("message without data") << u"corrupt"_s;
+}
+
+void tst_SettingsModel::backupNotWritten()
+{
+    QFETCH(QString, ending);
+
+    const QString target = path(u"site.tkb2"_s);
+    QVERIFY(writeFile(target, "kept"));
+    const QUrl url = QUrl::fromLocalFile(target);
+    QSignalSpy finished(m_model.get(), &SettingsModel::backupFinished);
+    QVERIFY(m_model->backup(url));
+    const FakeCommunicator::Request request = m_communicator->take(u"system_backup"_s);
+    QVERIFY(!request.id.isEmpty());
+
+    if (ending == u"time-out"_s) {
+        m_communicator->expire();
+    } else if (ending == u"error"_s) {
+        m_communicator->replyErrors(request, {{u"forbidden"_s, u"Forbidden"_s, QString()}});
+    } else if (ending == u"disconnect"_s) {
+        m_communicator->disconnectFromServer();
+    } else {
+        KeyValueMessage message("system_backup");
+        message.add("filename", "server.tkb2");
+        m_communicator->replyKeyValue(request, message);
+    }
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{url, false}));
+    QCOMPARE(readFile(target), "kept"_ba);
+}
+
+void tst_SettingsModel::backupFolderGoneBeforeReply()
+{
+    QVERIFY(QDir(m_folder->path()).mkdir(u"out"_s));
+    const QUrl url = QUrl::fromLocalFile(path(u"out/site.tkb2"_s));
+    QSignalSpy finished(m_model.get(), &SettingsModel::backupFinished);
+    QVERIFY(m_model->backup(url));
+    QVERIFY(QDir(path(u"out"_s)).removeRecursively());
+    m_communicator->replyKeyValue(m_communicator->take(u"system_backup"_s),
+                                  backupMessage("PK archive"));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{url, false}));
+}
+
+void tst_SettingsModel::androidBackupNamedAfterMoment()
+{
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+    const QString returned = m_model->androidBackup();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY2(returned.startsWith(folder + u'/'), qPrintable(returned));
+    const QString name = returned.mid(folder.size() + 1);
+    const QRegularExpression form(u"^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\\.tkb2$"_s);
+    const QRegularExpressionMatch match = form.match(name);
+    QVERIFY2(match.hasMatch(), qPrintable(name));
+    const QDateTime named = QDateTime::fromString(match.captured(1), Qt::ISODate);
+    QVERIFY(named >= before && named <= after);
+
+    QSignalSpy finished(m_model.get(), &SettingsModel::backupFinished);
+    m_communicator->replyKeyValue(m_communicator->take(u"system_backup"_s),
+                                  backupMessage("PK archive"));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().last().toBool(), true);
+    QCOMPARE(readFile(returned), "PK archive"_ba);
+    QFile::remove(returned);
+}
+
+void tst_SettingsModel::restoreSendsFile()
+{
+    const QString source = path(u"site.tkb2"_s);
+    QVERIFY(writeFile(source, "PK archive bytes"));
+    MessageCapture capture;
+    QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+
+    const FakeCommunicator::Request request = m_communicator->take(u"system_backup_restore"_s);
+    QVERIFY(request.keyValue);
+    QVERIFY(request.message.find("data"));
+    QCOMPARE(request.message.find("data")->second, "PK archive bytes"_ba);
+    QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
+    m_communicator->replyUids(request, {});
+    QVERIFY(MessageCapture::logged(u"Backup restored"_s));
+}
+
+void tst_SettingsModel::restoreOfMissingFileSendsNothing()
+{
+    QVERIFY(!m_model->restore(QUrl::fromLocalFile(path(u"missing.tkb2"_s))));
+    QVERIFY(!m_model->restore(QUrl(u"https://example.com/site.tkb2"_s)));
+    QVERIFY(!m_model->restore(QUrl::fromLocalFile(m_folder->path())));
+    QVERIFY(m_communicator->requests.isEmpty());
+}
+
+void tst_SettingsModel::resetSettings()
+{
+    m_model->resetSettings();
+    const FakeCommunicator::Request request = m_communicator->take(u"system_factory_reset"_s);
+    QCOMPARE(request.document.method, JsonAPI::Request::Post);
+    QVERIFY(m_communicator->requests.isEmpty());
+}
+
+void tst_SettingsModel::appSettingsFile()
+{
+    QVERIFY(m_model->appSettings());
+    QVERIFY(m_model->appSettings()->settingsFilePath().endsWith(u"/TarvikDured/frontend.ini"_s));
+}
+
+void tst_SettingsModel::liveServer()
+{
+    LiveServer server;
+    UpdaterStandIn updater(server.dataFolder());
+    server.embedded().setCommandRunner(&updater);
+    const UpdaterBesideProgram besideProgram;
+    QVERIFY(besideProgram.present());
+    QVERIFY(server.start());
+    std::unique_ptr<JsonBackendCommunicator> communicator = server.connect();
+    QVERIFY(communicator);
+    SettingsModel model(communicator.get());
+    QSignalSpy changed(&model, &SettingsModel::backendSettingsChanged);
+
+    // The write comes back with the server's next publication.
+    Model::Settings written = communicator->cache().settings();
+    QVERIFY(written.pwm.byteFor80Power != 200);
+    written.pwm.byteFor80Power = 200;
+    model.setBackendSettings(Model::Settings::toVariant(written));
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), LiveServer::WaitMs);
+    QCOMPARE(Model::Settings::fromVariant(model.backendSettings()).pwm.byteFor80Power, 200);
+
+    // What it shows is the server's record, as a client connecting now receives it.
+    std::unique_ptr<JsonBackendCommunicator> other = server.connect();
+    QVERIFY(other);
+    QCOMPARE(model.backendSettings(), Model::Settings::toVariant(other->cache().settings()));
+
+    QTemporaryDir folder;
+    const QUrl url = QUrl::fromLocalFile(folder.filePath(u"live.tkb2"_s));
+    QSignalSpy finished(&model, &SettingsModel::backupFinished);
+    QVERIFY(model.backup(url));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, LiveServer::WaitMs);
+    QCOMPARE(finished.first(), (QVariantList{url, true}));
+    QVERIFY(QDir(folder.path()).mkdir(u"extracted"_s));
+    QString reason;
+    QCOMPARE(BackupArchive::extract(url.toLocalFile(), QDir(folder.filePath(u"extracted"_s)), {},
+                                    &reason),
+             BackupArchive::Outcome::Done);
+    QFile storage(folder.filePath(u"extracted/backend/storage.sqlite"_s));
+    QVERIFY(storage.open(QIODevice::ReadOnly));
+    QCOMPARE(storage.read(16), "SQLite format 3\0"_ba);
+    QVERIFY(!updater.commandLines().filter(u"TarvikUpdater --make-backup"_s).isEmpty());
+    server.stop();
+}
+
+TARVIK_TEST_MAIN(tst_SettingsModel)
+#include "tst_settingsmodel.moc"
