@@ -36,8 +36,9 @@ QString toJsonText(const Model::TypedValue &value)
         return {};
     // A document holds an array or an object, never a bare value: the value is written as
     // the only element of an array and taken back out.
-    const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value.toPlainVariant())})
-                                    .toJson(QJsonDocument::Compact);
+    const QByteArray text
+            = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value.toPlainVariant())})
+                      .toJson(QJsonDocument::Compact);
     return QString::fromUtf8(text.mid(1, text.size() - 2));
 }
 
@@ -164,9 +165,12 @@ QVariant ActionsListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ActionsListModel::roleNames() const
 {
     static const QHash<int, QByteArray> names{
-            {UidRole, "uid"},           {NameRole, "name"},
-            {SystemRole, "system"},     {NodesRole, "nodes"},
-            {ParametersRole, "parameters"}, {SortRole, "sort"},
+            {UidRole, "uid"},
+            {NameRole, "name"},
+            {SystemRole, "system"},
+            {NodesRole, "nodes"},
+            {ParametersRole, "parameters"},
+            {SortRole, "sort"},
     };
     return names;
 }
@@ -248,10 +252,9 @@ void ActionsListModel::remove(const QString &uid)
 
 const Model::ActionBlueprint *ActionsListModel::findBlueprint(const QUuid &uid) const
 {
-    const auto found = std::find_if(m_blueprints.cbegin(), m_blueprints.cend(),
-                                    [&uid](const Model::ActionBlueprint &blueprint) {
-                                        return blueprint.uid == uid;
-                                    });
+    const auto found = std::find_if(
+            m_blueprints.cbegin(), m_blueprints.cend(),
+            [&uid](const Model::ActionBlueprint &blueprint) { return blueprint.uid == uid; });
     return found == m_blueprints.cend() ? nullptr : &*found;
 }
 
@@ -274,7 +277,8 @@ void ActionsListModel::addFromClipboard(const QJSValue &callback)
         qWarning() << "The clipboard's blueprint data is not one JSON object; nothing is pasted";
         return;
     }
-    Model::BlueprintWithDependencies pasted = BlueprintClipboard::blueprintWithDependencies(*object);
+    Model::BlueprintWithDependencies pasted
+            = BlueprintClipboard::blueprintWithDependencies(*object);
     pasted.blueprint.uid = QUuid();
     pasted.blueprint.system = false;
     pasted.blueprint.name = uniqueName(pasted.blueprint.name);
@@ -295,7 +299,7 @@ QString ActionsListModel::uniqueName(const QString &name) const
             return candidate;
     }
     return name + u' '
-            + m_clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+           + m_clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -303,10 +307,9 @@ QString ActionsListModel::uniqueName(const QString &name) const
 
 QVariantMap ActionsListModel::getHelpForNodeType(const QString &type) const
 {
-    const auto found = std::find_if(m_availableNodes.cbegin(), m_availableNodes.cend(),
-                                    [&type](const Model::NodeDescription &node) {
-                                        return node.type == type;
-                                    });
+    const auto found = std::find_if(
+            m_availableNodes.cbegin(), m_availableNodes.cend(),
+            [&type](const Model::NodeDescription &node) { return node.type == type; });
     if (found == m_availableNodes.cend())
         return {};
     const Model::NodeDescription &node = *found;
@@ -324,11 +327,14 @@ QVariantMap ActionsListModel::getHelpForNodeType(const QString &type) const
         properties << QVariantMap{
                 {QStringLiteral("name"), property.name},
                 {QStringLiteral("description"), property.description},
-                {QStringLiteral("helpText"), ActionsListModelHelpers::ensureFinalDot(property.helpText)},
-                {QStringLiteral("type"), Model::TypedValue::typeToString(property.valueLimits.type)},
+                {QStringLiteral("helpText"),
+                 ActionsListModelHelpers::ensureFinalDot(property.helpText)},
+                {QStringLiteral("type"),
+                 Model::TypedValue::typeToString(property.valueLimits.type)},
                 {QStringLiteral("defaultValue"),
                  property.defaultValue.toDisplayString(property.valueLimits, &noNames, noDefault)},
-                {QStringLiteral("limits"), property.valueLimits.toVariant(Model::programVersion())}};
+                {QStringLiteral("limits"),
+                 property.valueLimits.toVariant(Model::programVersion())}};
     }
     return {{QStringLiteral("type"), node.type},
             {QStringLiteral("name"), node.name},
@@ -358,7 +364,8 @@ QString ActionsListModel::readableTypeName(Model::TypedValue::Type type,
         return tr("Список");
     }
     case Model::TypedValue::Entity: {
-        const QString kind = ActionsListModelHelpers::entityKindText(limits.entityLimits().entityType);
+        const QString kind
+                = ActionsListModelHelpers::entityKindText(limits.entityLimits().entityType);
         if (kind.isEmpty())
             return tr("Сущность");
         return tr("Сущность (%1)").arg(kind);
@@ -372,7 +379,8 @@ QString ActionsListModel::readableTypeName(Model::TypedValue::Type type,
 
 QString ActionsListModel::getHumanReadableType(const QString &type, const QJSValue &limits) const
 {
-    return ActionsListModelHelpers::readableTypeOfMap(Model::TypedValue::typeFromString(type), limits.toVariant());
+    return ActionsListModelHelpers::readableTypeOfMap(Model::TypedValue::typeFromString(type),
+                                                      limits.toVariant());
 }
 
 QString ActionsListModel::dumpTypstNodeDocumentation() const

@@ -21,8 +21,8 @@
 class ActionsListModel : public UidKeyAbstractListModel
 {
     Q_OBJECT
-    Q_PROPERTY(std::vector<Model::ActionBlueprint> blueprints READ blueprints NOTIFY
-                       blueprintsChanged)
+    Q_PROPERTY(
+            std::vector<Model::ActionBlueprint> blueprints READ blueprints NOTIFY blueprintsChanged)
     Q_PROPERTY(std::vector<Model::NodeDescription> availableNodes READ availableNodes NOTIFY
                        availableNodesChanged)
     Q_PROPERTY(QVariant availableNodesBlueprint READ availableNodesBlueprint NOTIFY

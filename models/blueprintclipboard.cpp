@@ -35,10 +35,9 @@ QString write(const Model::ActionBlueprint &blueprint,
     QVariantList dependencies;
     const QSet<QUuid> nested = blueprint.nestedBlueprintUids();
     for (const QUuid &uid : nested) {
-        const auto found = std::find_if(known.cbegin(), known.cend(),
-                                        [&uid](const Model::ActionBlueprint &candidate) {
-                                            return candidate.uid == uid;
-                                        });
+        const auto found = std::find_if(
+                known.cbegin(), known.cend(),
+                [&uid](const Model::ActionBlueprint &candidate) { return candidate.uid == uid; });
         if (found != known.cend())
             dependencies << found->toVariant();
     }

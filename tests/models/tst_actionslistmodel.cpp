@@ -82,8 +82,8 @@ std::vector<Model::NodeDescription> fixtureCatalogue()
 
     Model::NodeDescription branch
             = nodeType("logic/if", "Условие", "Логика", "Выбирает выход по условию");
-    branch.inputs = {port("condition", "Условие", {Type::Bool}),
-                     port("trigger", "Запуск", {Type::Void})};
+    branch.inputs
+            = {port("condition", "Условие", {Type::Bool}), port("trigger", "Запуск", {Type::Void})};
     branch.outputs = {port("true", "Истина", {Type::Void}), port("false", "Ложь", {Type::Void})};
     nodes.push_back(branch);
 
@@ -100,19 +100,20 @@ std::vector<Model::NodeDescription> fixtureCatalogue()
 
     Model::NodeDescription add
             = nodeType("math/add", "Сумма", "Математика", "Складывает a_1 и a_2.");
-    add.properties = {Model::PropertyDeclaration("step", "Шаг", Model::TypedValue::fromInteger(5),
-                                                 Model::ValueLimits::fromIntegerLimits(0, 10),
-                                                 "Шаг счёта"),
-                      Model::PropertyDeclaration("label", "Метка",
-                                                 Model::TypedValue::fromString("x*y"),
-                                                 Model::ValueLimits(Type::String))};
+    add.properties = {
+            Model::PropertyDeclaration("step", "Шаг", Model::TypedValue::fromInteger(5),
+                                       Model::ValueLimits::fromIntegerLimits(0, 10), "Шаг счёта"),
+            Model::PropertyDeclaration("label", "Метка", Model::TypedValue::fromString("x*y"),
+                                       Model::ValueLimits(Type::String))};
     add.inputs = {port("a", "Слагаемое", {Type::Integer, Type::Double}, {},
                        Model::TypedValue::fromInteger(0), "Первое"),
                   port("step", "Шаг", {Type::Integer}, "step")};
-    add.outputs = {port("sum", "Сумма", {Type::Double}), port("step", "Шаг", {Type::Integer}, "step")};
+    add.outputs
+            = {port("sum", "Сумма", {Type::Double}), port("step", "Шаг", {Type::Integer}, "step")};
     nodes.push_back(add);
 
-    Model::NodeDescription negation = nodeType("logic/not", "Не", "Логика", "Инвертирует значение.");
+    Model::NodeDescription negation
+            = nodeType("logic/not", "Не", "Логика", "Инвертирует значение.");
     negation.inputs = {port("value", "Значение", {Type::Bool, Type::Void})};
     negation.outputs = {port("result", "Результат", {Type::Bool})};
     nodes.push_back(negation);
@@ -224,7 +225,10 @@ private:
     }
     QStringList received() { return m_engine->evaluate("received").toVariant().toStringList(); }
     static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
-    static void setClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+    static void setClipboardText(const QString &text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+    }
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ClientContext::Scope> m_context;
@@ -298,11 +302,10 @@ void tst_ActionsListModel::rowsAndRoles()
     QCOMPARE(parameter.value("property").toString(), "power");
     QCOMPARE(Model::TypedValue::fromVariant(parameter.value("value")),
              Model::TypedValue::fromInteger(40));
-    QCOMPARE(parameter,
-             Model::ExposedPropertyValue("power", Model::TypedValue::fromInteger(40),
-                                         Model::PropertyManualControl::ControlSlider)
-                     .toVariant()
-                     .toMap());
+    QCOMPARE(parameter, Model::ExposedPropertyValue("power", Model::TypedValue::fromInteger(40),
+                                                    Model::PropertyManualControl::ControlSlider)
+                                .toVariant()
+                                .toMap());
     QCOMPARE(role(1, Roles::ParametersRole).toList(), QVariantList());
 
     // As QML reads a row.
@@ -348,8 +351,8 @@ void tst_ActionsListModel::merge_data()
             << QStringList{"remove 1 2", "change 0 2 " + all};
     QTest::addRow("an empty list removes every row")
             << QList<QList<int>>{{1, 2}, {}} << QList<int>{} << QStringList{"remove 0 2"};
-    QTest::addRow("an empty list on no rows") << QList<QList<int>>{{}} << QList<int>{}
-                                              << QStringList{};
+    QTest::addRow("an empty list on no rows")
+            << QList<QList<int>>{{}} << QList<int>{} << QStringList{};
 }
 
 void tst_ActionsListModel::merge()
@@ -364,8 +367,8 @@ void tst_ActionsListModel::merge()
         notifications = std::make_unique<ModelNotifications>(m_model.get());
         std::vector<Model::ActionBlueprint> blueprints;
         for (int number : numbers)
-            blueprints.push_back(blueprint(QStringLiteral("B%1 v%2").arg(number).arg(changed.size()),
-                                           quint32(number)));
+            blueprints.push_back(blueprint(
+                    QStringLiteral("B%1 v%2").arg(number).arg(changed.size()), quint32(number)));
         publishBlueprints(blueprints);
     }
     // Emitted after every publication, whether anything changed or not.
@@ -376,8 +379,9 @@ void tst_ActionsListModel::merge()
         const QUuid uid = QUuid::fromString(role(row, Roles::UidRole).toString());
         actual << int(uid.data1 - 0xab000000u);
         // The rows hold the last list's records.
-        QVERIFY(role(row, Roles::NameRole).toString().endsWith(
-                QStringLiteral(" v%1").arg(publications.size() - 1)));
+        QVERIFY(role(row, Roles::NameRole)
+                        .toString()
+                        .endsWith(QStringLiteral(" v%1").arg(publications.size() - 1)));
     }
     QCOMPARE(actual, rows);
 }
@@ -387,8 +391,8 @@ void tst_ActionsListModel::catalogue_data()
     QTest::addColumn<QStringList>("categories");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::addRow("first appearance order") << QStringList{"A", "B", "A", "C"}
-                                            << QStringList{"A", "B", "C"};
+    QTest::addRow("first appearance order")
+            << QStringList{"A", "B", "A", "C"} << QStringList{"A", "B", "C"};
     QTest::addRow("case-sensitive") << QStringList{"a", "A", "a"} << QStringList{"a", "A"};
     QTest::addRow("empty category kept") << QStringList{"", "A", ""} << QStringList{"", "A"};
     QTest::addRow("empty catalogue") << QStringList{} << QStringList{};
@@ -423,14 +427,15 @@ void tst_ActionsListModel::paletteBlueprint()
 
     publishNodes({nodeType("a/x", "X", "A", ""), nodeType("b/y", "Y", "B", ""),
                   nodeType("a/z", "Z", "A", "")});
-    const QVariantList first = m_model->property("availableNodesBlueprint").toMap().value("nodes").toList();
-    const QVariantList second = m_model->property("availableNodesBlueprint").toMap().value("nodes").toList();
+    const QVariantList first
+            = m_model->property("availableNodesBlueprint").toMap().value("nodes").toList();
+    const QVariantList second
+            = m_model->property("availableNodesBlueprint").toMap().value("nodes").toList();
     QCOMPARE(first.size(), 3);
     QCOMPARE(second.size(), 3);
     QSet<QUuid> uids;
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(first[i].toMap().value("type").toString(),
-                 QStringList({"a/x", "b/y", "a/z"})[i]);
+        QCOMPARE(first[i].toMap().value("type").toString(), QStringList({"a/x", "b/y", "a/z"})[i]);
         QCOMPARE(second[i].toMap().value("type"), first[i].toMap().value("type"));
         uids << QUuid::fromString(first[i].toMap().value("uid").toString())
              << QUuid::fromString(second[i].toMap().value("uid").toString());
@@ -481,8 +486,7 @@ void tst_ActionsListModel::add()
     QCOMPARE(received(), QStringList{"[\"" + uidText(90) + "\"]"});
     QCOMPARE(m_model->rowCount(), 1);
     m_model->add(recordingCallback());
-    m_comm->replyErrors(m_comm->take("blueprints"),
-                        {{"refused", "Refused", ""}});
+    m_comm->replyErrors(m_comm->take("blueprints"), {{"refused", "Refused", ""}});
     QCOMPARE(received(), QStringList());
     m_model->add(recordingCallback());
     m_comm->expire();
@@ -506,8 +510,7 @@ void tst_ActionsListModel::change_data()
             << 4 << QVariantList{entry(1), entry(2), entry(1)} << QList<int>{3, 4, 2, 1};
     QTest::addRow("uid without braces")
             << 4
-            << QVariantList{QVariantMap{
-                       {"uid", numberedUid(1002).toString(QUuid::WithoutBraces)}}}
+            << QVariantList{QVariantMap{{"uid", numberedUid(1002).toString(QUuid::WithoutBraces)}}}
             << QList<int>{1, 3, 4, 2};
     QTest::addRow("entries that name no node")
             << 4
@@ -615,7 +618,8 @@ void tst_ActionsListModel::copyFormat()
     QVERIFY(text.contains(QStringLiteral("\n            \"type\": \"output\",\n")));
     // Keys of nested objects are sorted as well.
     const QString node = text.mid(text.indexOf(QStringLiteral("\"inputs\"")));
-    QVERIFY(node.indexOf(QStringLiteral("\"inputs\"")) < node.indexOf(QStringLiteral("\"outputs\"")));
+    QVERIFY(node.indexOf(QStringLiteral("\"inputs\""))
+            < node.indexOf(QStringLiteral("\"outputs\"")));
     QVERIFY(node.indexOf(QStringLiteral("\"outputs\"")) < node.indexOf(QStringLiteral("\"type\"")));
 }
 
@@ -646,7 +650,8 @@ void tst_ActionsListModel::copyDependencies()
                        blueprint("Three", 3, false, {nestedType(4)}), blueprint("Four", 4)});
     m_model->copyToClipboard(uidText(1));
 
-    const QVariantMap object = QJsonDocument::fromJson(clipboardText().toUtf8()).object().toVariantMap();
+    const QVariantMap object
+            = QJsonDocument::fromJson(clipboardText().toUtf8()).object().toVariantMap();
     QVERIFY(object.contains("dependencies"));
     QCOMPARE(object.value("dependencies").typeId(), QMetaType::QVariantList);
     QList<int> actual;
@@ -692,16 +697,16 @@ void tst_ActionsListModel::paste_data()
 
     QTest::addRow("numbered after the names taken")
             << copied << QStringList{"Lights", "Lights (1)", "Other"} << true << "Lights (2)" << 1;
-    QTest::addRow("first free number") << copied << QStringList{"Lights", "Lights (2)"} << true
-                                       << "Lights (1)" << 1;
-    QTest::addRow("free name kept") << copied << QStringList{"Other", "Lights (1)"} << true
-                                    << "Lights" << 1;
-    QTest::addRow("names compared with case") << copied << QStringList{"lights"} << true
-                                              << "Lights" << 1;
-    QTest::addRow("another version") << lights.arg("4.2.0", uidText(1), dependency)
-                                     << QStringList() << true << "Lights" << 1;
-    QTest::addRow("dependencies not an array") << lights.arg("5.8.0", uidText(1), "{}")
-                                               << QStringList() << true << "Lights" << 0;
+    QTest::addRow("first free number")
+            << copied << QStringList{"Lights", "Lights (2)"} << true << "Lights (1)" << 1;
+    QTest::addRow("free name kept")
+            << copied << QStringList{"Other", "Lights (1)"} << true << "Lights" << 1;
+    QTest::addRow("names compared with case")
+            << copied << QStringList{"lights"} << true << "Lights" << 1;
+    QTest::addRow("another version") << lights.arg("4.2.0", uidText(1), dependency) << QStringList()
+                                     << true << "Lights" << 1;
+    QTest::addRow("dependencies not an array")
+            << lights.arg("5.8.0", uidText(1), "{}") << QStringList() << true << "Lights" << 0;
     QTest::addRow("marker inside a value, compact")
             << R"({"name":"Lights","note":"see TarvikDured blueprint data"})" << QStringList()
             << true << "Lights" << 0;
@@ -793,8 +798,7 @@ void tst_ActionsListModel::pasteCopiedBlueprint()
 
     // A refused paste calls nothing.
     m_model->addFromClipboard(recordingCallback());
-    m_comm->replyErrors(m_comm->take("blueprints"),
-                        {{"refused", "Refused", ""}});
+    m_comm->replyErrors(m_comm->take("blueprints"), {{"refused", "Refused", ""}});
     QCOMPARE(received(), QStringList());
 }
 
@@ -803,8 +807,8 @@ void tst_ActionsListModel::uniqueNameBounds_data()
     QTest::addColumn<int>("highestTaken");
     QTest::addColumn<QString>("name");
     QTest::addRow("998 free") << 997 << "Lights (998)";
-    QTest::addRow("all numbers taken: the clock's local time") << 998
-                                                                << "Lights 2024-03-01 12:00:30.250";
+    QTest::addRow("all numbers taken: the clock's local time")
+            << 998 << "Lights 2024-03-01 12:00:30.250";
 }
 
 void tst_ActionsListModel::uniqueNameBounds()
@@ -891,11 +895,12 @@ void tst_ActionsListModel::help()
 
     // A string default is shown as editors write it.
     Model::NodeDescription text = nodeType("text/concat", "Текст", "Текст", "");
-    text.inputs = {port("in", "Вход", {Type::String}, {}, Model::TypedValue::fromString("a\"b")),
-                   port("orphan", "Свой", {Type::Integer}, "missing",
-                        Model::TypedValue::fromInteger(3))};
+    text.inputs = {
+            port("in", "Вход", {Type::String}, {}, Model::TypedValue::fromString("a\"b")),
+            port("orphan", "Свой", {Type::Integer}, "missing", Model::TypedValue::fromInteger(3))};
     publishNodes({text});
-    const QVariantList textInputs = m_model->getHelpForNodeType("text/concat").value("inputs").toList();
+    const QVariantList textInputs
+            = m_model->getHelpForNodeType("text/concat").value("inputs").toList();
     QCOMPARE(textInputs[0].toMap().value("defaultValue").toString(), "\"a\\\"b\"");
     // A link to a property the type lacks: its own description, no default.
     QCOMPARE(textInputs[1].toMap().value("description").toString(), "Свой");
@@ -915,10 +920,14 @@ void tst_ActionsListModel::finalDot_data()
 {
     QTest::addColumn<QString>("helpText");
     QTest::addColumn<QString>("shown");
-    QTest::addRow("added") << "Считает" << "Считает.";
-    QTest::addRow("kept") << "Считает." << "Считает.";
-    QTest::addRow("empty") << "" << "";
-    QTest::addRow("other final mark") << "Считает!" << "Считает!.";
+    QTest::addRow("added") << "Считает"
+                           << "Считает.";
+    QTest::addRow("kept") << "Считает."
+                          << "Считает.";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("other final mark") << "Считает!"
+                                      << "Считает!.";
 }
 
 void tst_ActionsListModel::finalDot()
@@ -946,18 +955,42 @@ void tst_ActionsListModel::readableType_data()
     QTest::addColumn<QString>("russian");
     QTest::addColumn<QString>("english");
 
-    QTest::addRow("void") << "void" << "undefined" << "--" << "--";
-    QTest::addRow("unknown name") << "number" << "undefined" << "--" << "--";
-    QTest::addRow("integer") << "integer" << "undefined" << "Целое число" << "Integer";
-    QTest::addRow("double") << "double" << "({type: 'double', min: 0})" << "Дробное число"
+    QTest::addRow("void") << "void"
+                          << "undefined"
+                          << "--"
+                          << "--";
+    QTest::addRow("unknown name") << "number"
+                                  << "undefined"
+                                  << "--"
+                                  << "--";
+    QTest::addRow("integer") << "integer"
+                             << "undefined"
+                             << "Целое число"
+                             << "Integer";
+    QTest::addRow("double") << "double"
+                            << "({type: 'double', min: 0})"
+                            << "Дробное число"
                             << "Real";
-    QTest::addRow("bool") << "bool" << "undefined" << "Логическое значение" << "Boolean";
-    QTest::addRow("string") << "string" << "undefined" << "Строка" << "String";
-    QTest::addRow("enum") << "enum" << "({type: 'enum', items: ['a']})" << "Перечисление"
+    QTest::addRow("bool") << "bool"
+                          << "undefined"
+                          << "Логическое значение"
+                          << "Boolean";
+    QTest::addRow("string") << "string"
+                            << "undefined"
+                            << "Строка"
+                            << "String";
+    QTest::addRow("enum") << "enum"
+                          << "({type: 'enum', items: ['a']})"
+                          << "Перечисление"
                           << "Enumeration";
-    QTest::addRow("entity without limits") << "entity" << "undefined" << "Сущность" << "Entity";
-    QTest::addRow("entity of unknown kind") << "entity" << "({type: 'entity', entityType: 'unknown'})"
-                                            << "Сущность" << "Entity";
+    QTest::addRow("entity without limits") << "entity"
+                                           << "undefined"
+                                           << "Сущность"
+                                           << "Entity";
+    QTest::addRow("entity of unknown kind") << "entity"
+                                            << "({type: 'entity', entityType: 'unknown'})"
+                                            << "Сущность"
+                                            << "Entity";
     const QStringList kinds{"device", "zone", "button", "part", "indicator"};
     const QStringList russianKinds{"Устройство", "Зона", "Кнопка", "Объект", "Индикатор"};
     const QStringList englishKinds{"Device", "Zone", "Button", "Object", "Indicator"};
@@ -966,25 +999,38 @@ void tst_ActionsListModel::readableType_data()
                 << "entity" << QStringLiteral("({type: 'entity', entityType: '%1'})").arg(kinds[i])
                 << QStringLiteral("Сущность (%1)").arg(russianKinds[i])
                 << QStringLiteral("Entity (%1)").arg(englishKinds[i]);
-    QTest::addRow("entity limits given as another type")
-            << "entity" << "({type: 'integer', min: 1})" << "Сущность" << "Entity";
-    QTest::addRow("list without limits") << "list" << "undefined" << "Список" << "List";
-    QTest::addRow("list of integers")
-            << "list" << "({type: 'list', listType: 'integer', elementLimits: {type: 'integer', min: 0, max: 9}})"
-            << "Список [Целое число]" << "List [Integer]";
-    QTest::addRow("list of strings by type alone")
-            << "list" << "({type: 'list', listType: 'string'})" << "Список [Строка]"
-            << "List [String]";
-    QTest::addRow("list of bools") << "list" << "({type: 'list', listType: 'bool'})" << "Список"
+    QTest::addRow("entity limits given as another type") << "entity"
+                                                         << "({type: 'integer', min: 1})"
+                                                         << "Сущность"
+                                                         << "Entity";
+    QTest::addRow("list without limits") << "list"
+                                         << "undefined"
+                                         << "Список"
+                                         << "List";
+    QTest::addRow("list of integers") << "list"
+                                      << "({type: 'list', listType: 'integer', elementLimits: "
+                                         "{type: 'integer', min: 0, max: 9}})"
+                                      << "Список [Целое число]"
+                                      << "List [Integer]";
+    QTest::addRow("list of strings by type alone") << "list"
+                                                   << "({type: 'list', listType: 'string'})"
+                                                   << "Список [Строка]"
+                                                   << "List [String]";
+    QTest::addRow("list of bools") << "list"
+                                   << "({type: 'list', listType: 'bool'})"
+                                   << "Список"
                                    << "List";
     QTest::addRow("list of lists of strings")
             << "list"
             << "({type: 'list', listType: 'list', elementLimits: {type: 'list', listType: "
                "'string', elementLimits: {type: 'string', minLength: 0, maxLength: 8}}})"
-            << "Список [Список [Строка]]" << "List [List [String]]";
+            << "Список [Список [Строка]]"
+            << "List [List [String]]";
     QTest::addRow("list of lists of unknown elements")
-            << "list" << "({type: 'list', elementLimits: {type: 'list', minLength: 1}})"
-            << "Список [Список]" << "List [List]";
+            << "list"
+            << "({type: 'list', elementLimits: {type: 'list', minLength: 1}})"
+            << "Список [Список]"
+            << "List [List]";
 }
 
 void tst_ActionsListModel::readableType()
