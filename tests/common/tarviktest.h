@@ -20,3 +20,17 @@
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return QTest::qExec(&tc, argc, argv);                                                  \
     }
+
+// The same with a QGuiApplication, for tests that need the clipboard or fonts (on the
+// offscreen platform the tests run on); the test includes <QGuiApplication>.
+#define TARVIK_TEST_GUIAPP_MAIN(TestObject)                                                    \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        QStandardPaths::setTestModeEnabled(true);                                              \
+        QGuiApplication app(argc, argv);                                                       \
+        app.setApplicationName(QStringLiteral("tarvik-test"));                                 \
+        Model::registerBackendTypes();                                                         \
+        TestObject tc;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }
