@@ -141,8 +141,8 @@ QObject *tst_AbstractQmlController::tagged(const QString &tag) const
 QStringList tst_AbstractQmlController::selectedTags() const
 {
     QStringList result;
-    for (const char *tag : {"zone", "inner", "button", "noSelected", "capital",
-                               "strayObject", "strayVisual"}) {
+    for (const char *tag :
+         {"zone", "inner", "button", "noSelected", "capital", "strayObject", "strayVisual"}) {
         if (tagged(tag)->property("selected").toBool())
             result << tag;
     }
@@ -173,8 +173,8 @@ void tst_AbstractQmlController::findChildItem()
 
     // A second call appends after what is there.
     m_controller.findChildItem(found, item("buttonTile"), name, true);
-    QCOMPARE(tags(found), (QStringList{"zone", "inner", "button", "noSelected", "strayVisual",
-                                       "button"}));
+    QCOMPARE(tags(found),
+             (QStringList{"zone", "inner", "button", "noSelected", "strayVisual", "button"}));
 
     // Direct children only: the controls sit one level below the tiles.
     found.clear();
@@ -284,8 +284,7 @@ void tst_AbstractQmlController::slotsReachOverrides()
     // override is what answers.
     TestController controller;
     AbstractQmlController *base = &controller;
-    QVERIFY(QMetaObject::invokeMethod(base, "selectAllControls",
-                                      Q_ARG(QObject *, item("canvas"))));
+    QVERIFY(QMetaObject::invokeMethod(base, "selectAllControls", Q_ARG(QObject *, item("canvas"))));
     QCOMPARE(selectedTags(), (QStringList{"zone", "inner", "button", "strayObject"}));
     QList<QQuickItem *> controls{item("canvas")};
     QVERIFY(QMetaObject::invokeMethod(base, "getControls",
