@@ -21,9 +21,9 @@
         return QTest::qExec(&tc, argc, argv);                                                  \
     }
 
-// The same with a QGuiApplication, for tests that need the clipboard or fonts (on the
-// offscreen platform the tests run on); the test includes <QGuiApplication>.
-#define TARVIK_TEST_GUIAPP_MAIN(TestObject)                                                    \
+// The same with a QGuiApplication, for tests that need the clipboard, fonts or Qt Quick
+// items (on the offscreen platform that CTest sets); the test includes <QGuiApplication>.
+#define TARVIK_GUI_APP_TEST_MAIN(TestObject)                                                   \
     int main(int argc, char *argv[])                                                           \
     {                                                                                          \
         QStandardPaths::setTestModeEnabled(true);                                              \

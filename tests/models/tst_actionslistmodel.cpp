@@ -1077,6 +1077,6 @@ void tst_ActionsListModel::documentationOfEmptyCatalogue()
     QCOMPARE(m_model->dumpTypstNodeDocumentation(), header + "\n== Shown\n=== Y\nY.");
 }
 
-TARVIK_TEST_GUIAPP_MAIN(tst_ActionsListModel)
+TARVIK_GUI_APP_TEST_MAIN(tst_ActionsListModel)
 
 #include "tst_actionslistmodel.moc"

@@ -151,6 +151,6 @@ void tst_LiveActionsListModel::copiedStandardBlueprintPastesAsNew()
     QCOMPARE(model.getByUid(standard->uid.toString()).value("name").toString(), standard->name);
 }
 
-TARVIK_TEST_GUIAPP_MAIN(tst_LiveActionsListModel)
+TARVIK_GUI_APP_TEST_MAIN(tst_LiveActionsListModel)
 
 #include "tst_liveactionslistmodel.moc"

@@ -1,0 +1,329 @@
+#include "models/devicefaultsprovider.h"
+
+#include "communicator/backenddatacache.h"
+#include "models/deviceslistmodelbase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+QList<QUuid> historyUids(const DeviceFaultsProvider::History &faults)
+{
+    return faults.keys();
+}
+
+} // namespace
+
+DeviceFaultsProvider::DeviceFaultsProvider(AbstractBackendCommunicator *communicator,
+                                           DevicesListModelBase *devicesModel, QObject *parent)
+    : UidKeyAbstractListModel(parent)
+    , m_communicator(communicator)
+    , m_devicesModel(devicesModel)
+{
+    qRegisterMetaType<History>();
+    connect(devicesModel, &DevicesListModelBase::devicesUpdated, this,
+            &DeviceFaultsProvider::onDevicesUpdated);
+    connect(devicesModel, &DevicesListModelBase::deviceTypesUpdated, this,
+            &DeviceFaultsProvider::onDevicesUpdated);
+    connect(&communicator->cache(), &BackendDataCache::faultCodesChanged, this,
+            &DeviceFaultsProvider::onFaultCodesUpdated);
+    // The communicator decodes histories on its own pool.
+    connect(communicator, &AbstractBackendCommunicator::faultsHistoryReceived, this,
+            &DeviceFaultsProvider::onFaultsHistoryReceived, Qt::QueuedConnection);
+}
+
+DeviceFaultsProvider::~DeviceFaultsProvider() = default;
+
+int DeviceFaultsProvider::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant DeviceFaultsProvider::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= int(m_items.size()))
+        return {};
+    const Item &item = m_items[std::size_t(index.row())];
+    switch (role) {
+    case UidRole:
+        return item.descriptor.uid.toString();
+    case ZoneUidRole:
+        return item.descriptor.zoneUid.toString();
+    case NameRole:
+        return item.name;
+    case SortRole:
+        return item.sort;
+    case FaultsModelRole:
+        return item.faultsModel;
+    case FaultsListRole:
+        return item.faultsList;
+    case LoadedRole:
+        return item.loaded;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DeviceFaultsProvider::roleNames() const
+{
+    static const QHash<int, QByteArray> names{
+            {UidRole, "uid"},
+            {ZoneUidRole, "zoneUid"},
+            {NameRole, "name"},
+            {SortRole, "sort"},
+            {FaultsModelRole, "faultsModel"},
+            {FaultsListRole, "faultsList"},
+            {LoadedRole, "loaded"},
+    };
+    return names;
+}
+
+void DeviceFaultsProvider::setZoneUid(const QString &uid)
+{
+    const QUuid parsed = QUuid::fromString(uid);
+    if (parsed == m_zoneUid)
+        return;
+    m_zoneUid = parsed;
+    onDevicesUpdated();
+    emit zoneUidChanged();
+}
+
+void DeviceFaultsProvider::setFrom(const QDateTime &from)
+{
+    if (from == m_from && from.isValid() == m_from.isValid())
+        return;
+    m_from = from;
+    markAllUnloaded();
+    emit fromChanged();
+}
+
+void DeviceFaultsProvider::setTo(const QDateTime &to)
+{
+    if (to == m_to && to.isValid() == m_to.isValid())
+        return;
+    m_to = to;
+    markAllUnloaded();
+    emit toChanged();
+}
+
+QList<int> DeviceFaultsProvider::usedFaultCodes() const
+{
+    QList<int> codes(m_usedCodes.begin(), m_usedCodes.end());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+void DeviceFaultsProvider::markAllUnloaded()
+{
+    for (Item &item : m_items)
+        item.loaded = false;
+    // Qt's contract has no empty range.
+    if (!m_items.empty())
+        emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, 0), {LoadedRole});
+}
+
+void DeviceFaultsProvider::request()
+{
+    if (m_items.empty())
+        return;
+    std::vector<QUuid> uids;
+    uids.reserve(m_items.size());
+    for (const Item &item : m_items)
+        uids.push_back(item.descriptor.uid);
+    markAllUnloaded();
+    sendRequest(uids);
+}
+
+void DeviceFaultsProvider::requestOne(const QString &uid)
+{
+    const int row = findRow(QUuid::fromString(uid));
+    if (row < 0)
+        return;
+    Item &item = m_items[std::size_t(row)];
+    item.loaded = false;
+    emit dataChanged(index(row, 0), index(row, 0), {LoadedRole});
+    sendRequest({item.descriptor.uid});
+}
+
+void DeviceFaultsProvider::sendRequest(const std::vector<QUuid> &uids)
+{
+    const QUuid requestId = QUuid::createUuid();
+    m_pendingRequests.insert(requestId);
+    m_communicator->getFaultsHistory(m_from, m_to, uids, requestId);
+}
+
+int DeviceFaultsProvider::findRow(const QUuid &uid) const
+{
+    for (std::size_t row = 0; row < m_items.size(); ++row) {
+        if (m_items[row].descriptor.uid == uid)
+            return int(row);
+    }
+    return -1;
+}
+
+void DeviceFaultsProvider::onDevicesUpdated()
+{
+    const std::vector<DevicesListModelBase::Item> &devices = m_devicesModel->devices();
+    std::vector<Item> newItems;
+    newItems.reserve(devices.size());
+    for (const DevicesListModelBase::Item &device : devices) {
+        if (device.descriptor.zoneUid != m_zoneUid)
+            continue;
+        Item item;
+        item.descriptor = device.descriptor;
+        item.name = device.prettyString;
+        item.sort = device.sort;
+        const int row = findRow(device.descriptor.uid);
+        if (row >= 0) {
+            item.faultsModel = m_items[std::size_t(row)].faultsModel;
+            item.faultsList = m_items[std::size_t(row)].faultsList;
+        }
+        newItems.push_back(std::move(item));
+    }
+
+    m_usedCodes.clear();
+    emit usedFaultCodesChanged();
+
+    DiffTransform<std::vector, Item> diff(
+            m_items, std::move(newItems), [](const Item &item) { return item.descriptor.uid; },
+            this);
+    diff.rowsChanged = [this](const Range &range) {
+        emit dataChanged(index(range.first, 0), index(range.first + range.count - 1, 0),
+                         {ZoneUidRole, NameRole, SortRole});
+    };
+    diff.apply();
+    emit devicesUpdated();
+}
+
+void DeviceFaultsProvider::onFaultCodesUpdated(const QHash<int, QString> &changed)
+{
+    int largest = 0;
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        largest = std::max(largest, it.key());
+    m_faultCodes.clear();
+    m_faultCodes.reserve(largest + 1);
+    for (int code = 0; code <= largest; ++code)
+        m_faultCodes.append(changed.value(code));
+    emit faultCodesChanged();
+}
+
+void DeviceFaultsProvider::onFaultsHistoryReceived(
+        const QMap<QUuid, std::vector<Model::Fault>> &faults, const QUuid &requestId)
+{
+    if (!m_pendingRequests.remove(requestId))
+        return;
+    const QDateTime now = m_communicator->cache().time();
+    qDebug() << "Received" << historyUids(faults);
+
+    // The task works on this window and code count: the screen may change them meanwhile.
+    const QDateTime from = m_from;
+    const QDateTime to = m_to;
+    const int codeCount = int(m_faultCodes.size());
+    QPointer<DeviceFaultsProvider> provider(this);
+    QThreadPool::globalInstance()->start(
+            [provider = std::move(provider), faults, now, from, to, codeCount]() mutable {
+                const QList<QUuid> uids = historyUids(faults);
+                qDebug() << "Concurrent run" << uids;
+                for (auto it = faults.cbegin(); it != faults.cend(); ++it) {
+                    QVariantList model = buildFaultsModel(it.value(), from, to, now, codeCount);
+                    QVariantList list = buildFaultsList(it.value());
+                    QSet<int> codes;
+                    for (const Model::Fault &fault : it.value())
+                        codes.insert(int(fault.errorCode));
+                    QCoreApplication *application = QCoreApplication::instance();
+                    if (!application)
+                        break;
+                    // Delivered on the GUI thread, and only while the provider exists: the task
+                    // never touches it itself.
+                    QMetaObject::invokeMethod(
+                            application,
+                            [provider, uid = it.key(), model = std::move(model),
+                             list = std::move(list), codes = std::move(codes)] {
+                                if (provider)
+                                    provider->deferredHistoryUpdate(uid, model, list, codes);
+                            },
+                            Qt::QueuedConnection);
+                }
+                qDebug() << "Concurrent end" << uids;
+            });
+}
+
+void DeviceFaultsProvider::deferredHistoryUpdate(const QUuid &uid, const QVariantList &model,
+                                                 const QVariantList &list,
+                                                 const QSet<int> &usedCodes)
+{
+    const int row = findRow(uid);
+    if (row < 0)
+        return;
+    qDebug() << "Deferred start" << uid;
+    Item &item = m_items[std::size_t(row)];
+    item.faultsModel = model;
+    item.faultsList = list;
+    item.loaded = true;
+    emit dataChanged(index(row, 0), index(row, 0), {FaultsModelRole, FaultsListRole, LoadedRole});
+    const QSet<int> united = m_usedCodes + usedCodes;
+    if (united != m_usedCodes) {
+        m_usedCodes = united;
+        emit usedFaultCodesChanged();
+    }
+    qDebug() << "Deferred end" << uid;
+}
+
+QVariantList DeviceFaultsProvider::buildFaultsModel(const std::vector<Model::Fault> &faults,
+                                                    const QDateTime &from, const QDateTime &to,
+                                                    const QDateTime &now, int codeCount,
+                                                    int slotCount)
+{
+    std::vector<QVariantList> series(std::size_t(std::max(codeCount, 0)));
+    if (!faults.empty() && from.isValid() && to.isValid() && slotCount > 0) {
+        const qint64 span = from.secsTo(to);
+        const qint64 step = std::max(span / slotCount, std::min<qint64>(span, 60));
+        // A window of no length has no slot: the walk would not advance.
+        if (step > 0) {
+            std::size_t next = 0;
+            std::optional<int> lastCode;
+            QSet<int> held;
+            for (QDateTime start = from; start <= to; start = start.addSecs(step)) {
+                const QDateTime end = start.addSecs(step);
+                held.clear();
+                bool took = false;
+                while (next < faults.size() && faults[next].time < end) {
+                    lastCode = int(faults[next].errorCode);
+                    held.insert(*lastCode);
+                    took = true;
+                    ++next;
+                }
+                if (!took && lastCode && start <= now)
+                    held.insert(*lastCode);
+                for (std::size_t code = 0; code < series.size(); ++code)
+                    series[code].append(held.contains(int(code)) ? 1 : 0);
+            }
+        }
+    }
+    QVariantList result;
+    result.reserve(qsizetype(series.size()));
+    // One entry per code: appending a list itself would splice its elements in.
+    for (QVariantList &values : series)
+        result.append(QVariant(values.isEmpty() ? QVariantList{0.0} : std::move(values)));
+    return result;
+}
+
+QVariantList DeviceFaultsProvider::buildFaultsList(const std::vector<Model::Fault> &faults)
+{
+    QVariantList list;
+    list.reserve(qsizetype(faults.size()));
+    for (const Model::Fault &fault : faults) {
+        list.append(QVariantMap{
+                {QStringLiteral("time"), fault.time},
+                {QStringLiteral("faultCode"), int(fault.errorCode)},
+                {QStringLiteral("faultDetail"), fault.detailCode},
+        });
+    }
+    return list;
+}

@@ -1,0 +1,61 @@
+// The device types a server offers, one row per type description as the server renders it
+// for the client's locale, for the add and edit screens. Keyed by the type's url; rows stand
+// in ascending sortOrder, equal orders as published. A republication with the same urls in
+// the same order changes rows in place, naming exactly the roles that changed; any other
+// list resets the model. Roles are numbered from Qt::UserRole + 1 so that Qt's own roles
+// (display, decoration, font...) stay free for proxies and views; QML reads names only.
+// Read-only. GUI thread.
+#pragma once
+
+#include "model/devicetypeinfo.h"
+
+#include <QAbstractListModel>
+#include <QUrl>
+
+#include <vector>
+
+class AbstractBackendCommunicator;
+
+class DeviceTypesListModelBase : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        UrlRole = Qt::UserRole + 1,
+        AddressDefinitionRole,
+        VersionRole,
+        NameRole,
+        SubNamesRole,
+        DescriptionRole,
+        TagsRole,
+        CommonTypeRole,
+        ParametersRole,
+        FunctionsRole,
+        StatisticsRole,
+        HasRadioRole,
+        RadioWhitelistRole,
+        AddressExtensionsRole,
+        SortOrderRole,
+    };
+    Q_ENUM(Roles)
+
+    // The communicator is the subclasses' source; this base connects nothing.
+    explicit DeviceTypesListModelBase(AbstractBackendCommunicator *communicator,
+                                      QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Role name to value of the first row with that url; undefined in QML when none has it.
+    Q_INVOKABLE QVariant getByUrl(const QUrl &url) const;
+
+    const std::vector<Model::DeviceTypeInfo> &types() const { return m_types; }
+
+public slots:
+    void onDeviceTypesUpdated(const std::vector<Model::DeviceTypeInfo> &deviceTypes);
+
+private:
+    std::vector<Model::DeviceTypeInfo> m_types;
+};

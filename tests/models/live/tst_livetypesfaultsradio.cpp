@@ -1,0 +1,181 @@
+// The device type lists, the fault history provider and the radio gateway list with the
+// status provider against a real server instance on the demonstration site: the type topics
+// of the client's locale fill the lists, a history request comes back under its id into the
+// provider's rows, and a status poll reaches both radio models.
+#include "liveserver.h"
+
+#include "communicator/clientcontext.h"
+#include "models/devicefaultsprovider.h"
+#include "models/enddeviceslistmodel.h"
+#include "models/enddevicestypeslistmodel.h"
+#include "models/hostdeviceslistmodel.h"
+#include "models/hostdevicestypeslistmodel.h"
+#include "models/radiodeviceslistmodel.h"
+#include "models/radiostatusprovider.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+using Mode = QAbstractItemModelTester::FailureReportingMode;
+
+class tst_LiveTypesFaultsRadio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void typeListsFill();
+    void faultHistory();
+    void radioStatus();
+
+private:
+    std::unique_ptr<LiveServer> m_server;
+};
+
+void tst_LiveTypesFaultsRadio::initTestCase()
+{
+    // The type topics are published per locale: "device_types/ru_RU" and
+    // "router_device_types/ru_RU" here.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    m_server = std::make_unique<LiveServer>();
+    QVERIFY(m_server->loadArchive(QStringLiteral(":/embedded_presets/Цех Тарвик.tkb2")));
+    QVERIFY(m_server->start());
+}
+
+void tst_LiveTypesFaultsRadio::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void tst_LiveTypesFaultsRadio::typeListsFill()
+{
+    JsonBackendCommunicator communicator;
+    EndDevicesTypesListModel types(&communicator);
+    HostDevicesTypesListModel hostTypes(&communicator);
+    QAbstractItemModelTester tester(&types, Mode::QtTest);
+    QAbstractItemModelTester hostTester(&hostTypes, Mode::QtTest);
+    QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
+                              QStringLiteral("rpjda")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(types.getByUrl(QUrl(QStringLiteral("Lamp.qml"))).isValid(),
+                             LiveServer::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(hostTypes.rowCount() > 0, LiveServer::WaitMs);
+    const QVariantMap lamp = types.getByUrl(QUrl(QStringLiteral("Lamp.qml"))).toMap();
+    QCOMPARE(lamp.size(), 15);
+    // Rendered for the locale: the Russian name.
+    QCOMPARE(lamp.value("name").toString(), QStringLiteral("Светильник"));
+    QVERIFY(!lamp.value("parameters").toList().isEmpty());
+    // Gateways are no end devices, and the other way round.
+    QVERIFY(!types.getByUrl(hostTypes.types().front().url).isValid());
+    QVERIFY(!hostTypes.getByUrl(QUrl(QStringLiteral("Lamp.qml"))).isValid());
+    for (const DeviceTypesListModelBase *model :
+         {static_cast<DeviceTypesListModelBase *>(&types),
+          static_cast<DeviceTypesListModelBase *>(&hostTypes)}) {
+        const std::vector<Model::DeviceTypeInfo> &rows = model->types();
+        QVERIFY(std::is_sorted(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+            return a.sortOrder < b.sortOrder;
+        }));
+    }
+}
+
+void tst_LiveTypesFaultsRadio::faultHistory()
+{
+    QQmlEngine engine;
+    ClientContext::Scope context({nullptr, &engine, nullptr});
+    JsonBackendCommunicator communicator;
+    HostDevicesListModel gateways(&communicator);
+    EndDevicesListModel devices(&communicator, &gateways);
+    DeviceFaultsProvider provider(&communicator, &devices);
+    QAbstractItemModelTester tester(&provider, Mode::QtTest);
+    QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
+                              QStringLiteral("rpjda")));
+    QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0, LiveServer::WaitMs);
+
+    provider.setZoneUid(devices.devices().front().descriptor.zoneUid.toString());
+    QVERIFY(provider.rowCount() > 0);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    provider.setFrom(now.addDays(-1));
+    provider.setTo(now.addSecs(60));
+    QSignalSpy answered(&communicator, &AbstractBackendCommunicator::faultsHistoryReceived);
+    provider.request();
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, LiveServer::WaitMs);
+    QVERIFY(!answered.front().at(1).value<QUuid>().isNull());
+    // Only a reply under the request's id fills the rows; a device without faults in the
+    // window may be absent from it and stays unloaded.
+    const auto loadedRows = [&provider] {
+        int loaded = 0;
+        for (int row = 0; row < provider.rowCount(); ++row)
+            loaded += provider.data(provider.index(row, 0), DeviceFaultsProvider::LoadedRole)
+                              .toBool();
+        return loaded;
+    };
+    const int listed = int(answered.front().at(0).value<DeviceFaultsProvider::History>().size());
+    QTRY_COMPARE_WITH_TIMEOUT(loadedRows(), listed, LiveServer::WaitMs);
+    if (listed > 0) {
+        int row = 0;
+        while (!provider.data(provider.index(row, 0), DeviceFaultsProvider::LoadedRole).toBool())
+            ++row;
+        const QVariantList timeline
+                = provider.data(provider.index(row, 0), DeviceFaultsProvider::FaultsModelRole)
+                          .toList();
+        QCOMPARE(timeline.size(), provider.faultCodes().size());
+        QCOMPARE(timeline.front().toList().size(), 145);
+    }
+}
+
+void tst_LiveTypesFaultsRadio::radioStatus()
+{
+    JsonBackendCommunicator communicator;
+    RadioDevicesListModel list(&communicator);
+    RadioStatusProvider provider(&communicator);
+    QAbstractItemModelTester tester(&list, Mode::QtTest);
+    QSignalSpy settings(&communicator, &AbstractBackendCommunicator::settingsReceived);
+    QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
+                              QStringLiteral("rpjda")));
+    QTRY_VERIFY_WITH_TIMEOUT(settings.size() > 0, LiveServer::WaitMs);
+
+    // A bus without a port: configured, never opened.
+    const int before = list.count();
+    list.addDevice(RadioDevicesListModel::RS485);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), before + 1, LiveServer::WaitMs);
+    const int row = list.indexForDevice(
+            RadioDevicesListModel::RS485,
+            int(settings.last().at(0).value<Model::Settings>().rs485.size()) - 1);
+    QVERIFY(row >= 0);
+
+    QSignalSpy statusChanged(&provider, &RadioStatusProvider::radioStatusChanged);
+    QSignalSpy rowsChanged(&list, &QAbstractItemModel::dataChanged);
+    list.updateRadioStatus();
+    QTRY_COMPARE_WITH_TIMEOUT(statusChanged.size(), 1, LiveServer::WaitMs);
+    for (const Model::RadioStatus &status : provider.status()) {
+        const int at = list.indexForDevice(RadioDevicesListModel::DeviceType(status.deviceType),
+                                           status.deviceIndex);
+        if (at < 0)
+            continue;
+        QCOMPARE(list.data(list.index(at, 0), RadioDevicesListModel::WorkingRole).toBool(),
+                 status.deviceOpen);
+        QCOMPARE(list.data(list.index(at, 0), RadioDevicesListModel::MediumQueueLatencyRole)
+                         .toUInt(),
+                 status.normalQueueLatency);
+    }
+    const QVariantMap added = provider.statusFor(QStringLiteral("rs485"),
+                                                 list.data(list.index(row, 0),
+                                                           RadioDevicesListModel::DeviceIndexRole)
+                                                         .toInt())
+                                      .toMap();
+    QCOMPARE(added.value("deviceType").toString(), QStringLiteral("rs485"));
+    QCOMPARE(added.value("working").toBool(), false);
+
+    list.removeDevice(
+            RadioDevicesListModel::RS485,
+            list.data(list.index(row, 0), RadioDevicesListModel::DeviceIndexRole).toInt());
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), before, LiveServer::WaitMs);
+}
+
+TARVIK_TEST_MAIN(tst_LiveTypesFaultsRadio)
+#include "tst_livetypesfaultsradio.moc"

@@ -1,0 +1,361 @@
+// The end-device and gateway type lists fed through the in-process communicator: the order
+// by sortOrder, the in-place changes that name exactly the roles that changed, the resets,
+// the role table and the maps that QML reads.
+#include "fakecommunicator.h"
+#include "modelnotifications.h"
+
+#include "conversion/jsonapidevicetypeinfo.h"
+#include "models/enddevicestypeslistmodel.h"
+#include "models/hostdevicestypeslistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QJSEngine>
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
+
+using Type = Model::DeviceTypeInfo;
+using Roles = DeviceTypesListModelBase::Roles;
+using Change = std::function<void(std::vector<Type> &)>;
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
+Type::Parameter parameter(const QString &identificator, Type::Access access,
+                          const Model::ValueLimits &definition, const Model::TypedValue &value)
+{
+    Type::Parameter result;
+    result.identificator = identificator;
+    result.description = identificator + QStringLiteral(" text");
+    result.access = access;
+    result.limits = Type::Parameter::Limits(definition, value);
+    return result;
+}
+
+Type lamp()
+{
+    Type type(QUrl(QStringLiteral("Lamp.qml")), 1, 10,
+              Model::ValueLimits::fromIntegerLimits(1, 254), QStringLiteral("Lamp"),
+              {QStringLiteral("Light")}, QStringLiteral("A lamp"), {QStringLiteral("light")},
+              QStringLiteral("lamp"));
+    Type::Parameter level = parameter(QStringLiteral("level"), Type::Access::In,
+                                      Model::ValueLimits::fromIntegerLimits(0, 100),
+                                      Model::TypedValue::fromInteger(50));
+    level.visibility = Type::VisibilityCondition(QStringLiteral("mode"),
+                                                 Type::VisibilityCondition::Op::Equal, 1);
+    type.parameters = {level};
+    Type::Function dim;
+    dim.identificator = QStringLiteral("dim");
+    dim.description = QStringLiteral("Dim");
+    dim.parameters = {parameter(QStringLiteral("to"), Type::Access::Out,
+                                Model::ValueLimits::fromIntegerLimits(0, 100),
+                                Model::TypedValue::fromInteger(0))};
+    type.functions = {dim};
+    type.radioWhitelist = {QStringLiteral("MRFUSBRouter.qml"), QStringLiteral("Network.qml")};
+    type.addressExtensions = {QStringLiteral("channel")};
+    return type;
+}
+
+Type simple(const QString &url, int sortOrder)
+{
+    return Type(QUrl(url), 1, sortOrder);
+}
+
+// Lamp (10), Sensor (20), Meter (30), in that order.
+std::vector<Type> baseList()
+{
+    return {lamp(), simple(QStringLiteral("Sensor.qml"), 20),
+            simple(QStringLiteral("Meter.qml"), 30)};
+}
+
+QStringList urls(const DeviceTypesListModelBase &model)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result << model.data(model.index(row, 0), Roles::UrlRole).toString();
+    return result;
+}
+
+} // namespace
+
+class tst_DeviceTypesListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void orderBySortOrder();
+    void republication_data();
+    void republication();
+    void emptyPublications();
+    void roles();
+    void getByUrl();
+    void parameterAndFunctionMaps();
+    void gatewayTypesFollowTheirTopic();
+
+private:
+    void publish(const std::vector<Type> &types, const QByteArray &topic = "device_types/ru_RU")
+    {
+        std::vector<JsonAPI::Entity> entities;
+        for (const Type &type : types)
+            entities.push_back(
+                    JsonAPI::Entity::fromVariant(JsonAPI::DeviceTypeInfo::toVariant(type)));
+        m_comm->publish(topic, entities);
+    }
+
+    std::unique_ptr<FakeCommunicator> m_comm;
+    std::unique_ptr<EndDevicesTypesListModel> m_types;
+    std::unique_ptr<HostDevicesTypesListModel> m_hostTypes;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<QAbstractItemModelTester> m_hostTester;
+};
+
+void tst_DeviceTypesListModel::init()
+{
+    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
+    m_comm->login();
+    m_comm->requests.clear();
+    m_types = std::make_unique<EndDevicesTypesListModel>(m_comm.get());
+    m_hostTypes = std::make_unique<HostDevicesTypesListModel>(m_comm.get());
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_types.get(), Mode::QtTest);
+    m_hostTester = std::make_unique<QAbstractItemModelTester>(m_hostTypes.get(), Mode::QtTest);
+}
+
+void tst_DeviceTypesListModel::cleanup()
+{
+    m_tester.reset();
+    m_hostTester.reset();
+    m_types.reset();
+    m_hostTypes.reset();
+    m_comm.reset();
+}
+
+void tst_DeviceTypesListModel::orderBySortOrder()
+{
+    // Equal orders keep the published order.
+    publish({simple("C.qml", 5), simple("A.qml", 1), simple("B.qml", 5), simple("D.qml", -3)});
+    QCOMPARE(urls(*m_types), (QStringList{"D.qml", "A.qml", "C.qml", "B.qml"}));
+}
+
+void tst_DeviceTypesListModel::republication_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("notifications");
+    QTest::addColumn<QStringList>("order");
+    const QStringList same{"Lamp.qml", "Sensor.qml", "Meter.qml"};
+
+    QTest::addRow("unchanged") << Change([](std::vector<Type> &) {}) << QStringList() << same;
+    QTest::addRow("name") << Change([](std::vector<Type> &t) { t[0].name = "Light"; })
+                          << QStringList{"change 0 1 [260]"} << same;
+    QTest::addRow("name and tags") << Change([](std::vector<Type> &t) {
+        t[1].name = "Probe";
+        t[1].tags = {"air"};
+    }) << QStringList{"change 1 1 [260,263]"}
+                                   << same;
+    QTest::addRow("subNames") << Change([](std::vector<Type> &t) {
+        t[0].subNames = {"A", "B"};
+    }) << QStringList{"change 0 1 [261]"}
+                              << same;
+    QTest::addRow("two rows") << Change([](std::vector<Type> &t) {
+        t[0].description = "x";
+        t[2].commonType = "meter";
+    }) << QStringList{"change 0 1 [262]", "change 2 1 [264]"}
+                              << same;
+    QTest::addRow("address definition") << Change([](std::vector<Type> &t) {
+        t[2].addressDefinition = Model::ValueLimits::fromIntegerLimits(0, 10);
+    }) << QStringList{"change 2 1 [258]"}
+                                        << same;
+    QTest::addRow("parameter default") << Change([](std::vector<Type> &t) {
+        t[0].parameters[0].limits.defaultValue = Model::TypedValue::fromInteger(51);
+    }) << QStringList{"change 0 1 [265]"}
+                                       << same;
+    QTest::addRow("parameter visibility")
+            << Change([](std::vector<Type> &t) { t[0].parameters[0].visibility.value = 2; })
+            << QStringList{"change 0 1 [265]"} << same;
+    QTest::addRow("function parameter") << Change([](std::vector<Type> &t) {
+        t[0].functions[0].parameters[0].access = Type::Access::InOut;
+    }) << QStringList{"change 0 1 [266]"}
+                                        << same;
+    QTest::addRow("statistics") << Change(
+            [](std::vector<Type> &t) { t[1].statistics.group = Type::Statistics::Group::Zone; })
+                                << QStringList{"change 1 1 [267]"} << same;
+    QTest::addRow("hasRadio") << Change([](std::vector<Type> &t) { t[1].hasRadio = false; })
+                              << QStringList{"change 1 1 [268]"} << same;
+    QTest::addRow("radio whitelist")
+            << Change([](std::vector<Type> &t) { t[0].radioWhitelist.remove("Network.qml"); })
+            << QStringList{"change 0 1 [269]"} << same;
+    QTest::addRow("address extensions")
+            << Change([](std::vector<Type> &t) { t[0].addressExtensions.insert("line"); })
+            << QStringList{"change 0 1 [270]"} << same;
+    QTest::addRow("sortOrder in place") << Change([](std::vector<Type> &t) { t[1].sortOrder = 25; })
+                                        << QStringList{"change 1 1 [271]"} << same;
+    QTest::addRow("sortOrder moves")
+            << Change([](std::vector<Type> &t) { t[0].sortOrder = 40; }) << QStringList{"reset"}
+            << QStringList{"Sensor.qml", "Meter.qml", "Lamp.qml"};
+    QTest::addRow("equal orders reordered") << Change([](std::vector<Type> &t) {
+        for (Type &type : t)
+            type.sortOrder = 0;
+        std::swap(t[0], t[1]);
+    }) << QStringList{"reset"} << QStringList{"Sensor.qml", "Lamp.qml", "Meter.qml"};
+    QTest::addRow("type added") << Change([](std::vector<Type> &t) {
+        t.push_back(simple("X.qml", 99));
+    }) << QStringList{"reset"} << QStringList{"Lamp.qml", "Sensor.qml", "Meter.qml", "X.qml"};
+    QTest::addRow("url replaced") << Change([](std::vector<Type> &t) { t[2].url = QUrl("Y.qml"); })
+                                  << QStringList{"reset"}
+                                  << QStringList{"Lamp.qml", "Sensor.qml", "Y.qml"};
+}
+
+void tst_DeviceTypesListModel::republication()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, notifications);
+    QFETCH(QStringList, order);
+
+    std::vector<Type> types = baseList();
+    publish(types);
+    ModelNotifications seen(m_types.get());
+    change(types);
+    publish(types);
+    QCOMPARE(seen.lines, notifications);
+    QCOMPARE(urls(*m_types), order);
+    // The rows hold the new values whatever the notification.
+    for (const Type &type : types) {
+        const QVariantMap row = m_types->getByUrl(type.url).toMap();
+        QCOMPARE(row.value("name").toString(), type.name);
+        QCOMPARE(row.value("sortOrder").toInt(), type.sortOrder);
+        QCOMPARE(row.value("hasRadio").toBool(), type.hasRadio);
+    }
+}
+
+void tst_DeviceTypesListModel::emptyPublications()
+{
+    ModelNotifications seen(m_types.get());
+    publish({});
+    QCOMPARE(seen.lines, QStringList());
+    publish(baseList());
+    QCOMPARE(m_types->rowCount(), 3);
+    publish({});
+    QCOMPARE(seen.lines, (QStringList{"reset", "reset"}));
+    QCOMPARE(m_types->rowCount(), 0);
+}
+
+void tst_DeviceTypesListModel::roles()
+{
+    publish(baseList());
+    const QHash<int, QByteArray> names = m_types->roleNames();
+    QCOMPARE(names.size(), 15);
+    // From the first user role in the table's order: Qt's own roles stay free.
+    const QByteArrayList expected{"url",
+                                  "addressDefinition",
+                                  "version",
+                                  "name",
+                                  "subNames",
+                                  "description",
+                                  "tags",
+                                  "commonType",
+                                  "parameters",
+                                  "functions",
+                                  "statistics",
+                                  "hasRadio",
+                                  "radioWhitelist",
+                                  "addressExtensions",
+                                  "sortOrder"};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(names.value(Qt::UserRole + 1 + i), expected[i]);
+
+    const QModelIndex first = m_types->index(0, 0);
+    QCOMPARE(m_types->data(first, Roles::UrlRole), QVariant("Lamp.qml"));
+    QCOMPARE(m_types->data(first, Roles::SortOrderRole), QVariant(10));
+    QCOMPARE(m_types->data(first, Roles::SubNamesRole).toStringList(), QStringList{"Light"});
+    QCOMPARE(m_types->data(first, Roles::AddressDefinitionRole).toMap().value("max").toLongLong(),
+             254);
+    for (int role : {int(Qt::DisplayRole), int(Qt::DecorationRole), int(Qt::UserRole),
+                     int(Roles::SortOrderRole) + 1, -1})
+        QVERIFY2(!m_types->data(first, role).isValid(), qPrintable(QString::number(role)));
+    QVERIFY(!m_types->data(m_types->index(3, 0), Roles::UrlRole).isValid());
+    QVERIFY(!m_types->data(QModelIndex(), Roles::UrlRole).isValid());
+
+    // Each member once.
+    QStringList whitelist = m_types->data(first, Roles::RadioWhitelistRole).toStringList();
+    whitelist.sort();
+    QCOMPARE(whitelist, (QStringList{"MRFUSBRouter.qml", "Network.qml"}));
+    QCOMPARE(m_types->data(first, Roles::AddressExtensionsRole).toStringList(),
+             QStringList{"channel"});
+}
+
+void tst_DeviceTypesListModel::getByUrl()
+{
+    publish(baseList());
+    const QVariant lampRow = m_types->getByUrl(QUrl("Lamp.qml"));
+    QStringList keys = lampRow.toMap().keys();
+    QCOMPARE(keys.size(), 15);
+    QStringList roleNames;
+    for (const QByteArray &name : m_types->roleNames())
+        roleNames << QString::fromUtf8(name);
+    keys.sort();
+    roleNames.sort();
+    QCOMPARE(keys, roleNames);
+    QCOMPARE(lampRow.toMap().value("name").toString(), QStringLiteral("Lamp"));
+
+    QVERIFY(!m_types->getByUrl(QUrl("Nothing.qml")).isValid());
+    // As QML sees it.
+    QJSEngine engine;
+    engine.globalObject().setProperty("types", engine.newQObject(m_types.get()));
+    QJSEngine::setObjectOwnership(m_types.get(), QJSEngine::CppOwnership);
+    QCOMPARE(engine.evaluate("types.getByUrl('Nothing.qml') === undefined").toBool(), true);
+    QCOMPARE(engine.evaluate("Object.keys(types.getByUrl('Sensor.qml')).length").toInt(), 15);
+}
+
+void tst_DeviceTypesListModel::parameterAndFunctionMaps()
+{
+    publish(baseList());
+    const QVariantMap row = m_types->getByUrl(QUrl("Lamp.qml")).toMap();
+
+    const QVariantList parameters = row.value("parameters").toList();
+    QCOMPARE(parameters.size(), 1);
+    const QVariantMap level = parameters[0].toMap();
+    QCOMPARE(level.value("identificator").toString(), QStringLiteral("level"));
+    QCOMPARE(level.value("description").toString(), QStringLiteral("level text"));
+    QCOMPARE(level.value("access").toString(), QStringLiteral("in"));
+    QCOMPARE(level.value("defaultValue").toInt(), 50);
+    QCOMPARE(level.value("definition").toMap().value("max").toLongLong(), 100);
+    const QVariantMap visibility = level.value("visibility").toMap();
+    QCOMPARE(visibility.value("property").toString(), QStringLiteral("mode"));
+    QCOMPARE(visibility.value("op").toString(), QStringLiteral("=="));
+
+    const QVariantList functions = row.value("functions").toList();
+    QCOMPARE(functions.size(), 1);
+    const QVariantMap dim = functions[0].toMap();
+    QCOMPARE(dim.value("identificator").toString(), QStringLiteral("dim"));
+    const QVariantMap to = dim.value("parameters").toList().value(0).toMap();
+    QCOMPARE(to.value("access").toString(), QStringLiteral("out"));
+    QVERIFY(!to.contains("visibility"));
+    QCOMPARE(QSet<QString>(to.keyBegin(), to.keyEnd()),
+             (QSet<QString>{"identificator", "description", "access", "definition",
+                            "defaultValue"}));
+
+    // A sensor has no parameters, its parameter list is empty rather than absent.
+    const QVariantMap sensor = m_types->getByUrl(QUrl("Sensor.qml")).toMap();
+    QVERIFY(sensor.contains("parameters"));
+    QCOMPARE(sensor.value("parameters").toList().size(), 0);
+    QCOMPARE(sensor.value("statistics").toMap().value("group").toString(), QStringLiteral("none"));
+}
+
+void tst_DeviceTypesListModel::gatewayTypesFollowTheirTopic()
+{
+    publish({simple("MRFUSBRouter.qml", 1)}, "router_device_types/ru_RU");
+    QCOMPARE(urls(*m_hostTypes), QStringList{"MRFUSBRouter.qml"});
+    QCOMPARE(m_types->rowCount(), 0);
+    publish(baseList());
+    QCOMPARE(urls(*m_hostTypes), QStringList{"MRFUSBRouter.qml"});
+    QCOMPARE(m_types->rowCount(), 3);
+}
+
+TARVIK_TEST_MAIN(tst_DeviceTypesListModel)
+#include "tst_devicetypeslistmodel.moc"
