@@ -87,10 +87,9 @@ void ShopPartsListModel::addShopPart(QJSValue callback)
 void ShopPartsListModel::changeShopPartName(const QString &uid, const QString &name)
 {
     const QUuid wanted = QUuid::fromString(uid);
-    const auto row = std::find_if(m_parts.cbegin(), m_parts.cend(),
-                                  [&wanted](const Model::ShopPart &part) {
-                                      return part.uid == wanted;
-                                  });
+    const auto row
+            = std::find_if(m_parts.cbegin(), m_parts.cend(),
+                           [&wanted](const Model::ShopPart &part) { return part.uid == wanted; });
     if (row == m_parts.cend())
         return;
     Model::ShopPart part = *row;

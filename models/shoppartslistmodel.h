@@ -6,8 +6,8 @@
 // are only sent: the rows change with the server's next publication. GUI thread.
 #pragma once
 
-#include "models/uidkeyabstractlistmodel.h"
 #include "model/shoppart.h"
+#include "models/uidkeyabstractlistmodel.h"
 
 #include <QJSValue>
 #include <QStringList>

@@ -70,8 +70,8 @@ void UsersController::requestUserList()
             });
 }
 
-AbstractBackendCommunicator::CompletionCallback
-UsersController::changeCompletion(const QString &login, QJSValue callback)
+AbstractBackendCommunicator::CompletionCallback UsersController::changeCompletion(
+        const QString &login, QJSValue callback)
 {
     return [self = QPointer<UsersController>(this), login, callback]() mutable {
         if (callback.isCallable())

@@ -82,10 +82,9 @@ void UsersListModel::onUserListReceived(const std::vector<Model::UserInfo> &user
     if (&userList != &m_users)
         m_users = userList;
     const QString login = m_communicator->getCurrentLogin();
-    const auto current = std::find_if(m_users.cbegin(), m_users.cend(),
-                                      [&login](const Model::UserInfo &user) {
-                                          return user.login == login;
-                                      });
+    const auto current
+            = std::find_if(m_users.cbegin(), m_users.cend(),
+                           [&login](const Model::UserInfo &user) { return user.login == login; });
     if (current != m_users.cend()) {
         m_currentUser = *current;
         m_currentUserAddress = m_communicator->address();

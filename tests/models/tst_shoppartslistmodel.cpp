@@ -94,9 +94,8 @@ private:
         op.login = QStringLiteral("op");
         op.group = QStringLiteral("user");
         op.zonesWhitelist = allowed;
-        m_comm->publish("users",
-                        {JsonAPI::Entity::fromVariant(JsonAPI::UserInfo::toVariant(admin)),
-                         JsonAPI::Entity::fromVariant(JsonAPI::UserInfo::toVariant(op))});
+        m_comm->publish("users", {JsonAPI::Entity::fromVariant(JsonAPI::UserInfo::toVariant(admin)),
+                                  JsonAPI::Entity::fromVariant(JsonAPI::UserInfo::toVariant(op))});
     }
     QStringList names() const
     {
@@ -176,19 +175,17 @@ void tst_ShopPartsListModel::whitelistChangeFiltersTheCachedParts_data()
     QTest::addColumn<bool>("notified");
 
     const QStringList all{"Part 1", "Part 2", "Part 3"};
-    QTest::addRow("whitelist narrowed")
-            << QVariant(QVariantList{1, 2}) << QVariant(QVariantList{2}) << QStringList{"Part 2"}
-            << true;
-    QTest::addRow("whitelist given") << QVariant() << QVariant(QVariantList{3})
-                                     << QStringList{"Part 3"} << true;
+    QTest::addRow("whitelist narrowed") << QVariant(QVariantList{1, 2}) << QVariant(QVariantList{2})
+                                        << QStringList{"Part 2"} << true;
+    QTest::addRow("whitelist given")
+            << QVariant() << QVariant(QVariantList{3}) << QStringList{"Part 3"} << true;
     // Rows never move in a merge: the newly admitted parts follow the one shown before.
     QTest::addRow("whitelist lifted") << QVariant(QVariantList{2}) << QVariant()
                                       << QStringList{"Part 2", "Part 1", "Part 3"} << true;
     QTest::addRow("whitelist emptied")
             << QVariant(QVariantList{2}) << QVariant(QVariantList()) << QStringList() << true;
-    QTest::addRow("whitelist the same")
-            << QVariant(QVariantList{2}) << QVariant(QVariantList{2}) << QStringList{"Part 2"}
-            << false;
+    QTest::addRow("whitelist the same") << QVariant(QVariantList{2}) << QVariant(QVariantList{2})
+                                        << QStringList{"Part 2"} << false;
     QTest::addRow("still none") << QVariant() << QVariant() << all << false;
 }
 
@@ -248,8 +245,8 @@ void tst_ShopPartsListModel::roles()
 void tst_ShopPartsListModel::addShopPart()
 {
     m_engine->evaluate("var received = [];");
-    const QJSValue callback = m_engine->evaluate(
-            "(function(uids) { received.push(JSON.stringify(uids)); })");
+    const QJSValue callback
+            = m_engine->evaluate("(function(uids) { received.push(JSON.stringify(uids)); })");
 
     // A callback that is no function: the part is still sent, with the null uid and the
     // default name.
@@ -282,13 +279,18 @@ void tst_ShopPartsListModel::changeShopPartName_data()
     QTest::addColumn<QString>("sentName");
 
     const QString uid = partUid(2).toString();
-    QTest::addRow("braced") << uid << "Workshop" << "Workshop";
-    QTest::addRow("without braces") << uid.mid(1, 36) << " Workshop " << " Workshop ";
-    QTest::addRow("upper case") << uid.toUpper() << "W" << "W";
-    QTest::addRow("empty name sent as it is") << uid << "" << "";
+    QTest::addRow("braced") << uid << "Workshop"
+                            << "Workshop";
+    QTest::addRow("without braces") << uid.mid(1, 36) << " Workshop "
+                                    << " Workshop ";
+    QTest::addRow("upper case") << uid.toUpper() << "W"
+                                << "W";
+    QTest::addRow("empty name sent as it is") << uid << ""
+                                              << "";
     QTest::addRow("no such row") << partUid(9).toString() << "Workshop" << QString();
     QTest::addRow("hidden by the whitelist") << partUid(3).toString() << "Workshop" << QString();
-    QTest::addRow("no uid") << "hall" << "Workshop" << QString();
+    QTest::addRow("no uid") << "hall"
+                            << "Workshop" << QString();
 }
 
 void tst_ShopPartsListModel::changeShopPartName()

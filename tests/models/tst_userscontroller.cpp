@@ -21,8 +21,8 @@ namespace {
 
 const QUuid partUid(0x0a570001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
 
-Model::UserInfo record(const QString &login, std::optional<QString> password,
-                       const QString &group, std::optional<QSet<QUuid>> whitelist)
+Model::UserInfo record(const QString &login, std::optional<QString> password, const QString &group,
+                       std::optional<QSet<QUuid>> whitelist)
 {
     Model::UserInfo user;
     user.login = login;
@@ -160,9 +160,8 @@ void tst_UsersController::sentRecord_data()
     QTest::addRow("change, whitelist empty")
             << "usersController.changeUser('op', null, 'user', [], null)" << post
             << record("op", std::nullopt, "user", QSet<QUuid>()) << absent;
-    QTest::addRow("remove")
-            << "usersController.removeUser('op')" << int(JsonAPI::Request::Delete)
-            << record("op", std::nullopt, "", std::nullopt) << absent;
+    QTest::addRow("remove") << "usersController.removeUser('op')" << int(JsonAPI::Request::Delete)
+                            << record("op", std::nullopt, "", std::nullopt) << absent;
 }
 
 void tst_UsersController::sentRecord()
@@ -189,15 +188,13 @@ void tst_UsersController::changeCallbackAndRefresh_data()
     QTest::addColumn<QStringList>("received");
 
     QTest::addRow("add with a function")
-            << "usersController.addUser('op', 'pw', 'user', null, remember)"
-            << QStringList{"op"};
+            << "usersController.addUser('op', 'pw', 'user', null, remember)" << QStringList{"op"};
     QTest::addRow("add with no function")
             << "usersController.addUser('op', 'pw', 'user', null, 'remember')" << QStringList();
     QTest::addRow("change with a function")
-            << "usersController.changeUser('op', null, 'user', [P], remember)"
-            << QStringList{"op"};
-    QTest::addRow("change with null") << "usersController.changeUser('op', null, 'user', [P], null)"
-                                      << QStringList();
+            << "usersController.changeUser('op', null, 'user', [P], remember)" << QStringList{"op"};
+    QTest::addRow("change with null")
+            << "usersController.changeUser('op', null, 'user', [P], null)" << QStringList();
 }
 
 void tst_UsersController::changeCallbackAndRefresh()
@@ -234,7 +231,8 @@ void tst_UsersController::changeFailsSilently_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<bool>("expire");
 
-    const QString add = QStringLiteral("usersController.addUser('op', 'pw', 'user', null, remember)");
+    const QString add
+            = QStringLiteral("usersController.addUser('op', 'pw', 'user', null, remember)");
     const QString change
             = QStringLiteral("usersController.changeUser('op', 'pw', 'user', null, remember)");
     QTest::addRow("add refused") << add << false;

@@ -215,10 +215,14 @@ void tst_UsersListModel::localRole_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("localRole");
 
-    QTest::addRow("admin") << "admin" << "Администратор";
-    QTest::addRow("user") << "user" << "Пользователь";
-    QTest::addRow("Admin is no administrator") << "Admin" << "Пользователь";
-    QTest::addRow("empty") << "" << "Пользователь";
+    QTest::addRow("admin") << "admin"
+                           << "Администратор";
+    QTest::addRow("user") << "user"
+                          << "Пользователь";
+    QTest::addRow("Admin is no administrator") << "Admin"
+                                               << "Пользователь";
+    QTest::addRow("empty") << ""
+                           << "Пользователь";
 }
 
 void tst_UsersListModel::localRole()
@@ -285,12 +289,11 @@ void tst_UsersListModel::dataOutsideTheRows()
     QVERIFY(!m_model->data(m_model->index(-1, 0), Roles::LoginRole).isValid());
     QVERIFY(!m_model->data(QModelIndex(), Roles::LoginRole).isValid());
     QCOMPARE(int(m_model->flags(m_model->index(0, 0))), 33);
-    QCOMPARE(m_model->roleNames(),
-             (QHash<int, QByteArray>{{257, "login"},
-                                     {258, "role"},
-                                     {259, "localRole"},
-                                     {260, "zonesWhitelist"},
-                                     {261, "acl"}}));
+    QCOMPARE(m_model->roleNames(), (QHash<int, QByteArray>{{257, "login"},
+                                                           {258, "role"},
+                                                           {259, "localRole"},
+                                                           {260, "zonesWhitelist"},
+                                                           {261, "acl"}}));
 }
 
 void tst_UsersListModel::newLoginAdmitsNothingUntilItsRecord_data()
@@ -299,9 +302,12 @@ void tst_UsersListModel::newLoginAdmitsNothingUntilItsRecord_data()
     QTest::addColumn<QString>("secondAddress");
     QTest::addColumn<bool>("replaced");
 
-    QTest::addRow("another login") << "op" << "127.0.0.1:1" << true;
-    QTest::addRow("same login, another server") << "admin" << "127.0.0.2:1" << true;
-    QTest::addRow("same login reconnecting") << "admin" << "127.0.0.1:1" << false;
+    QTest::addRow("another login") << "op"
+                                   << "127.0.0.1:1" << true;
+    QTest::addRow("same login, another server") << "admin"
+                                                << "127.0.0.2:1" << true;
+    QTest::addRow("same login reconnecting") << "admin"
+                                             << "127.0.0.1:1" << false;
 }
 
 void tst_UsersListModel::newLoginAdmitsNothingUntilItsRecord()
