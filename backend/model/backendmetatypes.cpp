@@ -3,6 +3,7 @@
 #include "model/action.h"
 #include "model/actionblueprint.h"
 #include "model/actionblueprintinstance.h"
+#include "model/actionsequence.h"
 #include "model/devicemetatypes.h"
 #include "model/entityref.h"
 #include "model/logentry.h"
@@ -36,6 +37,7 @@ void registerBlueprintMetaTypes()
     qRegisterMetaType<ActiveAction>();
     qRegisterMetaType<std::vector<ActiveAction>>();
     qRegisterMetaType<ActionWrapper>();
+    qRegisterMetaType<ActionSequence>("Model::ActionSequence");
 }
 
 void registerHistoryAndAccessMetaTypes()

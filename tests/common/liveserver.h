@@ -2,7 +2,8 @@
 // and a temporary data folder that starts empty, is seeded by the test before `start`, or
 // is loaded from an archive such as the demonstration preset. `connect` gives a
 // `JsonBackendCommunicator` logged in as "admin" or as "user" (group "user", added by the
-// administrator first), Connected, with the first publications received. The instance runs
+// administrator first), Connected, with the first publications received; `connectAs` logs
+// a given communicator in as any login. The instance runs
 // every service of a complete server (actions, Modbus, BACnet): the shared assembly offers
 // no choice among them. GUI thread; link tarvik_embedded and tarvik_communicator.
 #pragma once
@@ -81,22 +82,30 @@ public:
             m_userAdded = true;
         }
         auto communicator = std::make_unique<JsonBackendCommunicator>();
-        QSignalSpy zones(communicator.get(), &AbstractBackendCommunicator::zonesReceived);
-        QSignalSpy settings(communicator.get(), &AbstractBackendCommunicator::settingsReceived);
         const bool admin = login == Login::Admin;
-        communicator->init(address(), admin ? QStringLiteral("admin") : QStringLiteral("user"),
-                           admin ? QStringLiteral("rpjda") : QStringLiteral("user-password"));
+        if (!connectAs(*communicator, admin ? QStringLiteral("admin") : QStringLiteral("user"),
+                       admin ? QStringLiteral("rpjda") : QStringLiteral("user-password")))
+            return nullptr;
+        return communicator;
+    }
+
+    // Connects a communicator that models may already follow, as any login; true once it
+    // is Connected with its first publications in, false (with the test failed) otherwise.
+    bool connectAs(JsonBackendCommunicator &communicator, const QString &login,
+                   const QString &password)
+    {
+        QSignalSpy zones(&communicator, &AbstractBackendCommunicator::zonesReceived);
+        QSignalSpy settings(&communicator, &AbstractBackendCommunicator::settingsReceived);
+        communicator.init(address(), login, password);
         const bool ready = QTest::qWaitFor(
                 [&] {
-                    return communicator->status() == AbstractBackendCommunicator::Connected
+                    return communicator.status() == AbstractBackendCommunicator::Connected
                             && !zones.isEmpty() && !settings.isEmpty();
                 },
                 WaitMs);
-        if (!ready) {
+        if (!ready)
             QTest::qFail("the communicator did not connect", __FILE__, __LINE__);
-            return nullptr;
-        }
-        return communicator;
+        return ready;
     }
 
 private:
