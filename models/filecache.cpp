@@ -1,0 +1,114 @@
+#include "models/filecache.h"
+
+#include "storage/filemanager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <utility>
+
+FileCache::FileCache(const QString &folder, qint64 maxAge, const Clock &clock)
+    : m_directory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                          .absoluteFilePath(folder))
+    , m_maxAge(maxAge)
+    , m_clock(&clock)
+{
+    if (!m_directory.exists() && !m_directory.mkpath(QStringLiteral(".")))
+        qWarning() << "Cannot create the cache folder" << m_directory.absolutePath();
+    for (const QString &name :
+         FileManager::findFiles(m_directory, {QStringLiteral("*")}))
+        m_entries.insert(name, false);
+}
+
+FileCache::~FileCache()
+{
+    housekeeping();
+}
+
+FileCache::FileCache(FileCache &&other) noexcept
+    : m_directory(other.m_directory)
+    , m_entries(std::exchange(other.m_entries, {}))
+    , m_maxAge(other.m_maxAge)
+    , m_clock(other.m_clock)
+{ }
+
+FileCache &FileCache::operator=(FileCache &&other) noexcept
+{
+    if (this != &other) {
+        housekeeping();
+        m_directory = other.m_directory;
+        m_entries = std::exchange(other.m_entries, {});
+        m_maxAge = other.m_maxAge;
+        m_clock = other.m_clock;
+    }
+    return *this;
+}
+
+QString FileCache::key(const QString &name) const
+{
+    if (name.isEmpty())
+        return {};
+    // Relative names are cleaned as they are; absolute ones become relative to the folder,
+    // so both forms of a name meet in one key.
+    const QString relative = m_directory.relativeFilePath(name);
+    if (relative.isEmpty() || relative == u'.' || relative == QStringLiteral("..")
+        || relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative))
+        return {};
+    return relative;
+}
+
+bool FileCache::isPlainPath(const QString &key) const
+{
+    QString path = m_directory.absolutePath();
+    for (const QString &part : key.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        if (QFileInfo(path).isSymLink())
+            return false;
+    }
+    return true;
+}
+
+QString FileCache::filePath(const QString &name) const
+{
+    const QString relative = key(name);
+    return relative.isEmpty() ? QString() : m_directory.absoluteFilePath(relative);
+}
+
+bool FileCache::contains(const QString &name) const
+{
+    const QString relative = key(name);
+    return !relative.isEmpty() && m_entries.contains(relative);
+}
+
+void FileCache::insert(const QString &name)
+{
+    const QString relative = key(name);
+    if (!relative.isEmpty())
+        m_entries.insert(relative, true);
+}
+
+void FileCache::housekeeping()
+{
+    if (m_entries.isEmpty())
+        return;
+    const QDateTime now = m_clock->now();
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        const QString path = m_directory.absoluteFilePath(it.key());
+        const QFileInfo info(path);
+        // A link could point anywhere: neither its target's time nor the link is ours.
+        if (!info.exists() || !isPlainPath(it.key()) || !info.isFile())
+            continue;
+        QFile file(path);
+        if (it.value()) {
+            if (file.open(QIODevice::ReadWrite)
+                && !file.setFileTime(now, QFileDevice::FileModificationTime))
+                qWarning() << "Cannot refresh the time of the cached file" << path;
+        } else if (info.lastModified().secsTo(now) > m_maxAge) {
+            if (!file.remove())
+                qWarning() << "Cannot delete the expired cached file" << path;
+        }
+    }
+    m_entries.clear();
+}

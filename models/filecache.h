@@ -1,0 +1,51 @@
+// One folder of downloaded content under the user's writable cache location, with the
+// names the program used since the cache was made. Owners write the files themselves and
+// report each name they use with `insert`; at destruction the used files get the current
+// time and unused ones older than the age limit are deleted. Only names inside the folder
+// count, and symbolic links are never followed. Movable, not copyable. GUI thread.
+#pragma once
+
+#include "storage/clock.h"
+
+#include <QDir>
+#include <QHash>
+#include <QString>
+
+class FileCache
+{
+public:
+    // `folder` is resolved against the writable cache location (an absolute one is taken
+    // as it is) and made when missing; every file below it is recorded as unused. The age
+    // limit is in seconds; `clock` gives the housekeeping's "now" and must outlive the cache.
+    FileCache(const QString &folder, qint64 maxAge, const Clock &clock = Clock::system());
+    ~FileCache();
+
+    FileCache(FileCache &&other) noexcept;
+    // Runs this cache's housekeeping first, as its destruction would.
+    FileCache &operator=(FileCache &&other) noexcept;
+    FileCache(const FileCache &) = delete;
+    FileCache &operator=(const FileCache &) = delete;
+
+    QString folder() const { return m_directory.absolutePath(); }
+    // The absolute path of a name inside the folder; empty for a name that would lead
+    // outside it ("..", another folder's absolute path). Touches no disk.
+    QString filePath(const QString &name) const;
+    // Whether the name was found at construction or used since; a name given relative to
+    // the folder and the absolute path `filePath` gives are the same entry.
+    bool contains(const QString &name) const;
+    // Marks the name used, which keeps its file at shutdown; names outside the folder are
+    // ignored.
+    void insert(const QString &name);
+
+private:
+    // The entry key of a name: its path relative to the folder; empty outside the folder.
+    QString key(const QString &name) const;
+    // Whether the key's path, from the folder down, passes through no symbolic link.
+    bool isPlainPath(const QString &key) const;
+    void housekeeping();
+
+    QDir m_directory;
+    QHash<QString, bool> m_entries; // key → used in this run
+    qint64 m_maxAge = 0;
+    const Clock *m_clock = nullptr;
+};

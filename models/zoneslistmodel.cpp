@@ -1,0 +1,685 @@
+#include "models/zoneslistmodel.h"
+
+#include "models/colortheme.h"
+#include "models/deviceslistmodelbase.h"
+#include "models/userslistmodel.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtQml>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Shape parameter of an image zone: the hexadecimal SHA-256 digest of its picture.
+const QString zoneImageHashKey = u"hash"_s;
+
+bool isLowerHexDigest(const QString &text)
+{
+    if (text.size() != 64)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
+}
+
+QString uidHashText(const QUuid &uid)
+{
+    return QString::number(qHash(uid, 0), 16).rightJustified(8, u'0');
+}
+
+} // namespace
+
+ZonesListModel::ZonesListModel(AbstractBackendCommunicator *communicator,
+                               DevicesListModelBase *devicesModel, UsersListModel *usersModel,
+                               ColorTheme *colorTheme, QObject *parent, const Clock &clock)
+    : UidKeyAbstractListModel(parent)
+    , m_communicator(communicator)
+    , m_devicesModel(devicesModel)
+    , m_usersModel(usersModel)
+    , m_colorTheme(colorTheme)
+    , m_imageCache(u"zone_images"_s, ImageCacheMaxAge, clock)
+{
+    const BackendDataCache *cache = &communicator->cache();
+    connect(cache, &BackendDataCache::shopPartsChanged, this, &ZonesListModel::onPartsReceived);
+    connect(cache, &BackendDataCache::schedulesChanged, this,
+            &ZonesListModel::onSchedulesReceived);
+    connect(cache, &BackendDataCache::zonesChanged, this, &ZonesListModel::onZonesReceived);
+    connect(devicesModel, &DevicesListModelBase::deviceModesUpdated, this,
+            &ZonesListModel::onDeviceModesUpdated);
+    connect(devicesModel, &DevicesListModelBase::deviceStatesUpdated, this,
+            &ZonesListModel::onDeviceStatesUpdated);
+    connect(devicesModel, &DevicesListModelBase::deviceTypesUpdated, this,
+            &ZonesListModel::onDeviceTypesUpdated);
+    connect(devicesModel, &DevicesListModelBase::deviceFaultsUpdated, this,
+            &ZonesListModel::onDeviceFaultsUpdated);
+    connect(cache, &BackendDataCache::zoneStatesChanged, this,
+            &ZonesListModel::onZoneStatesUpdated);
+    connect(communicator, &AbstractBackendCommunicator::zoneImageReceived, this,
+            &ZonesListModel::onImageReceived);
+    connect(usersModel, &UsersListModel::usersChanged, this, &ZonesListModel::onUsersChanged);
+}
+
+// The image cache's housekeeping runs with the members' destruction.
+ZonesListModel::~ZonesListModel() = default;
+
+int ZonesListModel::rowCount(const QModelIndex &) const
+{
+    return int(m_rows.size());
+}
+
+QVariant ZonesListModel::data(const QModelIndex &index, int role) const
+{
+    if (index.row() < 0 || index.column() < 0 || index.model() != this
+        || index.row() >= int(m_rows.size()))
+        return {};
+    const ZoneModelItem &row = m_rows[std::size_t(index.row())];
+    const Model::Zone &zone = row.zone;
+    switch (role) {
+    case UidRole:
+        return zone.uid.toString();
+    case NameRole:
+        return zone.name;
+    case ScheduleNameRole:
+        return row.scheduleName;
+    case XRole:
+        return zone.x;
+    case YRole:
+        return zone.y;
+    case WidthRole:
+        return zone.width;
+    case HeightRole:
+        return zone.height;
+    case PartUidRole:
+        return zone.partUid.toString();
+    case PartNameRole:
+        return row.partName;
+    case SortRole:
+        return row.sort;
+    case ManualRole:
+        return row.manual;
+    case PowerRole:
+        return row.power;
+    case ErroredDevicesCountRole:
+        return row.erroredDevicesCount;
+    case ColorRole:
+        return row.hasCustomColor ? row.color : m_colorTheme->brightnessToColor(row.power);
+    case StatusTextRole:
+        return row.statusText ? *row.statusText : QString::number(row.power) + u'%';
+    case HasCustomColorRole:
+        return row.hasCustomColor;
+    case ShapeRole:
+        return int(zone.shape);
+    case TextShapeRole:
+        return int(zone.textShape);
+    case ShapeParametersRole:
+        return zone.shapeParams;
+    case LabelGeometryRole:
+        return zone.textLabelGeometry;
+    case InfoGeometryRole:
+        return zone.textInfoGeometry;
+    case FaultsPositionRole:
+        return zone.faultsPos;
+    case MaxTextSizeRole:
+        return zone.maxTextSize;
+    case ImageUrlRole:
+        return row.imageUrl;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ZonesListModel::flags(const QModelIndex &index) const
+{
+    // The root is no item (Qt's model contract); every other index answers alike, also one
+    // past the rows.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QHash<int, QByteArray> ZonesListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> roles{
+            {UidRole, "uid"},
+            {NameRole, "name"},
+            {ScheduleNameRole, "scheduleName"},
+            {XRole, "x"},
+            {YRole, "y"},
+            {WidthRole, "width"},
+            {HeightRole, "height"},
+            {PartUidRole, "partUid"},
+            {PartNameRole, "partName"},
+            {SortRole, "sort"},
+            {ManualRole, "manual"},
+            {PowerRole, "power"},
+            {ErroredDevicesCountRole, "erroredDevicesCount"},
+            {ColorRole, "color"},
+            {StatusTextRole, "statusText"},
+            {HasCustomColorRole, "hasCustomColor"},
+            {ShapeRole, "shape"},
+            {TextShapeRole, "textShape"},
+            {ShapeParametersRole, "shapeParameters"},
+            {LabelGeometryRole, "labelGeometry"},
+            {InfoGeometryRole, "infoGeometry"},
+            {FaultsPositionRole, "faultsPosition"},
+            {MaxTextSizeRole, "maxTextSize"},
+            {ImageUrlRole, "imageUrl"},
+    };
+    return roles;
+}
+
+void ZonesListModel::registerQmlSingleton(ZonesListModel *instance)
+{
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    qmlRegisterSingletonInstance("ZonesListModel", 1, 0, "ZonesListModel", instance);
+}
+
+std::optional<QByteArray> ZonesListModel::imageDigest(const Model::Zone &zone)
+{
+    const QString text = zone.shapeParams.value(zoneImageHashKey).toString();
+    if (!isLowerHexDigest(text))
+        return std::nullopt;
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+QString ZonesListModel::sortKey(const ZoneModelItem &row, qsizetype partWidth)
+{
+    // One substitution pass: a name holding "%2" stays as it is.
+    return u"%1:%2:%3:%4"_s.arg(row.partName.leftJustified(partWidth, u'#'),
+                                uidHashText(row.zone.partUid), row.zone.name,
+                                uidHashText(row.zone.uid));
+}
+
+QString ZonesListModel::partName(const QUuid &partUid) const
+{
+    const auto found = m_parts.constFind(partUid);
+    return found != m_parts.cend() ? found->name : Model::ShopPart().name;
+}
+
+void ZonesListModel::refreshSortKeys(std::vector<ZoneModelItem> &rows) const
+{
+    qsizetype width = 0;
+    for (const ZoneModelItem &row : rows)
+        width = std::max(width, row.partName.size());
+    for (ZoneModelItem &row : rows)
+        row.sort = sortKey(row, width);
+}
+
+void ZonesListModel::notifyRow(int row, const QList<int> &roles)
+{
+    const QModelIndex at = index(row, 0);
+    emit dataChanged(at, at, roles);
+}
+
+void ZonesListModel::notifyAllRows(const QList<int> &roles)
+{
+    // Qt's contract has no empty range: a table that arrives before any zone says nothing.
+    if (m_rows.empty())
+        return;
+    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), roles);
+}
+
+void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
+{
+    std::vector<ZoneModelItem> rows;
+    rows.reserve(zones.size());
+    const Model::UserInfo user = m_usersModel->currentUser();
+    m_usedWhitelist = user.zonesWhitelist;
+    const QString defaultPartName = Model::ShopPart().name;
+    for (const Model::Zone &zone : zones) {
+        if (!user.canAccessZone(zone.uid))
+            continue;
+        const auto state = m_zoneStates.constFind(zone.uid);
+        ZoneModelItem row;
+        row.zone = zone;
+        const auto part = m_parts.constFind(zone.partUid);
+        row.partName = part != m_parts.cend() ? part->name : defaultPartName;
+        row.scheduleName = m_scheduleNames.value(zone.uid);
+        row.manual = m_manualZones.contains(zone.uid);
+        const auto power = m_zonePower.constFind(zone.uid);
+        row.power = power != m_zonePower.cend() ? power->first : 100;
+        row.erroredDevicesCount = m_erroredCounts.value(zone.uid, 0);
+        if (state != m_zoneStates.cend()) {
+            if (state->color) {
+                row.color = QColor::fromString(*state->color);
+                row.hasCustomColor = true;
+            }
+            row.statusText = state->statusText;
+        }
+        row.imageUrl = cachedImageUrl(zone);
+        rows.push_back(std::move(row));
+    }
+    refreshSortKeys(rows);
+
+    DiffTransform<std::vector, ZoneModelItem> transform(
+            m_rows, std::move(rows), [](const ZoneModelItem &row) { return row.zone.uid; },
+            this);
+    transform.apply();
+
+    requestMissingImages();
+    onDeviceModesUpdated();
+    onDeviceStatesUpdated({});
+    onZoneStatesUpdated(m_communicator->cache().zoneStates());
+    releaseAddedZones();
+    postDeferredCallbacks();
+}
+
+void ZonesListModel::releaseAddedZones()
+{
+    if (m_pendingAdds.empty())
+        return;
+    QSet<QUuid> present;
+    present.reserve(qsizetype(m_rows.size()));
+    for (const ZoneModelItem &row : m_rows)
+        present.insert(row.zone.uid);
+    bool released = false;
+    for (auto it = m_pendingAdds.begin(); it != m_pendingAdds.end();) {
+        const bool ready = std::all_of(it->uids.begin(), it->uids.end(),
+                                       [&present](const QUuid &uid) { return present.contains(uid); });
+        if (!ready) {
+            ++it;
+            continue;
+        }
+        it->queue(it->uids);
+        released = true;
+        it = m_pendingAdds.erase(it);
+    }
+    if (released)
+        postDeferredCallbacks();
+}
+
+void ZonesListModel::onUsersChanged()
+{
+    // Lifting a whitelist shows the zones it hid, and a new one hides them, without
+    // waiting for the next zone list.
+    if (m_usersModel->currentUser().zonesWhitelist != m_usedWhitelist)
+        onZonesReceived(m_communicator->cache().zones());
+}
+
+void ZonesListModel::onPartsReceived(const std::vector<Model::ShopPart> &parts)
+{
+    m_parts.clear();
+    m_parts.reserve(qsizetype(parts.size()));
+    for (const Model::ShopPart &part : parts)
+        m_parts.insert(part.uid, part);
+    const QString defaultPartName = Model::ShopPart().name;
+    for (ZoneModelItem &row : m_rows) {
+        const auto part = m_parts.constFind(row.zone.partUid);
+        row.partName = part != m_parts.cend() ? part->name : defaultPartName;
+    }
+    refreshSortKeys(m_rows);
+    notifyAllRows({PartNameRole, SortRole});
+}
+
+void ZonesListModel::onSchedulesReceived(const std::vector<Model::ScheduleDay> &schedules)
+{
+    m_scheduleNames.clear();
+    for (const Model::ScheduleDay &day : schedules) {
+        for (const QUuid &zone : day.zones) {
+            QStringList &names = m_scheduleNames[zone];
+            if (!names.contains(day.name))
+                names.append(day.name);
+        }
+    }
+    for (ZoneModelItem &row : m_rows)
+        row.scheduleName = m_scheduleNames.value(row.zone.uid);
+    notifyAllRows({ScheduleNameRole});
+}
+
+void ZonesListModel::onDeviceTypesUpdated() { }
+
+void ZonesListModel::onDeviceStatesUpdated(const std::vector<Model::DeviceState> &)
+{
+    static const QString powerKey = u"power"_s;
+    m_zonePower.clear();
+    for (const DevicesListModelBase::Item &device : m_devicesModel->devices()) {
+        const QVariantMap &state = device.deviceState.state;
+        const auto power = state.constFind(powerKey);
+        if (power == state.cend())
+            continue;
+        std::pair<int, int> &sum = m_zonePower[device.descriptor.zoneUid];
+        sum.first += power->toInt();
+        sum.second += 1;
+    }
+    for (std::pair<int, int> &sum : m_zonePower) {
+        sum.first = sum.second < 1 ? 100 : int(float(sum.first) / float(sum.second));
+    }
+
+    static const QList<int> powerOnly{PowerRole};
+    static const QList<int> powerColor{PowerRole, ColorRole};
+    static const QList<int> powerText{PowerRole, StatusTextRole};
+    static const QList<int> powerColorText{PowerRole, ColorRole, StatusTextRole};
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        ZoneModelItem &row = m_rows[std::size_t(i)];
+        const auto found = m_zonePower.constFind(row.zone.uid);
+        const int power = found != m_zonePower.cend() ? found->first : 100;
+        if (power == row.power)
+            continue;
+        row.power = power;
+        const bool color = !row.hasCustomColor;
+        const bool text = !row.statusText;
+        notifyRow(i, color ? (text ? powerColorText : powerColor)
+                           : (text ? powerText : powerOnly));
+    }
+}
+
+void ZonesListModel::onDeviceModesUpdated()
+{
+    m_manualZones.clear();
+    for (const DevicesListModelBase::Item &device : m_devicesModel->devices()) {
+        if (device.mode == Model::DeviceMode::Manual)
+            m_manualZones.insert(device.descriptor.zoneUid);
+    }
+    for (ZoneModelItem &row : m_rows)
+        row.manual = m_manualZones.contains(row.zone.uid);
+    notifyAllRows({ManualRole});
+}
+
+void ZonesListModel::onDeviceFaultsUpdated()
+{
+    m_erroredCounts.clear();
+    for (const DevicesListModelBase::Item &device : m_devicesModel->devices()) {
+        if (device.faultCode != 0)
+            ++m_erroredCounts[device.descriptor.zoneUid];
+    }
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        ZoneModelItem &row = m_rows[std::size_t(i)];
+        const int count = m_erroredCounts.value(row.zone.uid, 0);
+        if (count == row.erroredDevicesCount)
+            continue;
+        row.erroredDevicesCount = count;
+        notifyRow(i, {ErroredDevicesCountRole});
+    }
+}
+
+void ZonesListModel::onZoneStatesUpdated(const std::vector<Model::ZoneState> &states)
+{
+    m_zoneStates.clear();
+    m_zoneStates.reserve(qsizetype(states.size()));
+    for (const Model::ZoneState &state : states)
+        m_zoneStates.insert(state.uid, state);
+
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        ZoneModelItem &row = m_rows[std::size_t(i)];
+        const auto found = m_zoneStates.constFind(row.zone.uid);
+        const Model::ZoneState state = found != m_zoneStates.cend() ? *found : Model::ZoneState();
+        QList<int> roles;
+        bool colorChanged = false;
+        if (state.color) {
+            const QColor color = QColor::fromString(*state.color);
+            if (!row.hasCustomColor || color != row.color) {
+                row.color = color;
+                row.hasCustomColor = true;
+                colorChanged = true;
+            }
+        } else if (row.hasCustomColor) {
+            row.hasCustomColor = false;
+            colorChanged = true;
+        }
+        if (colorChanged)
+            roles << ColorRole << HasCustomColorRole;
+        if (state.statusText != row.statusText) {
+            row.statusText = state.statusText;
+            roles << StatusTextRole;
+        }
+        // An unchanged row is announced too, with no roles, which views take as any role.
+        notifyRow(i, roles);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Zone images
+
+bool ZonesListModel::cachedImageIsIntact(const QString &name)
+{
+    const auto checked = m_checkedImages.constFind(name);
+    if (checked != m_checkedImages.cend())
+        return *checked;
+    const QString path = m_imageCache.filePath(name);
+    bool intact = false;
+    if (!QFileInfo(path).isSymLink()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            intact = hash.addData(&file)
+                    && hash.result() == QByteArray::fromHex(name.toLatin1());
+        }
+    }
+    m_checkedImages.insert(name, intact);
+    return intact;
+}
+
+QUrl ZonesListModel::cachedImageUrl(const Model::Zone &zone)
+{
+    if (zone.shape != Model::ZoneShape::Image)
+        return {};
+    const std::optional<QByteArray> digest = imageDigest(zone);
+    if (!digest)
+        return {};
+    const QString name = QString::fromLatin1(digest->toHex());
+    if (!m_imageCache.contains(name) || !cachedImageIsIntact(name))
+        return {};
+    m_imageCache.insert(name);
+    return QUrl::fromLocalFile(m_imageCache.filePath(name));
+}
+
+void ZonesListModel::requestMissingImages()
+{
+    for (const ZoneModelItem &row : m_rows) {
+        if (row.zone.shape != Model::ZoneShape::Image || !row.imageUrl.isEmpty())
+            continue;
+        const std::optional<QByteArray> digest = imageDigest(row.zone);
+        if (!digest || m_requestedImages.contains(*digest))
+            continue;
+        m_requestedImages.insert(*digest);
+        m_communicator->getZoneImage(*digest);
+    }
+}
+
+void ZonesListModel::onImageReceived(const QByteArray &hash, const Model::ImageItem::Image &image)
+{
+    m_requestedImages.remove(hash);
+    if (image.data.isEmpty())
+        return;
+    if (Model::imageHash(image) != hash) {
+        qWarning() << "The zone image" << hash.toHex() << "arrived with other bytes: discarded";
+        return;
+    }
+    const QString name = QString::fromLatin1(hash.toHex());
+    const QString path = m_imageCache.filePath(name);
+    if (path.isEmpty())
+        return;
+
+    const QFileInfo info(path);
+    bool intact = false;
+    if (info.isSymLink()) {
+        // Not ours to write through: the link goes, the download takes its place.
+        QFile::remove(path);
+    } else if (info.size() == image.data.size()) {
+        QFile existing(path);
+        intact = existing.open(QIODevice::ReadOnly) && existing.readAll() == image.data;
+    }
+    if (!intact) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(image.data) != image.data.size()
+            || !file.commit()) {
+            qWarning() << "Cannot write the zone image" << path << file.errorString();
+            return;
+        }
+    }
+    m_checkedImages.insert(name, true);
+    m_imageCache.insert(name);
+    const QUrl url = QUrl::fromLocalFile(path);
+
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        ZoneModelItem &row = m_rows[std::size_t(i)];
+        if (row.zone.shape != Model::ZoneShape::Image || imageDigest(row.zone) != hash
+            || row.imageUrl == url)
+            continue;
+        row.imageUrl = url;
+        notifyRow(i, {ImageUrlRole});
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Edits: requests only; the rows follow the server's next zone list.
+
+const ZonesListModel::ZoneModelItem *ZonesListModel::findRow(const QString &uid) const
+{
+    const QUuid wanted = QUuid::fromString(uid);
+    for (const ZoneModelItem &row : m_rows) {
+        if (row.zone.uid == wanted)
+            return &row;
+    }
+    return nullptr;
+}
+
+void ZonesListModel::addZone(const QJSValue &value, const QJSValue &callback)
+{
+    Model::Zone zone;
+    zone.width = value.property(u"width"_s).toNumber();
+    zone.height = value.property(u"height"_s).toNumber();
+    zone.partUid = QUuid::fromString(value.property(u"partUid"_s).toString());
+    if (value.hasOwnProperty(u"x"_s) && value.hasOwnProperty(u"y"_s)) {
+        zone.x = value.property(u"x"_s).toNumber();
+        zone.y = value.property(u"y"_s).toNumber();
+    } else {
+        // Every zone of the part counts, also those the user's whitelist hides.
+        std::optional<QRectF> bounds;
+        for (const Model::Zone &other : m_communicator->cache().zones()) {
+            if (other.partUid != zone.partUid)
+                continue;
+            const QRectF rect(other.x, other.y, other.width, other.height);
+            bounds = bounds ? bounds->united(rect) : rect;
+        }
+        const QRectF b = bounds.value_or(QRectF(0, 0, 0, zone.height));
+        if (zone.width + b.right() > PlanWidth) {
+            zone.x = b.left();
+            zone.y = b.bottom();
+        } else {
+            zone.x = b.right();
+            zone.y = b.bottom() - zone.height;
+        }
+    }
+    // The reply may come before or after the zone list that holds the new zone.
+    m_communicator->addZones(
+            {zone},
+            [model = QPointer<ZonesListModel>(this),
+             queue = deferUidCallback(callback)](const std::vector<QUuid> &uids) {
+                if (!model || uids.empty())
+                    return;
+                model->m_pendingAdds.push_back({uids, queue});
+                model->releaseAddedZones();
+            });
+}
+
+void ZonesListModel::changeZoneGeometry(const QString &uid, double x, double y, double width,
+                                        double height)
+{
+    const ZoneModelItem *row = findRow(uid);
+    if (!row)
+        return;
+    Model::Zone zone = row->zone;
+    zone.x = x;
+    zone.y = y;
+    zone.width = width;
+    zone.height = height;
+    m_communicator->changeZones({zone});
+}
+
+void ZonesListModel::moveZonesByOffset(const QStringList &uids, double offsetX, double offsetY)
+{
+    QSet<QUuid> wanted;
+    for (const QString &uid : uids)
+        wanted.insert(QUuid::fromString(uid));
+    std::vector<Model::Zone> moved;
+    for (const ZoneModelItem &row : m_rows) {
+        if (!wanted.contains(row.zone.uid))
+            continue;
+        Model::Zone zone = row.zone;
+        zone.x += offsetX;
+        zone.y += offsetY;
+        moved.push_back(std::move(zone));
+    }
+    if (!moved.empty())
+        m_communicator->changeZones(moved);
+}
+
+void ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name)
+{
+    const ZoneModelItem *row = findRow(zoneUid);
+    if (!row)
+        return;
+    Model::Zone zone = row->zone;
+    zone.name = name;
+    m_communicator->changeZones({zone});
+}
+
+void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
+{
+    const ZoneModelItem *row = findRow(zoneUid);
+    if (!row)
+        return;
+    Model::Zone zone = row->zone;
+    const auto has = [&item](const char *key) { return item.contains(QLatin1String(key)); };
+    const auto value = [&item](const char *key) { return item.value(QLatin1String(key)); };
+    if (has("x"))
+        zone.x = value("x").toDouble();
+    if (has("y"))
+        zone.y = value("y").toDouble();
+    if (has("width"))
+        zone.width = value("width").toDouble();
+    if (has("height"))
+        zone.height = value("height").toDouble();
+    if (has("name"))
+        zone.name = value("name").toString();
+    if (has("shape"))
+        zone.shape = Model::ZoneShape(value("shape").toInt());
+    if (has("shapeParameters"))
+        zone.shapeParams = value("shapeParameters").toMap();
+    if (has("textShape"))
+        zone.textShape = Model::ZoneTextShape(value("textShape").toInt());
+    if (has("labelGeometry"))
+        zone.textLabelGeometry = value("labelGeometry").toRectF();
+    if (has("infoGeometry"))
+        zone.textInfoGeometry = value("infoGeometry").toRectF();
+    if (has("maxTextSize"))
+        zone.maxTextSize = value("maxTextSize").toInt();
+    if (has("faultsPosition"))
+        zone.faultsPos = value("faultsPosition").toPointF();
+    if (has("partUid")) {
+        const QUuid part = QUuid::fromString(value("partUid").toString());
+        if (m_parts.contains(part))
+            zone.partUid = part;
+    }
+
+    if (zone.shape == Model::ZoneShape::Image && has("imagePath")) {
+        const QString path = QUrl(value("imagePath").toString()).toLocalFile();
+        const Model::ImageItem::Image image = Model::ImageItem::Image::fromFile(path);
+        if (image.data.isEmpty())
+            qWarning() << "The zone image" << path << "could not be read";
+        zone.shapeParams.insert(zoneImageHashKey,
+                                QString::fromLatin1(Model::imageHash(image).toHex()));
+        m_communicator->setZoneImage(zone, image, {});
+        return;
+    }
+    m_communicator->changeZones({zone});
+}
+
+void ZonesListModel::removeZones(const QStringList &uids)
+{
+    std::vector<Model::Zone> zones;
+    zones.reserve(std::size_t(uids.size()));
+    for (const QString &uid : uids) {
+        Model::Zone zone;
+        zone.uid = QUuid::fromString(uid);
+        zones.push_back(std::move(zone));
+    }
+    m_communicator->removeZones(zones);
+}

@@ -1,0 +1,200 @@
+// The zones the logged-in user may see, for QML: the context property "zonesListModel" and
+// the singleton "ZonesListModel" of "ZonesListModel" 1.0, which also carries the enumerations
+// `Shape` and `TextShape`. Each row is a published zone with its plan part's name, the
+// schedule days that name it, a sort key, its live power, manual mode, fault count, zone
+// state colour and text, and the local file of its image. Rows change only when a zone list
+// is merged; the parts, schedules, devices and zone states each keep a table of their own
+// and update fields in place. The edits only send requests. Zone images are fetched by
+// their SHA-256 digest, checked, and kept in the file cache folder "zone_images".
+// GUI thread.
+#pragma once
+
+#include "models/filecache.h"
+#include "models/uidkeyabstractlistmodel.h"
+
+#include "model/devicestate.h"
+#include "model/imageitem.h"
+#include "model/scheduleday.h"
+#include "model/shoppart.h"
+#include "model/userinfo.h"
+#include "model/zone.h"
+#include "storage/clock.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJSValue>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ColorTheme;
+class DevicesListModelBase;
+class UsersListModel;
+
+class ZonesListModel : public UidKeyAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Shape {
+        ShapeRectangle = 0,
+        ShapeTriangle = 1,
+        ShapeDot = 2,
+        ShapeNone = 3,
+        ShapeImage = 4,
+    };
+    Q_ENUM(Shape)
+
+    enum TextShape {
+        TextAutomatic = 0,
+        TextManual = 1,
+        TextHidden = 2,
+    };
+    Q_ENUM(TextShape)
+
+    enum Roles {
+        UidRole = Qt::UserRole + 1,
+        NameRole,
+        ScheduleNameRole,
+        XRole,
+        YRole,
+        WidthRole,
+        HeightRole,
+        PartUidRole,
+        PartNameRole,
+        SortRole,
+        ManualRole,
+        PowerRole,
+        ErroredDevicesCountRole,
+        ColorRole,
+        StatusTextRole,
+        HasCustomColorRole,
+        ShapeRole,
+        TextShapeRole,
+        ShapeParametersRole,
+        LabelGeometryRole,
+        InfoGeometryRole,
+        FaultsPositionRole,
+        MaxTextSizeRole,
+        ImageUrlRole,
+    };
+    Q_ENUM(Roles)
+
+    struct ZoneModelItem
+    {
+        Model::Zone zone;
+        QString partName;
+        QStringList scheduleName; // without repeats
+        bool manual = false;
+        int power = 100;
+        int erroredDevicesCount = 0;
+        QColor color; // used while hasCustomColor is set
+        bool hasCustomColor = false;
+        std::optional<QString> statusText;
+        QString sort;
+        QUrl imageUrl; // empty until the checked image is in the cache
+    };
+
+    // Cached zone images unused for this long (seconds) go at shutdown.
+    static constexpr qint64 ImageCacheMaxAge = 2592000;
+    // Plans are 4096 units wide: an automatically placed zone that would reach past the
+    // right edge starts a new line below.
+    static constexpr double PlanWidth = 4096;
+
+    // All four must outlive the model; `clock` gives the image cache's housekeeping time.
+    ZonesListModel(AbstractBackendCommunicator *communicator, DevicesListModelBase *devicesModel,
+                   UsersListModel *usersModel, ColorTheme *colorTheme, QObject *parent = nullptr,
+                   const Clock &clock = Clock::system());
+    ~ZonesListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Valid until the model's next update.
+    const std::vector<ZoneModelItem> &zones() const { return m_rows; }
+    QString imageCacheFolder() const { return m_imageCache.folder(); }
+
+    // The digest an image zone's "hash" shape parameter names: exactly 64 lower-case
+    // hexadecimal characters, else nothing (no image, no request).
+    static std::optional<QByteArray> imageDigest(const Model::Zone &zone);
+    // The sort key "part name padded with # to partWidth:part uid hash:name:uid hash".
+    static QString sortKey(const ZoneModelItem &row, qsizetype partWidth);
+
+    // Registers `instance` as the singleton "ZonesListModel" 1.0 with its enumerations; the
+    // application keeps it, and it must outlive every engine that uses it.
+    static void registerQmlSingleton(ZonesListModel *instance);
+
+public slots:
+    void onZonesReceived(const std::vector<Model::Zone> &zones);
+    void onPartsReceived(const std::vector<Model::ShopPart> &parts);
+    void onSchedulesReceived(const std::vector<Model::ScheduleDay> &schedules);
+    void onDeviceTypesUpdated();
+    void onDeviceStatesUpdated(const std::vector<Model::DeviceState> &states);
+    void onDeviceModesUpdated();
+    void onDeviceFaultsUpdated();
+    void onZoneStatesUpdated(const std::vector<Model::ZoneState> &states);
+    void onImageReceived(const QByteArray &hash, const Model::ImageItem::Image &image);
+
+public:
+    // value: {partUid, width, height[, x, y]}; without both "x" and "y" the zone goes to
+    // the right of the part's zones, bottom-aligned, or below them when it would pass the
+    // plan's width. The callback gets the new uid once its row exists.
+    Q_INVOKABLE void addZone(const QJSValue &value, const QJSValue &callback);
+    Q_INVOKABLE void changeZoneGeometry(const QString &uid, double x, double y, double width,
+                                        double height);
+    Q_INVOKABLE void moveZonesByOffset(const QStringList &uids, double offsetX, double offsetY);
+    Q_INVOKABLE void changeZoneName(const QString &zoneUid, const QString &name);
+    // item: the fields to change, by role name; an image zone with "imagePath" (a file URL)
+    // uploads that file as its image together with the changes.
+    Q_INVOKABLE void changeZone(const QString &zoneUid, const QVariantMap &item);
+    Q_INVOKABLE void removeZones(const QStringList &uids);
+
+private:
+    void onUsersChanged();
+    // Hands the added zones whose rows all exist to the base's queue of callbacks.
+    void releaseAddedZones();
+    void refreshSortKeys(std::vector<ZoneModelItem> &rows) const;
+    void requestMissingImages();
+    // The local file URL of a cached, checked image; empty when there is none.
+    QUrl cachedImageUrl(const Model::Zone &zone);
+    // Whether the file holds exactly the bytes whose digest is its name; read once per
+    // name and run.
+    bool cachedImageIsIntact(const QString &name);
+    QString partName(const QUuid &partUid) const;
+    const ZoneModelItem *findRow(const QString &uid) const;
+    void notifyRow(int row, const QList<int> &roles);
+    void notifyAllRows(const QList<int> &roles);
+
+    AbstractBackendCommunicator *m_communicator;
+    DevicesListModelBase *m_devicesModel;
+    UsersListModel *m_usersModel;
+    ColorTheme *m_colorTheme;
+    std::vector<ZoneModelItem> m_rows;
+    QHash<QUuid, Model::ShopPart> m_parts;
+    QSet<QUuid> m_manualZones;
+    QHash<QUuid, QStringList> m_scheduleNames;
+    QHash<QUuid, std::pair<int, int>> m_zonePower; // power, devices it came from
+    QHash<QUuid, int> m_erroredCounts;
+    QHash<QUuid, Model::ZoneState> m_zoneStates;
+    QSet<QByteArray> m_requestedImages;
+    FileCache m_imageCache;
+    // Cached image names read in this run, and whether their bytes matched.
+    QHash<QString, bool> m_checkedImages;
+    // Uids of added zones, with their queued callback, that wait for their rows: a zone list
+    // published between the add's reply and the one that holds the new zone must not run
+    // the callback before its row exists.
+    struct PendingAdd
+    {
+        std::vector<QUuid> uids;
+        AbstractBackendCommunicator::UidListCallback queue;
+    };
+    std::vector<PendingAdd> m_pendingAdds;
+    // The whitelist the rows were last filtered by; nothing for a user without one.
+    std::optional<QSet<QUuid>> m_usedWhitelist;
+};

@@ -1,0 +1,313 @@
+// The download cache folder in the tests' own cache location: names in both forms, names
+// that would leave the folder, and the housekeeping at destruction on a manual clock, with
+// the files' ages set through their modification times: used files refreshed, unused ones
+// deleted only once strictly older than the limit, subfolders alike, unrecorded files and
+// symbolic links left alone, and a moved cache housekeeping once.
+#include "manualclock.h"
+#include "models/filecache.h"
+
+#include "tarviktest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr qint64 day = 24 * 60 * 60;
+constexpr qint64 limit = 30 * day;
+
+} // namespace
+
+class tst_FileCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void folderUnderTheCacheLocation();
+    void bothFormsOfANameAreOneEntry_data();
+    void bothFormsOfANameAreOneEntry();
+    void namesOutsideTheFolder_data();
+    void namesOutsideTheFolder();
+    void housekeeping_data();
+    void housekeeping();
+    void usedFileGetsTheShutdownTime();
+    void fileWrittenButNeverInsertedIsLeftAlone();
+    void symbolicLinksAreNotFollowed();
+    void moveLeavesAnEmptyCache();
+
+private:
+    QString folderPath() const { return QDir(m_base).filePath(QStringLiteral("testcache")); }
+    // Writes a file below the cache folder, last modified `age` seconds before the clock.
+    QString writeFile(const QString &name, qint64 age)
+    {
+        const QString path = QDir(folderPath()).filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        // Flushed first: a later flush would stamp the file with the wall clock.
+        if (!file.open(QIODevice::WriteOnly) || file.write("content") != 7 || !file.flush()
+            || !file.setFileTime(m_clock->now().addSecs(-age), QFileDevice::FileModificationTime))
+            qFatal("cannot prepare %s", qPrintable(path));
+        return path;
+    }
+    static QDateTime modified(const QString &path) { return QFileInfo(path).lastModified(); }
+
+    QString m_base;
+    std::unique_ptr<ManualClock> m_clock;
+};
+
+void tst_FileCache::init()
+{
+    m_base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY(!m_base.isEmpty());
+    QDir(folderPath()).removeRecursively();
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+}
+
+void tst_FileCache::cleanup()
+{
+    QDir(folderPath()).removeRecursively();
+    m_clock.reset();
+}
+
+void tst_FileCache::folderUnderTheCacheLocation()
+{
+    QVERIFY(!QFileInfo::exists(folderPath()));
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        // Made on construction, with its parents.
+        QVERIFY(QFileInfo(folderPath()).isDir());
+        QCOMPARE(cache.folder(), folderPath());
+        QCOMPARE(cache.filePath(QStringLiteral("abc")), folderPath() + QStringLiteral("/abc"));
+        // Nothing looked up or changed.
+        QVERIFY(!cache.contains(QStringLiteral("abc")));
+        QVERIFY(!QFileInfo::exists(cache.filePath(QStringLiteral("abc"))));
+    }
+    // An absolute folder is taken as it is.
+    QTemporaryDir other;
+    FileCache absolute(other.filePath(QStringLiteral("sub")), limit, *m_clock);
+    QCOMPARE(absolute.folder(), other.filePath(QStringLiteral("sub")));
+    QVERIFY(QFileInfo(other.filePath(QStringLiteral("sub"))).isDir());
+}
+
+void tst_FileCache::bothFormsOfANameAreOneEntry_data()
+{
+    QTest::addColumn<bool>("insertAbsolute");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("insert relative, ask absolute") << false << "a1b2";
+    QTest::addRow("insert absolute, ask relative") << true << "a1b2";
+    QTest::addRow("in a subfolder, relative first") << false << "sub/a1b2";
+    QTest::addRow("in a subfolder, absolute first") << true << "sub/a1b2";
+}
+
+void tst_FileCache::bothFormsOfANameAreOneEntry()
+{
+    QFETCH(bool, insertAbsolute);
+    QFETCH(QString, name);
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    const QString absolute = cache.filePath(name);
+    QVERIFY(QDir::isAbsolutePath(absolute));
+    cache.insert(insertAbsolute ? absolute : name);
+    QVERIFY(cache.contains(name));
+    QVERIFY(cache.contains(absolute));
+    // Another spelling of the same path is the same entry too.
+    QVERIFY(cache.contains(QStringLiteral("./") + name));
+    QVERIFY(!cache.contains(name + u'x'));
+}
+
+void tst_FileCache::namesOutsideTheFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("empty") << "";
+    QTest::addRow("the folder itself") << ".";
+    QTest::addRow("parent") << "..";
+    QTest::addRow("up and out") << "../outside";
+    QTest::addRow("down, then out") << "sub/../../outside";
+    QTest::addRow("another absolute path") << "/tmp/outside";
+    QTest::addRow("a sibling folder") << "@SIBLING@/name";
+}
+
+void tst_FileCache::namesOutsideTheFolder()
+{
+    QFETCH(QString, name);
+    name.replace(QStringLiteral("@SIBLING@"), folderPath() + QStringLiteral("-other"));
+    // A file of that name outside, old enough to be deleted if the cache took it.
+    const QString outside = QDir::cleanPath(QDir(folderPath()).absoluteFilePath(name));
+    const bool makeOutside = !name.isEmpty() && name != u'.' && name != QStringLiteral("..")
+            && !outside.startsWith(QStringLiteral("/tmp/"));
+    if (makeOutside) {
+        QDir().mkpath(QFileInfo(outside).absolutePath());
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(m_clock->now().addSecs(-2 * limit),
+                                 QFileDevice::FileModificationTime));
+    }
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        QCOMPARE(cache.filePath(name), QString());
+        cache.insert(name);
+        QVERIFY(!cache.contains(name));
+    }
+    if (makeOutside) {
+        QVERIFY(QFileInfo::exists(outside));
+        QFile::remove(outside);
+    }
+    QDir(folderPath() + QStringLiteral("-other")).removeRecursively();
+}
+
+void tst_FileCache::housekeeping_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<bool>("asked"); // contains only
+    QTest::addColumn<bool>("used"); // insert
+    QTest::addColumn<bool>("kept");
+
+    QTest::addRow("unused, a day old") << "a" << day << false << false << true;
+    QTest::addRow("unused, exactly 30 days old") << "a" << limit << false << false << true;
+    QTest::addRow("unused, a second older") << "a" << limit + 1 << false << false << false;
+    QTest::addRow("asked for only, 31 days old") << "a" << limit + day << true << false << false;
+    QTest::addRow("used, 40 days old") << "a" << 40 * day << false << true << true;
+    QTest::addRow("subfolder, unused, exactly 30 days") << "x/y/a" << limit << false << false
+                                                        << true;
+    QTest::addRow("subfolder, unused, a second older") << "x/y/a" << limit + 1 << false << false
+                                                       << false;
+    QTest::addRow("subfolder, used, 40 days old") << "x/a" << 40 * day << true << true << true;
+    // A time stamp ahead of the clock is no age.
+    QTest::addRow("from the future") << "a" << -day << false << false << true;
+}
+
+void tst_FileCache::housekeeping()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, age);
+    QFETCH(bool, asked);
+    QFETCH(bool, used);
+    QFETCH(bool, kept);
+
+    QDir().mkpath(folderPath());
+    const QString path = writeFile(name, age);
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        QVERIFY(cache.contains(name));
+        if (asked)
+            QVERIFY(cache.contains(cache.filePath(name)));
+        if (used)
+            cache.insert(name);
+        // Nothing happens before the cache goes.
+        QVERIFY(QFileInfo::exists(path));
+    }
+    QCOMPARE(QFileInfo::exists(path), kept);
+}
+
+void tst_FileCache::usedFileGetsTheShutdownTime()
+{
+    QDir().mkpath(folderPath());
+    const QString used = writeFile(QStringLiteral("used"), 40 * day);
+    const QString kept = writeFile(QStringLiteral("kept"), 2 * day);
+    const QDateTime keptTime = modified(kept);
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        cache.insert(QStringLiteral("used"));
+        // "now" is taken at shutdown, not at construction.
+        m_clock->advance(std::chrono::hours(5));
+    }
+    QCOMPARE(modified(used), m_clock->now());
+    QCOMPARE(modified(kept), keptTime);
+    QFile file(used);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("content")); // refreshed, not truncated
+}
+
+void tst_FileCache::fileWrittenButNeverInsertedIsLeftAlone()
+{
+    QString late;
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        late = writeFile(QStringLiteral("late"), 60 * day);
+        QVERIFY(!cache.contains(QStringLiteral("late")));
+    }
+    QVERIFY(QFileInfo::exists(late));
+    // The next run records it as unused, and its shutdown expires it.
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        QVERIFY(cache.contains(QStringLiteral("late")));
+    }
+    QVERIFY(!QFileInfo::exists(late));
+}
+
+void tst_FileCache::symbolicLinksAreNotFollowed()
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("target"));
+    const QString targetFolder = outside.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(targetFolder));
+    const QDateTime old = m_clock->now().addSecs(-2 * limit);
+    for (const QString &path : {target, targetFolder + QStringLiteral("/inner")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QDir().mkpath(folderPath());
+    const QString fileLink = QDir(folderPath()).filePath(QStringLiteral("link"));
+    const QString usedLink = QDir(folderPath()).filePath(QStringLiteral("usedlink"));
+    const QString folderLink = QDir(folderPath()).filePath(QStringLiteral("linkedfolder"));
+    QVERIFY(QFile::link(target, fileLink));
+    QVERIFY(QFile::link(target, usedLink));
+    QVERIFY(QFile::link(targetFolder, folderLink));
+    {
+        FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+        // The listing does not record links nor descend into linked folders.
+        QVERIFY(!cache.contains(QStringLiteral("link")));
+        QVERIFY(!cache.contains(QStringLiteral("linkedfolder/inner")));
+        // Names that pass through a link are recorded if an owner uses them, but
+        // housekeeping leaves whatever lies behind alone.
+        cache.insert(QStringLiteral("usedlink"));
+        cache.insert(QStringLiteral("linkedfolder/inner"));
+    }
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(modified(target), old);
+    QCOMPARE(modified(targetFolder + QStringLiteral("/inner")), old);
+    QVERIFY(QFileInfo(fileLink).isSymLink());
+    QVERIFY(QFileInfo(usedLink).isSymLink());
+}
+
+void tst_FileCache::moveLeavesAnEmptyCache()
+{
+    QDir().mkpath(folderPath());
+    const QString old = writeFile(QStringLiteral("old"), limit + day);
+    const QString used = writeFile(QStringLiteral("used"), 40 * day);
+    std::optional<FileCache> moved;
+    {
+        FileCache first(QStringLiteral("testcache"), limit, *m_clock);
+        first.insert(QStringLiteral("used"));
+        moved.emplace(std::move(first));
+        QVERIFY(!first.contains(QStringLiteral("old")));
+        QVERIFY(moved->contains(QStringLiteral("old")));
+        QCOMPARE(moved->folder(), folderPath());
+        m_clock->advance(std::chrono::hours(1));
+    }
+    // The moved-from cache housekept nothing.
+    QVERIFY(QFileInfo::exists(old));
+    QCOMPARE(modified(used), m_clock->now().addSecs(-40 * day - 3600));
+
+    // Assigning over a cache housekeeps what it held before.
+    FileCache other(QStringLiteral("testcache-b"), limit, *m_clock);
+    other = std::move(*moved);
+    QVERIFY(other.contains(QStringLiteral("used")));
+    moved.reset();
+    QVERIFY(QFileInfo::exists(old));
+    {
+        FileCache last = std::move(other);
+    }
+    QVERIFY(!QFileInfo::exists(old));
+    QCOMPARE(modified(used), m_clock->now());
+    QDir(QDir(m_base).filePath(QStringLiteral("testcache-b"))).removeRecursively();
+}
+
+TARVIK_TEST_MAIN(tst_FileCache)
+#include "tst_filecache.moc"
