@@ -899,8 +899,12 @@ void JsonBackendCommunicator::getUserList(UserListCallback callback)
     const auto handler = sendRequest(JsonAPI::Request::makeGet(u"users"_s, QString()),
                                      DefaultTimeoutMs);
     handler->addJsonCallback([callback = std::move(callback)](const QByteArray &body) {
+        const JsonAPI::Response response = readResponse(body);
+        // A refused list is no empty list: the callers would drop every user they show.
+        if (!response.errors.empty())
+            return;
         const std::vector<Model::UserInfo> users
-                = decodeAll(readResponse(body), &JsonAPI::UserInfo::fromVariant);
+                = decodeAll(response, &JsonAPI::UserInfo::fromVariant);
         if (callback)
             callback(users);
     });

@@ -56,10 +56,11 @@ public:
     { }
     ~FakeCommunicator() override { disconnectFromServer(); }
 
-    // Starts a connection and accepts its login as `group`: Connected, `userGroup` set.
-    void login(const QString &group = QStringLiteral("admin"))
+    // Starts a connection as `user` and accepts it as `group`: Connected, `userGroup` set.
+    void login(const QString &group = QStringLiteral("admin"),
+               const QString &user = QStringLiteral("admin"))
     {
-        init(QStringLiteral("127.0.0.1:1"), QStringLiteral("admin"), QStringLiteral("rpjda"));
+        init(QStringLiteral("127.0.0.1:1"), user, QStringLiteral("rpjda"));
         JsonAPI::Entity entity(QStringLiteral("auth"), QStringLiteral("1"));
         entity.setAttribute(QStringLiteral("group"), group);
         JsonAPI::Response response(entity.toVariant());

@@ -20,3 +20,17 @@
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return QTest::qExec(&tc, argc, argv);                                                  \
     }
+
+// The same for tests that create Qt Quick items (a QGuiApplication; the file includes
+// <QGuiApplication>). The tests run on the offscreen platform that CTest sets.
+#define TARVIK_GUI_APP_TEST_MAIN(TestObject)                                                   \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        QStandardPaths::setTestModeEnabled(true);                                              \
+        QGuiApplication app(argc, argv);                                                       \
+        app.setApplicationName(QStringLiteral("tarvik-test"));                                 \
+        Model::registerBackendTypes();                                                         \
+        TestObject tc;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }

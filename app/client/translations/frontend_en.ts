@@ -43,4 +43,15 @@
         <translation>Launch program in fullscreen mode</translation>
     </message>
 </context>
+<context>
+    <name>UsersListModel</name>
+    <message>
+        <source>Администратор</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+</context>
 </TS>
