@@ -28,6 +28,7 @@
 #include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
+#include "models/view3dhelper.h"
 #include "system/processes.h"
 
 #include <QJSValue>
@@ -137,6 +138,12 @@ void registerSingletons()
             [](QQmlEngine *, QJSEngine *) -> QObject * {
                 return shellMember(FrontendManager::instance()->embeddedServers());
             });
+    // Registered here rather than from a static initialiser of the models library: the
+    // linker drops an object file of a static library that nothing references.
+    qmlRegisterSingletonType<View3DHelper>("View3DHelper", 1, 0, "View3DHelper",
+                                           [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                               return new View3DHelper;
+                                           });
 }
 
 void registerEnumerationHolders()

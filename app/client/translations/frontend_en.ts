@@ -54,4 +54,11 @@
         <translation>User</translation>
     </message>
 </context>
+<context>
+    <name>View3DCameraPointsListModel</name>
+    <message>
+        <source>Камера %1</source>
+        <translation>Camera: %1</translation>
+    </message>
+</context>
 </TS>

@@ -275,6 +275,9 @@ void tst_FrontendManager::storedLocaleInstallsCatalogue()
         FrontendManager shell(options());
         QCOMPARE(QLocale().name(), u"en_GB"_s);
         QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Connection"_s);
+        QCOMPARE(QCoreApplication::translate("View3DCameraPointsListModel", "Камера %1")
+                         .arg(1, 2, 10, QLatin1Char('0')),
+                 u"Camera: 01"_s);
     }
     QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Подключение"_s);
 }
@@ -419,6 +422,17 @@ void tst_FrontendManager::qmlExposure_data()
     QTest::addRow("ClientTimeController")
             << u"import ClientTimeController 1.0"_s
             << u"ClientTimeController.timeInfo.timezoneString"_s << QVariant(QString());
+    // The centre of an identity projection lands in the viewport's centre.
+    QTest::addRow("View3DHelper")
+            << u"import View3DHelper 1.0"_s
+            << u"View3DHelper.project(Qt.vector3d(0, 0, 0), Qt.matrix4x4(), Qt.matrix4x4(),"
+               " Qt.rect(0, 0, 100, 40)).x"_s
+            << QVariant(50.0);
+    QTest::addRow("View3DHelper.rotate")
+            << u"import View3DHelper 1.0"_s
+            << u"View3DHelper.rotate(Qt.matrix4x4(), 0, Qt.vector3d(0, 0, 1))"
+               ".fuzzyEquals(Qt.matrix4x4())"_s
+            << QVariant(true);
     QTest::addRow("DisplayPoweroffController")
             << u"import DisplayPoweroffController 1.0"_s
             << u"DisplayPoweroffController.available"_s << QVariant(false);
