@@ -537,10 +537,13 @@ void tst_ActionBlueprintListModel::appliedBlueprint()
     QCOMPARE(nameChanged.size(), 2);
     QCOMPARE(readBack().name, "Новое");
     QSignalSpy modifiedChanged(m_model.get(), &ActionBlueprintListModel::modifiedChanged);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
     apply(graph({}));
     QCOMPARE(m_model->modified(), false);
     QCOMPARE(modifiedChanged.size(), 1);
     QCOMPARE(m_model->rowCount(), 0);
+    // No change is announced over an empty range of rows.
+    QCOMPARE(changed.size(), 0);
 
     // Not a blueprint map: an empty blueprint.
     m_model->setBlueprint(QVariant(42));
@@ -613,6 +616,15 @@ void tst_ActionBlueprintListModel::removeNodeUnwiresConsumers()
     // The remaining wire is renumbered with the rows.
     QCOMPARE(connectionRows(), (QList<QVariantList>{wire(2, 1, "result", "b")}));
     QCOMPARE(m_model->modified(), true);
+
+    // Removing the last rows leaves nothing to announce a counter change over.
+    m_model->removeNode(0);
+    m_model->removeNode(0);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->removeNode(0);
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(m_model->connections()->rowCount(), 0);
 }
 
 void tst_ActionBlueprintListModel::addNode()
@@ -742,6 +754,12 @@ void tst_ActionBlueprintListModel::setNodeProperty()
     QCOMPARE(value(1, entry).value("displayValue").toString(), display);
     if (announced)
         QCOMPARE(readBack().nodes[1].findProperty(property)->value.toPlainVariant(), stored);
+
+    // The same value again announces nothing.
+    const qsizetype announcements = changed.size();
+    m_model->setNodeProperty(1, property, given);
+    QCOMPARE(changed.size(), announcements);
+    QCOMPARE(modifiedChanged.size(), announced ? 1 : 0);
 }
 
 void tst_ActionBlueprintListModel::propertySettings()
