@@ -6,7 +6,9 @@
 #pragma once
 
 class AbstractBackendCommunicator;
+class ActionsListModel;
 class QAbstractItemModel;
+class UidKeyAbstractListModel;
 class QQmlEngine;
 
 class ClientContext
@@ -17,6 +19,10 @@ public:
         AbstractBackendCommunicator *communicator = nullptr;
         QQmlEngine *qmlEngine = nullptr;
         QAbstractItemModel *connectionsModel = nullptr;
+        // The shell's list models that editors read names and the node catalogue from;
+        // null while the shell has none, and readers then leave names unresolved.
+        UidKeyAbstractListModel *devicesModel = nullptr;
+        ActionsListModel *actionsModel = nullptr;
     };
 
     // Sets the objects for the duration of a scope, then puts back the ones before it.
@@ -36,6 +42,8 @@ public:
     static AbstractBackendCommunicator *communicator() { return s_objects.communicator; }
     static QQmlEngine *qmlEngine() { return s_objects.qmlEngine; }
     static QAbstractItemModel *connectionsModel() { return s_objects.connectionsModel; }
+    static UidKeyAbstractListModel *devicesModel() { return s_objects.devicesModel; }
+    static ActionsListModel *actionsModel() { return s_objects.actionsModel; }
     static const Objects &objects() { return s_objects; }
 
     static void set(const Objects &objects) { s_objects = objects; }

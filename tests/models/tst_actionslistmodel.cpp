@@ -5,6 +5,7 @@
 // catalogue against its golden text.
 #include "fakecommunicator.h"
 #include "modelnotifications.h"
+#include "nodecataloguefixture.h"
 
 #include "communicator/clientcontext.h"
 #include "conversion/jsonapiblueprint.h"
@@ -28,18 +29,9 @@
 
 using Roles = ActionsListModel::Roles;
 using Type = Model::TypedValue::Type;
+using namespace CatalogueFixture;
 
 namespace {
-
-QUuid numberedUid(quint32 number)
-{
-    return QUuid(0xab000000u + number, 0x1000, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1);
-}
-
-QString uidText(quint32 number)
-{
-    return numberedUid(number).toString();
-}
 
 Model::ActionBlueprint blueprint(const QString &name, quint32 number, bool system = false,
                                  const QStringList &nodeTypes = {})
@@ -54,84 +46,6 @@ Model::ActionBlueprint blueprint(const QString &name, quint32 number, bool syste
 QString nestedType(quint32 number)
 {
     return QStringLiteral("nested_action/") + uidText(number);
-}
-
-Model::InputDeclaration port(const QString &name, const QString &description,
-                             const std::vector<Type> &types, const QString &linked = {},
-                             const Model::TypedValue &defaultValue = {},
-                             const QString &helpText = {})
-{
-    return Model::InputDeclaration(name, description, types, linked, defaultValue, helpText);
-}
-
-Model::NodeDescription nodeType(const QString &type, const QString &name, const QString &category,
-                                const QString &helpText)
-{
-    Model::NodeDescription node(type, name);
-    node.category = category;
-    node.helpText = helpText;
-    return node;
-}
-
-// Three categories, "Логика" spread over the list; a "device_input/" family of two types;
-// linked and unlinked ports; String, Integer and Entity defaults; an "_" in a help text; a
-// type without help text.
-std::vector<Model::NodeDescription> fixtureCatalogue()
-{
-    std::vector<Model::NodeDescription> nodes;
-
-    Model::NodeDescription branch
-            = nodeType("logic/if", "Условие", "Логика", "Выбирает выход по условию");
-    branch.inputs
-            = {port("condition", "Условие", {Type::Bool}), port("trigger", "Запуск", {Type::Void})};
-    branch.outputs = {port("true", "Истина", {Type::Void}), port("false", "Ложь", {Type::Void})};
-    nodes.push_back(branch);
-
-    Model::NodeDescription lamp
-            = nodeType("device_input/lamp", "Лампа", "Устройства", "Читает значения ламп зоны.");
-    lamp.properties = {Model::PropertyDeclaration(
-            "zone", "Зона", Model::TypedValue::fromZoneUid(numberedUid(7)),
-            Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false),
-            "Зона, чьи устройства читаются")};
-    lamp.inputs = {port("zone", "Зона", {Type::Entity}, "zone")};
-    lamp.outputs = {port("#power", "Мощность", {Type::Integer}),
-                    port("level", "Уровень", {Type::Double})};
-    nodes.push_back(lamp);
-
-    Model::NodeDescription add
-            = nodeType("math/add", "Сумма", "Математика", "Складывает a_1 и a_2.");
-    add.properties = {
-            Model::PropertyDeclaration("step", "Шаг", Model::TypedValue::fromInteger(5),
-                                       Model::ValueLimits::fromIntegerLimits(0, 10), "Шаг счёта"),
-            Model::PropertyDeclaration("label", "Метка", Model::TypedValue::fromString("x*y"),
-                                       Model::ValueLimits(Type::String))};
-    add.inputs = {port("a", "Слагаемое", {Type::Integer, Type::Double}, {},
-                       Model::TypedValue::fromInteger(0), "Первое"),
-                  port("step", "Шаг", {Type::Integer}, "step")};
-    add.outputs
-            = {port("sum", "Сумма", {Type::Double}), port("step", "Шаг", {Type::Integer}, "step")};
-    nodes.push_back(add);
-
-    Model::NodeDescription negation
-            = nodeType("logic/not", "Не", "Логика", "Инвертирует значение.");
-    negation.inputs = {port("value", "Значение", {Type::Bool, Type::Void})};
-    negation.outputs = {port("result", "Результат", {Type::Bool})};
-    nodes.push_back(negation);
-
-    Model::NodeDescription sensor
-            = nodeType("device_input/sensor", "Датчик", "Устройства", "Читает датчики.");
-    sensor.outputs = {port("#temperature", "Температура", {Type::Double})};
-    nodes.push_back(sensor);
-
-    Model::NodeDescription relay
-            = nodeType("device_output/relay", "Реле", "Устройства", "Управляет реле");
-    relay.inputs = {port("#on", "Включить", {Type::Bool}, {}, Model::TypedValue::fromBool(false)),
-                    port("off", "Выключить", {Type::Bool})};
-    relay.outputs = {port("done", "Готово", {Type::Void})};
-    nodes.push_back(relay);
-
-    nodes.push_back(nodeType("math/hidden", "Скрытый", "Математика", QString()));
-    return nodes;
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+// The node graph of one blueprint as the blueprint editor edits it: a row per node with its
+// type's texts from the node catalogue, its editor fields and its property values, the
+// wires as a second list model, and the graph edits. It never talks to the server: the
+// editor reads the edited blueprint back and saves it through the blueprints list model.
+// The shell's list models come from `ClientContext`; a missing one leaves names
+// unresolved. GUI thread.
+#pragma once
+
+#include "model/actionblueprint.h"
+#include "model/nodedescription.h"
+#include "model/propertymanualcontrol.h"
+#include "models/blueprintconnectionslistmodel.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVersionNumber>
+
+#include <vector>
+
+class ActionsListModel;
+class UidKeyAbstractListModel;
+
+class ActionBlueprintListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant blueprint READ blueprint WRITE setBlueprint NOTIFY blueprintChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
+    Q_PROPERTY(QAbstractListModel *connections READ connections NOTIFY connectionsChanged)
+
+public:
+    // One editor field of a tile: a property with the ports linked to it, or a port that
+    // has no property of its own.
+    struct NodeField
+    {
+        QString input;
+        QString output;
+        QString property;
+        QString description;
+        QString type;
+        QStringList inputTypes;
+        QStringList outputTypes;
+        bool requiresInput = false;
+        bool canBeVoid = false;
+    };
+
+    struct NodeFieldValue
+    {
+        QString name;
+        Model::TypedValue value;
+        Model::ValueLimits definition;
+        QString displayValue;
+        bool exposed = false;
+        QString userDescription;
+        // The definition narrowed by the user; the editor keeps values inside them.
+        Model::ValueLimits userLimits;
+        int control = Model::PropertyManualControl::ControlNone;
+    };
+
+    // Field i and value i describe the same property for i below the number of values.
+    struct NodeRow
+    {
+        QUuid uid;
+        QString type;
+        QString name;
+        QString helpText;
+        QString category;
+        std::vector<NodeField> fields;
+        std::vector<NodeFieldValue> values;
+        QHash<QString, int> connectedInputs;
+        QHash<QString, int> connectedOutputs;
+    };
+
+    enum Roles {
+        UidRole = Qt::UserRole + 1,
+        NameRole,
+        HelpTextRole,
+        CategoryRole,
+        TypeRole,
+        XRole,
+        YRole,
+        FieldsRole,
+        FieldValuesRole,
+        ConnectedInputsRole,
+        ConnectedOutputsRole,
+    };
+
+    enum LayoutAlignment {
+        AlignResort = 0,
+        AlignKeepSort = 1,
+    };
+    Q_ENUM(LayoutAlignment)
+
+    explicit ActionBlueprintListModel(QObject *parent = nullptr);
+    ~ActionBlueprintListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Read back from the held blueprint at every read, so it always shows the edits.
+    QVariant blueprint() const;
+    // Applies a blueprint: rebuilds every row and the wires and clears `modified`.
+    void setBlueprint(const QVariant &blueprint);
+    QString name() const { return m_blueprint.name; }
+    void setName(const QString &name);
+    bool modified() const { return m_modified; }
+    QAbstractListModel *connections() { return &m_connections; }
+
+    // An operation given a row index outside the rows does nothing or returns -1.
+    Q_INVOKABLE void makeConnection(int sourceIndex, const QString &output, int destIndex,
+                                    const QString &input);
+    Q_INVOKABLE void removeConnection(int destIndex, const QString &input);
+    Q_INVOKABLE void addNode(const QString &type, double x, double y);
+    // The new row: same type, position and property settings, no wires.
+    Q_INVOKABLE int duplicateNode(int nodeIndex);
+    Q_INVOKABLE void removeNode(int nodeIndex);
+    Q_INVOKABLE void setNodePosition(int index, double x, double y);
+    // Converts the value to the declared type; the same value again changes nothing.
+    Q_INVOKABLE void setNodeProperty(int index, const QString &name, const QVariant &value);
+    Q_INVOKABLE void setNodePropertySettings(int index, const QString &property, bool exposed,
+                                             const QString &userDescription, const QVariant &limits,
+                                             int control);
+    Q_INVOKABLE void setNodePropertyUserLimits(int index, const QString &property,
+                                               const QVariant &limits);
+    // {"uid", "properties"} per node that offers texts to the save dialog.
+    Q_INVOKABLE QVariantList exposedNodes() const;
+    // Replaces the nodes with the clipboard's blueprint; false, changing nothing, when the
+    // clipboard holds no blueprint object.
+    Q_INVOKABLE bool replaceFromClipboard();
+    // Columns by the longest wire path from the sources, stacked from the top; only the
+    // positions change, and `modified` is left alone.
+    Q_INVOKABLE void autoLayoutBlueprint(const QVariantList &nodeHeights,
+                                         ActionBlueprintListModel::LayoutAlignment alignment
+                                         = AlignKeepSort);
+
+    Model::NodeDescription findNodeDescription(const Model::NodeInstance &node) const;
+    NodeRow buildRow(const Model::NodeInstance &node) const;
+    std::vector<NodeRow> buildRows(const Model::ActionBlueprint &blueprint) const;
+
+    // Display text of a value, by the type of its limits; entity names from the list
+    // models, each of which may be null.
+    static QString prettyString(const Model::TypedValue &value, const Model::ValueLimits &limits,
+                                const UidKeyAbstractListModel *devices,
+                                const UidKeyAbstractListModel *zones,
+                                const UidKeyAbstractListModel *shopParts,
+                                const UidKeyAbstractListModel *buttons);
+    QString prettyString(const Model::TypedValue &value, const Model::ValueLimits &limits) const;
+    static QStringList typeNames(const std::vector<Model::TypedValue::Type> &types);
+
+    static QVariantMap fieldToMap(const NodeField &field);
+    static QVariantMap fieldValueToMap(const NodeFieldValue &value);
+    static QVariantMap countersToMap(const QHash<QString, int> &counters);
+    static const QVersionNumber &apiVersion();
+
+    const std::vector<NodeRow> &rows() const { return m_rows; }
+    const Model::ActionBlueprint &heldBlueprint() const { return m_blueprint; }
+
+public slots:
+    void onAvailableNodesChanged(const std::vector<Model::NodeDescription> &nodes);
+
+signals:
+    void blueprintChanged();
+    void availableNodesChanged();
+    void nameChanged();
+    void modifiedChanged();
+    void connectionsChanged();
+
+private:
+    bool isRow(int index) const { return index >= 0 && index < rowCount(); }
+    int rowOfUid(const QUuid &uid) const;
+    void refreshConnections();
+    void markModified();
+    void applyBlueprint(const Model::ActionBlueprint &blueprint);
+    // The node's property (appended with defaults when missing) and the row's value of
+    // that name; both null when either is missing.
+    std::pair<Model::NodePropertyInstance *, NodeFieldValue *> findPropertyAndValue(
+            int index, const QString &property);
+    void emitRowChanged(int row, int role);
+
+    QPointer<UidKeyAbstractListModel> m_devices;
+    QPointer<ActionsListModel> m_actions;
+    QPointer<UidKeyAbstractListModel> m_zones;
+    QPointer<UidKeyAbstractListModel> m_shopParts;
+    QPointer<UidKeyAbstractListModel> m_buttons;
+    QMutex m_catalogueMutex;
+    std::vector<Model::NodeDescription> m_availableNodes;
+    Model::ActionBlueprint m_blueprint;
+    std::vector<NodeRow> m_rows;
+    BlueprintConnectionsListModel m_connections;
+    bool m_modified = false;
+};

@@ -1,0 +1,1037 @@
+// The graph editor's model of one blueprint against the shared node catalogue plus a few
+// types of its own (an enum and a list property, required and Void-accepting inputs, a
+// port linked to an undeclared property): the rows, fields and values built from the
+// catalogue, the display texts of values, the graph edits with their notifications and
+// the modified flag, the clipboard paste and the automatic layout.
+#include "fakecommunicator.h"
+#include "messagecapture.h"
+#include "nodecataloguefixture.h"
+
+#include "communicator/clientcontext.h"
+#include "models/actionblueprintlistmodel.h"
+#include "models/actionslistmodel.h"
+#include "models/blueprintclipboard.h"
+#include "models/uidkeyabstractlistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTranslator>
+#include <QVersionNumber>
+
+#include <memory>
+
+using namespace CatalogueFixture;
+using Roles = ActionBlueprintListModel::Roles;
+using Type = Model::TypedValue::Type;
+using Wires = std::vector<std::tuple<int, QString, int, QString>>;
+
+Q_DECLARE_METATYPE(Model::ValueLimits)
+Q_DECLARE_METATYPE(Wires)
+
+namespace {
+
+// Rows of uid, "name" and "prettyString", as the shell's zone, button and device models
+// answer getByUid.
+class NamesModel : public UidKeyAbstractListModel
+{
+public:
+    explicit NamesModel(const std::vector<std::pair<QUuid, QString>> &rows)
+        : m_rows(rows)
+    { }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const auto &[uid, name] = m_rows[size_t(index.row())];
+        if (role == Qt::UserRole + 1)
+            return uid.toString();
+        if (role == Qt::UserRole + 2 || role == Qt::UserRole + 3)
+            return name;
+        return {};
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{Qt::UserRole + 1, "uid"},
+                {Qt::UserRole + 2, "name"},
+                {Qt::UserRole + 3, "prettyString"}};
+    }
+
+private:
+    std::vector<std::pair<QUuid, QString>> m_rows;
+};
+
+// The shared catalogue with the graph editor's own cases appended.
+std::vector<Model::NodeDescription> graphCatalogue()
+{
+    std::vector<Model::NodeDescription> nodes = fixtureCatalogue();
+
+    Model::NodeDescription source = nodeType("test/source", "Источник", "Тест", "Выдаёт число");
+    source.outputs = {port("out", "Выход", {Type::Integer})};
+    nodes.push_back(source);
+
+    Model::NodeDescription sink = nodeType("test/sink", "Приёмник", "Тест", "Принимает");
+    sink.properties = {
+            Model::PropertyDeclaration("count", "Количество", Model::TypedValue::fromInteger(10),
+                                       Model::ValueLimits::fromIntegerLimits(0, 100)),
+            Model::PropertyDeclaration("mode", "Режим",
+                                       Model::TypedValue::fromEnum(Model::EnumValue(0)),
+                                       Model::ValueLimits::fromEnumLimits({"off", "on", "auto"})),
+            Model::PropertyDeclaration(
+                    "zones", "Зоны", Model::TypedValue::fromList({}),
+                    Model::ValueLimits::fromListLimits(Model::ValueLimits::fromEntityLimits(
+                                                               Model::EntityKind::Zone, {}, false),
+                                                       0, 10)),
+            Model::PropertyDeclaration("free", "Без границ", Model::TypedValue::fromInteger(0),
+                                       Model::ValueLimits(Type::Integer)),
+            Model::PropertyDeclaration(
+                    "device", "Устройство", Model::TypedValue::fromDeviceUid(QUuid()),
+                    Model::ValueLimits::fromEntityLimits(Model::EntityKind::Device, {}, false)),
+    };
+    sink.inputs = {port("a", "Обязательный", {Type::Integer}),
+                   port("b", "Необязательный", {Type::Integer, Type::Void}),
+                   port("count", "Количество", {Type::Integer, Type::Void}, "count"),
+                   port("ghost", "Призрак", {Type::Integer}, "missing")};
+    sink.outputs = {port("result", "Итог", {Type::Integer, Type::Void}),
+                    port("count", "Количество", {Type::Integer}, "count")};
+    nodes.push_back(sink);
+
+    Model::NodeDescription control
+            = nodeType("property_control/slider", "Ползунок", "Панель", "Ползунок панели");
+    control.properties = {Model::PropertyDeclaration("description", "Подпись",
+                                                     Model::TypedValue::fromString(QString()),
+                                                     Model::ValueLimits(Type::String))};
+    nodes.push_back(control);
+    return nodes;
+}
+
+struct NodeSpec
+{
+    QString type;
+    double x = 0;
+    double y = 0;
+};
+
+// Nodes numbered from 1 by position; wires as (source, output, destination, input) by
+// position.
+Model::ActionBlueprint graph(const std::vector<NodeSpec> &nodes, const Wires &wires = {})
+{
+    Model::ActionBlueprint result("Граф", numberedUid(500));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Model::NodeInstance &node
+                = result.nodes.emplace_back(numberedUid(quint32(i) + 1), nodes[i].type);
+        node.x = nodes[i].x;
+        node.y = nodes[i].y;
+    }
+    for (const auto &[source, output, destination, input] : wires)
+        result.setNodeInputConnection(numberedUid(quint32(source) + 1), output,
+                                      numberedUid(quint32(destination) + 1), input);
+    return result;
+}
+
+QVariantMap counters(std::initializer_list<std::pair<QString, int>> entries)
+{
+    QVariantMap map;
+    for (const auto &[name, count] : entries)
+        map.insert(name, count);
+    return map;
+}
+
+} // namespace
+
+class tst_ActionBlueprintListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Rows, fields and values
+    void fields_data();
+    void fields();
+    void values();
+    void missingType();
+    void prettyString_data();
+    void prettyString();
+    void deviceNamesFromClientContext();
+    void withoutListModels();
+    void englishTexts();
+
+    // Graph edits
+    void appliedBlueprint();
+    void makeConnectionMovesWire();
+    void selfConnection();
+    void removeConnectionOfUnconnectedInput();
+    void removeNodeUnwiresConsumers();
+    void addNode();
+    void duplicateNode();
+    void outsideRows();
+    void setNodeProperty_data();
+    void setNodeProperty();
+    void propertySettings();
+    void exposedNodes();
+    void replaceFromClipboard_data();
+    void replaceFromClipboard();
+    void pasteKeepsWires();
+    void catalogueChangeKeepsEdits();
+
+    // Automatic layout
+    void layout_data();
+    void layout();
+    void layoutAnnouncesOnlyPositions();
+    void layoutCycle();
+    void layoutOfEmptyBlueprint();
+
+private:
+    QVariant role(int row, int role) const { return m_model->data(m_model->index(row), role); }
+    QVariantMap value(int row, int entry) const
+    {
+        return role(row, Roles::FieldValuesRole).toList().value(entry).toMap();
+    }
+    void apply(const Model::ActionBlueprint &blueprint)
+    {
+        m_model->setBlueprint(blueprint.toVariant());
+    }
+    Model::ActionBlueprint readBack() const
+    {
+        return Model::ActionBlueprint::fromVariant(m_model->blueprint());
+    }
+    QList<QVariantList> connectionRows() const
+    {
+        QList<QVariantList> rows;
+        QAbstractListModel *wires = m_model->connections();
+        for (int i = 0; i < wires->rowCount(); ++i) {
+            const QModelIndex at = wires->index(i);
+            rows.append({wires->data(at, 257), wires->data(at, 258), wires->data(at, 259),
+                         wires->data(at, 260)});
+        }
+        return rows;
+    }
+    static QVariantList wire(int source, int destination, const QString &output,
+                             const QString &input)
+    {
+        return {source, destination, output, input};
+    }
+
+    std::unique_ptr<FakeCommunicator> m_comm;
+    std::unique_ptr<ActionsListModel> m_actions;
+    std::unique_ptr<ClientContext::Scope> m_context;
+    std::unique_ptr<ActionBlueprintListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<QAbstractItemModelTester> m_wiresTester;
+};
+
+void tst_ActionBlueprintListModel::init()
+{
+    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
+    m_actions = std::make_unique<ActionsListModel>(m_comm.get());
+    m_actions->onAvailableNodesUpdated(graphCatalogue());
+    ClientContext::Objects objects;
+    objects.actionsModel = m_actions.get();
+    m_context = std::make_unique<ClientContext::Scope>(objects);
+    m_model = std::make_unique<ActionBlueprintListModel>();
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_wiresTester = std::make_unique<QAbstractItemModelTester>(
+            m_model->connections(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QGuiApplication::clipboard()->setText(QString());
+}
+
+void tst_ActionBlueprintListModel::cleanup()
+{
+    m_wiresTester.reset();
+    m_tester.reset();
+    m_model.reset();
+    m_context.reset();
+    m_actions.reset();
+    m_comm.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows, fields and values
+
+void tst_ActionBlueprintListModel::fields_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariantList>("expected");
+
+    const auto field = [](const QString &input, const QString &output, const QString &property,
+                          const QString &type, const QStringList &inputTypes,
+                          const QStringList &outputTypes, bool requiresInput, bool canBeVoid) {
+        return QVariantList{input,      output,      property,      type,
+                            inputTypes, outputTypes, requiresInput, canBeVoid};
+    };
+    // Field i pairs with property i; then the unlinked inputs, then the unlinked outputs.
+    // "ghost" is linked to a property the type does not declare and shows nowhere.
+    QTest::addRow("properties, linked and unlinked ports")
+            << "test/sink"
+            << QVariantList{field("count", "count", "count", "integer", {"integer"}, {"integer"},
+                                  false, true),
+                            field({}, {}, "mode", "enum", {}, {}, false, false),
+                            field({}, {}, "zones", "list", {}, {}, false, false),
+                            field({}, {}, "free", "integer", {}, {}, false, false),
+                            field({}, {}, "device", "entity", {}, {}, false, false),
+                            field("a", {}, {}, {}, {"integer"}, {}, true, false),
+                            field("b", {}, {}, {}, {"integer"}, {}, false, true),
+                            field({}, "result", {}, {}, {}, {"integer"}, false, false)};
+    QTest::addRow("an input with a default is not required")
+            << "device_output/relay"
+            << QVariantList{field("#on", {}, {}, {}, {"bool"}, {}, false, false),
+                            field("off", {}, {}, {}, {"bool"}, {}, true, false),
+                            field({}, "done", {}, {}, {}, {}, false, false)};
+    QTest::addRow("ports only") << "test/source"
+                                << QVariantList{
+                                           field({}, "out", {}, {}, {}, {"integer"}, false, false)};
+}
+
+void tst_ActionBlueprintListModel::fields()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariantList, expected);
+
+    apply(graph({{type}}));
+    const QVariantList fields = role(0, Roles::FieldsRole).toList();
+    QCOMPARE(fields.size(), expected.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QVariantMap map = fields[i].toMap();
+        const QVariantList wanted = expected[i].toList();
+        QCOMPARE(map.size(), 9);
+        QCOMPARE(map.value("input").toString(), wanted[0].toString());
+        QCOMPARE(map.value("output").toString(), wanted[1].toString());
+        QCOMPARE(map.value("property").toString(), wanted[2].toString());
+        QCOMPARE(map.value("type").toString(), wanted[3].toString());
+        QCOMPARE(map.value("inputTypes").toStringList(), wanted[4].toStringList());
+        QCOMPARE(map.value("outputTypes").toStringList(), wanted[5].toStringList());
+        QCOMPARE(map.value("requiresInput").toBool(), wanted[6].toBool());
+        QCOMPARE(map.value("canBeVoid").toBool(), wanted[7].toBool());
+    }
+}
+
+void tst_ActionBlueprintListModel::values()
+{
+    Model::ActionBlueprint blueprint = graph({{"test/sink"}});
+    Model::NodeInstance &node = blueprint.nodes[0];
+    // A stored text is converted to the declared Integer; stored limits narrow the user's.
+    Model::NodePropertyInstance &count = node.property("count");
+    count.value = Model::TypedValue::fromString("42");
+    count.valueLimits = Model::ValueLimits::fromIntegerLimits(10, 50);
+    count.exposed = true;
+    count.userDescription = "Сколько";
+    count.control = Model::PropertyManualControl::ControlSlider;
+    node.property("mode").value = Model::TypedValue::fromEnum(Model::EnumValue(3));
+    apply(blueprint);
+
+    QCOMPARE(role(0, Roles::NameRole).toString(), "Приёмник");
+    QCOMPARE(role(0, Roles::CategoryRole).toString(), "Тест");
+    QCOMPARE(role(0, Roles::HelpTextRole).toString(), "Принимает");
+    QCOMPARE(role(0, Roles::TypeRole).toString(), "test/sink");
+    QCOMPARE(role(0, Roles::UidRole).toUuid(), numberedUid(1));
+
+    const QVariantMap stored = value(0, 0);
+    QCOMPARE(stored.size(), 8);
+    QCOMPARE(stored.value("name").toString(), "count");
+    QCOMPARE(stored.value("value"), QVariant(qint64(42)));
+    QCOMPARE(stored.value("displayValue").toString(), "42");
+    QCOMPARE(stored.value("exposed").toBool(), true);
+    QCOMPARE(stored.value("userDescription").toString(), "Сколько");
+    QCOMPARE(stored.value("control").toInt(), int(Model::PropertyManualControl::ControlSlider));
+    const QVersionNumber version(5, 8, 0);
+    QCOMPARE(stored.value("definition").toMap(),
+             Model::ValueLimits::fromIntegerLimits(0, 100).toVariant(version));
+    QCOMPARE(stored.value("userLimits").toMap(),
+             Model::ValueLimits::fromIntegerLimits(10, 50).toVariant(version));
+
+    // An index past the enumeration shows as its number.
+    QCOMPARE(value(0, 1).value("displayValue").toString(), "3");
+    QCOMPARE(value(0, 2).value("displayValue").toString(), "[]");
+    // Integer limits without a range get the JSON-safe default range.
+    QCOMPARE(value(0, 3).value("definition").toMap(),
+             Model::ValueLimits::fromIntegerLimits(Model::IntegerLimits::DefaultMin,
+                                                   Model::IntegerLimits::DefaultMax)
+                     .toVariant(version));
+    QCOMPARE(value(0, 3).value("exposed").toBool(), false);
+
+    // Building the row leaves the node record as it came.
+    const Model::ActionBlueprint back = readBack();
+    QCOMPARE(back.nodes[0].findProperty("count")->value, Model::TypedValue::fromString("42"));
+    QVERIFY(!back.nodes[0].findProperty("free"));
+}
+
+void tst_ActionBlueprintListModel::missingType()
+{
+    Model::ActionBlueprint blueprint = graph({{"gone/type"}});
+    blueprint.nodes[0].property("kept").value = Model::TypedValue::fromInteger(3);
+    apply(blueprint);
+
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(role(0, Roles::NameRole).toString(), QString());
+    QCOMPARE(role(0, Roles::FieldsRole).toList(), QVariantList());
+    QCOMPARE(role(0, Roles::FieldValuesRole).toList(), QVariantList());
+    QCOMPARE(readBack().nodes[0].findProperty("kept")->value, Model::TypedValue::fromInteger(3));
+}
+
+void tst_ActionBlueprintListModel::prettyString_data()
+{
+    QTest::addColumn<Model::TypedValue>("value");
+    QTest::addColumn<Model::ValueLimits>("limits");
+    QTest::addColumn<QString>("expected");
+
+    const Model::ValueLimits enumLimits = Model::ValueLimits::fromEnumLimits({"a", "b", "c"});
+    const Model::ValueLimits zoneLimits
+            = Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false);
+    const Model::ValueLimits unknownLimits
+            = Model::ValueLimits::fromEntityLimits(Model::EntityKind::Unknown, {}, false);
+
+    QTest::addRow("bool true") << Model::TypedValue::fromBool(true)
+                               << Model::ValueLimits(Type::Bool) << "Да";
+    QTest::addRow("bool limits over integer 0")
+            << Model::TypedValue::fromInteger(0) << Model::ValueLimits(Type::Bool) << "Нет";
+    QTest::addRow("enum inside") << Model::TypedValue::fromEnum(Model::EnumValue(1)) << enumLimits
+                                 << "b";
+    QTest::addRow("enum last") << Model::TypedValue::fromEnum(Model::EnumValue(2)) << enumLimits
+                               << "c";
+    QTest::addRow("enum one past the items")
+            << Model::TypedValue::fromEnum(Model::EnumValue(3)) << enumLimits << "3";
+    QTest::addRow("enum negative")
+            << Model::TypedValue::fromEnum(Model::EnumValue(-1)) << enumLimits << "-1";
+    QTest::addRow("list of zones")
+            << Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(numberedUid(71)),
+                                            Model::TypedValue::fromZoneUid(numberedUid(72))})
+            << Model::ValueLimits::fromListLimits(zoneLimits, 0, 10) << "[Зона: A, Зона: B]";
+    QTest::addRow("zone without a row")
+            << Model::TypedValue::fromZoneUid(numberedUid(79)) << zoneLimits << "Зона: ";
+    QTest::addRow("unknown limits take the button kind")
+            << Model::TypedValue::fromButtonUid(numberedUid(81)) << unknownLimits << "Кнопка: Свет";
+    QTest::addRow("limits' kind wins over the value's")
+            << Model::TypedValue::fromButtonUid(numberedUid(71)) << zoneLimits << "Зона: A";
+    QTest::addRow("device by its pretty string")
+            << Model::TypedValue::fromDeviceUid(numberedUid(91))
+            << Model::ValueLimits::fromEntityLimits(Model::EntityKind::Device, {}, false)
+            << "Лампа 1";
+    QTest::addRow("plan part") << Model::TypedValue::fromPartUid(numberedUid(95))
+                               << Model::ValueLimits::fromEntityLimits(Model::EntityKind::Part, {},
+                                                                       false)
+                               << "Объект: Склад";
+    QTest::addRow("indicator is unknown")
+            << Model::TypedValue::fromIndicatorUid(numberedUid(99))
+            << Model::ValueLimits::fromEntityLimits(Model::EntityKind::Indicator, {}, false)
+            << "Неизвестно: " + Model::TypedValue::fromIndicatorUid(numberedUid(99)).toString();
+    QTest::addRow("integer") << Model::TypedValue::fromInteger(-7)
+                             << Model::ValueLimits::fromIntegerLimits(-10, 10) << "-7";
+    QTest::addRow("string") << Model::TypedValue::fromString("текст")
+                            << Model::ValueLimits(Type::String) << "текст";
+}
+
+void tst_ActionBlueprintListModel::prettyString()
+{
+    QFETCH(Model::TypedValue, value);
+    QFETCH(Model::ValueLimits, limits);
+    QFETCH(QString, expected);
+
+    const NamesModel zones({{numberedUid(71), "A"}, {numberedUid(72), "B"}});
+    const NamesModel buttons({{numberedUid(81), "Свет"}});
+    const NamesModel devices({{numberedUid(91), "Лампа 1"}});
+    const NamesModel parts({{numberedUid(95), "Склад"}});
+    QCOMPARE(ActionBlueprintListModel::prettyString(value, limits, &devices, &zones, &parts,
+                                                    &buttons),
+             expected);
+}
+
+void tst_ActionBlueprintListModel::deviceNamesFromClientContext()
+{
+    NamesModel devices({{numberedUid(91), "Лампа 1"}});
+    ClientContext::Objects objects = ClientContext::objects();
+    objects.devicesModel = &devices;
+    ClientContext::Scope scope(objects);
+    ActionBlueprintListModel model;
+
+    Model::ActionBlueprint blueprint = graph({{"test/sink"}});
+    blueprint.nodes[0].property("device").value = Model::TypedValue::fromDeviceUid(numberedUid(91));
+    model.setBlueprint(blueprint.toVariant());
+    const QVariantList values = model.data(model.index(0), Roles::FieldValuesRole).toList();
+    QCOMPARE(values[4].toMap().value("displayValue").toString(), "Лампа 1");
+}
+
+void tst_ActionBlueprintListModel::withoutListModels()
+{
+    // The shell has not built its zone model: the name stays unresolved, nothing breaks.
+    Model::ActionBlueprint blueprint = graph({{"test/sink"}});
+    blueprint.nodes[0].property("zones").value
+            = Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(numberedUid(71))});
+    apply(blueprint);
+    QCOMPARE(value(0, 2).value("displayValue").toString(), "[Зона: ]");
+    QCOMPARE(ActionBlueprintListModel::prettyString(
+                     Model::TypedValue::fromDeviceUid(numberedUid(91)),
+                     Model::ValueLimits::fromEntityLimits(Model::EntityKind::Device, {}, false),
+                     nullptr, nullptr, nullptr, nullptr),
+             QString());
+}
+
+void tst_ActionBlueprintListModel::englishTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/tarvik_models_en.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const NamesModel zones({{numberedUid(71), "A"}});
+    const auto text = [&zones](const Model::TypedValue &value, const Model::ValueLimits &limits) {
+        return ActionBlueprintListModel::prettyString(value, limits, nullptr, &zones, nullptr,
+                                                      &zones);
+    };
+    const QStringList texts{
+            text(Model::TypedValue::fromBool(true), Type::Bool),
+            text(Model::TypedValue::fromBool(false), Type::Bool),
+            text(Model::TypedValue::fromZoneUid(numberedUid(71)),
+                 Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false)),
+            text(Model::TypedValue::fromButtonUid(numberedUid(71)),
+                 Model::ValueLimits::fromEntityLimits(Model::EntityKind::Button, {}, false)),
+            text(Model::TypedValue::fromPartUid(numberedUid(79)),
+                 Model::ValueLimits::fromEntityLimits(Model::EntityKind::Part, {}, false)),
+    };
+    const bool unknown
+            = text(Model::TypedValue::fromIndicatorUid(numberedUid(79)),
+                   Model::ValueLimits::fromEntityLimits(Model::EntityKind::Indicator, {}, false))
+                      .startsWith(QStringLiteral("Unknown: "));
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(texts, (QStringList{"Yes", "No", "Zone: A", "Button: A", "Object: "}));
+    QVERIFY(unknown);
+}
+
+// ---------------------------------------------------------------------------------------
+// Graph edits
+
+void tst_ActionBlueprintListModel::appliedBlueprint()
+{
+    QSignalSpy blueprintChanged(m_model.get(), &ActionBlueprintListModel::blueprintChanged);
+    QSignalSpy nameChanged(m_model.get(), &ActionBlueprintListModel::nameChanged);
+    apply(graph({{"test/source"}, {"logic/not"}, {"test/sink"}}, {{0, "out", 2, "a"}}));
+
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(role(2, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
+    QCOMPARE(role(0, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 1}}));
+    QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), QVariantMap());
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(0, 2, "out", "a")}));
+    QCOMPARE(m_model->modified(), false);
+    QCOMPARE(blueprintChanged.size(), 1);
+    QCOMPARE(nameChanged.size(), 1);
+    QCOMPARE(m_model->name(), "Граф");
+
+    // The read-back is the held graph, edits included.
+    m_model->setNodePosition(1, 160, 32);
+    const Model::ActionBlueprint back = readBack();
+    QCOMPARE(back.uid, numberedUid(500));
+    QCOMPARE(back.nodes.size(), size_t(3));
+    QCOMPARE(back.nodes[1].x, 160.0);
+    QCOMPARE(back.nodes[2].findInput("a")->connectionNode, numberedUid(1));
+    QCOMPARE(blueprintChanged.size(), 1);
+
+    // Renaming leaves the flag alone; applying clears it.
+    m_model->setName("Новое");
+    QCOMPARE(nameChanged.size(), 2);
+    QCOMPARE(readBack().name, "Новое");
+    QSignalSpy modifiedChanged(m_model.get(), &ActionBlueprintListModel::modifiedChanged);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    apply(graph({}));
+    QCOMPARE(m_model->modified(), false);
+    QCOMPARE(modifiedChanged.size(), 1);
+    QCOMPARE(m_model->rowCount(), 0);
+    // No change is announced over an empty range of rows.
+    QCOMPARE(changed.size(), 0);
+
+    // Not a blueprint map: an empty blueprint.
+    m_model->setBlueprint(QVariant(42));
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_model->name(), QString());
+}
+
+void tst_ActionBlueprintListModel::makeConnectionMovesWire()
+{
+    apply(graph({{"test/source"}, {"test/source"}, {"test/sink"}}, {{0, "out", 2, "a"}}));
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy modifiedChanged(m_model.get(), &ActionBlueprintListModel::modifiedChanged);
+
+    m_model->makeConnection(1, "out", 2, "a");
+
+    QCOMPARE(role(0, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 0}}));
+    QCOMPARE(role(1, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 1}}));
+    QCOMPARE(role(2, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 2, "out", "a")}));
+    QCOMPARE(readBack().nodes[2].findInput("a")->connectionNode, numberedUid(2));
+    QCOMPARE(m_model->modified(), true);
+    QCOMPARE(modifiedChanged.size(), 1);
+    // Only the counter roles of the rows at the ends.
+    for (const QList<QVariant> &signal : changed) {
+        const QList<int> roles = signal[2].value<QList<int>>();
+        QCOMPARE(roles.size(), 1);
+        QVERIFY(roles[0] == Roles::ConnectedInputsRole || roles[0] == Roles::ConnectedOutputsRole);
+        QCOMPARE(signal[0].toModelIndex(), signal[1].toModelIndex());
+    }
+}
+
+void tst_ActionBlueprintListModel::selfConnection()
+{
+    apply(graph({{"test/source"}, {"test/sink"}}));
+    m_model->makeConnection(1, "result", 1, "b");
+    QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), counters({{"b", 1}}));
+    QCOMPARE(role(1, Roles::ConnectedOutputsRole).toMap(), counters({{"result", 1}}));
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 1, "result", "b")}));
+}
+
+void tst_ActionBlueprintListModel::removeConnectionOfUnconnectedInput()
+{
+    apply(graph({{"test/sink"}}));
+    QVERIFY(!readBack().nodes[0].findInput("b"));
+
+    m_model->removeConnection(0, "b");
+
+    QCOMPARE(role(0, Roles::ConnectedInputsRole).toMap(), counters({{"b", 0}}));
+    const auto input = readBack().nodes[0].findInput("b");
+    QVERIFY(input);
+    QVERIFY(!input->isConnected());
+    QCOMPARE(m_model->modified(), true);
+}
+
+void tst_ActionBlueprintListModel::removeNodeUnwiresConsumers()
+{
+    apply(graph({{"test/sink"}, {"test/source"}, {"test/sink"}, {"test/sink"}},
+                {{1, "out", 0, "a"}, {1, "out", 2, "a"}, {3, "result", 2, "b"}}));
+    QCOMPARE(role(1, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 2}}));
+
+    m_model->removeNode(1);
+
+    QCOMPARE(m_model->rowCount(), 3);
+    const Model::ActionBlueprint back = readBack();
+    QCOMPARE(back.nodes.size(), size_t(3));
+    QVERIFY(!back.nodes[0].findInput("a")->isConnected());
+    QVERIFY(!back.nodes[1].findInput("a")->isConnected());
+    QCOMPARE(role(0, Roles::ConnectedInputsRole).toMap(), QVariantMap());
+    QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), counters({{"b", 1}}));
+    // The remaining wire is renumbered with the rows.
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(2, 1, "result", "b")}));
+    QCOMPARE(m_model->modified(), true);
+
+    // Removing the last rows leaves nothing to announce a counter change over.
+    m_model->removeNode(0);
+    m_model->removeNode(0);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->removeNode(0);
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(m_model->connections()->rowCount(), 0);
+}
+
+void tst_ActionBlueprintListModel::addNode()
+{
+    apply(graph({{"test/source"}}));
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+
+    m_model->addNode("test/sink", 64, 80);
+    m_model->addNode("not/in/catalogue", 0, 0);
+
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(role(1, Roles::XRole).toDouble(), 64.0);
+    QCOMPARE(role(1, Roles::YRole).toDouble(), 80.0);
+    QCOMPARE(value(1, 0).value("value"), QVariant(qint64(10)));
+    const Model::NodeInstance added = readBack().nodes[1];
+    QCOMPARE(added.properties.size(), size_t(5));
+    QCOMPARE(added.properties[0].valueLimits, Model::ValueLimits::fromIntegerLimits(0, 100));
+    QCOMPARE(added.properties[0].globalName, added.uid.toString() + "|count");
+    QVERIFY(added.inputs.empty());
+    QCOMPARE(role(2, Roles::NameRole).toString(), QString());
+    QCOMPARE(role(2, Roles::TypeRole).toString(), "not/in/catalogue");
+    QCOMPARE(m_model->modified(), true);
+}
+
+void tst_ActionBlueprintListModel::duplicateNode()
+{
+    Model::ActionBlueprint blueprint
+            = graph({{"test/source"}, {"test/source"}, {"test/source"}, {"test/sink", 96, 112}},
+                    {{0, "out", 3, "a"}});
+    Model::NodePropertyInstance &count = blueprint.nodes[3].property("count");
+    count.value = Model::TypedValue::fromInteger(33);
+    count.exposed = true;
+    count.globalName = blueprint.nodes[3].uid.toString() + "|count";
+    apply(blueprint);
+
+    QCOMPARE(m_model->duplicateNode(3), 4);
+
+    QCOMPARE(m_model->rowCount(), 5);
+    const Model::ActionBlueprint back = readBack();
+    const Model::NodeInstance &copy = back.nodes[4];
+    QVERIFY(copy.uid != back.nodes[3].uid);
+    QCOMPARE(copy.type, "test/sink");
+    QCOMPARE(copy.x, 96.0);
+    QCOMPARE(copy.y, 112.0);
+    QCOMPARE(copy.findProperty("count")->value, Model::TypedValue::fromInteger(33));
+    QCOMPARE(copy.findProperty("count")->exposed, true);
+    QCOMPARE(copy.findProperty("count")->globalName, copy.uid.toString() + "|count");
+    QVERIFY(copy.inputs.empty());
+    QCOMPARE(role(4, Roles::ConnectedInputsRole).toMap(), QVariantMap());
+    QCOMPARE(value(4, 0).value("value"), QVariant(qint64(33)));
+    QCOMPARE(connectionRows().size(), 1);
+    QCOMPARE(m_model->modified(), true);
+}
+
+void tst_ActionBlueprintListModel::outsideRows()
+{
+    apply(graph({{"test/source"}, {"test/sink"}}, {{0, "out", 1, "a"}}));
+    const QVariant before = m_model->blueprint();
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+
+    for (const int outside : {-1, 2}) {
+        QCOMPARE(m_model->duplicateNode(outside), -1);
+        m_model->removeNode(outside);
+        m_model->setNodePosition(outside, 1, 1);
+        m_model->makeConnection(outside, "out", 1, "b");
+        m_model->makeConnection(0, "out", outside, "b");
+        m_model->removeConnection(outside, "a");
+        m_model->setNodeProperty(outside, "count", 5);
+        m_model->setNodePropertySettings(outside, "count", true, "x", QVariantMap(), 0);
+        m_model->setNodePropertyUserLimits(outside, "count", QVariantMap());
+    }
+
+    QCOMPARE(m_model->blueprint(), before);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(m_model->modified(), false);
+    QVERIFY(!m_model->data(m_model->index(0), Qt::DisplayRole).isValid());
+    QCOMPARE(m_model->rowCount(m_model->index(0)), 0);
+}
+
+void tst_ActionBlueprintListModel::setNodeProperty_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("given");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("display");
+
+    QTest::addRow("text to integer")
+            << "count" << QVariant("5") << true << QVariant(qint64(5)) << "5";
+    QTest::addRow("number") << "count" << QVariant(7) << true << QVariant(qint64(7)) << "7";
+    QTest::addRow("the value already stored")
+            << "count" << QVariant(10) << false << QVariant(qint64(10)) << "10";
+    QTest::addRow("enum index") << "mode" << QVariant(2) << true << QVariant(qint64(2)) << "auto";
+}
+
+void tst_ActionBlueprintListModel::setNodeProperty()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, given);
+    QFETCH(bool, announced);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, display);
+
+    Model::ActionBlueprint blueprint = graph({{"test/source"}, {"test/sink"}});
+    blueprint.nodes[1].property("count").value = Model::TypedValue::fromInteger(10);
+    blueprint.nodes[1].property("mode").value = Model::TypedValue::fromEnum(Model::EnumValue(0));
+    apply(blueprint);
+    const int entry = property == "count" ? 0 : 1;
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy modifiedChanged(m_model.get(), &ActionBlueprintListModel::modifiedChanged);
+
+    m_model->setNodeProperty(1, property, given);
+
+    QCOMPARE(changed.size(), announced ? 1 : 0);
+    if (announced) {
+        QCOMPARE(changed[0][0].toModelIndex().row(), 1);
+        QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{Roles::FieldValuesRole});
+    }
+    QCOMPARE(m_model->modified(), announced);
+    QCOMPARE(modifiedChanged.size(), announced ? 1 : 0);
+    QCOMPARE(value(1, entry).value("value"), stored);
+    QCOMPARE(value(1, entry).value("displayValue").toString(), display);
+    if (announced)
+        QCOMPARE(readBack().nodes[1].findProperty(property)->value.toPlainVariant(), stored);
+
+    // The same value again announces nothing.
+    const qsizetype announcements = changed.size();
+    m_model->setNodeProperty(1, property, given);
+    QCOMPARE(changed.size(), announcements);
+    QCOMPARE(modifiedChanged.size(), announced ? 1 : 0);
+}
+
+void tst_ActionBlueprintListModel::propertySettings()
+{
+    apply(graph({{"test/sink"}}));
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+    // The user can only narrow what the node type declares.
+    m_model->setNodePropertyUserLimits(
+            0, "count", Model::ValueLimits::fromIntegerLimits(0, 200).toVariant({5, 8, 0}));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_model->modified(), true);
+    const Model::ValueLimits narrowed
+            = Model::ValueLimits::fromVariant(value(0, 0).value("userLimits"));
+    QCOMPARE(narrowed.integerLimits().min, qint64(0));
+    QCOMPARE(narrowed.integerLimits().max, qint64(100));
+    QCOMPARE(readBack().nodes[0].findProperty("count")->valueLimits, narrowed);
+
+    m_model->setNodePropertySettings(
+            0, "count", true, "Сколько",
+            Model::ValueLimits::fromIntegerLimits(20, 60).toVariant({5, 8, 0}),
+            int(Model::PropertyManualControl::ControlMenu));
+    QCOMPARE(changed.size(), 2);
+    const QVariantMap settings = value(0, 0);
+    QCOMPARE(settings.value("exposed").toBool(), true);
+    QCOMPARE(settings.value("userDescription").toString(), "Сколько");
+    QCOMPARE(settings.value("control").toInt(), int(Model::PropertyManualControl::ControlMenu));
+    QCOMPARE(Model::ValueLimits::fromVariant(settings.value("userLimits")).integerLimits().min,
+             qint64(20));
+    QCOMPARE(settings.value("value"), QVariant(qint64(10)));
+    const Model::NodePropertyInstance stored = *readBack().nodes[0].findProperty("count");
+    QCOMPARE(stored.exposed, true);
+    QCOMPARE(stored.userDescription, "Сколько");
+    QCOMPARE(stored.control, Model::PropertyManualControl::ControlMenu);
+    QCOMPARE(stored.valueLimits.integerLimits().max, qint64(60));
+
+    // An undeclared property changes no row, but the node record gains it.
+    m_model->setNodeProperty(0, "undeclared", 5);
+    m_model->setNodePropertySettings(0, "undeclared", true, "x", QVariantMap(), 0);
+    QCOMPARE(changed.size(), 2);
+    const auto added = readBack().nodes[0].findProperty("undeclared");
+    QVERIFY(added);
+    QVERIFY(added->value.isVoid());
+    QCOMPARE(added->exposed, false);
+}
+
+void tst_ActionBlueprintListModel::exposedNodes()
+{
+    apply(graph({{"test/source"}, {"test/sink"}, {"logic/not"}}));
+    QCOMPARE(m_model->exposedNodes(), QVariantList());
+
+    Model::ActionBlueprint blueprint
+            = graph({{"test/sink"}, {"property_control/slider"}, {"property_control/slider"}});
+    Model::NodeInstance &sink = blueprint.nodes[0];
+    sink.property("count").exposed = true;
+    sink.property("mode").exposed = true;
+    sink.property("mode").userDescription = "Режим работы";
+    blueprint.nodes[1].property("description").value = Model::TypedValue::fromString("Яркость");
+    apply(blueprint);
+
+    const QVariantList expected{
+            QVariantMap{{"uid", numberedUid(1).toString()},
+                        {"properties", QStringList{"count", "Режим работы"}}},
+            QVariantMap{{"uid", numberedUid(2).toString()}, {"properties", QStringList{"Яркость"}}},
+            QVariantMap{{"uid", numberedUid(3).toString()},
+                        {"properties", QStringList{"Ползунок"}}},
+    };
+    QCOMPARE(m_model->exposedNodes(), expected);
+    QCOMPARE(m_model->modified(), false);
+}
+
+void tst_ActionBlueprintListModel::replaceFromClipboard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pasted");
+
+    const Model::ActionBlueprint other
+            = graph({{"test/sink"}, {"test/source"}, {"logic/not"}}, {{1, "out", 0, "a"}});
+    QTest::addRow("blueprint text") << BlueprintClipboard::write(other, {}) << true;
+    QTest::addRow("no marker") << R"({"name": "x", "nodes": []})" << false;
+    QTest::addRow("empty clipboard") << QString() << false;
+    // The marker alone would read as an empty graph and wipe the user's nodes.
+    QTest::addRow("marker in text that is no JSON")
+            << "TarvikDured blueprint data, version 5.8.0" << false;
+    QTest::addRow("marker in a JSON array")
+            << R"(["TarvikDured blueprint data, version 5.8.0"])" << false;
+}
+
+void tst_ActionBlueprintListModel::replaceFromClipboard()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, pasted);
+
+    apply(graph({{"test/source"}}));
+    const QVariant before = m_model->blueprint();
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QGuiApplication::clipboard()->setText(text);
+
+    QCOMPARE(m_model->replaceFromClipboard(), pasted);
+
+    QCOMPARE(m_model->modified(), pasted);
+    QCOMPARE(reset.size(), pasted ? 1 : 0);
+    if (!pasted) {
+        QCOMPARE(m_model->blueprint(), before);
+        QCOMPARE(m_model->rowCount(), 1);
+        return;
+    }
+    QCOMPARE(m_model->rowCount(), 3);
+    const Model::ActionBlueprint back = readBack();
+    // The graph's own name and uid stay; the nodes are the pasted ones.
+    QCOMPARE(back.name, "Граф");
+    QCOMPARE(back.uid, numberedUid(500));
+    QCOMPARE(back.nodes[0].type, "test/sink");
+}
+
+void tst_ActionBlueprintListModel::pasteKeepsWires()
+{
+    apply(graph({{"test/source"}}));
+    QGuiApplication::clipboard()->setText(BlueprintClipboard::write(
+            graph({{"test/sink"}, {"test/source"}}, {{1, "out", 0, "a"}}), {}));
+    QVERIFY(m_model->replaceFromClipboard());
+    QCOMPARE(role(0, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
+    QCOMPARE(role(1, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 1}}));
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 0, "out", "a")}));
+}
+
+void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
+{
+    apply(graph({{"test/source"}, {"test/sink"}}));
+    m_model->setNodeProperty(1, "count", 42);
+    m_model->makeConnection(0, "out", 1, "a");
+    QVERIFY(m_model->modified());
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+
+    std::vector<Model::NodeDescription> renamed = graphCatalogue();
+    for (Model::NodeDescription &node : renamed) {
+        if (node.type == "test/sink")
+            node.name = "Новый приёмник";
+    }
+    m_actions->onAvailableNodesUpdated(renamed);
+
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(m_model->modified(), false);
+    QCOMPARE(role(1, Roles::NameRole).toString(), "Новый приёмник");
+    QCOMPARE(value(1, 0).value("value"), QVariant(qint64(42)));
+    QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(0, 1, "out", "a")}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Automatic layout
+
+void tst_ActionBlueprintListModel::layout_data()
+{
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QList<QPointF>>("positions");
+    QTest::addColumn<Wires>("wires");
+    QTest::addColumn<QVariantList>("heights");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QList<QPointF>>("expected");
+
+    const int resort = ActionBlueprintListModel::AlignResort;
+    const int keep = ActionBlueprintListModel::AlignKeepSort;
+    const QStringList chain{"test/sink", "test/sink", "test/sink"};
+
+    QTest::addRow("chain") << chain << QList<QPointF>{{500, 500}, {0, 0}, {900, 20}}
+                           << Wires{{0, "result", 1, "a"}, {1, "result", 2, "a"}}
+                           << QVariantList{100, 100, 100} << resort
+                           << QList<QPointF>{{48, 48}, {432, 48}, {816, 48}};
+    QTest::addRow("source pulled next to its consumer; a lone node stays first")
+            << QStringList{"test/sink", "test/sink",   "test/sink",
+                           "test/sink", "test/source", "test/source"}
+            << QList<QPointF>{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}
+            << Wires{{0, "result", 1, "a"},
+                     {1, "result", 2, "a"},
+                     {2, "result", 3, "a"},
+                     {4, "out", 3, "b"}}
+            << QVariantList{} << resort
+            << QList<QPointF>{{48, -1}, {432, 48}, {816, -1}, {1200, 48}, {816, -1}, {48, -1}};
+    QTest::addRow("wired to itself stays in the first column")
+            << QStringList{"test/sink"} << QList<QPointF>{{300, 300}}
+            << Wires{{0, "result", 0, "a"}} << QVariantList{40} << resort
+            << QList<QPointF>{{48, 48}};
+    QTest::addRow("keep sort: order and present y kept, overlaps pushed down")
+            << QStringList{"test/source", "test/source", "test/source"}
+            << QList<QPointF>{{10, 300}, {10, 40}, {10, 100}} << Wires{} << QVariantList{50, 50, 50}
+            << keep << QList<QPointF>{{48, 288}, {48, 48}, {48, 144}};
+    QTest::addRow("keep sort rounds a present y down to the grid")
+            << QStringList{"test/source"} << QList<QPointF>{{0, 203}} << Wires{} << QVariantList{}
+            << keep << QList<QPointF>{{48, 192}};
+    QTest::addRow("resort ignores present y, children follow their sources")
+            << QStringList{"test/source", "test/sink"} << QList<QPointF>{{0, 700}, {0, 900}}
+            << Wires{{0, "out", 1, "a"}} << QVariantList{100} << resort
+            << QList<QPointF>{{48, 48}, {432, 48}};
+}
+
+void tst_ActionBlueprintListModel::layout()
+{
+    QFETCH(QStringList, types);
+    QFETCH(QList<QPointF>, positions);
+    QFETCH(Wires, wires);
+    QFETCH(QVariantList, heights);
+    QFETCH(int, alignment);
+    QFETCH(QList<QPointF>, expected);
+
+    std::vector<NodeSpec> nodes;
+    for (qsizetype i = 0; i < types.size(); ++i)
+        nodes.push_back({types[i], positions[i].x(), positions[i].y()});
+    apply(graph(nodes, wires));
+
+    m_model->autoLayoutBlueprint(heights, ActionBlueprintListModel::LayoutAlignment(alignment));
+
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(role(int(i), Roles::XRole).toDouble(), expected[i].x());
+        // -1: the column's order falls to the uid hashes.
+        if (expected[i].y() >= 0)
+            QCOMPARE(role(int(i), Roles::YRole).toDouble(), expected[i].y());
+    }
+}
+
+void tst_ActionBlueprintListModel::layoutAnnouncesOnlyPositions()
+{
+    // Two nodes in one column, 100 high: 48, then 48 + 100 + 48 on the grid.
+    apply(graph({{"test/source", 5, 900}, {"test/source", 7, 600}}));
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy modifiedChanged(m_model.get(), &ActionBlueprintListModel::modifiedChanged);
+
+    m_model->autoLayoutBlueprint({100, 100}, ActionBlueprintListModel::AlignResort);
+
+    QList<double> ys{role(0, Roles::YRole).toDouble(), role(1, Roles::YRole).toDouble()};
+    std::sort(ys.begin(), ys.end());
+    QCOMPARE(ys, (QList<double>{48, 192}));
+    QCOMPARE(role(0, Roles::XRole).toDouble(), 48.0);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toModelIndex().row(), 0);
+    QCOMPARE(changed[0][1].toModelIndex().row(), 1);
+    QCOMPARE(changed[0][2].value<QList<int>>(), (QList<int>{Roles::XRole, Roles::YRole}));
+    QCOMPARE(modifiedChanged.size(), 0);
+    QCOMPARE(m_model->modified(), false);
+
+    // The default alignment keeps the column's order.
+    m_model->setNodePosition(0, 0, 400);
+    m_model->setNodePosition(1, 0, 0);
+    m_model->autoLayoutBlueprint({100, 100});
+    QCOMPARE(role(1, Roles::YRole).toDouble(), 48.0);
+    QCOMPARE(role(0, Roles::YRole).toDouble(), 400.0);
+}
+
+void tst_ActionBlueprintListModel::layoutCycle()
+{
+    apply(graph({{"test/sink"}, {"test/sink"}}, {{0, "result", 1, "a"}, {1, "result", 0, "a"}}));
+    MessageCapture capture;
+    m_model->autoLayoutBlueprint({}, ActionBlueprintListModel::AlignResort);
+
+    QCOMPARE(MessageCapture::messages().filter("Cycle detected").size(), 1);
+    QCOMPARE(MessageCapture::messages().filter("Cycle ranking node").size(), 1);
+    QList<double> xs{role(0, Roles::XRole).toDouble(), role(1, Roles::XRole).toDouble()};
+    std::sort(xs.begin(), xs.end());
+    QCOMPARE(xs, (QList<double>{48, 432}));
+}
+
+void tst_ActionBlueprintListModel::layoutOfEmptyBlueprint()
+{
+    apply(graph({}));
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    MessageCapture capture;
+    m_model->autoLayoutBlueprint({10, 20});
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(MessageCapture::logged("Max rank 0"));
+    QCOMPARE(m_model->rowCount(), 0);
+}
+
+TARVIK_GUI_APP_TEST_MAIN(tst_ActionBlueprintListModel)
+
+#include "tst_actionblueprintlistmodel.moc"
