@@ -2,9 +2,11 @@
 
 #include "storage/filemanager.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -30,6 +32,7 @@ FileCache::~FileCache()
 FileCache::FileCache(FileCache &&other) noexcept
     : m_directory(other.m_directory)
     , m_entries(std::exchange(other.m_entries, {}))
+    , m_verified(std::exchange(other.m_verified, {}))
     , m_maxAge(other.m_maxAge)
     , m_clock(other.m_clock)
 { }
@@ -40,6 +43,7 @@ FileCache &FileCache::operator=(FileCache &&other) noexcept
         housekeeping();
         m_directory = other.m_directory;
         m_entries = std::exchange(other.m_entries, {});
+        m_verified = std::exchange(other.m_verified, {});
         m_maxAge = other.m_maxAge;
         m_clock = other.m_clock;
     }
@@ -87,6 +91,67 @@ void FileCache::insert(const QString &name)
     const QString relative = key(name);
     if (!relative.isEmpty())
         m_entries.insert(relative, true);
+}
+
+QString FileCache::digestName(const QByteArray &digest)
+{
+    return QString::fromLatin1(digest.toHex());
+}
+
+QString FileCache::verifiedFile(const QByteArray &digest)
+{
+    const QString name = digestName(digest);
+    const QString path = filePath(name);
+    if (digest.isEmpty() || path.isEmpty() || !contains(name))
+        return {};
+    auto checked = m_verified.constFind(name);
+    if (checked == m_verified.cend()) {
+        bool intact = false;
+        if (isPlainPath(key(name))) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                QCryptographicHash hash(QCryptographicHash::Sha256);
+                intact = hash.addData(&file) && hash.result() == digest;
+            }
+        }
+        checked = m_verified.insert(name, intact);
+    }
+    if (!*checked)
+        return {};
+    insert(name);
+    return path;
+}
+
+QString FileCache::storeVerified(const QByteArray &digest, const QByteArray &bytes)
+{
+    if (digest.isEmpty()
+        || QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != digest)
+        return {};
+    const QString name = digestName(digest);
+    const QString path = filePath(name);
+    if (path.isEmpty())
+        return {};
+
+    const QFileInfo info(path);
+    bool intact = false;
+    if (info.isSymLink()) {
+        // Not ours to write through: the link goes, the download takes its place.
+        QFile::remove(path);
+    } else if (info.size() == bytes.size()) {
+        QFile existing(path);
+        intact = existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes;
+    }
+    if (!intact) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+            || !file.commit()) {
+            qWarning() << "Cannot write the cached file" << path << file.errorString();
+            return {};
+        }
+    }
+    m_verified.insert(name, true);
+    insert(name);
+    return path;
 }
 
 void FileCache::housekeeping()

@@ -7,6 +7,7 @@
 
 #include "storage/clock.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QHash>
 #include <QString>
@@ -37,6 +38,18 @@ public:
     // ignored.
     void insert(const QString &name);
 
+    // Content the server keeps by hash is stored under its SHA-256 digest, named by the
+    // digest's 64 lower-case hexadecimal digits without extension.
+    static QString digestName(const QByteArray &digest);
+    // The path of the digest's file when the cache holds it and its bytes hash to the
+    // digest (read once per name and cache), marked used; empty otherwise, so a damaged
+    // file counts as missing.
+    QString verifiedFile(const QByteArray &digest);
+    // Stores downloaded bytes under their digest and returns the path, marked used. Bytes
+    // that do not hash to the digest are refused (empty result, nothing written); a file
+    // that does not hold exactly these bytes is replaced whole, through a temporary file.
+    QString storeVerified(const QByteArray &digest, const QByteArray &bytes);
+
 private:
     // The entry key of a name: its path relative to the folder; empty outside the folder.
     QString key(const QString &name) const;
@@ -46,6 +59,7 @@ private:
 
     QDir m_directory;
     QHash<QString, bool> m_entries; // key → used in this run
+    QHash<QString, bool> m_verified; // digest name → its file's bytes matched when read
     qint64 m_maxAge = 0;
     const Clock *m_clock = nullptr;
 };

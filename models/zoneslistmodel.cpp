@@ -4,12 +4,10 @@
 #include "models/deviceslistmodelbase.h"
 #include "models/userslistmodel.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QtQml>
 
 using namespace Qt::StringLiterals;
@@ -436,25 +434,6 @@ void ZonesListModel::onZoneStatesUpdated(const std::vector<Model::ZoneState> &st
 // ---------------------------------------------------------------------------------------
 // Zone images
 
-bool ZonesListModel::cachedImageIsIntact(const QString &name)
-{
-    const auto checked = m_checkedImages.constFind(name);
-    if (checked != m_checkedImages.cend())
-        return *checked;
-    const QString path = m_imageCache.filePath(name);
-    bool intact = false;
-    if (!QFileInfo(path).isSymLink()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            intact = hash.addData(&file)
-                    && hash.result() == QByteArray::fromHex(name.toLatin1());
-        }
-    }
-    m_checkedImages.insert(name, intact);
-    return intact;
-}
-
 QUrl ZonesListModel::cachedImageUrl(const Model::Zone &zone)
 {
     if (zone.shape != Model::ZoneShape::Image)
@@ -462,11 +441,8 @@ QUrl ZonesListModel::cachedImageUrl(const Model::Zone &zone)
     const std::optional<QByteArray> digest = imageDigest(zone);
     if (!digest)
         return {};
-    const QString name = QString::fromLatin1(digest->toHex());
-    if (!m_imageCache.contains(name) || !cachedImageIsIntact(name))
-        return {};
-    m_imageCache.insert(name);
-    return QUrl::fromLocalFile(m_imageCache.filePath(name));
+    const QString path = m_imageCache.verifiedFile(*digest);
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
 void ZonesListModel::requestMissingImages()
@@ -491,30 +467,9 @@ void ZonesListModel::onImageReceived(const QByteArray &hash, const Model::ImageI
         qWarning() << "The zone image" << hash.toHex() << "arrived with other bytes: discarded";
         return;
     }
-    const QString name = QString::fromLatin1(hash.toHex());
-    const QString path = m_imageCache.filePath(name);
+    const QString path = m_imageCache.storeVerified(hash, image.data);
     if (path.isEmpty())
         return;
-
-    const QFileInfo info(path);
-    bool intact = false;
-    if (info.isSymLink()) {
-        // Not ours to write through: the link goes, the download takes its place.
-        QFile::remove(path);
-    } else if (info.size() == image.data.size()) {
-        QFile existing(path);
-        intact = existing.open(QIODevice::ReadOnly) && existing.readAll() == image.data;
-    }
-    if (!intact) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(image.data) != image.data.size()
-            || !file.commit()) {
-            qWarning() << "Cannot write the zone image" << path << file.errorString();
-            return;
-        }
-    }
-    m_checkedImages.insert(name, true);
-    m_imageCache.insert(name);
     const QUrl url = QUrl::fromLocalFile(path);
 
     for (int i = 0; i < int(m_rows.size()); ++i) {

@@ -163,9 +163,6 @@ private:
     void requestMissingImages();
     // The local file URL of a cached, checked image; empty when there is none.
     QUrl cachedImageUrl(const Model::Zone &zone);
-    // Whether the file holds exactly the bytes whose digest is its name; read once per
-    // name and run.
-    bool cachedImageIsIntact(const QString &name);
     QString partName(const QUuid &partUid) const;
     const ZoneModelItem *findRow(const QString &uid) const;
     void notifyRow(int row, const QList<int> &roles);
@@ -184,8 +181,6 @@ private:
     QHash<QUuid, Model::ZoneState> m_zoneStates;
     QSet<QByteArray> m_requestedImages;
     FileCache m_imageCache;
-    // Cached image names read in this run, and whether their bytes matched.
-    QHash<QString, bool> m_checkedImages;
     // Uids of added zones, with their queued callback, that wait for their rows: a zone list
     // published between the add's reply and the one that holds the new zone must not run
     // the callback before its row exists.

@@ -8,6 +8,7 @@
 
 #include "tarviktest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,10 @@ private slots:
     void fileWrittenButNeverInsertedIsLeftAlone();
     void symbolicLinksAreNotFollowed();
     void moveLeavesAnEmptyCache();
+    void verifiedFile_data();
+    void verifiedFile();
+    void storeVerified_data();
+    void storeVerified();
 
 private:
     QString folderPath() const { return QDir(m_base).filePath(QStringLiteral("testcache")); }
@@ -310,4 +315,92 @@ void tst_FileCache::moveLeavesAnEmptyCache()
 }
 
 TARVIK_TEST_MAIN(tst_FileCache)
+// Content kept by digest counts only when the file holds exactly the digest's bytes.
+void tst_FileCache::verifiedFile_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // empty: no file
+    QTest::addColumn<bool>("found");
+    QTest::addRow("intact") << QByteArray("mesh bytes") << true;
+    QTest::addRow("damaged, same size") << QByteArray("mesh bytez") << false;
+    QTest::addRow("truncated") << QByteArray("mesh") << false;
+    QTest::addRow("missing") << QByteArray() << false;
+}
+
+void tst_FileCache::verifiedFile()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, found);
+    const QByteArray bytes("mesh bytes");
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QString name = FileCache::digestName(digest);
+    QCOMPARE(name.size(), 64);
+    QCOMPARE(name, name.toLower());
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(name);
+    if (!onDisk.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(onDisk);
+    }
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    QCOMPARE(cache.verifiedFile(digest), found ? path : QString());
+    // The verdict is kept: a second look gives the same answer without reading again.
+    QCOMPARE(cache.verifiedFile(digest), found ? path : QString());
+    QCOMPARE(cache.verifiedFile(QByteArray()), QString());
+}
+
+void tst_FileCache::storeVerified_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // empty: no file
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("rewritten");
+    const QByteArray bytes("texture bytes");
+    QTest::addRow("new") << QByteArray() << bytes << true << true;
+    QTest::addRow("damaged, same size") << QByteArray("texture bytez") << bytes << true << true;
+    QTest::addRow("other size") << QByteArray("tex") << bytes << true << true;
+    QTest::addRow("already intact") << bytes << bytes << true << false;
+    QTest::addRow("wrong bytes") << QByteArray() << QByteArray("texture bytez") << false << false;
+    QTest::addRow("wrong bytes over a file")
+            << QByteArray("old") << QByteArray("texture bytez") << false << false;
+}
+
+void tst_FileCache::storeVerified()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, received);
+    QFETCH(bool, stored);
+    QFETCH(bool, rewritten);
+    const QByteArray digest =
+            QCryptographicHash::hash("texture bytes", QCryptographicHash::Sha256);
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
+    QDateTime before;
+    if (!onDisk.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(onDisk) == onDisk.size() && file.flush());
+        QVERIFY(file.setFileTime(m_clock->now().addDays(-1), QFileDevice::FileModificationTime));
+        file.close();
+        before = modified(path);
+    }
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    QCOMPARE(cache.storeVerified(digest, received), stored ? path : QString());
+    QFile file(path);
+    if (stored) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), received);
+        QCOMPARE(cache.verifiedFile(digest), path);
+        QVERIFY(cache.contains(path));
+    } else if (onDisk.isEmpty()) {
+        QVERIFY(!file.exists());
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), onDisk);
+    }
+    if (!onDisk.isEmpty())
+        QCOMPARE(modified(path) != before, rewritten);
+    QCOMPARE(QDir(folderPath()).entryList(QDir::Files).size(), stored || !onDisk.isEmpty() ? 1 : 0);
+}
+
 #include "tst_filecache.moc"

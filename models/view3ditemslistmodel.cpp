@@ -1,0 +1,410 @@
+#include "models/view3ditemslistmodel.h"
+
+#include "communicator/backenddatacache.h"
+#include "models/userslistmodel.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QQuaternion>
+#include <QVector3D>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communicator,
+                                           UsersListModel *usersModel, QObject *parent,
+                                           const Clock &clock)
+    : UidKeyAbstractListModel(parent)
+    , m_communicator(communicator)
+    , m_usersModel(usersModel)
+    , m_clock(&clock)
+    , m_fileCache(u"view3dcache"_s, CacheMaxAgeSecs, clock)
+    , m_texturesModel(communicator, &m_fileCache, nullptr, clock)
+    , m_materialsModel(&m_texturesModel)
+{
+    // Queued: a bundle is applied after the data cache's emission, each one whole and in
+    // the order of publication.
+    connect(&m_communicator->cache(), &BackendDataCache::view3DBundleChanged, this,
+            &View3DItemsListModel::onView3DBundleUpdated, Qt::QueuedConnection);
+    connect(m_communicator, &AbstractBackendCommunicator::view3DModelReceived, this,
+            &View3DItemsListModel::onView3DItemMeshReceived);
+    connect(m_usersModel, &UsersListModel::usersChanged, this,
+            &View3DItemsListModel::onUsersChanged);
+    connect(&m_materialsModel, &View3DMaterialsListModel::materialReady, this,
+            &View3DItemsListModel::onMaterialReady);
+}
+
+// The sub-models go before the cache, whose housekeeping then runs.
+View3DItemsListModel::~View3DItemsListModel() = default;
+
+int View3DItemsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant View3DItemsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_items.size()))
+        return {};
+    const Item &row = m_items[std::size_t(index.row())];
+    const Model::View3DItem &item = row.item;
+    switch (role) {
+    case UidRole:
+        return item.uid.toString();
+    case PartUidRole:
+        return item.partUid.toString();
+    case NameRole:
+        return item.name;
+    case XRole:
+        return item.x;
+    case YRole:
+        return item.y;
+    case ZRole:
+        return item.z;
+    case PositionRole:
+        return QVector3D(float(item.x), float(item.y), float(item.z));
+    case ScaleXRole:
+        return item.scaleX;
+    case ScaleYRole:
+        return item.scaleY;
+    case ScaleZRole:
+        return item.scaleZ;
+    case ScaleRole:
+        return QVector3D(float(item.scaleX), float(item.scaleY), float(item.scaleZ));
+    case RotationWRole:
+        return item.rotationW;
+    case RotationXRole:
+        return item.rotationX;
+    case RotationYRole:
+        return item.rotationY;
+    case RotationZRole:
+        return item.rotationZ;
+    case RotationRole:
+        return QQuaternion(float(item.rotationW), float(item.rotationX), float(item.rotationY),
+                           float(item.rotationZ));
+    case OpacityRole:
+        return item.opacity;
+    case LockedRole:
+        return item.locked;
+    case ModelUriRole:
+        return row.modelUri;
+    case MaterialsRole:
+        return item.materials;
+    case MeshReadyRole:
+        return row.meshReady;
+    case MaterialsReadyRole:
+        return row.notReadyMaterials.isEmpty();
+    case HasProxyRole:
+        return item.proxyType != Model::View3DItem::ProxyNone && !item.proxyUid.isNull();
+    case ProxyTypeRole:
+        return Model::View3DItem::proxyTypeToString(item.proxyType);
+    case ProxyUidRole:
+        if (item.proxyType == Model::View3DItem::ProxyNone)
+            return {};
+        return item.proxyUid.toString();
+    case UseProxyColorRole:
+        return item.useProxyColor;
+    case PressActionsRole: {
+        QVariantList actions;
+        for (const Model::View3DItem::PressAction &action : item.pressActions)
+            actions << Model::View3DItem::parametersToVariant(action);
+        return actions;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> View3DItemsListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> roles{
+            {UidRole, "uid"},
+            {PartUidRole, "partUid"},
+            {NameRole, "name"},
+            {XRole, "x"},
+            {YRole, "y"},
+            {ZRole, "z"},
+            {PositionRole, "position"},
+            {ScaleXRole, "scaleX"},
+            {ScaleYRole, "scaleY"},
+            {ScaleZRole, "scaleZ"},
+            {ScaleRole, "scale"},
+            {RotationWRole, "rotationW"},
+            {RotationXRole, "rotationX"},
+            {RotationYRole, "rotationY"},
+            {RotationZRole, "rotationZ"},
+            {RotationRole, "rotation"},
+            {OpacityRole, "opacity"},
+            {LockedRole, "locked"},
+            {ModelUriRole, "modelUri"},
+            {MaterialsRole, "materials"},
+            {MeshReadyRole, "meshReady"},
+            {MaterialsReadyRole, "materialsReady"},
+            {HasProxyRole, "hasProxy"},
+            {ProxyTypeRole, "proxyType"},
+            {ProxyUidRole, "proxyUid"},
+            {UseProxyColorRole, "useProxyColor"},
+            {PressActionsRole, "pressActions"},
+    };
+    return roles;
+}
+
+// ---------------------------------------------------------------------------------------
+// Bundles and meshes
+
+bool View3DItemsListModel::isMeshCached(const QByteArray &hash)
+{
+    return !m_fileCache.verifiedFile(hash).isEmpty();
+}
+
+void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bundle)
+{
+    qDebug() << "New bundle";
+    QHash<QUuid, const Item *> current;
+    current.reserve(qsizetype(m_items.size()));
+    for (const Item &row : m_items)
+        current.insert(row.item.uid, &row);
+
+    const Model::UserInfo user = m_usersModel->currentUser();
+    m_usedWhitelist = user.zonesWhitelist;
+    std::vector<Item> rows;
+    rows.reserve(bundle.items.size());
+    for (const Model::View3DItem &item : bundle.items) {
+        if (!user.canAccessZone(item.partUid))
+            continue;
+        if (item.proxyType != Model::View3DItem::ProxyNone && !item.proxyUid.isNull()
+            && !user.canAccessZone(item.proxyUid))
+            continue;
+        const Item *old = current.value(item.uid);
+        Item row = old ? *old : Item();
+        row.item = item;
+        if (!row.meshReady) {
+            const QString path = m_fileCache.verifiedFile(item.modelHash);
+            if (!path.isEmpty()) {
+                row.modelUri = QUrl::fromLocalFile(path);
+                row.meshReady = true;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    current.clear();
+
+    DiffTransform<std::vector, Item> transform(
+            m_items, std::move(rows), [](const Item &row) { return row.item.uid; }, this);
+    transform.apply();
+
+    m_texturesModel.setBundle(bundle);
+    m_materialsModel.setBundle(bundle);
+    settleMaterials();
+
+    const QDateTime now = m_clock->now().toUTC();
+    for (Item &row : m_items) {
+        if (row.meshReady)
+            continue;
+        if (row.lastRequest.isValid() && row.lastRequest.secsTo(now) <= RequestIntervalSecs)
+            continue;
+        row.lastRequest = now;
+        m_communicator->getView3DModel(row.item.modelHash);
+    }
+
+    releaseAddedItems();
+    postDeferredCallbacks();
+}
+
+void View3DItemsListModel::releaseAddedItems()
+{
+    if (m_pendingAdds.empty())
+        return;
+    QSet<QUuid> present;
+    present.reserve(qsizetype(m_items.size()));
+    for (const Item &row : m_items)
+        present.insert(row.item.uid);
+    bool released = false;
+    for (auto it = m_pendingAdds.begin(); it != m_pendingAdds.end();) {
+        const bool ready = std::all_of(it->uids.cbegin(), it->uids.cend(),
+                                       [&present](const QUuid &uid) { return present.contains(uid); });
+        if (!ready) {
+            ++it;
+            continue;
+        }
+        it->queue(it->uids);
+        released = true;
+        it = m_pendingAdds.erase(it);
+    }
+    if (released)
+        postDeferredCallbacks();
+}
+
+void View3DItemsListModel::settleMaterials()
+{
+    // The materials model reports readiness only when a texture's changes; a row whose
+    // material was not ready when it arrived would otherwise show its materials as ready.
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        Item &row = m_items[std::size_t(i)];
+        QSet<QString> notReady;
+        for (const QString &material : row.item.materials) {
+            if (!m_materialsModel.isMaterialReady(material))
+                notReady.insert(material);
+        }
+        const bool changed = notReady.isEmpty() != row.notReadyMaterials.isEmpty();
+        row.notReadyMaterials = std::move(notReady);
+        if (changed)
+            emit dataChanged(index(i), index(i), {MaterialsReadyRole});
+    }
+}
+
+void View3DItemsListModel::onView3DItemMeshReceived(const QByteArray &hash,
+                                                    const Model::View3DModel &item)
+{
+    if (item.data.isEmpty() || Model::View3DModel::hash(item.data) != hash)
+        return;
+    const QString path = m_fileCache.storeVerified(hash, item.data);
+    if (path.isEmpty())
+        return;
+    const QUrl url = QUrl::fromLocalFile(path);
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        Item &row = m_items[std::size_t(i)];
+        if (row.item.modelHash != hash || (row.meshReady && row.modelUri == url))
+            continue;
+        row.modelUri = url;
+        row.meshReady = true;
+        emit dataChanged(index(i), index(i), {MeshReadyRole, ModelUriRole});
+    }
+}
+
+void View3DItemsListModel::onMaterialReady(const QString &material, bool ready)
+{
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        Item &row = m_items[std::size_t(i)];
+        if (ready) {
+            if (row.notReadyMaterials.remove(material) && row.notReadyMaterials.isEmpty())
+                emit dataChanged(index(i), index(i), {MaterialsReadyRole});
+        } else if (row.item.materials.contains(material)
+                   && !row.notReadyMaterials.contains(material)) {
+            const bool wasEmpty = row.notReadyMaterials.isEmpty();
+            row.notReadyMaterials.insert(material);
+            if (wasEmpty)
+                emit dataChanged(index(i), index(i), {MaterialsReadyRole});
+        }
+    }
+}
+
+void View3DItemsListModel::onUsersChanged()
+{
+    // Lifting a whitelist shows the items it hid, and a new one hides them, without
+    // waiting for the next bundle.
+    if (m_usersModel->currentUser().zonesWhitelist != m_usedWhitelist)
+        onView3DBundleUpdated(m_communicator->cache().view3DBundle());
+}
+
+// ---------------------------------------------------------------------------------------
+// Edits: requests only; the rows follow the server's next bundle.
+
+void View3DItemsListModel::add(const QString &filePath, const QString &partUid,
+                               const QJSValue &callback)
+{
+    QFile file(QUrl(filePath).toLocalFile());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return;
+    qDebug() << "Adding a 3D bundle to the part" << partUid;
+    // The reply may come before or after the bundle that holds the new items.
+    m_communicator->addView3DBundle(
+            QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()),
+            QUuid::fromString(partUid),
+            [model = QPointer<View3DItemsListModel>(this),
+             queue = deferUidCallback(callback)](const std::vector<QUuid> &uids) {
+                if (!model || uids.empty())
+                    return;
+                model->m_pendingAdds.push_back({uids, queue});
+                model->releaseAddedItems();
+            });
+    file.unmap(mapped);
+}
+
+void View3DItemsListModel::change(const QString &uid, const QVariantMap &item)
+{
+    const QUuid wanted = QUuid::fromString(uid);
+    const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
+                                  [&wanted](const Item &row) { return row.item.uid == wanted; });
+    if (row == m_items.cend())
+        return;
+    Model::View3DItem changed = row->item;
+    const auto has = [&item](const char *key) { return item.contains(QLatin1StringView(key)); };
+    const auto value = [&item](const char *key) { return item.value(QLatin1StringView(key)); };
+    if (has("partUid"))
+        changed.partUid = QUuid::fromString(value("partUid").toString());
+    if (has("name"))
+        changed.name = value("name").toString();
+    if (has("x"))
+        changed.x = value("x").toDouble();
+    if (has("y"))
+        changed.y = value("y").toDouble();
+    if (has("z"))
+        changed.z = value("z").toDouble();
+    if (has("position")) {
+        const QVector3D position = value("position").value<QVector3D>();
+        changed.x = position.x();
+        changed.y = position.y();
+        changed.z = position.z();
+    }
+    if (has("scaleX"))
+        changed.scaleX = value("scaleX").toDouble();
+    if (has("scaleY"))
+        changed.scaleY = value("scaleY").toDouble();
+    if (has("scaleZ"))
+        changed.scaleZ = value("scaleZ").toDouble();
+    if (has("scale")) {
+        const QVector3D scale = value("scale").value<QVector3D>();
+        changed.scaleX = scale.x();
+        changed.scaleY = scale.y();
+        changed.scaleZ = scale.z();
+    }
+    if (has("rotation")) {
+        // A value that is no quaternion gives the default one, the identity.
+        const QVariant rotationValue = value("rotation");
+        const QQuaternion rotation = rotationValue.canConvert<QQuaternion>()
+                ? rotationValue.value<QQuaternion>()
+                : QQuaternion();
+        changed.rotationW = rotation.scalar();
+        changed.rotationX = rotation.x();
+        changed.rotationY = rotation.y();
+        changed.rotationZ = rotation.z();
+    }
+    if (has("opacity"))
+        changed.opacity = float(value("opacity").toDouble());
+    if (has("locked"))
+        changed.locked = value("locked").toBool();
+    if (has("proxyType"))
+        changed.proxyType = Model::View3DItem::proxyTypeFromString(value("proxyType").toString());
+    if (has("proxyUid"))
+        changed.proxyUid = QUuid::fromString(value("proxyUid").toString());
+    if (has("useProxyColor"))
+        changed.useProxyColor = value("useProxyColor").toBool();
+    if (has("pressActions")) {
+        changed.pressActions.clear();
+        for (const QVariant &action : value("pressActions").toList())
+            changed.pressActions.push_back(Model::View3DItem::parametersFromVariant(action));
+    }
+    m_communicator->changeView3DItem(changed, {});
+}
+
+void View3DItemsListModel::remove(const QStringList &uids, const QJSValue &callback)
+{
+    std::vector<Model::View3DItem> items;
+    items.reserve(std::size_t(uids.size()));
+    for (const QString &uid : uids) {
+        Model::View3DItem item;
+        item.uid = QUuid::fromString(uid);
+        items.push_back(item);
+    }
+    m_communicator->removeView3DItems(items, [callback]() mutable {
+        if (callback.isCallable())
+            callback.call();
+    });
+}

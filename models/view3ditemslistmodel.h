@@ -1,0 +1,130 @@
+// The 3D items of the building scene the logged-in user may see, for QML: the context
+// property "view3DItemsListModel". Each row is a published item with its mesh state: the
+// mesh is fetched by its SHA-256 digest into the file cache folder "view3dcache", verified
+// before it counts or is written, and asked of the server at most once in 20 seconds per
+// row. The model owns the scene's textures and materials models and hands them each
+// bundle; "materialsReady" follows the materials model's readiness. Edits only send
+// requests; rows change when the server publishes the next bundle. GUI thread.
+#pragma once
+
+#include "models/filecache.h"
+#include "models/uidkeyabstractlistmodel.h"
+#include "models/view3dmaterialslistmodel.h"
+#include "models/view3dtextureslistmodel.h"
+
+#include "model/view3dbundle.h"
+#include "storage/clock.h"
+
+#include <QDateTime>
+#include <QJSValue>
+#include <QSet>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+class UsersListModel;
+
+class View3DItemsListModel : public UidKeyAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(View3DTexturesListModel *texturesModel READ texturesModel CONSTANT)
+    Q_PROPERTY(View3DMaterialsListModel *materialsModel READ materialsModel CONSTANT)
+
+public:
+    enum Roles {
+        UidRole = Qt::UserRole + 1,
+        PartUidRole,
+        NameRole,
+        XRole,
+        YRole,
+        ZRole,
+        PositionRole,
+        ScaleXRole,
+        ScaleYRole,
+        ScaleZRole,
+        ScaleRole,
+        RotationWRole,
+        RotationXRole,
+        RotationYRole,
+        RotationZRole,
+        RotationRole,
+        OpacityRole,
+        LockedRole,
+        ModelUriRole,
+        MaterialsRole,
+        MeshReadyRole,
+        MaterialsReadyRole,
+        HasProxyRole,
+        ProxyTypeRole,
+        ProxyUidRole,
+        UseProxyColorRole,
+        PressActionsRole,
+    };
+
+    struct Item
+    {
+        Model::View3DItem item;
+        QDateTime lastRequest; // UTC; invalid until the mesh was first asked for
+        QUrl modelUri; // empty until the mesh is ready
+        bool meshReady = false;
+        QSet<QString> notReadyMaterials;
+    };
+
+    static constexpr qint64 CacheMaxAgeSecs = 2592000;
+    // Since the last mesh request of a row, the time before it may be asked again.
+    static constexpr qint64 RequestIntervalSecs = 20;
+
+    // Neither the communicator, the users model nor the clock is owned; all must outlive
+    // the model.
+    View3DItemsListModel(AbstractBackendCommunicator *communicator, UsersListModel *usersModel,
+                         QObject *parent = nullptr, const Clock &clock = Clock::system());
+    ~View3DItemsListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    View3DTexturesListModel *texturesModel() { return &m_texturesModel; }
+    View3DMaterialsListModel *materialsModel() { return &m_materialsModel; }
+    QString cacheFolder() const { return m_fileCache.folder(); }
+
+    void onView3DBundleUpdated(const Model::View3DBundle &bundle);
+    void onView3DItemMeshReceived(const QByteArray &hash, const Model::View3DModel &item);
+    void onMaterialReady(const QString &material, bool ready);
+
+    // Imports a bundle archive (a file URL) into a plan part; callback gets the new
+    // items' uids once their rows exist.
+    Q_INVOKABLE void add(const QString &filePath, const QString &partUid, const QJSValue &callback);
+    // Sends the row's item with the fields item holds changed (by role name).
+    Q_INVOKABLE void change(const QString &uid, const QVariantMap &item);
+    Q_INVOKABLE void remove(const QStringList &uids, const QJSValue &callback);
+
+private:
+    void onUsersChanged();
+    // Hands the added items whose rows all exist to the base's queue of callbacks.
+    void releaseAddedItems();
+    // Whether the cache holds the mesh with exactly its digest's bytes.
+    bool isMeshCached(const QByteArray &hash);
+    // Brings each row's not-ready materials in line with the materials model.
+    void settleMaterials();
+
+    AbstractBackendCommunicator *m_communicator;
+    UsersListModel *m_usersModel;
+    const Clock *m_clock;
+    FileCache m_fileCache;
+    View3DTexturesListModel m_texturesModel;
+    View3DMaterialsListModel m_materialsModel;
+    std::vector<Item> m_items;
+    // Uids of imported items, with their queued callback, that wait for their rows: a bundle
+    // published between the add's reply and the one that holds the new items must not run
+    // the callback before the rows exist.
+    struct PendingAdd
+    {
+        std::vector<QUuid> uids;
+        AbstractBackendCommunicator::UidListCallback queue;
+    };
+    std::vector<PendingAdd> m_pendingAdds;
+    // The whitelist the rows were last filtered by; nothing for a user without one.
+    std::optional<QSet<QUuid>> m_usedWhitelist;
+};

@@ -1,0 +1,534 @@
+// The 3D items over the in-process communicator, a users model and a cache folder in the
+// tests' cache location: bundles published through the data cache (applied on a later
+// pass of the event loop), the whitelist on parts and proxies, meshes verified before they
+// count or are written, the 20-second request gate on a manual clock, readiness flowing
+// from textures through materials to the rows, and the requests the edits send.
+#include "fakecommunicator.h"
+#include "manualclock.h"
+#include "modelnotifications.h"
+
+#include "communicator/clientcontext.h"
+#include "conversion/jsonapiuserinfo.h"
+#include "conversion/jsonapiview3dbundle.h"
+#include "models/userslistmodel.h"
+#include "models/view3ditemslistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QQuaternion>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVector3D>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray pumpMesh("pump mesh bytes");
+const QByteArray valveMesh("valve mesh bytes");
+const QByteArray rustImage("rust image bytes");
+
+const QUuid partA = QUuid::fromString(u"{0a000000-0000-0000-0000-000000000001}"_s);
+const QUuid partB = QUuid::fromString(u"{0a000000-0000-0000-0000-000000000002}"_s);
+const QUuid zoneA = QUuid::fromString(u"{0b000000-0000-0000-0000-000000000001}"_s);
+
+QUuid itemUid(int n)
+{
+    return QUuid(0x0c000000u + uint(n), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+QByteArray digest(const QByteArray &bytes)
+{
+    return Model::View3DModel::hash(bytes);
+}
+
+Model::View3DItem item(int n, const QUuid &part, const QByteArray &mesh,
+                       const QStringList &materials = {})
+{
+    Model::View3DItem result;
+    result.uid = itemUid(n);
+    result.partUid = part;
+    result.name = u"item %1"_s.arg(n);
+    result.modelHash = digest(mesh);
+    result.materials = materials;
+    return result;
+}
+
+// One item painted by the material "rust", whose base colour is the texture "rust".
+Model::View3DBundle pumpBundle(const std::vector<Model::View3DItem> &items)
+{
+    Model::View3DBundle bundle;
+    Model::View3DTexture texture;
+    texture.name = u"rust"_s;
+    texture.imageHash = digest(rustImage);
+    bundle.textures.push_back(texture);
+    Model::View3DMaterial material;
+    material.name = u"rust"_s;
+    material.baseColor = u"rust"_s;
+    bundle.materials.push_back(material);
+    bundle.items = items;
+    return bundle;
+}
+
+} // namespace
+
+class tst_View3DItemsListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rolesOfARow();
+    void meshIsFetchedVerifiedAndCached();
+    void meshRequestGate_data();
+    void meshRequestGate();
+    void textureRequestGate();
+    void mismatchedMeshChangesNothing();
+    void damagedCachedMeshIsReplaced();
+    void sharedMeshAndUnknownMesh();
+    void materialReadinessFlowsToRows();
+    void whitelist();
+    void changeSendsTheEditedItem_data();
+    void changeSendsTheEditedItem();
+    void changeOfAnUnknownRowSendsNothing();
+    void removeSendsUidsOnly();
+    void addSendsTheArchive();
+    void addWithoutAFileSendsNothing();
+
+private:
+    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
+    {
+        Model::UserInfo admin;
+        admin.login = u"admin"_s;
+        admin.group = u"admin"_s;
+        admin.zonesWhitelist = whitelist;
+        std::vector<JsonAPI::Entity> list{
+                JsonAPI::Entity::fromVariant(JsonAPI::UserInfo::toVariant(admin))};
+        m_comm->publish("users", list);
+    }
+    // Through the data cache, as a publication arrives; applied on a later pass.
+    void publish(const Model::View3DBundle &bundle)
+    {
+        emit m_comm->view3DBundleReceived(bundle);
+        QCoreApplication::processEvents();
+    }
+    QStringList take(const QString &resource)
+    {
+        QStringList ids;
+        for (;;) {
+            const FakeCommunicator::Request request = m_comm->take(resource);
+            if (request.id.isEmpty())
+                return ids;
+            ids << request.document.id.value_or(QString());
+        }
+    }
+    static QString hex(const QByteArray &bytes) { return QString::fromLatin1(digest(bytes).toHex()); }
+    QString cachedPath(const QByteArray &bytes) const
+    {
+        return QDir(m_model->cacheFolder()).filePath(hex(bytes));
+    }
+    void remakeModel()
+    {
+        m_tester.reset();
+        m_model.reset();
+        m_model = std::make_unique<View3DItemsListModel>(m_comm.get(), m_users.get(), nullptr,
+                                                         *m_clock);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+                m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+    QVariant role(int row, int role) const { return m_model->data(m_model->index(row), role); }
+    static QString cacheFolder()
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                .filePath(u"view3dcache"_s);
+    }
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ClientContext::Scope> m_context;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeCommunicator> m_comm;
+    std::unique_ptr<UsersListModel> m_users;
+    std::unique_ptr<View3DItemsListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void tst_View3DItemsListModel::init()
+{
+    QDir(cacheFolder()).removeRecursively();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_context = std::make_unique<ClientContext::Scope>(
+            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC));
+    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
+    m_users = std::make_unique<UsersListModel>(m_comm.get());
+    remakeModel();
+    m_comm->login();
+    m_comm->publish("settings", {});
+    publishUsers(std::nullopt);
+    m_comm->requests.clear();
+}
+
+void tst_View3DItemsListModel::cleanup()
+{
+    m_tester.reset();
+    m_model.reset();
+    m_users.reset();
+    m_comm.reset();
+    m_clock.reset();
+    m_context.reset();
+    m_engine.reset();
+    QDir(cacheFolder()).removeRecursively();
+}
+
+void tst_View3DItemsListModel::rolesOfARow()
+{
+    const QHash<int, QByteArray> names = m_model->roleNames();
+    const QList<QByteArray> expected{
+            "uid", "partUid", "name", "x", "y", "z", "position", "scaleX", "scaleY", "scaleZ",
+            "scale", "rotationW", "rotationX", "rotationY", "rotationZ", "rotation", "opacity",
+            "locked", "modelUri", "materials", "meshReady", "materialsReady", "hasProxy",
+            "proxyType", "proxyUid", "useProxyColor", "pressActions"};
+    QCOMPARE(names.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(names.value(Qt::UserRole + 1 + i), expected[i]);
+
+    Model::View3DItem zoneProxy = item(1, partA, pumpMesh);
+    zoneProxy.x = 1.5;
+    zoneProxy.scaleZ = 2;
+    zoneProxy.proxyType = Model::View3DItem::ProxyZone;
+    zoneProxy.pressActions = {{u"set_camera"_s, {{u"camera"_s, u"c1"_s}}}};
+    Model::View3DItem nullProxy = item(2, partA, pumpMesh);
+    nullProxy.proxyType = Model::View3DItem::ProxyZone;
+    zoneProxy.proxyUid = zoneA;
+    publish(pumpBundle({zoneProxy, nullProxy, item(3, partA, pumpMesh)}));
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(role(0, View3DItemsListModel::UidRole).toString(), itemUid(1).toString());
+    QCOMPARE(role(0, View3DItemsListModel::PositionRole).value<QVector3D>(), QVector3D(1.5, 0, 0));
+    QCOMPARE(role(0, View3DItemsListModel::ScaleRole).value<QVector3D>(), QVector3D(1, 1, 2));
+    QCOMPARE(role(0, View3DItemsListModel::RotationRole).value<QQuaternion>(), QQuaternion());
+    QCOMPARE(role(0, View3DItemsListModel::HasProxyRole).toBool(), true);
+    QCOMPARE(role(0, View3DItemsListModel::ProxyTypeRole).toString(), u"zone"_s);
+    QCOMPARE(role(0, View3DItemsListModel::ProxyUidRole).toString(), zoneA.toString());
+    QCOMPARE(role(0, View3DItemsListModel::PressActionsRole).toList().size(), 1);
+    QCOMPARE(role(0, View3DItemsListModel::PressActionsRole).toList()[0].toMap()[u"name"_s],
+             u"set_camera"_s);
+    QCOMPARE(role(1, View3DItemsListModel::HasProxyRole).toBool(), false);
+    QVERIFY(!role(2, View3DItemsListModel::ProxyUidRole).isValid());
+    QCOMPARE(role(2, View3DItemsListModel::ProxyTypeRole).toString(), QString());
+    QCOMPARE(role(2, View3DItemsListModel::MeshReadyRole).toBool(), false);
+    QVERIFY(!role(2, View3DItemsListModel::PressActionsRole + 1).isValid());
+    QCOMPARE(m_model->getIndexByUid(itemUid(2).toString()), 1);
+}
+
+void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
+{
+    // Never applied inside the data cache's emission, only on a later pass.
+    emit m_comm->view3DBundleReceived(pumpBundle({item(1, partA, pumpMesh, {u"rust"_s})}));
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_comm->requests.size(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(take(u"view_3d_model"_s), QStringList{hex(pumpMesh)});
+    QCOMPARE(take(u"view_3d_texture"_s), QStringList{hex(rustImage)});
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), false);
+    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), false);
+
+    ModelNotifications notes(m_model.get());
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    emit m_comm->view3DImageReceived(digest(rustImage), {rustImage, u"png"_s});
+    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275]"_s, u"change 0 1 [278]"_s}));
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
+    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+    QCOMPARE(role(0, View3DItemsListModel::ModelUriRole).toUrl(),
+             QUrl::fromLocalFile(cachedPath(pumpMesh)));
+    QStringList files = QDir(m_model->cacheFolder()).entryList(QDir::Files);
+    files.sort();
+    QStringList expected{hex(pumpMesh), hex(rustImage)};
+    expected.sort();
+    QCOMPARE(files, expected);
+
+    // A second model over the same folder is ready without asking anything.
+    remakeModel();
+    m_model->onView3DBundleUpdated(pumpBundle({item(1, partA, pumpMesh, {u"rust"_s})}));
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
+    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+    QCOMPARE(m_comm->requests.size(), 0);
+}
+
+void tst_View3DItemsListModel::meshRequestGate_data()
+{
+    QTest::addColumn<int>("afterSecs");
+    QTest::addColumn<int>("requests");
+    QTest::addRow("at once") << 0 << 1;
+    QTest::addRow("20 s") << 20 << 1;
+    QTest::addRow("21 s") << 21 << 2;
+}
+
+void tst_View3DItemsListModel::meshRequestGate()
+{
+    QFETCH(int, afterSecs);
+    QFETCH(int, requests);
+    const Model::View3DBundle bundle = pumpBundle({item(1, partA, pumpMesh)});
+    publish(bundle);
+    m_clock->advance(std::chrono::seconds(afterSecs));
+    publish(bundle);
+    QCOMPARE(take(u"view_3d_model"_s).size(), requests);
+}
+
+void tst_View3DItemsListModel::textureRequestGate()
+{
+    const Model::View3DBundle bundle = pumpBundle({item(1, partA, pumpMesh)});
+    publish(bundle);
+    QCOMPARE(take(u"view_3d_texture"_s).size(), 1);
+    m_clock->advance(std::chrono::seconds(10));
+    publish(bundle);
+    QCOMPARE(take(u"view_3d_texture"_s).size(), 0);
+    m_clock->advance(std::chrono::seconds(1));
+    publish(bundle);
+    QCOMPARE(take(u"view_3d_texture"_s).size(), 1);
+}
+
+void tst_View3DItemsListModel::mismatchedMeshChangesNothing()
+{
+    publish(pumpBundle({item(1, partA, pumpMesh)}));
+    ModelNotifications notes(m_model.get());
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {valveMesh});
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {QByteArray()});
+    QCOMPARE(notes.lines, QStringList());
+    QCOMPARE(QDir(m_model->cacheFolder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), false);
+}
+
+void tst_View3DItemsListModel::damagedCachedMeshIsReplaced()
+{
+    QByteArray damaged = pumpMesh;
+    damaged[0] = 'X';
+    QDir().mkpath(cacheFolder());
+    {
+        QFile file(QDir(cacheFolder()).filePath(hex(pumpMesh)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    remakeModel();
+    publish(pumpBundle({item(1, partA, pumpMesh)}));
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), false);
+    QCOMPARE(take(u"view_3d_model"_s), QStringList{hex(pumpMesh)});
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
+    QFile file(cachedPath(pumpMesh));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pumpMesh);
+}
+
+void tst_View3DItemsListModel::sharedMeshAndUnknownMesh()
+{
+    publish(pumpBundle({item(1, partA, pumpMesh), item(2, partA, valveMesh),
+                        item(3, partA, pumpMesh)}));
+    // Rows that share a mesh each ask for it.
+    QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(pumpMesh), hex(valveMesh), hex(pumpMesh)}));
+    ModelNotifications notes(m_model.get());
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275]"_s, u"change 2 1 [277,275]"_s}));
+    notes.lines.clear();
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    QCOMPARE(notes.lines, QStringList());
+
+    const QByteArray other("nobody's mesh");
+    emit m_comm->view3DModelReceived(digest(other), {other});
+    QCOMPARE(notes.lines, QStringList());
+    QVERIFY(QFile::exists(cachedPath(other)));
+
+    // A changed mesh digest keeps the mesh the row had once it was ready.
+    Model::View3DItem moved = item(1, partA, valveMesh);
+    publish(pumpBundle({moved, item(2, partA, valveMesh), item(3, partA, pumpMesh)}));
+    QCOMPARE(role(0, View3DItemsListModel::ModelUriRole).toUrl(),
+             QUrl::fromLocalFile(cachedPath(pumpMesh)));
+}
+
+void tst_View3DItemsListModel::materialReadinessFlowsToRows()
+{
+    publish(pumpBundle({item(1, partA, pumpMesh, {u"rust"_s}), item(2, partA, pumpMesh),
+                        item(3, partA, valveMesh, {u"other"_s, u"rust"_s})}));
+    emit m_comm->view3DImageReceived(digest(rustImage), {rustImage, u"png"_s});
+    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+    QCOMPARE(role(2, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+
+    ModelNotifications notes(m_model.get());
+    QSignalSpy materialReady(m_model->materialsModel(), &View3DMaterialsListModel::materialReady);
+    emit m_model->texturesModel()->textureReady(u"rust"_s, false);
+    QCOMPARE(materialReady.size(), 1);
+    QCOMPARE(materialReady[0], (QVariantList{u"rust"_s, false}));
+    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [278]"_s, u"change 2 1 [278]"_s}));
+    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), false);
+    QCOMPARE(role(1, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+
+    // A report for a material no row waits for changes nothing.
+    notes.lines.clear();
+    m_model->onMaterialReady(u"other"_s, true);
+    QCOMPARE(notes.lines, QStringList());
+    emit m_model->texturesModel()->textureReady(u"rust"_s, true);
+    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [278]"_s, u"change 2 1 [278]"_s}));
+}
+
+void tst_View3DItemsListModel::whitelist()
+{
+    Model::View3DItem proxied = item(3, partA, pumpMesh);
+    proxied.proxyType = Model::View3DItem::ProxyZone;
+    proxied.proxyUid = zoneA;
+    Model::View3DItem nullProxy = item(4, partA, pumpMesh);
+    nullProxy.proxyType = Model::View3DItem::ProxyButton;
+    publish(pumpBundle({item(1, partA, pumpMesh), item(2, partB, pumpMesh), proxied, nullProxy}));
+    QCOMPARE(m_model->rowCount(), 4);
+
+    // The part alone is allowed: the zone proxy hides its item; the null proxy does not count.
+    publishUsers(QSet<QUuid>{partA});
+    QCOMPARE(m_model->rowCount(), 2);
+    QCOMPARE(m_model->getIndexByUid(itemUid(1).toString()), 0);
+    QCOMPARE(m_model->getIndexByUid(itemUid(4).toString()), 1);
+
+    publishUsers(QSet<QUuid>{partA, zoneA});
+    QCOMPARE(m_model->rowCount(), 3);
+    publishUsers(QSet<QUuid>{});
+    QCOMPARE(m_model->rowCount(), 0);
+    // Lifting the whitelist shows everything again at once.
+    publishUsers(std::nullopt);
+    QCOMPARE(m_model->rowCount(), 4);
+}
+
+void tst_View3DItemsListModel::changeSendsTheEditedItem_data()
+{
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QVariantMap>("expected"); // entity attributes that must hold
+    QTest::addRow("position over x") << QVariantMap{{u"x"_s, 5}, {u"position"_s, QVariant::fromValue(QVector3D(1, 2, 3))}}
+                                     << QVariantMap{{u"x"_s, 1.0}, {u"y"_s, 2.0}, {u"z"_s, 3.0}};
+    QTest::addRow("scale over scaleZ") << QVariantMap{{u"scaleZ"_s, 9}, {u"scale"_s, QVariant::fromValue(QVector3D(2, 3, 4))}}
+                                       << QVariantMap{{u"scaleX"_s, 2.0}, {u"scaleZ"_s, 4.0}};
+    QTest::addRow("proxy type Zone") << QVariantMap{{u"proxyType"_s, u"Zone"_s}}
+                                     << QVariantMap{{u"proxyType"_s, QString()}};
+    QTest::addRow("proxy type zone") << QVariantMap{{u"proxyType"_s, u"zone"_s}}
+                                     << QVariantMap{{u"proxyType"_s, u"zone"_s}};
+    QTest::addRow("rotation no quaternion")
+            << QVariantMap{{u"rotation"_s, u"sideways"_s}}
+            << QVariantMap{{u"rotationW"_s, 1.0}, {u"rotationX"_s, 0.0}, {u"rotationY"_s, 0.0},
+                           {u"rotationZ"_s, 0.0}};
+    QTest::addRow("rotation quaternion")
+            << QVariantMap{{u"rotation"_s, QVariant::fromValue(QQuaternion(0.5f, 0.5f, 0.5f, 0.5f))}}
+            << QVariantMap{{u"rotationW"_s, 0.5}, {u"rotationZ"_s, 0.5}};
+    QTest::addRow("name, ignored keys") << QVariantMap{{u"name"_s, u"Pump"_s}, {u"uid"_s, u"{00000000-0000-0000-0000-0000000000ff}"_s}}
+                                        << QVariantMap{{u"name"_s, u"Pump"_s}};
+}
+
+void tst_View3DItemsListModel::changeSendsTheEditedItem()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(QVariantMap, expected);
+    Model::View3DItem original = item(1, partA, pumpMesh);
+    original.rotationW = 0;
+    original.rotationY = 1;
+    original.proxyType = Model::View3DItem::ProxyButton;
+    publish(pumpBundle({original}));
+    m_comm->requests.clear();
+    ModelNotifications notes(m_model.get());
+    m_model->change(itemUid(1).toString(), changes);
+    const FakeCommunicator::Request request = m_comm->take(u"view_3d_items"_s);
+    QVERIFY(!request.id.isEmpty());
+    QCOMPARE(request.document.data.size(), 1);
+    const Model::View3DItem sent = JsonAPI::View3DItem::fromVariant(request.document.data.front());
+    const QVariantMap fields{
+            {u"uid"_s, sent.uid.toString()}, {u"name"_s, sent.name},
+            {u"x"_s, sent.x}, {u"y"_s, sent.y}, {u"z"_s, sent.z},
+            {u"scaleX"_s, sent.scaleX}, {u"scaleY"_s, sent.scaleY}, {u"scaleZ"_s, sent.scaleZ},
+            {u"rotationW"_s, sent.rotationW}, {u"rotationX"_s, sent.rotationX},
+            {u"rotationY"_s, sent.rotationY}, {u"rotationZ"_s, sent.rotationZ},
+            {u"proxyType"_s, Model::View3DItem::proxyTypeToString(sent.proxyType)}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(fields.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(sent.uid, itemUid(1));
+    // The row waits for the server's next bundle.
+    QCOMPARE(notes.lines, QStringList());
+}
+
+void tst_View3DItemsListModel::changeOfAnUnknownRowSendsNothing()
+{
+    publish(pumpBundle({item(1, partA, pumpMesh)}));
+    m_comm->requests.clear();
+    m_model->change(itemUid(2).toString(), {{u"name"_s, u"x"_s}});
+    m_model->change(u"not a uid"_s, {{u"name"_s, u"x"_s}});
+    QCOMPARE(m_comm->requests.size(), 0);
+}
+
+void tst_View3DItemsListModel::removeSendsUidsOnly()
+{
+    publish(pumpBundle({item(1, partA, pumpMesh)}));
+    m_comm->requests.clear();
+    bool called = false;
+    const QJSValue callback = m_engine->evaluate(u"(function() { marker = true; })"_s);
+    m_model->remove({itemUid(1).toString(), itemUid(2).toString()}, callback);
+    const FakeCommunicator::Request request = m_comm->take(u"view_3d_items"_s);
+    QCOMPARE(request.document.data.size(), 2);
+    m_comm->replyUids(request, {});
+    called = m_engine->globalObject().property(u"marker"_s).toBool();
+    QVERIFY(called);
+
+    m_model->remove({}, QJSValue());
+    const FakeCommunicator::Request empty = m_comm->take(u"view_3d_items"_s);
+    QVERIFY(!empty.id.isEmpty());
+    QCOMPARE(empty.document.data.size(), 0);
+}
+
+void tst_View3DItemsListModel::addSendsTheArchive()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"scene.zip"_s);
+    const QByteArray archive("an archive's bytes");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(archive);
+    }
+    const QJSValue callback =
+            m_engine->evaluate(u"(function(uids) { addedUids = uids; })"_s);
+    m_model->add(QUrl::fromLocalFile(path).toString(), partA.toString(), callback);
+    const FakeCommunicator::Request request = m_comm->take(u"view_3d_bundle_archive"_s);
+    QVERIFY(request.keyValue);
+    QVERIFY(request.message.find("archive") && request.message.find("part_uid"));
+    QCOMPARE(request.message.find("archive")->second, archive);
+    QCOMPARE(request.message.find("part_uid")->second, partA.toRfc4122());
+
+    // The callback waits for the bundle that holds the new row.
+    m_comm->replyUids(request, {itemUid(7)});
+    QCoreApplication::processEvents();
+    QVERIFY(m_engine->globalObject().property(u"addedUids"_s).isUndefined());
+    publish(pumpBundle({item(7, partA, pumpMesh)}));
+    QTRY_VERIFY(!m_engine->globalObject().property(u"addedUids"_s).isUndefined());
+    const QJSValue uids = m_engine->globalObject().property(u"addedUids"_s);
+    QCOMPARE(uids.property(0).toString(), itemUid(7).toString());
+    QCOMPARE(m_model->rowCount(), 1);
+}
+
+void tst_View3DItemsListModel::addWithoutAFileSendsNothing()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"scene.zip"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("bytes");
+    file.close();
+    // A plain path is no file URL.
+    m_model->add(path, partA.toString(), QJSValue());
+    m_model->add(QUrl::fromLocalFile(folder.filePath(u"missing.zip"_s)).toString(),
+                 partA.toString(), QJSValue());
+    QCOMPARE(m_comm->requests.size(), 0);
+}
+
+TARVIK_TEST_MAIN(tst_View3DItemsListModel)
+#include "tst_view3ditemslistmodel.moc"
