@@ -132,6 +132,11 @@ void ImageItemsListModel::onImageItemsUpdated(const std::vector<Model::ImageItem
 
 void ImageItemsListModel::onImageReceived(const QUuid &uid, const Model::ImageItem::Image &image)
 {
+    // No bytes is no picture: kept, it would be trusted and never fetched again.
+    if (image.data.isEmpty()) {
+        qWarning() << "The picture of" << uid << "arrived empty: discarded";
+        return;
+    }
     const QString path = m_cache.filePath(cacheName(uid));
     if (path.isEmpty())
         return;

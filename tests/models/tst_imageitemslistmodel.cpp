@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -270,6 +271,13 @@ void tst_ImageItemsListModel::pictureFetchedIntoTheCache()
     QTRY_COMPARE(log.lines, QStringList{"change 1 1 [271]"});
     QCOMPARE(readFile(cacheFile(imageUid(2))), picture);
     QCOMPARE(role(1, Roles::UrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(imageUid(2))));
+    QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl());
+    // A picture that arrives empty is not kept: the row waits for the next try.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("arrived empty")));
+    replyPicture(imageUid(1), QByteArray());
+    QTRY_VERIFY(!pictureRequests().contains(imageUid(1).toString()));
+    QCoreApplication::processEvents();
+    QVERIFY(!QFileInfo::exists(cacheFile(imageUid(1))));
     QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl());
     // The next list asks again only for the one still missing.
     m_comm->requests.clear();
