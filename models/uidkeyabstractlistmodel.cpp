@@ -110,3 +110,51 @@ void UidKeyAbstractListModel::postDeferredCallbacks()
     QMetaObject::invokeMethod(this, &UidKeyAbstractListModel::processDeferredCallbacks,
                               Qt::QueuedConnection);
 }
+
+AbstractBackendCommunicator::UidListCallback UidKeyAbstractListModel::deferUidCallbackUntilRows(
+        QJSValue callback)
+{
+    // The reply may come before or after the list that holds the new records.
+    return [model = QPointer<UidKeyAbstractListModel>(this),
+            queue = deferUidCallback(std::move(callback))](const std::vector<QUuid> &uids) {
+        if (!model || uids.empty())
+            return;
+        model->m_pendingAdds.push_back({uids, queue});
+        if (model->releaseAddedRows())
+            model->postDeferredCallbacks();
+    };
+}
+
+bool UidKeyAbstractListModel::releaseAddedRows()
+{
+    if (m_pendingAdds.empty())
+        return false;
+    const int role = uidRole();
+    if (role < 0)
+        return false;
+    QSet<QString> present;
+    const int count = rowCount();
+    present.reserve(count);
+    for (int row = 0; row < count; ++row)
+        present.insert(data(index(row, 0), role).toString());
+    bool released = false;
+    for (auto it = m_pendingAdds.begin(); it != m_pendingAdds.end();) {
+        const bool ready = std::all_of(it->uids.begin(), it->uids.end(), [&present](const QUuid &uid) {
+            return present.contains(uid.toString());
+        });
+        if (!ready) {
+            ++it;
+            continue;
+        }
+        it->queue(it->uids);
+        released = true;
+        it = m_pendingAdds.erase(it);
+    }
+    return released;
+}
+
+void UidKeyAbstractListModel::finishMerge()
+{
+    releaseAddedRows();
+    postDeferredCallbacks();
+}

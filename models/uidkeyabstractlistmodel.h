@@ -63,6 +63,13 @@ protected:
     // Posts processDeferredCallbacks to a later pass of the event loop, after every
     // synchronous reaction to the merge's notifications; dropped with the model.
     void postDeferredCallbacks();
+    // Like deferUidCallback, but the function also waits until every uid of the reply has a
+    // row: a list merged between the add's reply and the one that holds the new records
+    // must not hand the screen uids it cannot find yet. Models using it call
+    // finishMerge after each merge.
+    AbstractBackendCommunicator::UidListCallback deferUidCallbackUntilRows(QJSValue callback);
+    // After a merge: queues the waiting adds whose rows all exist, then posts the drain.
+    void finishMerge();
 
 private:
     struct DeferredCallback
@@ -71,11 +78,20 @@ private:
         std::vector<QUuid> uids;
     };
 
+    struct PendingAdd
+    {
+        std::vector<QUuid> uids;
+        AbstractBackendCommunicator::UidListCallback queue;
+    };
+
     int uidRole() const;
     int findRow(const QString &uid, int role) const;
+    // Hands the waiting adds whose rows all exist to the queue; true when any was.
+    bool releaseAddedRows();
 
     QMutex m_callbackMutex;
     std::vector<DeferredCallback> m_deferredCallbacks;
+    std::vector<PendingAdd> m_pendingAdds;
 };
 
 // Merges a new record list into a model's rows in place: runs of rows whose uid vanished

@@ -42,6 +42,7 @@ ZonesListModel::ZonesListModel(AbstractBackendCommunicator *communicator,
     , m_usersModel(usersModel)
     , m_colorTheme(colorTheme)
     , m_imageCache(u"zone_images"_s, ImageCacheMaxAge, clock)
+    , m_access(usersModel)
 {
     const BackendDataCache *cache = &communicator->cache();
     connect(cache, &BackendDataCache::shopPartsChanged, this, &ZonesListModel::onPartsReceived);
@@ -189,15 +190,14 @@ std::optional<QByteArray> ZonesListModel::imageDigest(const Model::Zone &zone)
 QString ZonesListModel::sortKey(const ZoneModelItem &row, qsizetype partWidth)
 {
     // One substitution pass: a name holding "%2" stays as it is.
-    return u"%1:%2:%3:%4"_s.arg(row.partName.leftJustified(partWidth, u'#'),
+    return u"%1:%2:%3:%4"_s.arg(PlanItems::paddedPartName(row.partName, partWidth),
                                 uidHashText(row.zone.partUid), row.zone.name,
                                 uidHashText(row.zone.uid));
 }
 
 QString ZonesListModel::partName(const QUuid &partUid) const
 {
-    const auto found = m_parts.constFind(partUid);
-    return found != m_parts.cend() ? found->name : Model::ShopPart().name;
+    return PlanItems::partOf(m_parts, partUid).name;
 }
 
 void ZonesListModel::refreshSortKeys(std::vector<ZoneModelItem> &rows) const
@@ -227,8 +227,7 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
 {
     std::vector<ZoneModelItem> rows;
     rows.reserve(zones.size());
-    const Model::UserInfo user = m_usersModel->currentUser();
-    m_usedWhitelist = user.zonesWhitelist;
+    const Model::UserInfo user = m_access.filterUser();
     const QString defaultPartName = Model::ShopPart().name;
     for (const Model::Zone &zone : zones) {
         if (!user.canAccessZone(zone.uid))
@@ -264,39 +263,14 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
     onDeviceModesUpdated();
     onDeviceStatesUpdated({});
     onZoneStatesUpdated(m_communicator->cache().zoneStates());
-    releaseAddedZones();
-    postDeferredCallbacks();
-}
-
-void ZonesListModel::releaseAddedZones()
-{
-    if (m_pendingAdds.empty())
-        return;
-    QSet<QUuid> present;
-    present.reserve(qsizetype(m_rows.size()));
-    for (const ZoneModelItem &row : m_rows)
-        present.insert(row.zone.uid);
-    bool released = false;
-    for (auto it = m_pendingAdds.begin(); it != m_pendingAdds.end();) {
-        const bool ready = std::all_of(it->uids.begin(), it->uids.end(),
-                                       [&present](const QUuid &uid) { return present.contains(uid); });
-        if (!ready) {
-            ++it;
-            continue;
-        }
-        it->queue(it->uids);
-        released = true;
-        it = m_pendingAdds.erase(it);
-    }
-    if (released)
-        postDeferredCallbacks();
+    finishMerge();
 }
 
 void ZonesListModel::onUsersChanged()
 {
     // Lifting a whitelist shows the zones it hid, and a new one hides them, without
     // waiting for the next zone list.
-    if (m_usersModel->currentUser().zonesWhitelist != m_usedWhitelist)
+    if (m_access.isStale())
         onZonesReceived(m_communicator->cache().zones());
 }
 
@@ -501,37 +475,11 @@ void ZonesListModel::addZone(const QJSValue &value, const QJSValue &callback)
     zone.width = value.property(u"width"_s).toNumber();
     zone.height = value.property(u"height"_s).toNumber();
     zone.partUid = QUuid::fromString(value.property(u"partUid"_s).toString());
-    if (value.hasOwnProperty(u"x"_s) && value.hasOwnProperty(u"y"_s)) {
-        zone.x = value.property(u"x"_s).toNumber();
-        zone.y = value.property(u"y"_s).toNumber();
-    } else {
-        // Every zone of the part counts, also those the user's whitelist hides.
-        std::optional<QRectF> bounds;
-        for (const Model::Zone &other : m_communicator->cache().zones()) {
-            if (other.partUid != zone.partUid)
-                continue;
-            const QRectF rect(other.x, other.y, other.width, other.height);
-            bounds = bounds ? bounds->united(rect) : rect;
-        }
-        const QRectF b = bounds.value_or(QRectF(0, 0, 0, zone.height));
-        if (zone.width + b.right() > PlanWidth) {
-            zone.x = b.left();
-            zone.y = b.bottom();
-        } else {
-            zone.x = b.right();
-            zone.y = b.bottom() - zone.height;
-        }
-    }
-    // The reply may come before or after the zone list that holds the new zone.
-    m_communicator->addZones(
-            {zone},
-            [model = QPointer<ZonesListModel>(this),
-             queue = deferUidCallback(callback)](const std::vector<QUuid> &uids) {
-                if (!model || uids.empty())
-                    return;
-                model->m_pendingAdds.push_back({uids, queue});
-                model->releaseAddedZones();
-            });
+    const QPointF position = PlanItems::positionFor(value, m_communicator->cache().zones(),
+                                                    zone.partUid, zone.width, zone.height);
+    zone.x = position.x();
+    zone.y = position.y();
+    m_communicator->addZones({zone}, deferUidCallbackUntilRows(callback));
 }
 
 void ZonesListModel::changeZoneGeometry(const QString &uid, double x, double y, double width,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "models/filecache.h"
+#include "models/planitems.h"
 #include "models/uidkeyabstractlistmodel.h"
 
 #include "model/devicestate.h"
@@ -101,9 +102,7 @@ public:
 
     // Cached zone images unused for this long (seconds) go at shutdown.
     static constexpr qint64 ImageCacheMaxAge = 2592000;
-    // Plans are 4096 units wide: an automatically placed zone that would reach past the
-    // right edge starts a new line below.
-    static constexpr double PlanWidth = 4096;
+    static constexpr double PlanWidth = PlanItems::PlanWidth;
 
     // All four must outlive the model; `clock` gives the image cache's housekeeping time.
     ZonesListModel(AbstractBackendCommunicator *communicator, DevicesListModelBase *devicesModel,
@@ -157,8 +156,6 @@ public:
 
 private:
     void onUsersChanged();
-    // Hands the added zones whose rows all exist to the base's queue of callbacks.
-    void releaseAddedZones();
     void refreshSortKeys(std::vector<ZoneModelItem> &rows) const;
     void requestMissingImages();
     // The local file URL of a cached, checked image; empty when there is none.
@@ -181,15 +178,5 @@ private:
     QHash<QUuid, Model::ZoneState> m_zoneStates;
     QSet<QByteArray> m_requestedImages;
     FileCache m_imageCache;
-    // Uids of added zones, with their queued callback, that wait for their rows: a zone list
-    // published between the add's reply and the one that holds the new zone must not run
-    // the callback before its row exists.
-    struct PendingAdd
-    {
-        std::vector<QUuid> uids;
-        AbstractBackendCommunicator::UidListCallback queue;
-    };
-    std::vector<PendingAdd> m_pendingAdds;
-    // The whitelist the rows were last filtered by; nothing for a user without one.
-    std::optional<QSet<QUuid>> m_usedWhitelist;
+    PlanItems::AccessFilter m_access;
 };

@@ -1,0 +1,105 @@
+// The indicators on the plans that the logged-in user may see, for QML: the context
+// property "indicatorsListModel". Each row merges three sources: the published indicator,
+// the run-time overrides of its latest indicator state (opacity, text, colours, icon), and
+// the current value of the device property a value indicator shows. Rows follow the data
+// cache's indicator list; states and device values update rows in place, each announcing
+// only the roles it touched. The edits only send requests. GUI thread.
+#pragma once
+
+#include "models/planitems.h"
+#include "models/uidkeyabstractlistmodel.h"
+
+#include "model/devicestate.h"
+#include "model/indicator.h"
+
+#include <QHash>
+#include <QJSValue>
+#include <QStringList>
+
+#include <vector>
+
+class UsersListModel;
+
+class IndicatorsListModel : public UidKeyAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        UidRole = Qt::UserRole + 1,
+        PartUidRole,
+        IndicatorTypeRole,
+        VisibleRole,
+        OpacityRole,
+        DefaultOpacityRole,
+        LabelRole,
+        TextRole,
+        IconRole,
+        XRole,
+        YRole,
+        WidthRole,
+        HeightRole,
+        TextColorRole,
+        IconColorRole,
+        ValueDeviceRole,
+        ValuePropertyRole,
+        SortRole,
+        HorizontalAlignmentRole,
+    };
+    Q_ENUM(Roles)
+
+    // Indicator types: a text shows its label, a value its device property.
+    static constexpr uint32_t TextType = 0;
+    static constexpr uint32_t ValueType = 1;
+
+    struct Item
+    {
+        Model::Indicator indicator;
+        Model::IndicatorState state; // only the uid while none is published
+        QVariant value; // of the shown device property; empty when unknown
+    };
+
+    // Both must outlive the model.
+    IndicatorsListModel(AbstractBackendCommunicator *communicator, UsersListModel *usersModel,
+                        QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The state's text, else a value indicator's device value (a map or list as compact
+    // JSON), else the label.
+    static QString displayedText(const Item &row);
+    // The value of one property of one device in the table; empty when either is missing.
+    static QVariant displayedValue(const QHash<QUuid, Model::DeviceState> &states,
+                                   const QUuid &device, const QString &property);
+
+public slots:
+    void onIndicatorsUpdated(const std::vector<Model::Indicator> &updated);
+    void onIndicatorStatesUpdated(const std::vector<Model::IndicatorState> &updated);
+    void onDeviceStatesUpdated(const QHash<QUuid, Model::DeviceState> &all,
+                               const std::vector<Model::DeviceState> &states);
+
+public:
+    // value: {partUid, width, height, textColor, iconColor, horizontalAlignment[, x, y]}; a
+    // missing size or colour takes the indicator's default. Without both "x" and "y" it goes
+    // to the right of the part's indicators, bottom-aligned, or below them when it would pass
+    // the plan's width. The callback gets the new uid once its row exists.
+    Q_INVOKABLE void addIndicator(const QJSValue &value, const QJSValue &callback);
+    // value: {uid, and the fields to change by role name}; "valueDevice" and
+    // "valueProperty" together set the shown property, or clear it when either is empty.
+    Q_INVOKABLE void changeIndicator(const QJSValue &value);
+    Q_INVOKABLE void moveIndicatorsByOffset(const QStringList &uids, double offsetX,
+                                            double offsetY);
+    Q_INVOKABLE void removeIndicators(const QStringList &uids);
+
+private:
+    void onUsersChanged();
+    const Item *findRow(const QUuid &uid) const;
+
+    AbstractBackendCommunicator *m_communicator;
+    UsersListModel *m_usersModel;
+    std::vector<Item> m_rows;
+    QHash<QUuid, Model::IndicatorState> m_states;
+    PlanItems::AccessFilter m_access;
+};

@@ -1,0 +1,57 @@
+#include "models/planitems.h"
+
+#include "models/userslistmodel.h"
+
+#include <cmath>
+
+namespace PlanItems {
+
+QPointF placeBeside(const std::optional<QRectF> &others, double width, double height)
+{
+    const QRectF bounds = others.value_or(QRectF(0, 0, 0, height));
+    if (width + bounds.right() > PlanWidth)
+        return {bounds.left(), bounds.bottom()};
+    return {bounds.right(), bounds.bottom() - height};
+}
+
+double numberOr(const QJSValue &value, const QString &key, double fallback)
+{
+    const QJSValue given = value.property(key);
+    if (given.isUndefined() || given.isNull())
+        return fallback;
+    const double number = given.toNumber();
+    return std::isfinite(number) ? number : fallback;
+}
+
+QString textOr(const QJSValue &value, const QString &key, const QString &fallback)
+{
+    const QJSValue given = value.property(key);
+    if (given.isUndefined() || given.isNull())
+        return fallback;
+    return given.toString();
+}
+
+Model::ShopPart partOf(const QHash<QUuid, Model::ShopPart> &parts, const QUuid &partUid)
+{
+    const auto found = parts.constFind(partUid);
+    return found != parts.cend() ? *found : Model::ShopPart();
+}
+
+QString paddedPartName(const QString &name, qsizetype width)
+{
+    return name.leftJustified(width, u'#');
+}
+
+Model::UserInfo AccessFilter::filterUser()
+{
+    Model::UserInfo user = m_users->currentUser();
+    m_usedWhitelist = user.zonesWhitelist;
+    return user;
+}
+
+bool AccessFilter::isStale() const
+{
+    return m_users->currentUser().zonesWhitelist != m_usedWhitelist;
+}
+
+} // namespace PlanItems

@@ -1,0 +1,92 @@
+// Rules the models of things placed on plans (zones, buttons, indicators, pictures) share:
+// which items the logged-in user sees, where a new item goes when the screen gives no
+// position, and the part names and sort keys the plan lists group by. GUI thread.
+#pragma once
+
+#include "model/shoppart.h"
+#include "model/userinfo.h"
+
+#include <QHash>
+#include <QJSValue>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class UsersListModel;
+
+namespace PlanItems {
+
+// Plans are 4096 units wide: an automatically placed item that would reach past the right
+// edge starts a new line below.
+inline constexpr double PlanWidth = 4096;
+
+// Where a new item of that size goes beside the union of its part's items: to their right,
+// its bottom edge on theirs, or at their left edge below them when it would pass the plan's
+// width (exactly at the edge it stays on the line); on an empty part at (0, 0).
+QPointF placeBeside(const std::optional<QRectF> &others, double width, double height);
+
+// The same over records with partUid, x, y, width and height: every item of the part
+// counts, also those a whitelist hides from the user.
+template<typename Record>
+QPointF placeOnPart(const std::vector<Record> &records, const QUuid &partUid, double width,
+                    double height)
+{
+    std::optional<QRectF> bounds;
+    for (const Record &other : records) {
+        if (other.partUid != partUid)
+            continue;
+        const QRectF rect(other.x, other.y, other.width, other.height);
+        bounds = bounds ? bounds->united(rect) : rect;
+    }
+    return placeBeside(bounds, width, height);
+}
+
+// The position a screen gave in value ("x" and "y", both), or the one placeOnPart finds.
+template<typename Record>
+QPointF positionFor(const QJSValue &value, const std::vector<Record> &records,
+                    const QUuid &partUid, double width, double height)
+{
+    if (value.hasOwnProperty(QStringLiteral("x")) && value.hasOwnProperty(QStringLiteral("y")))
+        return {value.property(QStringLiteral("x")).toNumber(),
+                value.property(QStringLiteral("y")).toNumber()};
+    return placeOnPart(records, partUid, width, height);
+}
+
+// A number the screen gave, or the record's default when it gave none or no number: a
+// missing size must not reach the server as NaN.
+double numberOr(const QJSValue &value, const QString &key, double fallback);
+// A text the screen gave, or the record's default when it gave none: a missing colour
+// must not reach the server as "undefined".
+QString textOr(const QJSValue &value, const QString &key, const QString &fallback);
+
+// The part of that uid, or the default part (null uid, the default name) when unknown.
+Model::ShopPart partOf(const QHash<QUuid, Model::ShopPart> &parts, const QUuid &partUid);
+
+// A part name padded on the right with "#" to width characters (a longer one is kept
+// whole), so that sort keys list the items part by part.
+QString paddedPartName(const QString &name, qsizetype width);
+
+// The whitelist a model's rows were last filtered by. A model takes the user through
+// filterUser when it builds its rows, and rebuilds on a user list change when isStale:
+// a new whitelist hides items at once, a lifted one shows them again.
+class AccessFilter
+{
+public:
+    explicit AccessFilter(const UsersListModel *users)
+        : m_users(users)
+    { }
+
+    Model::UserInfo filterUser();
+    bool isStale() const;
+
+private:
+    const UsersListModel *m_users;
+    std::optional<QSet<QUuid>> m_usedWhitelist;
+};
+
+} // namespace PlanItems

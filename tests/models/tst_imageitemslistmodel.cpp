@@ -1,0 +1,438 @@
+// The plan pictures fed through the in-process communicator: rows under the current
+// user's whitelist and their roles; pictures fetched by uid into the file cache under the
+// tests' cache folder, never fetched when cached, and kept past their age while used; the
+// edits as the requests they send, with x, y and the crop's left and top moving one edge.
+#include "fakecommunicator.h"
+#include "manualclock.h"
+#include "modelnotifications.h"
+
+#include "communicator/clientcontext.h"
+#include "conversion/jsonapiimageitem.h"
+#include "conversion/jsonapiuserinfo.h"
+#include "models/imageitemslistmodel.h"
+#include "models/userslistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using Roles = ImageItemsListModel::Roles;
+
+namespace {
+
+QUuid imageUid(quint32 number)
+{
+    return QUuid(0x13000000u + number, 0x1234, 0x5678, 0x9a, 0xbc, 0xde, 0xf0, 1, 2, 3, 4);
+}
+QUuid partUid(quint32 number)
+{
+    return QUuid(0x9a000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+Model::ImageItem imageItem(quint32 number, const QRectF &rect = QRectF(0, 0, 100, 50))
+{
+    Model::ImageItem item(imageUid(number));
+    item.partUid = partUid(1);
+    item.name = QStringLiteral("plan%1.png").arg(number);
+    item.x = rect.x();
+    item.y = rect.y();
+    item.width = rect.width();
+    item.height = rect.height();
+    item.cropX = 5;
+    item.cropY = 6;
+    item.cropWidth = 70;
+    item.cropHeight = 40;
+    item.opacity = 0.75;
+    item.onTop = true;
+    return item;
+}
+
+template<typename Record, typename Writer>
+std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer writer)
+{
+    std::vector<JsonAPI::Entity> result;
+    for (const Record &record : records)
+        result.push_back(JsonAPI::Entity::fromVariant(writer(record)));
+    return result;
+}
+
+} // namespace
+
+class tst_ImageItemsListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rolesOfARow();
+    void whitelist_data();
+    void whitelist();
+    void pictureFetchedIntoTheCache();
+    void pictureBeforeItsRow();
+    void cachedPictureIsNeverRequested();
+    void usedPictureOutlivesItsAge();
+    void addSendsThePicture();
+    void change_data();
+    void change();
+    void movesAndRemoval();
+
+private:
+    QVariant role(int row, int role) const { return m_items->data(m_items->index(row, 0), role); }
+    void publishItems(const std::vector<Model::ImageItem> &items)
+    {
+        m_comm->publish("image_items", entities(items, JsonAPI::ImageItem::toVariant));
+    }
+    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
+    {
+        Model::UserInfo admin;
+        admin.login = QStringLiteral("admin");
+        admin.group = QStringLiteral("admin");
+        admin.zonesWhitelist = whitelist;
+        m_comm->publish("users", entities(std::vector<Model::UserInfo>{admin},
+                                          JsonAPI::UserInfo::toVariant));
+    }
+    // The picture downloads asked for, by uid text.
+    QStringList pictureRequests() const
+    {
+        QStringList result;
+        for (const FakeCommunicator::Request &request : m_comm->requests) {
+            if (request.resource() == u"image_items"
+                && request.document.method == JsonAPI::Request::Get)
+                result << request.document.id.value_or(QString());
+        }
+        return result;
+    }
+    void replyPicture(const QUuid &uid, const QByteArray &data)
+    {
+        for (qsizetype i = 0; i < m_comm->requests.size(); ++i) {
+            const FakeCommunicator::Request request = m_comm->requests[i];
+            if (request.resource() == u"image_items"
+                && request.document.id == uid.toString()) {
+                m_comm->requests.removeAt(i);
+                KeyValueMessage message("image_items");
+                message.add("image", data);
+                message.add("format", "png");
+                m_comm->replyKeyValue(request, message);
+                return;
+            }
+        }
+        QFAIL("no picture request for that uid");
+    }
+    static QString cacheFolder()
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                .filePath(QStringLiteral("imageitemscache"));
+    }
+    static QString cacheFile(const QUuid &uid)
+    {
+        return QDir(cacheFolder()).filePath(ImageItemsListModel::cacheName(uid));
+    }
+    static void writeFile(const QString &path, const QByteArray &data)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void remakeModel()
+    {
+        m_tester.reset();
+        m_items.reset();
+        m_items = std::make_unique<ImageItemsListModel>(m_comm.get(), m_users.get(), nullptr,
+                                                        *m_clock);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+                m_items.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+    QJSValue js(const QString &source) { return m_engine->evaluate(source); }
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ClientContext::Scope> m_context;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeCommunicator> m_comm;
+    std::unique_ptr<UsersListModel> m_users;
+    std::unique_ptr<ImageItemsListModel> m_items;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void tst_ImageItemsListModel::init()
+{
+    QDir(cacheFolder()).removeRecursively();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_context = std::make_unique<ClientContext::Scope>(
+            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
+    m_users = std::make_unique<UsersListModel>(m_comm.get());
+    remakeModel();
+    m_comm->login();
+    m_comm->publish("settings", {});
+    publishUsers(std::nullopt);
+    m_comm->requests.clear();
+}
+
+void tst_ImageItemsListModel::cleanup()
+{
+    m_tester.reset();
+    m_items.reset();
+    m_users.reset();
+    m_comm.reset();
+    m_clock.reset();
+    m_context.reset();
+    m_engine.reset();
+    QDir(cacheFolder()).removeRecursively();
+}
+
+void tst_ImageItemsListModel::rolesOfARow()
+{
+    const QHash<int, QByteArray> names = m_items->roleNames();
+    const QList<QByteArray> expected{"uid",   "partUid", "name",      "x",          "y",
+                                     "width", "height",  "opacity",   "cropX",      "cropY",
+                                     "cropWidth", "cropHeight", "onTop", "locked",  "url"};
+    QCOMPARE(names.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(names.value(257 + i), expected[i]);
+
+    publishItems({imageItem(1, QRectF(1, 2, 3, 4))});
+    QCOMPARE(m_items->rowCount(), 1);
+    QCOMPARE(role(0, Roles::UidRole).toString(), imageUid(1).toString());
+    QCOMPARE(role(0, Roles::PartUidRole).toString(), partUid(1).toString());
+    QCOMPARE(role(0, Roles::NameRole).toString(), QStringLiteral("plan1.png"));
+    QCOMPARE(role(0, Roles::XRole).toDouble(), 1.0);
+    QCOMPARE(role(0, Roles::YRole).toDouble(), 2.0);
+    QCOMPARE(role(0, Roles::WidthRole).toDouble(), 3.0);
+    QCOMPARE(role(0, Roles::HeightRole).toDouble(), 4.0);
+    QCOMPARE(role(0, Roles::OpacityRole).toDouble(), 0.75);
+    QCOMPARE(role(0, Roles::CropXRole).toDouble(), 5.0);
+    QCOMPARE(role(0, Roles::CropYRole).toDouble(), 6.0);
+    QCOMPARE(role(0, Roles::CropWidthRole).toDouble(), 70.0);
+    QCOMPARE(role(0, Roles::CropHeightRole).toDouble(), 40.0);
+    QCOMPARE(role(0, Roles::OnTopRole).toBool(), true);
+    QCOMPARE(role(0, Roles::LockedRole).toBool(), false);
+    QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl());
+    QVERIFY(!role(0, Roles::UrlRole + 1).isValid());
+    QVERIFY(!m_items->data(QModelIndex(), Roles::UidRole).isValid());
+    QCOMPARE(m_items->rowCount(m_items->index(0, 0)), 0);
+    QCOMPARE(ImageItemsListModel::cacheName(imageUid(1)),
+             QStringLiteral("13000001123456789abcdef001020304"));
+}
+
+void tst_ImageItemsListModel::whitelist_data()
+{
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<QList<int>>("allowed");
+    QTest::addColumn<int>("rows");
+
+    QTest::addRow("no whitelist: all") << false << QList<int>() << 2;
+    QTest::addRow("one listed") << true << QList<int>{2} << 1;
+    QTest::addRow("present but empty: none") << true << QList<int>() << 0;
+}
+
+void tst_ImageItemsListModel::whitelist()
+{
+    QFETCH(bool, restricted);
+    QFETCH(QList<int>, allowed);
+    QFETCH(int, rows);
+    std::optional<QSet<QUuid>> whitelist;
+    if (restricted) {
+        whitelist.emplace();
+        for (int number : allowed)
+            whitelist->insert(imageUid(quint32(number)));
+    }
+    publishUsers(whitelist);
+    publishItems({imageItem(1), imageItem(2)});
+    QCOMPARE(m_items->rowCount(), rows);
+    // Hidden pictures are not fetched either.
+    QCOMPARE(pictureRequests().size(), rows);
+    // Lifting the whitelist shows every picture without a new list.
+    publishUsers(std::nullopt);
+    QCOMPARE(m_items->rowCount(), 2);
+}
+
+void tst_ImageItemsListModel::pictureFetchedIntoTheCache()
+{
+    publishItems({imageItem(1), imageItem(2)});
+    QCOMPARE(pictureRequests(), (QStringList{imageUid(1).toString(), imageUid(2).toString()}));
+    ModelNotifications log(m_items.get());
+    const QByteArray picture("\x89PNG picture two", 16);
+    replyPicture(imageUid(2), picture);
+    // The signal reaches the model through the event queue.
+    QTRY_COMPARE(log.lines, QStringList{"change 1 1 [271]"});
+    QCOMPARE(readFile(cacheFile(imageUid(2))), picture);
+    QCOMPARE(role(1, Roles::UrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(imageUid(2))));
+    QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl());
+    // A picture that arrives empty is not kept: the row waits for the next try.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("arrived empty")));
+    replyPicture(imageUid(1), QByteArray());
+    QTRY_VERIFY(!pictureRequests().contains(imageUid(1).toString()));
+    QCoreApplication::processEvents();
+    QVERIFY(!QFileInfo::exists(cacheFile(imageUid(1))));
+    QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl());
+    // The next list asks again only for the one still missing.
+    m_comm->requests.clear();
+    publishItems({imageItem(1), imageItem(2)});
+    QCOMPARE(pictureRequests(), QStringList{imageUid(1).toString()});
+    QCOMPARE(role(1, Roles::UrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(imageUid(2))));
+}
+
+void tst_ImageItemsListModel::pictureBeforeItsRow()
+{
+    publishItems({imageItem(1)});
+    m_comm->requests.clear();
+    m_comm->getImage(imageUid(3));
+    replyPicture(imageUid(3), "three");
+    QTRY_COMPARE(readFile(cacheFile(imageUid(3))), QByteArray("three"));
+    publishItems({imageItem(1), imageItem(3)});
+    QCOMPARE(pictureRequests(), QStringList{imageUid(1).toString()});
+    QCOMPARE(role(1, Roles::UrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(imageUid(3))));
+}
+
+void tst_ImageItemsListModel::cachedPictureIsNeverRequested()
+{
+    writeFile(cacheFile(imageUid(1)), "cached");
+    remakeModel();
+    publishItems({imageItem(1)});
+    QVERIFY(pictureRequests().isEmpty());
+    QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(imageUid(1))));
+}
+
+void tst_ImageItemsListModel::usedPictureOutlivesItsAge()
+{
+    // Both files were last used 40 days ago; only the one a row shows stays.
+    const QDateTime old = m_clock->now().addDays(-40);
+    for (quint32 number : {1u, 2u}) {
+        writeFile(cacheFile(imageUid(number)), "picture");
+        QFile file(cacheFile(imageUid(number)));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    remakeModel();
+    publishItems({imageItem(1)});
+    QVERIFY(pictureRequests().isEmpty());
+    m_tester.reset();
+    m_items.reset();
+    QVERIFY(QFileInfo::exists(cacheFile(imageUid(1))));
+    QCOMPARE(QFileInfo(cacheFile(imageUid(1))).lastModified().toSecsSinceEpoch(),
+             m_clock->now().toSecsSinceEpoch());
+    QVERIFY(!QFileInfo::exists(cacheFile(imageUid(2))));
+    remakeModel();
+}
+
+void tst_ImageItemsListModel::addSendsThePicture()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("floor plan.png"));
+    writeFile(path, "picture bytes");
+    QJSEngine::setObjectOwnership(m_items.get(), QJSEngine::CppOwnership);
+    m_engine->globalObject().setProperty(QStringLiteral("items"),
+                                         m_engine->newQObject(m_items.get()));
+    js(QStringLiteral("var got = null; var found = -2;"));
+    const QJSValue callback = js(QStringLiteral(
+            "(function(uids) { got = uids; found = items.getIndexByUid(uids[0]); })"));
+    m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 12, 34, callback);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
+    QVERIFY(request.keyValue);
+    const auto value = [&request](const char *key) {
+        const KeyValueMessage::Pair *pair = request.message.find(key);
+        return pair ? pair->second : QByteArray("<missing>");
+    };
+    QCOMPARE(value("part_uid"), partUid(2).toRfc4122());
+    QCOMPARE(value("image"), QByteArray("picture bytes"));
+    QCOMPARE(value("format"), QByteArray("png"));
+    QCOMPARE(value("x"), QByteArray("12"));
+    QCOMPARE(value("y"), QByteArray("34"));
+    QCOMPARE(value("width"), QByteArray("0"));
+    QCOMPARE(value("height"), QByteArray("0"));
+    QCOMPARE(value("name"), QByteArray("floor plan.png"));
+
+    m_comm->replyUids(request, {imageUid(7)});
+    QCoreApplication::processEvents();
+    QVERIFY(js(QStringLiteral("got === null")).toBool());
+    publishItems({imageItem(7)});
+    QTRY_VERIFY(!js(QStringLiteral("got")).isNull());
+    QCOMPARE(js(QStringLiteral("got")).toVariant().toStringList(),
+             QStringList{imageUid(7).toString()});
+    QCOMPARE(js(QStringLiteral("found")).toInt(), 0);
+}
+
+void tst_ImageItemsListModel::change_data()
+{
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QRectF>("crop");
+
+    // The row: (0, 0, 100, 50), crop (5, 6, 70, 40).
+    QTest::addRow("x alone moves the left edge") << QVariantMap{{"x", 10}}
+                                                 << QRectF(10, 0, 90, 50) << QRectF(5, 6, 70, 40);
+    QTest::addRow("x and width: that rectangle")
+            << QVariantMap{{"x", 10}, {"width", 100}} << QRectF(10, 0, 100, 50)
+            << QRectF(5, 6, 70, 40);
+    QTest::addRow("y alone moves the top edge") << QVariantMap{{"y", -10}}
+                                                << QRectF(0, -10, 100, 60) << QRectF(5, 6, 70, 40);
+    QTest::addRow("cropX and cropY keep the crop's far edges")
+            << QVariantMap{{"cropX", 15}, {"cropY", 16}} << QRectF(0, 0, 100, 50)
+            << QRectF(15, 16, 60, 30);
+    QTest::addRow("crop size") << QVariantMap{{"cropWidth", 1}, {"cropHeight", 2}}
+                               << QRectF(0, 0, 100, 50) << QRectF(5, 6, 1, 2);
+    QTest::addRow("empty map: unchanged") << QVariantMap() << QRectF(0, 0, 100, 50)
+                                          << QRectF(5, 6, 70, 40);
+}
+
+void tst_ImageItemsListModel::change()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(QRectF, rect);
+    QFETCH(QRectF, crop);
+    publishItems({imageItem(1)});
+    m_comm->requests.clear();
+    m_items->change(imageUid(1).toString(), changes);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Post);
+    QCOMPARE(request.document.data.size(), 1u);
+    Model::ImageItem expected = imageItem(1, rect);
+    expected.cropX = crop.x();
+    expected.cropY = crop.y();
+    expected.cropWidth = crop.width();
+    expected.cropHeight = crop.height();
+    QCOMPARE(JsonAPI::ImageItem::fromVariant(request.document.data[0]), expected);
+}
+
+void tst_ImageItemsListModel::movesAndRemoval()
+{
+    publishItems({imageItem(1, QRectF(0, 0, 10, 10)), imageItem(2, QRectF(20, 0, 10, 10))});
+    m_comm->requests.clear();
+    m_items->change(imageUid(9).toString(), {{QStringLiteral("name"), QStringLiteral("x")}});
+    m_items->moveImageItemsByOffset({imageUid(9).toString()}, 1, 1);
+    QVERIFY(m_comm->requests.isEmpty());
+
+    m_items->moveImageItemsByOffset({imageUid(2).toString(), imageUid(1).toString()}, 3, 4);
+    FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
+    QCOMPARE(request.document.data.size(), 2u);
+    QCOMPARE(JsonAPI::ImageItem::fromVariant(request.document.data[0]),
+             imageItem(1, QRectF(3, 4, 10, 10)));
+    QCOMPARE(JsonAPI::ImageItem::fromVariant(request.document.data[1]),
+             imageItem(2, QRectF(23, 4, 10, 10)));
+
+    js(QStringLiteral("var removed = 0;"));
+    m_items->remove({}, js(QStringLiteral("(function() { removed += 1; })")));
+    request = m_comm->take(QStringLiteral("image_items"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Delete);
+    QVERIFY(request.document.data.empty());
+    QCOMPARE(js(QStringLiteral("removed")).toInt(), 0);
+    m_comm->replyUids(request, {});
+    QCOMPARE(js(QStringLiteral("removed")).toInt(), 1);
+}
+
+TARVIK_TEST_MAIN(tst_ImageItemsListModel)
+#include "tst_imageitemslistmodel.moc"
