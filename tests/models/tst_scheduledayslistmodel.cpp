@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <memory>
 
@@ -94,6 +95,7 @@ private slots:
     void copyAndPaste();
     void pasteRefused_data();
     void pasteRefused();
+    void englishNames();
 
 private:
     void publish(const std::vector<Model::ScheduleDay> &days)
@@ -562,6 +564,25 @@ void tst_ScheduleDaysListModel::pasteRefused()
     QGuiApplication::clipboard()->setText(clipboard);
     m_model->addFromClipboard(QJSValue());
     QVERIFY(m_comm->requests.isEmpty());
+}
+
+void tst_ScheduleDaysListModel::englishNames()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/tarvik_models_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    publish({day(1, "Schedule", {0}, {1})});
+    m_model->addDay(QJSValue());
+    m_model->copyToClipboard(text(dayUid(1)));
+    m_model->addFromClipboard(QJSValue());
+    QCoreApplication::removeTranslator(&translator);
+
+    const std::vector<Model::ScheduleDay> added = sent(take());
+    const std::vector<Model::ScheduleDay> pasted = sent(take());
+    QCOMPARE(added.size(), std::size_t(1));
+    QCOMPARE(added[0].name, QStringLiteral("Schedule 01"));
+    QCOMPARE(pasted.size(), std::size_t(1));
+    QCOMPARE(pasted[0].name, QStringLiteral("Schedule Copy"));
 }
 
 TARVIK_GUI_APP_TEST_MAIN(tst_ScheduleDaysListModel)
