@@ -43,6 +43,11 @@ QString write(const Model::ActionBlueprint &blueprint,
     }
     object.insert(QStringLiteral("dependencies"), dependencies);
     object.insert(QStringLiteral("meta_info"), metaInfo());
+    return writeObject(object);
+}
+
+QString writeObject(const QVariantMap &object)
+{
     // A JSON object keeps its keys sorted, and the indented form indents by four spaces.
     return QString::fromUtf8(
             QJsonDocument(QJsonObject::fromVariantMap(object)).toJson(QJsonDocument::Indented));
@@ -50,7 +55,12 @@ QString write(const Model::ActionBlueprint &blueprint,
 
 std::optional<QVariantMap> read(const QString &text)
 {
-    if (!holdsBlueprintData(text))
+    return readMarkedObject(text, marker());
+}
+
+std::optional<QVariantMap> readMarkedObject(const QString &text, const QString &marker)
+{
+    if (!text.contains(marker, Qt::CaseSensitive))
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);

@@ -26,6 +26,12 @@ bool holdsBlueprintData(const QString &text);
 QString write(const Model::ActionBlueprint &blueprint,
               const std::vector<Model::ActionBlueprint> &known);
 
+// The top-level object of a text that holds `marker` anywhere; none when it lacks it or is not
+// one JSON object. The other clipboard formats of the client read through this too.
+std::optional<QVariantMap> readMarkedObject(const QString &text, const QString &marker);
+// The object as indented JSON with sorted keys, the layout of every clipboard text here.
+QString writeObject(const QVariantMap &object);
+
 // The top-level object of a text that holds the marker. None when it lacks the marker or
 // is not one JSON object: such a text is no blueprint, and nothing is to be pasted.
 std::optional<QVariantMap> read(const QString &text);

@@ -114,4 +114,15 @@
         <translation>RS485 %1 (%2): %3 BAUD: %4%5</translation>
     </message>
 </context>
+<context>
+    <name>ScheduleDaysListModel</name>
+    <message>
+        <source>Расписание</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>Копия</source>
+        <translation>Copy</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,284 @@
+#include "models/actionsequencelistmodel.h"
+
+#include "communicator/clientcontext.h"
+#include "conversion/programversion.h"
+#include "conversion/standardblueprints.h"
+#include "models/actionblueprintlistmodel.h"
+#include "models/uidkeyabstractlistmodel.h"
+
+#include <QQmlEngine>
+#include <QSet>
+
+#include <algorithm>
+
+ActionSequenceListModel::ActionSequenceListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void ActionSequenceListModel::registerQmlType()
+{
+    static const bool registered = [] {
+        qmlRegisterType<ActionSequenceListModel>("ActionSequenceListModel", 1, 0,
+                                                 "ActionSequenceListModel");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+int ActionSequenceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QHash<int, QByteArray> ActionSequenceListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> roles{
+            {BlueprintRole, "blueprint"},
+            {ZonesRole, "zones"},
+            {PropertiesRole, "properties"},
+            {ValuesRole, "values"},
+    };
+    return roles;
+}
+
+Model::ActionBlueprint ActionSequenceListModel::blueprintOf(const QUuid &uid) const
+{
+    // A blueprint the table lacks has no nodes, and so no parameters.
+    return m_blueprints.value(uid);
+}
+
+QVariantList ActionSequenceListModel::propertiesOf(const Model::ActionBlueprintInstance &row) const
+{
+    const Model::ActionBlueprint blueprint = blueprintOf(row.blueprint);
+    QVariantList result;
+    for (const Model::ExposedPropertyValue &exposed : blueprint.exposedProperties()) {
+        const Model::NodePropertyInstance property
+                = blueprint.propertyByGlobalName(exposed.key()).value_or(
+                        Model::NodePropertyInstance());
+        result << QVariantMap{
+                {QStringLiteral("name"), property.globalName},
+                {QStringLiteral("description"),
+                 property.userDescription.isEmpty() ? property.name : property.userDescription},
+                {QStringLiteral("type"), Model::TypedValue::typeToString(property.value.type)},
+        };
+    }
+    return result;
+}
+
+QVariantList ActionSequenceListModel::valuesOf(const Model::ActionBlueprintInstance &row) const
+{
+    const Model::ActionBlueprint blueprint = blueprintOf(row.blueprint);
+    const UidKeyAbstractListModel *devices = ClientContext::devicesModel();
+    QVariantList result;
+    for (const Model::ExposedPropertyValue &exposed : blueprint.exposedProperties()) {
+        Model::TypedValue value = exposed.value;
+        std::optional<Model::PropertyManualControl::ControlType> control = exposed.control;
+        if (const auto stored = row.propertyValue(exposed.key())) {
+            value = stored->value;
+            if (stored->control)
+                control = stored->control;
+        }
+        const Model::NodePropertyInstance property
+                = blueprint.propertyByGlobalName(exposed.key()).value_or(
+                        Model::NodePropertyInstance());
+        result << QVariantMap{
+                {QStringLiteral("definition"),
+                 property.valueLimits.toVariant(Model::programVersion())},
+                {QStringLiteral("value"), value.toPlainVariant()},
+                {QStringLiteral("control"),
+                 int(control.value_or(Model::PropertyManualControl::ControlNone))},
+                {QStringLiteral("displayValue"),
+                 ActionBlueprintListModel::prettyString(value, property.valueLimits, devices,
+                                                        nullptr, nullptr, nullptr)},
+        };
+    }
+    return result;
+}
+
+QVariant ActionSequenceListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !isRow(index.row()))
+        return {};
+    const Model::ActionBlueprintInstance &row = m_rows[std::size_t(index.row())];
+    switch (role) {
+    case BlueprintRole:
+        return row.blueprint.toString(QUuid::WithBraces);
+    case ZonesRole: {
+        QVariantList zones;
+        for (const QUuid &zone : row.zones)
+            zones << zone.toString(QUuid::WithBraces);
+        return zones;
+    }
+    case PropertiesRole:
+        return propertiesOf(row);
+    case ValuesRole:
+        return valuesOf(row);
+    default:
+        return {};
+    }
+}
+
+std::vector<Model::ActionBlueprint> ActionSequenceListModel::blueprints() const
+{
+    return std::vector<Model::ActionBlueprint>(m_blueprints.cbegin(), m_blueprints.cend());
+}
+
+void ActionSequenceListModel::setBlueprints(const std::vector<Model::ActionBlueprint> &blueprints)
+{
+    beginResetModel();
+    m_blueprints.clear();
+    for (const Model::ActionBlueprint &blueprint : blueprints)
+        m_blueprints.insert(blueprint.uid, blueprint);
+    endResetModel();
+    emit blueprintsChanged();
+    emit actionSequenceChanged();
+}
+
+QVariant ActionSequenceListModel::actionSequence() const
+{
+    return Model::ActionBlueprintInstance::listToVariant(m_rows);
+}
+
+void ActionSequenceListModel::setActionSequence(const QVariant &sequence)
+{
+    beginResetModel();
+    m_rows = Model::ActionBlueprintInstance::listFromVariant(sequence);
+    if (!m_blueprints.isEmpty()) {
+        for (Model::ActionBlueprintInstance &row : m_rows) {
+            const auto found = m_blueprints.constFind(row.blueprint);
+            if (found == m_blueprints.cend())
+                continue;
+            const Model::ActionBlueprint &blueprint = *found;
+            std::erase_if(row.properties, [&blueprint](const Model::ExposedPropertyValue &value) {
+                const auto property = blueprint.propertyByGlobalName(value.key());
+                return !property || !property->exposed;
+            });
+            for (const Model::ExposedPropertyValue &exposed : blueprint.exposedProperties()) {
+                if (!row.propertyValue(exposed.key()))
+                    row.properties.push_back(exposed);
+            }
+        }
+    }
+    endResetModel();
+}
+
+void ActionSequenceListModel::add()
+{
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    const QUuid uid = Model::standardBlueprintUid2();
+    const Model::ActionBlueprint blueprint
+            = m_blueprints.contains(uid) ? m_blueprints.value(uid) : Model::makeSetPowerBlueprint();
+    m_rows.emplace_back(uid, blueprint.exposedProperties(), QSet<QUuid>());
+    endInsertRows();
+    emit actionSequenceChanged();
+}
+
+void ActionSequenceListModel::remove(int index)
+{
+    if (!isRow(index))
+        return;
+    beginRemoveRows({}, index, index);
+    m_rows.erase(m_rows.begin() + index);
+    endRemoveRows();
+    emit actionSequenceChanged();
+}
+
+void ActionSequenceListModel::setZones(int index, const QVariantList &zones)
+{
+    if (!isRow(index))
+        return;
+    QSet<QUuid> uids;
+    for (const QVariant &zone : zones)
+        uids.insert(QUuid::fromString(zone.toString()));
+    m_rows[std::size_t(index)].zones = uids;
+    const QModelIndex changed = this->index(index, 0);
+    emit dataChanged(changed, changed, {ZonesRole});
+    emit actionSequenceChanged();
+}
+
+void ActionSequenceListModel::setBlueprint(int index, const QString &uid)
+{
+    if (!isRow(index))
+        return;
+    Model::ActionBlueprintInstance &row = m_rows[std::size_t(index)];
+    const QUuid wanted = QUuid::fromString(uid);
+    if (wanted == row.blueprint)
+        return;
+    const Model::ActionBlueprint oldBlueprint = blueprintOf(row.blueprint);
+    const Model::ActionBlueprint newBlueprint = blueprintOf(wanted);
+    const std::vector<Model::ExposedPropertyValue> oldValues = row.properties;
+    row.blueprint = wanted;
+    row.properties = newBlueprint.exposedProperties();
+    for (Model::ExposedPropertyValue &value : row.properties) {
+        // The new blueprint's own controls apply.
+        value.control.reset();
+        // A value the user changed follows to the property that means the same: the same
+        // description and type. Defaults are not carried, the new blueprint's stand.
+        const QString description = newBlueprint.propertyByGlobalName(value.key())
+                                            .value_or(Model::NodePropertyInstance())
+                                            .userDescription;
+        if (description.isEmpty())
+            continue;
+        for (const Model::ExposedPropertyValue &old : oldValues) {
+            if (old.value.type != value.value.type)
+                continue;
+            const Model::NodePropertyInstance oldProperty
+                    = oldBlueprint.propertyByGlobalName(old.key())
+                              .value_or(Model::NodePropertyInstance());
+            if (oldProperty.userDescription != description || old.value == oldProperty.value)
+                continue;
+            value.value.assignConverted(old.value);
+            break;
+        }
+    }
+    emit actionSequenceChanged();
+    const QModelIndex changed = this->index(index, 0);
+    emit dataChanged(changed, changed, {BlueprintRole, PropertiesRole, ValuesRole});
+}
+
+void ActionSequenceListModel::setPropertyValue(int index, const QString &name,
+                                               const QVariant &value)
+{
+    if (!isRow(index))
+        return;
+    Model::ExposedPropertyValue *stored = m_rows[std::size_t(index)].findProperty(name);
+    if (!stored) {
+        emit actionSequenceChanged();
+        return;
+    }
+    Model::TypedValue updated = stored->value;
+    updated.assignConverted(Model::TypedValue::fromPlainVariant(value));
+    if (updated == stored->value)
+        return;
+    stored->value = updated;
+    const QModelIndex changed = this->index(index, 0);
+    emit dataChanged(changed, changed, {ValuesRole});
+    emit actionSequenceChanged();
+}
+
+void ActionSequenceListModel::setPropertyControl(int index, const QString &name,
+                                                 Model::PropertyManualControl::ControlType value)
+{
+    if (!isRow(index))
+        return;
+    Model::ActionBlueprintInstance &row = m_rows[std::size_t(index)];
+    Model::ExposedPropertyValue *stored = row.findProperty(name);
+    if (!stored) {
+        emit actionSequenceChanged();
+        return;
+    }
+    const auto found = m_blueprints.constFind(row.blueprint);
+    if (found == m_blueprints.cend())
+        return;
+    const auto property = found->propertyByGlobalName(stored->key());
+    // The blueprint's own control is no override.
+    if (property && property->control == value)
+        stored->control.reset();
+    else
+        stored->control = value;
+    const QModelIndex changed = this->index(index, 0);
+    emit dataChanged(changed, changed, {ValuesRole});
+    emit actionSequenceChanged();
+}

@@ -1,0 +1,73 @@
+// The action-instance editor's list (QML element "ActionSequenceListModel" 1.0): one row per
+// blueprint instance of the sequence being edited, its parameters shown as the instance's
+// blueprint exposes them. It works on copies in memory: QML writes `blueprints` and
+// `actionSequence` and reads the edited sequence back from `actionSequence`; nothing goes to
+// the server from here. GUI thread.
+#pragma once
+
+#include "model/actionblueprint.h"
+#include "model/propertymanualcontrol.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QVariant>
+
+#include <vector>
+
+class ActionSequenceListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(std::vector<Model::ActionBlueprint> blueprints READ blueprints WRITE setBlueprints
+                       NOTIFY blueprintsChanged)
+    Q_PROPERTY(QVariant actionSequence READ actionSequence WRITE setActionSequence NOTIFY
+                       actionSequenceChanged)
+
+public:
+    enum Roles {
+        BlueprintRole = Qt::UserRole + 1,
+        ZonesRole,
+        PropertiesRole,
+        ValuesRole,
+    };
+    Q_ENUM(Roles)
+
+    explicit ActionSequenceListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    std::vector<Model::ActionBlueprint> blueprints() const;
+    // Stored values stay as they are: the rows are reconciled on the next sequence written.
+    void setBlueprints(const std::vector<Model::ActionBlueprint> &blueprints);
+    QVariant actionSequence() const;
+    // Drops values the row's blueprint no longer exposes and adds newly exposed ones with
+    // their defaults; rows of unknown blueprints keep theirs.
+    void setActionSequence(const QVariant &sequence);
+
+    // Operations on a row; an index outside the rows does nothing.
+    Q_INVOKABLE void setPropertyValue(int index, const QString &name, const QVariant &value);
+    Q_INVOKABLE void setPropertyControl(int index, const QString &name,
+                                        Model::PropertyManualControl::ControlType value);
+    Q_INVOKABLE void add();
+    Q_INVOKABLE void remove(int index);
+    Q_INVOKABLE void setZones(int index, const QVariantList &zones);
+    Q_INVOKABLE void setBlueprint(int index, const QString &uid);
+
+    const std::vector<Model::ActionBlueprintInstance> &rows() const { return m_rows; }
+
+    static void registerQmlType();
+
+signals:
+    void blueprintsChanged();
+    void actionSequenceChanged();
+
+private:
+    bool isRow(int index) const { return index >= 0 && index < int(m_rows.size()); }
+    Model::ActionBlueprint blueprintOf(const QUuid &uid) const;
+    QVariantList propertiesOf(const Model::ActionBlueprintInstance &row) const;
+    QVariantList valuesOf(const Model::ActionBlueprintInstance &row) const;
+
+    QHash<QUuid, Model::ActionBlueprint> m_blueprints;
+    std::vector<Model::ActionBlueprintInstance> m_rows;
+};

@@ -1,0 +1,115 @@
+// The day schedules list against a real server instance: a day added through `addDay` gets
+// its uid in the callback and its row from the server's list, is changed through
+// `changeDay`, copied and pasted as a new day, and zones are reassigned between the two with
+// `quickSetSchedule`.
+#include "liveserver.h"
+
+#include "communicator/clientcontext.h"
+#include "communicator/jsonbackendcommunicator.h"
+#include "models/scheduledayslistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+using Roles = ScheduleDaysListModel::Roles;
+
+class tst_LiveSchedules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void addChangePasteReassign();
+
+private:
+    std::unique_ptr<LiveServer> m_server;
+};
+
+void tst_LiveSchedules::initTestCase()
+{
+    m_server = std::make_unique<LiveServer>();
+    QVERIFY(m_server->start());
+}
+
+void tst_LiveSchedules::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void tst_LiveSchedules::addChangePasteReassign()
+{
+    QQmlEngine engine;
+    ClientContext::Scope context({nullptr, &engine, nullptr});
+    JsonBackendCommunicator communicator;
+    ScheduleDaysListModel days(&communicator);
+    QAbstractItemModelTester tester(&days, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
+                              QStringLiteral("rpjda")));
+    QTRY_COMPARE_WITH_TIMEOUT(communicator.status(), int(AbstractBackendCommunicator::Connected),
+                              LiveServer::WaitMs);
+    // The administrator may schedule in any zone; the days only name them.
+    const QString zoneA = QStringLiteral("{20e00000-0000-0000-0000-000000000001}");
+    const QString zoneB = QStringLiteral("{20e00000-0000-0000-0000-000000000002}");
+
+    engine.evaluate(QStringLiteral("var added = [];"));
+    const QJSValue callback
+            = engine.evaluate(QStringLiteral("(function(uids) { added.push(uids[0]); })"));
+    const int before = days.rowCount();
+    days.addDay(callback);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("added.length")).toInt(), 1,
+                              LiveServer::WaitMs);
+    const QString first = engine.evaluate(QStringLiteral("added[0]")).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(days.getIndexByUid(first) >= 0, LiveServer::WaitMs);
+    QCOMPARE(days.rowCount(), before + 1);
+    const QModelIndex row = days.index(days.getIndexByUid(first), 0);
+    QVERIFY(days.data(row, Roles::NameRole).toString().startsWith(QStringLiteral("Расписание")));
+    auto points = days.data(row, Roles::PointsRole).value<std::vector<Model::ScheduleDayPoint>>();
+    QCOMPARE(points.size(), std::size_t(1));
+    QCOMPARE(points[0].time, QTime(0, 0, 0));
+
+    // Changed through the day editor's call: a second point, days and a zone.
+    Model::ScheduleDayPoint evening = points[0];
+    evening.time = QTime(18, 30, 0);
+    points.push_back(evening);
+    days.changeDay(first, QStringLiteral("Workdays"), points, {4, 0, 2, 2}, {zoneA});
+    QTRY_COMPARE_WITH_TIMEOUT(days.getByUid(first).value("name").toString(),
+                              QStringLiteral("Workdays"), LiveServer::WaitMs);
+    QVariantMap shown = days.getByUid(first);
+    QCOMPARE(shown.value("days").value<QList<int>>(), (QList<int>{0, 2, 4}));
+    QCOMPARE(shown.value("zones").toStringList(), QStringList{zoneA});
+    QCOMPARE(shown.value("points").value<std::vector<Model::ScheduleDayPoint>>().size(),
+             std::size_t(2));
+
+    // Copied and pasted: a new day with the same points, days and zones.
+    days.copyToClipboard(first);
+    days.addFromClipboard(callback);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("added.length")).toInt(), 2,
+                              LiveServer::WaitMs);
+    const QString pasted = engine.evaluate(QStringLiteral("added[1]")).toString();
+    QVERIFY(pasted != first);
+    QTRY_VERIFY_WITH_TIMEOUT(days.getIndexByUid(pasted) >= 0, LiveServer::WaitMs);
+    shown = days.getByUid(pasted);
+    QCOMPARE(shown.value("name").toString(), QStringLiteral("Workdays Копия"));
+    QCOMPARE(shown.value("days").value<QList<int>>(), (QList<int>{0, 2, 4}));
+    QCOMPARE(shown.value("points").value<std::vector<Model::ScheduleDayPoint>>().size(),
+             std::size_t(2));
+
+    // Both zones into the pasted day alone.
+    QCOMPARE(days.commonScheduleForZones({zoneA}).contains(first), true);
+    days.quickSetSchedule({zoneA, zoneB}, {pasted});
+    QTRY_COMPARE_WITH_TIMEOUT(days.commonScheduleForZones({zoneA, zoneB}), QStringList{pasted},
+                              LiveServer::WaitMs);
+    QCOMPARE(days.getByUid(first).value("zones").toStringList(), QStringList());
+    QCOMPARE(days.usedBy(zoneB, first, {0}), QStringList{"Workdays Копия"});
+
+    days.removeDay(pasted);
+    QTRY_COMPARE_WITH_TIMEOUT(days.getIndexByUid(pasted), -1, LiveServer::WaitMs);
+}
+
+TARVIK_GUI_APP_TEST_MAIN(tst_LiveSchedules)
+#include "tst_liveschedules.moc"

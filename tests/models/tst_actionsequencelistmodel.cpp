@@ -1,0 +1,391 @@
+// The action-instance editor's list: rows reconciled with their blueprints' exposed
+// properties when a sequence is written, the set-power row `add` appends, values carried
+// between blueprints of the same parameter meaning, stored types kept, and control overrides.
+#include "modelnotifications.h"
+
+#include "conversion/standardblueprints.h"
+#include "models/actionsequencelistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <memory>
+
+using Roles = ActionSequenceListModel::Roles;
+using Control = Model::PropertyManualControl;
+
+namespace {
+
+QUuid blueprintUid(quint32 number)
+{
+    return QUuid(0xb1000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+struct PropertySpec
+{
+    QString name;
+    QString description;
+    Model::TypedValue value;
+    bool exposed = true;
+    Control::ControlType control = Control::ControlNone;
+};
+
+Model::ActionBlueprint blueprint(quint32 number, const QList<PropertySpec> &properties)
+{
+    Model::ActionBlueprint result(QStringLiteral("Blueprint %1").arg(number),
+                                  blueprintUid(number));
+    Model::NodeInstance node(QUuid(0x40000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+                             QStringLiteral("math/sub"));
+    for (const PropertySpec &spec : properties) {
+        Model::NodePropertyInstance property(spec.name);
+        property.userDescription = spec.description;
+        property.value = spec.value;
+        property.exposed = spec.exposed;
+        property.control = spec.control;
+        property.globalName = spec.name;
+        property.valueLimits = Model::ValueLimits::fromIntegerLimits(0, 100);
+        node.properties.push_back(property);
+    }
+    result.nodes.push_back(node);
+    return result;
+}
+
+Model::ExposedPropertyValue stored(const QString &name, const Model::TypedValue &value,
+                                   std::optional<Control::ControlType> control = std::nullopt)
+{
+    return Model::ExposedPropertyValue(name, value, control);
+}
+
+Model::TypedValue integer(qint64 value)
+{
+    return Model::TypedValue::fromInteger(value);
+}
+
+QVariant sequence(const std::vector<Model::ActionBlueprintInstance> &instances)
+{
+    return Model::ActionBlueprintInstance::listToVariant(instances);
+}
+
+QStringList keys(const Model::ActionBlueprintInstance &row)
+{
+    QStringList result;
+    for (const Model::ExposedPropertyValue &value : row.properties)
+        result << value.key() + "=" + value.value.toDisplayString();
+    return result;
+}
+
+} // namespace
+
+class tst_ActionSequenceListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addOnEmptyTable();
+    void addUsesTheTablesCopy();
+    void removeThenAdd();
+    void reconcile();
+    void blueprintsLeaveValues();
+    void roles();
+    void setBlueprintCarries_data();
+    void setBlueprintCarries();
+    void setBlueprintSameOrEmpty();
+    void setPropertyValue_data();
+    void setPropertyValue();
+    void setPropertyControl();
+    void setZones();
+    void outsideRows();
+
+private:
+    std::unique_ptr<ActionSequenceListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void tst_ActionSequenceListModel::init()
+{
+    m_model = std::make_unique<ActionSequenceListModel>();
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void tst_ActionSequenceListModel::cleanup()
+{
+    m_tester.reset();
+    m_model.reset();
+}
+
+void tst_ActionSequenceListModel::addOnEmptyTable()
+{
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    m_model->add();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_model->rowCount(), 1);
+    const QModelIndex row = m_model->index(0, 0);
+    QCOMPARE(m_model->data(row, Roles::BlueprintRole).toString(),
+             QStringLiteral("{00000d9a-0002-0000-0000-000000000002}"));
+    const QVariantList properties = m_model->data(row, Roles::PropertiesRole).toList();
+    // The table lacks the blueprint, so the row shows no parameters, yet stores the
+    // built-in blueprint's one.
+    QCOMPARE(properties, QVariantList());
+    QCOMPARE(m_model->rows()[0].properties.size(), std::size_t(1));
+    QCOMPARE(m_model->rows()[0].properties[0].key(), QStringLiteral("power"));
+    QCOMPARE(m_model->rows()[0].properties[0].value.type, Model::TypedValue::Integer);
+    QCOMPARE(m_model->rows()[0].properties[0].value.toInteger(), qint64(0));
+
+    // With the built-in blueprint in the table, its parameter is shown.
+    m_model->setBlueprints({Model::makeSetPowerBlueprint()});
+    const QVariantList shown = m_model->data(row, Roles::PropertiesRole).toList();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].toMap().value("name").toString(), QStringLiteral("power"));
+    QCOMPARE(shown[0].toMap().value("type").toString(), QStringLiteral("integer"));
+    const QVariantList values = m_model->data(row, Roles::ValuesRole).toList();
+    QCOMPARE(values.size(), 1);
+    QCOMPARE(values[0].toMap().value("value"), QVariant(qint64(0)));
+}
+
+void tst_ActionSequenceListModel::addUsesTheTablesCopy()
+{
+    Model::ActionBlueprint changed = Model::makeSetPowerBlueprint();
+    for (Model::NodeInstance &node : changed.nodes) {
+        for (Model::NodePropertyInstance &property : node.properties) {
+            if (property.globalName == QStringLiteral("power"))
+                property.value = integer(55);
+        }
+    }
+    m_model->setBlueprints({changed});
+    m_model->add();
+    QCOMPARE(keys(m_model->rows()[0]), QStringList{"power=55"});
+}
+
+void tst_ActionSequenceListModel::removeThenAdd()
+{
+    m_model->add();
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    m_model->remove(0);
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(changed.size(), 1);
+    m_model->add();
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->rows()[0].blueprint, Model::standardBlueprintUid2());
+}
+
+void tst_ActionSequenceListModel::reconcile()
+{
+    m_model->setBlueprints(
+            {blueprint(1, {{"kept", "Kept", integer(1)},
+                           {"hidden", "Hidden", integer(2), false},
+                           {"added", "Added", integer(3)}})});
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    m_model->setActionSequence(sequence(
+            {Model::ActionBlueprintInstance(blueprintUid(1),
+                                            {stored("gone", integer(9)), stored("hidden", integer(8)),
+                                             stored("kept", integer(7))},
+                                            {}),
+             // A blueprint the table lacks keeps what it stores.
+             Model::ActionBlueprintInstance(blueprintUid(2), {stored("gone", integer(9))}, {})}));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(m_model->rowCount(), 2);
+    QCOMPARE(keys(m_model->rows()[0]), (QStringList{"kept=7", "added=3"}));
+    QCOMPARE(keys(m_model->rows()[1]), QStringList{"gone=9"});
+    QCOMPARE(m_model->data(m_model->index(1, 0), Roles::ValuesRole).toList(), QVariantList());
+}
+
+void tst_ActionSequenceListModel::blueprintsLeaveValues()
+{
+    m_model->setActionSequence(sequence({Model::ActionBlueprintInstance(
+            blueprintUid(1), {stored("gone", integer(9))}, {})}));
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    QSignalSpy blueprints(m_model.get(), &ActionSequenceListModel::blueprintsChanged);
+    m_model->setBlueprints({blueprint(1, {{"added", "Added", integer(3)}})});
+    QCOMPARE(blueprints.size(), 1);
+    QCOMPARE(changed.size(), 1);
+    const auto read = Model::ActionBlueprintInstance::listFromVariant(m_model->actionSequence());
+    QCOMPARE(read.size(), std::size_t(1));
+    QCOMPARE(keys(read[0]), QStringList{"gone=9"});
+    // Shown from the blueprint at once: its default, as nothing is stored under it.
+    const QVariantList values = m_model->data(m_model->index(0, 0), Roles::ValuesRole).toList();
+    QCOMPARE(values.size(), 1);
+    QCOMPARE(values[0].toMap().value("value"), QVariant(qint64(3)));
+}
+
+void tst_ActionSequenceListModel::roles()
+{
+    m_model->setBlueprints({blueprint(1, {{"level", "Level", integer(5), true, Control::ControlNone},
+                                          {"nameless", "", integer(6)}})});
+    m_model->setActionSequence(sequence({Model::ActionBlueprintInstance(
+            blueprintUid(1), {stored("level", integer(40))}, {QUuid()})}));
+    QCOMPARE(m_model->roleNames().size(), 4);
+    const QModelIndex row = m_model->index(0, 0);
+    QCOMPARE(m_model->data(row, Roles::ZonesRole).toList(),
+             QVariantList{QStringLiteral("{00000000-0000-0000-0000-000000000000}")});
+    const QVariantList properties = m_model->data(row, Roles::PropertiesRole).toList();
+    const QVariantList values = m_model->data(row, Roles::ValuesRole).toList();
+    QCOMPARE(properties.size(), 2);
+    QCOMPARE(values.size(), 2);
+    QCOMPARE(properties[0].toMap().value("description").toString(), QStringLiteral("Level"));
+    // Without a user description the property's name stands in.
+    QCOMPARE(properties[1].toMap().value("description").toString(), QStringLiteral("nameless"));
+    const QVariantMap level = values[0].toMap();
+    QCOMPARE(level.value("value"), QVariant(qint64(40)));
+    QCOMPARE(level.value("displayValue").toString(), QStringLiteral("40"));
+    QCOMPARE(level.value("control").toInt(), int(Control::ControlNone));
+    QCOMPARE(level.value("definition").toMap().value("max").toInt(), 100);
+    QVERIFY(!m_model->data(row, Qt::DisplayRole).isValid());
+}
+
+void tst_ActionSequenceListModel::setBlueprintCarries_data()
+{
+    QTest::addColumn<QString>("newDescription");
+    QTest::addColumn<Model::TypedValue>("newDefault");
+    QTest::addColumn<Model::TypedValue>("storedOld");
+    QTest::addColumn<QString>("result");
+
+    QTest::addRow("same description and type, changed value")
+            << "Power" << integer(1) << integer(70) << "power2=70";
+    QTest::addRow("default value is not carried")
+            << "Power" << integer(1) << integer(0) << "power2=1";
+    QTest::addRow("empty new description") << "" << integer(1) << integer(70) << "power2=1";
+    QTest::addRow("other description") << "Level" << integer(1) << integer(70) << "power2=1";
+    QTest::addRow("other type") << "Power" << Model::TypedValue::fromDouble(1.5) << integer(70)
+                                << "power2=1.5";
+}
+
+void tst_ActionSequenceListModel::setBlueprintCarries()
+{
+    QFETCH(QString, newDescription);
+    QFETCH(Model::TypedValue, newDefault);
+    QFETCH(Model::TypedValue, storedOld);
+    QFETCH(QString, result);
+
+    m_model->setBlueprints({blueprint(1, {{"power1", "Power", integer(0)}}),
+                            blueprint(2, {{"power2", newDescription, newDefault}})});
+    m_model->setActionSequence(sequence({Model::ActionBlueprintInstance(
+            blueprintUid(1), {stored("power1", storedOld, Control::ControlSlider)}, {})}));
+    ModelNotifications notifications(m_model.get());
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    m_model->setBlueprint(0, blueprintUid(2).toString());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(notifications.lines, QStringList{"change 0 1 [257,259,260]"});
+    QCOMPARE(keys(m_model->rows()[0]), QStringList{result});
+    // The new blueprint's controls apply.
+    QVERIFY(!m_model->rows()[0].properties[0].control.has_value());
+}
+
+void tst_ActionSequenceListModel::setBlueprintSameOrEmpty()
+{
+    m_model->setBlueprints({blueprint(1, {{"power1", "Power", integer(0)}})});
+    m_model->setActionSequence(
+            sequence({Model::ActionBlueprintInstance(blueprintUid(1), {}, {})}));
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    m_model->setBlueprint(0, blueprintUid(1).toString(QUuid::WithoutBraces));
+    QCOMPARE(changed.size(), 0);
+    m_model->setBlueprint(0, QString());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_model->rows()[0].blueprint, QUuid());
+    QCOMPARE(m_model->data(m_model->index(0, 0), Roles::PropertiesRole).toList(), QVariantList());
+}
+
+void tst_ActionSequenceListModel::setPropertyValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("sequenceSignals");
+    QTest::addColumn<int>("changes");
+
+    QTest::addRow("new integer") << "level" << QVariant(30) << "level=30" << 1 << 1;
+    QTest::addRow("equal value") << "level" << QVariant(10) << "level=10" << 0 << 0;
+    QTest::addRow("decimal text on an integer")
+            << "level" << QVariant(QStringLiteral("42")) << "level=42" << 1 << 1;
+    QTest::addRow("double on an integer keeps the type")
+            << "level" << QVariant(7.0) << "level=7" << 1 << 1;
+    QTest::addRow("no such value") << "other" << QVariant(1) << "level=10" << 1 << 0;
+}
+
+void tst_ActionSequenceListModel::setPropertyValue()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    QFETCH(QString, result);
+    QFETCH(int, sequenceSignals);
+    QFETCH(int, changes);
+
+    m_model->setActionSequence(sequence({Model::ActionBlueprintInstance(
+            blueprintUid(1), {stored("level", integer(10))}, {})}));
+    ModelNotifications notifications(m_model.get());
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    m_model->setPropertyValue(0, name, value);
+    QCOMPARE(changed.size(), sequenceSignals);
+    QCOMPARE(notifications.lines.size(), changes);
+    QCOMPARE(keys(m_model->rows()[0]), QStringList{result});
+    QCOMPARE(m_model->rows()[0].properties[0].value.type, Model::TypedValue::Integer);
+}
+
+void tst_ActionSequenceListModel::setPropertyControl()
+{
+    m_model->setActionSequence(sequence({Model::ActionBlueprintInstance(
+            blueprintUid(1), {stored("level", integer(10))}, {})}));
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    // Not in the table: nothing at all.
+    m_model->setPropertyControl(0, "level", Control::ControlSlider);
+    QCOMPARE(changed.size(), 0);
+
+    m_model->setBlueprints({blueprint(1, {{"level", "Level", integer(5), true,
+                                           Control::ControlMenu}})});
+    changed.clear();
+    const auto control = [this] {
+        return m_model->data(m_model->index(0, 0), Roles::ValuesRole)
+                .toList()[0]
+                .toMap()
+                .value("control")
+                .toInt();
+    };
+    QCOMPARE(control(), int(Control::ControlMenu));
+    m_model->setPropertyControl(0, "level", Control::ControlSlider);
+    QCOMPARE(m_model->rows()[0].properties[0].control, Control::ControlSlider);
+    QCOMPARE(control(), int(Control::ControlSlider));
+    // The blueprint's own control clears the override.
+    m_model->setPropertyControl(0, "level", Control::ControlMenu);
+    QVERIFY(!m_model->rows()[0].properties[0].control.has_value());
+    QCOMPARE(control(), int(Control::ControlMenu));
+    QCOMPARE(changed.size(), 2);
+    m_model->setPropertyControl(0, "other", Control::ControlSlider);
+    QCOMPARE(changed.size(), 3);
+}
+
+void tst_ActionSequenceListModel::setZones()
+{
+    m_model->add();
+    ModelNotifications notifications(m_model.get());
+    const QString zone = QStringLiteral("{20e00000-0000-0000-0000-000000000001}");
+    m_model->setZones(0, {zone, zone.mid(1, 36), QStringLiteral("hall")});
+    QCOMPARE(notifications.lines, QStringList{"change 0 1 [258]"});
+    QStringList zones = m_model->data(m_model->index(0, 0), Roles::ZonesRole).toStringList();
+    zones.sort();
+    QCOMPARE(zones, (QStringList{"{00000000-0000-0000-0000-000000000000}", zone}));
+}
+
+void tst_ActionSequenceListModel::outsideRows()
+{
+    m_model->add();
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    ModelNotifications notifications(m_model.get());
+    for (int index : {-1, 1}) {
+        m_model->remove(index);
+        m_model->setZones(index, {});
+        m_model->setBlueprint(index, QString());
+        m_model->setPropertyValue(index, "power", 5);
+        m_model->setPropertyControl(index, "power", Control::ControlSlider);
+    }
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(notifications.lines.isEmpty());
+    QCOMPARE(m_model->rowCount(), 1);
+}
+
+TARVIK_TEST_MAIN(tst_ActionSequenceListModel)
+#include "tst_actionsequencelistmodel.moc"
