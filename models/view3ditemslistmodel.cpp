@@ -24,6 +24,7 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
     , m_fileCache(u"view3dcache"_s, CacheMaxAgeSecs, clock)
     , m_texturesModel(communicator, &m_fileCache, nullptr, clock)
     , m_materialsModel(&m_texturesModel)
+    , m_access(usersModel)
 {
     // Queued: a bundle is applied after the data cache's emission, each one whole and in
     // the order of publication.
@@ -168,8 +169,7 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
     for (const Item &row : m_items)
         current.insert(row.item.uid, &row);
 
-    const Model::UserInfo user = m_usersModel->currentUser();
-    m_usedWhitelist = user.zonesWhitelist;
+    const Model::UserInfo user = m_access.filterUser();
     std::vector<Item> rows;
     rows.reserve(bundle.items.size());
     for (const Model::View3DItem &item : bundle.items) {
@@ -210,32 +210,7 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
         m_communicator->getView3DModel(row.item.modelHash);
     }
 
-    releaseAddedItems();
-    postDeferredCallbacks();
-}
-
-void View3DItemsListModel::releaseAddedItems()
-{
-    if (m_pendingAdds.empty())
-        return;
-    QSet<QUuid> present;
-    present.reserve(qsizetype(m_items.size()));
-    for (const Item &row : m_items)
-        present.insert(row.item.uid);
-    bool released = false;
-    for (auto it = m_pendingAdds.begin(); it != m_pendingAdds.end();) {
-        const bool ready = std::all_of(it->uids.cbegin(), it->uids.cend(),
-                                       [&present](const QUuid &uid) { return present.contains(uid); });
-        if (!ready) {
-            ++it;
-            continue;
-        }
-        it->queue(it->uids);
-        released = true;
-        it = m_pendingAdds.erase(it);
-    }
-    if (released)
-        postDeferredCallbacks();
+    finishMerge();
 }
 
 void View3DItemsListModel::settleMaterials()
@@ -296,7 +271,7 @@ void View3DItemsListModel::onUsersChanged()
 {
     // Lifting a whitelist shows the items it hid, and a new one hides them, without
     // waiting for the next bundle.
-    if (m_usersModel->currentUser().zonesWhitelist != m_usedWhitelist)
+    if (m_access.isStale())
         onView3DBundleUpdated(m_communicator->cache().view3DBundle());
 }
 
@@ -313,17 +288,10 @@ void View3DItemsListModel::add(const QString &filePath, const QString &partUid,
     if (!mapped)
         return;
     qDebug() << "Adding a 3D bundle to the part" << partUid;
-    // The reply may come before or after the bundle that holds the new items.
     m_communicator->addView3DBundle(
             QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()),
             QUuid::fromString(partUid),
-            [model = QPointer<View3DItemsListModel>(this),
-             queue = deferUidCallback(callback)](const std::vector<QUuid> &uids) {
-                if (!model || uids.empty())
-                    return;
-                model->m_pendingAdds.push_back({uids, queue});
-                model->releaseAddedItems();
-            });
+            deferUidCallbackUntilRows(callback));
     file.unmap(mapped);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "models/filecache.h"
+#include "models/planitems.h"
 #include "models/uidkeyabstractlistmodel.h"
 #include "models/view3dmaterialslistmodel.h"
 #include "models/view3dtextureslistmodel.h"
@@ -102,8 +103,6 @@ public:
 
 private:
     void onUsersChanged();
-    // Hands the added items whose rows all exist to the base's queue of callbacks.
-    void releaseAddedItems();
     // Whether the cache holds the mesh with exactly its digest's bytes.
     bool isMeshCached(const QByteArray &hash);
     // Brings each row's not-ready materials in line with the materials model.
@@ -116,15 +115,5 @@ private:
     View3DTexturesListModel m_texturesModel;
     View3DMaterialsListModel m_materialsModel;
     std::vector<Item> m_items;
-    // Uids of imported items, with their queued callback, that wait for their rows: a bundle
-    // published between the add's reply and the one that holds the new items must not run
-    // the callback before the rows exist.
-    struct PendingAdd
-    {
-        std::vector<QUuid> uids;
-        AbstractBackendCommunicator::UidListCallback queue;
-    };
-    std::vector<PendingAdd> m_pendingAdds;
-    // The whitelist the rows were last filtered by; nothing for a user without one.
-    std::optional<QSet<QUuid>> m_usedWhitelist;
+    PlanItems::AccessFilter m_access;
 };
