@@ -237,7 +237,8 @@ void TestModelToListAdapter::actionMapsElements()
 {
     QJSEngine engine;
     auto *adapter = new ModelToListAdapter;
-    engine.newQObject(adapter); // the engine owns it and lends it its script context
+    // Held for the whole test: the engine owns the adapter and lends it its script context.
+    const QJSValue handle = engine.newQObject(adapter);
     adapter->setRoles({u"uid"_s, u"manual"_s});
     adapter->setModel(model.get());
     QList<int> order;
@@ -258,7 +259,6 @@ void TestModelToListAdapter::actionMapsElements()
     adapter->setAction(QJSValue(5));
     QCOMPARE(adapter->array().at(0).toMap().value(u"uid"_s), QVariant(u"a"_s));
     adapter->setModel(nullptr);
-    engine.collectGarbage();
 }
 
 void TestModelToListAdapter::nullModelKeepsRows()
