@@ -188,6 +188,9 @@ void FrontendManager::loadMainWindow()
     m_engine.load(QUrl(u"qrc:/Frontend/Main.qml"_s));
     disconnect(collect);
     m_mainWindowLoaded = !m_engine.rootObjects().isEmpty();
+    // Only now: the main window registers its time-outs while it loads.
+    if (m_mainWindowLoaded)
+        QCoreApplication::instance()->installEventFilter(&m_idleController);
     if (auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0))) {
         // In the render thread: the start-up benchmark times the process up to this line.
         connect(

@@ -12,6 +12,7 @@
 #include "app/client/versioncontroller.h"
 #include "communicator/connectionslistmodel.h"
 #include "communicator/jsonbackendcommunicator.h"
+#include "qmlhelpers/applicationidleeventfilter.h"
 #include "system/configuratorconnection.h"
 #include "system/runtimepermissionsmanager.h"
 
@@ -137,6 +138,8 @@ private:
     QNetworkAccessManager m_networkManager;
     std::unique_ptr<ConfiguratorConnection> m_localhostConfigurator;
     std::unique_ptr<ConfiguratorConnection> m_remoteConfigurator;
+    // Published to QML as "idleController": declared before the engine, which goes first.
+    ApplicationIdleEventFilter m_idleController;
     QQmlApplicationEngine m_engine;
     std::unique_ptr<QTranslator> m_translator;
     QStringList m_demoInstances;

@@ -7,6 +7,7 @@
 #include "app/client/displaypoweroffcontroller.h"
 #include "app/client/frontendsettings.h"
 #include "app/client/languagecontroller.h"
+#include "communicator/clientcontext.h"
 #include "model/action.h"
 #include "model/actionblueprint.h"
 #include "model/button.h"
@@ -28,7 +29,15 @@
 #include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
+#include "models/statistics/errorslistmodel.h"
+#include "models/statistics/systemlogprovider.h"
 #include "models/view3dhelper.h"
+#include "qmlhelpers/applicationjsconsole.h"
+#include "qmlhelpers/datetools.h"
+#include "qmlhelpers/modeltolistadapter.h"
+#include "qmlhelpers/pixelinspector.h"
+#include "qmlhelpers/qmlstringset.h"
+#include "qmlhelpers/quaternionhelper.h"
 #include "system/processes.h"
 
 #include <QJSValue>
@@ -144,6 +153,39 @@ void registerSingletons()
                                            [](QQmlEngine *, QJSEngine *) -> QObject * {
                                                return new View3DHelper;
                                            });
+    qmlRegisterSingletonType<ErrorsListModel>(
+            "Errors", 1, 0, "Errors", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                auto *errors = new ErrorsListModel(engine);
+                if (AbstractBackendCommunicator *communicator = ClientContext::communicator()) {
+                    QObject::connect(communicator, &AbstractBackendCommunicator::errorsReceived,
+                                     errors, &ErrorsListModel::onErrorsReceived);
+                }
+                return errors;
+            });
+    qmlRegisterSingletonType<ApplicationJsConsole>(
+            "ApplicationConsole", 1, 0, "ApplicationConsole",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                auto *console = new ApplicationJsConsole(engine);
+                QObject::connect(FrontendManager::instance(), &FrontendManager::logMessage,
+                                 console, &ApplicationJsConsole::onLogMessage);
+                return console;
+            });
+    qmlRegisterSingletonType<DateTools>("DateTools", 1, 0, "DateTools",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                            return new DateTools(engine);
+                                        });
+    qmlRegisterSingletonType<QuaternionHelper>("QuaternionHelper", 1, 0, "Quat",
+                                               [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                   return new QuaternionHelper(engine);
+                                               });
+}
+
+void registerElements()
+{
+    qmlRegisterType<SystemLogProvider>("SystemLogProvider", 1, 0, "SystemLogProvider");
+    qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
+    qmlRegisterType<QmlStringSet>("StringSet", 1, 0, "StringSet");
+    qmlRegisterType<PixelInspector>("PixelInspector", 1, 0, "PixelInspector");
 }
 
 void registerEnumerationHolders()
@@ -177,6 +219,7 @@ void FrontendManager::registerQmlTypes()
     std::call_once(registered, [] {
         registerValueTypes();
         registerSingletons();
+        registerElements();
         registerEnumerationHolders();
     });
 }
@@ -192,4 +235,5 @@ void FrontendManager::setContextProperties()
     context->setContextProperty(u"connectionsListModel"_s, m_connections.get());
     context->setContextProperty(u"permissionsManager"_s, &m_permissions);
     context->setContextProperty(u"tarvikRPi"_s, false);
+    context->setContextProperty(u"idleController"_s, &m_idleController);
 }

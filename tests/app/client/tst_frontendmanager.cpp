@@ -436,6 +436,40 @@ void tst_FrontendManager::qmlExposure_data()
     QTest::addRow("DisplayPoweroffController")
             << u"import DisplayPoweroffController 1.0"_s
             << u"DisplayPoweroffController.available"_s << QVariant(false);
+    QTest::addRow("DateTools") << u"import DateTools 1.0"_s
+                               << u"DateTools.formatInterval(3723000)"_s
+                               << QVariant(u"1ч 2м 3с"_s);
+    QTest::addRow("Quat") << u"import QuaternionHelper 1.0"_s
+                          << u"Quat.getRotationAngle(Quat.fromAxisAndAngle(Qt.vector3d(0, 0, 1),"
+                             " 90))"_s
+                          << QVariant(90.0);
+    QTest::addRow("ApplicationConsole")
+            << u"import ApplicationConsole 1.0"_s
+            << u"ApplicationConsole.escapeHtml(\"<b>\")"_s << QVariant(u"&lt;b&gt;"_s);
+    QTest::addRow("Errors") << u"import Errors 1.0"_s << u"Errors.haveUnread"_s << QVariant(false);
+    QTest::addRow("idleController") << QString()
+                                    << u"typeof idleController.setTimeout"_s
+                                    << QVariant(u"function"_s);
+    QTest::addRow("SystemLogProvider")
+            << u"import SystemLogProvider 1.0"_s
+            << u"Qt.createQmlObject('import SystemLogProvider 1.0; SystemLogProvider {}',"
+               " Qt.application).rowCount()"_s
+            << QVariant(0);
+    QTest::addRow("ModelToArrayAdapter")
+            << u"import ModelToArrayAdapter 1.0"_s
+            << u"Qt.createQmlObject('import ModelToArrayAdapter 1.0; ModelToArrayAdapter {}',"
+               " Qt.application).array.length"_s
+            << QVariant(0);
+    QTest::addRow("StringSet")
+            << u"import StringSet 1.0"_s
+            << u"Qt.createQmlObject('import StringSet 1.0; StringSet {}',"
+               " Qt.application).contains(\"a\")"_s
+            << QVariant(false);
+    QTest::addRow("PixelInspector")
+            << u"import PixelInspector 1.0"_s
+            << u"Qt.createQmlObject('import PixelInspector 1.0; PixelInspector {}',"
+               " Qt.application).loaded"_s
+            << QVariant(false);
 }
 
 void tst_FrontendManager::qmlExposure()

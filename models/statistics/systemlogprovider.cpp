@@ -1,0 +1,96 @@
+#include "models/statistics/systemlogprovider.h"
+
+#include "communicator/abstractbackendcommunicator.h"
+#include "communicator/clientcontext.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+SystemLogProvider::SystemLogProvider(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_communicator(ClientContext::communicator())
+{
+    qRegisterMetaType<std::vector<Model::LogEntry>>("std::vector<Model::LogEntry>");
+    if (!m_communicator) {
+        qWarning() << "SystemLogProvider: no communicator; the journal stays empty";
+        return;
+    }
+    // Queued: the rows change on a later pass of the event loop, never inside the
+    // communicator's handling of the reply.
+    connect(m_communicator, &AbstractBackendCommunicator::logReceived, this,
+            &SystemLogProvider::updateLog, Qt::QueuedConnection);
+}
+
+int SystemLogProvider::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant SystemLogProvider::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= m_entries.size())
+        return {};
+    const Model::LogEntry &entry = m_entries[size_t(index.row())];
+    switch (role) {
+    case TimeRole:
+        return entry.time;
+    case CauseRole:
+        return int(entry.cause);
+    case UsernameRole:
+        return entry.username;
+    case ActionRole:
+        return entry.action;
+    case TimeStringRole:
+        return entry.time.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SystemLogProvider::roleNames() const
+{
+    static const QHash<int, QByteArray> names = {
+        {TimeRole, "time"},
+        {CauseRole, "cause"},
+        {UsernameRole, "username"},
+        {ActionRole, "action"},
+        {TimeStringRole, "timeString"},
+    };
+    return names;
+}
+
+void SystemLogProvider::setFrom(const QDateTime &from)
+{
+    if (from == m_from)
+        return;
+    m_from = from;
+    emit fromChanged();
+}
+
+void SystemLogProvider::setTo(const QDateTime &to)
+{
+    if (to == m_to)
+        return;
+    m_to = to;
+    emit toChanged();
+}
+
+void SystemLogProvider::update()
+{
+    m_requestId = QUuid::createUuid();
+    if (!m_communicator) {
+        qWarning() << "SystemLogProvider: no communicator to ask for the journal";
+        return;
+    }
+    m_communicator->getLog(m_from, m_to, m_requestId);
+}
+
+void SystemLogProvider::updateLog(const std::vector<Model::LogEntry> &entries, const QUuid &id)
+{
+    if (id != m_requestId)
+        return;
+    beginResetModel();
+    m_entries = entries;
+    endResetModel();
+}
