@@ -4,6 +4,7 @@
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
 #include "models/qqmlsortfilterproxymodel.h"
+#include "qml/Fluid/Core/fluidcore.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
@@ -74,6 +75,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        fluid::registerTypes(engine);
         connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
             for (const QQmlError &error : errors)
                 warnings.append(error.toString());
