@@ -28,6 +28,8 @@
 #include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
+#include "models/qqmlsortfilterproxymodel.h"
+#include "qml/Fluid/Core/fluidcore.h"
 #include "system/processes.h"
 
 #include <QJSValue>
@@ -158,11 +160,13 @@ void FrontendManager::registerQmlTypes()
 {
     const QString qmlFolder = m_appDirPath + u"/qml"_s;
     m_engine.addPluginPath(qmlFolder);
-    // Each goes in front of the list: "qrc:/qml/" is tried first.
+    // Each goes in front of the list: "qrc:/qml/" is tried first; "qrc:/qt/qml" holds the
+    // library modules (Fluid, roboto_fonts).
     for (const QString &path : {qmlFolder, m_appDirPath + u"/../../commonqml"_s,
-                                m_appDirPath + u"/../../../commonqml"_s, u"qrc:/"_s,
-                                u"qrc:/qml/"_s})
+                                m_appDirPath + u"/../../../commonqml"_s, u"qrc:/qt/qml"_s,
+                                u"qrc:/"_s, u"qrc:/qml/"_s})
         m_engine.addImportPath(path);
+    fluid::registerTypes(&m_engine);
 
     // Types are registered with the process; a later shell in the same process (tests) reaches
     // them through `instance`.
@@ -171,6 +175,7 @@ void FrontendManager::registerQmlTypes()
         registerValueTypes();
         registerSingletons();
         registerEnumerationHolders();
+        qqsfpm::registerQmlTypes();
     });
 }
 
