@@ -1,5 +1,7 @@
 #include "models/qqmlsortfilterproxymodel.h"
 
+#include "models/qqmlsortfilterproxyfilters.h"
+
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -291,6 +293,10 @@ QVariant QQmlSortFilterProxyModel::data(const QModelIndex &index, int role) cons
             return {};
         return proxyRole->data(mapToSource(index), *this);
     }
+    // No role has a negative number, and QML's ListModel reads out of its role table when
+    // asked for one (QAbstractItemModelTester does).
+    if (role < 0)
+        return {};
     return QSortFilterProxyModel::data(index, role);
 }
 
@@ -599,6 +605,14 @@ void registerQmlTypes()
         qmlRegisterUncreatableType<Filter>(uri, 0, 2, "Filter", abstract);
         qmlRegisterUncreatableType<Sorter>(uri, 0, 2, "Sorter", abstract);
         qmlRegisterUncreatableType<ProxyRole>(uri, 0, 2, "ProxyRole", abstract);
+        qmlRegisterUncreatableType<RoleFilter>(uri, 0, 2, "RoleFilter", abstract);
+        qmlRegisterType<ValueFilter>(uri, 0, 2, "ValueFilter");
+        qmlRegisterType<RegExpFilter>(uri, 0, 2, "RegExpFilter");
+        qmlRegisterType<ValueSetFilter>(uri, 0, 2, "ValueSetFilter");
+        qmlRegisterType<ExpressionFilter>(uri, 0, 2, "ExpressionFilter");
+        qmlRegisterType<AllOfFilter>(uri, 0, 2, "AllOf");
+        qmlRegisterType<AnyOfFilter>(uri, 0, 2, "AnyOf");
+        qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");
         return true;
     }();
     Q_UNUSED(registered)

@@ -255,7 +255,8 @@ private:
 
 // Registers the proxy as the element "SortFilterProxyModel" of the import
 // "SortFilterProxyModel" 0.2, with the three bases as uncreatable types of that import so
-// that QML can put their subclasses into the lists. Once per process; later calls do nothing.
+// that QML can put their subclasses into the lists, and the filters and sorters of
+// qqmlsortfilterproxyfilters.h. Once per process; later calls do nothing.
 void registerQmlTypes();
 
 } // namespace qqsfpm

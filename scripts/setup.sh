@@ -18,6 +18,7 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtqml-models
   qml6-module-qttest qml6-module-qt-labs-settings qml6-module-qt-labs-platform
   qml6-module-qtcharts qml6-module-qtwebsockets
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtcore qml6-module-qt5compat-graphicaleffects
   qml6-module-quick3d qml6-module-quick3d-helpers
   qml6-module-qtquick-virtualkeyboard qt6-virtualkeyboard-plugin
   # other libraries
@@ -34,7 +35,7 @@ packages=(
   # runs the independent BACnet client that checks our BACnet device (tests/peers/bacnet)
   nodejs
   # fonts used by the client
-  fonts-material-design-icons-iconfont fonts-roboto
+  fonts-material-design-icons-iconfont fonts-roboto fonts-dejavu-core
 )
 
 # Debian's npm, unless the installed Node.js brings its own.

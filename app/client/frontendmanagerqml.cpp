@@ -29,9 +29,11 @@
 #include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
+#include "models/qqmlsortfilterproxymodel.h"
 #include "models/statistics/errorslistmodel.h"
 #include "models/statistics/systemlogprovider.h"
 #include "models/view3dhelper.h"
+#include "qml/Fluid/Core/fluidcore.h"
 #include "qmlhelpers/applicationjsconsole.h"
 #include "qmlhelpers/datetools.h"
 #include "qmlhelpers/modeltolistadapter.h"
@@ -207,11 +209,13 @@ void FrontendManager::registerQmlTypes()
 {
     const QString qmlFolder = m_appDirPath + u"/qml"_s;
     m_engine.addPluginPath(qmlFolder);
-    // Each goes in front of the list: "qrc:/qml/" is tried first.
+    // Each goes in front of the list: "qrc:/qml/" is tried first; "qrc:/qt/qml" holds the
+    // library modules (Fluid, roboto_fonts).
     for (const QString &path : {qmlFolder, m_appDirPath + u"/../../commonqml"_s,
-                                m_appDirPath + u"/../../../commonqml"_s, u"qrc:/"_s,
-                                u"qrc:/qml/"_s})
+                                m_appDirPath + u"/../../../commonqml"_s, u"qrc:/qt/qml"_s,
+                                u"qrc:/"_s, u"qrc:/qml/"_s})
         m_engine.addImportPath(path);
+    fluid::registerTypes(&m_engine);
 
     // Types are registered with the process; a later shell in the same process (tests) reaches
     // them through `instance`.
@@ -221,6 +225,7 @@ void FrontendManager::registerQmlTypes()
         registerSingletons();
         registerElements();
         registerEnumerationHolders();
+        qqsfpm::registerQmlTypes();
     });
 }
 

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+
+// A page's bar: the left action, the title or custom content, at most maxActionCount
+// visible actions as buttons and the rest in an overflow menu.
+Controls.ToolBar {
+    id: appBar
+
+    property string title
+    property Action leftAction
+    property list<Action> actions
+    property int maxActionCount: 3
+    property Item customContent
+    readonly property var visibleActions: {
+        const result = []
+        for (let i = 0; i < actions.length; ++i) {
+            if (actions[i] && actions[i].visible)
+                result.push(actions[i])
+        }
+        return result
+    }
+    readonly property var shownActions: visibleActions.length > maxActionCount
+                                        ? visibleActions.slice(0, maxActionCount) : visibleActions
+    readonly property var overflowActions: visibleActions.length > maxActionCount
+                                           ? visibleActions.slice(maxActionCount) : []
+
+    implicitHeight: 56
+    Material.elevation: 2
+    Material.foreground: "white"
+    leftPadding: 4
+    rightPadding: 4
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        FluidControls.ToolButton {
+            visible: appBar.leftAction !== null && appBar.leftAction.visible
+            icon.source: appBar.leftAction ? (appBar.leftAction.icon.source.toString() !== ""
+                                              ? appBar.leftAction.icon.source
+                                              : Utils.iconUrl(appBar.leftAction.icon.name)) : ""
+            icon.color: Material.foreground
+            enabled: appBar.leftAction !== null && appBar.leftAction.enabled
+            toolTip: appBar.leftAction ? appBar.leftAction.toolTip : ""
+            onClicked: appBar.leftAction.trigger(this)
+        }
+
+        TitleLabel {
+            text: appBar.title
+            color: Material.foreground
+            elide: Text.ElideRight
+            wrapMode: Text.NoWrap
+            leftPadding: appBar.leftAction ? 8 : 12
+            visible: appBar.customContent === null
+            Layout.fillWidth: true
+        }
+
+        Item {
+            visible: appBar.customContent !== null
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            children: appBar.customContent ? [appBar.customContent] : []
+        }
+
+        Repeater {
+            model: appBar.shownActions
+
+            FluidControls.ToolButton {
+                required property var modelData
+                icon.source: modelData.icon.source.toString() !== "" ? modelData.icon.source
+                                                                     : Utils.iconUrl(modelData.icon.name)
+                icon.color: Material.foreground
+                enabled: modelData.enabled
+                toolTip: modelData.toolTip || modelData.text
+                onClicked: modelData.trigger(this)
+            }
+        }
+
+        FluidControls.ToolButton {
+            id: overflowButton
+            visible: appBar.overflowActions.length > 0
+            icon.source: Utils.iconUrl("navigation/more_vert")
+            icon.color: Material.foreground
+            onClicked: overflowMenu.open()
+
+            Controls.Menu {
+                id: overflowMenu
+                objectName: "overflowMenu"
+                y: overflowButton.height
+
+                Repeater {
+                    model: appBar.overflowActions
+
+                    Controls.MenuItem {
+                        required property var modelData
+                        text: modelData.text
+                        enabled: modelData.enabled
+                        onTriggered: modelData.trigger(this)
+                    }
+                }
+            }
+        }
+    }
+}

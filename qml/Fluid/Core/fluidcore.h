@@ -1,0 +1,48 @@
+// The native part of the Fluid subset: the clipboard of Fluid.Core and the image provider
+// "materialicons" behind Fluid.Controls' Utils.iconUrl. Every engine that loads the client's
+// QML calls fluid::registerTypes once. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QQuickImageProvider>
+
+class QQmlEngine;
+
+namespace fluid {
+
+// The system clipboard's text, kept current as other programs change it.
+class Clipboard : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+
+public:
+    explicit Clipboard(QObject *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+
+signals:
+    void textChanged();
+};
+
+// Draws the glyph of a Material icon ("action/search": the ligature "search" of the Material
+// Icons font in the resources) white on transparent, for the Icon item to tint. An unknown
+// name gives an empty image and a warning.
+class MaterialIconProvider : public QQuickImageProvider
+{
+public:
+    static constexpr int DefaultSize = 48;
+
+    MaterialIconProvider();
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+    // The font's family, loaded from the resources once.
+    static QString fontFamily();
+};
+
+// The C++ types of Fluid.Core and the provider "materialicons" on the engine.
+void registerTypes(QQmlEngine *engine);
+
+} // namespace fluid

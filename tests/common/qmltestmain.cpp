@@ -1,0 +1,122 @@
+// The main of every Qt Quick Test executable (tarvik_add_qml_test): a QApplication (Qt Charts
+// needs widgets), the client's import path and registrations, and the support object
+// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks. Any QML
+// warning during the run fails the executable, so a broken binding cannot pass unseen.
+// Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
+#include "models/qqmlsortfilterproxymodel.h"
+#include "qml/Fluid/Core/fluidcore.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutex>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
+
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+
+class TestSupport : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Saves what the item shows to <build>/screenshots/<name>.png; false (with a warning, which
+    // fails the run) when it cannot.
+    Q_INVOKABLE bool screenshot(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->window() || name.isEmpty()) {
+            qWarning("screenshot: no item in a window, or no name");
+            return false;
+        }
+        QQuickWindow *window = item->window();
+        const QImage full = window->grabWindow();
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRect area = QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect();
+        const QImage image = full.copy(area.intersected(full.rect()));
+        QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_FOLDER));
+        const QString path = QStringLiteral(TARVIK_SCREENSHOT_FOLDER "/%1.png").arg(name);
+        if (image.isNull() || !image.save(path)) {
+            qWarning("screenshot: cannot write %s", qPrintable(path));
+            return false;
+        }
+        return true;
+    }
+
+    // Checks every change the model reports for consistency until the model goes away; a
+    // fault fails the running test function.
+    Q_INVOKABLE void testModel(QAbstractItemModel *model)
+    {
+        if (model)
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                         model);
+    }
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList warnings;
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        fluid::registerTypes(engine);
+        connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
+            for (const QQmlError &error : errors)
+                warnings.append(error.toString());
+        });
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "A QML test needs a display: run it under xvfb-run\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    // Mesa unloads its software driver when the last display closes, before the leak check at
+    // exit; kept mapped, what it keeps until exit meets its suppression (cmake/lsan.supp).
+    for (const QString &driver :
+         QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu")}, QDir::Dirs)) {
+        const QByteArray path = QStringLiteral("/usr/lib/%1/dri/swrast_dri.so").arg(driver).toLocal8Bit();
+        if (QFileInfo::exists(QString::fromLocal8Bit(path)))
+            dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+    }
+    QApplication app(argc, argv);
+    qqsfpm::registerQmlTypes();
+    static TestSupport support;
+    qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
+
+    Setup setup;
+    const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
+                                                  TARVIK_QML_TEST_SOURCE_DIR, &setup);
+    if (!setup.warnings.isEmpty()) {
+        std::fprintf(stderr, "FAIL: %lld QML warning(s) during the run:\n",
+                     static_cast<long long>(setup.warnings.size()));
+        for (const QString &warning : std::as_const(setup.warnings))
+            std::fprintf(stderr, "  %s\n", qPrintable(warning));
+        return result ? result : 1;
+    }
+    return result;
+}
+
+#include "qmltestmain.moc"
