@@ -113,7 +113,7 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
         Model::LocalOffsets offsets;
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             rangeValues.insert(u":entity_id"_s, it.key());
-            std::vector<Model::Statistics::Sample> samples;
+            Model::Statistics::Series samples(valueKinds(it->schema));
             client.exec(range, rangeValues, [this, &samples, &it, &offsets](QSqlQuery &query) {
                 if (debug) {
                     qDebug().noquote() << DbManager::Client::queryString(query);
@@ -121,8 +121,8 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
                 }
                 while (query.next()) {
                     const qint64 msecs = query.value(0).toLongLong();
-                    samples.emplace_back(msecs, offsets.at(msecs),
-                                         decodeNumbers(it->schema, query.value(1).toByteArray()));
+                    samples.beginSample(msecs, offsets.at(msecs));
+                    decodeNumbers(it->schema, query.value(1).toByteArray(), samples);
                 }
             });
             if (!samples.empty())
@@ -208,7 +208,7 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
             const Entity *entity = nullptr;
             BlobSchema schema;
             QStringList names;
-            std::vector<Model::Statistics::Sample> samples;
+            Model::Statistics::Series samples;
         } segment;
         const auto flush = [&result, &segment, &uid] {
             if (!segment.samples.empty())
@@ -237,12 +237,12 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
                         segment.entity = entity;
                         segment.schema = schemaFromJson(entity->schemaText);
                         segment.names = fieldNames(segment.schema);
+                        segment.samples = Model::Statistics::Series(valueKinds(segment.schema));
                     }
                 }
                 const qint64 msecs = query.value(0).toLongLong();
-                segment.samples.emplace_back(msecs, offsets.at(msecs),
-                                             decodeNumbers(segment.schema,
-                                                           query.value(1).toByteArray()));
+                segment.samples.beginSample(msecs, offsets.at(msecs));
+                decodeNumbers(segment.schema, query.value(1).toByteArray(), segment.samples);
             }
         });
         flush();
