@@ -196,7 +196,7 @@ private:
     // Series of one uid: `entitiesSql` gives the entity id, schema text and type of each of
     // its entities, `rowsSql` the time, blob and entity id of rows ordered by type, then time.
     Model::Statistics readUidSeries(const QString &entitiesSql, const QString &rowsSql,
-                                    const QVariantMap &bindings,
+                                    const QVariantMap &bindings, LogType logType,
                                     const QUuid &uid, const QDateTime &from,
                                     const QDateTime &to) const;
 
