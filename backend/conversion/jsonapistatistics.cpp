@@ -54,7 +54,7 @@ void putDigits(char16_t *at, int value, int count)
 }
 
 // The sample's local time as Qt writes a local date-time in ISO form, to whole seconds.
-QString localTimeText(const Model::Statistics::Sample &sample)
+QString localTimeText(const Model::Statistics::SampleRef &sample)
 {
     if (!sample.hasTime())
         return QString();
@@ -164,7 +164,7 @@ QVariant toVariant(const Model::Statistics &statistics)
         id += uidText(item.uid);
         QVariantList rows;
         rows.reserve(qsizetype(item.values.size()));
-        for (const Model::Statistics::Sample &sample : item.values) {
+        for (const Model::Statistics::SampleRef sample : item.values) {
             QVariantList row;
             row.reserve(sample.valueCount() + 1);
             row.append(localTimeText(sample));
@@ -193,29 +193,31 @@ Model::Statistics fromVariant(const Entity &entity)
     for (const QVariant &element : listFromVariant(entity.attributes.value(u"data"_s))) {
         const QVariantMap series = element.toMap();
         Model::LocalOffsets offsets; // a series' samples come in time order
-        std::vector<Model::Statistics::Sample> samples;
+        Model::Statistics::Series samples;
         const QVariantList rows = listFromVariant(series.value(u"values"_s));
-        samples.reserve(rows.size());
         for (const QVariant &rowValue : rows) {
             const QVariantList row = listFromVariant(rowValue);
             if (row.size() < 2)
                 continue;
-            Model::Statistics::Sample &sample = samples.emplace_back();
+            qint64 msecs = Model::Statistics::Sample::NoTime;
+            int offsetSeconds = 0;
             const QString text = row.first().toString();
             qint64 wall = 0;
             if (parseLocalTimeText(text, wall)) {
-                sample.msecs = offsets.fromLocalWall(wall);
-                sample.offsetSeconds = offsets.at(sample.msecs);
+                msecs = offsets.fromLocalWall(wall);
+                offsetSeconds = offsets.at(msecs);
             } else if (const QDateTime time = dateTimeFromVariant(text); time.isValid()) {
-                sample = Model::Statistics::Sample(time, {});
+                const Model::Statistics::Sample sample(time, {});
+                msecs = sample.msecs;
+                offsetSeconds = sample.offsetSeconds;
             }
-            sample.values.reserve(std::size_t(row.size() - 1));
+            samples.beginSample(msecs, offsetSeconds);
             for (qsizetype i = 1; i < row.size(); ++i)
-                sample.appendValue(row[i]);
+                samples.appendValue(row[i]);
         }
         statistics.mergeItem(uidFromVariant(series.value(u"entity"_s)),
                              textsFromVariant(series.value(u"schema"_s)),
-                             series.value(u"type"_s).toString(), samples);
+                             series.value(u"type"_s).toString(), std::move(samples));
     }
     return statistics;
 }

@@ -49,6 +49,15 @@ QDateTime Statistics::Item::lastTime() const
     return values.empty() ? QDateTime() : values.back().time();
 }
 
+QVariantMap Statistics::Item::sampleToMap(const SampleRef &sample) const
+{
+    QVariantMap map;
+    const qsizetype count = std::min(schema.size(), sample.valueCount());
+    for (qsizetype i = 0; i < count; ++i)
+        map.insert(schema[i], sample.value(i));
+    return map;
+}
+
 QVariantMap Statistics::Item::sampleToMap(const Sample &sample) const
 {
     QVariantMap map;
@@ -89,26 +98,20 @@ QDateTime Statistics::dataEnd() const
 }
 
 void Statistics::mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
-                           const std::vector<Sample> &samples)
+                           const Series &samples)
 {
     if (Item *item = findItem(items, uid, schema, type)) {
-        if (&samples == &item->values) {
-            const std::vector<Sample> copy = samples;
-            mergeItem(uid, schema, type, copy);
-            return;
-        }
-        item->values.reserve(item->values.size() + samples.size());
-        item->values.insert(item->values.end(), samples.begin(), samples.end());
+        item->values.append(samples); // appending a series to itself is safe
         return;
     }
     items.push_back(Item{uid, type, schema, samples});
 }
 
 void Statistics::mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
-                           std::vector<Sample> &&samples)
+                           Series &&samples)
 {
-    if (findItem(items, uid, schema, type)) {
-        mergeItem(uid, schema, type, std::as_const(samples));
+    if (Item *item = findItem(items, uid, schema, type)) {
+        item->values.append(samples);
         return;
     }
     items.push_back(Item{uid, type, schema, std::move(samples)});
@@ -147,7 +150,7 @@ QVariant Statistics::toVariant(const Statistics &statistics)
     for (const Item &item : statistics.items) {
         QVariantList rows;
         rows.reserve(qsizetype(item.values.size()));
-        for (const Sample &sample : item.values)
+        for (const SampleRef sample : item.values)
             rows.append(QVariantMap{{u"time"_s, sample.time()}, {u"data"_s, sample.valueList()}});
         data.append(QVariantMap{{u"uid"_s, item.uid.toString(QUuid::WithBraces)},
                                 {u"type"_s, item.type},
@@ -172,7 +175,6 @@ Statistics Statistics::fromVariant(const QVariant &variant)
         item.type = itemMap.value(u"type"_s).toString();
         item.schema = itemMap.value(u"schema"_s).toStringList();
         const QVariantList rows = itemMap.value(u"values"_s).toList();
-        item.values.reserve(std::size_t(rows.size()));
         for (const QVariant &row : rows) {
             const QVariantMap rowMap = row.toMap();
             item.values.emplace_back(rowMap.value(u"time"_s).toDateTime(),

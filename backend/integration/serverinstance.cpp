@@ -54,6 +54,8 @@ ServerInstance::ServerInstance(const QString &lockFile)
 
 ServerInstance::~ServerInstance()
 {
+    if (m_initialPasswordCheck.valid())
+        m_initialPasswordCheck.wait();
     m_root.reset();
     m_lock.unlock();
 }
@@ -86,6 +88,12 @@ std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSetti
     instance->m_root = std::make_unique<BackendManager>(settings.runMode, folder, settings.port,
                                                          jsonApiProviderFactory(api, settings.commands),
                                                          Clock::system(), services);
-    warnAboutInitialPassword(*instance->m_root);
+    // The check derives a key from the password (PBKDF2): the server answers meanwhile. Both
+    // the users store and the journal may be used from any thread.
+    BackendManager *root = instance->m_root.get();
+    auto check = std::make_shared<std::packaged_task<void()>>(
+            [root] { warnAboutInitialPassword(*root); });
+    instance->m_initialPasswordCheck = check->get_future();
+    root->threadPool().start([check] { (*check)(); });
     return instance;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -55,10 +56,14 @@ private:
 
     QLockFile m_lock;
     std::unique_ptr<BackendManager> m_root;
+    // The initial-password check, running on the root's pool; waited for before the root goes.
+    std::future<void> m_initialPasswordCheck;
 };
 
 // Builds the instance on the folder (created when missing) and the port, and warns in the
-// log and the journal while the built-in administrator still has the initial password.
+// log and the journal while the built-in administrator still has the initial password (checked
+// on the instance's pool after the instance is built: the check derives a key, which takes
+// longer than the rest of a start).
 // Throws ServerInstanceError when the folder is in use by another server or cannot be
 // locked, and passes on whatever the root throws while it is built.
 std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSettings &settings);

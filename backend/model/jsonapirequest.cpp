@@ -31,6 +31,19 @@ std::vector<Entity> filtered(const std::vector<Entity> &entities, bool (*keep)(c
     return result;
 }
 
+// Whether a link is only path segments of characters a URL carries as they are: then its
+// segments are read without a URL parser, which is most of the work of a small request.
+bool isPlainPath(QStringView link)
+{
+    for (const QChar c : link) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+              || u == u'/' || u == u'-' || u == u'_' || u == u'{' || u == u'}'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Request::Request(Method method, const QString &resource)
@@ -71,23 +84,29 @@ Request Request::fromVariant(const QVariant &value)
     const QVariantMap document = value.toMap();
     Request request;
 
-    const QString methodText = document.value(methodKey).toString().toLower();
-    if (methodText == "get"_L1)
+    const QString methodText = document.value(methodKey).toString();
+    if (methodText.compare("get"_L1, Qt::CaseInsensitive) == 0)
         request.method = Get;
-    else if (methodText == "post"_L1)
+    else if (methodText.compare("post"_L1, Qt::CaseInsensitive) == 0)
         request.method = Post;
-    else if (methodText == "delete"_L1)
+    else if (methodText.compare("delete"_L1, Qt::CaseInsensitive) == 0)
         request.method = Delete;
 
-    // The base only lets QUrl split path and query; it never reaches the wire.
-    const QUrl url(u"tarvik://backend/"_s + document.value(linkKey).toString(), QUrl::TolerantMode);
-    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+    const QString link = document.value(linkKey).toString();
+    QStringList segments;
+    if (isPlainPath(link)) {
+        segments = link.split(u'/', Qt::SkipEmptyParts);
+    } else {
+        // The base only lets QUrl split path and query; it never reaches the wire.
+        const QUrl url(u"tarvik://backend/"_s + link, QUrl::TolerantMode);
+        segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+        if (url.hasQuery())
+            request.query = QUrlQuery(url.query());
+    }
     if (!segments.isEmpty())
         request.resource = segments.at(0);
     if (segments.size() > 1)
         request.id = segments.at(1);
-    if (url.hasQuery())
-        request.query = QUrlQuery(url.query());
 
     const QVariant data = document.value(dataKey);
     if (detail::isList(data)) {

@@ -4,6 +4,63 @@
 
 namespace Model {
 
+namespace {
+
+QVariant variantOf(double number, Statistics::Value::Kind kind)
+{
+    switch (kind) {
+    case Statistics::Value::Double:
+        return number;
+    case Statistics::Value::Int:
+        return int(number);
+    case Statistics::Value::Bool:
+        return number != 0;
+    case Statistics::Value::Other:
+        break;
+    }
+    return {};
+}
+
+// A number or a boolean as the value of that kind; anything else as an Other.
+Statistics::Value numberOf(const QVariant &variant)
+{
+    using Value = Statistics::Value;
+    switch (variant.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Value(variant.toDouble());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return Value(variant.toDouble(), Value::Int);
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        // The JSON layer reads whole numbers as 64-bit integers: those an int holds read back
+        // as an int; others are kept as they came.
+        bool ok = false;
+        const qint64 number = variant.toLongLong(&ok);
+        if (ok && number >= std::numeric_limits<int>::min()
+            && number <= std::numeric_limits<int>::max()
+            && (variant.metaType().id() != QMetaType::ULongLong
+                || variant.toULongLong() <= quint64(std::numeric_limits<int>::max()))) {
+            return Value(double(number), Value::Int);
+        }
+        break;
+    }
+    case QMetaType::Bool:
+        return Value(variant.toBool() ? 1.0 : 0.0, Value::Bool);
+    default:
+        break;
+    }
+    return Value(0, Value::Other);
+}
+
+} // namespace
+
 Statistics::Sample::Sample(const QDateTime &time, const QVariantList &values)
 {
     if (time.isValid()) {
@@ -19,44 +76,11 @@ Statistics::Sample::Sample(const QDateTime &time, const QVariantList &values)
 
 void Statistics::Sample::appendValue(const QVariant &variant)
 {
-    switch (variant.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        values.emplace_back(variant.toDouble());
-        return;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        values.emplace_back(variant.toDouble(), Value::Int);
-        return;
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: {
-        // The JSON layer reads whole numbers as 64-bit integers: those an int holds read back
-        // as an int; others are kept as they came.
-        bool ok = false;
-        const qint64 number = variant.toLongLong(&ok);
-        if (ok && number >= std::numeric_limits<int>::min()
-            && number <= std::numeric_limits<int>::max()
-            && (variant.metaType().id() != QMetaType::ULongLong
-                || variant.toULongLong() <= quint64(std::numeric_limits<int>::max()))) {
-            values.emplace_back(double(number), Value::Int);
-            return;
-        }
-        break;
+    Value value = numberOf(variant);
+    if (value.kind == Value::Other) {
+        value.other = quint32(others.size());
+        others.append(variant);
     }
-    case QMetaType::Bool:
-        values.emplace_back(variant.toBool() ? 1.0 : 0.0, Value::Bool);
-        return;
-    default:
-        break;
-    }
-    Value value(0, Value::Other);
-    value.other = quint32(others.size());
-    others.append(variant);
     values.push_back(value);
 }
 
@@ -72,17 +96,9 @@ QVariant Statistics::Sample::value(qsizetype index) const
     if (index < 0 || index >= valueCount())
         return {};
     const Value &value = values[std::size_t(index)];
-    switch (value.kind) {
-    case Value::Double:
-        return value.number;
-    case Value::Int:
-        return int(value.number);
-    case Value::Bool:
-        return value.number != 0;
-    case Value::Other:
+    if (value.kind == Value::Other)
         return others.value(value.other);
-    }
-    return {};
+    return variantOf(value.number, value.kind);
 }
 
 QVariantList Statistics::Sample::valueList() const
@@ -92,6 +108,281 @@ QVariantList Statistics::Sample::valueList() const
     for (qsizetype i = 0; i < valueCount(); ++i)
         list.append(value(i));
     return list;
+}
+
+
+// Series ------------------------------------------------------------------------------
+
+Statistics::SampleRef::SampleRef(const Series &series, qsizetype index)
+    : msecs(series.msecsAt(index))
+    , offsetSeconds(series.offsetAt(index))
+    , m_series(&series)
+    , m_index(index)
+{ }
+
+QDateTime Statistics::SampleRef::time() const
+{
+    if (!hasTime())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offsetSeconds);
+}
+
+qsizetype Statistics::SampleRef::valueCount() const
+{
+    return m_series->valueCountAt(m_index);
+}
+
+QVariant Statistics::SampleRef::value(qsizetype index) const
+{
+    return m_series->valueAt(m_index, index);
+}
+
+QVariantList Statistics::SampleRef::valueList() const
+{
+    QVariantList list;
+    const qsizetype count = valueCount();
+    list.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        list.append(value(i));
+    return list;
+}
+
+Statistics::Sample Statistics::SampleRef::toSample() const
+{
+    Sample sample;
+    sample.msecs = msecs;
+    sample.offsetSeconds = offsetSeconds;
+    const qsizetype count = valueCount();
+    sample.values.reserve(std::size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const Value value = m_series->numberAt(m_index, i);
+        if (value.kind == Value::Other)
+            sample.appendValue(m_series->valueAt(m_index, i));
+        else
+            sample.values.push_back(value);
+    }
+    return sample;
+}
+
+bool Statistics::SampleRef::operator==(const SampleRef &other) const
+{
+    if (msecs != other.msecs || offsetSeconds != other.offsetSeconds
+        || valueCount() != other.valueCount())
+        return false;
+    for (qsizetype i = 0; i < valueCount(); ++i) {
+        const Value a = m_series->numberAt(m_index, i);
+        const Value b = other.m_series->numberAt(other.m_index, i);
+        if (a.kind != b.kind)
+            return false;
+        if (a.kind == Value::Other ? value(i) != other.value(i) : a.number != b.number)
+            return false;
+    }
+    return true;
+}
+
+bool Statistics::SampleRef::operator==(const Sample &other) const
+{
+    if (msecs != other.msecs || offsetSeconds != other.offsetSeconds
+        || valueCount() != other.valueCount())
+        return false;
+    for (qsizetype i = 0; i < valueCount(); ++i) {
+        const Value a = m_series->numberAt(m_index, i);
+        const Value &b = other.values[std::size_t(i)];
+        if (a.kind != b.kind)
+            return false;
+        if (a.kind == Value::Other ? value(i) != other.value(i) : a.number != b.number)
+            return false;
+    }
+    return true;
+}
+
+Statistics::Series::Series(std::vector<Value::Kind> columnKinds)
+    : m_columnKinds(std::move(columnKinds))
+{ }
+
+Statistics::Series::Series(std::initializer_list<Sample> samples)
+{
+    for (const Sample &sample : samples)
+        push_back(sample);
+}
+
+Statistics::Series::Series(const std::vector<Sample> &samples)
+{
+    for (const Sample &sample : samples)
+        push_back(sample);
+}
+
+void Statistics::Series::reserve(qsizetype samples, qsizetype values)
+{
+    m_heads.reserve(std::size_t(samples));
+    m_numbers.reserve(std::size_t(values));
+}
+
+void Statistics::Series::clear()
+{
+    m_heads.clear();
+    m_numbers.clear();
+    m_cellKinds.clear();
+    m_others.clear();
+}
+
+void Statistics::Series::push_back(const Sample &sample)
+{
+    beginSample(sample.msecs, sample.offsetSeconds);
+    for (const Value &value : sample.values) {
+        if (value.kind == Value::Other)
+            appendValue(sample.others.value(value.other));
+        else
+            appendNumber(value.number, value.kind);
+    }
+}
+
+void Statistics::Series::emplace_back(const QDateTime &time, const QVariantList &values)
+{
+    push_back(Sample(time, values));
+}
+
+void Statistics::Series::append(const Series &other)
+{
+    if (&other == this) {
+        const Series copy = other;
+        append(copy);
+        return;
+    }
+    if (m_heads.empty()) {
+        *this = other;
+        return;
+    }
+    if (!m_cellKinds.empty() || !other.m_cellKinds.empty() || !other.m_others.isEmpty()
+        || other.m_columnKinds != m_columnKinds) {
+        for (const SampleRef sample : other) {
+            beginSample(sample.msecs, sample.offsetSeconds);
+            for (qsizetype i = 0; i < sample.valueCount(); ++i)
+                appendValue(sample.value(i));
+        }
+        return;
+    }
+    // Same kinds, column by column: the block is copied as it stands.
+    const qint64 shift = qint64(m_numbers.size());
+    m_heads.reserve(m_heads.size() + other.m_heads.size());
+    for (const Head &head : other.m_heads)
+        m_heads.push_back({head.msecs, head.start + shift, head.offsetSeconds});
+    m_numbers.insert(m_numbers.end(), other.m_numbers.begin(), other.m_numbers.end());
+}
+
+void Statistics::Series::beginSample(qint64 msecs, int offsetSeconds)
+{
+    m_heads.push_back({msecs, qint64(m_numbers.size()), offsetSeconds});
+}
+
+void Statistics::Series::appendNumber(double number, Value::Kind kind)
+{
+    Q_ASSERT(!m_heads.empty());
+    if (m_cellKinds.empty()) {
+        const std::size_t column = std::size_t(qint64(m_numbers.size()) - m_heads.back().start);
+        if (column == m_columnKinds.size())
+            m_columnKinds.push_back(kind);
+        if (m_columnKinds[column] == kind) {
+            m_numbers.push_back(number);
+            return;
+        }
+        spreadKinds();
+    }
+    m_cellKinds.push_back(kind);
+    m_numbers.push_back(number);
+}
+
+void Statistics::Series::appendValue(const QVariant &variant)
+{
+    const Value value = numberOf(variant);
+    if (value.kind != Value::Other) {
+        appendNumber(value.number, value.kind);
+        return;
+    }
+    appendNumber(double(m_others.size()), Value::Other);
+    m_others.append(variant);
+}
+
+void Statistics::Series::setValue(qsizetype sample, qsizetype index, const QVariant &value)
+{
+    if (sample < 0 || sample >= qsizetype(size()) || index < 0
+        || index >= valueCountAt(sample))
+        return;
+    Value number = numberOf(value);
+    if (number.kind == Value::Other) {
+        number.number = double(m_others.size());
+        m_others.append(value);
+    }
+    const qint64 cell = m_heads[std::size_t(sample)].start + index;
+    if (m_cellKinds.empty() && m_columnKinds[std::size_t(index)] != number.kind)
+        spreadKinds();
+    if (!m_cellKinds.empty())
+        m_cellKinds[std::size_t(cell)] = number.kind;
+    m_numbers[std::size_t(cell)] = number.number;
+}
+
+qsizetype Statistics::Series::valueCountAt(qsizetype sample) const
+{
+    const std::size_t next = std::size_t(sample) + 1;
+    const qint64 end = next < m_heads.size() ? m_heads[next].start : qint64(m_numbers.size());
+    return qsizetype(end - m_heads[std::size_t(sample)].start);
+}
+
+Statistics::Value::Kind Statistics::Series::kindAt(qsizetype cell, qsizetype column) const
+{
+    return m_cellKinds.empty() ? m_columnKinds[std::size_t(column)]
+                               : m_cellKinds[std::size_t(cell)];
+}
+
+Statistics::Value Statistics::Series::numberAt(qsizetype sample, qsizetype index) const
+{
+    const qint64 cell = m_heads[std::size_t(sample)].start + index;
+    return Value(m_numbers[std::size_t(cell)], kindAt(cell, index));
+}
+
+QVariant Statistics::Series::valueAt(qsizetype sample, qsizetype index) const
+{
+    if (sample < 0 || sample >= qsizetype(size()) || index < 0
+        || index >= valueCountAt(sample))
+        return {};
+    const Value value = numberAt(sample, index);
+    if (value.kind == Value::Other)
+        return m_others.value(qsizetype(value.number));
+    return variantOf(value.number, value.kind);
+}
+
+void Statistics::Series::spreadKinds()
+{
+    m_cellKinds.resize(m_numbers.size());
+    for (std::size_t sample = 0; sample < m_heads.size(); ++sample) {
+        const qint64 start = m_heads[sample].start;
+        const qint64 end = sample + 1 < m_heads.size() ? m_heads[sample + 1].start
+                                                      : qint64(m_numbers.size());
+        for (qint64 cell = start; cell < end; ++cell)
+            m_cellKinds[std::size_t(cell)] = m_columnKinds[std::size_t(cell - start)];
+    }
+}
+
+bool Statistics::Series::operator==(const Series &other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < qsizetype(size()); ++i) {
+        if (!(at(i) == other.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool Statistics::Series::operator==(const std::vector<Sample> &samples) const
+{
+    if (size() != samples.size())
+        return false;
+    for (qsizetype i = 0; i < qsizetype(size()); ++i) {
+        if (!(at(i) == samples[std::size_t(i)]))
+            return false;
+    }
+    return true;
 }
 
 LocalOffsets::LocalOffsets()

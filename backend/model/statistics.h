@@ -16,6 +16,8 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -89,6 +91,136 @@ struct Statistics
         QVariantList others; // values that are no number, usually none
     };
 
+    class Series;
+
+    // One sample of a series as its readers see it: the time in the same fields as a
+    // sample's, the values read from the series' block without a copy.
+    class SampleRef
+    {
+    public:
+        SampleRef(const Series &series, qsizetype index);
+
+        bool hasTime() const { return msecs != Sample::NoTime; }
+        QDateTime time() const;
+        qsizetype valueCount() const;
+        QVariant value(qsizetype index) const;
+        QVariantList valueList() const;
+        // A sample of its own with the same time and values.
+        Sample toSample() const;
+        operator Sample() const { return toSample(); }
+
+        bool operator==(const SampleRef &other) const;
+        bool operator==(const Sample &other) const;
+
+        qint64 msecs = Sample::NoTime;
+        int offsetSeconds = 0;
+
+    private:
+        const Series *m_series;
+        qsizetype m_index;
+    };
+
+    // The samples of one series, in one block: a head per sample (its time and where its
+    // values start) and every value as a plain 8-byte number. Value kinds are kept per
+    // column (from the schema); only a series whose samples differ from them (which a reply
+    // may carry) keeps a kind per value. A year of minute rows thus costs a few allocations,
+    // not one per sample.
+    class Series
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = SampleRef;
+            using difference_type = qsizetype;
+            using pointer = void;
+            using reference = SampleRef;
+
+            const_iterator() = default;
+            const_iterator(const Series *series, qsizetype index)
+                : m_series(series)
+                , m_index(index)
+            { }
+            SampleRef operator*() const { return SampleRef(*m_series, m_index); }
+            const_iterator &operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator before = *this;
+                ++m_index;
+                return before;
+            }
+            bool operator==(const const_iterator &other) const = default;
+
+        private:
+            const Series *m_series = nullptr;
+            qsizetype m_index = 0;
+        };
+
+        Series() = default;
+        // An empty series whose values have these kinds, column by column.
+        explicit Series(std::vector<Value::Kind> columnKinds);
+        Series(std::initializer_list<Sample> samples);
+        Series(const std::vector<Sample> &samples);
+
+        std::size_t size() const { return m_heads.size(); }
+        bool empty() const { return m_heads.empty(); }
+        SampleRef operator[](qsizetype index) const { return SampleRef(*this, index); }
+        SampleRef at(qsizetype index) const { return SampleRef(*this, index); }
+        SampleRef front() const { return SampleRef(*this, 0); }
+        SampleRef back() const { return SampleRef(*this, qsizetype(size()) - 1); }
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, qsizetype(size())}; }
+
+        void reserve(qsizetype samples, qsizetype values);
+        void clear();
+        void push_back(const Sample &sample);
+        void emplace_back(const QDateTime &time, const QVariantList &values);
+        void append(const Series &other);
+
+        // Starts a sample; the appends below give its values in order.
+        void beginSample(qint64 msecs, int offsetSeconds);
+        void appendNumber(double number, Value::Kind kind);
+        // A number or a boolean as such, anything else kept as it came.
+        void appendValue(const QVariant &variant);
+        // Replaces one value of a sample; an index past the sample's values is ignored.
+        void setValue(qsizetype sample, qsizetype index, const QVariant &value);
+
+        // What a sample holds, for its reference.
+        qint64 msecsAt(qsizetype sample) const { return m_heads[std::size_t(sample)].msecs; }
+        int offsetAt(qsizetype sample) const
+        {
+            return m_heads[std::size_t(sample)].offsetSeconds;
+        }
+        qsizetype valueCountAt(qsizetype sample) const;
+        QVariant valueAt(qsizetype sample, qsizetype index) const;
+        Value numberAt(qsizetype sample, qsizetype index) const;
+
+        bool operator==(const Series &other) const;
+        bool operator==(const std::vector<Sample> &samples) const;
+
+    private:
+        struct Head
+        {
+            qint64 msecs;
+            qint64 start; // of its values in m_numbers
+            int offsetSeconds;
+        };
+
+        Value::Kind kindAt(qsizetype cell, qsizetype column) const;
+        void spreadKinds();
+
+        std::vector<Head> m_heads;
+        std::vector<double> m_numbers; // an Other's number is its index in m_others
+        std::vector<Value::Kind> m_columnKinds;
+        std::vector<Value::Kind> m_cellKinds; // empty while every value has its column's kind
+        QVariantList m_others;
+    };
+
     struct Item
     {
         bool operator==(const Item &other) const = default;
@@ -98,11 +230,12 @@ struct Statistics
         QDateTime lastTime() const;
         // Schema name -> value of one sample, as far as both reach; the time is left out.
         QVariantMap sampleToMap(const Sample &sample) const;
+        QVariantMap sampleToMap(const SampleRef &sample) const;
 
         QUuid uid; // the device or zone of the series
         QString type; // the kind of statistics
         QStringList schema; // names of the values every sample carries
-        std::vector<Sample> values;
+        Series values;
     };
 
     Statistics() = default;
@@ -121,9 +254,9 @@ struct Statistics
     // Appends the samples to the first series with the same uid, schema and type, or
     // appends a new series (also when there are no samples). Nothing is sorted.
     void mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
-                   const std::vector<Sample> &samples);
+                   const Series &samples);
     void mergeItem(const QUuid &uid, const QStringList &schema, const QString &type,
-                   std::vector<Sample> &&samples);
+                   Series &&samples);
     void addSample(const QUuid &uid, const QStringList &schema, const QString &type,
                    const QDateTime &time, const QVariantList &values);
     // Widens the period to cover the other's and merges each of its series.

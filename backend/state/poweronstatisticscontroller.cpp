@@ -378,7 +378,7 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
         const qint64 start = record.lastUpdate.toMSecsSinceEpoch();
         qint64 last = start;
         for (const Model::Statistics::Item &item : std::as_const(cached->items)) {
-            for (const Model::Statistics::Sample &sample : item.values) {
+            for (const Model::Statistics::SampleRef sample : item.values) {
                 bool ok = false;
                 int value = sample.valueCount() == 0 ? 0 : sample.value(0).toInt(&ok);
                 if (!ok) {

@@ -171,23 +171,21 @@ QByteArray StatisticsDatabase::encodeBlob(const BlobSchema &schema, const QVaria
     return blob;
 }
 
-std::vector<Model::Statistics::Value> StatisticsDatabase::decodeNumbers(const BlobSchema &schema,
-                                                                      const QByteArray &blob)
+void StatisticsDatabase::decodeNumbers(const BlobSchema &schema, const QByteArray &blob,
+                                       Model::Statistics::Series &into)
 {
     using Value = Model::Statistics::Value;
-    const auto zero = [](Data::Type type) {
+    const auto kindOf = [](Data::Type type) {
         switch (type) {
         case Data::Double:
-            return Value(0.0);
+            return Value::Double;
         case Data::Bool:
-            return Value(0.0, Value::Bool);
+            return Value::Bool;
         case Data::Int:
             break;
         }
-        return Value(0.0, Value::Int);
+        return Value::Int;
     };
-    std::vector<Value> values;
-    values.reserve(std::size_t(schema.size()));
     const char *bytes = blob.constData();
     const qsizetype size = blob.size();
     qsizetype position = 0;
@@ -195,7 +193,7 @@ std::vector<Model::Statistics::Value> StatisticsDatabase::decodeNumbers(const Bl
         if (position >= size) {
             // A blob that ends at a field boundary is short by whole fields: no warning.
             for (; i < schema.size(); ++i)
-                values.emplace_back(0.0, Value::Int);
+                into.appendNumber(0.0, Value::Int);
             break;
         }
         const Data::Type type = schema.at(i).second;
@@ -207,31 +205,45 @@ std::vector<Model::Statistics::Value> StatisticsDatabase::decodeNumbers(const Bl
             ByteConsumer reader(blob);
             reader.readBytes(position);
             reader.readBytes(width);
-            values.push_back(zero(type));
+            into.appendNumber(0.0, kindOf(type));
             continue;
         }
         const char *at = bytes + position;
         switch (type) {
         case Data::Double:
-            values.emplace_back(qFromLittleEndian<double>(at));
+            into.appendNumber(qFromLittleEndian<double>(at), Value::Double);
             break;
         case Data::Bool:
-            values.emplace_back(*at != 0 ? 1.0 : 0.0, Value::Bool);
+            into.appendNumber(*at != 0 ? 1.0 : 0.0, Value::Bool);
             break;
         case Data::Int:
-            values.emplace_back(double(qFromLittleEndian<qint32>(at)), Value::Int);
+            into.appendNumber(double(qFromLittleEndian<qint32>(at)), Value::Int);
             break;
         }
         position += width;
     }
-    return values;
+}
+
+std::vector<Model::Statistics::Value::Kind> StatisticsDatabase::valueKinds(const BlobSchema &schema)
+{
+    std::vector<Model::Statistics::Value::Kind> kinds;
+    kinds.reserve(std::size_t(schema.size()));
+    for (const Field &field : schema) {
+        if (Data::width(field.second) == 0)
+            continue; // a field without bytes gives no value
+        kinds.push_back(field.second == Data::Double ? Model::Statistics::Value::Double
+                        : field.second == Data::Bool ? Model::Statistics::Value::Bool
+                                                     : Model::Statistics::Value::Int);
+    }
+    return kinds;
 }
 
 QVariantList StatisticsDatabase::decodeBlob(const BlobSchema &schema, const QByteArray &blob)
 {
-    return Model::Statistics::Sample(Model::Statistics::Sample::NoTime, 0,
-                                     decodeNumbers(schema, blob))
-            .valueList();
+    Model::Statistics::Series one(valueKinds(schema));
+    one.beginSample(Model::Statistics::Sample::NoTime, 0);
+    decodeNumbers(schema, blob, one);
+    return one.front().valueList();
 }
 
 // Construction and file figures -----------------------------------------------------------

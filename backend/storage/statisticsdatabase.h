@@ -154,9 +154,12 @@ public:
     static QByteArray encodeBlob(const BlobSchema &schema, const QVariantList &values);
     // One value per field; missing bytes read as zeros.
     static QVariantList decodeBlob(const BlobSchema &schema, const QByteArray &blob);
-    // The same values as plain numbers of the field's kind, as the readers keep them.
-    static std::vector<Model::Statistics::Value> decodeNumbers(const BlobSchema &schema,
-                                                               const QByteArray &blob);
+    // The same values as plain numbers of the field's kind, appended to the last sample of
+    // `into`, as the readers keep them.
+    static void decodeNumbers(const BlobSchema &schema, const QByteArray &blob,
+                              Model::Statistics::Series &into);
+    // The kinds of the values a blob of the schema gives, in order.
+    static std::vector<Model::Statistics::Value::Kind> valueKinds(const BlobSchema &schema);
     static QVariantList decodeBlob(const Entity &entity, const QByteArray &blob)
     {
         return decodeBlob(entity.schema, blob);
@@ -193,7 +196,7 @@ private:
     // Series of one uid: `entitiesSql` gives the entity id, schema text and type of each of
     // its entities, `rowsSql` the time, blob and entity id of rows ordered by type, then time.
     Model::Statistics readUidSeries(const QString &entitiesSql, const QString &rowsSql,
-                                    const QVariantMap &bindings,
+                                    const QVariantMap &bindings, LogType logType,
                                     const QUuid &uid, const QDateTime &from,
                                     const QDateTime &to) const;
 

@@ -2,7 +2,10 @@
 // run in any thread beside each other and beside the writer.
 #include "storage/statisticsdatabase.h"
 
+#include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -113,7 +116,7 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
         Model::LocalOffsets offsets;
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             rangeValues.insert(u":entity_id"_s, it.key());
-            std::vector<Model::Statistics::Sample> samples;
+            Model::Statistics::Series samples(valueKinds(it->schema));
             client.exec(range, rangeValues, [this, &samples, &it, &offsets](QSqlQuery &query) {
                 if (debug) {
                     qDebug().noquote() << DbManager::Client::queryString(query);
@@ -121,8 +124,8 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
                 }
                 while (query.next()) {
                     const qint64 msecs = query.value(0).toLongLong();
-                    samples.emplace_back(msecs, offsets.at(msecs),
-                                         decodeNumbers(it->schema, query.value(1).toByteArray()));
+                    samples.beginSample(msecs, offsets.at(msecs));
+                    decodeNumbers(it->schema, query.value(1).toByteArray(), samples);
                 }
             });
             if (!samples.empty())
@@ -150,7 +153,7 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QDateTime &fro
                          " FROM EntityFullView v CROSS JOIN %1 e ON e.entity_id = v.entity_id"
                          " WHERE v.uid = :uid AND e.time BETWEEN :from AND :to"
                          " ORDER BY v.type ASC, e.time ASC"_s.arg(entriesTable(logType)),
-                         bindings, uid, from, to);
+                         bindings, logType, uid, from, to);
 }
 
 Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
@@ -171,12 +174,13 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
                          " WHERE v.uid = :uid AND v.type = :type"
                          " AND e.time BETWEEN :from AND :to"
                          " ORDER BY e.time ASC"_s.arg(entriesTable(logType)),
-                         bindings, uid, from, to);
+                         bindings, logType, uid, from, to);
 }
 
 Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
                                                     const QString &rowsSql,
-                                                    const QVariantMap &bindings, const QUuid &uid,
+                                                    const QVariantMap &bindings,
+                                                    LogType logType, const QUuid &uid,
                                                     const QDateTime &from,
                                                     const QDateTime &to) const
 {
@@ -202,13 +206,47 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
             }
         });
 
+        // Without two entities of one type (aliases), each entity's rows are read on their own
+        // through the (entity_id, time) index, in the order of their types: the joined query
+        // would have SQLite sort every row of the range by type and time first.
+        QSet<QString> types;
+        for (const Entity &entity : std::as_const(entities))
+            types.insert(entity.type);
+        if (types.size() == entities.size()) {
+            std::vector<std::pair<QByteArray, qint64>> order; // SQLite orders text as UTF-8
+            for (auto it = entities.cbegin(); it != entities.cend(); ++it)
+                order.emplace_back(it->type.toUtf8(), it.key());
+            std::sort(order.begin(), order.end());
+            const QString range = u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
+                                  " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(
+                                          entriesTable(logType));
+            QVariantMap rangeValues = rangeBindings(from, to);
+            Model::LocalOffsets offsets;
+            for (const auto &[typeText, entityId] : order) {
+                const Entity &entity = entities[entityId];
+                const BlobSchema schema = schemaFromJson(entity.schemaText);
+                Model::Statistics::Series samples(valueKinds(schema));
+                rangeValues.insert(u":entity_id"_s, entityId);
+                client.exec(range, rangeValues, [&](QSqlQuery &query) {
+                    while (query.next()) {
+                        const qint64 msecs = query.value(0).toLongLong();
+                        samples.beginSample(msecs, offsets.at(msecs));
+                        decodeNumbers(schema, query.value(1).toByteArray(), samples);
+                    }
+                });
+                if (!samples.empty())
+                    result.mergeItem(uid, fieldNames(schema), entity.type, std::move(samples));
+            }
+            return result;
+        }
+
         // Rows of one blob schema text and type in a row form one segment.
         struct Segment
         {
             const Entity *entity = nullptr;
             BlobSchema schema;
             QStringList names;
-            std::vector<Model::Statistics::Sample> samples;
+            Model::Statistics::Series samples;
         } segment;
         const auto flush = [&result, &segment, &uid] {
             if (!segment.samples.empty())
@@ -237,12 +275,12 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
                         segment.entity = entity;
                         segment.schema = schemaFromJson(entity->schemaText);
                         segment.names = fieldNames(segment.schema);
+                        segment.samples = Model::Statistics::Series(valueKinds(segment.schema));
                     }
                 }
                 const qint64 msecs = query.value(0).toLongLong();
-                segment.samples.emplace_back(msecs, offsets.at(msecs),
-                                             decodeNumbers(segment.schema,
-                                                           query.value(1).toByteArray()));
+                segment.samples.beginSample(msecs, offsets.at(msecs));
+                decodeNumbers(segment.schema, query.value(1).toByteArray(), segment.samples);
             }
         });
         flush();

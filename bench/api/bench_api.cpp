@@ -2,6 +2,8 @@
 // a bare cppzmq ROUTER that echoes the same frames, in one process and one run: the ratio of
 // the two is what counts, since absolute times on shared machines vary from run to run.
 // usage: bench_api [round trips] [pipelined requests] [requests in flight]
+// TARVIK_BENCH_ONLY=echo or =api runs one of the two alone, for a run under valgrind: the
+// difference of the instruction counts of two request numbers is the cost per request.
 #include "../common/benchapiclient.h"
 
 #include <QCoreApplication>
@@ -150,8 +152,9 @@ int main(int argc, char *argv[])
     const int window = argc > 3 ? std::atoi(argv[3]) : 64;
     zmq::context_t context;
 
+    const QByteArray only = qgetenv("TARVIK_BENCH_ONLY");
     Figures raw;
-    {
+    if (only != "api") {
         EchoServer echo(context);
         zmq::socket_t dealer(context, zmq::socket_type::dealer);
         dealer.set(zmq::sockopt::linger, 0);
@@ -160,7 +163,7 @@ int main(int argc, char *argv[])
     }
 
     Figures api;
-    {
+    if (only != "echo") {
         QTemporaryDir folder;
         const quint16 port = ApiTest::freePortPair();
         ServerThread server(folder.path(), port);

@@ -8,7 +8,8 @@
 // Run: bench_statistics [--benchmark_...]; TARVIK_BENCH_DIR names a folder for the server's
 // data (a temporary one otherwise; the database, in its "db" folder, grows to about 700 MB).
 // With TARVIK_BENCH_REUSE=1 a database that an earlier run left there is read again instead
-// of filled anew.
+// of filled anew. TARVIK_BENCH_ITERATIONS sets every benchmark's iterations (1 for a run under
+// valgrind, whose instruction counts do not depend on the machine's load).
 #include "../common/benchapiclient.h"
 #include "conversion/jsonapistatistics.h"
 #include "model/jsonapirequest.h"
@@ -414,30 +415,34 @@ int main(int argc, char *argv[])
     if (!BenchApi::loginAsAdmin(*s.dealer))
         return 1;
 
+    const int iterationsSet = qEnvironmentVariableIntValue("TARVIK_BENCH_ITERATIONS");
+    const auto iterations = [iterationsSet](int usual) {
+        return iterationsSet > 0 ? iterationsSet : usual;
+    };
     benchmark::RegisterBenchmark("BM_ReadMeterYear/PlainSelect",
                                  [](benchmark::State &state) {
                                      plainSelect(state, site->yearFrom, site->yearTo,
                                                  site->meterRows);
                                  })
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(5));
     benchmark::RegisterBenchmark("BM_ReadMeterYear/SetReader", setReader)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(5));
     benchmark::RegisterBenchmark("BM_ReadMeterYear/UidReader", uidReader)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(5));
     benchmark::RegisterBenchmark("BM_ReadMeterYear/UidAndTypeReader", uidAndTypeReader)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(5));
     benchmark::RegisterBenchmark("BM_RequestMeterMonth/PlainSelect",
                                  [](benchmark::State &state) {
                                      plainSelect(state, site->monthFrom, site->monthTo,
                                                  site->monthRows);
                                  })
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(10));
     benchmark::RegisterBenchmark("BM_RequestMeterMonth/SetReader", monthReader)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(10));
     benchmark::RegisterBenchmark("BM_RequestMeterMonth/StatisticsRequest", statisticsRequest)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(10));
     benchmark::RegisterBenchmark("BM_WriteMinuteOf5000Lamps", writeLampMinute)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(20));
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

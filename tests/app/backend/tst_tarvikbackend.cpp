@@ -101,7 +101,9 @@ void tst_TarvikBackend::startsAndStopsOnSignal()
     QVERIFY(QRegularExpression(u"\\[\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\]\\[I\\]"_s)
                     .match(run.output())
                     .hasMatch());
-    QTRY_VERIFY(run.output().contains(u"initial password"_s));
+    // Checked on the instance's pool after the start: the key derivation may take seconds
+    // under a sanitizer on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(run.output().contains(u"initial password"_s), 60000);
     for (const QString &file : {u"backend/storage.sqlite"_s, u"backend/heartbeat.sqlite"_s,
                                 u"db/systemlog.sqlite"_s, u"db/statistics.sqlite"_s,
                                 u"db/users.sqlite"_s})

@@ -241,6 +241,72 @@ private slots:
         QCOMPARE(sample.time(), t0);
     }
 
+    // A series keeps its values in one block with a kind per column; samples that depart from
+    // those kinds, or carry fewer or more values, still read back exactly as given.
+    void seriesKeepEachValueAsGiven_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::addRow("one kind per column")
+                << QList<QVariantList>{{1.5, 2, true}, {2.5, -3, false}};
+        QTest::addRow("a column changes kind")
+                << QList<QVariantList>{{1.5, 2}, {3, 2.5}, {true, u"x"_s}};
+        QTest::addRow("rows of different lengths")
+                << QList<QVariantList>{{1.5}, {}, {2, 3.5, false}, {4}};
+        QTest::addRow("values that are no number")
+                << QList<QVariantList>{{u"a"_s, QVariant()}, {qint64(1) << 40, 1}};
+    }
+
+    void seriesKeepEachValueAsGiven()
+    {
+        QFETCH(QList<QVariantList>, rows);
+        std::vector<Sample> samples;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            samples.emplace_back(t0.addSecs(60 * i), rows[i]);
+        const auto check = [&rows](const Statistics::Series &series, qsizetype first) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const Statistics::SampleRef sample = series[first + i];
+                QCOMPARE(sample.time(), t0.addSecs(60 * i));
+                QCOMPARE(sample.valueCount(), rows[i].size());
+                for (qsizetype v = 0; v < rows[i].size(); ++v) {
+                    QCOMPARE(sample.value(v).metaType(), rows[i][v].metaType());
+                    QCOMPARE(sample.value(v), rows[i][v]);
+                }
+                QVERIFY(!sample.value(rows[i].size()).isValid());
+            }
+        };
+
+        const Statistics::Series series(samples);
+        QCOMPARE(series.size(), samples.size());
+        QCOMPARE(series, samples);
+        check(series, 0);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            QCOMPARE(series[qsizetype(i)].toSample(), samples[i]);
+
+        // Appended to a series of other kinds and widths, and to itself.
+        Statistics::Series mixed{Sample(t0.addSecs(-60), {u"first"_s, 1, 2.0, true})};
+        mixed.append(series);
+        QCOMPARE(mixed.size(), samples.size() + 1);
+        QCOMPARE(mixed[0].valueList(), QVariantList({u"first"_s, 1, 2.0, true}));
+        check(mixed, 1);
+        Statistics::Series twice = series;
+        twice.append(twice);
+        QCOMPARE(twice.size(), 2 * samples.size());
+        check(twice, 0);
+        check(twice, rows.size());
+
+        // One value replaced: the others and the original stay as they were.
+        Statistics::Series changed = series;
+        const qsizetype last = qsizetype(samples.size()) - 1;
+        changed.setValue(last, 0, u"changed"_s);
+        changed.setValue(last, rows.last().size(), 1.0); // past the sample's values: ignored
+        QCOMPARE(changed[last].valueCount(), rows.last().size());
+        QCOMPARE(changed[last].value(0), QVariant(u"changed"_s));
+        for (qsizetype v = 1; v < rows.last().size(); ++v)
+            QCOMPARE(changed[last].value(v), rows.last()[v]);
+        QVERIFY(!(changed == series));
+        check(series, 0);
+    }
+
     void localOffsetsFollowTheLocalZone()
     {
         // Every 15 minutes of a leap year, daylight-saving changes included in the
@@ -382,7 +448,7 @@ private slots:
         QVERIFY(reply.items[0].schema.isEmpty());
         QCOMPARE(reply.items[0].values.size(), size_t(1));
         QVERIFY(reply.items[0].values[0].time().isNull());
-        QVERIFY(reply.items[0].values[0].values.empty());
+        QCOMPARE(reply.items[0].values[0].valueCount(), 0);
     }
 };
 

@@ -50,7 +50,7 @@ void tst_HistoryRecords::statisticsCopiesAreIndependent()
     Statistics copy = source;
     QCOMPARE(copy, source);
 
-    copy.items[0].values[1].values[0] = Statistics::Value(99.0);
+    copy.items[0].values.setValue(1, 0, 99.0);
     copy.items[0].schema.append(u"extra"_s);
     QCOMPARE(source.items[0].values[1].value(0), QVariant(2.5));
     QCOMPARE(source.items[0].schema.size(), 2);

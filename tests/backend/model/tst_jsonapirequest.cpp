@@ -166,6 +166,16 @@ void tst_JsonApiRequest::readLink_data()
                            << std::optional(u"from=1&to=2"_s);
     QTest::addRow("id and query") << QVariant(u"statistics/x?from=1"_s) << u"statistics"_s
                                   << std::optional(u"x"_s) << std::optional(u"from=1"_s);
+    QTest::addRow("dash and underscore") << QVariant(u"device-types/a_b-1"_s)
+                                         << u"device-types"_s << std::optional(u"a_b-1"_s) << none;
+    QTest::addRow("dot in id") << QVariant(u"zones/a.b"_s) << u"zones"_s
+                               << std::optional(u"a.b"_s) << none;
+    QTest::addRow("fragment") << QVariant(u"zones/abc#top"_s) << u"zones"_s
+                              << std::optional(u"abc"_s) << none;
+    QTest::addRow("non-ASCII id") << QVariant(u"zones/зона"_s) << u"zones"_s
+                                  << std::optional(u"зона"_s) << none;
+    QTest::addRow("empty query") << QVariant(u"zones?"_s) << u"zones"_s << none
+                                 << std::optional(QString());
     QTest::addRow("empty") << QVariant(QString()) << QString() << none << none;
     QTest::addRow("absent") << QVariant() << QString() << none << none;
 }

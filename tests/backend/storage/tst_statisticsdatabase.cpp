@@ -712,7 +712,7 @@ void tst_StatisticsDatabase::samplesAreLocalTimes()
     const Model::Statistics result = db->get(lamp, lampType, times.front(), times.back(),
                                              StatisticsDatabase::Minute);
     QCOMPARE(result.items.size(), size_t(1));
-    const std::vector<Model::Statistics::Sample> &samples = result.items.front().values;
+    const Model::Statistics::Series &samples = result.items.front().values;
     QCOMPARE(samples.size(), times.size());
     for (std::size_t i = 0; i < times.size(); ++i) {
         // Shown as the local time of its instant: the local zone's offset and wall clock.
