@@ -113,8 +113,10 @@ void FrontendManager::start(const Options &options)
     qInstallMessageHandler(&FrontendManager::messageHandler);
     chooseLocale();
 
+    m_models = std::make_unique<ClientModels>(m_communicator.get());
     s_instance.store(this);
-    ClientContext::set({m_communicator.get(), &m_engine, m_connections.get()});
+    ClientContext::set({m_communicator.get(), &m_engine, m_connections.get(), &m_models->devices,
+                        &m_models->actions});
     followServerWithConfigurator();
     registerQmlTypes();
     setContextProperties();

@@ -6,6 +6,7 @@
 // down in reverse. GUI thread; the message handler runs in any thread.
 #pragma once
 
+#include "app/client/clientmodels.h"
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/servertimecontroller.h"
 #include "app/client/settingsmodel.h"
@@ -89,6 +90,8 @@ public:
     VersionController *versionController() { return &m_versionController; }
     ConnectionsListModel *connectionsListModel() const { return m_connections.get(); }
     RuntimePermissionsManager *permissionsManager() { return &m_permissions; }
+    // The published list models; null in a second shell, which never starts.
+    ClientModels *models() { return m_models.get(); }
     // The two configurator connections, made on first use (by QML's singletons): the local
     // one asks this computer's configurator service at once, the remote one follows the
     // server connection.
@@ -132,6 +135,7 @@ private:
     ServerTimeController m_serverTimeController;
     RuntimePermissionsManager m_permissions;
     std::unique_ptr<ConnectionsListModel> m_connections;
+    std::unique_ptr<ClientModels> m_models;
     EmbeddedBackendServer m_embeddedServers;
     QDir m_frontendFolder;
     // The configurator connections share one network manager and are destroyed before it.

@@ -29,7 +29,14 @@
 #include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
+#include "models/actionblueprintlistmodel.h"
+#include "models/actionsequencebuilder.h"
+#include "models/actionsequencelistmodel.h"
 #include "models/qqmlsortfilterproxymodel.h"
+#include "models/radiostatusprovider.h"
+#include "models/schedulepointwrapper.h"
+#include "models/uidfilterproxymodel.h"
+#include "models/zonepropertycontrolslistmodel.h"
 #include "models/statistics/errorslistmodel.h"
 #include "models/statistics/systemlogprovider.h"
 #include "models/view3dhelper.h"
@@ -98,6 +105,20 @@ std::shared_ptr<CommandRunner> shellCommands()
 
 void registerSingletons()
 {
+    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                         [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                             return shellMember(
+                                                     &FrontendManager::instance()->models()->colorTheme);
+                                         });
+    qmlRegisterSingletonType<ZonesListModel>(
+            "ZonesListModel", 1, 0, "ZonesListModel", [](QQmlEngine *, QJSEngine *) -> QObject * {
+                return shellMember(&FrontendManager::instance()->models()->zones);
+            });
+    qmlRegisterSingletonType<RadioStatusProvider>(
+            "RadioStatusProvider", 1, 0, "RadioStatusProvider",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new RadioStatusProvider(FrontendManager::instance()->communicator(), engine);
+            });
     qmlRegisterSingletonType<AbstractBackendCommunicator>(
             "Backend", 1, 0, "Backend", [](QQmlEngine *, QJSEngine *) -> QObject * {
                 return shellMember(FrontendManager::instance()->communicator());
@@ -184,6 +205,15 @@ void registerSingletons()
 
 void registerElements()
 {
+    qmlRegisterType<UidFilterProxyModel>("UidFilterProxyModel", 0, 1, "UidFilterProxyModel");
+    qmlRegisterType<ActionBlueprintListModel>("ActionBlueprintListModel", 1, 0,
+                                              "ActionBlueprintListModel");
+    ActionSequenceBuilder::registerQmlTypes();
+    ActionSequenceListModel::registerQmlType();
+    SchedulePointWrapper::registerQmlType();
+    ZonePropertyControlsListModel::registerQmlType();
+    qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
+                                                      u"Published as radioDevicesListModel"_s);
     qmlRegisterType<SystemLogProvider>("SystemLogProvider", 1, 0, "SystemLogProvider");
     qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
     qmlRegisterType<QmlStringSet>("StringSet", 1, 0, "StringSet");
@@ -241,4 +271,5 @@ void FrontendManager::setContextProperties()
     context->setContextProperty(u"permissionsManager"_s, &m_permissions);
     context->setContextProperty(u"tarvikRPi"_s, false);
     context->setContextProperty(u"idleController"_s, &m_idleController);
+    m_models->publish(context);
 }

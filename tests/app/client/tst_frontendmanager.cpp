@@ -470,6 +470,43 @@ void tst_FrontendManager::qmlExposure_data()
             << u"Qt.createQmlObject('import PixelInspector 1.0; PixelInspector {}',"
                " Qt.application).loaded"_s
             << QVariant(false);
+    // The list models, one per shell, empty until a server publishes.
+    for (const char *name :
+         {"zonesListModel", "buttonsListModel", "shopPartsListModel", "imageItemsListModel",
+          "usersListModel", "hostDevicesListModel", "devicesListModel", "deviceTypesListModel",
+          "hostDevicesTypesListModel", "indicatorsListModel", "view3DItemsListModel",
+          "view3DCameraPointsListModel", "actionsListModel", "schedulesListModel"})
+        QTest::addRow("%s", name) << QString() << u"%1.rowCount()"_s.arg(QLatin1String(name))
+                                  << QVariant(0);
+    QTest::addRow("deviceFaultsProvider") << QString() << u"deviceFaultsProvider.rowCount()"_s
+                                          << QVariant(0);
+    QTest::addRow("radioDevicesListModel")
+            << QString() << u"radioDevicesListModel.rowCount()"_s << QVariant(0);
+    QTest::addRow("shopController") << QString() << u"typeof shopController.runActionSequence"_s
+                                    << QVariant(u"function"_s);
+    QTest::addRow("usersController") << QString() << u"typeof usersController.addUser"_s
+                                     << QVariant(u"function"_s);
+    QTest::addRow("ZonesListModel is zonesListModel")
+            << u"import ZonesListModel 1.0"_s << u"ZonesListModel === zonesListModel"_s
+            << QVariant(true);
+    QTest::addRow("ZonesListModel.ShapeImage")
+            << u"import ZonesListModel 1.0"_s << u"typeof ZonesListModel.ShapeImage"_s
+            << QVariant(u"number"_s);
+    QTest::addRow("Colors") << u"import colors 1.0"_s
+                            << u"Colors.brightnessToColor(30).toString()"_s
+                            << QVariant(u"#f86020"_s);
+    QTest::addRow("RadioStatusProvider") << u"import RadioStatusProvider 1.0"_s
+                                         << u"RadioStatusProvider.running"_s << QVariant(false);
+    for (const char *type : {"UidFilterProxyModel 0.1; UidFilterProxyModel",
+                             "ActionBlueprintListModel 1.0; ActionBlueprintListModel",
+                             "ActionSequenceListModel 1.0; ActionSequenceListModel",
+                             "ZonePropertyControlsModel 1.0; ZonePropertyControlsModel"}) {
+        const QString text = QString::fromLatin1(type);
+        QTest::addRow("%s", type)
+                << QString()
+                << u"Qt.createQmlObject('import %1 {}', Qt.application).rowCount()"_s.arg(text)
+                << QVariant(0);
+    }
 }
 
 void tst_FrontendManager::qmlExposure()
