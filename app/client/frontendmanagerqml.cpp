@@ -44,7 +44,7 @@
 #include "qmlhelpers/applicationjsconsole.h"
 #include "qmlhelpers/datetools.h"
 #include "qmlhelpers/modeltolistadapter.h"
-#include "qmlhelpers/pixelinspector.h"
+#include "qmlhelpers/pixelsampler.h"
 #include "qmlhelpers/qmlstringset.h"
 #include "qmlhelpers/quaternionhelper.h"
 #include "system/processes.h"

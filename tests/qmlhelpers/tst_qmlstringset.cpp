@@ -1,5 +1,5 @@
 // The string set and the pixel inspector: small QML elements with change notification.
-#include "qmlhelpers/pixelinspector.h"
+#include "qmlhelpers/pixelsampler.h"
 #include "qmlhelpers/qmlstringset.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "qmlhelpers/pixelinspector.h"
+#include "qmlhelpers/pixelsampler.h"
 
 PixelInspector::PixelInspector(QObject *parent)
     : QObject(parent)
