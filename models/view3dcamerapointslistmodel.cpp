@@ -273,8 +273,8 @@ void View3DCameraPointsListModel::add(const QString &partUid, const QVariantMap 
     point.partUid = QUuid::fromString(partUid);
     point.name = nextDefaultName();
     applyParams(point, params);
-    // The server gives the point its uid.
-    m_communicator->addView3DCameraPoints({point}, deferUidCallback(std::move(callback)));
+    // The server gives the point its uid; its publication may come before or after the reply.
+    m_communicator->addView3DCameraPoints({point}, deferUidCallbackUntilRows(std::move(callback)));
 }
 
 void View3DCameraPointsListModel::change(const QString &uid, const QVariantMap &params)
@@ -331,8 +331,8 @@ void View3DCameraPointsListModel::onCameraPointsUpdated(
     // Also when unchanged: the 3D view sizes its camera list on every publication.
     emit longestNameChanged();
 
-    postDeferredCallbacks();
     m_cameraTree = buildCameraTree(m_rows);
+    finishMerge();
 }
 
 void View3DCameraPointsListModel::onUsersChanged()

@@ -86,6 +86,7 @@ private slots:
     void defaultName_data();
     void defaultName();
     void addSendsDefaultsAndCallsBackAfterTheRow();
+    void addCallsBackWhenTheListCameFirst();
     void addRefusedCallsNothing();
     void change_data();
     void change();
@@ -363,6 +364,33 @@ void tst_View3DCameraPointsListModel::addSendsDefaultsAndCallsBackAfterTheRow()
     QTRY_COMPARE(script(u"received.length"_s).toInt(), 1);
     QCOMPARE(script(u"received[0]"_s).toVariant().toStringList(), QStringList{created.toString()});
     QCOMPARE(script(u"rowsAtCall[0]"_s).toInt(), 0);
+}
+
+void tst_View3DCameraPointsListModel::addCallsBackWhenTheListCameFirst()
+{
+    // The publication holding the new point may overtake the reply that names it: no later
+    // list is due then, so the reply itself must find the row.
+    script(u"var received = []; var rowsAtCall = [];"_s);
+    script(u"model.add('%1', {}, function(uids) { received.push(uids);"
+           " rowsAtCall.push(model.getIndexByUid(uids[0])); })"_s
+                   .arg(hall.toString()));
+    const FakeCommunicator::Request request = m_comm->take(u"view_3d_camera_points"_s);
+    const QUuid created = uidOf(u"created"_s);
+    Point published = View3DCameraPointsListModel::newPoint();
+    published.uid = created;
+    published.partUid = hall;
+    publish({published});
+    QCoreApplication::processEvents();
+    QCOMPARE(script(u"received.length"_s).toInt(), 0);
+
+    m_comm->replyUids(request, {created});
+    QTRY_COMPARE(script(u"received.length"_s).toInt(), 1);
+    QCOMPARE(script(u"received[0]"_s).toVariant().toStringList(), QStringList{created.toString()});
+    QCOMPARE(script(u"rowsAtCall[0]"_s).toInt(), 0);
+    // Called once: a later list does not run it again.
+    publish({published});
+    QCoreApplication::processEvents();
+    QCOMPARE(script(u"received.length"_s).toInt(), 1);
 }
 
 void tst_View3DCameraPointsListModel::addRefusedCallsNothing()

@@ -94,7 +94,10 @@ void tst_LiveTypesFaultsRadio::faultHistory()
     QAbstractItemModelTester tester(&provider, Mode::QtTest);
     QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
                               QStringLiteral("rpjda")));
-    QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0, LiveServer::WaitMs);
+    // The timelines are laid out per known fault code: the codes' topic may be decoded after
+    // the devices', and a history answered before it would have no code to draw.
+    QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0 && !provider.faultCodes().isEmpty(),
+                             LiveServer::WaitMs);
 
     provider.setZoneUid(devices.devices().front().descriptor.zoneUid.toString());
     QVERIFY(provider.rowCount() > 0);
