@@ -2,20 +2,15 @@
 // whitelist, their roles, part names and sort keys, live states with the two roles they
 // announce, placement of a new button, the callback of an add held until its row exists,
 // and the edits as the requests they send.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
 #include "conversion/jsonapibutton.h"
-#include "conversion/jsonapishoppart.h"
-#include "conversion/jsonapiuserinfo.h"
 #include "models/buttonslistmodel.h"
-#include "models/userslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
-#include <QQmlEngine>
 
 #include <memory>
 
@@ -48,15 +43,6 @@ Model::Button button(quint32 number, quint32 part = 1, const QRectF &rect = QRec
     return button;
 }
 
-template<typename Record, typename Writer>
-std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer writer)
-{
-    std::vector<JsonAPI::Entity> result;
-    for (const Record &record : records)
-        result.push_back(JsonAPI::Entity::fromVariant(writer(record)));
-    return result;
-}
-
 Model::ButtonState fullState(quint32 number, std::optional<int> state, std::optional<bool> visible)
 {
     Model::ButtonState result(buttonUid(number));
@@ -67,7 +53,9 @@ Model::ButtonState fullState(quint32 number, std::optional<int> state, std::opti
 
 } // namespace
 
-class tst_ButtonsListModel : public QObject
+class tst_ButtonsListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -106,60 +94,25 @@ private:
     {
         m_comm->publish("button_states", entities(states, JsonAPI::ButtonState::toVariant));
     }
-    void publishParts(const std::vector<Model::ShopPart> &parts)
-    {
-        m_comm->publish("shop_parts", entities(parts, JsonAPI::ShopPart::toVariant));
-    }
-    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
-    {
-        Model::UserInfo admin;
-        admin.login = QStringLiteral("admin");
-        admin.group = QStringLiteral("admin");
-        admin.zonesWhitelist = whitelist;
-        m_comm->publish("users", entities(std::vector<Model::UserInfo>{admin},
-                                          JsonAPI::UserInfo::toVariant));
-    }
-    static std::vector<Model::Button> sentButtons(const FakeCommunicator::Request &request)
-    {
-        std::vector<Model::Button> result;
-        for (const JsonAPI::Entity &entity : request.document.data)
-            result.push_back(JsonAPI::Button::fromVariant(entity));
-        return result;
-    }
-    QJSValue js(const QString &source) { return m_engine->evaluate(source); }
 
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
-    std::unique_ptr<FakeCommunicator> m_comm;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<ButtonsListModel> m_buttons;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 void tst_ButtonsListModel::init()
 {
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
+    startClient();
     m_buttons = std::make_unique<ButtonsListModel>(m_comm.get(), m_users.get());
     m_tester = std::make_unique<QAbstractItemModelTester>(
             m_buttons.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_comm->login();
-    m_comm->publish("settings", {});
-    publishUsers(std::nullopt);
-    m_comm->requests.clear();
+    connectClient();
 }
 
 void tst_ButtonsListModel::cleanup()
 {
     m_tester.reset();
     m_buttons.reset();
-    m_users.reset();
-    m_comm.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
 }
 
 void tst_ButtonsListModel::rolesOfARow()
@@ -378,7 +331,7 @@ void tst_ButtonsListModel::addButtonPlacement()
             QJSValue());
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("buttons"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
-    const std::vector<Model::Button> sent = sentButtons(request);
+    const std::vector<Model::Button> sent = sentRecords(request, JsonAPI::Button::fromVariant);
     QCOMPARE(sent.size(), 1u);
     QCOMPARE(QPointF(sent[0].x, sent[0].y), position);
     QCOMPARE(sent[0].partUid, partUid(1));
@@ -395,7 +348,8 @@ void tst_ButtonsListModel::addButtonDefaults()
     // Without a size or colours the button's defaults go out, never NaN or "undefined".
     m_buttons->addButton(js(QStringLiteral("({partUid: '%1'})").arg(partUid(1).toString())),
                          QJSValue());
-    std::vector<Model::Button> sent = sentButtons(m_comm->take(QStringLiteral("buttons")));
+    std::vector<Model::Button> sent
+            = sentRecords(m_comm->take(QStringLiteral("buttons")), JsonAPI::Button::fromVariant);
     QCOMPARE(sent.size(), 1u);
     QCOMPARE(sent[0].width, 80.0);
     QCOMPARE(sent[0].height, 80.0);
@@ -408,7 +362,7 @@ void tst_ButtonsListModel::addButtonDefaults()
     m_buttons->addButton(js(QStringLiteral("({partUid: '%1', width: 'wide', height: null})")
                                     .arg(partUid(1).toString())),
                          QJSValue());
-    sent = sentButtons(m_comm->take(QStringLiteral("buttons")));
+    sent = sentRecords(m_comm->take(QStringLiteral("buttons")), JsonAPI::Button::fromVariant);
     QCOMPARE(sent[0].width, 80.0);
     QCOMPARE(sent[0].height, 80.0);
 }
@@ -459,7 +413,8 @@ void tst_ButtonsListModel::geometryAndMoves()
     publishButtons({button(1, 1, QRectF(10, 10, 50, 50)), button(2, 1, QRectF(100, 10, 50, 50)),
                     button(3, 1, QRectF(200, 10, 50, 50))});
     m_buttons->changeButtonGeometry(buttonUid(2).toString(), -5, 6, 7, 8);
-    std::vector<Model::Button> sent = sentButtons(m_comm->take(QStringLiteral("buttons")));
+    std::vector<Model::Button> sent
+            = sentRecords(m_comm->take(QStringLiteral("buttons")), JsonAPI::Button::fromVariant);
     QCOMPARE(sent.size(), 1u);
     QCOMPARE(sent[0], button(2, 1, QRectF(-5, 6, 7, 8)));
     m_buttons->changeButtonGeometry(buttonUid(9).toString(), 1, 2, 3, 4);
@@ -472,7 +427,7 @@ void tst_ButtonsListModel::geometryAndMoves()
                                    -20, 5000);
     const FakeCommunicator::Request move = m_comm->take(QStringLiteral("buttons"));
     QCOMPARE(move.document.method, JsonAPI::Request::Post);
-    sent = sentButtons(move);
+    sent = sentRecords(move, JsonAPI::Button::fromVariant);
     QCOMPARE(sent.size(), 2u);
     QCOMPARE(sent[0], button(1, 1, QRectF(-10, 5010, 50, 50)));
     QCOMPARE(sent[1], button(3, 1, QRectF(180, 5010, 50, 50)));
@@ -487,7 +442,8 @@ void tst_ButtonsListModel::changeButton()
             "({uid: '%1', name: 'Night', toggle: true, onColor: 'red', offColor: 'blue',"
             " defaultVisible: false, actions: []})")
                                        .arg(buttonUid(1).toString())));
-    const std::vector<Model::Button> sent = sentButtons(m_comm->take(QStringLiteral("buttons")));
+    const std::vector<Model::Button> sent
+            = sentRecords(m_comm->take(QStringLiteral("buttons")), JsonAPI::Button::fromVariant);
     QCOMPARE(sent.size(), 1u);
     Model::Button expected = button(1, 1, QRectF(10, 20, 30, 40), QStringLiteral("Night"));
     expected.toggle = true;
@@ -517,7 +473,7 @@ void tst_ButtonsListModel::setButtonStateAndRemove()
     m_buttons->removeButtons({buttonUid(1).toString(), buttonUid(2).toString()});
     FakeCommunicator::Request removal = m_comm->take(QStringLiteral("buttons"));
     QCOMPARE(removal.document.method, JsonAPI::Request::Delete);
-    std::vector<Model::Button> sent = sentButtons(removal);
+    std::vector<Model::Button> sent = sentRecords(removal, JsonAPI::Button::fromVariant);
     QCOMPARE(sent.size(), 2u);
     QCOMPARE(sent[0].uid, buttonUid(1));
     QCOMPARE(sent[1].uid, buttonUid(2));

@@ -2,20 +2,16 @@
 // user's whitelist and their roles; pictures fetched by uid into the file cache under the
 // tests' cache folder, never fetched when cached, and kept past their age while used; the
 // edits as the requests they send, with x, y and the crop's left and top moving one edge.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "manualclock.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
 #include "conversion/jsonapiimageitem.h"
-#include "conversion/jsonapiuserinfo.h"
 #include "models/imageitemslistmodel.h"
-#include "models/userslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
-#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -52,18 +48,11 @@ Model::ImageItem imageItem(quint32 number, const QRectF &rect = QRectF(0, 0, 100
     return item;
 }
 
-template<typename Record, typename Writer>
-std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer writer)
-{
-    std::vector<JsonAPI::Entity> result;
-    for (const Record &record : records)
-        result.push_back(JsonAPI::Entity::fromVariant(writer(record)));
-    return result;
-}
-
 } // namespace
 
-class tst_ImageItemsListModel : public QObject
+class tst_ImageItemsListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -88,15 +77,6 @@ private:
     void publishItems(const std::vector<Model::ImageItem> &items)
     {
         m_comm->publish("image_items", entities(items, JsonAPI::ImageItem::toVariant));
-    }
-    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
-    {
-        Model::UserInfo admin;
-        admin.login = QStringLiteral("admin");
-        admin.group = QStringLiteral("admin");
-        admin.zonesWhitelist = whitelist;
-        m_comm->publish("users", entities(std::vector<Model::UserInfo>{admin},
-                                          JsonAPI::UserInfo::toVariant));
     }
     // The picture downloads asked for, by uid text.
     QStringList pictureRequests() const
@@ -155,13 +135,8 @@ private:
         m_tester = std::make_unique<QAbstractItemModelTester>(
                 m_items.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
-    QJSValue js(const QString &source) { return m_engine->evaluate(source); }
 
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<FakeCommunicator> m_comm;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<ImageItemsListModel> m_items;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
@@ -169,28 +144,18 @@ private:
 void tst_ImageItemsListModel::init()
 {
     QDir(cacheFolder()).removeRecursively();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
+    startClient();
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
     remakeModel();
-    m_comm->login();
-    m_comm->publish("settings", {});
-    publishUsers(std::nullopt);
-    m_comm->requests.clear();
+    connectClient();
 }
 
 void tst_ImageItemsListModel::cleanup()
 {
     m_tester.reset();
     m_items.reset();
-    m_users.reset();
-    m_comm.reset();
     m_clock.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
     QDir(cacheFolder()).removeRecursively();
 }
 

@@ -2,21 +2,17 @@
 // user's whitelist, their roles and displayed text, indicator state overrides announcing
 // only the roles they touch, device values, placement of a new indicator with its callback
 // held until its row exists, and the edits as the requests they send.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
 #include "conversion/jsonapidevicestate.h"
 #include "conversion/jsonapiindicator.h"
-#include "conversion/jsonapiuserinfo.h"
 #include "models/indicatorslistmodel.h"
-#include "models/userslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
-#include <QQmlEngine>
 
 #include <cmath>
 #include <memory>
@@ -64,18 +60,11 @@ Model::Indicator valueIndicator(quint32 number, quint32 device, const QString &p
     return result;
 }
 
-template<typename Record, typename Writer>
-std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer writer)
-{
-    std::vector<JsonAPI::Entity> result;
-    for (const Record &record : records)
-        result.push_back(JsonAPI::Entity::fromVariant(writer(record)));
-    return result;
-}
-
 } // namespace
 
-class tst_IndicatorsListModel : public QObject
+class tst_IndicatorsListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -120,56 +109,25 @@ private:
                         entities(std::vector<Model::DeviceState>{{deviceUid(device), state}},
                                  JsonAPI::DeviceState::toVariant));
     }
-    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
-    {
-        Model::UserInfo admin;
-        admin.login = QStringLiteral("admin");
-        admin.group = QStringLiteral("admin");
-        admin.zonesWhitelist = whitelist;
-        m_comm->publish("users", entities(std::vector<Model::UserInfo>{admin},
-                                          JsonAPI::UserInfo::toVariant));
-    }
-    static std::vector<Model::Indicator> sent(const FakeCommunicator::Request &request)
-    {
-        std::vector<Model::Indicator> result;
-        for (const JsonAPI::Entity &entity : request.document.data)
-            result.push_back(JsonAPI::Indicator::fromVariant(entity));
-        return result;
-    }
-    QJSValue js(const QString &source) { return m_engine->evaluate(source); }
 
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
-    std::unique_ptr<FakeCommunicator> m_comm;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<IndicatorsListModel> m_indicators;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 void tst_IndicatorsListModel::init()
 {
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
+    startClient();
     m_indicators = std::make_unique<IndicatorsListModel>(m_comm.get(), m_users.get());
     m_tester = std::make_unique<QAbstractItemModelTester>(
             m_indicators.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_comm->login();
-    m_comm->publish("settings", {});
-    publishUsers(std::nullopt);
-    m_comm->requests.clear();
+    connectClient();
 }
 
 void tst_IndicatorsListModel::cleanup()
 {
     m_tester.reset();
     m_indicators.reset();
-    m_users.reset();
-    m_comm.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
 }
 
 void tst_IndicatorsListModel::rolesOfARow()
@@ -414,7 +372,8 @@ void tst_IndicatorsListModel::addIndicatorPlacement()
             QJSValue());
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("indicators"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
-    const std::vector<Model::Indicator> records = sent(request);
+    const std::vector<Model::Indicator> records
+            = sentRecords(request, JsonAPI::Indicator::fromVariant);
     QCOMPARE(records.size(), 1u);
     QCOMPARE(QPointF(records[0].x, records[0].y), position);
 }
@@ -430,7 +389,8 @@ void tst_IndicatorsListModel::addIndicatorDefaultsAndCallback()
     m_indicators->addIndicator(js(QStringLiteral("({partUid: '%1'})").arg(partUid(1).toString())),
                                callback);
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("indicators"));
-    const std::vector<Model::Indicator> records = sent(request);
+    const std::vector<Model::Indicator> records
+            = sentRecords(request, JsonAPI::Indicator::fromVariant);
     QCOMPARE(records.size(), 1u);
     Model::Indicator expected;
     expected.partUid = partUid(1);
@@ -480,7 +440,8 @@ void tst_IndicatorsListModel::changeIndicator()
     publishIndicators({original});
     m_indicators->changeIndicator(
             js(QStringLiteral("({uid: '%1', %2})").arg(indicatorUid(1).toString(), value)));
-    const std::vector<Model::Indicator> records = sent(m_comm->take(QStringLiteral("indicators")));
+    const std::vector<Model::Indicator> records = sentRecords(
+            m_comm->take(QStringLiteral("indicators")), JsonAPI::Indicator::fromVariant);
     QCOMPARE(records.size(), 1u);
     Model::Indicator want = original;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -520,7 +481,8 @@ void tst_IndicatorsListModel::movesAndRemoval()
     m_indicators->moveIndicatorsByOffset(
             {indicatorUid(2).toString(), indicatorUid(1).toString(), indicatorUid(2).toString()},
             5, -5);
-    std::vector<Model::Indicator> records = sent(m_comm->take(QStringLiteral("indicators")));
+    std::vector<Model::Indicator> records = sentRecords(m_comm->take(QStringLiteral("indicators")),
+                                                        JsonAPI::Indicator::fromVariant);
     QCOMPARE(records.size(), 2u);
     QCOMPARE(records[0], indicator(1, 1, QRectF(5, -5, 10, 10)));
     QCOMPARE(records[1], indicator(2, 1, QRectF(55, -5, 10, 10)));
@@ -530,7 +492,8 @@ void tst_IndicatorsListModel::movesAndRemoval()
     QCOMPARE(removal.document.method, JsonAPI::Request::Delete);
     QVERIFY(removal.document.data.empty());
     m_indicators->removeIndicators({indicatorUid(2).toString()});
-    records = sent(m_comm->take(QStringLiteral("indicators")));
+    records = sentRecords(m_comm->take(QStringLiteral("indicators")),
+                          JsonAPI::Indicator::fromVariant);
     QCOMPARE(records.size(), 1u);
     QCOMPARE(records[0].uid, indicatorUid(2));
 }

@@ -2,19 +2,14 @@
 // filtered through the current user's whitelist and merged by uid, filtered again from the
 // data cache whenever that whitelist changes (lifted included), and the add, rename and
 // removal that QML asks for as the requests they send.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
-#include "conversion/jsonapishoppart.h"
-#include "conversion/jsonapiuserinfo.h"
 #include "models/shoppartslistmodel.h"
-#include "models/userslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
-#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <memory>
@@ -56,7 +51,9 @@ std::optional<QSet<QUuid>> whitelist(const QVariant &numbers)
 
 } // namespace
 
-class tst_ShopPartsListModel : public QObject
+class tst_ShopPartsListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -77,13 +74,6 @@ private slots:
     void removeShopParts();
 
 private:
-    void publishParts(const std::vector<Model::ShopPart> &list)
-    {
-        std::vector<JsonAPI::Entity> entities;
-        for (const Model::ShopPart &item : list)
-            entities.push_back(JsonAPI::Entity::fromVariant(JsonAPI::ShopPart::toVariant(item)));
-        m_comm->publish("shop_parts", entities);
-    }
     // The users list with the logged-in "op" under `allowed`.
     void publishOp(const std::optional<QSet<QUuid>> &allowed)
     {
@@ -104,29 +94,14 @@ private:
             result << item.name;
         return result;
     }
-    static std::vector<Model::ShopPart> sent(const FakeCommunicator::Request &request)
-    {
-        std::vector<Model::ShopPart> result;
-        for (const JsonAPI::Entity &entity : request.document.data)
-            result.push_back(JsonAPI::ShopPart::fromVariant(entity));
-        return result;
-    }
 
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
-    std::unique_ptr<FakeCommunicator> m_comm;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<ShopPartsListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 void tst_ShopPartsListModel::init()
 {
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
+    startClient();
     m_model = std::make_unique<ShopPartsListModel>(m_comm.get(), m_users.get());
     m_tester = std::make_unique<QAbstractItemModelTester>(
             m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -138,10 +113,7 @@ void tst_ShopPartsListModel::cleanup()
 {
     m_tester.reset();
     m_model.reset();
-    m_users.reset();
-    m_comm.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
 }
 
 void tst_ShopPartsListModel::filter_data()
@@ -253,7 +225,8 @@ void tst_ShopPartsListModel::addShopPart()
     m_model->addShopPart(QJSValue(QStringLiteral("not a function")));
     const FakeCommunicator::Request first = m_comm->take(QStringLiteral("shop_parts"));
     QCOMPARE(first.document.method, JsonAPI::Request::Post);
-    QCOMPARE(sent(first), (std::vector<Model::ShopPart>{Model::ShopPart(QUuid(), "Объект")}));
+    QCOMPARE(sentRecords(first, JsonAPI::ShopPart::fromVariant),
+             (std::vector<Model::ShopPart>{Model::ShopPart(QUuid(), "Объект")}));
     m_comm->replyUids(first, {partUid(7)});
 
     m_model->addShopPart(callback);
@@ -308,7 +281,8 @@ void tst_ShopPartsListModel::changeShopPartName()
     }
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("shop_parts"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
-    QCOMPARE(sent(request), (std::vector<Model::ShopPart>{Model::ShopPart(partUid(2), sentName)}));
+    QCOMPARE(sentRecords(request, JsonAPI::ShopPart::fromVariant),
+             (std::vector<Model::ShopPart>{Model::ShopPart(partUid(2), sentName)}));
     // The row keeps its name until the server publishes the change.
     QCOMPARE(names(), (QStringList{"Part 1", "Part 2"}));
 }
@@ -335,7 +309,7 @@ void tst_ShopPartsListModel::removeShopParts()
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("shop_parts"));
     QCOMPARE(request.document.method, JsonAPI::Request::Delete);
     QList<QUuid> uidsSent;
-    for (const Model::ShopPart &item : sent(request))
+    for (const Model::ShopPart &item : sentRecords(request, JsonAPI::ShopPart::fromVariant))
         uidsSent << item.uid;
     QCOMPARE(uidsSent, sentUids);
 }

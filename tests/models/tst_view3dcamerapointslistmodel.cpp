@@ -3,20 +3,15 @@
 // their roles and sort key under the published part names, the add, change and removal that
 // QML asks for as the requests they send, and the cameras that watch a zone in the forest
 // the points form through their parents.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
 #include "conversion/jsonapicamerapoint.h"
-#include "conversion/jsonapishoppart.h"
-#include "conversion/jsonapiuserinfo.h"
-#include "models/userslistmodel.h"
 #include "models/view3dcamerapointslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
-#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <memory>
@@ -72,7 +67,9 @@ std::vector<Point> forest(const QStringList &lines)
 using Edit = std::function<void(Point &)>;
 Q_DECLARE_METATYPE(Edit)
 
-class tst_View3DCameraPointsListModel : public QObject
+class tst_View3DCameraPointsListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -107,13 +104,6 @@ private:
         for (const Point &item : list)
             entities.push_back(JsonAPI::Entity::fromVariant(JsonAPI::View3DCameraPoint::toVariant(item)));
         m_comm->publish("view_3d_camera_points", entities);
-    }
-    void publishParts(const std::vector<Model::ShopPart> &list)
-    {
-        std::vector<JsonAPI::Entity> entities;
-        for (const Model::ShopPart &item : list)
-            entities.push_back(JsonAPI::Entity::fromVariant(JsonAPI::ShopPart::toVariant(item)));
-        m_comm->publish("shop_parts", entities);
     }
     // The users list with the logged-in "op" under `allowed`.
     void publishOp(const std::optional<QSet<QUuid>> &allowed)
@@ -152,21 +142,13 @@ private:
         return result;
     }
 
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
-    std::unique_ptr<FakeCommunicator> m_comm;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<View3DCameraPointsListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 void tst_View3DCameraPointsListModel::init()
 {
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
+    startClient();
     m_model = std::make_unique<View3DCameraPointsListModel>(m_comm.get(), m_users.get());
     m_tester = std::make_unique<QAbstractItemModelTester>(
             m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -185,10 +167,7 @@ void tst_View3DCameraPointsListModel::cleanup()
 {
     m_tester.reset();
     m_model.reset();
-    m_users.reset();
-    m_comm.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
 }
 
 void tst_View3DCameraPointsListModel::camerasForZone_data()

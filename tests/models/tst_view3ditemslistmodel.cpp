@@ -3,14 +3,11 @@
 // pass of the event loop), the whitelist on parts and proxies, meshes verified before they
 // count or are written, the 20-second request gate on a manual clock, readiness flowing
 // from textures through materials to the rows, and the requests the edits send.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "manualclock.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
-#include "conversion/jsonapiuserinfo.h"
 #include "conversion/jsonapiview3dbundle.h"
-#include "models/userslistmodel.h"
 #include "models/view3ditemslistmodel.h"
 
 #include "tarviktest.h"
@@ -19,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
-#include <QQmlEngine>
 #include <QQuaternion>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,7 +75,9 @@ Model::View3DBundle pumpBundle(const std::vector<Model::View3DItem> &items)
 
 } // namespace
 
-class tst_View3DItemsListModel : public QObject
+class tst_View3DItemsListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -105,16 +103,6 @@ private slots:
     void addWithoutAFileSendsNothing();
 
 private:
-    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
-    {
-        Model::UserInfo admin;
-        admin.login = u"admin"_s;
-        admin.group = u"admin"_s;
-        admin.zonesWhitelist = whitelist;
-        std::vector<JsonAPI::Entity> list{
-                JsonAPI::Entity::fromVariant(JsonAPI::UserInfo::toVariant(admin))};
-        m_comm->publish("users", list);
-    }
     // Through the data cache, as a publication arrives; applied on a later pass.
     void publish(const Model::View3DBundle &bundle)
     {
@@ -152,11 +140,7 @@ private:
                 .filePath(u"view3dcache"_s);
     }
 
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<FakeCommunicator> m_comm;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<View3DItemsListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
@@ -164,28 +148,18 @@ private:
 void tst_View3DItemsListModel::init()
 {
     QDir(cacheFolder()).removeRecursively();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
+    startClient();
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC));
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
     remakeModel();
-    m_comm->login();
-    m_comm->publish("settings", {});
-    publishUsers(std::nullopt);
-    m_comm->requests.clear();
+    connectClient();
 }
 
 void tst_View3DItemsListModel::cleanup()
 {
     m_tester.reset();
     m_model.reset();
-    m_users.reset();
-    m_comm.reset();
     m_clock.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
     QDir(cacheFolder()).removeRecursively();
 }
 

@@ -3,22 +3,18 @@
 // the sort key; power, manual mode, faults and zone states from the device rows and the
 // data cache, with the roles each update announces; the edits as the requests they send;
 // zone images fetched once per digest, checked, and kept in the tests' cache folder.
-#include "fakecommunicator.h"
+#include "clientmodelfixture.h"
 #include "manualclock.h"
 #include "modelnotifications.h"
 
-#include "communicator/clientcontext.h"
 #include "conversion/jsonapidevice.h"
 #include "conversion/jsonapidevicestate.h"
 #include "conversion/jsonapifault.h"
 #include "conversion/jsonapischeduleday.h"
-#include "conversion/jsonapishoppart.h"
-#include "conversion/jsonapiuserinfo.h"
 #include "conversion/jsonapizone.h"
 #include "models/colortheme.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/hostdeviceslistmodel.h"
-#include "models/userslistmodel.h"
 #include "models/zoneslistmodel.h"
 
 #include "tarviktest.h"
@@ -26,7 +22,6 @@
 #include <QAbstractItemModelTester>
 #include <QCryptographicHash>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -76,15 +71,6 @@ Model::Zone imageZone(quint32 number, const QString &hash)
     return result;
 }
 
-template<typename Record, typename Writer>
-std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer writer)
-{
-    std::vector<JsonAPI::Entity> result;
-    for (const Record &record : records)
-        result.push_back(JsonAPI::Entity::fromVariant(writer(record)));
-    return result;
-}
-
 // A lamp of a zone, with its power when given.
 struct Lamp
 {
@@ -95,7 +81,9 @@ struct Lamp
 
 } // namespace
 
-class tst_ZonesListModel : public QObject
+class tst_ZonesListModel
+    : public QObject
+    , private ClientModelFixture
 {
     Q_OBJECT
 
@@ -147,10 +135,6 @@ private:
     {
         m_comm->publish("zones", entities(zones, JsonAPI::Zone::toVariant));
     }
-    void publishParts(const std::vector<Model::ShopPart> &parts)
-    {
-        m_comm->publish("shop_parts", entities(parts, JsonAPI::ShopPart::toVariant));
-    }
     void publishSchedules(const std::vector<Model::ScheduleDay> &days)
     {
         m_comm->publish("schedules", entities(days, JsonAPI::ScheduleDay::toVariant));
@@ -158,15 +142,6 @@ private:
     void publishZoneStates(const std::vector<Model::ZoneState> &states)
     {
         m_comm->publish("zone_states", entities(states, JsonAPI::ZoneState::toVariant));
-    }
-    void publishUsers(const std::optional<QSet<QUuid>> &whitelist)
-    {
-        Model::UserInfo admin;
-        admin.login = QStringLiteral("admin");
-        admin.group = QStringLiteral("admin");
-        admin.zonesWhitelist = whitelist;
-        m_comm->publish("users", entities(std::vector<Model::UserInfo>{admin},
-                                          JsonAPI::UserInfo::toVariant));
     }
     // Lamps as devices of their zones, then their states.
     void publishLamps(const std::vector<Lamp> &lamps)
@@ -205,13 +180,6 @@ private:
         m_comm->publish("faults", {JsonAPI::Entity::fromVariant(JsonAPI::Fault::faultsToVariant(
                                           {{deviceUid(device),
                                             {Model::Fault(deviceUid(device), when, code, 0)}}}))});
-    }
-    static std::vector<Model::Zone> sentZones(const FakeCommunicator::Request &request)
-    {
-        std::vector<Model::Zone> result;
-        for (const JsonAPI::Entity &entity : request.document.data)
-            result.push_back(JsonAPI::Zone::fromVariant(entity));
-        return result;
     }
     // The zone and image of a "zone_image" upload.
     static Model::Zone uploadedZone(const FakeCommunicator::Request &request)
@@ -274,13 +242,9 @@ private:
     }
 
     ColorTheme m_colors;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<ClientContext::Scope> m_context;
     std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<FakeCommunicator> m_comm;
     std::unique_ptr<HostDevicesListModel> m_gateways;
     std::unique_ptr<EndDevicesListModel> m_devices;
-    std::unique_ptr<UsersListModel> m_users;
     std::unique_ptr<ZonesListModel> m_zones;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
@@ -288,33 +252,22 @@ private:
 void tst_ZonesListModel::init()
 {
     QDir(cacheFolder()).removeRecursively();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_context = std::make_unique<ClientContext::Scope>(
-            ClientContext::Objects{nullptr, m_engine.get(), nullptr});
+    startClient();
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
-    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
     m_gateways = std::make_unique<HostDevicesListModel>(m_comm.get());
     m_devices = std::make_unique<EndDevicesListModel>(m_comm.get(), m_gateways.get());
-    m_users = std::make_unique<UsersListModel>(m_comm.get());
     remakeModel();
-    m_comm->login();
-    m_comm->publish("settings", {});
-    // The administrator's own record, without a whitelist.
-    publishUsers(std::nullopt);
-    m_comm->requests.clear();
+    connectClient();
 }
 
 void tst_ZonesListModel::cleanup()
 {
     m_tester.reset();
     m_zones.reset();
-    m_users.reset();
     m_devices.reset();
     m_gateways.reset();
-    m_comm.reset();
     m_clock.reset();
-    m_context.reset();
-    m_engine.reset();
+    stopClient();
     QDir(cacheFolder()).removeRecursively();
 }
 
@@ -781,7 +734,7 @@ void tst_ZonesListModel::addZonePlacement()
                      QJSValue());
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("zones"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
-    const std::vector<Model::Zone> sent = sentZones(request);
+    const std::vector<Model::Zone> sent = sentRecords(request, JsonAPI::Zone::fromVariant);
     QCOMPARE(sent.size(), 1u);
     QCOMPARE(QPointF(sent[0].x, sent[0].y), position);
     QCOMPARE(sent[0].partUid, partUid(1));
@@ -834,7 +787,8 @@ void tst_ZonesListModel::geometryNameAndMoves()
 
     // Braces or none, the row is found; a uid without a row sends nothing.
     m_zones->changeZoneGeometry(zoneUid(2).toString(QUuid::WithoutBraces), -5, 6, 7, 8);
-    std::vector<Model::Zone> sent = sentZones(m_comm->take(QStringLiteral("zones")));
+    std::vector<Model::Zone> sent
+            = sentRecords(m_comm->take(QStringLiteral("zones")), JsonAPI::Zone::fromVariant);
     QCOMPARE(sent.size(), 1u);
     QVERIFY(sent[0].sameContent(zone(2, 1, QStringLiteral("B"), QRectF(-5, 6, 7, 8))));
     m_zones->changeZoneGeometry(zoneUid(9).toString(), 1, 2, 3, 4);
@@ -845,14 +799,16 @@ void tst_ZonesListModel::geometryNameAndMoves()
     // The name as given, also empty.
     m_zones->changeZoneName(zoneUid(1).toString(), QStringLiteral("  "));
     m_zones->changeZoneName(zoneUid(1).toString(), QString());
-    QCOMPARE(sentZones(m_comm->take(QStringLiteral("zones")))[0].name, QStringLiteral("  "));
-    QCOMPARE(sentZones(m_comm->take(QStringLiteral("zones")))[0].name, QString());
+    QCOMPARE(sentRecords(m_comm->take(QStringLiteral("zones")), JsonAPI::Zone::fromVariant)[0].name,
+             QStringLiteral("  "));
+    QCOMPARE(sentRecords(m_comm->take(QStringLiteral("zones")), JsonAPI::Zone::fromVariant)[0].name,
+             QString());
 
     // Moves: rows in row order, unknown texts ignored, negative places sent as they are.
     m_zones->moveZonesByOffset({zoneUid(3).toString(), QStringLiteral("junk"),
                                 zoneUid(1).toString(QUuid::WithoutBraces)},
                                -20, 2.5);
-    sent = sentZones(m_comm->take(QStringLiteral("zones")));
+    sent = sentRecords(m_comm->take(QStringLiteral("zones")), JsonAPI::Zone::fromVariant);
     QCOMPARE(sent.size(), 2u);
     QCOMPARE(sent[0].uid, zoneUid(1));
     QCOMPARE(QPointF(sent[0].x, sent[0].y), QPointF(-10, 12.5));
@@ -915,7 +871,7 @@ void tst_ZonesListModel::changeZone()
     m_zones->changeZone(zoneUid(1).toString(), item);
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("zones"));
     QVERIFY(m_comm->requests.isEmpty());
-    const std::vector<Model::Zone> sent = sentZones(request);
+    const std::vector<Model::Zone> sent = sentRecords(request, JsonAPI::Zone::fromVariant);
     QCOMPARE(sent.size(), 1u);
     const Model::Zone &after = sent[0];
     const QVariantMap fields{
