@@ -23,6 +23,9 @@ public:
         // null while the shell has none, and readers then leave names unresolved.
         UidKeyAbstractListModel *devicesModel = nullptr;
         ActionsListModel *actionsModel = nullptr;
+        UidKeyAbstractListModel *zonesModel = nullptr;
+        UidKeyAbstractListModel *shopPartsModel = nullptr;
+        UidKeyAbstractListModel *buttonsModel = nullptr;
     };
 
     // Sets the objects for the duration of a scope, then puts back the ones before it.
@@ -44,6 +47,9 @@ public:
     static QAbstractItemModel *connectionsModel() { return s_objects.connectionsModel; }
     static UidKeyAbstractListModel *devicesModel() { return s_objects.devicesModel; }
     static ActionsListModel *actionsModel() { return s_objects.actionsModel; }
+    static UidKeyAbstractListModel *zonesModel() { return s_objects.zonesModel; }
+    static UidKeyAbstractListModel *shopPartsModel() { return s_objects.shopPartsModel; }
+    static UidKeyAbstractListModel *buttonsModel() { return s_objects.buttonsModel; }
     static const Objects &objects() { return s_objects; }
 
     static void set(const Objects &objects) { s_objects = objects; }

@@ -14,6 +14,9 @@ ActionBlueprintListModel::ActionBlueprintListModel(QObject *parent)
     : QAbstractListModel(parent)
     , m_devices(ClientContext::devicesModel())
     , m_actions(ClientContext::actionsModel())
+    , m_zones(ClientContext::zonesModel())
+    , m_shopParts(ClientContext::shopPartsModel())
+    , m_buttons(ClientContext::buttonsModel())
 {
     if (!m_actions)
         return;

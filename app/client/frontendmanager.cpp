@@ -116,7 +116,8 @@ void FrontendManager::start(const Options &options)
     m_models = std::make_unique<ClientModels>(m_communicator.get());
     s_instance.store(this);
     ClientContext::set({m_communicator.get(), &m_engine, m_connections.get(), &m_models->devices,
-                        &m_models->actions});
+                        &m_models->actions, &m_models->zones, &m_models->shopParts,
+                        &m_models->buttons});
     followServerWithConfigurator();
     registerQmlTypes();
     setContextProperties();

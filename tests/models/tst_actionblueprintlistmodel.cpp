@@ -161,7 +161,7 @@ private slots:
     void missingType();
     void prettyString_data();
     void prettyString();
-    void deviceNamesFromClientContext();
+    void namesFromClientContext();
     void withoutListModels();
     void englishTexts();
 
@@ -445,19 +445,25 @@ void tst_ActionBlueprintListModel::prettyString()
              expected);
 }
 
-void tst_ActionBlueprintListModel::deviceNamesFromClientContext()
+void tst_ActionBlueprintListModel::namesFromClientContext()
 {
+    // The shell's device and zone lists, found through the client context.
     NamesModel devices({{numberedUid(91), "Лампа 1"}});
+    NamesModel zones({{numberedUid(71), "A"}});
     ClientContext::Objects objects = ClientContext::objects();
     objects.devicesModel = &devices;
+    objects.zonesModel = &zones;
     ClientContext::Scope scope(objects);
     ActionBlueprintListModel model;
 
     Model::ActionBlueprint blueprint = graph({{"test/sink"}});
     blueprint.nodes[0].property("device").value = Model::TypedValue::fromDeviceUid(numberedUid(91));
+    blueprint.nodes[0].property("zones").value
+            = Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(numberedUid(71))});
     model.setBlueprint(blueprint.toVariant());
     const QVariantList values = model.data(model.index(0), Roles::FieldValuesRole).toList();
     QCOMPARE(values[4].toMap().value("displayValue").toString(), "Лампа 1");
+    QCOMPARE(values[2].toMap().value("displayValue").toString(), "[Зона: A]");
 }
 
 void tst_ActionBlueprintListModel::withoutListModels()

@@ -6,6 +6,7 @@
 #include "apitestsupport.h"
 #include "communicator/clientcontext.h"
 #include "communicator/secretprotector.h"
+#include "models/actionslistmodel.h"
 #include "recordingcommandrunner.h"
 
 #include <QApplication>
@@ -116,6 +117,17 @@ void tst_FrontendManager::plainStart()
         QVERIFY(QFileInfo(userFolder(u"db"_s) + u"/client_connections.sqlite"_s).isFile());
         QCOMPARE(ClientContext::connectionsModel(), shell.connectionsListModel());
         QCOMPARE(shell.connectionsListModel()->count(), 0);
+        // The editors resolve names through the shell's lists.
+        QQmlContext *root = shell.engine()->rootContext();
+        for (const auto &[model, name] : std::initializer_list<std::pair<QObject *, const char *>>{
+                     {ClientContext::devicesModel(), "devicesListModel"},
+                     {ClientContext::actionsModel(), "actionsListModel"},
+                     {ClientContext::zonesModel(), "zonesListModel"},
+                     {ClientContext::shopPartsModel(), "shopPartsListModel"},
+                     {ClientContext::buttonsModel(), "buttonsListModel"}}) {
+            QVERIFY2(model, name);
+            QCOMPARE(model, root->contextProperty(QString::fromLatin1(name)).value<QObject *>());
+        }
         QCOMPARE(shell.frontendFolder().absolutePath(), userFolder(u"frontend"_s));
         QCOMPARE(shell.embeddedServers()->port(u"embedded"_s), plain.firstEmbeddedPort);
         // Registered, not started: the client setting for it is off on a first start.
