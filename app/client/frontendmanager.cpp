@@ -94,8 +94,8 @@ FrontendManager::~FrontendManager()
     FrontendManager *self = this;
     if (s_instance.compare_exchange_strong(self, nullptr))
         ClientContext::clear();
-    if (m_translator)
-        QCoreApplication::removeTranslator(m_translator.get());
+    for (const std::unique_ptr<QTranslator> &translator : m_translators)
+        QCoreApplication::removeTranslator(translator.get());
 }
 
 void FrontendManager::start(const Options &options)
@@ -166,17 +166,18 @@ void FrontendManager::chooseLocale()
     if (locale.name() == u"C"_s)
         locale = readDefaultLocale(m_appDirPath);
     QLocale::setDefault(locale);
-    std::unique_ptr<QTranslator> translator = loadTranslator(u"frontend"_s, locale);
-    setTranslator(translator);
+    std::vector<std::unique_ptr<QTranslator>> translators = loadClientTranslators(locale);
+    setTranslators(translators);
 }
 
-void FrontendManager::setTranslator(std::unique_ptr<QTranslator> &translator)
+void FrontendManager::setTranslators(std::vector<std::unique_ptr<QTranslator>> &translators)
 {
-    if (m_translator)
-        QCoreApplication::removeTranslator(m_translator.get());
-    if (translator)
+    for (const std::unique_ptr<QTranslator> &translator : m_translators)
+        QCoreApplication::removeTranslator(translator.get());
+    for (const std::unique_ptr<QTranslator> &translator : translators)
         QCoreApplication::installTranslator(translator.get());
-    std::swap(m_translator, translator);
+    m_translators = std::move(translators);
+    translators.clear();
     m_engine.retranslate();
     if (m_communicator && m_communicator->status() == AbstractBackendCommunicator::Connected)
         m_communicator->reconnect();

@@ -70,7 +70,8 @@ public:
     // Installs `translator` (none: the source texts show) and hands the previous one back
     // through the same argument; a connected communicator reconnects, so that the server's
     // locale-dependent data come again in the new language.
-    void setTranslator(std::unique_ptr<QTranslator> &translator);
+    // Replaces the installed catalogues with these (taken over; the argument is left empty).
+    void setTranslators(std::vector<std::unique_ptr<QTranslator>> &translators);
 
     // The client's Qt message handler: a two-line record on standard output, and the text
     // forwarded to the registered shell's `logMessage` by a queued call.
@@ -145,7 +146,7 @@ private:
     // Published to QML as "idleController": declared before the engine, which goes first.
     ApplicationIdleEventFilter m_idleController;
     QQmlApplicationEngine m_engine;
-    std::unique_ptr<QTranslator> m_translator;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
     QStringList m_demoInstances;
     bool m_mainWindowLoaded = false;
     std::atomic<bool> m_firstFrameLogged = false;

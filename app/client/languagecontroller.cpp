@@ -79,9 +79,9 @@ void LanguageController::set(const QString &newLocale, const QStringList &newLay
     if (newLocale != m_locale) {
         const QLocale locale(newLocale);
         QLocale::setDefault(locale);
-        std::unique_ptr<QTranslator> translator = loadTranslator(u"frontend"_s, locale);
+        std::vector<std::unique_ptr<QTranslator>> translators = loadClientTranslators(locale);
         if (FrontendManager *shell = FrontendManager::instance())
-            shell->setTranslator(translator);
+            shell->setTranslators(translators);
         m_locale = newLocale;
         emit localeChanged();
     }
@@ -97,6 +97,22 @@ std::unique_ptr<QTranslator> loadTranslator(const QString &prefix, const QLocale
     if (!translator->load(prefix + u'_' + language, u":/translations"_s))
         return nullptr;
     return translator;
+}
+
+std::vector<std::unique_ptr<QTranslator>> loadClientTranslators(const QLocale &locale)
+{
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    if (std::unique_ptr<QTranslator> own = loadTranslator(u"frontend"_s, locale))
+        translators.push_back(std::move(own));
+    const QString language = locale.name().left(2).toLower();
+    const QDir libraries(u":/i18n"_s);
+    for (const QString &name :
+         libraries.entryList({u"*_%1.qm"_s.arg(language)}, QDir::Files, QDir::Name)) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(libraries.filePath(name)))
+            translators.push_back(std::move(translator));
+    }
+    return translators;
 }
 
 QLocale readDefaultLocale(const QString &folderPath)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QTranslator;
 
@@ -53,6 +54,12 @@ private:
 // The client catalogue ":/translations/<prefix>_<language>.qm" of the locale's language,
 // loaded; null when there is none or it does not load.
 std::unique_ptr<QTranslator> loadTranslator(const QString &prefix, const QLocale &locale);
+
+// What the client shows in the locale's language: the "frontend" catalogue, then the
+// catalogue of every library the program carries (":/i18n/<library>_<language>.qm", in name
+// order), whose models and controllers hand their own texts to the screens. Those that do
+// not load are left out.
+std::vector<std::unique_ptr<QTranslator>> loadClientTranslators(const QLocale &locale);
 
 // The locale named by "tarvik.locale" in the folder, else by the resource ":/tarvik.locale",
 // else "ru_RU".

@@ -28,6 +28,7 @@ private slots:
     void unwritableFolderKeepsChange();
     void translator_data();
     void translator();
+    void clientTranslators();
     void defaultLocale();
 
 private:
@@ -211,6 +212,25 @@ void tst_LanguageController::translator()
     if (translator)
         QCOMPARE(translator->translate("Main", "Подключение"), u"Connection"_s);
     QVERIFY(!loadTranslator(u"nothing"_s, QLocale(locale)));
+}
+
+void tst_LanguageController::clientTranslators()
+{
+    // The shell's own texts and those its list models hand to the screens.
+    const auto translate = [](const std::vector<std::unique_ptr<QTranslator>> &translators,
+                              const char *context, const char *source) {
+        for (const std::unique_ptr<QTranslator> &translator : translators) {
+            const QString text = translator->translate(context, source);
+            if (!text.isEmpty())
+                return text;
+        }
+        return QString();
+    };
+    const std::vector<std::unique_ptr<QTranslator>> english
+            = loadClientTranslators(QLocale(u"en_GB"_s));
+    QCOMPARE(translate(english, "Main", "Подключение"), u"Connection"_s);
+    QCOMPARE(translate(english, "ActionBlueprintListModel", "Зона"), u"Zone"_s);
+    QVERIFY(loadClientTranslators(QLocale(u"ru_RU"_s)).empty());
 }
 
 void tst_LanguageController::defaultLocale()
