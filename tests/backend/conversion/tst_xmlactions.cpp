@@ -3,6 +3,8 @@
 #include "conversion/xmlprotocol.h"
 #include "conversion/xmlshop.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -309,24 +311,31 @@ private slots:
         QTest::addColumn<QList<int>>("weekDays");
         QTest::addColumn<int>("zones");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("warnings");
         const QString zone = u"\"{20000000-0000-4000-8000-000000000002}\""_s;
-        QTest::addRow("nothing") << u""_s << QList<int>() << 0 << u"Unnamed day"_s;
+        QTest::addRow("nothing") << u""_s << QList<int>() << 0 << u"Unnamed day"_s << QStringList();
         QTest::addRow("duplicates collapse") << u"name=\"\"><days_of_week>[0,2,2]</days_of_week>"_s
-                                             << QList<int>{0, 2} << 0 << u""_s;
+                                             << QList<int>{0, 2} << 0 << u""_s << QStringList();
         QTest::addRow("no array") << u"><days_of_week>0,2</days_of_week>"_s << QList<int>() << 0
-                                  << u"Unnamed day"_s;
+                                  << u"Unnamed day"_s << QStringList();
         QTest::addRow("bounds kept") << u"><days_of_week>[0,6]</days_of_week>"_s << QList<int>{0, 6}
-                                     << 0 << u"Unnamed day"_s;
-        QTest::addRow("one past each bound dropped") << u"><days_of_week>[-1,3,7]</days_of_week>"_s
-                                                     << QList<int>{3} << 0 << u"Unnamed day"_s;
+                                     << 0 << u"Unnamed day"_s << QStringList();
+        QTest::addRow("one past each bound dropped")
+                << u"><days_of_week>[-1,3,7]</days_of_week>"_s << QList<int>{3} << 0
+                << u"Unnamed day"_s << QStringList{u"week day -1,"_s, u"week day 7,"_s};
         QTest::addRow("null zones dropped")
                 << u"><zones>[%1,\"abc\",\"{00000000-0000-0000-0000-000000000000}\"]</zones>"_s.arg(
                            zone)
-                << QList<int>() << 1 << u"Unnamed day"_s;
+                << QList<int>() << 1 << u"Unnamed day"_s << QStringList{u"names a null zone"_s};
     }
     void scheduleDay()
     {
         QFETCH(QString, content);
+        QFETCH(QStringList, warnings);
+        // Each dropped entry is logged.
+        for (const QString &warning : warnings)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(warning)));
         QString text = u"<schedule_day uid=\"{80000000-0000-4000-8000-000000000009}\" "_s + content;
         text += content.isEmpty() ? u"/>"_s : u"</schedule_day>"_s;
         const Model::ScheduleDay day = XmlAPI::ScheduleDay::fromXElement_v3(element(text), 11);
