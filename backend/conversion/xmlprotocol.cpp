@@ -1,5 +1,6 @@
 #include "conversion/xmlprotocol.h"
 
+#include "conversion/xmlreading_p.h"
 #include "conversion/xmlsettings.h"
 #include "conversion/xmlshop.h"
 
@@ -11,9 +12,66 @@ using namespace Qt::StringLiterals;
 
 namespace XmlAPI::XmlProtocol {
 
+namespace {
+
+const QString rootTag = u"root"_s;
+const QString timestampFormat = u"yyyy-MM-ddTHH:mm:ss"_s;
+
+// The envelope's own faults; an empty list when the payload element can be read.
+QStringList envelopeProblems(const QDomDocument &document, const QString &payload, bool hasReader)
+{
+    const QDomElement root = rootElement(document);
+    if (root.isNull())
+        return {u"the document has no \"root\" element"_s};
+    const QString version = root.attribute(u"version"_s);
+    bool ok = false;
+    version.toInt(&ok, 10);
+    if (!ok)
+        return {u"the document's format version \"%1\" is no number"_s.arg(version)};
+    if (!hasReader)
+        return {u"format version %1 has no reader of \"%2\""_s.arg(version, payload)};
+    if (root.firstChildElement(payload).isNull())
+        return {u"the document holds no \"%1\" element"_s.arg(payload)};
+    return {};
+}
+
+template<typename T, typename Kind>
+QStringList documentProblems(const QDomDocument &document, const QString &payload, const Kind &kind)
+{
+    const int version = documentVersion(document);
+    QStringList problems = envelopeProblems(document, payload, kind.hasReader(version));
+    if (!problems.isEmpty())
+        return problems;
+    XmlAPI::Detail::ProblemCollector collector;
+    kind.fromXml(rootElement(document).firstChildElement(payload), version);
+    return collector.problems;
+}
+
+} // namespace
+
+QDomDocument createDocument(const QString &type, QDomElement &root)
+{
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(
+            u"xml"_s, u"version=\"1.0\" encoding=\"utf-8\""_s));
+    root = document.createElement(rootTag);
+    root.setAttribute(u"type"_s, type);
+    root.setAttribute(u"timestamp"_s, QDateTime::currentDateTime().toString(timestampFormat));
+    root.setAttribute(u"version"_s, QString::number(currentVersion));
+    document.appendChild(root);
+    return document;
+}
+
+void setRootAttribute(QDomDocument &document, const QString &name, const QString &value)
+{
+    QDomElement root = rootElement(document);
+    if (!root.isNull())
+        root.setAttribute(name, value);
+}
+
 QDomElement rootElement(const QDomDocument &document)
 {
-    return document.firstChildElement(u"root"_s);
+    return document.firstChildElement(rootTag);
 }
 
 QString rootAttribute(const QDomDocument &document, const QString &name)
@@ -33,6 +91,66 @@ int documentVersion(const QDomDocument &document)
     return ok ? version : 0;
 }
 
+QDateTime documentTimestamp(const QDomDocument &document)
+{
+    return QDateTime::fromString(rootAttribute(document, u"timestamp"_s), Qt::ISODate);
+}
+
+QDomDocument pingToXml()
+{
+    QDomElement root;
+    return createDocument(u"ping"_s, root);
+}
+
+QDomDocument backendMessageToXml(const QString &message)
+{
+    QDomElement root;
+    QDomDocument document = createDocument(u"backend_message"_s, root);
+    root.appendChild(document.createTextNode(message));
+    return document;
+}
+
+QString backendMessageFromXml(const QDomDocument &document)
+{
+    return rootElement(document).text();
+}
+
+QDomDocument sqlQueryToXml(const QString &database, const QString &query)
+{
+    QDomElement root;
+    QDomDocument document = createDocument(u"sql_query"_s, root);
+    root.setAttribute(u"database"_s, database);
+    root.appendChild(document.createTextNode(query));
+    return document;
+}
+
+std::pair<QString, QString> sqlQueryFromXml(const QDomDocument &document)
+{
+    return {rootAttribute(document, u"database"_s), rootElement(document).text()};
+}
+
+QString variantToJson(const QVariant &variant)
+{
+    QJsonDocument json;
+    switch (variant.typeId()) {
+    case QMetaType::QVariantMap:
+        json = QJsonDocument(QJsonObject::fromVariantMap(variant.toMap()));
+        break;
+    case QMetaType::QVariantHash:
+        json = QJsonDocument(QJsonObject::fromVariantHash(variant.toHash()));
+        break;
+    case QMetaType::QVariantList:
+        json = QJsonDocument(QJsonArray::fromVariantList(variant.toList()));
+        break;
+    case QMetaType::QStringList:
+        json = QJsonDocument(QJsonArray::fromStringList(variant.toStringList()));
+        break;
+    default:
+        return {};
+    }
+    return QString::fromUtf8(json.toJson(QJsonDocument::Compact));
+}
+
 QVariant variantFromJson(const QString &json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
@@ -41,6 +159,30 @@ QVariant variantFromJson(const QString &json)
     if (document.isArray())
         return document.array().toVariantList();
     return {};
+}
+
+QDomDocument shopToXml(const Model::Shop &shop)
+{
+    QDomElement root;
+    QDomDocument document = createDocument(u"shop"_s, root);
+    root.appendChild(XmlAPI::Shop::serializer().toXml(shop, document));
+    return document;
+}
+
+QDomDocument settingsToXml(const Model::Settings &settings)
+{
+    QDomElement root;
+    QDomDocument document = createDocument(u"settings"_s, root);
+    root.appendChild(XmlAPI::Settings::serializer().toXml(settings, document));
+    return document;
+}
+
+QDomDocument terminalToXml(const Model::Shop &shop)
+{
+    QDomElement root;
+    QDomDocument document = createDocument(u"terminal"_s, root);
+    root.appendChild(XmlAPI::Shop::terminalSerializer().toXml(shop, document));
+    return document;
 }
 
 Model::Shop shopFromXml(const QDomDocument &document)
@@ -56,5 +198,30 @@ Model::Settings settingsFromXml(const QDomDocument &document)
             rootElement(document).firstChildElement(XmlAPI::Settings::tagName),
             documentVersion(document));
 }
+
+QStringList shopProblems(const QDomDocument &document)
+{
+    return documentProblems<Model::Shop>(document, XmlAPI::Shop::tagName,
+                                         XmlAPI::Shop::serializer());
+}
+
+QStringList settingsProblems(const QDomDocument &document)
+{
+    return documentProblems<Model::Settings>(document, XmlAPI::Settings::tagName,
+                                             XmlAPI::Settings::serializer());
+}
+
+namespace Detail {
+
+void noteCollectionElement(const QDomElement &element, int version, bool readable, bool keyed)
+{
+    if (!readable)
+        XmlAPI::Detail::noteProblem(
+                element, u"a document of format version %1 cannot hold it"_s.arg(version));
+    else if (!keyed)
+        XmlAPI::Detail::noteProblem(element, u"it has no uid"_s);
+}
+
+} // namespace Detail
 
 } // namespace XmlAPI::XmlProtocol

@@ -32,6 +32,12 @@ public:
         return std::prev(reader)->second(element, documentVersion);
     }
 
+    // Whether a reader applies to documents of this version.
+    bool hasReader(int documentVersion) const
+    {
+        return readers->upper_bound(documentVersion) != readers->begin();
+    }
+
     // Always the current form; the arguments after the record are the writer's own
     // (the document that creates the element, for the XML kinds).
     template<typename... Args>

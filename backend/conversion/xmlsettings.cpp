@@ -1,5 +1,9 @@
 #include "conversion/xmlsettings.h"
 
+#include "conversion/xmlreading_p.h"
+
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace XmlAPI::Settings {
@@ -7,22 +11,27 @@ namespace XmlAPI::Settings {
 namespace {
 
 // A missing attribute keeps the field's value; a present one that is no 32-bit
-// decimal integer reads as 0. The caller keeps the low bits its field holds.
-int readNumber(const QDomElement &element, const QString &name, int current)
+// decimal integer reads as 0. The field keeps the low bits it holds.
+template<typename Field>
+void readField(const QDomElement &element, const QString &name, Field &field)
 {
-    bool ok = false;
-    const int value = element.attribute(name, QString::number(current)).toInt(&ok, 10);
-    return ok ? value : 0;
+    const int value = Detail::intAttribute(element, name, QString::number(field));
+    constexpr int highest = std::numeric_limits<Field>::max();
+    if (value < 0 || value > highest)
+        Detail::noteProblem(
+                element,
+                u"attribute \"%1\" holds %2, outside 0 to %3"_s.arg(name).arg(value).arg(highest));
+    field = Field(value & highest);
 }
 
 void readByte(const QDomElement &element, const QString &name, quint8 &field)
 {
-    field = quint8(readNumber(element, name, field) & 0xff);
+    readField(element, name, field);
 }
 
 void readWord(const QDomElement &element, const QString &name, quint16 &field)
 {
-    field = quint16(readNumber(element, name, field) & 0xffff);
+    readField(element, name, field);
 }
 
 } // namespace

@@ -18,9 +18,8 @@ struct ConfigurationDatabase::Kind
 {
     QString fileName;
     QString table;
-    QString element;
-    // Documents older than this have no reader and would be read as defaults.
-    int oldestVersion;
+    // Why a document of the kind cannot be handed over; empty when it reads faithfully.
+    QStringList (*problems)(const QDomDocument &document);
 };
 
 // What the search for one kind found.
@@ -35,10 +34,10 @@ struct ConfigurationDatabase::Found
     bool databaseUnreadable = false;
 };
 
-const ConfigurationDatabase::Kind ConfigurationDatabase::shopKind{u"shop.xml"_s, u"Shops"_s,
-                                                                  u"shop"_s, 8};
+const ConfigurationDatabase::Kind ConfigurationDatabase::shopKind{
+        u"shop.xml"_s, u"Shops"_s, XmlAPI::XmlProtocol::shopProblems};
 const ConfigurationDatabase::Kind ConfigurationDatabase::settingsKind{
-        u"settings.xml"_s, u"Settings"_s, u"settings"_s, 2};
+        u"settings.xml"_s, u"Settings"_s, XmlAPI::XmlProtocol::settingsProblems};
 
 namespace {
 
@@ -47,14 +46,19 @@ namespace {
 const QString unreadableSuffix = u".unreadable"_s;
 const QString notStoredSuffix = u".not-stored"_s;
 
-// A document is handed over only when its content can be read: "root" with a
-// format version that has a reader, holding the payload element. Anything else
-// would be read as default records and the legacy content lost with it.
-bool isReadable(const QDomDocument &document, const QString &element, int oldestVersion)
+// A document is handed over only when its content can be read faithfully: "root" with
+// a format version that has a reader, holding the payload element, and no element that
+// the readers could only replace by a fallback. Anything else would store defaults in
+// place of the legacy content, and lose it with the legacy files.
+bool isReadable(const QDomDocument &document, QStringList (*problems)(const QDomDocument &),
+                const QString &where)
 {
-    const QDomElement root = XmlAPI::XmlProtocol::rootElement(document);
-    return !root.isNull() && XmlAPI::XmlProtocol::documentVersion(document) >= oldestVersion
-           && !root.firstChildElement(element).isNull();
+    const QStringList found = problems(document);
+    for (const QString &problem : found) {
+        qCWarning(lcTarvikStorage).noquote()
+                << u"The legacy document %1 cannot be read: %2"_s.arg(where, problem);
+    }
+    return found.isEmpty();
 }
 
 } // namespace
@@ -127,8 +131,8 @@ bool ConfigurationDatabase::handOver(const Store &store)
     if (m_database.exists()) {
         const bool removed = shop.databaseUnreadable || settings.databaseUnreadable
                                      ? setDatabaseAside(unreadableSuffix)
-                                     : !stored ? setDatabaseAside(notStoredSuffix)
-                                               : remove();
+                             : !stored ? setDatabaseAside(notStoredSuffix)
+                                       : remove();
         if (!removed) {
             qCWarning(lcTarvikStorage).noquote()
                     << u"Can not remove the legacy database \"%1\""_s.arg(m_database.filePath());
@@ -172,7 +176,8 @@ std::optional<QDomDocument> ConfigurationDatabase::readFromFile(const Kind &kind
     QMutexLocker locker(&m_mutex);
     QDomDocument document;
     if (readXmlFile(m_legacyDir, document, kind.fileName)
-        && isReadable(document, kind.element, kind.oldestVersion))
+        && isReadable(document, kind.problems,
+                      u"\"%1\""_s.arg(m_legacyDir.filePath(kind.fileName))))
         return document;
     return std::nullopt;
 }
@@ -236,7 +241,17 @@ ConfigurationDatabase::Read ConfigurationDatabase::readFromDb(const Kind &kind,
     const Read read = readLatest(kind.table, content);
     if (read != Read::Document)
         return read;
-    if (!document.setContent(content) || !isReadable(document, kind.element, kind.oldestVersion)) {
+    QString error;
+    int line = 0;
+    if (!document.setContent(content, &error, &line)) {
+        qCWarning(lcTarvikStorage).noquote()
+                << u"The legacy \"%1\" document in \"%2\" is no XML document: %3 at line %4"_s
+                           .arg(kind.table, m_database.filePath(), error)
+                           .arg(line);
+        return Read::Unreadable;
+    }
+    if (!isReadable(document, kind.problems,
+                    u"\"%1\" in \"%2\""_s.arg(kind.table, m_database.filePath()))) {
         qCWarning(lcTarvikStorage).noquote()
                 << u"The legacy \"%1\" document in \"%2\" cannot be read"_s.arg(
                            kind.table, m_database.filePath());
@@ -277,7 +292,16 @@ bool ConfigurationDatabase::readXmlFile(const QDir &dir, QDomDocument &document,
     QFile file(dir.filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return bool(document.setContent(&file));
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (document.setContent(&file, &error, &line, &column))
+        return true;
+    qCWarning(lcTarvikStorage).noquote()
+            << u"\"%1\" is no XML document: %2 at line %3, column %4"_s.arg(file.fileName(), error)
+                       .arg(line)
+                       .arg(column);
+    return false;
 }
 
 bool ConfigurationDatabase::appendToDb(const QString &table, const QByteArray &content)

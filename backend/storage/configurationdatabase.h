@@ -43,7 +43,9 @@ public:
     // Reads the legacy documents and offers their records to store, once: when store
     // reports them stored the legacy files and the database are deleted; when it fails
     // they are renamed with ".not-stored" appended, so that no later start replaces what
-    // was stored and changed since. A document that cannot be read is never deleted: a
+    // was stored and changed since. A document that cannot be read faithfully (no XML,
+    // no readable format version or payload, or an element the readers could only
+    // replace by a fallback; each problem is logged) is never deleted: a
     // file is renamed with ".unreadable" appended (the database document is then
     // used in its place) and a database with an unreadable document is renamed
     // likewise. Without legacy documents store is not called. True when everything

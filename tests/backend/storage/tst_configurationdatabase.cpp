@@ -156,15 +156,16 @@ private slots:
             Recorder failing;
             failing.succeed = false;
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"was not wholly stored"_s));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Kept .*shop.xml.not-stored"_s));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^Kept .*shop.xml.not-stored"_s));
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(u"^Kept .*configuration.sqlite.not-stored"_s));
             QVERIFY(!configuration.handOver(failing.store()));
             QCOMPARE(failing.calls, 1);
             QCOMPARE(failing.handed, u"file/202"_s);
         }
-        QCOMPARE(files(), QStringList({u"configuration.sqlite.not-stored"_s,
-                                       u"shop.xml.not-stored"_s}));
+        QCOMPARE(files(),
+                 QStringList({u"configuration.sqlite.not-stored"_s, u"shop.xml.not-stored"_s}));
         QCOMPARE(readFile(u"shop.xml.not-stored"_s), shopXml(u"file"_s));
 
         ConfigurationDatabase configuration(m_backend);
@@ -186,6 +187,17 @@ private slots:
         QTest::addRow("no root element")
                 << QByteArray("<document version=\"11\"><shop/></document>") << false << u"-/101"_s;
         QTest::addRow("settings document") << settingsXml(5) << false << u"-/101"_s;
+        // Read, the zone would be stored with width 0: the document is refused whole.
+        QTest::addRow("element that cannot be read") << shopXml(u"old"_s).replace(
+                "terminal_name=\"T\"/>",
+                "terminal_name=\"T\"><zone uid=\"{20000000-0000-0000-0000-000000000002}\" "
+                "width=\"abc\"/></shop>") << false << u"-/101"_s;
+        QTest::addRow("contactor without its relay") << shopXml(u"old"_s).replace(
+                "terminal_name=\"T\"/>",
+                "terminal_name=\"T\"><device_descriptor url=\"Contactor.qml\" "
+                "uid=\"{30000000-0000-0000-0000-000000000003}\">{\"switchIndex\": 0}"
+                "</device_descriptor></shop>") << false
+                                                     << u"-/101"_s;
         QTest::addRow("database document in its place")
                 << QByteArray("garbage") << true << u"row/101"_s;
     }
