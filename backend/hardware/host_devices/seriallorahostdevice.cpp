@@ -303,8 +303,9 @@ SerialPortInfo SerialLoRaHostDevice::findModemPort()
 }
 
 bool SerialLoRaHostDevice::transmitPacket(const LoRaRadioConfig &config, QSerialPort &port,
-                                          const PacketData &packet)
+                                          const PacketData &packet, QByteArray &heardAfterReady)
 {
+    heardAfterReady.clear();
     const QByteArray command = "TX[" + packet.data + "]";
     if (debug)
         qDebug().noquote() << u"LoRa (%1) TX>> %2"_s.arg(portName(),
@@ -313,8 +314,14 @@ bool SerialLoRaHostDevice::transmitPacket(const LoRaRadioConfig &config, QSerial
         const qint64 airMs = config.timeOnAirMs(quint64(packet.data.size()));
         port.clear(QSerialPort::Input);
         const QByteArray reply = exchange(port, command, airMs + loraReadyMarginMs, true);
-        if (reply.left(5) == "READY")
+        if (reply.left(5) == "READY") {
+            // A quick answer can come in the same read as the confirmation; it belongs to
+            // the listen that follows and would otherwise be lost with the confirmation.
+            const qsizetype lineEnd = reply.indexOf('\n');
+            if (lineEnd >= 0)
+                heardAfterReady = reply.mid(lineEnd + 1);
             return true;
+        }
         if (debug)
             qDebug().noquote() << u"LoRa (%1) TX_ERR: %2"_s.arg(
                     portName(), reply.isEmpty() ? u"NO ANSWER"_s : QString::fromLatin1(reply));
@@ -404,6 +411,7 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
         }
 
         bool sentData = false;
+        QByteArray heardAfterReady;
         if (taken) {
             const QByteArray setRf = taken->config.toSetRfCommand();
             const bool writeSetRf = setRf != current.toSetRfCommand()
@@ -416,7 +424,7 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
             }
             current = taken->config;
             if (taken->packet.isValid()) {
-                if (!transmitPacket(current, port, taken->packet)) {
+                if (!transmitPacket(current, port, taken->packet, heardAfterReady)) {
                     QMutexLocker locker(&queueMutex);
                     txOk = false;
                     queue.pop_front();
@@ -445,7 +453,10 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
             listenMs = sentData && !taken->packet.replyExpected ? 0 : window;
         else
             listenMs = qint64(double(window) * RadioDutyCycle::pauseFactor(current.dutyCycle));
-        const QByteArray bytes = exchange(port, {}, listenMs, false);
+        // An answer already heard whole needs no listening; a part of one is completed.
+        QByteArray bytes = heardAfterReady;
+        if (!bytes.contains(']'))
+            bytes += exchange(port, {}, listenMs, false);
 
         if (bytes.startsWith("RX[")) {
             const qsizetype end = bytes.lastIndexOf(']');

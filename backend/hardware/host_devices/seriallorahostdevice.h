@@ -85,8 +85,9 @@ private:
     // Nothing when the write failed, the limit is zero or no byte came.
     QByteArray exchange(QSerialPort &port, const QByteArray &request, qint64 timeoutMs,
                         bool onClock);
-    bool transmitPacket(const LoRaRadioConfig &config, QSerialPort &port,
-                        const PacketData &packet);
+    // heardAfterReady: what the modem sent after its confirmation in the same read.
+    bool transmitPacket(const LoRaRadioConfig &config, QSerialPort &port, const PacketData &packet,
+                        QByteArray &heardAfterReady);
     void serve(QSerialPort &port, LoRaRadioConfig &current);
     // True when the whole time passed; a leave request cuts it short.
     bool sleepOnClock(int ms);

@@ -109,6 +109,12 @@ void LoRaModemPeer::handle(const QByteArray &command)
             }
         }
     }
+    // No delay: the confirmation and the report leave in one write, as a modem's quick
+    // answer reaches the reader together with its "READY".
+    if (delayMs <= 0) {
+        answer += report;
+        report.clear();
+    }
     if (!answer.isEmpty())
         write(answer);
     if (!report.isEmpty()) {

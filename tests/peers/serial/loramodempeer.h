@@ -19,7 +19,7 @@ public:
     // The next `count` transmissions get no "READY".
     void setUnansweredTransmissions(int count);
     // After the next confirmed transmission, the modem reports this text (a frame heard
-    // in answer) delayMs after "READY".
+    // in answer) delayMs after "READY"; with 0, in the same write as "READY".
     void setReportAfterReady(const QByteArray &report, int delayMs);
     // A frame heard on the air, followed by the modem's trailer text.
     bool receive(const QByteArray &frame, const QByteArray &trailer = "RSSI=-87\r\n");

@@ -93,6 +93,7 @@ class tst_SerialLoRaModem : public QObject
 private slots:
     void initTestCase();
 
+    void dialogueFindsConfiguresAndServesTheModem_data();
     void dialogueFindsConfiguresAndServesTheModem();
     void receivedReports_data();
     void receivedReports();
@@ -112,8 +113,17 @@ void tst_SerialLoRaModem::initTestCase()
     registerHostDeviceMetaTypes();
 }
 
+void tst_SerialLoRaModem::dialogueFindsConfiguresAndServesTheModem_data()
+{
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::addRow("answer after the confirmation") << 20;
+    // Read in one piece with "READY": the answer must not go with the confirmation.
+    QTest::addRow("answer with the confirmation") << 0;
+}
+
 void tst_SerialLoRaModem::dialogueFindsConfiguresAndServesTheModem()
 {
+    QFETCH(int, answerDelayMs);
     ModemFixture f;
     QVERIFY(f.modem.isValid());
     QCOMPARE(f.device->name(), u"Serial LoRa ()"_s);
@@ -129,7 +139,7 @@ void tst_SerialLoRaModem::dialogueFindsConfiguresAndServesTheModem()
 
     // A request whose answer the modem hears shortly after confirming it.
     const QByteArray answer = frameTo("0030");
-    f.modem.setReportAfterReady("RX[" + answer + "]RSSI=-61\r\n", 20);
+    f.modem.setReportAfterReady("RX[" + answer + "]RSSI=-61\r\n", answerDelayMs);
     const PacketData request(QUuid::createUuid(), frameTo("0102"));
     QVERIFY(f.device->enqueue(request, gatewayConfig()));
     QTRY_COMPARE(f.events->received.size(), 1);
