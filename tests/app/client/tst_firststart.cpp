@@ -33,9 +33,11 @@ void tst_FirstStart::showsTheDemonstrationSite()
     QCOMPARE(m_site->window()->title(), u"Tarvik Dured 5.8.0"_s);
     QCOMPARE(m_site->window()->size(), GuiSite::WindowSize);
     QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionName"_s), u"Цех Тарвик"_s, GuiSite::WaitMs);
-    QTRY_COMPARE(m_site->text(u"connectionStatus"_s), u"Connected"_s);
-    QTRY_COMPARE(m_site->text(u"serverVersion"_s), u"5.8.0"_s);
-    QTRY_COMPARE(m_site->text(u"userGroup"_s), u"admin"_s);
+    // A loaded machine may take its time between the connection and the version reply.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionStatus"_s), u"Connected"_s,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"serverVersion"_s), u"5.8.0"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"userGroup"_s), u"admin"_s, GuiSite::WaitMs);
 
     const QString path = m_site->screenshot(u"first-start"_s);
     QVERIFY(!path.isEmpty());
@@ -62,8 +64,10 @@ void tst_FirstStart::cacheHoldsTheArchivesSite()
     QVERIFY(!serverDevices.isEmpty());
 
     const BackendDataCache &cache = m_site->communicator().cache();
-    QTRY_COMPARE(qsizetype(cache.zones().size()), serverZones.size());
-    QTRY_COMPARE(qsizetype(cache.deviceDescriptors().size()), serverDevices.size());
+    QTRY_COMPARE_WITH_TIMEOUT(qsizetype(cache.zones().size()), serverZones.size(),
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(qsizetype(cache.deviceDescriptors().size()), serverDevices.size(),
+                              GuiSite::WaitMs);
     QStringList cachedZones;
     for (const Model::Zone &zone : cache.zones())
         cachedZones.append(zone.uid.toString(QUuid::WithoutBraces));
