@@ -168,7 +168,9 @@ void VuraroduRozovedoTextContainer::setControlHasText(bool hasText)
     if (m_controlHasText == hasText)
         return;
     m_controlHasText = hasText;
-    settle();
+    // Before completion the style may still be unset; completion settles.
+    if (isComponentComplete())
+        settle();
     update();
     emit controlHasTextChanged();
 }
@@ -178,7 +180,8 @@ void VuraroduRozovedoTextContainer::setPlaceholderHasText(bool hasText)
     if (m_placeholderHasText == hasText)
         return;
     m_placeholderHasText = hasText;
-    settle();
+    if (isComponentComplete())
+        settle();
     update();
     emit placeholderHasTextChanged();
 }

@@ -14,7 +14,7 @@ TestCase {
     name: "Fields"
     when: windowShown
     visible: true
-    width: 900
+    width: 1000
     height: 700
 
     Component {
@@ -117,6 +117,21 @@ TestCase {
         compare(field.displayContainer.y, data.contentTop);
         compare(field.displayContainer.height, 24);
         compare(field.background.horizontalPadding, data.outlined ? 16 : field.leftPadding);
+    }
+
+    function test_createdWithValue_data() {
+        return [
+            { tag: "filled", outlined: false, progress: 0 },
+            { tag: "outlined", outlined: true, progress: 1 }
+        ];
+    }
+
+    // A value given at creation floats the label; only the outline opens its gap for it.
+    function test_createdWithValue(data) {
+        const field = create(data.outlined ? outlinedTextFieldComponent : textFieldComponent,
+                             { text: "value" });
+        verify(field.floatingLabel);
+        compare(field.background.focusAnimationProgress, data.progress);
     }
 
     function test_implicitWidthFromLabelOnly() {
@@ -439,19 +454,24 @@ TestCase {
                             EM.TextField {
                                 required property var modelData
 
-                                Layout.preferredWidth: 220
+                                Layout.preferredWidth: 200
                                 EM.MaterialStyle.containerStyle: modelData.style
                                 label: (modelData.style === EM.MaterialStyle.Filled ? "Filled, " : "Outlined, ")
                                        + modelData.state
                                 helperText: modelData.state === "normal" ? "Helper text" : ""
                                 errorText: "Error text"
                                 text: modelData.state === "normal" ? "" : "Value"
-                                characterLimit: modelData.state === "error" ? 3 : -1
+                                characterLimit: modelData.state === "error" ? 20 : -1
+                                hasError: modelData.state === "error"
                                 enabled: modelData.state !== "disabled"
                                 readOnly: modelData.state === "read-only"
-                                // One window has one focus: the focused look is drawn as told.
-                                background.controlHasActiveFocus: modelData.state === "focused"
                                 floatingLabel: modelData.state === "focused" || length > 0
+                                // One window has one focus: the focused look is drawn as told,
+                                // once the field is complete, as a real focus would come.
+                                Component.onCompleted: {
+                                    if (modelData.state === "focused")
+                                        background.controlHasActiveFocus = true;
+                                }
                             }
                         }
                     }

@@ -121,6 +121,13 @@ TestCase {
         compare(container.focusAnimationProgress, 0);
     }
 
+    // Filled frames never settle: one made with text shows no focus line until it has focus,
+    // whatever order its properties were given in.
+    function test_filledCreatedWithText() {
+        const container = createContainer({ controlHasText: true, placeholderHasText: true, filled: true });
+        compare(container.focusAnimationProgress, 0);
+    }
+
     function test_filledUnderline() {
         const container = createContainer({ filled: true, placeholderHasText: true });
         container.focusAnimationProgress = 0.5;
