@@ -8,8 +8,6 @@ import Fluid.Controls as FluidControls
 QtObject {
     id: globalDialogs
 
-    property int contextMenuOpenings: 0
-
     property Loader dialogLoader: Loader {
         active: true
     }
@@ -50,19 +48,14 @@ QtObject {
         if (typeof callback === "function")
             callback(index);
         globalContextMenu.dismiss();
-        // Later, so that the clicked entry is not destroyed inside its own click handler; a
-        // menu opened by the callback keeps its own entries.
-        const opening = contextMenuOpenings;
+        // Later, so that the clicked entry is not destroyed inside its own click handler.
         Qt.callLater(function() {
-            if (opening !== contextMenuOpenings)
-                return;
             globalContextMenu.callback = null;
             globalContextMenu.menuItems = [];
         });
     }
 
     function openContextMenu(parentItem, items, callback) {
-        ++contextMenuOpenings;
         globalContextMenu.menuItems = items;
         globalContextMenu.callback = callback;
         globalContextMenu.popup(parentItem);

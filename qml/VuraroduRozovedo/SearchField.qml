@@ -41,6 +41,8 @@ EM.TextField {
             id: clearButton
 
             anchors.centerIn: parent
+            // Keeps the input the focus scope's own focus, for Tab and for the next click.
+            focusPolicy: Qt.NoFocus
             icon.source: FluidControls.Utils.iconUrl("navigation/cancel")
             icon.width: 24
             icon.height: 24

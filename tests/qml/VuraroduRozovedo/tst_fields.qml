@@ -376,6 +376,14 @@ TestCase {
         verify(!field.activeFocus);
         tryCompare(field.clearButton, "enabled", false);
         compare(field.rightPadding, 16);
+        // Return drops the focus too, and is still reported.
+        field.forceActiveFocus();
+        keyClick(Qt.Key_Y);
+        acceptedSpy.target = field;
+        acceptedSpy.clear();
+        keyClick(Qt.Key_Return);
+        compare(acceptedSpy.count, 1);
+        verify(!field.activeFocus);
     }
 
     // Past the limit the multi-line field keeps the text and turns to the error colour.
@@ -395,6 +403,8 @@ TestCase {
 
     function test_multilineGrowsWithLines() {
         const field = create(multilineComponent);
+        acceptedSpy.target = field;
+        acceptedSpy.clear();
         const oneLine = field.implicitHeight;
         // One line of 16-pixel text and 8 pixels of padding, + 32.
         compare(oneLine, field.input.implicitHeight + 32);
@@ -404,6 +414,7 @@ TestCase {
         keyClick(Qt.Key_Return);
         keyClick(Qt.Key_B);
         compare(field.text, "a\nb");
+        compare(acceptedSpy.count, 0);
         // Grows over 80 ms, by one line.
         verify(field.implicitHeight < oneLine + 10);
         tryCompare(field, "implicitHeight", field.input.implicitHeight + 32, 500);
