@@ -15,9 +15,7 @@ Item {
 
     function open(text, timeout, buttonText, callback, yOffset) {
         popup.callbacks.push(callback === undefined ? function() {} : callback);
-        popupsQueueModel.append(popupsQueueModel.makeQueueItem(
-            text, timeout === undefined ? 4000 : timeout, buttonText === undefined ? "" : buttonText,
-            yOffset === undefined ? 16 : yOffset));
+        popupsQueueModel.append(popupsQueueModel.makeQueueItem(text, buttonText, timeout, yOffset));
         if (popupsQueueModel.count === 1)
             popup.open();
     }
@@ -25,7 +23,7 @@ Item {
     ListModel {
         id: popupsQueueModel
 
-        function makeQueueItem(text, timeout, buttonText, yOffset) {
+        function makeQueueItem(text, buttonText, timeout, yOffset) {
             return {
                 text: text === undefined ? "" : text,
                 buttonText: buttonText === undefined ? "" : buttonText,
