@@ -84,6 +84,10 @@ TestCase {
         compare(nulls, 0)
         view.currentItemChanged.disconnect(watch)
         verify(rowItem(view, 1).highlighted)
+        // Only the elided row offers its full text as a tool tip.
+        verify(rowItem(view, 2).textLabel.truncated)
+        verify(!rowItem(view, 0).textLabel.truncated)
+        compare(rowItem(view, 0).showDivider, false, "no dividers in the wide layout")
         compare(window.pageStack.depth, 1, "nothing pushed in the wide layout")
         TestSupport.screenshot(window.contentItem, "controls-editorview-wide")
 
@@ -113,6 +117,7 @@ TestCase {
         compare(view.currentItem, null)
         compare(editorsAlive, 0)
 
+        compare(rowItem(view, 0).showDivider, true, "dividers in the narrow layout")
         mouseClick(rowItem(view, 2))
         compare(view.currentIndex, 2)
         tryCompare(window.pageStack, "currentItem", view.page)
