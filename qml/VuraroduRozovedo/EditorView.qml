@@ -33,6 +33,10 @@ FocusScope {
         stack.push.apply(stack, args)
     }
 
+    // The narrow layout holds while the view is narrow or its page is on the stack, so a
+    // widening window keeps the editor in the page until the page leaves. Plain bindings
+    // rather than a state: reverting a state with a parent change leaks under Qt 6.4.
+    readonly property bool narrowLayout: mobile || pageView.stacked
     readonly property Item windowOverlay: Controls.Overlay.overlay
     readonly property var windowPageStack: Controls.ApplicationWindow.window
                                            && Controls.ApplicationWindow.window.pageStack
@@ -85,8 +89,8 @@ FocusScope {
         readonly property bool compact: view.mobile
 
         z: 2
-        x: 0
-        width: view.listWidth
+        x: view.narrowLayout ? 6 : 0
+        width: view.narrowLayout ? view.width - 12 : view.listWidth
         anchors.top: viewHeader.bottom
         anchors.bottom: viewFooter.top
         clip: true
@@ -150,6 +154,7 @@ FocusScope {
         x: listView.x + listView.width + 6
         width: 1
         height: view.height
+        visible: !view.narrowLayout
         color: view.Material.dividerColor
     }
 
@@ -157,9 +162,11 @@ FocusScope {
         id: viewLoader
         objectName: "editorDetail"
         z: 1
-        x: divider.x + divider.width
-        width: view.width - x
-        height: view.height
+        parent: view.narrowLayout ? pageView.contentItem : view
+        x: view.narrowLayout ? 0 : divider.x + divider.width
+        y: 0
+        width: parent ? parent.width - x : 0
+        height: parent ? parent.height : 0
 
         Repeater {
             id: viewRepeater
@@ -224,32 +231,6 @@ FocusScope {
             } else if (!view.mobile || listView.currentIndex < 0) {
                 stop()
             }
-        }
-    }
-
-    states: State {
-        name: "mobile"
-        when: view.mobile || pageView.stacked
-
-        ParentChange {
-            target: viewLoader
-            parent: pageView.contentItem
-        }
-        PropertyChanges {
-            target: viewLoader
-            x: 0
-            y: 0
-            width: pageView.contentItem ? pageView.contentItem.width : 0
-            height: pageView.contentItem ? pageView.contentItem.height : 0
-        }
-        PropertyChanges {
-            target: listView
-            x: 6
-            width: view.width - 12
-        }
-        PropertyChanges {
-            target: divider
-            visible: false
         }
     }
 }

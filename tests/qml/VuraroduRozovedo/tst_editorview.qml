@@ -89,7 +89,7 @@ TestCase {
         verify(!rowItem(view, 0).textLabel.truncated)
         compare(rowItem(view, 0).showDivider, false, "no dividers in the wide layout")
         compare(window.pageStack.depth, 1, "nothing pushed in the wide layout")
-        TestSupport.screenshot(window.contentItem, "controls-editorview-wide")
+        TestSupport.screenshot(window.contentItem.parent, "controls-editorview-wide")
 
         // Past the last row: no detail.
         view.currentIndex = 5
@@ -133,7 +133,7 @@ TestCase {
         verify(detail !== null)
         compare(detail.width, view.page.contentItem.width)
         waitForRendering(window.contentItem)
-        TestSupport.screenshot(window.contentItem, "controls-editorview-narrow")
+        TestSupport.screenshot(window.contentItem.parent, "controls-editorview-narrow")
 
         // Back: the page leaves the stack and the selection goes.
         view.page.leftAction.trigger()

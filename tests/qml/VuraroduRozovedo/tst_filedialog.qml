@@ -89,7 +89,7 @@ TestCase {
     function test_singleChoice() {
         const dialog = openAt(tree, { "nameFilters": ["*.png"] })
         // Folders first; the filter is case-sensitive, so IMAGE.PNG is not listed.
-        compare(entries(dialog), ["sub", "a.png", "b.png"])
+        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", 5000, entries(dialog).join())
         compare(entry(dialog, "a.png").valueText, "1.5 Кб")
         compare(entry(dialog, "sub").valueText, "")
         compare(entry(dialog, "sub").subText, "Папка")
@@ -128,6 +128,7 @@ TestCase {
 
     function test_multipleChoice() {
         const dialog = openAt(tree, { "nameFilters": ["*.png"], "selectMultiple": true })
+        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", 5000, entries(dialog).join())
         compare(dialog.footer, dialog.cancelAndOkBox)
         const ok = findChild(dialog.cancelAndOkBox, "okButton")
         verify(!ok.enabled, "nothing checked: Ok disabled")
@@ -176,6 +177,7 @@ TestCase {
 
     function test_sortMenu() {
         const dialog = openAt(tree, { "nameFilters": ["*.png"] })
+        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", 5000, entries(dialog).join())
         const button = findChild(dialog.header, "sortButton")
         verify(button.enabled)
         function choose(index) {
