@@ -84,10 +84,12 @@ Controls.Button {
         // style does for its own highlighted buttons there.
         Material.accent: fab.Material.theme === Material.Light ? fab.Material.accent
                                                                : fab.Material.switchCheckedHandleColor
-        color: !fab.enabled ? Material.buttonDisabledColor
+        // The plain colours come from the button: this rectangle is no control, and its own
+        // attached Material reads as transparent for them.
+        color: !fab.enabled ? fab.Material.buttonDisabledColor
                : fab.highlighted ? (fab.checked ? Material.highlightedCheckedButtonColor
                                                 : Material.highlightedButtonColor)
-               : Material.buttonColor
+               : fab.Material.buttonColor
 
         layer.enabled: fab.enabled && !fab.flat && color.a > 0
         layer.effect: ElevationEffect {

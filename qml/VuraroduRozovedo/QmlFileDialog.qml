@@ -25,7 +25,8 @@ Controls.Dialog {
     readonly property bool isWindows: Qt.platform.os === "windows" || Qt.platform.os === "winrt"
     readonly property bool atTheRoot: isWindows
                                       ? folderModel.count === 0 && parentModel.count === 0
-                                      : parentModel.count === 0 || currentFolder === "file:///"
+                                      : folderModel.parentFolder.toString() === ""
+                                        || parentModel.count === 0 || currentFolder === "file:///"
     readonly property bool canMoveUp: !atTheRoot
     readonly property string currentFolder: folderModel.folder.toString()
     property var selectedFiles: []
@@ -66,7 +67,12 @@ Controls.Dialog {
     function isFolder(fileName) {
         if (showDrives)
             return true
-        return folderModel.isFolder(folderModel.indexOf(currentFolder + "/" + fileName))
+        // By name within the listed folder: the entry at the current folder, "/" and the name.
+        for (let i = 0; i < folderModel.count; ++i) {
+            if (folderModel.get(i, "fileName") === fileName)
+                return folderModel.isFolder(i)
+        }
+        return false
     }
 
     function goUp() {

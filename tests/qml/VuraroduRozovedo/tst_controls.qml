@@ -251,6 +251,10 @@ TestCase {
         compare(content.implicitWidth, 24 + fab.spacing + findChild(fab, "buttonText").implicitWidth)
         tryVerify(() => frame.compressedFab.width === 56 && frame.compressedFab.height === 56)
         tryVerify(() => frame.miniFab.width === 40 && frame.miniFab.height === 40)
+        // A plain button is drawn in the Material button colour with a shadow; disabled, none.
+        compare(String(frame.miniFab.background.color), String(frame.miniFab.Material.buttonColor))
+        verify(frame.miniFab.background.color.a > 0)
+        verify(frame.miniFab.background.layer.enabled)
         TestSupport.screenshot(frame, "controls-tabs-fab")
 
         fab.extended = false
@@ -264,6 +268,9 @@ TestCase {
         fab.extended = true
         tryCompare(fab, "height", 48)
         tryCompare(findChild(fab, "buttonText"), "opacity", 1)
+        frame.miniFab.enabled = false
+        verify(!frame.miniFab.background.layer.enabled)
+        compare(findChild(frame.miniFab, "buttonIcon").color, frame.miniFab.Material.hintTextColor)
     }
 
     Component {
