@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
@@ -17,9 +18,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <dlfcn.h>
 
 namespace {
@@ -54,6 +59,38 @@ public:
         return true;
     }
 
+    // Makes a fresh temporary folder tree that lives until the run ends and returns its URL.
+    // Each entry is a path relative to the folder, with ":<bytes>" for a file of that size
+    // (zero bytes without) or a trailing "/" for a folder. Empty on failure, with a warning.
+    Q_INVOKABLE QUrl makeTemporaryTree(const QStringList &entries)
+    {
+        auto *dir = new QTemporaryDir;
+        m_folders.emplace_back(dir);
+        if (!dir->isValid()) {
+            qWarning("makeTemporaryTree: no temporary folder");
+            return QUrl();
+        }
+        for (const QString &entry : entries) {
+            const QString path = entry.section(QLatin1Char(':'), 0, 0);
+            const qint64 size = entry.section(QLatin1Char(':'), 1).toLongLong();
+            const QString full = dir->filePath(path);
+            if (path.endsWith(QLatin1Char('/'))) {
+                if (!QDir().mkpath(full)) {
+                    qWarning("makeTemporaryTree: cannot make %s", qPrintable(full));
+                    return QUrl();
+                }
+                continue;
+            }
+            QDir().mkpath(QFileInfo(full).absolutePath());
+            QFile file(full);
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size) {
+                qWarning("makeTemporaryTree: cannot write %s", qPrintable(full));
+                return QUrl();
+            }
+        }
+        return QUrl::fromLocalFile(dir->path());
+    }
+
     // Checks every change the model reports for consistency until the model goes away; a
     // fault fails the running test function.
     Q_INVOKABLE void testModel(QAbstractItemModel *model)
@@ -62,6 +99,9 @@ public:
             new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                          model);
     }
+
+private:
+    std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
 };
 
 class Setup : public QObject

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>EditorView</name>
+    <message>
+        <source>Назад</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Демо-режим</source>
@@ -79,6 +86,69 @@
     <message>
         <source>Launch program in fullscreen mode</source>
         <translation>Launch program in fullscreen mode</translation>
+    </message>
+</context>
+<context>
+    <name>QmlFileDialog</name>
+    <message>
+        <source>Время изменения</source>
+        <translation>Date modified</translation>
+    </message>
+    <message>
+        <source>Гб</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Диски</source>
+        <translation>Drives</translation>
+    </message>
+    <message>
+        <source>Кб</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>Мб</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Папка</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Пб</source>
+        <translation>PB</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Сортировка</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>Тб</source>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>б</source>
+        <translation>B</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls as Controls
+
+// Shows pages by link on the stack view it drives. The level of a page orders the stack: a
+// higher level goes on top, the current depth's level replaces the top page, a lower one
+// unwinds to the topmost page of its level and takes its place. Cached pages keep one
+// instance for the navigator's lifetime, so main pages keep their state between visits.
+Item {
+    id: nav
+
+    property list<Item> components
+    default property alias compProps: nav.components
+    property Controls.StackView stackView: null
+    property string initial
+    readonly property string currentLink: stackView && stackView.currentItem
+                                          ? stackView.currentItem.objectName : ""
+    readonly property alias lastLink: d.lastLink
+    property bool disableTransitions: false
+
+    visible: false
+
+    function show(name, customProps) {
+        const entry = d.linkMap[name]
+        if (entry === undefined) {
+            console.warn("Could not find NAV PAGE '%1'".arg(name))
+            return null
+        }
+        const view = nav.stackView
+        if (!view)
+            return null
+        const found = view.find(function (item) { return item.objectName === name },
+                                Controls.StackView.DontLoad)
+        if (found) {
+            if (found !== view.currentItem)
+                view.pop(found, d.operation(Controls.StackView.PopTransition))
+            if (customProps) {
+                for (const key in customProps)
+                    found[key] = customProps[key]
+            }
+        } else {
+            let page
+            let props = {}
+            if (customProps) {
+                for (const key in customProps)
+                    props[key] = customProps[key]
+            }
+            if (entry.cache) {
+                page = d.instance(entry)
+                page.objectName = name
+                // No enter transition runs for an immediate operation or the first page.
+                if (nav.disableTransitions || view.depth === 0) {
+                    page.opacity = 1
+                    page.visible = true
+                }
+            } else {
+                page = entry.component
+                props.objectName = name
+            }
+            d.place(page, props, entry.level)
+        }
+        d.lastLink = name
+        return view.currentItem
+    }
+
+    function clear() {
+        if (stackView)
+            stackView.clear(Controls.StackView.Immediate)
+        const dropped = d.cache
+        d.cache = {}
+        for (const link in dropped)
+            dropped[link].destroy()
+    }
+
+    function updateLinkMap() {
+        let map = {}
+        for (let i = 0; i < components.length; ++i) {
+            const entry = components[i]
+            map[entry.link] = entry
+            if (entry.preload && entry.cache)
+                d.keep(entry.link, d.create(entry))
+        }
+        d.linkMap = map
+    }
+
+    onComponentsChanged: {
+        if (!d.complete)
+            return
+        updateLinkMap()
+        if (stackView && !stackView.currentItem && d.linkMap[initial] !== undefined)
+            show(initial)
+    }
+
+    onInitialChanged: {
+        if (!d.complete)
+            return
+        if (stackView)
+            stackView.clear(Controls.StackView.Immediate)
+        if (d.linkMap[initial] !== undefined)
+            show(initial)
+    }
+
+    Component.onCompleted: {
+        d.complete = true
+        updateLinkMap()
+        if (initial !== "" && d.linkMap[initial] !== undefined)
+            show(initial)
+    }
+
+    QtObject {
+        id: d
+
+        property bool complete: false
+        property var linkMap: ({})
+        property var cache: ({})
+        property string lastLink
+
+        function operation(transition) {
+            return nav.disableTransitions ? Controls.StackView.Immediate : transition
+        }
+
+        // Cached pages start hidden and transparent; the stack's enter transition shows them.
+        function create(entry) {
+            return entry.component.createObject(nav, { "opacity": 0, "visible": false })
+        }
+
+        // A replaced instance is dropped unless it is on the stack, where the stack holds it.
+        function keep(link, page) {
+            const old = cache[link]
+            cache[link] = page
+            if (old && old !== page && old.parent === nav)
+                old.destroy()
+        }
+
+        function instance(entry) {
+            let page = cache[entry.link]
+            if (!page) {
+                page = create(entry)
+                keep(entry.link, page)
+            }
+            return page
+        }
+
+        function levelOf(item) {
+            const entry = linkMap[item.objectName]
+            return entry === undefined ? -1 : entry.level
+        }
+
+        function place(page, props, level) {
+            const view = nav.stackView
+            if (view.depth === level) {
+                view.replace(view.currentItem, page, props, operation(Controls.StackView.ReplaceTransition))
+            } else if (view.depth < level) {
+                view.push(page, props, operation(Controls.StackView.PushTransition))
+            } else {
+                // Pages that other code pushed directly, which the table does not know, stop the
+                // search as well.
+                const target = view.find(function (item) {
+                    const itemLevel = levelOf(item)
+                    return itemLevel === -1 || itemLevel === level
+                }, Controls.StackView.DontLoad)
+                if (target !== view.currentItem)
+                    view.pop(target, operation(Controls.StackView.PopTransition))
+                view.replace(view.currentItem, page, props, operation(Controls.StackView.ReplaceTransition))
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+// Drive lists, folder and file names of URLs, and opening a file with the desktop's own
+// application, for the file dialog and the screens. Keeps no state.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QmlFileDialogHelper : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit QmlFileDialogHelper(QObject *parent = nullptr);
+
+    // The absolute path of each root drive, in the system's order ("/" alone on Unix).
+    Q_INVOKABLE QStringList getDrives() const;
+    // The folder holding the local file the URL names; empty when it names no local file.
+    Q_INVOKABLE QString getFolder(const QUrl &url) const;
+    Q_INVOKABLE QUrl getFolderUrl(const QUrl &url) const;
+    // The part of the URL's text after its last slash.
+    Q_INVOKABLE QString getFileName(const QUrl &url) const;
+    // True when the desktop could be asked to open the URL.
+    Q_INVOKABLE bool openFileExternally(const QUrl &url) const;
+};

@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtTest
+import Fluid.Controls 1.1 as FluidControls
+import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
+
+// The editor view in a Fluid window 500 and 499 wide: beside the list in the wide layout,
+// pushed as a page of its own in the narrow one. Only the current row's editor exists.
+TestCase {
+    id: testCase
+    name: "EditorView"
+    when: windowShown
+
+    property int editorsAlive: 0
+
+    Component {
+        id: windowComponent
+
+        FluidControls.ApplicationWindow {
+            id: window
+            property alias editor: editorView
+            height: 420
+            visible: true
+            title: "Editor view"
+
+            initialPage: FluidControls.Page {
+                title: "Schedules"
+
+                EM.EditorView {
+                    id: editorView
+                    anchors.fill: parent
+                    listWidth: 220
+                    model: ListModel {
+                        ListElement { name: "Weekdays"; hours: "07:00–19:00" }
+                        ListElement { name: "Weekends"; hours: "09:00–15:00" }
+                        ListElement { name: "Night watch with a name too long for the list row"; hours: "22:00–06:00" }
+                    }
+                    listDelegate: EM.EditorViewDelegate {
+                        text: model.name
+                        subText: model.hours
+                    }
+                    delegate: Rectangle {
+                        property string recordName: model.name
+                        color: "#e3f2fd"
+                        Component.onCompleted: ++testCase.editorsAlive
+                        Component.onDestruction: --testCase.editorsAlive
+
+                        Controls.Label {
+                            anchors.centerIn: parent
+                            text: "Editor of " + model.name
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    function rowItem(view, index) {
+        return view.list.itemAtIndex(index)
+    }
+
+    function test_wide() {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 500 })
+        const view = window.editor
+        waitForRendering(window.contentItem)
+        compare(view.mobile, false)
+        compare(view.currentIndex, 0)
+        tryVerify(() => view.currentItem !== null)
+        compare(view.currentItem.recordName, "Weekdays")
+        compare(editorsAlive, 1)
+        const detail = findChild(view, "editorDetail")
+        compare(detail.mapToItem(view, 0, 0).x, view.listWidth + 7)
+
+        // A click moves the single editor to the row; currentItem never goes null meanwhile.
+        let nulls = 0
+        const watch = () => { if (view.currentItem === null) ++nulls }
+        view.currentItemChanged.connect(watch)
+        mouseClick(rowItem(view, 1))
+        compare(view.currentIndex, 1)
+        compare(view.currentItem.recordName, "Weekends")
+        compare(editorsAlive, 1)
+        compare(nulls, 0)
+        view.currentItemChanged.disconnect(watch)
+        verify(rowItem(view, 1).highlighted)
+        // Only the elided row offers its full text as a tool tip.
+        verify(rowItem(view, 2).textLabel.truncated)
+        verify(!rowItem(view, 0).textLabel.truncated)
+        compare(rowItem(view, 0).showDivider, false, "no dividers in the wide layout")
+        compare(window.pageStack.depth, 1, "nothing pushed in the wide layout")
+        TestSupport.screenshot(window.contentItem.parent, "controls-editorview-wide")
+
+        // Past the last row: no detail.
+        view.currentIndex = 5
+        tryCompare(view, "currentItem", null)
+        compare(editorsAlive, 0)
+
+        // Narrowing clears the selection; widening again selects row 0.
+        view.currentIndex = 1
+        window.width = 499
+        tryCompare(view, "mobile", true)
+        compare(view.currentIndex, -1)
+        tryCompare(view, "currentItem", null)
+        window.width = 500
+        tryCompare(view, "mobile", false)
+        compare(view.currentIndex, 0)
+        tryCompare(testCase, "editorsAlive", 1)
+    }
+
+    function test_narrow() {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 499 })
+        const view = window.editor
+        waitForRendering(window.contentItem)
+        compare(view.mobile, true)
+        compare(view.currentIndex, -1)
+        compare(view.currentItem, null)
+        compare(editorsAlive, 0)
+
+        compare(rowItem(view, 0).showDivider, true, "dividers in the narrow layout")
+        mouseClick(rowItem(view, 2))
+        compare(view.currentIndex, 2)
+        tryCompare(window.pageStack, "currentItem", view.page)
+        tryCompare(window.pageStack, "busy", false)
+        compare(window.pageStack.depth, 2, "the page is pushed once")
+        compare(view.page.title, "Night watch with a name too long for the list row")
+        compare(view.currentItem.recordName, "Night watch with a name too long for the list row")
+        compare(editorsAlive, 1)
+        verify(view.page.leftAction.visible, "the back action shows")
+        compare(view.page.leftAction.text, "Назад")
+        // The editor sits in the page.
+        const detail = findChild(view.page, "editorDetail")
+        verify(detail !== null)
+        compare(detail.width, view.page.contentItem.width)
+        waitForRendering(window.contentItem)
+        TestSupport.screenshot(window.contentItem.parent, "controls-editorview-narrow")
+
+        // Back: the page leaves the stack and the selection goes.
+        view.page.leftAction.trigger()
+        tryCompare(window.pageStack, "depth", 1)
+        tryCompare(view, "currentIndex", -1)
+        tryCompare(view, "currentItem", null)
+        compare(editorsAlive, 0)
+    }
+
+    // A push that does not take is retried every 100 ms until the page is current.
+    function test_pushRetried() {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 400 })
+        const view = window.editor
+        let calls = 0
+        const realPush = view.stackPush
+        view.stackPush = function (item) {
+            ++calls
+            if (calls >= 3)
+                realPush(item)
+        }
+        waitForRendering(window.contentItem)
+        mouseClick(rowItem(view, 0))
+        compare(calls, 1)
+        tryCompare(window.pageStack, "currentItem", view.page)
+        compare(calls, 3)
+        wait(300)
+        compare(calls, 3, "the retries stop once the page is current")
+        view.page.pop()
+        tryCompare(view, "currentIndex", -1)
+    }
+
+    function test_emptyModelThenRows() {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 600 })
+        const view = window.editor
+        const rows = view.model
+        let saved = []
+        for (let i = 0; i < rows.count; ++i)
+            saved.push({ "name": rows.get(i).name, "hours": rows.get(i).hours })
+        rows.clear()
+        tryCompare(view, "currentItem", null)
+        rows.append(saved[0])
+        tryVerify(() => view.currentItem !== null)
+        compare(view.currentItem.recordName, "Weekdays")
+    }
+}
