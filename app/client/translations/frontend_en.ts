@@ -25,6 +25,44 @@
     </message>
 </context>
 <context>
+    <name>MaterialMultilineTextField</name>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialTextField</name>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Activate virtual keyboard module</source>
@@ -41,6 +79,13 @@
     <message>
         <source>Launch program in fullscreen mode</source>
         <translation>Launch program in fullscreen mode</translation>
+    </message>
+</context>
+<context>
+    <name>SearchField</name>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import VuraroduRozovedo
+
+// Short messages at the bottom of the window, one at a time from a queue, each with an optional
+// action button. A backlog of four or more drains at 1000/n ms per message.
+Item {
+    id: snackbar
+
+    readonly property var queueTop: popupsQueueModel.count > 0 ? popupsQueueModel.get(0)
+                                                              : popupsQueueModel.makeQueueItem()
+    // The theme of the window around the snackbar: the popup itself is always dark.
+    readonly property bool lightSurroundings: Material.theme === Material.Light
+
+    function open(text, timeout, buttonText, callback, yOffset) {
+        popup.callbacks.push(callback === undefined ? function() {} : callback);
+        popupsQueueModel.append(popupsQueueModel.makeQueueItem(
+            text, timeout === undefined ? 4000 : timeout, buttonText === undefined ? "" : buttonText,
+            yOffset === undefined ? 16 : yOffset));
+        if (popupsQueueModel.count === 1)
+            popup.open();
+    }
+
+    ListModel {
+        id: popupsQueueModel
+
+        function makeQueueItem(text, timeout, buttonText, yOffset) {
+            return {
+                text: text === undefined ? "" : text,
+                buttonText: buttonText === undefined ? "" : buttonText,
+                timeout: timeout === undefined ? 4000 : timeout,
+                yOffset: yOffset === undefined ? 16 : yOffset
+            };
+        }
+    }
+
+    Timer {
+        id: queueTimer
+
+        interval: popupsQueueModel.count >= 4 ? 1000 / popupsQueueModel.count : snackbar.queueTop.timeout
+        repeat: true
+        running: popupsQueueModel.count > 0
+        onIntervalChanged: {
+            if (running)
+                restart();
+        }
+        onTriggered: {
+            console.debug("Snackbar timer trigger");
+            reopenAnimation.restart();
+        }
+    }
+
+    SequentialAnimation {
+        id: reopenAnimation
+
+        alwaysRunToEnd: true
+
+        ScriptAction { script: popup.close() }
+        PauseAnimation { duration: popupsQueueModel.count > 0 ? 120 : 0 }
+        ScriptAction {
+            script: {
+                if (popupsQueueModel.count > 0)
+                    popup.open();
+            }
+        }
+    }
+
+    Controls.Popup {
+        id: popup
+
+        objectName: "snackbarPopup"
+        property var callbacks: []
+        readonly property bool longAction: snackButton.visible && snackButton.width > popup.width / 3
+        readonly property real overlayWidth: parent ? parent.width : 0
+        readonly property real overlayHeight: parent ? parent.height : 0
+
+        parent: Controls.Overlay.overlay
+        Material.theme: Material.Dark
+        MaterialStyle.roundedScale: MaterialStyle.SmallScale
+        modal: false
+        closePolicy: Controls.Popup.NoAutoClose
+        leftPadding: 16
+        rightPadding: 8
+        topPadding: 0
+        bottomPadding: 0
+        contentWidth: Math.min(snackText.implicitWidth + (snackButton.visible ? snackButton.width : 0) + 8,
+                               (snackbar.parent ? snackbar.parent.width : overlayWidth) - 64)
+        contentHeight: longAction ? 48 + snackButton.implicitHeight
+                                  : snackText.implicitHeight > 1.4 * snackText.font.pixelSize ? 68 : 48
+        width: contentWidth + leftPadding + rightPadding
+        height: contentHeight
+        x: Math.floor((overlayWidth - width) / 2)
+        y: overlayHeight - height - snackbar.queueTop.yOffset
+
+        onClosed: {
+            if (popupsQueueModel.count > 0)
+                popupsQueueModel.remove(0);
+            if (callbacks.length > 0)
+                callbacks.shift();
+        }
+
+        background: Rectangle {
+            radius: popup.MaterialStyle.radius
+            color: snackbar.lightSurroundings ? "#FF1C1B1F" : Qt.tint("#FF1C1B1F", Qt.rgba(1, 1, 1, 0.16))
+        }
+
+        enter: Transition {
+            ParallelAnimation {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140 }
+                NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 140 }
+            }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+        }
+
+        contentItem: Item {
+            id: content
+
+            states: State {
+                name: "longaction"
+                when: popup.longAction
+                AnchorChanges {
+                    target: snackText
+                    anchors.right: content.right
+                    anchors.bottom: snackButton.top
+                }
+                AnchorChanges {
+                    target: snackButton
+                    anchors.verticalCenter: undefined
+                    anchors.bottom: content.bottom
+                }
+            }
+
+            Controls.Label {
+                id: snackText
+
+                anchors.left: content.left
+                anchors.top: content.top
+                anchors.bottom: content.bottom
+                anchors.right: snackButton.visible ? snackButton.left : content.right
+                anchors.rightMargin: 8
+                text: snackbar.queueTop.text
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+
+            Controls.Button {
+                id: snackButton
+
+                anchors.right: content.right
+                anchors.verticalCenter: content.verticalCenter
+                flat: true
+                visible: snackbar.queueTop.buttonText !== ""
+                text: snackbar.queueTop.buttonText
+                Material.foreground: Material.accent
+                onClicked: {
+                    const callback = popup.callbacks.length > 0 ? popup.callbacks[0] : undefined;
+                    if (typeof callback === "function")
+                        callback();
+                    popup.close();
+                }
+            }
+        }
+    }
+}

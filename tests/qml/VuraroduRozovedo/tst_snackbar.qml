@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
+
+// The snackbar's queue: messages one after another, a backlog draining at 1000/n ms, the
+// action button and the popup's size rules.
+TestCase {
+    id: testCase
+    name: "Snackbar"
+    when: windowShown
+    visible: true
+    width: 800
+    height: 600
+
+    Component {
+        id: snackbarComponent
+
+        EM.Snackbar {
+            property var shown: []
+
+            anchors.fill: parent
+            onQueueTopChanged: {
+                if (queueTop.text !== "" && shown[shown.length - 1] !== queueTop.text)
+                    shown.push(queueTop.text);
+            }
+        }
+    }
+
+    function createSnackbar() {
+        const snackbar = createTemporaryObject(snackbarComponent, testCase);
+        verify(snackbar);
+        return snackbar;
+    }
+
+    function popupOf(snackbar) {
+        const popup = findChild(snackbar, "snackbarPopup");
+        verify(popup);
+        return popup;
+    }
+
+    function test_defaultQueueTop() {
+        const snackbar = createSnackbar();
+        compare(snackbar.queueTop.text, "");
+        compare(snackbar.queueTop.buttonText, "");
+        compare(snackbar.queueTop.timeout, 4000);
+        compare(snackbar.queueTop.yOffset, 16);
+        compare(popupOf(snackbar).visible, false);
+    }
+
+    function test_messagesOneAfterAnother() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        snackbar.open("first", 600);
+        snackbar.open("second", 600);
+        snackbar.open("third", 600);
+        tryCompare(popup, "opened", true);
+        compare(snackbar.queueTop.text, "first");
+        // Each shows alone: the next enters only after the previous has gone.
+        tryVerify(() => snackbar.queueTop.text === "second", 2000);
+        tryVerify(() => snackbar.queueTop.text === "third", 2000);
+        tryCompare(popup, "opened", true, 2000);
+        tryVerify(() => snackbar.queueTop.text === "", 2000);
+        tryCompare(popup, "visible", false, 2000);
+        compare(snackbar.shown, ["first", "second", "third"]);
+        compare(snackbar.queueTop.text, "");
+    }
+
+    // Six queued: the first goes after 1000/6 ms, not after its own 10 s.
+    function test_backlogDrains() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        for (let i = 0; i < 5; ++i)
+            snackbar.open("message " + i, 10000);
+        const queuedAt = Date.now();
+        snackbar.open("message 5", 10000);
+        tryVerify(() => snackbar.queueTop.text !== "message 0", 3000);
+        const elapsed = Date.now() - queuedAt;
+        verify(elapsed >= 166, "drained after " + elapsed + " ms");
+        verify(elapsed < 3000, "drained after " + elapsed + " ms");
+        // Five left: 200 ms each, then four at 250 ms.
+        tryVerify(() => snackbar.queueTop.text === "message 2", 3000);
+        verify(Date.now() - queuedAt >= 166 + 200);
+    }
+
+    function test_fewerThanFourKeepTheirTimeout() {
+        const snackbar = createSnackbar();
+        snackbar.open("long", 1500);
+        snackbar.open("next", 1500);
+        snackbar.open("last", 1500);
+        wait(800);
+        compare(snackbar.queueTop.text, "long");
+        tryVerify(() => snackbar.queueTop.text === "next", 3000);
+    }
+
+    function test_actionButton() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        let calls = 0;
+        snackbar.open("The schedule of the boiler room was saved to the archive", 1500, "Открыть",
+                      function() { ++calls; });
+        snackbar.open("Not a function", 1500, "Ok", 42);
+        tryCompare(popup, "opened", true);
+        // The button is the content's second child.
+        const snackButton = popup.contentItem.children[1];
+        compare(snackButton.text, "Открыть");
+        verify(snackButton.visible);
+        verify(!popup.longAction);
+        compare(popup.height, 48);
+        mouseClick(snackButton);
+        compare(calls, 1);
+        tryVerify(() => snackbar.queueTop.text === "Not a function");
+        // The next message enters at the queue timer's next tick, not at the click.
+        tryCompare(popup, "visible", false);
+        tryCompare(popup, "opened", true, 3000);
+        // A callback that is not a function: the button only closes the message.
+        mouseClick(popup.contentItem.children[1]);
+        tryCompare(popup, "visible", false);
+        tryVerify(() => snackbar.queueTop.text === "");
+        compare(calls, 1);
+    }
+
+    function test_sizeRules() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        snackbar.open("Short", 10000);
+        tryCompare(popup, "opened", true);
+        compare(popup.height, 48);
+        compare(popup.y, testCase.height - 48 - 16);
+        compare(popup.x, Math.floor((testCase.width - popup.width) / 2));
+        popup.close();
+        tryCompare(popup, "visible", false);
+        snackbar.open("A message long enough to wrap onto a second line in a window of this width, "
+                      + "and then some more words so that it surely does", 10000);
+        tryCompare(popup, "opened", true);
+        compare(popup.width, testCase.width - 64 + 24);
+        compare(popup.height, 68);
+        popup.close();
+        tryCompare(popup, "visible", false);
+        snackbar.open("Exported", 10000, "A very long button text that takes more than a third");
+        tryCompare(popup, "opened", true);
+        verify(popup.longAction);
+        compare(popup.height, 48 + popup.contentItem.children[1].implicitHeight);
+    }
+
+    function test_screenshot() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        snackbar.open("Расписание сохранено", 10000, "Открыть");
+        tryCompare(popup, "opened", true);
+        wait(200);
+        verify(TestSupport.screenshot(testCase, "controls-snackbar"));
+    }
+}
