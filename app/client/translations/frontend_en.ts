@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>MaterialIconsListModel</name>
+    <message>
+        <source>Нет иконки</source>
+        <translation>No Icon</translation>
+    </message>
+</context>
+<context>
     <name>MaterialMultilineTextField</name>
     <message>
         <source>Выделить все</source>
@@ -63,6 +70,33 @@
     </message>
 </context>
 <context>
+    <name>MillisecondIntervalSelector</name>
+    <message>
+        <source>Миллисекунды</source>
+        <translation>Milliseconds</translation>
+    </message>
+    <message>
+        <source>Секунды</source>
+        <translation>Seconds</translation>
+    </message>
+    <message>
+        <source>Минуты</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Часы</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>Дни</source>
+        <translation>Days</translation>
+    </message>
+    <message>
+        <source>Единица измерения</source>
+        <translation>Unit</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Activate virtual keyboard module</source>
@@ -86,6 +120,25 @@
     <message>
         <source>Поиск</source>
         <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>TarvikSpinbox</name>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Числовое значение</source>
+        <translation>Number value</translation>
     </message>
 </context>
 <context>
