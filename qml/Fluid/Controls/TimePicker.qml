@@ -108,9 +108,10 @@ Control {
             }
         }
 
-        Item {
+        Rectangle {
             implicitWidth: 320
             implicitHeight: 288
+            color: picker.Material.theme === Material.Dark ? "#424242" : "white"
             Layout.fillWidth: true
             Layout.fillHeight: true
 

@@ -306,6 +306,8 @@ Item {
             compare(field.popup.visible, true);
             typeSearch(field, "кот");
             compare(field.count, 1);
+            // The search field's label finishes floating first.
+            wait(200);
             verify(TestSupport.screenshot(root, "controls-menu-search"));
             mouseClick(field.list.itemAtIndex(0));
             tryCompare(field.popup, "visible", false);

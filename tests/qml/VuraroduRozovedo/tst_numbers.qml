@@ -349,8 +349,8 @@ Item {
                 + "  EM.Spinbox { label: 'Адрес'; minimumValue: 0; maximumValue: 65535; value: 502; Layout.fillWidth: true }"
                 + "  EM.Spinbox { label: 'Порог'; minimumValue: 0; maximumValue: 100; value: 100; Layout.fillWidth: true }"
                 + "  EM.Slider { label: 'Прозрачность'; from: 0; to: 1; decimals: 3; value: 0.75; Layout.fillWidth: true }"
-                + "  EM.MillisecondIntervalSelector { milliseconds: 90000; label: 'Период опроса'; Layout.fillWidth: true }"
-                + "  EM.IntervalSelector { Layout.fillWidth: true; Component.onCompleted: setInterval(2880) } } }",
+                + "  EM.MillisecondIntervalSelector { milliseconds: 90000; label: 'Период опроса'; unitField.implicitWidth: 200; Layout.fillWidth: true }"
+                + "  EM.IntervalSelector { Layout.fillWidth: true; unitField.implicitWidth: 160; Component.onCompleted: setInterval(2880) } } }",
                 root);
             waitForRendering(column);
             verify(TestSupport.screenshot(column, "controls-numbers"));
