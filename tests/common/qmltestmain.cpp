@@ -36,6 +36,13 @@ class TestSupport : public QObject
 public:
     using QObject::QObject;
 
+    // Whether the Material Icons font draws the icon "category/name" (directly or through the
+    // provider's replacement name), so that icon lists can be checked against the font.
+    Q_INVOKABLE bool hasMaterialIcon(const QString &name) const
+    {
+        return fluid::MaterialIconProvider::hasIcon(name);
+    }
+
     // Saves what the item shows to <build>/screenshots/<name>.png; false (with a warning, which
     // fails the run) when it cannot.
     Q_INVOKABLE bool screenshot(QQuickItem *item, const QString &name)

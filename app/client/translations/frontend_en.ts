@@ -32,6 +32,13 @@
     </message>
 </context>
 <context>
+    <name>MaterialIconsListModel</name>
+    <message>
+        <source>Нет иконки</source>
+        <translation>No Icon</translation>
+    </message>
+</context>
+<context>
     <name>MaterialMultilineTextField</name>
     <message>
         <source>Выделить все</source>
@@ -67,6 +74,33 @@
     <message>
         <source>Вставить</source>
         <translation>Paste</translation>
+    </message>
+</context>
+<context>
+    <name>MillisecondIntervalSelector</name>
+    <message>
+        <source>Миллисекунды</source>
+        <translation>Milliseconds</translation>
+    </message>
+    <message>
+        <source>Секунды</source>
+        <translation>Seconds</translation>
+    </message>
+    <message>
+        <source>Минуты</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Часы</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>Дни</source>
+        <translation>Days</translation>
+    </message>
+    <message>
+        <source>Единица измерения</source>
+        <translation>Unit</translation>
     </message>
 </context>
 <context>
@@ -156,6 +190,25 @@
     <message>
         <source>Поиск</source>
         <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>TarvikSpinbox</name>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Числовое значение</source>
+        <translation>Number value</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,12 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QTextLayout>
+
+#include <optional>
 
 namespace fluid {
 
@@ -44,6 +47,95 @@ QString MaterialIconProvider::fontFamily()
     return family;
 }
 
+namespace {
+
+// Icons of the Material set that the client's users may have chosen, whose names the installed
+// Material Icons font no longer shapes: the closest glyph the font has instead.
+const QHash<QString, QString> &glyphAliases()
+{
+    static const QHash<QString, QString> aliases{
+        {QStringLiteral("battery_20"), QStringLiteral("battery_1_bar")},
+        {QStringLiteral("battery_30"), QStringLiteral("battery_2_bar")},
+        {QStringLiteral("battery_50"), QStringLiteral("battery_3_bar")},
+        {QStringLiteral("battery_60"), QStringLiteral("battery_4_bar")},
+        {QStringLiteral("battery_80"), QStringLiteral("battery_5_bar")},
+        {QStringLiteral("battery_90"), QStringLiteral("battery_6_bar")},
+        {QStringLiteral("battery_charging_20"), QStringLiteral("battery_charging_full")},
+        {QStringLiteral("battery_charging_30"), QStringLiteral("battery_charging_full")},
+        {QStringLiteral("battery_charging_50"), QStringLiteral("battery_charging_full")},
+        {QStringLiteral("battery_charging_60"), QStringLiteral("battery_charging_full")},
+        {QStringLiteral("battery_charging_80"), QStringLiteral("battery_charging_full")},
+        {QStringLiteral("battery_charging_90"), QStringLiteral("battery_charging_full")},
+        {QStringLiteral("play_circle_filled_white"), QStringLiteral("play_circle_filled")},
+        {QStringLiteral("signal_cellular_1_bar"), QStringLiteral("signal_cellular_alt_1_bar")},
+        {QStringLiteral("signal_cellular_2_bar"), QStringLiteral("signal_cellular_alt_2_bar")},
+        {QStringLiteral("signal_cellular_3_bar"), QStringLiteral("signal_cellular_alt")},
+        {QStringLiteral("signal_cellular_connected_no_internet_1_bar"),
+         QStringLiteral("signal_cellular_connected_no_internet_4_bar")},
+        {QStringLiteral("signal_cellular_connected_no_internet_2_bar"),
+         QStringLiteral("signal_cellular_connected_no_internet_4_bar")},
+        {QStringLiteral("signal_cellular_connected_no_internet_3_bar"),
+         QStringLiteral("signal_cellular_connected_no_internet_4_bar")},
+        {QStringLiteral("signal_wifi_1_bar"), QStringLiteral("network_wifi_1_bar")},
+        {QStringLiteral("signal_wifi_2_bar"), QStringLiteral("network_wifi_2_bar")},
+        {QStringLiteral("signal_wifi_3_bar"), QStringLiteral("network_wifi_3_bar")},
+        {QStringLiteral("signal_wifi_1_bar_lock"), QStringLiteral("signal_wifi_4_bar_lock")},
+        {QStringLiteral("signal_wifi_2_bar_lock"), QStringLiteral("signal_wifi_4_bar_lock")},
+        {QStringLiteral("signal_wifi_3_bar_lock"), QStringLiteral("signal_wifi_4_bar_lock")},
+        {QStringLiteral("signal_wifi_statusbar_1_bar"), QStringLiteral("network_wifi_1_bar")},
+        {QStringLiteral("signal_wifi_statusbar_2_bar"), QStringLiteral("network_wifi_2_bar")},
+        {QStringLiteral("signal_wifi_statusbar_3_bar"), QStringLiteral("network_wifi_3_bar")},
+        {QStringLiteral("signal_wifi_statusbar_connected_no_internet"),
+         QStringLiteral("signal_wifi_statusbar_connected_no_internet_4")},
+        {QStringLiteral("signal_wifi_statusbar_connected_no_internet_1"),
+         QStringLiteral("signal_wifi_statusbar_connected_no_internet_4")},
+        {QStringLiteral("signal_wifi_statusbar_connected_no_internet_2"),
+         QStringLiteral("signal_wifi_statusbar_connected_no_internet_4")},
+        {QStringLiteral("signal_wifi_statusbar_connected_no_internet_3"),
+         QStringLiteral("signal_wifi_statusbar_connected_no_internet_4")},
+        {QStringLiteral("signal_wifi_statusbar_not_connected"), QStringLiteral("signal_wifi_off")},
+    };
+    return aliases;
+}
+
+// The glyph run of a ligature name, or nothing when the font does not shape it as one glyph.
+std::optional<QGlyphRun> shapeIcon(const QString &name, const QFont &font)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    QTextLayout layout(name, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.first().glyphIndexes().size() != 1
+        || runs.first().glyphIndexes().first() == 0)
+        return std::nullopt;
+    return runs.first();
+}
+
+QFont iconFont(int pixelSize)
+{
+    QFont font(MaterialIconProvider::fontFamily());
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+} // namespace
+
+QString MaterialIconProvider::glyphName(const QString &id)
+{
+    // "category/name": the font knows the name, the category only sorts the icon set.
+    const QString name = id.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0);
+    return glyphAliases().value(name, name);
+}
+
+bool MaterialIconProvider::hasIcon(const QString &id)
+{
+    return shapeIcon(glyphName(id), iconFont(DefaultSize)).has_value();
+}
+
 QImage MaterialIconProvider::requestImage(const QString &id, QSize *size,
                                           const QSize &requestedSize)
 {
@@ -55,24 +147,13 @@ QImage MaterialIconProvider::requestImage(const QString &id, QSize *size,
     QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 
-    // "category/name": the font knows the name, the category only sorts the icon set.
-    const QString name = id.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0);
-    QFont font(fontFamily());
-    font.setPixelSize(qMin(imageSize.width(), imageSize.height()));
-    font.setStyleStrategy(QFont::NoFontMerging);
-
-    // A known name shapes into a single ligature glyph; anything else into several.
-    QTextLayout layout(name, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (name.isEmpty() || runs.size() != 1 || runs.first().glyphIndexes().size() != 1
-        || runs.first().glyphIndexes().first() == 0) {
+    const QFont font = iconFont(qMin(imageSize.width(), imageSize.height()));
+    const std::optional<QGlyphRun> shaped = shapeIcon(glyphName(id), font);
+    if (!shaped) {
         qWarning("No Material icon named \"%s\"", qPrintable(id));
         return image;
     }
-    const QGlyphRun &run = runs.first();
+    const QGlyphRun &run = *shaped;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::white);

@@ -38,6 +38,12 @@ public:
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
+    // The font's ligature for a Material icon name ("action/search" or "search"): the name
+    // itself, or its replacement where the font renamed or dropped an icon of the older set.
+    static QString glyphName(const QString &id);
+    // Whether the font draws the icon as one glyph.
+    static bool hasIcon(const QString &id);
+
     // The font's family, loaded from the resources once.
     static QString fontFamily();
 };

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import VuraroduRozovedo
+
+// An interval held in milliseconds, shown as a whole number of milliseconds, seconds, minutes,
+// hours or days: the largest offered unit that divides it exactly.
+RowLayout {
+    id: root
+
+    property real milliseconds: 0
+    property real minMs: 0
+    property real maxMs: Number.MAX_SAFE_INTEGER
+    property alias label: unitField.label
+    property alias unitField: unitField
+    property alias valueField: valueField
+    property alias hasError: valueField.hasError
+    property var unitNames: [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")]
+    readonly property var unitFactors: [1, 1000, 60000, 3600000, 86400000]
+    readonly property var offeredUnits: {
+        const builtIn = [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")];
+        const names = [];
+        for (let i = 0; i < unitFactors.length; ++i) {
+            if (i > 0 && maxMs < unitFactors[i])
+                break;
+            names.push(unitNames && unitNames[i] !== undefined ? unitNames[i] : builtIn[i]);
+        }
+        return names;
+    }
+
+    // Only units the menu offers are chosen, so that unit, number and limits always agree.
+    function setIntervalMs(value) {
+        const whole = Math.floor(value);
+        valueField.internalChange = true;
+        let unit = 0;
+        for (let i = offeredUnits.length - 1; i > 0; --i) {
+            if (whole % unitFactors[i] === 0) {
+                unit = i;
+                break;
+            }
+        }
+        unitField.selectedIndex = unit;
+        valueField.value = whole / unitFactors[unit];
+        valueField.internalChange = false;
+    }
+
+    function updateMilliseconds() {
+        valueField.internalChange = true;
+        milliseconds = Math.floor(valueField.value * unitField.multiplier(unitField.selectedIndex));
+        valueField.internalChange = false;
+    }
+
+    function valueInLimits() {
+        return valueField.value >= valueField.minimumValue && valueField.value <= valueField.maximumValue;
+    }
+
+    function changeUnit(index) {
+        const factor = unitField.multiplier(index);
+        let number = Math.round(milliseconds / factor);
+        if (number * factor > maxMs)
+            number = Math.floor(maxMs / factor);
+        const hadFocus = valueField.textInput.activeFocus;
+        if (hadFocus)
+            valueField.textInput.focus = false;
+        valueField.value = number;
+        if (valueInLimits())
+            updateMilliseconds();
+        if (hadFocus)
+            valueField.textInput.forceActiveFocus();
+    }
+
+    baselineOffset: Math.round((unitField.baselineOffset + valueField.baselineOffset) / 2)
+
+    onMillisecondsChanged: {
+        if (!valueField.internalChange)
+            setIntervalMs(milliseconds);
+    }
+    Component.onCompleted: setIntervalMs(milliseconds)
+
+    MenuField {
+        id: unitField
+
+        function multiplier(index) {
+            return index >= 0 && index < root.unitFactors.length ? root.unitFactors[index] : 1;
+        }
+
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        model: root.offeredUnits
+        helperText: qsTr("Единица измерения")
+        MaterialStyle.containerStyle: root.MaterialStyle.containerStyle
+        onItemSelected: index => root.changeUnit(index)
+    }
+
+    Spinbox {
+        id: valueField
+
+        property bool internalChange: false
+
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        minimumValue: Math.ceil(root.minMs / unitField.multiplier(unitField.selectedIndex))
+        maximumValue: Math.floor(root.maxMs / unitField.multiplier(unitField.selectedIndex))
+        MaterialStyle.containerStyle: root.MaterialStyle.containerStyle
+        onValueChanged: {
+            if (root.valueInLimits())
+                root.updateMilliseconds();
+        }
+    }
+}

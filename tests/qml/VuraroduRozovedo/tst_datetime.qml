@@ -1,0 +1,286 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtTest
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
+
+// Dates and times typed into the fields (parsing with carry, the typing aids, focus rules) and
+// the calendar and clock dialogs opened through GlobalDialogs, accepted and cancelled by clicks.
+Item {
+    id: root
+
+    width: 800
+    height: 700
+
+    property int callbacks: 0
+    property var lastResult: null
+
+    Component {
+        id: dateComponent
+
+        EM.DatePicker {
+            width: 240
+            label: "Дата"
+        }
+    }
+
+    Component {
+        id: timeComponent
+
+        EM.TimePicker {
+            width: 240
+            label: "Время"
+        }
+    }
+
+    Controls.Button {
+        id: focusSink
+
+        x: 700
+        y: 660
+        text: "Другое"
+    }
+
+    TestCase {
+        name: "DatePickerField"
+        when: windowShown
+
+        function typeInto(field, text) {
+            field.textInput.forceActiveFocus();
+            field.textInput.selectAll();
+            keyClick(Qt.Key_Delete);
+            for (const ch of text)
+                keyClick(ch);
+        }
+
+        function test_typedDate_data() {
+            return [
+                { tag: "year only", typed: "2024", shown: "2024-01-01" },
+                { tag: "one-digit month", typed: "2024-5", shown: "2024-05-01" },
+                { tag: "digits only", typed: "20240517", shown: "2024-05-17" },
+                { tag: "day past the month", typed: "2024-02-30", shown: "2024-03-01" },
+                { tag: "month past the year", typed: "2024-13-01", shown: "2025-01-01" },
+                { tag: "two-digit first number", typed: "24-05-17", shown: "2001-12-05" },
+                { tag: "empty", typed: "", shown: "2000-01-01" },
+                { tag: "leap day", typed: "2024-02-29", shown: "2024-02-29" }
+            ];
+        }
+
+        function test_typedDate(data) {
+            const start = new Date(2010, 1, 1, 8, 5, 9, 123);
+            const field = createTemporaryObject(dateComponent, root, { selectedDate: start });
+            compare(field.text, "2010-02-01");
+            typeInto(field, data.typed);
+            focusSink.forceActiveFocus();
+            compare(field.text, data.shown);
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), data.shown);
+            // The time of day never changes.
+            compare(Qt.formatTime(field.selectedDate, "HH:mm:ss.zzz"), "08:05:09.123");
+        }
+
+        function test_dashesWhileTyping() {
+            const field = createTemporaryObject(dateComponent, root);
+            const shown = [];
+            field.textInput.forceActiveFocus();
+            field.textInput.selectAll();
+            keyClick(Qt.Key_Delete);
+            for (const ch of "20240517") {
+                keyClick(ch);
+                shown.push(field.text);
+            }
+            compare(shown, ["2", "20", "202", "2024", "2024-0", "2024-05", "2024-05-1", "2024-05-17"]);
+            verify(field.textInput.activeFocus);
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2024-05-17");
+        }
+
+        function test_keystrokesWhileFocused() {
+            const field = createTemporaryObject(dateComponent, root,
+                                                { selectedDate: new Date(2010, 1, 1, 12, 0, 0) });
+            typeInto(field, "202");
+            // Month 20 of the year 2000, day 2; the text is left as typed.
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2001-08-02");
+            compare(field.text, "202");
+            typeInto(field, "2024-0");
+            // Month 0 changes nothing.
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2024-01-01");
+            keyClick(Qt.Key_Return);
+            compare(field.text, "2024-01-01");
+        }
+
+        function test_readOnlyDisablesButton() {
+            const field = createTemporaryObject(dateComponent, root, { readOnly: true });
+            const button = findChild(field, "calendarButton");
+            verify(button);
+            compare(button.enabled, false);
+        }
+
+        function test_calendarDialog() {
+            callbacks = 0;
+            const field = createTemporaryObject(dateComponent, root,
+                                                { selectedDate: new Date(2024, 4, 17, 6, 30, 0) });
+            const button = findChild(field, "calendarButton");
+            mouseClick(button);
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            verify(dialog);
+            tryCompare(dialog, "opened", true);
+            const picker = dialog.item;
+            verify(picker);
+            compare(picker.weekNumberVisible, false);
+            compare(picker.orientation, FluidControls.DatePicker.Portrait);
+            verify(TestSupport.screenshot(root, "controls-date-dialog"));
+            // Cancelling changes nothing.
+            mouseClick(dialog.negativeButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            compare(field.text, "2024-05-17");
+
+            mouseClick(button);
+            const second = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(second, "opened", true);
+            // Picks the 20th of the month shown.
+            const grid = second.item.monthGrid;
+            let day = null;
+            for (const child of findAll(grid, item => item.text === "20" && item.opacity === 1))
+                day = child;
+            verify(day);
+            mouseClick(day);
+            mouseClick(second.positiveButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            compare(field.text, "2024-05-20");
+            compare(Qt.formatTime(field.selectedDate, "HH:mm"), "06:30");
+        }
+
+        function findAll(item, predicate) {
+            let found = [];
+            if (predicate(item))
+                found.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                found = found.concat(findAll(item.children[i], predicate));
+            return found;
+        }
+    }
+
+    TestCase {
+        name: "TimePickerField"
+        when: windowShown
+
+        function typeInto(field, text) {
+            field.textInput.forceActiveFocus();
+            field.textInput.selectAll();
+            keyClick(Qt.Key_Delete);
+            for (const ch of text)
+                keyClick(ch);
+        }
+
+        function test_typedTime_data() {
+            return [
+                { tag: "one digit", typed: "7", shown: "07:00:00" },
+                { tag: "four digits", typed: "1234", shown: "12:34:00" },
+                { tag: "six digits", typed: "123456", shown: "12:34:56" },
+                { tag: "hour past the day", typed: "25:00", shown: "01:00:00" },
+                { tag: "minutes past the hour", typed: "23:75", shown: "00:15:00" },
+                { tag: "everything past", typed: "99:99:99", shown: "04:40:39" },
+                { tag: "empty", typed: "", shown: "00:00:00" },
+                { tag: "single parts", typed: "7:5", shown: "07:05:00" }
+            ];
+        }
+
+        function test_typedTime(data) {
+            const start = new Date(2010, 1, 1, 8, 5, 0, 250);
+            const field = createTemporaryObject(timeComponent, root, { selectedTime: start });
+            compare(field.text, "08:05:00");
+            typeInto(field, data.typed);
+            focusSink.forceActiveFocus();
+            compare(field.text, data.shown);
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), data.shown);
+            // The same calendar day, milliseconds untouched.
+            compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
+            compare(field.selectedTime.getMilliseconds(), 250);
+        }
+
+        function test_colonsWhileTyping() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: new Date(2010, 1, 1, 8, 5, 0) });
+            typeInto(field, "123");
+            compare(field.text, "12:3");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "12:03:00");
+            keyClick(Qt.Key_Return);
+            compare(field.text, "12:03:00");
+            typeInto(field, "930");
+            // 93 hours carry over, but the day stays.
+            compare(field.text, "93:0");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "21:00:00");
+            compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
+        }
+
+        function test_readOnlyDisablesButton() {
+            const field = createTemporaryObject(timeComponent, root, { readOnly: true });
+            compare(findChild(field, "clockButton").enabled, false);
+        }
+
+        function test_clockDialogKeepsTheDate() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: new Date(2010, 1, 1, 8, 5, 0) });
+            mouseClick(findChild(field, "clockButton"));
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(dialog, "opened", true);
+            const picker = dialog.item;
+            compare(picker.selectableModes, [FluidControls.TimeSelector.Hour,
+                                             FluidControls.TimeSelector.Minute,
+                                             FluidControls.TimeSelector.Second]);
+            compare(picker.prefer24Hour, true);
+            verify(TestSupport.screenshot(root, "controls-time-dialog"));
+            // The hour on the right of the face (3 o'clock), then the minute at the bottom.
+            const selector = picker.selector;
+            mouseClick(selector, selector.width / 2 + selector.radius * 0.8, selector.height / 2);
+            compare(picker.currentMode, FluidControls.TimeSelector.Minute);
+            mouseClick(selector, selector.width / 2, selector.height / 2 + selector.radius * 0.8);
+            compare(picker.currentMode, FluidControls.TimeSelector.Second);
+            mouseClick(dialog.positiveButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            compare(field.text, "03:30:00");
+            compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
+        }
+
+        function test_hourDialog() {
+            callbacks = 0;
+            lastResult = null;
+            EM.GlobalDialogs.getHourDialog(Controls.Overlay.overlay, new Date(2015, 6, 9, 10, 20, 30),
+                                           function(time) { ++callbacks; lastResult = time; });
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(dialog, "opened", true);
+            const picker = dialog.item;
+            compare(picker.selectableModes, [FluidControls.TimeSelector.Hour]);
+            compare(picker.currentMode, FluidControls.TimeSelector.Hour);
+            compare(findChild(picker, "timePart2").enabled, false);
+            compare(findChild(picker, "timePart3").enabled, false);
+            // Clicking the minutes in the header does not switch the face.
+            mouseClick(findChild(picker, "timePart2"));
+            compare(picker.currentMode, FluidControls.TimeSelector.Hour);
+            const selector = picker.selector;
+            // The bottom of the inner ring of the 24-hour face is 18.
+            mouseClick(selector, selector.width / 2, selector.height / 2 + selector.radius * 0.5);
+            compare(picker.currentMode, FluidControls.TimeSelector.Hour);
+            mouseClick(dialog.positiveButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            compare(callbacks, 1);
+            compare(Qt.formatDateTime(lastResult, "yyyy-MM-dd HH:mm:ss"), "2015-07-09 18:20:30");
+        }
+
+        function test_cancelCallsNothing() {
+            callbacks = 0;
+            EM.GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, new Date(), function() { ++callbacks; });
+            let dialog = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(dialog, "opened", true);
+            mouseClick(dialog.negativeButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            EM.GlobalDialogs.getDateDialog(Controls.Overlay.overlay, new Date(), function() { ++callbacks; });
+            dialog = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(dialog, "opened", true);
+            mouseClick(dialog.negativeButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            compare(callbacks, 0);
+        }
+    }
+}

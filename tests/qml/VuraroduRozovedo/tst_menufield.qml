@@ -1,0 +1,343 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtTest
+import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
+
+// The drop-down field: the watcher of the chosen entry, select(), Up and Down wrapping, the
+// list window's height and placement; and the searchable variant's literal, case-insensitive
+// filter that the closing window clears.
+Item {
+    id: root
+
+    width: 800
+    height: 600
+
+    ListModel {
+        id: devicesModel
+
+        ListElement { name: "Котёл"; uid: 10; icon: "" }
+        ListElement { name: "Насос"; uid: 20; icon: "" }
+        ListElement { name: "Клапан"; uid: 30; icon: "" }
+    }
+
+    Component {
+        id: fieldComponent
+
+        EM.MenuField {
+            width: 300
+            label: "Устройство"
+        }
+    }
+
+    Component {
+        id: searchComponent
+
+        EM.MenuFieldWithSearch {
+            width: 300
+            label: "Зона"
+        }
+    }
+
+    SignalSpy {
+        id: selectedSpy
+
+        signalName: "itemSelected"
+    }
+
+    TestCase {
+        id: menuCase
+
+        name: "MenuField"
+        when: windowShown
+
+        function createField(properties) {
+            const field = createTemporaryObject(fieldComponent, root, properties);
+            verify(field);
+            selectedSpy.clear();
+            selectedSpy.target = field;
+            return field;
+        }
+
+        function test_watcherFollowsChosenEntry() {
+            const model = createTemporaryQmlObject(
+                "import QtQuick; ListModel { ListElement { name: 'a'; uid: 1 } ListElement { name: 'b'; uid: 2 } }",
+                root);
+            const field = createField({ model: model, textRole: "name" });
+            compare(field.selectedIndex, 0);
+            compare(field.selectedText, "a");
+            model.setProperty(0, "name", "renamed");
+            compare(field.selectedText, "renamed");
+            // Inserting before the chosen entry keeps the index: another row is highlighted
+            // while the text stays that of the watched entry.
+            model.insert(0, { name: "first", uid: 0 });
+            compare(field.selectedIndex, 0);
+            compare(field.selectedText, "renamed");
+            field.selectedIndex = 1;
+            compare(field.selectedText, "renamed");
+            field.selectedIndex = 2;
+            compare(field.selectedText, "b");
+            // -1 and an index past the end keep the last text.
+            field.selectedIndex = -1;
+            compare(field.selectedText, "b");
+            field.selectedIndex = 7;
+            compare(field.selectedText, "b");
+            compare(selectedSpy.count, 0);
+        }
+
+        function test_filledAfterIndexWasSet() {
+            // Emptied rather than empty from the start, so that the model knows its roles; two
+            // roles, since a model of one role hands its entries over as plain values.
+            const model = createTemporaryQmlObject(
+                "import QtQuick; ListModel { ListElement { name: 'init'; uid: 0 } }", root);
+            model.clear();
+            const field = createField({ model: model, textRole: "name", selectedIndex: 1 });
+            compare(field.selectedText, "");
+            model.append({ name: "x", uid: 1 });
+            compare(field.selectedText, "");
+            model.append({ name: "y", uid: 2 });
+            tryCompare(field, "selectedText", "y");
+        }
+
+        function test_extractText_data() {
+            return [
+                { tag: "texts without role", model: ["one", "two"], role: "", expected: "one" },
+                { tag: "objects with role", model: [{ t: "obj" }], role: "t", expected: "obj" },
+                { tag: "list model without role", model: devicesModel, role: "", expected: "" },
+                { tag: "list model with role", model: devicesModel, role: "name", expected: "Котёл" },
+                { tag: "zero text", model: [{ t: 0 }], role: "t", expected: "" },
+                { tag: "number model", model: 3, role: "", expected: "" }
+            ];
+        }
+
+        function test_extractText(data) {
+            const field = createField({ model: data.model, textRole: data.role });
+            compare(field.selectedText, data.expected);
+        }
+
+        function test_select() {
+            const model = createTemporaryQmlObject(
+                "import QtQuick; ListModel { ListElement { name: 'a'; uid: 5 } ListElement { name: 'b'; uid: 7 }"
+                + " ListElement { name: 'c'; uid: 7 } }", root);
+            const field = createField({ model: model, textRole: "name", selectedIndex: 2 });
+            // The chosen entry already has the value: nothing changes, though entry 1 has it too.
+            field.select("uid", 7);
+            compare(field.selectedIndex, 2);
+            // A number equals its decimal text.
+            field.select("uid", "5");
+            compare(field.selectedIndex, 0);
+            compare(field.selectedText, "a");
+            field.select("uid", 99);
+            compare(field.selectedIndex, -1);
+            compare(field.selectedText, "");
+            compare(selectedSpy.count, 0);
+        }
+
+        function test_keysWrapAround() {
+            const field = createField({ model: ["a", "b", "c"] });
+            field.forceActiveFocus();
+            tryCompare(field.popup, "opened", true);
+            field.popup.close();
+            tryCompare(field.popup, "visible", false);
+            keyClick(Qt.Key_Up);
+            compare(field.selectedIndex, 2);
+            compare(selectedSpy.signalArguments[0][0], 2);
+            keyClick(Qt.Key_Down);
+            compare(field.selectedIndex, 0);
+            compare(selectedSpy.signalArguments[1][0], 0);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down);
+            compare(field.selectedIndex, 2);
+            // Down on the last entry chooses the first.
+            keyClick(Qt.Key_Down);
+            compare(field.selectedIndex, 0);
+            compare(selectedSpy.count, 5);
+            compare(selectedSpy.signalArguments[4][0], 0);
+            compare(field.selectedText, "a");
+            // From -1 Up goes to the last entry.
+            field.selectedIndex = -1;
+            keyClick(Qt.Key_Up);
+            compare(field.selectedIndex, 2);
+        }
+
+        function test_emptyModel() {
+            const field = createField({ model: [] });
+            compare(field.floatingLabel, false);
+            mouseClick(field);
+            compare(field.popup.visible, false);
+            verify(field.activeFocus);
+            compare(field.floatingLabel, true);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Up);
+            compare(selectedSpy.count, 0);
+            compare(field.selectedIndex, 0);
+        }
+
+        function test_clickChoosesRow() {
+            const field = createField({ model: devicesModel, textRole: "name", y: 20 });
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            // Three rows: no scrolling, the window as high as the rows.
+            compare(field.popup.height, 168);
+            compare(field.scrollbar.policy, Controls.ScrollBar.AlwaysOff);
+            const row = field.list.itemAtIndex(2);
+            verify(row);
+            mouseClick(row);
+            tryCompare(field.popup, "visible", false);
+            compare(field.selectedIndex, 2);
+            compare(field.selectedText, "Клапан");
+            compare(selectedSpy.count, 1);
+            compare(selectedSpy.signalArguments[0][0], 2);
+            // The chosen row again: closes and reports it once more.
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            mouseClick(field.list.itemAtIndex(2));
+            tryCompare(field.popup, "visible", false);
+            compare(field.selectedIndex, 2);
+            compare(selectedSpy.count, 2);
+        }
+
+        function test_placement_data() {
+            return [
+                { tag: "top of the window", y: 20, below: true },
+                // 600 - 86 - 56 = 458 leaves less than twice 248 below the field.
+                { tag: "bottom of the window", y: 458, below: false },
+                // Two rows make a list of 136 px; twice that fits exactly below at 600 - 56 - 272.
+                { tag: "twice fits", y: 272, below: true, rows: 2 },
+                { tag: "one pixel short", y: 273, below: false, rows: 2 }
+            ];
+        }
+
+        function test_placement(data) {
+            const entries = [];
+            for (let i = 0; i < 10; ++i)
+                entries.push("Entry " + i);
+            const field = createField({ model: entries, y: data.y, maxVisibleItems: data.rows || 4 });
+            const height = (data.rows || 4) * 56 + 24;
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            compare(field.popup.height, height);
+            compare(field.scrollbar.policy, Controls.ScrollBar.AlwaysOn);
+            const bottom = field.background.y + field.background.height;
+            compare(field.popup.y, data.below ? bottom : bottom - height);
+            const inWindow = field.mapToItem(root, 0, field.popup.y);
+            verify(inWindow.y >= 0 && inWindow.y + field.popup.height <= root.height);
+            if (data.tag === "bottom of the window")
+                verify(TestSupport.screenshot(root, "controls-menu"));
+            field.popup.close();
+            tryCompare(field.popup, "visible", false);
+        }
+    }
+
+    TestCase {
+        name: "MenuFieldWithSearch"
+        when: windowShown
+
+        SignalSpy {
+            id: filterSpy
+
+            signalName: "filterChanged"
+        }
+
+        function openSearch(entries) {
+            const field = createTemporaryObject(searchComponent, root, { model: entries, y: 500 });
+            verify(field);
+            selectedSpy.clear();
+            selectedSpy.target = field;
+            filterSpy.clear();
+            filterSpy.target = field;
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            verify(field.popupFooterItem);
+            return field;
+        }
+
+        function typeSearch(field, text) {
+            const search = field.popupFooterItem.searchField;
+            mouseClick(search);
+            tryVerify(() => search.textInput.activeFocus);
+            // Key clicks carry Latin-1 text only: other letters are put in as typed text.
+            for (const ch of text) {
+                if (ch.charCodeAt(0) < 128)
+                    keyClick(ch);
+                else
+                    search.textInput.insert(search.textInput.cursorPosition, ch);
+            }
+        }
+
+        function visibleTexts(field) {
+            const group = field.delegateModel.filterOnGroup;
+            const result = [];
+            const items = field.delegateModel.items;
+            for (let i = 0; i < items.count; ++i) {
+                const entry = items.get(i);
+                if (group === "items" || entry.inSearch)
+                    result.push(entry.model.modelData);
+            }
+            return result;
+        }
+
+        function test_search_data() {
+            return [
+                { tag: "literal dot", typed: "т.д", expected: ["и т.д."] },
+                { tag: "brackets", typed: "(1", expected: ["Насос (1)"] },
+                { tag: "lower-case Cyrillic anywhere", typed: "н", expected: ["Насос (1)", "Вентилятор", "тд отдельно"] },
+                { tag: "upper-case Cyrillic", typed: "НАС", expected: ["Насос (1)"] },
+                { tag: "nothing", typed: "xyz", expected: [] }
+            ];
+        }
+
+        function test_search(data) {
+            const field = openSearch(["Насос (1)", "Вентилятор", "тд отдельно", "и т.д.", "Котёл"]);
+            typeSearch(field, data.typed);
+            compare(field.delegateModel.filterOnGroup, "search");
+            compare(visibleTexts(field), data.expected);
+            compare(field.count, data.expected.length);
+            compare(field.list.count, data.expected.length);
+            compare(filterSpy.signalArguments[filterSpy.count - 1][0], data.typed);
+        }
+
+        function test_chooseFromFilteredListAndReopen() {
+            const field = openSearch(["Насос (1)", "Вентилятор", "тд отдельно", "и т.д.", "Котёл"]);
+            // The window keeps the keyboard while it is open.
+            wait(100);
+            tryVerify(() => field.popup.activeFocus);
+            compare(field.popup.visible, true);
+            typeSearch(field, "кот");
+            compare(field.count, 1);
+            // The search field's label finishes floating first.
+            wait(200);
+            verify(TestSupport.screenshot(root, "controls-menu-search"));
+            mouseClick(field.list.itemAtIndex(0));
+            tryCompare(field.popup, "visible", false);
+            compare(field.selectedIndex, 4);
+            compare(selectedSpy.signalArguments[0][0], 4);
+            compare(field.selectedText, "Котёл");
+            // Closing cleared the search: reopening shows every entry.
+            compare(field.popupFooterItem.searchField.text, "");
+            compare(filterSpy.signalArguments[filterSpy.count - 1][0], "");
+            compare(field.count, 5);
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            compare(field.list.count, 5);
+            compare(field.list.currentIndex, 4);
+        }
+
+        function test_escapeClosesAndClears() {
+            const field = openSearch(["a", "b", "ab"]);
+            typeSearch(field, "b");
+            compare(field.count, 2);
+            keyClick(Qt.Key_Escape);
+            tryCompare(field.popup, "visible", false);
+            compare(field.count, 3);
+            compare(selectedSpy.count, 0);
+        }
+
+        function test_windowWidth() {
+            const field = openSearch(["a"]);
+            compare(field.popup.width, 480);
+            compare(field.popup.x, Math.floor((root.width - 480) / 2));
+        }
+    }
+}

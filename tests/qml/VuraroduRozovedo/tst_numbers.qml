@@ -1,0 +1,359 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtTest
+import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
+
+// Numbers typed into the spin box (clamping, range message, display form), the slider coupled
+// to it, and the interval selectors' units, limits and Russian plurals.
+Item {
+    id: root
+
+    width: 800
+    height: 600
+
+    Component {
+        id: spinComponent
+
+        EM.Spinbox {
+            width: 240
+            label: "Число"
+        }
+    }
+
+    Component {
+        id: sliderComponent
+
+        EM.Slider {
+            width: 400
+            label: "Прозрачность"
+            from: 0
+            to: 1
+            decimals: 3
+        }
+    }
+
+    Component {
+        id: msComponent
+
+        EM.MillisecondIntervalSelector {
+            width: 500
+        }
+    }
+
+    Component {
+        id: minutesComponent
+
+        EM.IntervalSelector {
+            width: 500
+        }
+    }
+
+    Controls.Button {
+        id: focusSink
+
+        x: 700
+        y: 560
+        text: "Другое"
+    }
+
+    TestCase {
+        id: spinCase
+
+        name: "Spinbox"
+        when: windowShown
+
+        function typeInto(field, text) {
+            field.textInput.forceActiveFocus();
+            field.textInput.selectAll();
+            keyClick(Qt.Key_Delete);
+            for (const ch of text)
+                keyClick(ch);
+        }
+
+        function test_clampWhileTyping_data() {
+            return [
+                { tag: "above the maximum", typed: "150", value: 100, error: true, shown: "100" },
+                { tag: "at the maximum", typed: "100", value: 100, error: false, shown: "100" },
+                { tag: "below the minimum", typed: "-1", value: 0, error: true, shown: "0" },
+                { tag: "at the minimum", typed: "0", value: 0, error: false, shown: "0" },
+                { tag: "inside", typed: "42", value: 42, error: false, shown: "42" }
+            ];
+        }
+
+        function test_clampWhileTyping(data) {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 0, maximumValue: 100, value: 7 });
+            typeInto(spin, data.typed);
+            compare(spin.value, data.value);
+            compare(spin.text, data.typed);
+            compare(spin.hasError, data.error);
+            compare(spin.errorText, "Значение от 0 до 100");
+            focusSink.forceActiveFocus();
+            compare(spin.text, data.shown);
+            compare(spin.hasError, false);
+        }
+
+        function test_emptiedFieldKeepsValue() {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 1, maximumValue: 65535, value: 502 });
+            typeInto(spin, "");
+            compare(spin.text, "");
+            compare(spin.value, 502);
+            verify(spin.hasError);
+            focusSink.forceActiveFocus();
+            compare(spin.text, "502");
+        }
+
+        function test_rejectedCharacters() {
+            const spin = createTemporaryObject(spinComponent, root, { decimals: 2 });
+            typeInto(spin, "1a.2.345e");
+            compare(spin.text, "1.23");
+            compare(spin.value, 1.23);
+        }
+
+        function test_rangeMessage_data() {
+            return [
+                { tag: "both limits", min: 0, max: 65535, text: "Значение от 0 до 65535" },
+                { tag: "lower only", min: 1, max: Number.MAX_SAFE_INTEGER, text: "Значение от 1" },
+                { tag: "upper only", min: Number.MIN_SAFE_INTEGER, max: 10, text: "Значение до 10" },
+                { tag: "default limits", min: Number.MIN_SAFE_INTEGER, max: Number.MAX_SAFE_INTEGER,
+                  text: "Числовое значение" }
+            ];
+        }
+
+        function test_rangeMessage(data) {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: data.min, maximumValue: data.max });
+            compare(spin.errorText, data.text);
+        }
+
+        function test_startValue_data() {
+            return [
+                { tag: "positive minimum", min: 5, value: 5 },
+                { tag: "negative minimum", min: -5, value: 0 }
+            ];
+        }
+
+        function test_startValue(data) {
+            const spin = createTemporaryObject(spinComponent, root, { minimumValue: data.min });
+            compare(spin.value, data.value);
+            compare(spin.text, String(data.value));
+        }
+
+        function test_format_data() {
+            return [
+                { tag: "3 decimals cut", decimals: 3, value: 0.4372, text: "0.437" },
+                { tag: "no trailing zeros", decimals: 3, value: 0.5, text: "0.5" },
+                { tag: "whole number", decimals: 3, value: 1, text: "1" },
+                { tag: "no trailing point", decimals: 2, value: 2.0001, text: "2" },
+                { tag: "float noise", decimals: 9, value: 0.30000000000000004, text: "0.3" },
+                { tag: "no decimals rounds", decimals: 0, value: 2.5, text: "3" },
+                { tag: "negative tie away from zero", decimals: 0, value: -2.5, text: "-3" }
+            ];
+        }
+
+        function test_format(data) {
+            const spin = createTemporaryObject(spinComponent, root, { decimals: data.decimals });
+            spin.value = data.value;
+            compare(spin.text, data.text);
+        }
+
+        function test_sliderCoupling() {
+            const slider = createTemporaryObject(sliderComponent, root, { y: 100 });
+            compare(slider.slider.from, 0);
+            compare(slider.slider.to, 1);
+            const handle = slider.slider;
+            mouseClick(handle, handle.leftPadding + handle.availableWidth / 2, handle.height / 2);
+            verify(Math.abs(slider.value - 0.5) < 0.02, "value " + slider.value);
+            verify(Math.abs(parseFloat(slider.spinbox.text) - 0.5) < 0.02, slider.spinbox.text);
+            // Typing moves the handle, also after the user has dragged it.
+            typeInto(slider.spinbox, "0.25");
+            compare(slider.value, 0.25);
+            compare(slider.slider.value, 0.25);
+        }
+    }
+
+    TestCase {
+        name: "IntervalSelectors"
+        when: windowShown
+
+        function typeInto(field, text) {
+            field.textInput.forceActiveFocus();
+            field.textInput.selectAll();
+            keyClick(Qt.Key_Delete);
+            for (const ch of text)
+                keyClick(ch);
+        }
+
+        function test_millisecondsShown_data() {
+            return [
+                { tag: "seconds", ms: 90000, number: 90, unit: 1 },
+                { tag: "hours", ms: 7200000, number: 2, unit: 3 },
+                { tag: "days", ms: 2 * 86400000, number: 2, unit: 4 },
+                { tag: "milliseconds", ms: 1500, number: 1500, unit: 0 },
+                { tag: "fraction floored", ms: 1500.9, number: 1500, unit: 0 },
+                { tag: "minutes", ms: 180000, number: 3, unit: 2 }
+            ];
+        }
+
+        function test_millisecondsShown(data) {
+            const selector = createTemporaryObject(msComponent, root, { milliseconds: data.ms });
+            compare(selector.valueField.value, data.number);
+            compare(selector.unitField.selectedIndex, data.unit);
+            compare(selector.unitField.selectedText, selector.unitNames[data.unit]);
+            compare(selector.valueField.text, String(data.number));
+        }
+
+        function test_offeredUnits_data() {
+            return [
+                { tag: "below a second", maxMs: 999, units: 1 },
+                { tag: "one second", maxMs: 1000, units: 2 },
+                { tag: "5000", maxMs: 5000, units: 2 },
+                { tag: "one minute", maxMs: 60000, units: 3 },
+                { tag: "one hour", maxMs: 3600000, units: 4 },
+                { tag: "just under a day", maxMs: 86399999, units: 4 },
+                { tag: "one day", maxMs: 86400000, units: 5 }
+            ];
+        }
+
+        function test_offeredUnits(data) {
+            const selector = createTemporaryObject(msComponent, root, { maxMs: data.maxMs });
+            compare(selector.unitField.count, data.units);
+        }
+
+        function test_limitsFollowTheUnit() {
+            const selector = createTemporaryObject(msComponent, root,
+                                                   { maxMs: 5000, minMs: 1500, milliseconds: 2000 });
+            compare(selector.unitField.selectedIndex, 1);
+            compare(selector.valueField.maximumValue, 5);
+            compare(selector.valueField.minimumValue, 2);
+            selector.milliseconds = 1700;
+            compare(selector.unitField.selectedIndex, 0);
+            compare(selector.valueField.maximumValue, 5000);
+            compare(selector.valueField.minimumValue, 1500);
+            // Zero, which every unit divides, stays within the offered units.
+            selector.milliseconds = 0;
+            verify(selector.unitField.selectedIndex < selector.unitField.count);
+            compare(selector.milliseconds, 0);
+        }
+
+        function test_typedNumber() {
+            const selector = createTemporaryObject(msComponent, root, { milliseconds: 60000 });
+            compare(selector.unitField.selectedIndex, 2);
+            typeInto(selector.valueField, "3");
+            compare(selector.milliseconds, 180000);
+            compare(selector.unitField.selectedIndex, 2);
+        }
+
+        function test_typedAboveMaximumIsClamped() {
+            const selector = createTemporaryObject(msComponent, root, { maxMs: 5000, milliseconds: 3000 });
+            compare(selector.unitField.selectedIndex, 1);
+            typeInto(selector.valueField, "9");
+            compare(selector.milliseconds, 5000);
+            verify(selector.hasError);
+        }
+
+        function test_unitSwitchRounds() {
+            const selector = createTemporaryObject(msComponent, root, { milliseconds: 1500 });
+            compare(selector.unitField.selectedIndex, 0);
+            mouseClick(selector.unitField);
+            tryCompare(selector.unitField.popup, "opened", true);
+            mouseClick(selector.unitField.list.itemAtIndex(1));
+            tryCompare(selector.unitField.popup, "visible", false);
+            compare(selector.valueField.value, 2);
+            compare(selector.milliseconds, 2000);
+            compare(selector.valueField.text, "2");
+            selector.unitField.selectedIndex = 0;
+            selector.unitField.itemSelected(0);
+            compare(selector.valueField.value, 2000);
+            compare(selector.milliseconds, 2000);
+        }
+
+        function test_unitSwitchCappedByMaximum() {
+            const selector = createTemporaryObject(msComponent, root,
+                                                   { maxMs: 89999, milliseconds: 89999 });
+            compare(selector.unitField.selectedIndex, 0);
+            selector.unitField.selectedIndex = 1;
+            selector.unitField.itemSelected(1);
+            // 89999 ms round to 90 s, which would pass the maximum: 89 s are taken.
+            compare(selector.valueField.value, 89);
+            compare(selector.milliseconds, 89000);
+            selector.unitField.selectedIndex = 2;
+            selector.unitField.itemSelected(2);
+            compare(selector.valueField.value, 1);
+            compare(selector.milliseconds, 60000);
+        }
+
+        function test_plural_data() {
+            return [
+                { tag: "1", n: 1, m: "Минута", h: "Час", d: "День" },
+                { tag: "2", n: 2, m: "Минуты", h: "Часа", d: "Дня" },
+                { tag: "4", n: 4, m: "Минуты", h: "Часа", d: "Дня" },
+                { tag: "5", n: 5, m: "Минут", h: "Часов", d: "Дней" },
+                { tag: "11", n: 11, m: "Минут", h: "Часов", d: "Дней" },
+                { tag: "20", n: 20, m: "Минут", h: "Часов", d: "Дней" },
+                { tag: "21", n: 21, m: "Минута", h: "Час", d: "День" },
+                { tag: "22", n: 22, m: "Минуты", h: "Часа", d: "Дня" },
+                { tag: "100", n: 100, m: "Минут", h: "Часов", d: "Дней" },
+                { tag: "101", n: 101, m: "Минута", h: "Час", d: "День" },
+                { tag: "111", n: 111, m: "Минут", h: "Часов", d: "Дней" },
+                { tag: "0", n: 0, m: "Минут", h: "Часов", d: "Дней" }
+            ];
+        }
+
+        function test_plural(data) {
+            const selector = createTemporaryObject(minutesComponent, root);
+            compare(selector.l10nFunction(data.n, "m"), data.m);
+            compare(selector.l10nFunction(data.n, "h"), data.h);
+            compare(selector.l10nFunction(data.n, "d"), data.d);
+            compare(selector.l10nFunction(data.n, "x"), "x");
+        }
+
+        function test_setInterval_data() {
+            return [
+                { tag: "days", minutes: 2880, number: 2, unit: 2, name: "Дня" },
+                { tag: "minutes", minutes: 90, number: 90, unit: 0, name: "Минут" },
+                { tag: "hours", minutes: 120, number: 2, unit: 1, name: "Часа" },
+                { tag: "one day", minutes: 1440, number: 1, unit: 2, name: "День" },
+                { tag: "21 minutes", minutes: 21, number: 21, unit: 0, name: "Минута" }
+            ];
+        }
+
+        function test_setInterval(data) {
+            const selector = createTemporaryObject(minutesComponent, root);
+            selector.setInterval(data.minutes);
+            compare(selector.valueField.value, data.number);
+            compare(selector.unitField.selectedIndex, data.unit);
+            compare(selector.unitField.selectedText, data.name);
+            compare(selector.intervalMinutes, data.minutes);
+        }
+
+        function test_unitKeptWhileRenaming() {
+            const selector = createTemporaryObject(minutesComponent, root);
+            selector.setInterval(120);
+            typeInto(selector.valueField, "5");
+            compare(selector.unitField.selectedIndex, 1);
+            compare(selector.unitField.selectedText, "Часов");
+            compare(selector.l10nModel, ["Минут", "Часов", "Дней"]);
+            compare(selector.intervalMinutes, 300);
+        }
+
+        function test_screenshot() {
+            const column = createTemporaryQmlObject(
+                "import QtQuick; import QtQuick.Layouts; import VuraroduRozovedo 1.0 as EM;"
+                + "Rectangle { color: 'white'; width: 560; height: 520;"
+                + " ColumnLayout { x: 16; y: 16; width: 520; spacing: 16;"
+                + "  EM.Spinbox { label: 'Адрес'; minimumValue: 0; maximumValue: 65535; value: 502; Layout.fillWidth: true }"
+                + "  EM.Spinbox { label: 'Порог'; minimumValue: 0; maximumValue: 100; value: 100; Layout.fillWidth: true }"
+                + "  EM.Slider { label: 'Прозрачность'; from: 0; to: 1; decimals: 3; value: 0.75; Layout.fillWidth: true }"
+                + "  EM.MillisecondIntervalSelector { milliseconds: 90000; label: 'Период опроса'; unitField.implicitWidth: 200; Layout.fillWidth: true }"
+                + "  EM.IntervalSelector { Layout.fillWidth: true; unitField.implicitWidth: 160; Component.onCompleted: setInterval(2880) } } }",
+                root);
+            waitForRendering(column);
+            verify(TestSupport.screenshot(column, "controls-numbers"));
+        }
+    }
+}
