@@ -263,15 +263,18 @@ void TestStatisticsProvider::merge()
         const QList<FakeCommunicator::Request> sent = startQuery(request);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0].document.id.value_or(QString()), u"hour"_s);
-        if (hourFirst) {
-            communicator->reply(sent[0], statisticsAnswer(hourly));
-            QTest::qWait(0);
-            communicator->reply(sent[1], statisticsAnswer(minute));
-        } else {
-            communicator->reply(sent[1], statisticsAnswer(minute));
-            QTest::qWait(0);
-            communicator->reply(sent[0], statisticsAnswer(hourly));
-        }
+        // Replies are decoded on a pool: the second goes out once the request has taken the
+        // first, whose queued delivery comes before this test's own.
+        int taken = 0;
+        const QMetaObject::Connection counting = connect(
+                communicator.get(), &AbstractBackendCommunicator::statisticsReceived, this,
+                [&taken] { ++taken; }, Qt::QueuedConnection);
+        communicator->reply(sent[hourFirst ? 0 : 1],
+                            statisticsAnswer(hourFirst ? hourly : minute));
+        QTRY_COMPARE(taken, 1);
+        communicator->reply(sent[hourFirst ? 1 : 0],
+                            statisticsAnswer(hourFirst ? minute : hourly));
+        disconnect(counting);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().first().value<StatisticsProvider::Request *>(), &request);
         const Statistics &result = request.statistics();
