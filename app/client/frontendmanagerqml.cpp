@@ -38,6 +38,9 @@
 #include "models/uidfilterproxymodel.h"
 #include "models/zonepropertycontrolslistmodel.h"
 #include "models/statistics/errorslistmodel.h"
+#include "models/statistics/statisticschartshelper.h"
+#include "models/statistics/statisticsinfoprovider.h"
+#include "models/statistics/statisticsprovider.h"
 #include "models/statistics/systemlogprovider.h"
 #include "models/view3dhelper.h"
 #include "qml/Fluid/Core/fluidcore.h"
@@ -70,6 +73,7 @@ void registerValueTypes()
     qRegisterMetaType<QJSValueList>("QJSValueList");
     qRegisterMetaType<std::vector<Model::Statistics::Item>>("std::vector<Model::Statistics::Item>");
     qRegisterMetaType<Model::Statistics>("Model::Statistics");
+    qRegisterMetaType<StatisticsProvider::Request *>("StatisticsProvider::Request*");
     qRegisterMetaType<Model::ActionBlueprint>("Model::ActionBlueprint");
     qRegisterMetaType<std::vector<Model::ActionBlueprint>>("std::vector<Model::ActionBlueprint>");
     qRegisterMetaType<std::vector<Model::NodeDescription>>("std::vector<Model::NodeDescription>");
@@ -185,6 +189,11 @@ void registerSingletons()
                 }
                 return errors;
             });
+    qmlRegisterSingletonType<StatisticsInfoProvider>(
+            "StatisticsInfoProvider", 1, 0, "StatisticsInfoProvider",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new StatisticsInfoProvider(engine);
+            });
     qmlRegisterSingletonType<ApplicationJsConsole>(
             "ApplicationConsole", 1, 0, "ApplicationConsole",
             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
@@ -215,6 +224,9 @@ void registerElements()
     qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
                                                       u"Published as radioDevicesListModel"_s);
     qmlRegisterType<SystemLogProvider>("SystemLogProvider", 1, 0, "SystemLogProvider");
+    qmlRegisterType<StatisticsProvider>("StatisticsProvider", 1, 0, "StatisticsProvider");
+    qmlRegisterType<StatisticsChartsHelper>("StatisticsChartsHelper", 1, 0,
+                                            "StatisticsChartsHelper");
     qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
     qmlRegisterType<QmlStringSet>("StringSet", 1, 0, "StringSet");
     qmlRegisterType<PixelInspector>("PixelInspector", 1, 0, "PixelInspector");

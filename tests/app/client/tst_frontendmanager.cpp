@@ -467,6 +467,20 @@ void tst_FrontendManager::qmlExposure_data()
             << u"Qt.createQmlObject('import SystemLogProvider 1.0; SystemLogProvider {}',"
                " Qt.application).rowCount()"_s
             << QVariant(0);
+    QTest::addRow("StatisticsProvider")
+            << u"import StatisticsProvider 1.0"_s
+            << u"Qt.createQmlObject('import StatisticsProvider 1.0; StatisticsProvider"
+               " { resolution: StatisticsProvider.Hour }', Qt.application).resolutionSeconds"_s
+            << QVariant(3600);
+    QTest::addRow("StatisticsChartsHelper")
+            << u"import StatisticsChartsHelper 1.0"_s
+            << u"Qt.createQmlObject('import StatisticsChartsHelper 1.0; StatisticsChartsHelper"
+               " { compression: StatisticsChartsHelper.CompressionEdges }',"
+               " Qt.application).compression"_s
+            << QVariant(1);
+    QTest::addRow("StatisticsInfoProvider")
+            << u"import StatisticsInfoProvider 1.0"_s
+            << u"StatisticsInfoProvider.databaseSizeMb"_s << QVariant(0.0);
     QTest::addRow("ModelToArrayAdapter")
             << u"import ModelToArrayAdapter 1.0"_s
             << u"Qt.createQmlObject('import ModelToArrayAdapter 1.0; ModelToArrayAdapter {}',"
