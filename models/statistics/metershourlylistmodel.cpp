@@ -367,13 +367,13 @@ void MetersHourlyListModel::setFrom(const QDateTime &from)
 {
     m_from = from;
     m_from.setTime(QTime(0, 0));
-    if (m_from.daysTo(m_to) <= 2) {
-        m_tableProvider.setResolution(StatisticsProvider::Minute);
+    const bool minutes = m_from.daysTo(m_to) <= 2;
+    if (minutes) {
         m_tableProvider.setFrom(from.addMSecs(-minuteMarginMsecs));
     } else {
-        m_tableProvider.setResolution(StatisticsProvider::Hour);
         m_tableProvider.setFrom(from.addDays(-hourMarginDays));
     }
+    setProviderResolution(minutes, true);
     emit fromChanged();
 }
 
@@ -381,14 +381,32 @@ void MetersHourlyListModel::setTo(const QDateTime &to)
 {
     m_to = to;
     m_to.setTime(QTime(23, 59, 59));
-    if (m_from.daysTo(m_to) <= 2) {
-        m_tableProvider.setResolution(StatisticsProvider::Minute);
+    const bool minutes = m_from.daysTo(m_to) <= 2;
+    if (minutes) {
         m_tableProvider.setTo(to.addMSecs(minuteMarginMsecs));
     } else {
-        m_tableProvider.setResolution(StatisticsProvider::Hour);
         m_tableProvider.setTo(to.addDays(hourMarginDays));
     }
+    setProviderResolution(minutes, false);
     emit toChanged();
+}
+
+void MetersHourlyListModel::setProviderResolution(bool minutes, bool fromWritten)
+{
+    const int resolution = minutes ? StatisticsProvider::Minute : StatisticsProvider::Hour;
+    if (m_tableProvider.resolution() == resolution)
+        return;
+    m_tableProvider.setResolution(resolution);
+    // The other end still has the margin of the old resolution: 5 hours where 5 days are now
+    // due would cut the period (a week set from first, then to, lost its first day's early
+    // hours). It gets the new margin around its own day bound.
+    if (fromWritten && m_to.isValid()) {
+        m_tableProvider.setTo(minutes ? m_to.addMSecs(minuteMarginMsecs)
+                                      : m_to.addDays(hourMarginDays));
+    } else if (!fromWritten && m_from.isValid()) {
+        m_tableProvider.setFrom(minutes ? m_from.addMSecs(-minuteMarginMsecs)
+                                        : m_from.addDays(-hourMarginDays));
+    }
 }
 
 QStringList MetersHourlyListModel::filter() const

@@ -199,6 +199,10 @@ signals:
     void exportFinished(const QString &path);
 
 private:
+    // Sets the table provider's resolution; when it changes, the end not written gets the
+    // new resolution's margin too.
+    void setProviderResolution(bool minutes, bool fromWritten);
+
     struct Row
     {
         QDateTime time;

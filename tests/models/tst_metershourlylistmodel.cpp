@@ -354,11 +354,14 @@ void tst_MetersHourlyListModel::providerMargins_data()
     QTest::addColumn<int>("toDay");
     QTest::addColumn<int>("resolution");
     QTest::addColumn<qint64>("margin");
+    QTest::addColumn<QDateTime>("providerFrom");
 
+    // From keeps its 5 hours while minutes stay; when the period grows to hours, from gets
+    // 5 days before its day too, or the provider would miss the period's first hours.
     QTest::addRow("two days: minutes, 5 hours") << 3 << int(StatisticsProvider::Minute)
-                                                << qint64(5 * 3600);
+                                                << qint64(5 * 3600) << at(5, 1, 5);
     QTest::addRow("three days: hours, 5 days") << 4 << int(StatisticsProvider::Hour)
-                                               << qint64(5 * 86400);
+                                               << qint64(5 * 86400) << at(4, 26, 0);
 }
 
 void tst_MetersHourlyListModel::providerMargins()
@@ -366,6 +369,7 @@ void tst_MetersHourlyListModel::providerMargins()
     QFETCH(int, toDay);
     QFETCH(int, resolution);
     QFETCH(qint64, margin);
+    QFETCH(QDateTime, providerFrom);
 
     MetersHourlyListModel model;
     QSignalSpy fromSpy(&model, &MetersHourlyListModel::fromChanged);
@@ -378,11 +382,22 @@ void tst_MetersHourlyListModel::providerMargins()
     QCOMPARE(model.provider()->resolution(), resolution);
     // Margins apply to the written value, not to the day's bound.
     QCOMPARE(model.provider()->to(), at(5, toDay, 10).addSecs(margin));
-    // Each write sets its own end's margin only.
-    QCOMPARE(model.provider()->from(), at(5, 1, 5));
+    QCOMPARE(model.provider()->from(), providerFrom);
+    // Writing an end again with the resolution unchanged sets only its own margin.
+    model.setFrom(at(5, 1, 12));
+    QCOMPARE(model.provider()->to(), at(5, toDay, 10).addSecs(margin));
+    QCOMPARE(model.provider()->from(), at(5, 1, 12).addSecs(-margin));
     model.setTo(at(5, toDay, 10));
-    QCOMPARE(fromSpy.count(), 1);
+    QCOMPARE(fromSpy.count(), 2);
     QCOMPARE(toSpy.count(), 2); // every write, changed or not
+
+    // Back to two days: minutes; from returns to 5 hours (before its day) only when the
+    // resolution changes.
+    model.setTo(at(5, 3, 10));
+    QCOMPARE(model.provider()->resolution(), int(StatisticsProvider::Minute));
+    QCOMPARE(model.provider()->to(), at(5, 3, 15));
+    QCOMPARE(model.provider()->from(),
+             resolution == StatisticsProvider::Hour ? at(4, 30, 19) : at(5, 1, 7));
 
     QSignalSpy filterSpy(&model, &MetersHourlyListModel::filterChanged);
     model.setFilter({meterA.toString()});
