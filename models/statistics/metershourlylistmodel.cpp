@@ -46,9 +46,10 @@ std::pair<qint64, qint64> bucketBounds(const MeterSeries &series, qint64 seconds
     return {start, end};
 }
 
-double numberAt(const Model::Statistics::Series &values, qsizetype sample, qsizetype column)
+double numberAt(const Model::Statistics::Series &values, qsizetype sample, qsizetype count,
+                qsizetype column)
 {
-    if (column < 0 || column >= values.valueCountAt(sample))
+    if (column < 0 || column >= count)
         return 0;
     const Model::Statistics::Value value = values.numberAt(sample, column);
     if (value.kind != Model::Statistics::Value::Other)
@@ -442,13 +443,11 @@ MeterSeriesMap MetersHourlyListModel::collectMeterSamples(const Model::Statistic
         series.reserve(series.size() + item.values.size());
         const Model::Statistics::Series &values = item.values;
         for (qsizetype i = 0; i < qsizetype(values.size()); ++i) {
-            MeterSample sample;
-            sample.msecs = values.msecsAt(i);
-            sample.p0 = numberAt(values, i, columns[0]);
-            sample.p1 = numberAt(values, i, columns[1]);
-            sample.p2 = numberAt(values, i, columns[2]);
-            sample.accum = numberAt(values, i, columns[3]);
-            series.push_back(sample);
+            const qsizetype count = values.valueCountAt(i);
+            series.push_back({values.msecsAt(i), numberAt(values, i, count, columns[0]),
+                              numberAt(values, i, count, columns[1]),
+                              numberAt(values, i, count, columns[2]),
+                              numberAt(values, i, count, columns[3])});
         }
     }
     return result;
@@ -462,6 +461,8 @@ MeterSeries MetersHourlyListModel::averagePerInterval(const MeterSeries &series,
         return result;
     std::tie(start, end) = bucketBounds(series, seconds, start, end);
     const qint64 step = qint64(seconds) * msecsPerSecond;
+    const qint64 buckets = std::max<qint64>(0, (end - start) / step) + 1;
+    result.reserve(std::min(series.size(), std::size_t(buckets)));
     qint64 bucketEnd = start + step;
     MeterSample sum;
     int count = 0;
