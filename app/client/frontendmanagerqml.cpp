@@ -37,7 +37,9 @@
 #include "models/schedulepointwrapper.h"
 #include "models/uidfilterproxymodel.h"
 #include "models/zonepropertycontrolslistmodel.h"
+#include "models/statistics/csvstatisticstable.h"
 #include "models/statistics/errorslistmodel.h"
+#include "models/statistics/metershourlylistmodel.h"
 #include "models/statistics/statisticschartshelper.h"
 #include "models/statistics/statisticsinfoprovider.h"
 #include "models/statistics/statisticsprovider.h"
@@ -230,6 +232,9 @@ void registerElements()
     qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
     qmlRegisterType<QmlStringSet>("StringSet", 1, 0, "StringSet");
     qmlRegisterType<PixelInspector>("PixelInspector", 1, 0, "PixelInspector");
+    qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
+    qmlRegisterType<MetersHourlyListModel>("MetersHourlyListModel", 1, 0,
+                                           "MetersHourlyListModel");
 }
 
 void registerEnumerationHolders()

@@ -71,13 +71,22 @@ JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
         return rangeRefused(dispatcher, request, days);
 
     // A kind asked for one entity is read for all of them: the store filters the two apart.
+    // An empty kind is what a client sends for every kind of the entity (the meters' table
+    // names no kind): it lifts the filter instead of matching no row.
     QSet<QUuid> uids;
     QSet<QString> types;
+    bool everyType = false;
     for (auto entity = query.entities.cbegin(); entity != query.entities.cend(); ++entity) {
         uids.insert(entity.key());
-        for (const QString &type : entity.value())
-            types.insert(type);
+        for (const QString &type : entity.value()) {
+            if (type.isEmpty())
+                everyType = true;
+            else
+                types.insert(type);
+        }
     }
+    if (everyType)
+        types.clear();
     qDebug().noquote() << "JSONAPI Statistics Request"
                        << JsonAPI::Statistics::requestToQuery(query).toString(QUrl::FullyEncoded);
     const Model::Statistics statistics

@@ -111,14 +111,15 @@ QVariantMap timeEntity(const QString &time, const QString &zone, bool ntp)
             {"attributes", QVariantMap{{"time", time}, {"timezone", zone}, {"ntp", ntp}}}};
 }
 
-QString statisticsLink(const QString &table, const QDateTime &from, const QDateTime &to)
+QString statisticsLink(const QString &table, const QDateTime &from, const QDateTime &to,
+                       const QString &kinds = QStringLiteral("[\"Lamp.qml\"]"))
 {
     QUrlQuery query;
     query.addQueryItem("from", from.toString(Qt::ISODate));
     query.addQueryItem("to", to.toString(Qt::ISODate));
     query.addQueryItem("entities", QString::fromUtf8(QUrl::toPercentEncoding(
-                                           QStringLiteral("{\"%1\":[\"Lamp.qml\"]}")
-                                                   .arg(lamp.toString(QUuid::WithoutBraces)))));
+                                           QStringLiteral("{\"%1\":%2}")
+                                                   .arg(lamp.toString(QUuid::WithoutBraces), kinds))));
     return "statistics" + table + "?" + query.toString(QUrl::FullyEncoded);
 }
 
@@ -184,6 +185,8 @@ private slots:
 
     void statisticsOfALamp_data();
     void statisticsOfALamp();
+    void statisticsKinds_data();
+    void statisticsKinds();
     void statisticsLimits_data();
     void statisticsLimits();
     void statisticsInfo();
@@ -696,6 +699,29 @@ void TestSystemResources::statisticsOfALamp()
         found.append(int(statisticsStart.secsTo(time) / 60));
     }
     QCOMPARE(found, minutes);
+}
+
+void TestSystemResources::statisticsKinds_data()
+{
+    QTest::addColumn<QString>("kinds");
+    QTest::addColumn<int>("series");
+
+    QTest::addRow("its kind") << "[\"Lamp.qml\"]" << 1;
+    QTest::addRow("another kind") << "[\"Other.qml\"]" << 0;
+    QTest::addRow("empty kind: every kind") << "[\"\"]" << 1;
+    QTest::addRow("empty kind beside another") << "[\"Other.qml\",\"\"]" << 1;
+}
+
+void TestSystemResources::statisticsKinds()
+{
+    QFETCH(QString, kinds);
+    QFETCH(int, series);
+
+    writeLampStatistics();
+    const QVariantMap entity = dataEntity(replyDocument(
+            call("user", request("GET", statisticsLink("/hour", statisticsStart,
+                                                       statisticsStart.addDays(1), kinds)))));
+    QCOMPARE(entity.value("attributes").toMap().value("data").toList().size(), series);
 }
 
 void TestSystemResources::statisticsLimits_data()
