@@ -34,6 +34,7 @@
 #include "models/actionsequencelistmodel.h"
 #include "models/qqmlsortfilterproxymodel.h"
 #include "models/radiostatusprovider.h"
+#include "models/schedulepointslistmodel.h"
 #include "models/schedulepointwrapper.h"
 #include "models/uidfilterproxymodel.h"
 #include "models/zonepropertycontrolslistmodel.h"
@@ -222,6 +223,7 @@ void registerElements()
     ActionSequenceBuilder::registerQmlTypes();
     ActionSequenceListModel::registerQmlType();
     SchedulePointWrapper::registerQmlType();
+    SchedulePointsListModel::registerQmlType();
     ZonePropertyControlsListModel::registerQmlType();
     qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
                                                       u"Published as radioDevicesListModel"_s);

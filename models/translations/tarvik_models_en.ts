@@ -215,4 +215,11 @@
         <translation>Copy</translation>
     </message>
 </context>
+<context>
+    <name>SchedulePointsListModel</name>
+    <message>
+        <source>&lt;Отсутствует&gt;</source>
+        <translation>&lt;Unavailable&gt;</translation>
+    </message>
+</context>
 </TS>

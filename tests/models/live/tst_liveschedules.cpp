@@ -1,18 +1,22 @@
 // The day schedules list against a real server instance: a day added through `addDay` gets
 // its uid in the callback and its row from the server's list, is changed through
 // `changeDay`, copied and pasted as a new day, and zones are reassigned between the two with
-// `quickSetSchedule`.
+// `quickSetSchedule`; a day's timeline edited in the points model and saved through
+// `changeDay` comes back published with the same points.
 #include "liveserver.h"
 
 #include "communicator/clientcontext.h"
 #include "communicator/jsonbackendcommunicator.h"
+#include "conversion/standardblueprints.h"
 #include "models/scheduledayslistmodel.h"
+#include "models/schedulepointslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlEngine>
 
 using Roles = ScheduleDaysListModel::Roles;
@@ -25,6 +29,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void addChangePasteReassign();
+    void editedTimelineSaved();
 
 private:
     std::unique_ptr<LiveServer> m_server;
@@ -32,6 +37,9 @@ private:
 
 void tst_LiveSchedules::initTestCase()
 {
+    // The blueprint topics, which the timeline editor describes actions by, are published per
+    // locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     m_server = std::make_unique<LiveServer>();
     QVERIFY(m_server->start());
 }
@@ -109,6 +117,68 @@ void tst_LiveSchedules::addChangePasteReassign()
 
     days.removeDay(pasted);
     QTRY_COMPARE_WITH_TIMEOUT(days.getIndexByUid(pasted), -1, LiveServer::WaitMs);
+}
+
+void tst_LiveSchedules::editedTimelineSaved()
+{
+    QQmlEngine engine;
+    JsonBackendCommunicator communicator;
+    ClientContext::Scope context({&communicator, &engine, nullptr});
+    ScheduleDaysListModel days(&communicator);
+    QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
+                              QStringLiteral("rpjda")));
+    QTRY_COMPARE_WITH_TIMEOUT(communicator.status(), int(AbstractBackendCommunicator::Connected),
+                              LiveServer::WaitMs);
+    engine.evaluate(QStringLiteral("var added = [];"));
+    days.addDay(engine.evaluate(QStringLiteral("(function(uids) { added.push(uids[0]); })")));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("added.length")).toInt(), 1,
+                              LiveServer::WaitMs);
+    const QString uid = engine.evaluate(QStringLiteral("added[0]")).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(days.getIndexByUid(uid) >= 0, LiveServer::WaitMs);
+    const QVariantMap row = days.getByUid(uid);
+
+    // The editor's steps: the server's blueprints, the day's points, then the edits.
+    SchedulePointsListModel points;
+    QAbstractItemModelTester tester(&points,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTRY_VERIFY_WITH_TIMEOUT(!communicator.cache().blueprints().empty(), LiveServer::WaitMs);
+    points.setBlueprints(communicator.cache().blueprints());
+    points.assignPoints(row.value("points").value<std::vector<Model::ScheduleDayPoint>>());
+    QCOMPARE(points.rowCount(), 1);
+    const auto power = [](int value) {
+        return QVariantList{Model::ActionBlueprintInstance(
+                                    Model::standardBlueprintUid2(),
+                                    {Model::ExposedPropertyValue(
+                                            QStringLiteral("power"),
+                                            Model::TypedValue::fromInteger(value), std::nullopt)},
+                                    {})
+                                    .toVariant()};
+    };
+    points.add(6, 0, 0, 7200, power(40));
+    points.add(18, 30, 0, 3600, power(80));
+    points.change(1, QVariantMap{{"hour", 7}, {"duration", 3600}, {"actions", power(60)}});
+    QCOMPARE(points.rowCount(), 5);
+    QVERIFY(points.data(points.index(1, 0), SchedulePointsListModel::ActionsDescriptionRole)
+                    .toString()
+                    .endsWith(QStringLiteral(" = 60")));
+    const std::vector<Model::ScheduleDayPoint> edited = points.getPoints();
+
+    days.changeDay(uid, row.value("name").toString(), edited, {0, 1}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(
+            days.getByUid(uid).value("points").value<std::vector<Model::ScheduleDayPoint>>(),
+            edited, LiveServer::WaitMs);
+
+    // Opened again in a new editor, the saved day shows the same timeline.
+    SchedulePointsListModel reopened;
+    reopened.assignPoints(
+            days.getByUid(uid).value("points").value<std::vector<Model::ScheduleDayPoint>>());
+    QCOMPARE(reopened.getPoints(), edited);
+    for (int line = 0; line < points.rowCount(); ++line)
+        QCOMPARE(reopened.data(reopened.index(line, 0), SchedulePointsListModel::DurationRole),
+                 points.data(points.index(line, 0), SchedulePointsListModel::DurationRole));
+
+    days.removeDay(uid);
+    QTRY_COMPARE_WITH_TIMEOUT(days.getIndexByUid(uid), -1, LiveServer::WaitMs);
 }
 
 TARVIK_GUI_APP_TEST_MAIN(tst_LiveSchedules)
