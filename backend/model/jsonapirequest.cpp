@@ -1,6 +1,8 @@
 #include "jsonapirequest.h"
 #include "jsonapilist_p.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QUrl>
 #include <QUuid>
 
@@ -79,20 +81,20 @@ Request Request::makeDelete(const QString &resource, const QString &id)
     return request;
 }
 
-Request Request::fromVariant(const QVariant &value)
+namespace {
+
+// A request from the texts and values its document gives under the five keys.
+Request readRequest(const QString &methodText, const QString &link, const QVariant &data,
+                    const QVariant &included, const QString &clientVersion)
 {
-    const QVariantMap document = value.toMap();
     Request request;
-
-    const QString methodText = document.value(methodKey).toString();
     if (methodText.compare("get"_L1, Qt::CaseInsensitive) == 0)
-        request.method = Get;
+        request.method = Request::Get;
     else if (methodText.compare("post"_L1, Qt::CaseInsensitive) == 0)
-        request.method = Post;
+        request.method = Request::Post;
     else if (methodText.compare("delete"_L1, Qt::CaseInsensitive) == 0)
-        request.method = Delete;
+        request.method = Request::Delete;
 
-    const QString link = document.value(linkKey).toString();
     QStringList segments;
     if (isPlainPath(link)) {
         segments = link.split(u'/', Qt::SkipEmptyParts);
@@ -108,7 +110,6 @@ Request Request::fromVariant(const QVariant &value)
     if (segments.size() > 1)
         request.id = segments.at(1);
 
-    const QVariant data = document.value(dataKey);
     if (detail::isList(data)) {
         const QVariantList list = data.toList();
         request.data.reserve(list.size());
@@ -118,9 +119,35 @@ Request Request::fromVariant(const QVariant &value)
         request.data.push_back(Entity::fromVariant(data));
     }
 
-    request.included = includedFromVariant(document.value(includedKey));
-    request.clientVersion = QVersionNumber::fromString(document.value(clientVersionKey).toString());
+    request.included = includedFromVariant(included);
+    request.clientVersion = QVersionNumber::fromString(clientVersion);
     return request;
+}
+
+// A member's text as its variant form gives it (a number reads as its digits).
+QString textOf(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+} // namespace
+
+Request Request::fromVariant(const QVariant &value)
+{
+    const QVariantMap document = value.toMap();
+    return readRequest(document.value(methodKey).toString(), document.value(linkKey).toString(),
+                       document.value(dataKey), document.value(includedKey),
+                       document.value(clientVersionKey).toString());
+}
+
+Request Request::fromJson(const QJsonObject &document)
+{
+    // Only the entities and the included records are made variants (a missing member an
+    // invalid one, as in the map); no map of variants is made for the whole document.
+    return readRequest(textOf(document.value(methodKey)), textOf(document.value(linkKey)),
+                       document.value(dataKey).toVariant(),
+                       document.value(includedKey).toVariant(),
+                       textOf(document.value(clientVersionKey)));
 }
 
 QVariant Request::toVariant() const

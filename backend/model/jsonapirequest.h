@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <vector>
 
+class QJsonObject;
+
 namespace JsonAPI {
 
 class Request
@@ -46,6 +48,8 @@ public:
 
     // Never fails: malformed documents read as defaults.
     static Request fromVariant(const QVariant &value);
+    // The same as fromVariant of the document's variant form, read without making it.
+    static Request fromJson(const QJsonObject &document);
     QVariant toVariant() const;
 
     Entity entity() const;

@@ -45,12 +45,71 @@ QVariantMap rangeBindings(const QDateTime &from, const QDateTime &to)
     return {{u":from"_s, from.toMSecsSinceEpoch()}, {u":to"_s, to.toMSecsSinceEpoch()}};
 }
 
+// The collector writes a minute row per entity every minute and an aggregate row every
+// twenty minutes.
+constexpr qint64 minuteRowMs = 60'000;
+constexpr qint64 aggregateRowMs = 1'200'000;
+// A reservation never exceeds a leap year of minute rows (the API asks for a month of them
+// at most); rows beyond that grow the blocks as they come.
+constexpr qint64 maxReservedRows = 366 * 24 * 60;
+
 Model::Statistics emptyResult(const QDateTime &from, const QDateTime &to)
 {
     Model::Statistics result;
     result.from = from;
     result.to = to;
     return result;
+}
+
+// The rows of one entity over the bound range (":from", ":to"), in time order, as a series
+// with room reserved for them up front.
+Model::Statistics::Series readEntityRows(DbManager::Client &client, const QString &table,
+                                         StatisticsDatabase::LogType logType, qint64 entityId,
+                                         const StatisticsDatabase::BlobSchema &schema,
+                                         QVariantMap &rangeValues, Model::LocalOffsets &offsets,
+                                         bool debug)
+{
+    rangeValues.insert(u":entity_id"_s, entityId);
+    Model::Statistics::Series samples(StatisticsDatabase::valueKinds(schema));
+
+    // A year of minute rows would otherwise grow the blocks by doubling: about twice their
+    // size touched and copied. The collector writes one row per entity and interval, so the
+    // span between the first and the last row of the range (two seeks in the time index)
+    // bounds their number; a store written otherwise only reserves less or more than needed,
+    // and most of a reservation left unused is given back below.
+    const qint64 intervalMs = logType == StatisticsDatabase::Minute ? minuteRowMs
+                                                                    : aggregateRowMs;
+    qint64 reserved = 0;
+    client.exec(u"SELECT (SELECT time FROM %1 WHERE entity_id = :entity_id"
+                " AND time BETWEEN :from AND :to ORDER BY time ASC LIMIT 1),"
+                " (SELECT time FROM %1 WHERE entity_id = :entity_id"
+                " AND time BETWEEN :from AND :to ORDER BY time DESC LIMIT 1)"_s.arg(table),
+                rangeValues, [&](QSqlQuery &query) {
+                    if (!query.next() || query.isNull(0) || query.isNull(1))
+                        return;
+                    const qint64 span = query.value(1).toLongLong() - query.value(0).toLongLong();
+                    reserved = std::min(span / intervalMs + 1, maxReservedRows);
+                    samples.reserve(reserved, reserved * schema.size());
+                });
+
+    client.exec(u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
+                " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(table),
+                rangeValues, [&](QSqlQuery &query) {
+                    if (debug) {
+                        qDebug().noquote() << DbManager::Client::queryString(query);
+                        qDebug() << "Query finished, handling result";
+                    }
+                    while (query.next()) {
+                        const qint64 msecs = query.value(0).toLongLong();
+                        samples.beginSample(msecs, offsets.at(msecs));
+                        StatisticsDatabase::decodeNumbers(schema, query.value(1).toByteArray(),
+                                                          samples);
+                    }
+                });
+    // A copy holds exactly its samples.
+    if (qint64(samples.size()) * 2 < reserved)
+        samples = Model::Statistics::Series(samples);
+    return samples;
 }
 
 } // namespace
@@ -109,25 +168,12 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
             }
         });
 
-        const QString range = u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
-                              " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(
-                                      entriesTable(logType));
         QVariantMap rangeValues = rangeBindings(from, to);
         Model::LocalOffsets offsets;
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
-            rangeValues.insert(u":entity_id"_s, it.key());
-            Model::Statistics::Series samples(valueKinds(it->schema));
-            client.exec(range, rangeValues, [this, &samples, &it, &offsets](QSqlQuery &query) {
-                if (debug) {
-                    qDebug().noquote() << DbManager::Client::queryString(query);
-                    qDebug() << "Query finished, handling result";
-                }
-                while (query.next()) {
-                    const qint64 msecs = query.value(0).toLongLong();
-                    samples.beginSample(msecs, offsets.at(msecs));
-                    decodeNumbers(it->schema, query.value(1).toByteArray(), samples);
-                }
-            });
+            Model::Statistics::Series samples
+                    = readEntityRows(client, entriesTable(logType), logType, it.key(), it->schema,
+                                     rangeValues, offsets, debug);
             if (!samples.empty())
                 result.mergeItem(it->uid, it->names, it->type, std::move(samples));
         }
@@ -217,23 +263,14 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
             for (auto it = entities.cbegin(); it != entities.cend(); ++it)
                 order.emplace_back(it->type.toUtf8(), it.key());
             std::sort(order.begin(), order.end());
-            const QString range = u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
-                                  " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(
-                                          entriesTable(logType));
             QVariantMap rangeValues = rangeBindings(from, to);
             Model::LocalOffsets offsets;
             for (const auto &[typeText, entityId] : order) {
                 const Entity &entity = entities[entityId];
                 const BlobSchema schema = schemaFromJson(entity.schemaText);
-                Model::Statistics::Series samples(valueKinds(schema));
-                rangeValues.insert(u":entity_id"_s, entityId);
-                client.exec(range, rangeValues, [&](QSqlQuery &query) {
-                    while (query.next()) {
-                        const qint64 msecs = query.value(0).toLongLong();
-                        samples.beginSample(msecs, offsets.at(msecs));
-                        decodeNumbers(schema, query.value(1).toByteArray(), samples);
-                    }
-                });
+                Model::Statistics::Series samples
+                        = readEntityRows(client, entriesTable(logType), logType, entityId, schema,
+                                         rangeValues, offsets, debug);
                 if (!samples.empty())
                     result.mergeItem(uid, fieldNames(schema), entity.type, std::move(samples));
             }

@@ -201,8 +201,12 @@ ReceiveResult Socket::receiveMultipart(int flags, Origin *origin)
 #pragma GCC diagnostic pop
             if (fd >= 0)
                 origin->fd = fd;
-            if (const char *address = zmq_msg_gets(message.handle(), "Peer-Address"))
-                origin->peerAddress = QByteArray(address);
+            // The frames that carry the address all come from one connection: it is looked
+            // up (a search by name) until one has it.
+            if (origin->peerAddress.isEmpty()) {
+                if (const char *address = zmq_msg_gets(message.handle(), "Peer-Address"))
+                    origin->peerAddress = QByteArray(address);
+            }
         }
         result.payload.append(QByteArray(static_cast<const char *>(message.data()),
                                          qsizetype(message.size())));

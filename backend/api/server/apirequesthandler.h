@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QString>
 #include <QVariant>
 
@@ -52,5 +53,18 @@ public:
         Q_UNUSED(message);
         Q_UNUSED(connection);
         return std::nullopt;
+    }
+    // The two above for a request the endpoints read from JSON. A handler that reads the
+    // document as it stands saves making its variant form for every request; by default it
+    // is made and handed to the two above.
+    virtual ApiReply handleJsonRequest(const QJsonDocument &document,
+                                       const ApiConnection &connection)
+    {
+        return handleRequest(document.toVariant(), connection);
+    }
+    virtual std::optional<ApiReply> handleQuickJsonRequest(const QJsonDocument &document,
+                                                           const ApiConnection &connection)
+    {
+        return handleQuickRequest(document.toVariant(), connection);
     }
 };

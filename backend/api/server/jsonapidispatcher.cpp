@@ -3,6 +3,7 @@
 #include "state/authcontroller.h"
 #include "state/backendstate.h"
 
+#include <QJsonObject>
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +165,23 @@ std::optional<JsonAPIDispatcher::Reply>
 JsonAPIDispatcher::handleQuickRequest(const QVariant &message, const ApiConnection &connection)
 {
     JsonAPI::Request request = JsonAPI::Request::fromVariant(message);
+    if (request.resource != u"ping"_s)
+        return std::nullopt;
+    return handleParsed(std::move(request), connection);
+}
+
+JsonAPIDispatcher::Reply JsonAPIDispatcher::handleJsonRequest(const QJsonDocument &document,
+                                                              const ApiConnection &connection)
+{
+    // A document that is no object reads as an empty one, as its variant form would.
+    return handleParsed(JsonAPI::Request::fromJson(document.object()), connection);
+}
+
+std::optional<JsonAPIDispatcher::Reply>
+JsonAPIDispatcher::handleQuickJsonRequest(const QJsonDocument &document,
+                                          const ApiConnection &connection)
+{
+    JsonAPI::Request request = JsonAPI::Request::fromJson(document.object());
     if (request.resource != u"ping"_s)
         return std::nullopt;
     return handleParsed(std::move(request), connection);

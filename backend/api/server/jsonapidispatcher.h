@@ -77,6 +77,10 @@ public:
     // "ping" alone: its reply is a few bytes and it takes only the session look-up's lock.
     std::optional<Reply> handleQuickRequest(const QVariant &message,
                                             const ApiConnection &connection) override;
+    Reply handleJsonRequest(const QJsonDocument &document,
+                            const ApiConnection &connection) override;
+    std::optional<Reply> handleQuickJsonRequest(const QJsonDocument &document,
+                                                const ApiConnection &connection) override;
     // A connection known by its routing identity alone.
     Reply handleRequest(const QVariant &message, const QByteArray &identity);
 

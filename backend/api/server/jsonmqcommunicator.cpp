@@ -267,7 +267,8 @@ void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
         }
     }
 
-    PendingRequest request{frames, delimiter, connectionOf(frames.first(), origin), peer, {}};
+    PendingRequest request{frames, delimiter, connectionOf(frames.first(), origin), peer, {},
+                           false};
     if (!answerQuickly(request))
         queueRequest(std::move(request));
 }
@@ -286,8 +287,9 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
         reply = ApiReply{ApiReply::JsonDocument,
                          JsonAPI::Response::error(u"parsing_error"_s, error.errorString()).toJson()};
     } else {
-        request.message = document.toVariant();
-        reply = m_handler->handleQuickRequest(request.message, request.connection);
+        request.document = document;
+        request.parsed = true;
+        reply = m_handler->handleQuickJsonRequest(request.document, request.connection);
         if (!reply)
             return false; // read once: the pool takes the parsed body
     }
@@ -341,8 +343,8 @@ void JsonMqCommunicator::processRequest(const PendingRequest &request)
     const MessageHeader header = *MessageHeader::fromByteArray(frames[delimiter + 1]);
 
     std::optional<ApiReply> reply;
-    if (request.message.isValid()) {
-        reply = m_handler->handleRequest(request.message, connection);
+    if (request.parsed) {
+        reply = m_handler->handleJsonRequest(request.document, connection);
     } else if (header.isJson()) {
         QByteArray payload = frames[delimiter + 2];
         if (header.isCompressed())
@@ -354,7 +356,7 @@ void JsonMqCommunicator::processRequest(const PendingRequest &request)
                              JsonAPI::Response::error(u"parsing_error"_s, error.errorString())
                                      .toJson()};
         } else {
-            reply = m_handler->handleRequest(document.toVariant(), connection);
+            reply = m_handler->handleJsonRequest(document, connection);
         }
     } else if (header.isKeyValue()) {
         QByteArray payload = frames[delimiter + 2];

@@ -118,8 +118,9 @@ private:
         qsizetype delimiter = 0;
         ApiConnection connection;
         QByteArray peer; // as the warnings name it
-        // The parsed body when the communicator's thread read it already; invalid otherwise.
-        QVariant message;
+        // The body when the communicator's thread read it already as JSON.
+        QJsonDocument document;
+        bool parsed = false;
     };
 
     // Small JSON requests are read on the communicator's thread, and those the handler calls

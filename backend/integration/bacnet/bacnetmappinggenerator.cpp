@@ -14,6 +14,24 @@ using Mapping = Model::BacnetMapping;
 
 namespace {
 
+// Orders by name as the collator does. Each name's sort key is made once, and two keys
+// compare as bytes: the collator's own comparison reads both texts anew every time, which
+// took most of the generation on a site of thousands of devices. Both give the same answers,
+// so the order, equal names included, is the one the collator's comparison gave.
+template<typename T>
+void sortByName(std::vector<T> &items, const QCollator &collator)
+{
+    std::vector<std::pair<QCollatorSortKey, T>> keyed;
+    keyed.reserve(items.size());
+    for (T &item : items)
+        keyed.emplace_back(collator.sortKey(item.name), std::move(item));
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        return a.first.compare(b.first) < 0;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = std::move(keyed[i].second);
+}
+
 constexpr quint32 LastInstance = 4194302;
 constexpr quint16 NoUnits = 95;
 
@@ -103,15 +121,12 @@ void BacnetMappingGenerator::generate(const Model::BacnetMapping &previous)
         sortLocale = QLocale(QLocale::English, QLocale::UnitedKingdom);
     QCollator collator(sortLocale);
     collator.setNumericMode(true);
-    const auto byName = [&collator](const auto &a, const auto &b) {
-        return collator.compare(a.name, b.name) < 0;
-    };
     for (const Model::Zone &zone : m_site.zones())
         m_zones.push_back(zone);
-    std::sort(m_zones.begin(), m_zones.end(), byName);
+    sortByName(m_zones, collator);
     for (const Model::Button &button : m_site.buttons())
         m_buttons.push_back(button);
-    std::sort(m_buttons.begin(), m_buttons.end(), byName);
+    sortByName(m_buttons, collator);
     for (const Model::DeviceDescriptor &descriptor : m_site.devices()) {
         DeviceInfo info;
         info.url = descriptor.url;
@@ -122,7 +137,7 @@ void BacnetMappingGenerator::generate(const Model::BacnetMapping &previous)
                                           Model::DeviceDescriptor::toVariant(descriptor).toMap());
         m_devices.push_back(std::move(info));
     }
-    std::sort(m_devices.begin(), m_devices.end(), byName);
+    sortByName(m_devices, collator);
 
     buildEntries();
 }

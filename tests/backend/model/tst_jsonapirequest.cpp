@@ -79,6 +79,8 @@ private slots:
     void readData();
     void readVersionAndIncluded();
     void readNonMap();
+    void readJson_data();
+    void readJson();
     void roundTrip_data();
     void roundTrip();
     void typedConstructors();
@@ -289,6 +291,54 @@ void tst_JsonApiRequest::readNonMap()
     }
 }
 
+void tst_JsonApiRequest::readJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("resource");
+
+    QTest::addRow("ping") << QByteArray(R"({"method":"GET","link":"ping","client_version":"5.8.0"})")
+                          << u"ping"_s;
+    QTest::addRow("entities and included")
+            << QByteArray(R"({"method":"post","link":"zones/a","data":[{"type":"zone","id":"a",
+                "attributes":{"name":"x","level":2}},3],"included":[{"type":"d","id":"b"}],
+                "client_version":"4.10"})")
+            << u"zones"_s;
+    QTest::addRow("one entity, included in a map")
+            << QByteArray(R"({"method":"Delete","link":"zones","data":{"type":"zone","id":"a"},
+                "included":{"included":[1,2]}})")
+            << u"zones"_s;
+    QTest::addRow("query") << QByteArray(R"({"method":"GET","link":"statistics/x?from=1&to=2"})")
+                           << u"statistics"_s;
+    // Members that are no text read as their variant form's text.
+    QTest::addRow("numbers") << QByteArray(R"({"method":1,"link":5,"client_version":4})")
+                             << u"5"_s;
+    QTest::addRow("booleans and null")
+            << QByteArray(R"({"method":true,"link":false,"data":null,"included":null,
+                "client_version":null})")
+            << u"false"_s;
+    QTest::addRow("objects and lists as texts")
+            << QByteArray(R"({"method":["get"],"link":{"a":"b"},"client_version":[4]})")
+            << QString();
+    QTest::addRow("empty") << QByteArray("{}") << QString();
+    QTest::addRow("list document") << QByteArray(R"([{"method":"GET","link":"ping"}])")
+                                   << QString();
+}
+
+void tst_JsonApiRequest::readJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, resource);
+
+    // The endpoints read documents straight from JSON: the result must be the same as
+    // through the variant form, whatever the members hold.
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    QVERIFY(!document.isNull());
+    const Request viaVariant = Request::fromVariant(document.toVariant());
+    const Request direct = Request::fromJson(document.object());
+    QCOMPARE(direct, viaVariant);
+    QCOMPARE(direct.resource, resource);
+}
+
 void tst_JsonApiRequest::roundTrip_data()
 {
     QTest::addColumn<Request>("request");
@@ -322,6 +372,7 @@ void tst_JsonApiRequest::roundTrip()
                     QJsonDocument::fromVariant(request.toVariant()).toJson(QJsonDocument::Indented))
                     .toVariant());
     QCOMPARE(viaJson, request);
+    QCOMPARE(Request::fromJson(QJsonDocument::fromVariant(request.toVariant()).object()), request);
 }
 
 void tst_JsonApiRequest::typedConstructors()

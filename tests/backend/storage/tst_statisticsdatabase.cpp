@@ -100,6 +100,8 @@ private slots:
     void rangeBoundsAreIncluded();
     void aggregateRowsForEveryNonZeroLogType_data();
     void aggregateRowsForEveryNonZeroLogType();
+    void rowsDenserOrSparserThanTheirInterval_data();
+    void rowsDenserOrSparserThanTheirInterval();
     void setReaderFilters_data();
     void setReaderFilters();
     void setReaderReadsSharedEntityOnce();
@@ -576,6 +578,55 @@ void tst_StatisticsDatabase::aggregateRowsForEveryNonZeroLogType()
                                           StatisticsDatabase::LogType(logType));
     QCOMPARE(result.items.size(), size_t(1));
     QCOMPARE(firstValuesOf(result.items.front()), QVariantList{value});
+}
+
+void tst_StatisticsDatabase::rowsDenserOrSparserThanTheirInterval_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<int>("logType");
+    QTest::addColumn<qint64>("stepSeconds");
+    QTest::addColumn<int>("rows");
+    const std::pair<const char *, Reader> readers[] = {
+        {"set", Reader::Set}, {"uid", Reader::Uid}, {"uid and type", Reader::UidAndType}};
+    const std::pair<const char *, int> logTypes[] = {{"minute", StatisticsDatabase::Minute},
+                                                     {"aggregate", StatisticsDatabase::Hourly}};
+    // The readers size their blocks after one row per interval: rows several times a
+    // minute outgrow that, rows a day apart over most of a year leave most of it unused.
+    for (const auto &[readerName, reader] : readers) {
+        for (const auto &[logName, logType] : logTypes) {
+            QTest::addRow("%s, %s: every 10 s", readerName, logName)
+                    << reader << logType << qint64(10) << 50;
+            QTest::addRow("%s, %s: daily", readerName, logName)
+                    << reader << logType << qint64(86400) << 300;
+        }
+    }
+}
+
+void tst_StatisticsDatabase::rowsDenserOrSparserThanTheirInterval()
+{
+    QFETCH(Reader, reader);
+    QFETCH(int, logType);
+    QFETCH(qint64, stepSeconds);
+    QFETCH(int, rows);
+    registerSite();
+    std::vector<Item> items;
+    for (int i = 0; i < rows; ++i) {
+        items.push_back({lamp, lampType, lampSchema(), start.addSecs(stepSeconds * i),
+                         {{QStringLiteral("power"), i}}});
+    }
+    QVERIFY(db->log(items, StatisticsDatabase::LogType(logType)));
+
+    const Model::Statistics result
+            = read(reader, lamp, lampType, start.addSecs(-60),
+                   start.addSecs(stepSeconds * rows + 60), StatisticsDatabase::LogType(logType));
+    QCOMPARE(result.items.size(), size_t(1));
+    const Model::Statistics::Series &samples = result.items.front().values;
+    QCOMPARE(qsizetype(samples.size()), qsizetype(rows));
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(samples[i].time().toMSecsSinceEpoch(),
+                 start.addSecs(stepSeconds * i).toMSecsSinceEpoch());
+        QCOMPARE(samples[i].value(0), QVariant(i));
+    }
 }
 
 void tst_StatisticsDatabase::setReaderFilters_data()
