@@ -107,6 +107,16 @@ function(tarvik_register_test test executable label zone)
         list(APPEND env ${TARVIK_SANITIZER_ENV})
     endif()
     set_tests_properties(${test} PROPERTIES LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 300)
+    if(label STREQUAL "gui")
+        tarvik_lock_display(${test})
+    endif()
+endfunction()
+
+# Tests that show real windows share the one X display the test command starts: two at once
+# take the active window from each other, and a test waiting for its window to become active
+# (keys, focus) then fails. They take turns; the others still run beside them.
+function(tarvik_lock_display test)
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK display)
 endfunction()
 
 # tarvik_add_test(<name> SOURCES <files>... LIBS <libs>... [LABEL unit|integration|gui]
