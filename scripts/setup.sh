@@ -30,6 +30,8 @@ packages=(
   libpcre2-dev
   # tests and benchmarks (tzdata: tests also run in a zone with daylight saving time)
   libbenchmark-dev xvfb xauth tzdata
+  # reads back the workbooks and CSV files that the client writes
+  python3 python3-openpyxl
   # independent Modbus TCP client and server that check our Modbus server
   libmodbus-dev
   # runs the independent BACnet client that checks our BACnet device (tests/peers/bacnet)

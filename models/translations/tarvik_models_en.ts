@@ -96,6 +96,96 @@
     </message>
 </context>
 <context>
+    <name>CsvStatisticsTable</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>MetersHourlyListModel</name>
+    <message>
+        <source>%1 от %2 до %3%4</source>
+        <translation>%1 from %2 to %3%4</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>От</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>До</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Нет данных</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>Показания счетчиков</source>
+        <translation>Electric meter readings</translation>
+    </message>
+    <message>
+        <source>Потребление энергии за период</source>
+        <translation>Energy consumed</translation>
+    </message>
+    <message>
+        <source>Средняя потребляемая мощность за период</source>
+        <translation>Average power</translation>
+    </message>
+    <message>
+        <source>Энергопотребление</source>
+        <translation>Energy consumption</translation>
+    </message>
+    <message>
+        <source>Средняя мощность</source>
+        <translation>Average power</translation>
+    </message>
+    <message>
+        <source>показания, кВт-ч</source>
+        <translation>readings, kWh</translation>
+    </message>
+    <message>
+        <source>потребление, кВт-ч</source>
+        <translation>consumption, kWh</translation>
+    </message>
+    <message>
+        <source>фаза 1, кВт</source>
+        <translation>phase 1, kW</translation>
+    </message>
+    <message>
+        <source>фаза 2, кВт</source>
+        <translation>phase 2, kW</translation>
+    </message>
+    <message>
+        <source>фаза 3, кВт</source>
+        <translation>phase 3, kW</translation>
+    </message>
+    <message>
+        <source>сумма, кВт</source>
+        <translation>sum, kW</translation>
+    </message>
+    <message>
+        <source>с интервалом в час</source>
+        <translation>by hourly intervals</translation>
+    </message>
+    <message>
+        <source>с интервалом в день</source>
+        <translation>by daily intervals</translation>
+    </message>
+    <message>
+        <source>с интервалом в неделю</source>
+        <translation>by weekly intervals</translation>
+    </message>
+    <message>
+        <source>с интервалом в месяц</source>
+        <translation>by monthly intervals</translation>
+    </message>
+</context>
+<context>
     <name>RadioDevicesListModel</name>
     <message>
         <source>MRF: %2 Ch: %3</source>

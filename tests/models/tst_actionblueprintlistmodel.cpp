@@ -5,6 +5,7 @@
 // the modified flag, the clipboard paste and the automatic layout.
 #include "fakecommunicator.h"
 #include "messagecapture.h"
+#include "namesmodel.h"
 #include "nodecataloguefixture.h"
 
 #include "communicator/clientcontext.h"
@@ -33,40 +34,6 @@ Q_DECLARE_METATYPE(Model::ValueLimits)
 Q_DECLARE_METATYPE(Wires)
 
 namespace {
-
-// Rows of uid, "name" and "prettyString", as the shell's zone, button and device models
-// answer getByUid.
-class NamesModel : public UidKeyAbstractListModel
-{
-public:
-    explicit NamesModel(const std::vector<std::pair<QUuid, QString>> &rows)
-        : m_rows(rows)
-    { }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const auto &[uid, name] = m_rows[size_t(index.row())];
-        if (role == Qt::UserRole + 1)
-            return uid.toString();
-        if (role == Qt::UserRole + 2 || role == Qt::UserRole + 3)
-            return name;
-        return {};
-    }
-    QHash<int, QByteArray> roleNames() const override
-    {
-        return {{Qt::UserRole + 1, "uid"},
-                {Qt::UserRole + 2, "name"},
-                {Qt::UserRole + 3, "prettyString"}};
-    }
-
-private:
-    std::vector<std::pair<QUuid, QString>> m_rows;
-};
 
 // The shared catalogue with the graph editor's own cases appended.
 std::vector<Model::NodeDescription> graphCatalogue()

@@ -1,0 +1,814 @@
+#include "metershourlylistmodel.h"
+
+#include "communicator/clientcontext.h"
+#include "models/export/xlsxdocument.h"
+#include "models/statistics/spreadsheetexport.h"
+#include "models/uidkeyabstractlistmodel.h"
+#include "storage/clock.h"
+
+#include <QDir>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <exception>
+#include <set>
+#include <tuple>
+
+namespace {
+
+constexpr qint64 msecsPerSecond = 1000;
+// The margins around the period that the table provider fetches.
+constexpr qint64 minuteMarginMsecs = 18000000; // 5 hours
+constexpr int hourMarginDays = 5;
+
+// Seconds since the epoch as QDateTime counts them (toward zero).
+qint64 wholeSeconds(qint64 msecs)
+{
+    return msecs / msecsPerSecond;
+}
+
+// The bounds of a bucketing pass: given ones, else the grid buckets of the first and the
+// last sample.
+std::pair<qint64, qint64> bucketBounds(const MeterSeries &series, qint64 seconds, qint64 start,
+                                       qint64 end)
+{
+    if (start == MeterSample::NoTime) {
+        const qint64 first = series.front().msecs;
+        start = first - (wholeSeconds(first) % seconds) * msecsPerSecond;
+    }
+    if (end == MeterSample::NoTime) {
+        const qint64 last = series.back().msecs;
+        end = last + (seconds - wholeSeconds(last) % seconds) * msecsPerSecond;
+    }
+    return {start, end};
+}
+
+double numberAt(const Model::Statistics::Series &values, qsizetype sample, qsizetype column)
+{
+    if (column < 0 || column >= values.valueCountAt(sample))
+        return 0;
+    const Model::Statistics::Value value = values.numberAt(sample, column);
+    if (value.kind != Model::Statistics::Value::Other)
+        return value.number;
+    return values.valueAt(sample, column).toDouble(); // 0 for what is no number
+}
+
+QDateTime startOfMonth(const QDate &day)
+{
+    return QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0));
+}
+
+// How a sample scan picks a sample: the one nearest `target` whose time lies in
+// [low, high], looking from `from` on and stopping at the first sample later than `high`.
+// The first of equally near samples wins. -1 when none lies in the range.
+qsizetype nearestSample(const MeterSeries &series, qsizetype from, qint64 target, qint64 low,
+                        qint64 high)
+{
+    qsizetype chosen = -1;
+    qint64 best = 0;
+    for (qsizetype i = from; i < qsizetype(series.size()); ++i) {
+        const qint64 at = series[std::size_t(i)].msecs;
+        if (at > high)
+            break;
+        if (at < low)
+            continue;
+        const qint64 distance = std::abs(at - target);
+        if (chosen < 0 || distance < best) {
+            chosen = i;
+            best = distance;
+        }
+    }
+    return chosen;
+}
+
+QString noDataText()
+{
+    return MetersHourlyListModel::tr("Нет данных");
+}
+
+const XlsxDocument::Format valueFormat{QStringLiteral("0.000"), XlsxDocument::Alignment::General};
+const XlsxDocument::Format noDataFormat{QString(), XlsxDocument::Alignment::Right};
+const XlsxDocument::Format plainFormat{};
+
+XlsxDocument::Format dateFormat(const QString &code = QStringLiteral("YYYY-MM-DD HH:MM"))
+{
+    return {code, XlsxDocument::Alignment::Left};
+}
+
+// The end of slot k: the next slot's start, the period's end for the last one.
+QDateTime slotEnd(const QList<QDateTime> &slotTimes, qsizetype k, const QDateTime &to)
+{
+    return k + 1 < slotTimes.size() ? slotTimes.at(k + 1) : to;
+}
+
+void writeHeader(XlsxDocument &document, int column, const QString &header)
+{
+    document.write(2, column, header, plainFormat);
+    document.setColumnWidth(column, double(header.size()));
+}
+
+void writeReadingsSheet(XlsxDocument &document, const MetersHourlyListModel::ExportRequest &request,
+                        const QList<QDateTime> &slotTimes, const MeterSeriesMap &series,
+                        const QHash<QUuid, QString> &names)
+{
+    document.write(2, 1, MetersHourlyListModel::tr("Время"), plainFormat);
+    document.setColumnWidth(1, 20);
+    for (qsizetype k = 0; k < slotTimes.size(); ++k)
+        document.write(3 + int(k), 1, slotTimes.at(k), dateFormat());
+
+    int column = 2;
+    for (const auto &[uid, samples] : series) {
+        writeHeader(document, column,
+                    names.value(uid) + QStringLiteral(", ")
+                        + MetersHourlyListModel::tr("показания, кВт-ч"));
+        qsizetype scan = 0;
+        for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+            const int row = 3 + int(k);
+            const qint64 target = slotTimes.at(k).toMSecsSinceEpoch();
+            const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
+            const qsizetype chosen =
+                scan < qsizetype(samples.size())
+                    ? nearestSample(samples, scan, target, samples[std::size_t(scan)].msecs, end)
+                    : -1;
+            if (chosen < 0) {
+                document.write(row, column, noDataText(), noDataFormat);
+                continue;
+            }
+            document.write(row, column, samples[std::size_t(chosen)].accum, valueFormat);
+            scan = chosen;
+        }
+        ++column;
+    }
+}
+
+void writeConsumptionSheet(XlsxDocument &document,
+                           const MetersHourlyListModel::ExportRequest &request,
+                           const QList<QDateTime> &slotTimes, const MeterSeriesMap &series,
+                           const QHash<QUuid, QString> &names)
+{
+    document.write(2, 1, MetersHourlyListModel::tr("От"), plainFormat);
+    document.write(2, 2, MetersHourlyListModel::tr("До"), plainFormat);
+    document.setColumnWidth(1, 20);
+    document.setColumnWidth(2, 20);
+
+    struct Slot
+    {
+        int row;
+        qint64 start;
+        qint64 end;
+        qint64 seconds;
+    };
+    std::vector<Slot> rows;
+    for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+        const QDateTime end = slotEnd(slotTimes, k, request.to);
+        const qint64 seconds = slotTimes.at(k).msecsTo(end) / msecsPerSecond;
+        if (seconds < 60)
+            continue; // too short to measure anything
+        const int row = 3 + int(rows.size());
+        document.write(row, 1, slotTimes.at(k), dateFormat());
+        document.write(row, 2, end, dateFormat());
+        rows.push_back({row, slotTimes.at(k).toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), seconds});
+    }
+
+    int column = 3;
+    for (const auto &[uid, samples] : series) {
+        writeHeader(document, column,
+                    names.value(uid) + QStringLiteral(", ")
+                        + MetersHourlyListModel::tr("потребление, кВт-ч"));
+        qsizetype scan = 0;
+        for (const Slot &slot : rows) {
+            const qint64 half = (slot.seconds / 2) * msecsPerSecond;
+            const qsizetype first =
+                nearestSample(samples, scan, slot.start, slot.start - half, slot.end);
+            const qsizetype last =
+                first < 0 ? -1
+                          : nearestSample(samples, first + 1, slot.end, slot.start,
+                                          slot.end + half);
+            if (first < 0 || last < 0) {
+                document.write(slot.row, column, noDataText(), noDataFormat);
+                if (first >= 0)
+                    scan = first;
+                continue;
+            }
+            const double before = samples[std::size_t(first)].accum;
+            const double after = samples[std::size_t(last)].accum;
+            if (before > 0 && after >= before)
+                document.write(slot.row, column, after - before, valueFormat);
+            else
+                document.write(slot.row, column, noDataText(), noDataFormat);
+            scan = first;
+        }
+        ++column;
+    }
+}
+
+void writeAveragePowerSheet(XlsxDocument &document,
+                            const MetersHourlyListModel::ExportRequest &request,
+                            const QList<QDateTime> &slotTimes, const MeterSeriesMap &series,
+                            const QHash<QUuid, QString> &names)
+{
+    const bool hourly = request.resolution == MetersHourlyListModel::ExportHour;
+    const XlsxDocument::Format timeFormat =
+        hourly ? dateFormat() : dateFormat(QStringLiteral("YYYY-MM-DD"));
+    document.write(2, 1, MetersHourlyListModel::tr("От"), plainFormat);
+    document.write(2, 2, MetersHourlyListModel::tr("До"), plainFormat);
+    document.setColumnWidth(1, hourly ? 20 : 12);
+    document.setColumnWidth(2, hourly ? 20 : 12);
+    for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+        document.write(3 + int(k), 1, slotTimes.at(k), timeFormat);
+        document.write(3 + int(k), 2, slotEnd(slotTimes, k, request.to).addSecs(-60), timeFormat);
+    }
+
+    struct Phase
+    {
+        int bit;
+        const char *header;
+        double (*value)(const MeterSample &);
+    };
+    static const Phase phases[] = {
+        {MetersHourlyListModel::ExportPhaseA, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 1, кВт"),
+         [](const MeterSample &s) { return s.p0; }},
+        {MetersHourlyListModel::ExportPhaseB, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 2, кВт"),
+         [](const MeterSample &s) { return s.p1; }},
+        {MetersHourlyListModel::ExportPhaseC, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 3, кВт"),
+         [](const MeterSample &s) { return s.p2; }},
+        {MetersHourlyListModel::ExportPhaseSum, QT_TRANSLATE_NOOP("MetersHourlyListModel", "сумма, кВт"),
+         [](const MeterSample &s) { return s.p0 + s.p1 + s.p2; }},
+    };
+
+    const qint64 from = request.from.toMSecsSinceEpoch();
+    const qint64 to = request.to.toMSecsSinceEpoch();
+    int column = 3;
+    for (const auto &[uid, samples] : series) {
+        const MeterSeries hours =
+            MetersHourlyListModel::averagePerInterval(samples, 3600, from, to);
+        std::vector<MeterSample> means(std::size_t(slotTimes.size()));
+        qsizetype next = 0;
+        for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+            const qint64 start = slotTimes.at(k).toMSecsSinceEpoch();
+            const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
+            MeterSample &mean = means[std::size_t(k)];
+            int count = 0;
+            for (qsizetype i = next; i < qsizetype(hours.size()); ++i) {
+                const MeterSample &hour = hours[std::size_t(i)];
+                if (hour.msecs >= end) {
+                    next = i; // the slotTimes ascend: the next one starts its search here
+                    break;
+                }
+                if (hour.msecs < start)
+                    continue;
+                mean.p0 += hour.p0;
+                mean.p1 += hour.p1;
+                mean.p2 += hour.p2;
+                mean.accum += hour.accum;
+                ++count;
+            }
+            if (count > 0) {
+                mean.p0 /= count;
+                mean.p1 /= count;
+                mean.p2 /= count;
+                mean.accum /= count;
+            }
+        }
+        for (const Phase &phase : phases) {
+            if (!(request.phases & phase.bit))
+                continue;
+            writeHeader(document, column,
+                        names.value(uid) + QStringLiteral(", ")
+                            + MetersHourlyListModel::tr(phase.header));
+            for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+                document.write(3 + int(k), column, phase.value(means[std::size_t(k)]) / 1000.0,
+                               valueFormat);
+            }
+            ++column;
+        }
+    }
+}
+
+QString exportBaseName(int type)
+{
+    switch (type) {
+    case MetersHourlyListModel::ExportEnergy:
+        return MetersHourlyListModel::tr("Показания счетчиков");
+    case MetersHourlyListModel::ExportConsumption:
+        return MetersHourlyListModel::tr("Энергопотребление");
+    case MetersHourlyListModel::ExportAvgPower:
+        return MetersHourlyListModel::tr("Средняя мощность");
+    }
+    return QString();
+}
+
+} // namespace
+
+QDateTime MeterSample::time() const
+{
+    return hasTime() ? QDateTime::fromMSecsSinceEpoch(msecs) : QDateTime();
+}
+
+QVariantMap MeterSample::toVariantMap() const
+{
+    return {{QStringLiteral("time"), time()},
+            {QStringLiteral("p0"), p0},
+            {QStringLiteral("p1"), p1},
+            {QStringLiteral("p2"), p2},
+            {QStringLiteral("sum"), p0 + p1 + p2},
+            {QStringLiteral("accum"), accum}};
+}
+
+MetersHourlyListModel::MetersHourlyListModel(QObject *parent)
+    : MetersHourlyListModel(Clock::system(), parent)
+{ }
+
+MetersHourlyListModel::MetersHourlyListModel(const Clock &clock, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_clock(clock)
+    , m_tableProvider(nullptr, clock)
+    , m_exportProvider(nullptr, clock)
+{
+    connect(&m_tableProvider, &StatisticsProvider::rawStatisticsReceived, this,
+            &MetersHourlyListModel::onStatisticsReceived);
+    connect(&m_tableProvider, &StatisticsProvider::objectsChanged, this,
+            &MetersHourlyListModel::filterChanged);
+    connect(&m_exportProvider, &StatisticsProvider::rawStatisticsReceived, this,
+            &MetersHourlyListModel::onExportStatisticsReceived);
+}
+
+MetersHourlyListModel::~MetersHourlyListModel() = default;
+
+int MetersHourlyListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MetersHourlyListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+        return QVariant();
+    const Row &row = m_rows[std::size_t(index.row())];
+    switch (role) {
+    case TimeRole:
+        return row.time;
+    case ValuesRole:
+        return row.values;
+    }
+    return QVariant();
+}
+
+QHash<int, QByteArray> MetersHourlyListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{{TimeRole, "time"}, {ValuesRole, "values"}};
+    return names;
+}
+
+void MetersHourlyListModel::setFrom(const QDateTime &from)
+{
+    m_from = from;
+    m_from.setTime(QTime(0, 0));
+    if (m_from.daysTo(m_to) <= 2) {
+        m_tableProvider.setResolution(StatisticsProvider::Minute);
+        m_tableProvider.setFrom(from.addMSecs(-minuteMarginMsecs));
+    } else {
+        m_tableProvider.setResolution(StatisticsProvider::Hour);
+        m_tableProvider.setFrom(from.addDays(-hourMarginDays));
+    }
+    emit fromChanged();
+}
+
+void MetersHourlyListModel::setTo(const QDateTime &to)
+{
+    m_to = to;
+    m_to.setTime(QTime(23, 59, 59));
+    if (m_from.daysTo(m_to) <= 2) {
+        m_tableProvider.setResolution(StatisticsProvider::Minute);
+        m_tableProvider.setTo(to.addMSecs(minuteMarginMsecs));
+    } else {
+        m_tableProvider.setResolution(StatisticsProvider::Hour);
+        m_tableProvider.setTo(to.addDays(hourMarginDays));
+    }
+    emit toChanged();
+}
+
+QStringList MetersHourlyListModel::filter() const
+{
+    return m_tableProvider.objects();
+}
+
+void MetersHourlyListModel::setFilter(const QStringList &filter)
+{
+    m_tableProvider.setObjects(filter);
+}
+
+void MetersHourlyListModel::setRowInterval(int rowInterval)
+{
+    if (rowInterval < 1 || rowInterval == m_rowInterval)
+        return;
+    m_rowInterval = rowInterval;
+    emit rowIntervalChanged();
+}
+
+MeterSeriesMap MetersHourlyListModel::collectMeterSamples(const Model::Statistics &data)
+{
+    static const QString fields[] = {QStringLiteral("power_0"), QStringLiteral("power_1"),
+                                     QStringLiteral("power_2"), QStringLiteral("power_accum")};
+    MeterSeriesMap result;
+    for (const Model::Statistics::Item &item : data.items) {
+        if (item.values.empty())
+            continue;
+        qsizetype columns[4];
+        for (int f = 0; f < 4; ++f)
+            columns[f] = item.schema.indexOf(fields[f]);
+        MeterSeries &series = result[item.uid];
+        series.reserve(series.size() + item.values.size());
+        const Model::Statistics::Series &values = item.values;
+        for (qsizetype i = 0; i < qsizetype(values.size()); ++i) {
+            MeterSample sample;
+            sample.msecs = values.msecsAt(i);
+            sample.p0 = numberAt(values, i, columns[0]);
+            sample.p1 = numberAt(values, i, columns[1]);
+            sample.p2 = numberAt(values, i, columns[2]);
+            sample.accum = numberAt(values, i, columns[3]);
+            series.push_back(sample);
+        }
+    }
+    return result;
+}
+
+MeterSeries MetersHourlyListModel::averagePerInterval(const MeterSeries &series, int seconds,
+                                                      qint64 start, qint64 end)
+{
+    MeterSeries result;
+    if (series.empty() || seconds < 1)
+        return result;
+    std::tie(start, end) = bucketBounds(series, seconds, start, end);
+    const qint64 step = qint64(seconds) * msecsPerSecond;
+    qint64 bucketEnd = start + step;
+    MeterSample sum;
+    int count = 0;
+    auto close = [&] {
+        if (count > 0) {
+            result.push_back({start, sum.p0 / count, sum.p1 / count, sum.p2 / count, sum.accum});
+        }
+        sum = MeterSample();
+        count = 0;
+    };
+    std::size_t i = 0;
+    while (i < series.size() && series[i].msecs < start)
+        ++i;
+    while (start < end && i < series.size()) {
+        const MeterSample &sample = series[i];
+        if (sample.msecs >= start && sample.msecs < bucketEnd) {
+            sum.p0 += sample.p0;
+            sum.p1 += sample.p1;
+            sum.p2 += sample.p2;
+            if (sample.accum != 0) // a NaN counts as a reading too
+                sum.accum = sample.accum;
+            ++count;
+            ++i;
+            continue;
+        }
+        close();
+        start = bucketEnd;
+        bucketEnd += step;
+    }
+    close();
+    return result;
+}
+
+void MetersHourlyListModel::scalePhasesToEnergy(MeterSeries &series)
+{
+    const MeterSample *reference = nullptr;
+    for (MeterSample &sample : series) {
+        if (!reference) {
+            reference = &sample;
+            continue;
+        }
+        const double metered = (sample.accum - reference->accum) * 1000.0; // Wh
+        const qint64 seconds = (sample.msecs - reference->msecs) / msecsPerSecond;
+        double power = sample.p0 + sample.p1 + sample.p2;
+        if (seconds < 3600)
+            power = power * double(seconds) / 3600.0;
+        if (metered > 1e-6 && power > 1e-6) {
+            const double factor = metered / power;
+            sample.p0 *= factor;
+            sample.p1 *= factor;
+            sample.p2 *= factor;
+            reference = &sample;
+        }
+    }
+}
+
+MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int seconds,
+                                                  qint64 start, qint64 end)
+{
+    MeterSeries result;
+    if (series.empty() || seconds < 1)
+        return result;
+    std::tie(start, end) = bucketBounds(series, seconds, start, end);
+    const qint64 step = qint64(seconds) * msecsPerSecond;
+    MeterSample bucket;
+    bucket.msecs = start;
+    std::size_t i = 0;
+    while (i < series.size() && series[i].msecs < start)
+        ++i;
+    while (start < end && i < series.size()) {
+        const MeterSample &sample = series[i];
+        if (sample.msecs >= start && sample.msecs < start + step) {
+            bucket.p0 += sample.p0;
+            bucket.p1 += sample.p1;
+            bucket.p2 += sample.p2;
+            if (sample.accum > bucket.accum)
+                bucket.accum = sample.accum;
+            ++i;
+            continue;
+        }
+        // Buckets before a later sample stay, empty or not, so the table has no holes.
+        result.push_back(bucket);
+        start += step;
+        bucket = MeterSample();
+        bucket.msecs = start;
+    }
+    if (bucket.p0 + bucket.p1 + bucket.p2 > 0 || bucket.accum > 0)
+        result.push_back(bucket);
+    return result;
+}
+
+MeterSeries MetersHourlyListModel::sumPerCalendarMonth(const MeterSeries &series)
+{
+    MeterSeries result;
+    std::size_t i = 0;
+    while (i < series.size()) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(series[i].msecs).date();
+        const QDateTime month = startOfMonth(day);
+        const qint64 monthStart = month.toMSecsSinceEpoch();
+        const qint64 monthEnd = month.addMonths(1).toMSecsSinceEpoch();
+        std::size_t runEnd = i;
+        while (runEnd < series.size() && series[runEnd].msecs >= monthStart
+               && series[runEnd].msecs < monthEnd) {
+            ++runEnd;
+        }
+        const MeterSeries run(series.begin() + qsizetype(i), series.begin() + qsizetype(runEnd));
+        // The month's own length: where daylight saving time starts or ends, days × 86,400 s
+        // would end it an hour early and split off its last hour as a bucket of its own.
+        const int seconds = int((monthEnd - monthStart) / msecsPerSecond);
+        const MeterSeries sums = sumPerInterval(run, seconds, monthStart, monthEnd);
+        result.insert(result.end(), sums.begin(), sums.end());
+        i = runEnd;
+    }
+    return result;
+}
+
+void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
+{
+    beginResetModel();
+    m_header.clear();
+    m_rows.clear();
+    m_footer.clear();
+    m_totalEnergy.clear();
+
+    // Without a period set the buckets lie on the samples' own grid.
+    const qint64 from = m_from.isValid() ? m_from.toMSecsSinceEpoch() : MeterSample::NoTime;
+    const qint64 to = m_to.isValid() ? m_to.toMSecsSinceEpoch() : MeterSample::NoTime;
+    const MeterSeriesMap collected = collectMeterSamples(data);
+    std::set<qint64> rowTimes;
+    std::vector<MeterSeries> buckets;
+    buckets.reserve(collected.size());
+    for (const auto &[uid, series] : collected) {
+        double reading = 0;
+        qint64 nearest = -1;
+        for (const MeterSample &sample : series) {
+            if (from == MeterSample::NoTime || to == MeterSample::NoTime || sample.msecs < from
+                || sample.msecs > to) {
+                continue;
+            }
+            const qint64 distance = to - sample.msecs;
+            if (nearest < 0 || distance < nearest) {
+                nearest = distance;
+                reading = sample.accum;
+            }
+        }
+        m_totalEnergy.append(reading);
+
+        MeterSeries hours = averagePerInterval(series, 3600, from, to);
+        scalePhasesToEnergy(hours);
+        MeterSeries rows = m_rowInterval == Month ? sumPerCalendarMonth(hours)
+                                                  : sumPerInterval(hours, m_rowInterval, from, to);
+        MeterSample total;
+        for (MeterSample &row : rows) {
+            row.p0 /= 1000.0;
+            row.p1 /= 1000.0;
+            row.p2 /= 1000.0;
+            total.p0 += row.p0;
+            total.p1 += row.p1;
+            total.p2 += row.p2;
+            rowTimes.insert(row.msecs);
+        }
+        m_footer.append(total.toVariantMap());
+        m_header.append(uid.toString(QUuid::WithBraces));
+        buckets.push_back(std::move(rows));
+    }
+
+    std::vector<std::size_t> next(buckets.size(), 0);
+    m_rows.reserve(rowTimes.size());
+    for (const qint64 time : rowTimes) {
+        Row row{QDateTime::fromMSecsSinceEpoch(time), {}};
+        row.values.reserve(qsizetype(buckets.size()));
+        for (std::size_t m = 0; m < buckets.size(); ++m) {
+            // Each meter's buckets ascend, so a cursor per meter finds its bucket at `time`.
+            const MeterSeries &meter = buckets[m];
+            std::size_t &at = next[m];
+            while (at < meter.size() && meter[at].msecs < time)
+                ++at;
+            if (at < meter.size() && meter[at].msecs == time) {
+                row.values.append(meter[at].toVariantMap());
+            } else {
+                MeterSample zero;
+                zero.msecs = time;
+                row.values.append(zero.toVariantMap());
+            }
+        }
+        m_rows.push_back(std::move(row));
+    }
+    endResetModel();
+    emit headerChanged();
+    emit footerChanged();
+    emit totalEnergyChanged();
+}
+
+QString MetersHourlyListModel::exportFileName(const QString &name, const QDateTime &now)
+{
+    return SpreadsheetExport::cleanFileName(name) + QLatin1Char('_')
+           + now.toString(QStringLiteral("yyyy-MM-dd_hhmmss")) + QStringLiteral(".xlsx");
+}
+
+QString MetersHourlyListModel::makeExportFileName(QStandardPaths::StandardLocation location,
+                                                  const QString &name, const QDateTime &now)
+{
+    return SpreadsheetExport::standardFolder(location) + QLatin1Char('/')
+           + exportFileName(name, now);
+}
+
+QString MetersHourlyListModel::exportTitle(const ExportRequest &request)
+{
+    QString title;
+    switch (request.type) {
+    case ExportEnergy:
+        title = tr("Показания счетчиков");
+        break;
+    case ExportConsumption:
+        title = tr("Потребление энергии за период");
+        break;
+    case ExportAvgPower:
+        title = tr("Средняя потребляемая мощность за период");
+        break;
+    }
+    QString suffix;
+    switch (request.resolution) {
+    case ExportHour:
+        suffix = QLatin1Char(' ') + tr("с интервалом в час");
+        break;
+    case ExportDay:
+        suffix = QLatin1Char(' ') + tr("с интервалом в день");
+        break;
+    case ExportWeek:
+        suffix = QLatin1Char(' ') + tr("с интервалом в неделю");
+        break;
+    case ExportMonth:
+        suffix = QLatin1Char(' ') + tr("с интервалом в месяц");
+        break;
+    }
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    return tr("%1 от %2 до %3%4")
+        .arg(title, request.from.toString(day), request.to.toString(day), suffix);
+}
+
+QList<QDateTime> MetersHourlyListModel::exportSlots(const ExportRequest &request)
+{
+    QList<QDateTime> slotTimes;
+    const qint64 whole = request.from.secsTo(request.to);
+    for (QDateTime t = request.from; t.isValid() && t <= request.to;) {
+        slotTimes.append(t);
+        switch (request.resolution) {
+        case ExportHour:
+            t = t.addSecs(3600);
+            break;
+        // Calendar days and weeks: a day is not 86,400 s where daylight saving time changes.
+        case ExportDay:
+            t = t.addDays(1);
+            break;
+        case ExportWeek:
+            t = t.addDays(7);
+            break;
+        case ExportMonth:
+            t = t.addMonths(1);
+            break;
+        case ExportEntireInterval:
+            if (whole <= 0)
+                return slotTimes; // from equal to to: one slot, not an endless run of them
+            t = t.addSecs(whole);
+            break;
+        default:
+            return slotTimes;
+        }
+    }
+    return slotTimes;
+}
+
+bool MetersHourlyListModel::fillExportDocument(XlsxDocument &document,
+                                               const ExportRequest &request,
+                                               const Model::Statistics &data,
+                                               const QHash<QUuid, QString> &names)
+{
+    if (data.valueCount() == 0)
+        return false;
+    MeterSeriesMap series = collectMeterSamples(data);
+    for (auto &[uid, samples] : series)
+        scalePhasesToEnergy(samples);
+    const QList<QDateTime> slotTimes = exportSlots(request);
+
+    document.write(1, 1, exportTitle(request), plainFormat);
+    document.mergeCells(1, 1, 1, 10, plainFormat);
+    switch (request.type) {
+    case ExportEnergy:
+        writeReadingsSheet(document, request, slotTimes, series, names);
+        break;
+    case ExportConsumption:
+        writeConsumptionSheet(document, request, slotTimes, series, names);
+        break;
+    case ExportAvgPower:
+        writeAveragePowerSheet(document, request, slotTimes, series, names);
+        break;
+    }
+    return true;
+}
+
+void MetersHourlyListModel::exportToFile(const QDateTime &from, const QDateTime &to,
+                                         const QStringList &filter, ExportResolution resolution,
+                                         ExportType type, int exportPhases)
+{
+    emit exportStarted();
+    if (int(resolution) < ExportHour || int(resolution) > ExportEntireInterval
+        || int(type) < ExportEnergy || int(type) > ExportAvgPower) {
+        emit exportFinished(QString());
+        return;
+    }
+    m_exportRequest = {from, to, filter, resolution, type, exportPhases};
+    m_exportProvider.setFrom(from.addDays(-hourMarginDays));
+    m_exportProvider.setTo(to.addDays(hourMarginDays));
+    m_exportProvider.setObjects(filter);
+    m_exportProvider.setResolution(StatisticsProvider::Hour);
+    m_exportProvider.requestStatistics();
+}
+
+void MetersHourlyListModel::onExportStatisticsReceived(const Model::Statistics &data)
+{
+    // The task gets copies of everything it reads: the devices list belongs to this thread.
+    QHash<QUuid, QString> names;
+    if (const UidKeyAbstractListModel *devices = ClientContext::devicesModel()) {
+        for (const Model::Statistics::Item &item : data.items) {
+            if (!names.contains(item.uid)) {
+                names.insert(item.uid, devices->getByUid(item.uid.toString(QUuid::WithBraces))
+                                           .value(QStringLiteral("prettyString"))
+                                           .toString());
+            }
+        }
+    }
+    const ExportRequest request = m_exportRequest;
+    const QDateTime now = m_clock.now();
+
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::progressValueChanged, this, [this](int value) {
+        if (value == 1)
+            emit exportFetched();
+    });
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        const QFuture<QString> future = watcher->future();
+        watcher->deleteLater();
+        emit exportFinished(future.resultCount() > 0 ? future.resultAt(0) : QString());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [request, data, names, now](QPromise<QString> &promise) {
+            promise.setProgressRange(0, 1);
+            try {
+                XlsxDocument document;
+                if (!fillExportDocument(document, request, data, names)) {
+                    promise.addResult(QString());
+                    return;
+                }
+                promise.setProgressValue(1);
+                const QString folder =
+                    SpreadsheetExport::standardFolder(QStandardPaths::DownloadLocation);
+                const QString path = makeExportFileName(QStandardPaths::DownloadLocation,
+                                                        exportBaseName(request.type), now);
+                // A fresh account often has no Downloads folder until something lands there.
+                const bool saved = QDir().mkpath(folder) && document.saveAs(path);
+                promise.addResult(saved ? path : QString());
+            } catch (const std::exception &) {
+                qWarning("Statistics export failed");
+                promise.addResult(QString());
+            }
+        }));
+}

@@ -1,0 +1,678 @@
+// The meters' table and its workbook export, on statistics replies built in the test: hour
+// rows of a day with zeros and the footer's sums, the first hour unscaled, the scaling of
+// phases to metered energy, calendar-month rows (also across a daylight saving change), end
+// readings, the provider's margins, the export's slots, titles, file names and the three
+// tables read back by openpyxl, and the export's refusals and failures.
+#include "fakecommunicator.h"
+#include "namesmodel.h"
+#include "xlsxreadback.h"
+
+#include "communicator/clientcontext.h"
+#include "models/export/xlsxdocument.h"
+#include "models/statistics/metershourlylistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+const QUuid meterA(0x0000000a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+const QUuid meterB(0x0000000b, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+const QStringList meterSchema{QStringLiteral("power_0"), QStringLiteral("power_1"),
+                              QStringLiteral("power_2"), QStringLiteral("power_accum")};
+
+QDateTime at(int month, int day, int hour, int minute = 0, int second = 0, int year = 2024)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+struct Point
+{
+    QDateTime time;
+    double p0;
+    double p1;
+    double p2;
+    double accum;
+};
+
+void addSeries(Model::Statistics &statistics, const QUuid &uid, const std::vector<Point> &points)
+{
+    for (const Point &point : points) {
+        statistics.addSample(uid, meterSchema, QStringLiteral("ElectricMeter.qml"), point.time,
+                             {point.p0, point.p1, point.p2, point.accum});
+    }
+}
+
+MeterSample sample(const QDateTime &time, double p0, double p1, double p2, double accum)
+{
+    return {time.toMSecsSinceEpoch(), p0, p1, p2, accum};
+}
+
+QVariantMap rowValue(const MetersHourlyListModel &model, int row, int meter)
+{
+    return model.data(model.index(row), MetersHourlyListModel::ValuesRole)
+        .toList()
+        .value(meter)
+        .toMap();
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) < 1e-9;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MeterSeries)
+
+class tst_MetersHourlyListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void hourRowsOfADay();
+    void emptyReply();
+    void scalePhasesToEnergy_data();
+    void scalePhasesToEnergy();
+    void averagePerInterval();
+    void monthRows();
+    void endReadings();
+    void providerMargins_data();
+    void providerMargins();
+    void rowIntervalBounds();
+    void exportSlots_data();
+    void exportSlots();
+    void exportTitleAndFileName();
+    void consumptionExport();
+    void entireDayExports();
+    void averagePowerExport();
+    void exportRefusals();
+    void exportWithoutSamples();
+    void exportSaveFails();
+
+private:
+    // Hourly samples of meter A from 26 April to 5 June 2024, its reading 1 kWh higher each
+    // hour, except that on 20 May the meter reports 0.
+    Model::Statistics mayOfMeterA() const;
+    QJsonObject runExport(MetersHourlyListModel &model, const QDateTime &from,
+                          const QDateTime &to, int resolution, int type, int phases,
+                          const Model::Statistics &data, QString *path = nullptr);
+
+    std::unique_ptr<FakeCommunicator> m_communicator;
+    std::unique_ptr<ClientContext::Scope> m_context;
+    std::unique_ptr<NamesModel> m_devices;
+    bool m_exportAsked = false;
+};
+
+void tst_MetersHourlyListModel::init()
+{
+    m_context.reset();
+    m_communicator = std::make_unique<FakeCommunicator>();
+    m_communicator->login();
+    m_devices = std::make_unique<NamesModel>(std::vector<std::pair<QUuid, QString>>{
+        {meterA, QStringLiteral("Счётчик 1")}, {meterB, QStringLiteral("Счётчик 2")}});
+    ClientContext::Objects objects = ClientContext::objects();
+    objects.communicator = m_communicator.get();
+    objects.devicesModel = m_devices.get();
+    m_context = std::make_unique<ClientContext::Scope>(objects);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).removeRecursively();
+}
+
+void tst_MetersHourlyListModel::hourRowsOfADay()
+{
+    MetersHourlyListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setFrom(at(5, 1, 14, 30));
+    model.setTo(at(5, 1, 9, 0));
+    QCOMPARE(model.from(), at(5, 1, 0, 0));
+    QCOMPARE(model.to(), at(5, 1, 23, 59, 59));
+
+    Model::Statistics data;
+    // Meter B first in the reply: the columns still follow the uids' order.
+    addSeries(data, meterB, {{at(5, 1, 1, 30), 1000, 0, 0, 5}});
+    addSeries(data, meterA, {
+                                {at(4, 30, 23, 0), 1, 1, 1, 9}, // in the margin: left out
+                                {at(5, 1, 2, 0), 100, 200, 300, 10},
+                                {at(5, 1, 4, 0), 100, 100, 200, 10.8},
+                                {at(5, 2, 0, 0, 30), 1, 1, 1, 11}, // after the period
+                            });
+    QSignalSpy header(&model, &MetersHourlyListModel::headerChanged);
+    QSignalSpy footer(&model, &MetersHourlyListModel::footerChanged);
+    QSignalSpy total(&model, &MetersHourlyListModel::totalEnergyChanged);
+    model.onStatisticsReceived(data);
+    QCOMPARE(header.count(), 1);
+    QCOMPARE(footer.count(), 1);
+    QCOMPARE(total.count(), 1);
+
+    QCOMPARE(model.header(), (QStringList{meterA.toString(), meterB.toString()}));
+    // 00:00 up to 04:00, the last hour with data; zeros where a meter has none.
+    QCOMPARE(model.rowCount(), 5);
+    // p0, p1, p2 of meter A and of meter B per row, kWh: the first hour of A keeps its mean
+    // power; the next is the metered 0.8 kWh split as the phases' powers (1:1:2).
+    const double expected[5][2][3] = {
+        {{0, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {1, 0, 0}},
+        {{0.1, 0.2, 0.3}, {0, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{0.2, 0.2, 0.4}, {0, 0, 0}},
+    };
+    for (int row = 0; row < 5; ++row) {
+        QCOMPARE(model.data(model.index(row), MetersHourlyListModel::TimeRole).toDateTime(),
+                 at(5, 1, row, 0));
+        for (int meter = 0; meter < 2; ++meter) {
+            const QVariantMap value = rowValue(model, row, meter);
+            QCOMPARE(value.value("time").toDateTime(), at(5, 1, row, 0));
+            double sum = 0;
+            for (int phase = 0; phase < 3; ++phase) {
+                const double got = value.value(QStringLiteral("p%1").arg(phase)).toDouble();
+                QVERIFY2(near(got, expected[row][meter][phase]),
+                         qPrintable(QStringLiteral("row %1 meter %2 phase %3: %4")
+                                        .arg(row)
+                                        .arg(meter)
+                                        .arg(phase)
+                                        .arg(got)));
+                sum += got;
+            }
+            QVERIFY(near(value.value("sum").toDouble(), sum));
+        }
+    }
+    const QVariantMap footerA = model.footer().at(0).toMap();
+    const QVariantMap footerB = model.footer().at(1).toMap();
+    QVERIFY(near(footerA.value("p0").toDouble(), 0.3));
+    QVERIFY(near(footerA.value("p1").toDouble(), 0.4));
+    QVERIFY(near(footerA.value("p2").toDouble(), 0.7));
+    QVERIFY(near(footerA.value("sum").toDouble(), 1.4));
+    QVERIFY(near(footerB.value("sum").toDouble(), 1.0));
+    QCOMPARE(footerA.value("accum").toDouble(), 0.0);
+    QVERIFY(footerA.value("time").toDateTime().isNull());
+    QCOMPARE(model.totalEnergy(), (QList<double>{10.8, 5}));
+    QCOMPARE(model.roleNames().value(MetersHourlyListModel::TimeRole), QByteArray("time"));
+    QCOMPARE(model.roleNames().value(MetersHourlyListModel::ValuesRole), QByteArray("values"));
+}
+
+void tst_MetersHourlyListModel::emptyReply()
+{
+    MetersHourlyListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setFrom(at(5, 1, 0));
+    model.setTo(at(5, 1, 0));
+    Model::Statistics data;
+    addSeries(data, meterA, {{at(5, 1, 2, 0), 100, 200, 300, 10}});
+    model.onStatisticsReceived(data);
+    QCOMPARE(model.rowCount(), 3); // 00:00 and 01:00 empty, 02:00
+
+    QSignalSpy header(&model, &MetersHourlyListModel::headerChanged);
+    QSignalSpy footer(&model, &MetersHourlyListModel::footerChanged);
+    QSignalSpy total(&model, &MetersHourlyListModel::totalEnergyChanged);
+    model.onStatisticsReceived(Model::Statistics());
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(model.header().isEmpty());
+    QVERIFY(model.footer().isEmpty());
+    QVERIFY(model.totalEnergy().isEmpty());
+    QCOMPARE(header.count() + footer.count() + total.count(), 3);
+}
+
+void tst_MetersHourlyListModel::scalePhasesToEnergy_data()
+{
+    QTest::addColumn<MeterSeries>("series");
+    QTest::addColumn<MeterSeries>("expected");
+
+    const QDateTime t0 = at(5, 1, 0);
+    QTest::addRow("first sample unscaled")
+        << MeterSeries{sample(t0, 100, 200, 300, 1)} << MeterSeries{sample(t0, 100, 200, 300, 1)};
+    QTest::addRow("an hour apart: phases add up to the metered energy")
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(3600), 100, 100, 200, 1.8)}
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(3600), 200, 200, 400, 1.8)};
+    QTest::addRow("two hours apart: no division by the time")
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(7200), 100, 100, 200, 1.8)}
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(7200), 200, 200, 400, 1.8)};
+    QTest::addRow("half an hour apart: energy per hour")
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(1800), 300, 300, 600, 1.1)}
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(1800), 50, 50, 100, 1.1)};
+    QTest::addRow("a reading that does not grow keeps its power; the next measures from the "
+                  "reference")
+        << MeterSeries{sample(t0, 100, 0, 0, 1), sample(t0.addSecs(3600), 50, 0, 0, 1),
+                       sample(t0.addSecs(7200), 100, 50, 0, 1.3)}
+        << MeterSeries{sample(t0, 100, 0, 0, 1), sample(t0.addSecs(3600), 50, 0, 0, 1),
+                       sample(t0.addSecs(7200), 200, 100, 0, 1.3)};
+    QTest::addRow("no power: kept, reference stays")
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(3600), 0, 0, 0, 2),
+                       sample(t0.addSecs(7200), 1, 1, 0, 3)}
+        << MeterSeries{sample(t0, 1, 1, 1, 1), sample(t0.addSecs(3600), 0, 0, 0, 2),
+                       sample(t0.addSecs(7200), 1000, 1000, 0, 3)};
+}
+
+void tst_MetersHourlyListModel::scalePhasesToEnergy()
+{
+    QFETCH(MeterSeries, series);
+    QFETCH(MeterSeries, expected);
+
+    MetersHourlyListModel::scalePhasesToEnergy(series);
+    QCOMPARE(series.size(), expected.size());
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        QCOMPARE(series[i].msecs, expected[i].msecs);
+        QVERIFY2(near(series[i].p0, expected[i].p0) && near(series[i].p1, expected[i].p1)
+                     && near(series[i].p2, expected[i].p2),
+                 qPrintable(QStringLiteral("sample %1: %2 %3 %4")
+                                .arg(i)
+                                .arg(series[i].p0)
+                                .arg(series[i].p1)
+                                .arg(series[i].p2)));
+        QCOMPARE(series[i].accum, expected[i].accum);
+    }
+}
+
+void tst_MetersHourlyListModel::averagePerInterval()
+{
+    const QDateTime t0 = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    const MeterSeries series{
+        sample(t0.addSecs(600), 100, 0, 0, 5),
+        sample(t0.addSecs(1200), 300, 0, 0, 0), // no reading: the bucket keeps 5
+        sample(t0.addSecs(7300), 10, 20, 30, qQNaN()), // NaN counts as a reading
+    };
+    // Without bounds the buckets lie on the epoch's hour grid; the empty 11:00 bucket gives
+    // nothing.
+    const MeterSeries hours = MetersHourlyListModel::averagePerInterval(series, 3600);
+    QCOMPARE(hours.size(), std::size_t(2));
+    QCOMPARE(hours[0].time(), t0);
+    QCOMPARE(hours[0].p0, 200.0);
+    QCOMPARE(hours[0].accum, 5.0);
+    QCOMPARE(hours[1].time(), t0.addSecs(7200));
+    QCOMPARE(hours[1].p2, 30.0);
+    QVERIFY(std::isnan(hours[1].accum));
+    // With a start, samples before it are left out.
+    const MeterSeries later = MetersHourlyListModel::averagePerInterval(
+        series, 3600, t0.addSecs(1000).toMSecsSinceEpoch(), t0.addSecs(3 * 3600).toMSecsSinceEpoch());
+    QCOMPARE(later.size(), std::size_t(2));
+    QCOMPARE(later[0].time(), t0.addSecs(1000));
+    QCOMPARE(later[0].p0, 300.0);
+    QVERIFY(MetersHourlyListModel::averagePerInterval(series, 0).empty());
+    QVERIFY(MetersHourlyListModel::averagePerInterval({}, 3600).empty());
+}
+
+void tst_MetersHourlyListModel::monthRows()
+{
+    MetersHourlyListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRowInterval(MetersHourlyListModel::Month);
+    model.setFrom(at(1, 1, 0));
+    model.setTo(at(12, 31, 0));
+    Model::Statistics data;
+    // January and March with data, February without; October's first and last hours (its
+    // last day is an hour longer where daylight saving time ends).
+    addSeries(data, meterA, {
+                                {at(1, 10, 5), 100, 0, 0, 1},
+                                {at(1, 20, 5), 100, 0, 0, 2},
+                                {at(3, 5, 5), 100, 0, 0, 3},
+                                {at(3, 31, 23), 100, 0, 0, 4},
+                                {at(10, 1, 0), 100, 0, 0, 5},
+                                {at(10, 31, 23, 30), 100, 0, 0, 6},
+                            });
+    model.onStatisticsReceived(data);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0), MetersHourlyListModel::TimeRole).toDateTime(), at(1, 1, 0));
+    QCOMPARE(model.data(model.index(1), MetersHourlyListModel::TimeRole).toDateTime(), at(3, 1, 0));
+    QCOMPARE(model.data(model.index(2), MetersHourlyListModel::TimeRole).toDateTime(),
+             at(10, 1, 0));
+    // January: 0.1 kWh unscaled in the first hour, then the metered 1 kWh.
+    QVERIFY(near(rowValue(model, 0, 0).value("p0").toDouble(), 1.1));
+    QVERIFY(near(rowValue(model, 1, 0).value("p0").toDouble(), 2.0));
+    QVERIFY(near(rowValue(model, 2, 0).value("p0").toDouble(), 2.0));
+    QCOMPARE(rowValue(model, 2, 0).value("accum").toDouble(), 6.0);
+    QCOMPARE(model.totalEnergy(), QList<double>{6});
+}
+
+void tst_MetersHourlyListModel::endReadings()
+{
+    MetersHourlyListModel model;
+    model.setFrom(at(5, 1, 0));
+    model.setTo(at(5, 1, 0));
+    Model::Statistics data;
+    addSeries(data, meterA, {{at(5, 1, 23, 59, 29), 1, 0, 0, 1},
+                             {at(5, 1, 23, 59, 59), 1, 0, 0, 2}, // exactly at the end
+                             {at(5, 2, 0, 0, 0), 1, 0, 0, 3}}); // after it, however close
+    addSeries(data, meterB, {{at(5, 1, 12, 0), 1, 0, 0, 7},
+                             {at(5, 1, 12, 0), 1, 0, 0, 8}}); // same time: the first stays
+    QUuid meterC(0x0000000c, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+    addSeries(data, meterC, {{at(4, 30, 23, 0), 1, 0, 0, 9}}); // none inside the period
+    model.onStatisticsReceived(data);
+    QCOMPARE(model.totalEnergy(), (QList<double>{2, 7, 0}));
+    // The meter without samples in the period still gets its column.
+    QCOMPARE(model.header().size(), 3);
+}
+
+void tst_MetersHourlyListModel::providerMargins_data()
+{
+    QTest::addColumn<int>("toDay");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<qint64>("margin");
+
+    QTest::addRow("two days: minutes, 5 hours") << 3 << int(StatisticsProvider::Minute)
+                                                << qint64(5 * 3600);
+    QTest::addRow("three days: hours, 5 days") << 4 << int(StatisticsProvider::Hour)
+                                               << qint64(5 * 86400);
+}
+
+void tst_MetersHourlyListModel::providerMargins()
+{
+    QFETCH(int, toDay);
+    QFETCH(int, resolution);
+    QFETCH(qint64, margin);
+
+    MetersHourlyListModel model;
+    QSignalSpy fromSpy(&model, &MetersHourlyListModel::fromChanged);
+    QSignalSpy toSpy(&model, &MetersHourlyListModel::toChanged);
+    // From is written first with no end yet: a short period, minutes, 5 hours before it.
+    model.setFrom(at(5, 1, 10));
+    QCOMPARE(model.provider()->resolution(), int(StatisticsProvider::Minute));
+    QCOMPARE(model.provider()->from(), at(5, 1, 5));
+    model.setTo(at(5, toDay, 10));
+    QCOMPARE(model.provider()->resolution(), resolution);
+    // Margins apply to the written value, not to the day's bound.
+    QCOMPARE(model.provider()->to(), at(5, toDay, 10).addSecs(margin));
+    // Each write sets its own end's margin only.
+    QCOMPARE(model.provider()->from(), at(5, 1, 5));
+    model.setTo(at(5, toDay, 10));
+    QCOMPARE(fromSpy.count(), 1);
+    QCOMPARE(toSpy.count(), 2); // every write, changed or not
+
+    QSignalSpy filterSpy(&model, &MetersHourlyListModel::filterChanged);
+    model.setFilter({meterA.toString()});
+    QCOMPARE(model.filter(), QStringList{meterA.toString()});
+    QCOMPARE(model.provider()->objects(), QStringList{meterA.toString()});
+    QCOMPARE(filterSpy.count(), 1);
+}
+
+void tst_MetersHourlyListModel::rowIntervalBounds()
+{
+    MetersHourlyListModel model;
+    QCOMPARE(model.rowInterval(), 3600);
+    QSignalSpy spy(&model, &MetersHourlyListModel::rowIntervalChanged);
+    model.setRowInterval(0);
+    model.setRowInterval(-3600);
+    model.setRowInterval(3600);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(model.rowInterval(), 3600);
+    model.setRowInterval(1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(model.rowInterval(), 1);
+}
+
+void tst_MetersHourlyListModel::exportSlots_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QList<QDateTime>>("expected");
+
+    const QDateTime dayStart = at(5, 1, 0);
+    const QDateTime dayEnd = QDateTime(QDate(2024, 5, 1), QTime(23, 59, 59, 999));
+    QTest::addRow("entire day: from and from + 86399 s")
+        << dayStart << dayEnd << int(MetersHourlyListModel::ExportEntireInterval)
+        << QList<QDateTime>{dayStart, dayStart.addSecs(86399)};
+    QTest::addRow("entire interval, from equal to to: one slot")
+        << dayStart << dayStart << int(MetersHourlyListModel::ExportEntireInterval)
+        << QList<QDateTime>{dayStart};
+    QTest::addRow("months from 31 January")
+        << at(1, 31, 0) << at(5, 31, 0) << int(MetersHourlyListModel::ExportMonth)
+        << QList<QDateTime>{at(1, 31, 0), at(2, 29, 0), at(3, 29, 0), at(4, 29, 0), at(5, 29, 0)};
+    QTest::addRow("weeks") << dayStart << at(5, 15, 0) << int(MetersHourlyListModel::ExportWeek)
+                           << QList<QDateTime>{dayStart, at(5, 8, 0), at(5, 15, 0)};
+    QTest::addRow("hours up to to, not past it")
+        << dayStart << at(5, 1, 2, 30) << int(MetersHourlyListModel::ExportHour)
+        << QList<QDateTime>{dayStart, at(5, 1, 1), at(5, 1, 2)};
+    QTest::addRow("from after to: none") << at(5, 2, 0) << dayStart
+                                         << int(MetersHourlyListModel::ExportDay)
+                                         << QList<QDateTime>{};
+}
+
+void tst_MetersHourlyListModel::exportSlots()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(int, resolution);
+    QFETCH(QList<QDateTime>, expected);
+
+    MetersHourlyListModel::ExportRequest request;
+    request.from = from;
+    request.to = to;
+    request.resolution = resolution;
+    QCOMPARE(MetersHourlyListModel::exportSlots(request), expected);
+}
+
+void tst_MetersHourlyListModel::exportTitleAndFileName()
+{
+    MetersHourlyListModel::ExportRequest request;
+    request.from = at(5, 1, 0);
+    request.to = QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59, 999));
+    request.resolution = MetersHourlyListModel::ExportDay;
+    request.type = MetersHourlyListModel::ExportEnergy;
+    QCOMPARE(MetersHourlyListModel::exportTitle(request),
+             QStringLiteral("Показания счетчиков от 2024-05-01 до 2024-05-31 с интервалом в день"));
+    request.resolution = MetersHourlyListModel::ExportEntireInterval;
+    request.type = MetersHourlyListModel::ExportAvgPower;
+    QCOMPARE(MetersHourlyListModel::exportTitle(request),
+             QStringLiteral("Средняя потребляемая мощность за период от 2024-05-01 до 2024-05-31"));
+    QCOMPARE(MetersHourlyListModel::exportFileName(QStringLiteral("Щит: №1/a*b"), at(6, 1, 9, 5, 7)),
+             QStringLiteral("Щит_ _1_a_b_2024-06-01_090507.xlsx"));
+    QCOMPARE(MetersHourlyListModel::makeExportFileName(QStandardPaths::DownloadLocation,
+                                                       QStringLiteral("x"), at(6, 1, 9, 5, 7)),
+             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                 + QStringLiteral("/x_2024-06-01_090507.xlsx"));
+}
+
+Model::Statistics tst_MetersHourlyListModel::mayOfMeterA() const
+{
+    Model::Statistics data;
+    std::vector<Point> points;
+    const QDateTime first = at(4, 26, 0);
+    for (int hour = 0; first.addSecs(3600LL * hour) <= at(6, 5, 0); ++hour) {
+        const QDateTime time = first.addSecs(3600LL * hour);
+        const double reading = time.date() == QDate(2024, 5, 20) ? 0 : 100 + hour;
+        points.push_back({time, 1000, 2000, 3000, reading});
+    }
+    addSeries(data, meterA, points);
+    return data;
+}
+
+QJsonObject tst_MetersHourlyListModel::runExport(MetersHourlyListModel &model,
+                                                 const QDateTime &from, const QDateTime &to,
+                                                 int resolution, int type, int phases,
+                                                 const Model::Statistics &data, QString *path)
+{
+    QSignalSpy started(&model, &MetersHourlyListModel::exportStarted);
+    QSignalSpy fetched(&model, &MetersHourlyListModel::exportFetched);
+    QSignalSpy finished(&model, &MetersHourlyListModel::exportFinished);
+    model.exportToFile(from, to, {meterA.toString()},
+                       MetersHourlyListModel::ExportResolution(resolution),
+                       MetersHourlyListModel::ExportType(type), phases);
+    if (started.count() != 1)
+        return {};
+    // The export provider's query stays unanswered: the test hands the reply to the model.
+    // A repeat of a running query sends nothing, so there may be none.
+    m_exportAsked = !m_communicator->take(QStringLiteral("statistics")).id.isEmpty();
+    m_communicator->requests.clear();
+    model.onExportStatisticsReceived(data);
+    if (!finished.wait(60000) || finished.count() != 1 || fetched.count() != 1)
+        return {};
+    const QString saved = finished.at(0).at(0).toString();
+    if (path)
+        *path = saved;
+    return XlsxReadBack::read(saved);
+}
+
+void tst_MetersHourlyListModel::consumptionExport()
+{
+    ManualClock clock(at(6, 1, 12, 0, 0));
+    MetersHourlyListModel model(clock, nullptr);
+    QString path;
+    const QJsonObject book =
+        runExport(model, at(5, 1, 0), QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59, 999)),
+                  MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportConsumption, 15,
+                  mayOfMeterA(), &path);
+    QVERIFY(!book.isEmpty());
+    QVERIFY(m_exportAsked);
+    QCOMPARE(model.exportProvider()->from(), at(4, 26, 0));
+    QCOMPARE(model.exportProvider()->resolution(), int(StatisticsProvider::Hour));
+    QCOMPARE(model.exportProvider()->objects(), QStringList{meterA.toString()});
+    QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                       + QStringLiteral("/Энергопотребление_2024-06-01_120000.xlsx"));
+    const QJsonObject cells = book[u"cells"].toObject();
+    QCOMPARE(cells[u"A1"][u"value"].toString(),
+             QStringLiteral("Потребление энергии за период от 2024-05-01 до 2024-05-31 с "
+                            "интервалом в день"));
+    QCOMPARE(book[u"merged"].toArray(), QJsonArray{QStringLiteral("A1:J1")});
+    QCOMPARE(cells[u"A2"][u"value"].toString(), QStringLiteral("От"));
+    QCOMPARE(cells[u"B2"][u"value"].toString(), QStringLiteral("До"));
+    QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, потребление, кВт-ч"));
+    QCOMPARE(book[u"widths"][u"A"].toDouble(), 20.0);
+    QCOMPARE(book[u"widths"][u"C"].toDouble(), 29.0);
+    // One row per day of May, from row 3 to row 33.
+    for (int day = 1; day <= 31; ++day) {
+        const QString row = QString::number(day + 2);
+        const QJsonObject from = cells[QStringLiteral("A") + row].toObject();
+        QCOMPARE(from[u"value"].toString(), at(5, day, 0).toString(Qt::ISODate));
+        QCOMPARE(from[u"format"].toString().toUpper(), QStringLiteral("YYYY-MM-DD HH:MM"));
+        QCOMPARE(from[u"align"].toString(), QStringLiteral("left"));
+        const QJsonObject value = cells[QStringLiteral("C") + row].toObject();
+        if (day == 19 || day == 20) {
+            // The 19th ends on a reading of 0, the 20th starts on one.
+            QCOMPARE(value[u"value"].toString(), QStringLiteral("Нет данных"));
+            QCOMPARE(value[u"align"].toString(), QStringLiteral("right"));
+        } else {
+            QCOMPARE(value[u"value"].toDouble(), 24.0);
+            QCOMPARE(value[u"format"].toString(), QStringLiteral("0.000"));
+        }
+    }
+    QVERIFY(cells[u"B33"][u"value"].toString().startsWith(QStringLiteral("2024-05-31T23:59:59")));
+    QVERIFY(!cells.contains(u"A34"));
+}
+
+void tst_MetersHourlyListModel::entireDayExports()
+{
+    const QDateTime from = at(5, 10, 0);
+    const QDateTime to = QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59, 999));
+    MetersHourlyListModel model;
+    const QJsonObject readings =
+        runExport(model, from, to, MetersHourlyListModel::ExportEntireInterval,
+                  MetersHourlyListModel::ExportEnergy, 15, mayOfMeterA());
+    QJsonObject cells = readings[u"cells"].toObject();
+    QCOMPARE(cells[u"A1"][u"value"].toString(),
+             QStringLiteral("Показания счетчиков от 2024-05-10 до 2024-05-10"));
+    QCOMPARE(cells[u"A2"][u"value"].toString(), QStringLiteral("Время"));
+    QCOMPARE(cells[u"B2"][u"value"].toString(), QStringLiteral("Счётчик 1, показания, кВт-ч"));
+    // Two slots: 00:00 reads the 00:00 sample, 23:59:59 the last one not after the end.
+    QCOMPARE(cells[u"A3"][u"value"].toString(), QStringLiteral("2024-05-10T00:00:00"));
+    QCOMPARE(cells[u"A4"][u"value"].toString(), QStringLiteral("2024-05-10T23:59:59"));
+    const double midnight = 100 + 14 * 24;
+    QCOMPARE(cells[u"B3"][u"value"].toDouble(), midnight);
+    QCOMPARE(cells[u"B4"][u"value"].toDouble(), midnight + 23);
+    QVERIFY(!cells.contains(u"A5"));
+
+    const QJsonObject consumption =
+        runExport(model, from, to, MetersHourlyListModel::ExportEntireInterval,
+                  MetersHourlyListModel::ExportConsumption, 15, mayOfMeterA());
+    cells = consumption[u"cells"].toObject();
+    // The second slot is shorter than a minute: one row only.
+    QCOMPARE(cells[u"A3"][u"value"].toString(), QStringLiteral("2024-05-10T00:00:00"));
+    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-05-10T23:59:59"));
+    QCOMPARE(cells[u"C3"][u"value"].toDouble(), 24.0);
+    QVERIFY(!cells.contains(u"A4"));
+}
+
+void tst_MetersHourlyListModel::averagePowerExport()
+{
+    MetersHourlyListModel model;
+    Model::Statistics data;
+    // Two days of hourly samples; the third day of the period has none.
+    std::vector<Point> points;
+    for (int hour = 0; hour < 48; ++hour)
+        points.push_back({at(5, 1, 0).addSecs(3600LL * hour), 1000, 2000, 3000, 100.0 + hour * 6});
+    addSeries(data, meterA, points);
+    const QJsonObject book = runExport(
+        model, at(5, 1, 0), QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59, 999)),
+        MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportAvgPower,
+        MetersHourlyListModel::ExportPhaseC | MetersHourlyListModel::ExportPhaseSum, data);
+    const QJsonObject cells = book[u"cells"].toObject();
+    QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, фаза 3, кВт"));
+    QCOMPARE(cells[u"D2"][u"value"].toString(), QStringLiteral("Счётчик 1, сумма, кВт"));
+    QVERIFY(!cells.contains(u"E2"));
+    QCOMPARE(cells[u"A3"][u"format"].toString().toUpper(), QStringLiteral("YYYY-MM-DD"));
+    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-05-01T23:59:00"));
+    QCOMPARE(book[u"widths"][u"A"].toDouble(), 12.0);
+    // 6 kWh per hour split 1:2:3 after the first hour: phase C 3 kW, sum 6 kW.
+    QCOMPARE(cells[u"C4"][u"value"].toDouble(), 3.0);
+    QCOMPARE(cells[u"D4"][u"value"].toDouble(), 6.0);
+    QCOMPARE(cells[u"D4"][u"format"].toString(), QStringLiteral("0.000"));
+    // A slot without data shows 0.000, not "no data".
+    QCOMPARE(cells[u"C5"][u"value"].toDouble(), 0.0);
+    QCOMPARE(cells[u"C5"][u"format"].toString(), QStringLiteral("0.000"));
+}
+
+void tst_MetersHourlyListModel::exportRefusals()
+{
+    MetersHourlyListModel model;
+    QSignalSpy started(&model, &MetersHourlyListModel::exportStarted);
+    QSignalSpy finished(&model, &MetersHourlyListModel::exportFinished);
+    model.exportToFile(at(5, 1, 0), at(5, 2, 0), {meterA.toString()},
+                       MetersHourlyListModel::ExportResolution(5),
+                       MetersHourlyListModel::ExportConsumption, 15);
+    model.exportToFile(at(5, 1, 0), at(5, 2, 0), {meterA.toString()},
+                       MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportType(3), 15);
+    model.exportToFile(at(5, 1, 0), at(5, 2, 0), {meterA.toString()},
+                       MetersHourlyListModel::ExportResolution(-1),
+                       MetersHourlyListModel::ExportType(-1), 15);
+    QCOMPARE(started.count(), 3);
+    QCOMPARE(finished.count(), 3);
+    for (const QList<QVariant> &arguments : finished)
+        QCOMPARE(arguments.at(0).toString(), QString());
+    QVERIFY(m_communicator->take(QStringLiteral("statistics")).id.isEmpty());
+}
+
+void tst_MetersHourlyListModel::exportWithoutSamples()
+{
+    MetersHourlyListModel model;
+    QSignalSpy fetched(&model, &MetersHourlyListModel::exportFetched);
+    QSignalSpy finished(&model, &MetersHourlyListModel::exportFinished);
+    model.exportToFile(at(5, 1, 0), at(5, 2, 0), {meterA.toString()},
+                       MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportEnergy, 15);
+    model.onExportStatisticsReceived(Model::Statistics());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toString(), QString());
+    QCOMPARE(fetched.count(), 0);
+    QCOMPARE(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                 .entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+void tst_MetersHourlyListModel::exportSaveFails()
+{
+    // A file where the Downloads folder should be: no folder can be made there.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(QFileInfo(downloads).path()));
+    {
+        QFile blocker(downloads);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    MetersHourlyListModel model;
+    QSignalSpy fetched(&model, &MetersHourlyListModel::exportFetched);
+    QSignalSpy finished(&model, &MetersHourlyListModel::exportFinished);
+    model.exportToFile(at(5, 1, 0), at(5, 2, 0), {meterA.toString()},
+                       MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportEnergy, 15);
+    model.onExportStatisticsReceived(mayOfMeterA());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toString(), QString());
+    QCOMPARE(fetched.count(), 1);
+    QFile::remove(downloads);
+}
+
+TARVIK_TEST_MAIN(tst_MetersHourlyListModel)
+#include "tst_metershourlylistmodel.moc"
