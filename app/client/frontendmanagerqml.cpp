@@ -30,6 +30,9 @@
 #include "model/userinfo.h"
 #include "model/zone.h"
 #include "models/actionblueprintlistmodel.h"
+#include "models/bacnetmappinglistmodel.h"
+#include "models/modbusmappinglistmodel.h"
+#include "models/statistics/devicesstatisticsexporter.h"
 #include "models/actionsequencebuilder.h"
 #include "models/actionsequencelistmodel.h"
 #include "models/qqmlsortfilterproxymodel.h"
@@ -197,6 +200,19 @@ void registerSingletons()
             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
                 return new StatisticsInfoProvider(engine);
             });
+    qmlRegisterSingletonType<ModbusMappingListModel>(
+            "ModbusMappingListModel", 1, 0, "ModbusMappingListModel",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new ModbusMappingListModel(FrontendManager::instance()->communicator(),
+                                                  engine);
+            });
+    qmlRegisterSingletonType<BacnetMappingListModel>(
+            "Frontend", 1, 0, "BacnetMappingListModel",
+            [](QQmlEngine *, QJSEngine *scriptEngine) -> QObject * {
+                FrontendManager *shell = FrontendManager::instance();
+                return shell ? new BacnetMappingListModel(shell->communicator(), scriptEngine)
+                             : nullptr;
+            });
     qmlRegisterSingletonType<ApplicationJsConsole>(
             "ApplicationConsole", 1, 0, "ApplicationConsole",
             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
@@ -227,6 +243,8 @@ void registerElements()
     ZonePropertyControlsListModel::registerQmlType();
     qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
                                                       u"Published as radioDevicesListModel"_s);
+    qmlRegisterType<DevicesStatisticsExporter>("DevicesStatisticsExporter", 1, 0,
+                                               "DevicesStatisticsExporter");
     qmlRegisterType<SystemLogProvider>("SystemLogProvider", 1, 0, "SystemLogProvider");
     qmlRegisterType<StatisticsProvider>("StatisticsProvider", 1, 0, "StatisticsProvider");
     qmlRegisterType<StatisticsChartsHelper>("StatisticsChartsHelper", 1, 0,
@@ -247,6 +265,10 @@ void registerEnumerationHolders()
                                      u"Only for RadioDutyCycle enums"_s);
     qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, "Faults", 1, 0, "Fault",
                                      u"Only for GeneralFault enums"_s);
+    qmlRegisterUncreatableMetaObject(Model::BacnetMapping::staticMetaObject, "Frontend", 1, 0,
+                                     "Bacnet", u"Only for BacnetMapping enums"_s);
+    qmlRegisterUncreatableMetaObject(Model::BacnetEngineeringUnits::staticMetaObject, "Frontend",
+                                     1, 0, "BacnetUnits", u"Only for engineering units"_s);
     qmlRegisterUncreatableMetaObject(Model::PropertyManualControl::staticMetaObject,
                                      "PropertyControl", 1, 0, "PropertyControl",
                                      u"Only for PropertyManualControl::Type enums"_s);

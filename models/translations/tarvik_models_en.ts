@@ -222,4 +222,42 @@
         <translation>&lt;Unavailable&gt;</translation>
     </message>
 </context>
+<context>
+    <name>ModbusMappingListModel</name>
+    <message>
+        <source>Начальный регистр</source>
+        <translation>Start register</translation>
+    </message>
+    <message>
+        <source>Конечный регистр</source>
+        <translation>End register</translation>
+    </message>
+    <message>
+        <source>Тип данных</source>
+        <translation>Data type</translation>
+    </message>
+    <message>
+        <source>Привязка</source>
+        <translation>Binding</translation>
+    </message>
+    <message>
+        <source>Карта Modbus</source>
+        <translation>Modbus map</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesStatisticsExporter</name>
+    <message>
+        <source>Вкл.</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>Выкл.</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>Статистика_устройств</source>
+        <translation>Device_Statistics</translation>
+    </message>
+</context>
 </TS>

@@ -458,6 +458,24 @@ void tst_FrontendManager::qmlExposure_data()
     QTest::addRow("ApplicationConsole")
             << u"import ApplicationConsole 1.0"_s
             << u"ApplicationConsole.escapeHtml(\"<b>\")"_s << QVariant(u"&lt;b&gt;"_s);
+    QTest::addRow("ModbusMappingListModel")
+            << u"import ModbusMappingListModel 1.0"_s
+            << u"[ModbusMappingListModel.port, ModbusMappingListModel.TypeButton,"
+               " ModbusMappingListModel.CastToUInt16, ModbusMappingListModel.rowCount()].join()"_s
+            << QVariant(u"502,2,6,0"_s);
+    QTest::addRow("BacnetMappingListModel")
+            << u"import Frontend 1.0"_s
+            << u"[BacnetMappingListModel.port, BacnetMappingListModel.rowCount()].join()"_s
+            << QVariant(u"47808,0"_s);
+    QTest::addRow("Bacnet and BacnetUnits")
+            << u"import Frontend 1.0"_s
+            << u"[Bacnet.ObjectAnalogInput, Bacnet.EntryButton, BacnetUnits.UNITS_PERCENT].join()"_s
+            << QVariant(u"1,3,98"_s);
+    QTest::addRow("DevicesStatisticsExporter")
+            << u"import DevicesStatisticsExporter 1.0"_s
+            << u"Qt.createQmlObject('import DevicesStatisticsExporter 1.0;"
+               " DevicesStatisticsExporter {}', Qt.application).changesOnly"_s
+            << QVariant(true);
     QTest::addRow("Errors") << u"import Errors 1.0"_s << u"Errors.haveUnread"_s << QVariant(false);
     QTest::addRow("idleController") << QString()
                                     << u"typeof idleController.setTimeout"_s

@@ -1,0 +1,129 @@
+// The BACnet settings screen's editor: a working copy of the server's BACnet mapping (the
+// BACnet/IP device's settings and one row per object the server generated), with the rows
+// that share object type and instance number marked "duplicate". It takes only the readings
+// it asked for itself; edits stay local until `save`. GUI thread.
+#pragma once
+
+#include "model/bacnetmapping.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QUuid>
+#include <QVariantMap>
+
+class AbstractBackendCommunicator;
+
+class BacnetMappingListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged FINAL)
+    Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName NOTIFY deviceNameChanged
+                       FINAL)
+    Q_PROPERTY(int deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged FINAL)
+    Q_PROPERTY(QString interfaceName READ interfaceName WRITE setInterfaceName NOTIFY
+                       interfaceNameChanged FINAL)
+    Q_PROPERTY(int port READ port WRITE setPort NOTIFY portChanged FINAL)
+    Q_PROPERTY(QString natGlobalIPv4 READ natGlobalIPv4 WRITE setNatGlobalIPv4 NOTIFY
+                       natGlobalIPv4Changed FINAL)
+    Q_PROPERTY(QString broadcastIPv4 READ broadcastIPv4 WRITE setBroadcastIPv4 NOTIFY
+                       broadcastIPv4Changed FINAL)
+    Q_PROPERTY(int apduTimeout READ apduTimeout WRITE setApduTimeout NOTIFY apduTimeoutChanged
+                       FINAL)
+    Q_PROPERTY(int apduRetries READ apduRetries WRITE setApduRetries NOTIFY apduRetriesChanged
+                       FINAL)
+    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged FINAL)
+    Q_PROPERTY(bool allowTimeChange READ allowTimeChange WRITE setAllowTimeChange NOTIFY
+                       allowTimeChangeChanged FINAL)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged FINAL)
+    Q_PROPERTY(QStringList availableInterfaces READ availableInterfaces NOTIFY
+                       availableInterfacesChanged FINAL)
+
+public:
+    enum Roles {
+        TypeRole = Qt::UserRole + 1,
+        ObjectTypeRole,
+        InstanceIdRole,
+        UnitsRole,
+        NameRole,
+        DescriptionRole,
+        UidRole,
+        PropertyRole,
+        ArrayIndexRole,
+        MultiplierRole,
+        EnumItemsRole,
+        DuplicateRole,
+    };
+
+    BacnetMappingListModel(AbstractBackendCommunicator *communicator, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const Model::BacnetMapping &mapping() const { return m_mapping; }
+
+    bool enabled() const { return m_mapping.enabled; }
+    void setEnabled(bool value);
+    QString deviceName() const { return m_mapping.deviceName; }
+    void setDeviceName(const QString &value);
+    int deviceId() const { return int(m_mapping.deviceId); }
+    // A negative instance is refused: the stored one stays and is announced again.
+    void setDeviceId(int value);
+    QString interfaceName() const { return m_mapping.interfaceName; }
+    void setInterfaceName(const QString &value);
+    int port() const { return m_mapping.port; }
+    // Outside 0 to 65535: refused as above.
+    void setPort(int value);
+    QString natGlobalIPv4() const { return m_mapping.natGlobalIPv4; }
+    void setNatGlobalIPv4(const QString &value);
+    QString broadcastIPv4() const { return m_mapping.broadcastIPv4; }
+    void setBroadcastIPv4(const QString &value);
+    int apduTimeout() const { return m_mapping.apduTimeout; }
+    // Outside 0 to 65535: refused as above.
+    void setApduTimeout(int value);
+    int apduRetries() const { return m_mapping.apduRetries; }
+    // Outside 0 to 255: refused as above.
+    void setApduRetries(int value);
+    QString location() const { return m_mapping.location; }
+    void setLocation(const QString &value);
+    bool allowTimeChange() const { return m_mapping.allowTimeChange; }
+    void setAllowTimeChange(bool value);
+    QString locale() const { return m_mapping.locale; }
+    void setLocale(const QString &value);
+    QStringList availableInterfaces() const { return m_mapping.availableInterfaces; }
+
+public slots:
+    void onBacnetMappingUpdated(const QUuid &replyId, const Model::BacnetMapping &updated);
+
+public:
+    // Reads "objectType", "description", "multiplier" and "instanceId" of `values`.
+    Q_INVOKABLE void setEntry(int index, const QVariantMap &values);
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void save();
+    // Sends the mapping without entries, so that the server generates every entry anew.
+    Q_INVOKABLE void resetEntries();
+
+signals:
+    void enabledChanged();
+    void deviceNameChanged();
+    void deviceIdChanged();
+    void interfaceNameChanged();
+    void portChanged();
+    void natGlobalIPv4Changed();
+    void broadcastIPv4Changed();
+    void apduTimeoutChanged();
+    void apduRetriesChanged();
+    void localeChanged();
+    void locationChanged();
+    void allowTimeChangeChanged();
+    void availableInterfacesChanged();
+
+private:
+    void rebuildDuplicates();
+    bool isDuplicate(const Model::BacnetMapping::Entry &entry) const;
+
+    AbstractBackendCommunicator *const m_communicator;
+    const QUuid m_replyId;
+    Model::BacnetMapping m_mapping;
+    QHash<std::pair<quint32, quint32>, int> m_duplicateCounts;
+};

@@ -1,0 +1,321 @@
+#include "modbusmappinglistmodel.h"
+
+#include "communicator/abstractbackendcommunicator.h"
+#include "models/export/xlsxdocument.h"
+#include "models/statistics/metershourlylistmodel.h"
+#include "storage/clock.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LastRegister = 65535;
+
+bool isKnownType(int type)
+{
+    return type == ModbusMappingListModel::TypeZone || type == ModbusMappingListModel::TypeProperty
+            || type == ModbusMappingListModel::TypeButton;
+}
+
+Model::ModbusMapping::PropertyItem propertyTarget(const QUuid &uid, const QVariantMap &properties)
+{
+    Model::ModbusMapping::PropertyItem item;
+    item.uid = uid;
+    item.property = properties.value(QStringLiteral("property")).toString();
+    item.conversion.multiplier = properties.value(QStringLiteral("multiplier"), 1.0).toDouble();
+    // Any number is kept as given: a cast outside the list spans nothing and is shown as
+    // "float64", the same as the server reads it.
+    item.conversion.cast = Model::ModbusMapping::NumberCast(
+            properties.value(QStringLiteral("cast"), int(Model::ModbusMapping::CastToInt16))
+                    .toInt());
+    item.arrayIndex = int(properties.value(QStringLiteral("arrayIndex"), 0).toUInt());
+    return item;
+}
+
+// The item of a known type with that target.
+Model::ModbusMapping::MapItem makeItem(int address, int type, const QUuid &uid,
+                                       const QVariantMap &properties)
+{
+    switch (type) {
+    case ModbusMappingListModel::TypeZone:
+        return {address, Model::ModbusMapping::ZoneItem(uid)};
+    case ModbusMappingListModel::TypeProperty:
+        return {address, propertyTarget(uid, properties)};
+    default:
+        return {address, Model::ModbusMapping::ButtonItem(uid)};
+    }
+}
+
+const Model::ModbusMapping::PropertyItem *asProperty(const Model::ModbusMapping::MapItem &item)
+{
+    if (item.type != Model::ModbusMapping::MapItem::TypeProperty)
+        return nullptr;
+    return std::get_if<Model::ModbusMapping::PropertyItem>(&item.item);
+}
+
+} // namespace
+
+ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *communicator,
+                                               QObject *parent)
+    : ModbusMappingListModel(communicator, Clock::system(), parent)
+{ }
+
+ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *communicator,
+                                               const Clock &clock, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_communicator(communicator)
+    , m_clock(clock)
+{ }
+
+int ModbusMappingListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_mapping.items.size());
+}
+
+QVariant ModbusMappingListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_mapping.items.size()))
+        return {};
+    const Model::ModbusMapping::MapItem &item = m_mapping.items[size_t(index.row())];
+    const Model::ModbusMapping::PropertyItem *property = asProperty(item);
+    switch (role) {
+    case TypeRole:
+        return int(item.type);
+    case AddressRole:
+        return item.address;
+    case UidRole:
+        if (!isKnownType(item.type))
+            return {};
+        return std::visit([](const auto &target) { return target.uid.toString(); }, item.item);
+    case SpanRole:
+        return item.registerCount();
+    case PropertyRole:
+        return property ? QVariant(property->property) : QVariant();
+    case CastRole:
+        return property ? QVariant(int(property->conversion.cast)) : QVariant();
+    case CastStringRole:
+        return property ? QVariant(Model::ModbusMapping::castToString(property->conversion.cast))
+                        : QVariant();
+    case MultiplierRole:
+        return property ? QVariant(property->conversion.multiplier) : QVariant();
+    case ArrayIndexRole:
+        return property ? QVariant(uint(property->arrayIndex)) : QVariant();
+    case IsValidRole:
+        return !m_invalidRows.contains(index.row());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ModbusMappingListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{
+            {TypeRole, "type"},
+            {AddressRole, "address"},
+            {UidRole, "uid"},
+            {SpanRole, "span"},
+            {PropertyRole, "property"},
+            {CastRole, "cast"},
+            {CastStringRole, "castString"},
+            {MultiplierRole, "multiplier"},
+            {ArrayIndexRole, "arrayIndex"},
+            {IsValidRole, "isValid"},
+    };
+    return names;
+}
+
+void ModbusMappingListModel::setEnabled(bool enabled)
+{
+    if (m_mapping.enabled == enabled)
+        return;
+    m_mapping.enabled = enabled;
+    emit enabledChanged();
+}
+
+void ModbusMappingListModel::setAddress(const QString &address)
+{
+    if (m_mapping.bindAddress == address)
+        return;
+    m_mapping.bindAddress = address;
+    emit addressChanged();
+}
+
+void ModbusMappingListModel::setPort(int port)
+{
+    if (port < 0 || port > 65535) {
+        qWarning("ModbusMappingListModel, port %d out of range", port);
+        emit portChanged();
+        return;
+    }
+    if (m_mapping.port == port)
+        return;
+    m_mapping.port = port;
+    emit portChanged();
+}
+
+void ModbusMappingListModel::setDeviceId(int deviceId)
+{
+    if (deviceId < 0 || deviceId > 255) {
+        qWarning("ModbusMappingListModel, device id %d out of range", deviceId);
+        emit deviceIdChanged();
+        return;
+    }
+    if (m_mapping.deviceId == deviceId)
+        return;
+    m_mapping.deviceId = deviceId;
+    emit deviceIdChanged();
+}
+
+void ModbusMappingListModel::update()
+{
+    // The singleton goes with its QML engine; a reply after that finds nothing to fill.
+    QPointer<ModbusMappingListModel> self(this);
+    m_communicator->getModbusMapping([self](const Model::ModbusMapping &mapping) {
+        if (self)
+            self->takeMapping(mapping);
+    });
+}
+
+void ModbusMappingListModel::save()
+{
+    QPointer<ModbusMappingListModel> self(this);
+    m_communicator->setModbusMapping(m_mapping, [self] {
+        if (!self)
+            return;
+        emit self->saved();
+        self->update();
+    });
+}
+
+void ModbusMappingListModel::takeMapping(const Model::ModbusMapping &mapping)
+{
+    beginResetModel();
+    m_mapping = mapping;
+    recomputeInvalid();
+    endResetModel();
+    emit hasInvalidChanged();
+    emit enabledChanged();
+    emit addressChanged();
+    emit portChanged();
+    emit deviceIdChanged();
+}
+
+void ModbusMappingListModel::add(int address, TypeEnum type, const QUuid &uid,
+                                 const QVariantMap &properties)
+{
+    if (!isKnownType(type))
+        return;
+    if (address < 0 || address > LastRegister) {
+        qWarning("ModbusMappingListModel, add address %d out of range", address);
+        return;
+    }
+    const int row = int(m_mapping.items.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_mapping.items.push_back(makeItem(address, type, uid, properties));
+    endInsertRows();
+    announceValidity();
+}
+
+void ModbusMappingListModel::change(int index, int address, TypeEnum type, const QUuid &uid,
+                                    const QVariantMap &properties)
+{
+    if (index < 0 || index >= int(m_mapping.items.size())) {
+        qWarning("ModbusMappingListModel, change index out of bounds");
+        return;
+    }
+    if (address < 0 || address > LastRegister) {
+        qWarning("ModbusMappingListModel, change address %d out of range", address);
+        return;
+    }
+    Model::ModbusMapping::MapItem &item = m_mapping.items[size_t(index)];
+    if (isKnownType(type)) {
+        item = makeItem(address, type, uid, properties);
+    } else {
+        // An unknown type keeps the old target; the item then spans nothing.
+        item.address = address;
+        item.type = Model::ModbusMapping::MapItem::Type(type);
+    }
+    recomputeInvalid();
+    const QModelIndex last = this->index(int(m_mapping.items.size()) - 1);
+    emit dataChanged(this->index(0), last, {IsValidRole});
+    emit dataChanged(this->index(index), this->index(index));
+    emit hasInvalidChanged();
+}
+
+void ModbusMappingListModel::remove(int index)
+{
+    if (index < 0 || index >= int(m_mapping.items.size())) {
+        qWarning("ModbusMappingListModel, remove index out of bounds");
+        return;
+    }
+    beginRemoveRows(QModelIndex(), index, index);
+    m_mapping.items.erase(m_mapping.items.begin() + index);
+    endRemoveRows();
+    announceValidity();
+}
+
+void ModbusMappingListModel::announceValidity()
+{
+    recomputeInvalid();
+    if (!m_mapping.items.empty())
+        emit dataChanged(index(0), index(int(m_mapping.items.size()) - 1), {IsValidRole});
+    emit hasInvalidChanged();
+}
+
+void ModbusMappingListModel::recomputeInvalid()
+{
+    m_invalidRows.clear();
+    const Model::ModbusMapping::MapItem *first = m_mapping.items.data();
+    for (const Model::ModbusMapping::Conflict &conflict : m_mapping.findOverlapingMapItems()) {
+        m_invalidRows.insert(int(conflict.first - first));
+        m_invalidRows.insert(int(conflict.second - first));
+    }
+}
+
+int ModbusMappingListModel::nextAfter(const std::optional<int> &type) const
+{
+    int next = 0;
+    for (const Model::ModbusMapping::MapItem &item : m_mapping.items) {
+        if (!type || item.type == *type)
+            next = std::max(next, item.address + item.registerCount());
+    }
+    return next > LastRegister ? 0 : next;
+}
+
+int ModbusMappingListModel::nextUnusedAddress(TypeEnum type) const
+{
+    return nextAfter(int(type));
+}
+
+int ModbusMappingListModel::nextUnusedAddress() const
+{
+    return nextAfter(std::nullopt);
+}
+
+QString ModbusMappingListModel::exportToExcelFile(const QVariantList &exportData) const
+{
+    XlsxDocument document;
+    document.write(1, 1, tr("Начальный регистр"));
+    document.write(1, 2, tr("Конечный регистр"));
+    document.write(1, 3, tr("Тип данных"));
+    document.write(1, 4, tr("Привязка"));
+    const XlsxDocument::Format registerFormat{QStringLiteral("000000"),
+                                              XlsxDocument::Alignment::Left};
+    int row = 2;
+    for (const QVariant &element : exportData) {
+        const QVariantMap map = element.toMap();
+        document.write(row, 1, map.value(QStringLiteral("start")).toUInt(), registerFormat);
+        document.write(row, 2, map.value(QStringLiteral("end")).toUInt(), registerFormat);
+        document.write(row, 3, map.value(QStringLiteral("type")).toString());
+        document.write(row, 4, map.value(QStringLiteral("name")).toString());
+        ++row;
+    }
+    document.fitColumnWidths();
+    document.setColumnWidth(1, 20);
+    document.setColumnWidth(2, 20);
+    const QString path = MetersHourlyListModel::makeExportFileName(
+            QStandardPaths::DownloadLocation, tr("Карта Modbus"), m_clock.now());
+    return document.saveAs(path) ? path : QString();
+}

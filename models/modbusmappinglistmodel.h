@@ -1,0 +1,118 @@
+// The Modbus TCP settings screen's editor: a working copy of the server's Modbus mapping
+// (server switch, bind address, port, device id and the register map), one row per map
+// item with the rows whose registers collide marked. Edits stay local until `save`; every
+// read from the server replaces the whole copy. GUI thread.
+#pragma once
+
+#include "model/modbusmapping.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <optional>
+
+class AbstractBackendCommunicator;
+class Clock;
+
+class ModbusMappingListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasInvalid READ hasInvalid NOTIFY hasInvalidChanged)
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
+    Q_PROPERTY(int port READ port WRITE setPort NOTIFY portChanged)
+    Q_PROPERTY(int deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged)
+
+public:
+    enum TypeEnum {
+        TypeZone = Model::ModbusMapping::MapItem::TypeZone,
+        TypeProperty = Model::ModbusMapping::MapItem::TypeProperty,
+        TypeButton = Model::ModbusMapping::MapItem::TypeButton,
+    };
+    Q_ENUM(TypeEnum)
+
+    enum PropertyNumberCastEnum {
+        CastToFloat64 = Model::ModbusMapping::CastToFloat64,
+        CastToFloat32 = Model::ModbusMapping::CastToFloat32,
+        CastToInt64 = Model::ModbusMapping::CastToInt64,
+        CastToInt32 = Model::ModbusMapping::CastToInt32,
+        CastToUInt32 = Model::ModbusMapping::CastToUInt32,
+        CastToInt16 = Model::ModbusMapping::CastToInt16,
+        CastToUInt16 = Model::ModbusMapping::CastToUInt16,
+    };
+    Q_ENUM(PropertyNumberCastEnum)
+
+    enum Roles {
+        TypeRole = Qt::UserRole + 1,
+        AddressRole,
+        UidRole,
+        SpanRole,
+        PropertyRole,
+        CastRole,
+        CastStringRole,
+        MultiplierRole,
+        ArrayIndexRole,
+        IsValidRole,
+    };
+
+    ModbusMappingListModel(AbstractBackendCommunicator *communicator, QObject *parent = nullptr);
+    // Export files are stamped with the clock's local time.
+    ModbusMappingListModel(AbstractBackendCommunicator *communicator, const Clock &clock,
+                           QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    bool hasInvalid() const { return !m_invalidRows.isEmpty(); }
+    bool enabled() const { return m_mapping.enabled; }
+    void setEnabled(bool enabled);
+    QString address() const { return m_mapping.bindAddress; }
+    void setAddress(const QString &address);
+    int port() const { return m_mapping.port; }
+    // A value outside 0 to 65535 is refused: the stored port stays and is announced again,
+    // so that the field shows it instead of the rejected text.
+    void setPort(int port);
+    int deviceId() const { return m_mapping.deviceId; }
+    // A value outside 0 to 255 is refused as for the port.
+    void setDeviceId(int deviceId);
+
+    const Model::ModbusMapping &mapping() const { return m_mapping; }
+
+    Q_INVOKABLE void update();
+    Q_INVOKABLE void save();
+    // An address outside 0 to 65535 adds or changes nothing.
+    Q_INVOKABLE void add(int address, ModbusMappingListModel::TypeEnum type, const QUuid &uid,
+                         const QVariantMap &properties);
+    Q_INVOKABLE void change(int index, int address, ModbusMappingListModel::TypeEnum type,
+                            const QUuid &uid, const QVariantMap &properties);
+    Q_INVOKABLE void remove(int index);
+    // The register after the highest end among the items of the type (of all items without
+    // one): not the first gap. 0 when that would lie past register 65535.
+    Q_INVOKABLE int nextUnusedAddress(ModbusMappingListModel::TypeEnum type) const;
+    Q_INVOKABLE int nextUnusedAddress() const;
+    // Writes the register map rows QML hands over (maps of "start", "end", "type", "name")
+    // into a workbook in the Downloads folder; its path, or an empty text on failure.
+    Q_INVOKABLE QString exportToExcelFile(const QVariantList &exportData) const;
+
+signals:
+    void saved();
+    void hasInvalidChanged();
+    void enabledChanged();
+    void portChanged();
+    void deviceIdChanged();
+    void addressChanged();
+
+private:
+    void takeMapping(const Model::ModbusMapping &mapping);
+    void recomputeInvalid();
+    void announceValidity();
+    int nextAfter(const std::optional<int> &type) const;
+
+    AbstractBackendCommunicator *const m_communicator;
+    const Clock &m_clock;
+    Model::ModbusMapping m_mapping;
+    QSet<int> m_invalidRows;
+};

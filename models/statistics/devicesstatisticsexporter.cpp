@@ -1,0 +1,170 @@
+#include "devicesstatisticsexporter.h"
+
+#include "communicator/abstractbackendcommunicator.h"
+#include "communicator/clientcontext.h"
+#include "models/deviceslistmodelbase.h"
+#include "models/statistics/csvstatisticstable.h"
+#include "models/statistics/statisticsprovider.h"
+#include "storage/clock.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+struct DeviceRow
+{
+    QUuid uid;
+    QUrl url;
+    QUuid zoneUid;
+    QString sort;
+    QString prettyString;
+};
+
+struct ExportCopies
+{
+    std::vector<DeviceRow> devices;
+    QHash<QUuid, Model::Zone> zones;
+    QHash<QUrl, Model::DeviceTypeInfo> types;
+    Model::Statistics statistics;
+    int fileFormat = 0;
+};
+
+void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
+{
+    for (const DeviceRow &device : copies.devices) {
+        const auto item = std::find_if(
+                copies.statistics.items.cbegin(), copies.statistics.items.cend(),
+                [&device](const Model::Statistics::Item &item) { return item.uid == device.uid; });
+        if (item == copies.statistics.items.cend())
+            continue;
+        const Model::DeviceTypeInfo type = copies.types.value(device.url);
+        const bool byZone = type.statistics.group == Model::DeviceTypeInfo::Statistics::Group::Zone;
+        const QString title = byZone ? copies.zones.value(device.zoneUid).name
+                                             + QStringLiteral(" - ") + type.name
+                                     : device.prettyString;
+        QHash<QString, Model::DeviceTypeInfo::Statistics::Field> fields;
+        for (const Model::DeviceTypeInfo::Statistics::Field &field : type.statistics.fields)
+            fields.insert(field.name, field);
+        for (const Model::Statistics::SampleRef sample : item->values) {
+            const QDateTime time = sample.time();
+            const qsizetype count = std::min(sample.valueCount(), item->schema.size());
+            for (qsizetype i = 0; i < count; ++i) {
+                const Model::DeviceTypeInfo::Statistics::Field field = fields.value(item->schema[i]);
+                table.setValue(title + QStringLiteral("; ") + field.description, time,
+                               DevicesStatisticsExporter::valueText(sample.value(i), field.type));
+            }
+        }
+    }
+}
+
+} // namespace
+
+DevicesStatisticsExporter::DevicesStatisticsExporter(QObject *parent)
+    : DevicesStatisticsExporter(Clock::system(), parent)
+{ }
+
+DevicesStatisticsExporter::DevicesStatisticsExporter(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{ }
+
+DevicesStatisticsExporter::~DevicesStatisticsExporter()
+{
+    // A task reports through this object and reads the clock: neither may go before it.
+    for (QFuture<void> &task : m_tasks)
+        task.waitForFinished();
+}
+
+void DevicesStatisticsExporter::setProvider(StatisticsProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, &StatisticsProvider::rawStatisticsReceived, this,
+                   &DevicesStatisticsExporter::onRawStatisticsReceived);
+    m_provider = provider;
+    if (m_provider)
+        connect(m_provider, &StatisticsProvider::rawStatisticsReceived, this,
+                &DevicesStatisticsExporter::onRawStatisticsReceived);
+    emit providerChanged();
+}
+
+void DevicesStatisticsExporter::setFileFormat(int format)
+{
+    if (m_fileFormat == format)
+        return;
+    m_fileFormat = format;
+    emit fileFormatChanged();
+}
+
+void DevicesStatisticsExporter::setFields(const QVariantMap &fields)
+{
+    if (m_fields == fields)
+        return;
+    m_fields = fields;
+    emit fieldsChanged();
+}
+
+void DevicesStatisticsExporter::setChangesOnly(bool changesOnly)
+{
+    if (m_changesOnly == changesOnly)
+        return;
+    m_changesOnly = changesOnly;
+    emit changedOnlyChanged();
+}
+
+void DevicesStatisticsExporter::onRawStatisticsReceived(const Model::Statistics &statistics)
+{
+    m_statistics.items = statistics.items;
+    m_statistics.from = statistics.from;
+    m_statistics.to = statistics.to;
+    emit exportReady();
+}
+
+QString DevicesStatisticsExporter::valueText(const QVariant &value, const QString &type)
+{
+    if (type == QStringLiteral("double"))
+        return QString::number(value.toDouble(), 'f', 3);
+    if (type == QStringLiteral("bool"))
+        return value.toBool() ? tr("Вкл.") : tr("Выкл.");
+    if (type == QStringLiteral("int"))
+        return QString::number(value.toLongLong());
+    return value.toString();
+}
+
+void DevicesStatisticsExporter::exportToFile()
+{
+    emit exportStarted();
+    AbstractBackendCommunicator *communicator = ClientContext::communicator();
+    if (!communicator)
+        return;
+
+    ExportCopies copies;
+    if (const auto *devices = qobject_cast<const DevicesListModelBase *>(
+                ClientContext::devicesModel())) {
+        copies.devices.reserve(devices->devices().size());
+        for (const DevicesListModelBase::Item &item : devices->devices())
+            copies.devices.push_back({item.descriptor.uid, item.descriptor.url,
+                                      item.descriptor.zoneUid, item.sort, item.prettyString});
+        copies.types = devices->deviceTypes();
+    }
+    std::sort(copies.devices.begin(), copies.devices.end(),
+              [](const DeviceRow &a, const DeviceRow &b) { return a.sort < b.sort; });
+    for (const Model::Zone &zone : communicator->cache().zones())
+        copies.zones.insert(zone.uid, zone);
+    copies.statistics = m_statistics;
+    copies.fileFormat = m_fileFormat;
+
+    // Finished tasks need no waiting for.
+    m_tasks.removeIf([](const QFuture<void> &task) { return task.isFinished(); });
+    m_tasks.append(QtConcurrent::run([this, copies = std::move(copies)] {
+        CsvStatisticsTable table(m_clock);
+        table.setFileFormat(copies.fileFormat);
+        table.setDateFormat(CsvStatisticsTable::Full);
+        fillTable(table, copies);
+        emit exportFetched();
+        emit exportFinished(table.saveToDownloads(tr("Статистика_устройств")));
+    }));
+}

@@ -1,0 +1,384 @@
+// The BACnet mapping editor through the in-process communicator: readings taken only under
+// the model's own request id, the duplicate marks over (object type, instance) as entries
+// are edited, settings outside their fields refused, saving and resetting (a refused save
+// keeps the edits, a confirmed one reads back), and a confirmation after the model is gone.
+#include "clientmodelfixture.h"
+
+#include "conversion/jsonapibacnetmapping.h"
+#include "models/bacnetmappinglistmodel.h"
+
+#include "tarviktest.h"
+
+#include <QAbstractItemModelTester>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+namespace {
+
+using Mapping = Model::BacnetMapping;
+
+QUuid numberedUid(quint32 number)
+{
+    return QUuid(0xbac00000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+Mapping::Entry entry(Mapping::ObjectType objectType, quint32 instance, quint32 number)
+{
+    Mapping::Entry result;
+    result.type = Mapping::EntryDevicePropertyValue;
+    result.objectType = objectType;
+    result.instanceId = instance;
+    result.units = Model::BacnetEngineeringUnits::UNITS_PERCENT;
+    result.name = QStringLiteral("Entry %1").arg(number);
+    result.uid = numberedUid(number);
+    result.property = QStringLiteral("power");
+    return result;
+}
+
+// Two analog inputs 7, two disabled entries at 0, an analog value 7.
+Mapping serverMapping()
+{
+    Mapping mapping;
+    mapping.enabled = true;
+    mapping.deviceName = QStringLiteral("Hall");
+    mapping.deviceId = 4001;
+    mapping.interfaceName = QStringLiteral("eth0");
+    mapping.port = 47809;
+    mapping.apduTimeout = 3000;
+    mapping.apduRetries = 5;
+    mapping.location = QStringLiteral("Floor 2");
+    mapping.allowTimeChange = true;
+    mapping.locale = QStringLiteral("en_US");
+    mapping.availableInterfaces = {QStringLiteral("eth0"), QStringLiteral("lo")};
+    mapping.entries = {entry(Mapping::ObjectAnalogInput, 7, 1),
+                       entry(Mapping::ObjectAnalogInput, 7, 2), entry(Mapping::ObjectNone, 0, 3),
+                       entry(Mapping::ObjectNone, 0, 4), entry(Mapping::ObjectAnalogValue, 7, 5)};
+    return mapping;
+}
+
+JsonAPI::Response mappingReply(const Mapping &mapping)
+{
+    JsonAPI::Response response(std::vector<JsonAPI::Entity>{
+            JsonAPI::Entity::fromVariant(JsonAPI::BacnetMapping::toVariant(mapping))});
+    response.serverVersion = JsonBackendCommunicator::clientVersion();
+    return response;
+}
+
+QList<bool> duplicates(const BacnetMappingListModel &model)
+{
+    QList<bool> result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result.append(model.index(row).data(BacnetMappingListModel::DuplicateRole).toBool());
+    return result;
+}
+
+using Signal = void (BacnetMappingListModel::*)();
+const std::pair<const char *, Signal> settingSignals[] = {
+        {"availableInterfacesChanged", &BacnetMappingListModel::availableInterfacesChanged},
+        {"enabledChanged", &BacnetMappingListModel::enabledChanged},
+        {"deviceNameChanged", &BacnetMappingListModel::deviceNameChanged},
+        {"deviceIdChanged", &BacnetMappingListModel::deviceIdChanged},
+        {"interfaceNameChanged", &BacnetMappingListModel::interfaceNameChanged},
+        {"portChanged", &BacnetMappingListModel::portChanged},
+        {"natGlobalIPv4Changed", &BacnetMappingListModel::natGlobalIPv4Changed},
+        {"broadcastIPv4Changed", &BacnetMappingListModel::broadcastIPv4Changed},
+        {"apduTimeoutChanged", &BacnetMappingListModel::apduTimeoutChanged},
+        {"apduRetriesChanged", &BacnetMappingListModel::apduRetriesChanged},
+        {"localeChanged", &BacnetMappingListModel::localeChanged},
+        {"locationChanged", &BacnetMappingListModel::locationChanged},
+        {"allowTimeChangeChanged", &BacnetMappingListModel::allowTimeChangeChanged}};
+
+} // namespace
+
+class tst_BacnetMappingListModel : public QObject, private ClientModelFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readingUnderItsOwnIdOnly();
+    void duplicatesFollowEdits();
+    void setEntryAnnouncesItsRoles_data();
+    void setEntryAnnouncesItsRoles();
+    void settingsOutsideTheirFieldsRefused_data();
+    void settingsOutsideTheirFieldsRefused();
+    void saveSendsEverythingAndReadsBack();
+    void resetEntriesEmptiesUntilTheServerAnswers();
+    void confirmationAfterTheModelIsGone();
+
+private:
+    // The model reads the server's mapping.
+    void readServerMapping(const Mapping &mapping = serverMapping());
+
+    std::unique_ptr<BacnetMappingListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void tst_BacnetMappingListModel::init()
+{
+    startClient();
+    connectClient();
+    m_model = std::make_unique<BacnetMappingListModel>(m_comm.get());
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void tst_BacnetMappingListModel::cleanup()
+{
+    m_tester.reset();
+    m_model.reset();
+    stopClient();
+}
+
+void tst_BacnetMappingListModel::readServerMapping(const Mapping &mapping)
+{
+    m_model->refresh();
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Get);
+    m_comm->reply(request, mappingReply(mapping));
+}
+
+void tst_BacnetMappingListModel::readingUnderItsOwnIdOnly()
+{
+    // Another editor on the same communicator asks first; its reading is not this model's.
+    BacnetMappingListModel other(m_comm.get());
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy enabled(m_model.get(), &BacnetMappingListModel::enabledChanged);
+    other.refresh();
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(serverMapping()));
+    QCOMPARE(other.rowCount(), 5);
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(reset.isEmpty());
+    QVERIFY(enabled.isEmpty());
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Tarvik Dured BACnet API"));
+    QCOMPARE(m_model->port(), 47808);
+
+    QStringList order;
+    for (const auto &[name, signal] : settingSignals) {
+        connect(m_model.get(), signal, this,
+                [&order, name = name] { order.append(QString::fromLatin1(name)); });
+    }
+    readServerMapping();
+    QCOMPARE(reset.size(), 1);
+    QStringList expected;
+    for (const auto &entry : settingSignals)
+        expected.append(QString::fromLatin1(entry.first));
+    QCOMPARE(order, expected);
+    QCOMPARE(m_model->rowCount(), 5);
+    QVERIFY(m_model->enabled());
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Hall"));
+    QCOMPARE(m_model->deviceId(), 4001);
+    QCOMPARE(m_model->interfaceName(), QStringLiteral("eth0"));
+    QCOMPARE(m_model->port(), 47809);
+    QCOMPARE(m_model->apduTimeout(), 3000);
+    QCOMPARE(m_model->apduRetries(), 5);
+    QCOMPARE(m_model->location(), QStringLiteral("Floor 2"));
+    QVERIFY(m_model->allowTimeChange());
+    QCOMPARE(m_model->locale(), QStringLiteral("en_US"));
+    QCOMPARE(m_model->availableInterfaces(), (QStringList{"eth0", "lo"}));
+
+    const QModelIndex first = m_model->index(0);
+    QCOMPARE(first.data(BacnetMappingListModel::TypeRole).toUInt(),
+             uint(Mapping::EntryDevicePropertyValue));
+    QCOMPARE(first.data(BacnetMappingListModel::ObjectTypeRole).toUInt(),
+             uint(Mapping::ObjectAnalogInput));
+    QCOMPARE(first.data(BacnetMappingListModel::InstanceIdRole).toUInt(), 7u);
+    QCOMPARE(first.data(BacnetMappingListModel::UnitsRole).toInt(),
+             int(Model::BacnetEngineeringUnits::UNITS_PERCENT));
+    QCOMPARE(first.data(BacnetMappingListModel::NameRole).toString(), QStringLiteral("Entry 1"));
+    QCOMPARE(first.data(BacnetMappingListModel::UidRole).toString(), numberedUid(1).toString());
+    QCOMPARE(first.data(BacnetMappingListModel::PropertyRole).toString(), QStringLiteral("power"));
+    QCOMPARE(first.data(BacnetMappingListModel::MultiplierRole).toDouble(), 1.0);
+    QVERIFY(!first.data(Qt::UserRole + 13).isValid());
+}
+
+void tst_BacnetMappingListModel::duplicatesFollowEdits()
+{
+    readServerMapping();
+    // Disabled entries count too: the server ignores them, the editor marks them.
+    QCOMPARE(duplicates(*m_model), (QList<bool>{true, true, true, true, false}));
+
+    QSignalSpy dataChanged(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->setEntry(0, {{QStringLiteral("instanceId"), 8}});
+    QCOMPARE(duplicates(*m_model), (QList<bool>{false, false, true, true, false}));
+    QCOMPARE(dataChanged.size(), 2);
+    QCOMPARE(dataChanged[0][0].toModelIndex().row(), 0);
+    QCOMPARE(dataChanged[0][1].toModelIndex().row(), 0);
+    QCOMPARE(dataChanged[0][2].value<QList<int>>(), QList<int>{259});
+    QCOMPARE(dataChanged[1][0].toModelIndex().row(), 0);
+    QCOMPARE(dataChanged[1][1].toModelIndex().row(), 4);
+    QCOMPARE(dataChanged[1][2].value<QList<int>>(), QList<int>{268});
+
+    // Same instance, other object type: no clash; the same type again: both marked.
+    m_model->setEntry(4, {{QStringLiteral("objectType"), uint(Mapping::ObjectAnalogInput)}});
+    QCOMPARE(duplicates(*m_model), (QList<bool>{false, true, true, true, true}));
+
+    dataChanged.clear();
+    m_model->setEntry(5, {{QStringLiteral("instanceId"), 1}});
+    m_model->setEntry(-1, {{QStringLiteral("instanceId"), 1}});
+    QVERIFY(dataChanged.isEmpty());
+}
+
+void tst_BacnetMappingListModel::setEntryAnnouncesItsRoles_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<QList<int>>("roles");
+
+    QTest::addRow("nothing") << QVariantMap() << QList<int>();
+    QTest::addRow("instance and object type, in the table's order")
+            << QVariantMap{{"instanceId", 9}, {"objectType", 3}} << QList<int>{258, 259};
+    QTest::addRow("all four and an ignored key")
+            << QVariantMap{{"multiplier", 0.1},
+                           {"description", "Hall power"},
+                           {"objectType", 4},
+                           {"instanceId", 9},
+                           {"name", "ignored"}}
+            << QList<int>{258, 262, 266, 259};
+}
+
+void tst_BacnetMappingListModel::setEntryAnnouncesItsRoles()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(QList<int>, roles);
+
+    readServerMapping();
+    QSignalSpy dataChanged(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->setEntry(2, values);
+    QCOMPARE(dataChanged.size(), 2);
+    QCOMPARE(dataChanged[0][0].toModelIndex().row(), 2);
+    QCOMPARE(dataChanged[0][2].value<QList<int>>(), roles);
+    QCOMPARE(dataChanged[1][2].value<QList<int>>(), QList<int>{268});
+
+    const QModelIndex row = m_model->index(2);
+    QCOMPARE(row.data(BacnetMappingListModel::NameRole).toString(), QStringLiteral("Entry 3"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int role = m_model->roleNames().key(it.key().toLatin1(), -1);
+        if (it.key() != QStringLiteral("name"))
+            QCOMPARE(row.data(role).toString(), it.value().toString());
+    }
+}
+
+void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("stored");
+
+    QTest::addRow("port 70000 keeps 47808") << QByteArray("port") << 70000 << 47808;
+    QTest::addRow("port 65536 keeps 47808") << QByteArray("port") << 65536 << 47808;
+    QTest::addRow("port -1 keeps 47808") << QByteArray("port") << -1 << 47808;
+    QTest::addRow("port 65535") << QByteArray("port") << 65535 << 65535;
+    QTest::addRow("APDU time-out 65536 keeps 2000") << QByteArray("apduTimeout") << 65536 << 2000;
+    QTest::addRow("APDU time-out 65535") << QByteArray("apduTimeout") << 65535 << 65535;
+    QTest::addRow("APDU time-out -1 keeps 2000") << QByteArray("apduTimeout") << -1 << 2000;
+    QTest::addRow("APDU retries 300 keeps 3") << QByteArray("apduRetries") << 300 << 3;
+    QTest::addRow("APDU retries 256 keeps 3") << QByteArray("apduRetries") << 256 << 3;
+    QTest::addRow("APDU retries 255") << QByteArray("apduRetries") << 255 << 255;
+    QTest::addRow("APDU retries 0") << QByteArray("apduRetries") << 0 << 0;
+    QTest::addRow("device id -1 keeps 12345") << QByteArray("deviceId") << -1 << 12345;
+    QTest::addRow("device id 4194303") << QByteArray("deviceId") << 4194303 << 4194303;
+}
+
+void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(int, value);
+    QFETCH(int, stored);
+
+    const QMetaProperty meta = m_model->metaObject()->property(
+            m_model->metaObject()->indexOfProperty(property.constData()));
+    const QByteArray signal = QByteArray("2") + meta.notifySignal().methodSignature();
+    QSignalSpy notified(m_model.get(), signal.constData());
+    if (value != stored)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
+    QVERIFY(m_model->setProperty(property.constData(), value));
+    QCOMPARE(m_model->property(property.constData()).toInt(), stored);
+    QCOMPARE(notified.size(), 1);
+    // Setting the stored value again announces nothing.
+    QVERIFY(m_model->setProperty(property.constData(), stored));
+    QCOMPARE(notified.size(), 1);
+
+    m_model->save();
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    const QVariantMap sentValues{{"port", sent.port},
+                                 {"apduTimeout", sent.apduTimeout},
+                                 {"apduRetries", sent.apduRetries},
+                                 {"deviceId", sent.deviceId}};
+    QCOMPARE(sentValues.value(QString::fromLatin1(property)).toInt(), stored);
+    QVERIFY(sent.unfitValues.isEmpty());
+}
+
+void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
+{
+    readServerMapping();
+    m_model->setEntry(1, {{QStringLiteral("instanceId"), 8},
+                          {QStringLiteral("description"), QStringLiteral("Lamp power")}});
+    m_model->setLocation(QStringLiteral("Roof"));
+
+    // Refused: no reading follows, the edits stay.
+    m_model->save();
+    FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Post);
+    m_comm->replyErrors(request, {{QStringLiteral("bacnet_mapping_error"),
+                                   QStringLiteral("Duplicate objects"), QString()}});
+    QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(m_model->location(), QStringLiteral("Roof"));
+    QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 8u);
+
+    m_model->save();
+    request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
+    QCOMPARE(sent.location, QStringLiteral("Roof"));
+    QCOMPARE(sent.deviceName, QStringLiteral("Hall"));
+    QCOMPARE(sent.entries.size(), 5u);
+    QCOMPARE(sent.entries[1].instanceId, 8u);
+    QCOMPARE(sent.entries[1].description, QStringLiteral("Lamp power"));
+    QCOMPARE(sent.entries[1].uid, numberedUid(2));
+
+    m_comm->replyUids(request, {});
+    const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(reread.document.method, JsonAPI::Request::Get);
+    Mapping stored = sent;
+    stored.entries[1].instanceId = 11;
+    m_comm->reply(reread, mappingReply(stored));
+    QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 11u);
+}
+
+void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()
+{
+    readServerMapping();
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    m_model->resetEntries();
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(m_model->rowCount(), 0);
+    FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
+    QVERIFY(sent.entries.empty());
+    QCOMPARE(sent.deviceName, QStringLiteral("Hall"));
+    // A failed save leaves the list empty; the next confirmed one reads the generated list.
+    m_comm->replyErrors(request, {{QStringLiteral("internal"), QStringLiteral("Failed"), QString()}});
+    QCOMPARE(m_model->rowCount(), 0);
+
+    m_model->save();
+    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(serverMapping()));
+    QCOMPARE(m_model->rowCount(), 5);
+}
+
+void tst_BacnetMappingListModel::confirmationAfterTheModelIsGone()
+{
+    readServerMapping();
+    m_model->save();
+    m_tester.reset();
+    m_model.reset();
+    // Under the sanitizers a completion that touched the model would fail here.
+    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
+    QVERIFY(m_comm->requests.isEmpty());
+}
+
+TARVIK_TEST_MAIN(tst_BacnetMappingListModel)
+#include "tst_bacnetmappinglistmodel.moc"

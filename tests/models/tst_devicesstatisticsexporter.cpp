@@ -1,0 +1,378 @@
+// The device statistics export over devices, types and zones fed through the in-process
+// communicator: columns per device title and field (zone-grouped types share theirs), rows
+// per minute key in the order they first appear, values by field type, CSV read as UTF-8
+// text and XLSX read back with openpyxl, the export before any delivery, the provider
+// property, a missing shell, a failed save, and an exporter destroyed while its task runs.
+#include "fakecommunicator.h"
+
+#include "communicator/clientcontext.h"
+#include "conversion/jsonapidevice.h"
+#include "conversion/jsonapidevicetypeinfo.h"
+#include "conversion/jsonapizone.h"
+#include "manualclock.h"
+#include "models/enddeviceslistmodel.h"
+#include "models/hostdeviceslistmodel.h"
+#include "models/statistics/devicesstatisticsexporter.h"
+#include "models/statistics/statisticsprovider.h"
+
+#include "tarviktest.h"
+#include "xlsxreadback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+using Field = Model::DeviceTypeInfo::Statistics::Field;
+
+QUuid numberedUid(quint32 number)
+{
+    return QUuid(0xe5000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+const QUuid hall = numberedUid(100);
+
+Model::DeviceDescriptor device(quint32 number, const QString &url, const QUuid &zone)
+{
+    return Model::DeviceDescriptor(QUrl(url), numberedUid(number), zone, 1,
+                                   Model::TypedValue::fromInteger(number), {}, QUuid());
+}
+
+Model::DeviceTypeInfo type(const QString &url, const QString &name, bool byZone,
+                           const std::vector<Field> &fields)
+{
+    Model::DeviceTypeInfo info{QUrl(url)};
+    info.name = name;
+    info.hasRadio = false;
+    info.statistics = Model::DeviceTypeInfo::Statistics(
+            QUrl(url),
+            byZone ? Model::DeviceTypeInfo::Statistics::Group::Zone
+                   : Model::DeviceTypeInfo::Statistics::Group::None,
+            fields);
+    return info;
+}
+
+template<typename Record, typename Writer>
+std::vector<JsonAPI::Entity> entities(const std::vector<Record> &records, Writer writer)
+{
+    std::vector<JsonAPI::Entity> result;
+    for (const Record &record : records)
+        result.push_back(JsonAPI::Entity::fromVariant(writer(record)));
+    return result;
+}
+
+QDateTime at(int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2024, 3, 7), QTime(hour, minute, second));
+}
+
+QJsonArray row(const QStringList &cells)
+{
+    return QJsonArray::fromStringList(cells);
+}
+
+} // namespace
+
+class tst_DevicesStatisticsExporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void valueText_data();
+    void valueText();
+    void csvTable();
+    void xlsxBeforeAnyDelivery();
+    void providerProperty();
+    void withoutShellOnlyStarts();
+    void unknownFileFormatFinishesEmpty();
+    void destroyedWhileExporting();
+
+private:
+    // Runs one export and gives the path it reported.
+    QString exportOnce(DevicesStatisticsExporter &exporter);
+    QString title(quint32 number) const;
+    QString sortKey(quint32 number) const;
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<FakeCommunicator> m_comm;
+    std::unique_ptr<HostDevicesListModel> m_gateways;
+    std::unique_ptr<EndDevicesListModel> m_devices;
+    std::unique_ptr<ClientContext::Scope> m_context;
+    QTranslator m_translator;
+    QString m_downloads;
+};
+
+void tst_DevicesStatisticsExporter::init()
+{
+    QVERIFY(m_translator.load(QStringLiteral(":/i18n/tarvik_models_en.qm")));
+    QCoreApplication::installTranslator(&m_translator);
+    m_downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QDir(m_downloads).removeRecursively();
+
+    m_engine = std::make_unique<QQmlEngine>();
+    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2024, 6, 1), QTime(12, 0, 5)));
+    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
+    m_comm->login();
+    m_comm->requests.clear();
+    m_gateways = std::make_unique<HostDevicesListModel>(m_comm.get(), nullptr, *m_clock);
+    m_devices = std::make_unique<EndDevicesListModel>(m_comm.get(), m_gateways.get(), nullptr,
+                                                      *m_clock);
+    m_context = std::make_unique<ClientContext::Scope>(
+            ClientContext::Objects{m_comm.get(), m_engine.get(), nullptr, m_devices.get()});
+    m_comm->publish("settings", {});
+
+    Model::Zone zone;
+    zone.uid = hall;
+    zone.name = QStringLiteral("Цех");
+    m_comm->publish("zones", entities(std::vector<Model::Zone>{zone}, JsonAPI::Zone::toVariant));
+    m_comm->publish(
+            "device_types/ru_RU",
+            entities(std::vector<Model::DeviceTypeInfo>{
+                             type(QStringLiteral("Lamp.qml"), QStringLiteral("Светильник"), true,
+                                  {{QStringLiteral("power"), QStringLiteral("Мощность, %"),
+                                    QStringLiteral("double")},
+                                   {QStringLiteral("on"), QStringLiteral("Включен"),
+                                    QStringLiteral("bool")}}),
+                             type(QStringLiteral("Sensor.qml"), QStringLiteral("Датчик"), false,
+                                  {{QStringLiteral("temp"), QStringLiteral("Температура, °C"),
+                                    QStringLiteral("int")}})},
+                     JsonAPI::DeviceTypeInfo::toVariant));
+    std::vector<JsonAPI::Entity> devices;
+    for (const Model::DeviceDescriptor &descriptor :
+         {device(1, QStringLiteral("Lamp.qml"), hall), device(2, QStringLiteral("Lamp.qml"), hall),
+          device(3, QStringLiteral("Sensor.qml"), QUuid()),
+          device(4, QStringLiteral("Unknown.qml"), QUuid())})
+        devices.push_back(JsonAPI::Entity::fromVariant(JsonAPI::DeviceDescriptor::toVariant(
+                descriptor, JsonBackendCommunicator::clientVersion())));
+    m_comm->publish("devices", devices);
+    QCOMPARE(m_devices->rowCount(), 4);
+}
+
+void tst_DevicesStatisticsExporter::cleanup()
+{
+    m_context.reset();
+    m_devices.reset();
+    m_gateways.reset();
+    m_comm.reset();
+    m_clock.reset();
+    m_engine.reset();
+    QCoreApplication::removeTranslator(&m_translator);
+}
+
+QString tst_DevicesStatisticsExporter::exportOnce(DevicesStatisticsExporter &exporter)
+{
+    QSignalSpy started(&exporter, &DevicesStatisticsExporter::exportStarted);
+    QSignalSpy fetched(&exporter, &DevicesStatisticsExporter::exportFetched);
+    QSignalSpy finished(&exporter, &DevicesStatisticsExporter::exportFinished);
+    exporter.exportToFile();
+    [&] {
+        QCOMPARE(started.size(), 1);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(fetched.size(), 1);
+    }();
+    return finished.isEmpty() ? QString() : finished.front().front().toString();
+}
+
+QString tst_DevicesStatisticsExporter::title(quint32 number) const
+{
+    for (const DevicesListModelBase::Item &item : m_devices->devices()) {
+        if (item.descriptor.uid == numberedUid(number))
+            return item.prettyString;
+    }
+    return {};
+}
+
+QString tst_DevicesStatisticsExporter::sortKey(quint32 number) const
+{
+    for (const DevicesListModelBase::Item &item : m_devices->devices()) {
+        if (item.descriptor.uid == numberedUid(number))
+            return item.sort;
+    }
+    return {};
+}
+
+void tst_DevicesStatisticsExporter::valueText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("double 2.5") << QVariant(2.5) << "double" << "2.500";
+    QTest::addRow("double 1") << QVariant(1) << "double" << "1.000";
+    QTest::addRow("double rounds at three decimals") << QVariant(0.12349) << "double" << "0.123";
+    QTest::addRow("bool true") << QVariant(true) << "bool" << "ON";
+    QTest::addRow("bool false") << QVariant(false) << "bool" << "OFF";
+    QTest::addRow("int 7") << QVariant(7) << "int" << "7";
+    QTest::addRow("int -3") << QVariant(-3.0) << "int" << "-3";
+    QTest::addRow("a type in another case is no double") << QVariant(2.5) << "Double" << "2.5";
+    QTest::addRow("no type") << QVariant(QStringLiteral("abc")) << "" << "abc";
+}
+
+void tst_DevicesStatisticsExporter::valueText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    QCOMPARE(DevicesStatisticsExporter::valueText(value, type), text);
+}
+
+void tst_DevicesStatisticsExporter::csvTable()
+{
+    StatisticsProvider provider;
+    DevicesStatisticsExporter exporter(*m_clock);
+    exporter.setProvider(&provider);
+    QSignalSpy ready(&exporter, &DevicesStatisticsExporter::exportReady);
+
+    Model::Statistics statistics;
+    const QStringList lampSchema{QStringLiteral("power"), QStringLiteral("on")};
+    // The sensor's item comes first in the reply, yet the rows follow the sorted devices.
+    statistics.addSample(numberedUid(3), {QStringLiteral("temp"), QStringLiteral("humidity")},
+                         QStringLiteral("Sensor.qml"), at(9, 59), {21, 40});
+    statistics.addSample(numberedUid(1), lampSchema, QStringLiteral("Lamp.qml"), at(10, 0, 10),
+                         {2.5, true});
+    statistics.addSample(numberedUid(1), lampSchema, QStringLiteral("Lamp.qml"), at(10, 1),
+                         {1, false});
+    // The second lamp shares the first one's columns; in the same minute the later one wins.
+    statistics.addSample(numberedUid(2), lampSchema, QStringLiteral("Lamp.qml"), at(10, 0, 40),
+                         {7.25});
+    // A device of an unknown type: its fields have no description and no type.
+    statistics.addSample(numberedUid(4), {QStringLiteral("x")}, QStringLiteral("Unknown.qml"),
+                         at(10, 1), {QStringLiteral("raw")});
+    // A series of a device that is not listed adds nothing.
+    statistics.addSample(numberedUid(9), lampSchema, QStringLiteral("Lamp.qml"), at(11, 0), {5.0});
+    emit provider.rawStatisticsReceived(statistics);
+    QCOMPARE(ready.size(), 1);
+
+    // Writing these changes nothing in the file.
+    exporter.setChangesOnly(false);
+    exporter.setFields({{QStringLiteral("power"), false}});
+
+    const QString path = exportOnce(exporter);
+    QCOMPARE(path, m_downloads + QStringLiteral("/Device_Statistics_20240601120005.csv"));
+
+    // Devices go by their sort keys: the lamps, then the sensor, then the unknown device.
+    QVERIFY(sortKey(1) < sortKey(2));
+    QVERIFY(sortKey(2) < sortKey(3));
+    QVERIFY(sortKey(3) < sortKey(4));
+    const QString lamp = QStringLiteral("Цех - Светильник; ");
+    const QString sensor = title(3) + QStringLiteral("; ");
+    const QString unknown = title(4) + QStringLiteral("; ");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Цех - Светильник")));
+    // The sensor's undeclared "humidity" is plain text under a title without description.
+    // Rows come in the order their keys were first set: the lamps' minutes, then the
+    // sensor's earlier one.
+    QCOMPARE(XlsxReadBack::readCsv(path),
+             (QJsonArray{row({QStringLiteral("Time"), lamp + QStringLiteral("Мощность, %"),
+                              lamp + QStringLiteral("Включен"),
+                              sensor + QStringLiteral("Температура, °C"), sensor, unknown}),
+                         row({QStringLiteral("07.03.2024 10:00"), QStringLiteral("7.250"),
+                              QStringLiteral("ON"), QString(), QString(), QString()}),
+                         row({QStringLiteral("07.03.2024 10:01"), QStringLiteral("1.000"),
+                              QStringLiteral("OFF"), QString(), QString(), QStringLiteral("raw")}),
+                         row({QStringLiteral("07.03.2024 09:59"), QString(), QString(),
+                              QStringLiteral("21"), QStringLiteral("40"), QString()})}));
+}
+
+void tst_DevicesStatisticsExporter::xlsxBeforeAnyDelivery()
+{
+    DevicesStatisticsExporter exporter(*m_clock);
+    exporter.setFileFormat(1);
+    const QString csvPath = [&] {
+        DevicesStatisticsExporter csv(*m_clock);
+        return exportOnce(csv);
+    }();
+    QCOMPARE(XlsxReadBack::readCsv(csvPath), (QJsonArray{row({QStringLiteral("Time")})}));
+
+    const QString path = exportOnce(exporter);
+    QCOMPARE(path, m_downloads + QStringLiteral("/Device_Statistics_20240601120005.xlsx"));
+    const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
+    QCOMPARE(cells.keys(), QStringList{"A1"});
+    QCOMPARE(cells.value("A1").toObject().value("value").toString(), QStringLiteral("Time"));
+}
+
+void tst_DevicesStatisticsExporter::providerProperty()
+{
+    StatisticsProvider first;
+    StatisticsProvider second;
+    DevicesStatisticsExporter exporter(*m_clock);
+    QSignalSpy changed(&exporter, &DevicesStatisticsExporter::providerChanged);
+    QSignalSpy ready(&exporter, &DevicesStatisticsExporter::exportReady);
+    exporter.setProvider(&first);
+    exporter.setProvider(&first);
+    QCOMPARE(changed.size(), 1);
+    exporter.setProvider(&second);
+    QCOMPARE(changed.size(), 2);
+    emit first.rawStatisticsReceived(Model::Statistics());
+    QVERIFY(ready.isEmpty());
+    emit second.rawStatisticsReceived(Model::Statistics());
+    QCOMPARE(ready.size(), 1);
+    exporter.setProvider(nullptr);
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(exporter.provider(), nullptr);
+    emit second.rawStatisticsReceived(Model::Statistics());
+    QCOMPARE(ready.size(), 1);
+
+    QSignalSpy format(&exporter, &DevicesStatisticsExporter::fileFormatChanged);
+    exporter.setFileFormat(0);
+    exporter.setFileFormat(1);
+    QCOMPARE(format.size(), 1);
+}
+
+void tst_DevicesStatisticsExporter::withoutShellOnlyStarts()
+{
+    ClientContext::Scope noShell({});
+    DevicesStatisticsExporter exporter(*m_clock);
+    QSignalSpy started(&exporter, &DevicesStatisticsExporter::exportStarted);
+    QSignalSpy fetched(&exporter, &DevicesStatisticsExporter::exportFetched);
+    QSignalSpy finished(&exporter, &DevicesStatisticsExporter::exportFinished);
+    exporter.exportToFile();
+    QCOMPARE(started.size(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(fetched.isEmpty());
+    QVERIFY(finished.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_downloads));
+}
+
+void tst_DevicesStatisticsExporter::unknownFileFormatFinishesEmpty()
+{
+    DevicesStatisticsExporter exporter(*m_clock);
+    exporter.setFileFormat(2);
+    QCOMPARE(exportOnce(exporter), QString());
+    QVERIFY(QDir(m_downloads).entryList(QDir::Files).isEmpty());
+}
+
+void tst_DevicesStatisticsExporter::destroyedWhileExporting()
+{
+    Model::Statistics statistics;
+    for (int minute = 0; minute < 600; ++minute)
+        statistics.addSample(numberedUid(3), {QStringLiteral("temp")}, QStringLiteral("Sensor.qml"),
+                             at(0, 0).addSecs(60 * minute), {minute});
+    StatisticsProvider provider;
+    auto exporter = std::make_unique<DevicesStatisticsExporter>(*m_clock);
+    exporter->setProvider(&provider);
+    emit provider.rawStatisticsReceived(statistics);
+    exporter->exportToFile();
+    // It waits for its task: under the sanitizers a task that reported to a destroyed
+    // exporter would fail here; the file is complete once it is gone.
+    exporter.reset();
+    const QString path = m_downloads + QStringLiteral("/Device_Statistics_20240601120005.csv");
+    QCOMPARE(XlsxReadBack::readCsv(path).size(), 601);
+}
+
+TARVIK_TEST_MAIN(tst_DevicesStatisticsExporter)
+#include "tst_devicesstatisticsexporter.moc"

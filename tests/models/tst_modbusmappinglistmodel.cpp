@@ -1,0 +1,574 @@
+// The Modbus mapping editor through the in-process communicator: which rows collide (per
+// register table, ranges by cast, the end of the table), the next free register, settings
+// and addresses outside their fields refused, reading and saving (a refused save keeps the
+// edits, a confirmed one reads the server's mapping back), a reply after the model is gone,
+// and the register map workbook read back with openpyxl.
+#include "clientmodelfixture.h"
+
+#include "conversion/jsonapimodbusmapping.h"
+#include "manualclock.h"
+#include "models/modbusmappinglistmodel.h"
+
+#include "tarviktest.h"
+#include "xlsxreadback.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTranslator>
+
+namespace {
+
+using Type = ModbusMappingListModel::TypeEnum;
+
+QUuid numberedUid(quint32 number)
+{
+    return QUuid(0x3b000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// One item as the settings dialog adds it: a type, an address and, for a property, a cast.
+struct NewItem
+{
+    Type type;
+    int address;
+    int cast = ModbusMappingListModel::CastToInt16;
+};
+
+QVariantMap castProperties(int cast)
+{
+    return {{QStringLiteral("property"), QStringLiteral("power")},
+            {QStringLiteral("cast"), cast}};
+}
+
+JsonAPI::Response mappingReply(const Model::ModbusMapping &mapping)
+{
+    JsonAPI::Response response(std::vector<JsonAPI::Entity>{
+            JsonAPI::Entity::fromVariant(JsonAPI::ModbusMapping::toVariant(mapping))});
+    response.serverVersion = JsonBackendCommunicator::clientVersion();
+    return response;
+}
+
+QList<bool> validity(const ModbusMappingListModel &model)
+{
+    QList<bool> result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result.append(model.index(row).data(ModbusMappingListModel::IsValidRole).toBool());
+    return result;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<NewItem>)
+
+class tst_ModbusMappingListModel : public QObject, private ClientModelFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void conflicts_data();
+    void conflicts();
+    void removingOneOfAConflictClearsBoth();
+    void nextUnusedAddress_data();
+    void nextUnusedAddress();
+    void settingsOutsideTheirFieldsRefused_data();
+    void settingsOutsideTheirFieldsRefused();
+    void addressesOutsideTheTableRefused_data();
+    void addressesOutsideTheTableRefused();
+    void indexesOutOfBounds();
+    void rolesOfEachType();
+    void readReplacesTheWorkingCopy();
+    void refusedSaveKeepsEditsConfirmedSaveReadsBack();
+    void replyAfterTheModelIsGone();
+    void exportWorkbook();
+    void exportWithoutRowsAndIntoMissingFolder();
+
+private:
+    std::unique_ptr<ModbusMappingListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void tst_ModbusMappingListModel::init()
+{
+    startClient();
+    connectClient();
+    m_model = std::make_unique<ModbusMappingListModel>(m_comm.get());
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void tst_ModbusMappingListModel::cleanup()
+{
+    m_tester.reset();
+    m_model.reset();
+    stopClient();
+}
+
+void tst_ModbusMappingListModel::conflicts_data()
+{
+    QTest::addColumn<QList<NewItem>>("items");
+    QTest::addColumn<QList<bool>>("valid");
+
+    const int float64 = ModbusMappingListModel::CastToFloat64;
+    const int float32 = ModbusMappingListModel::CastToFloat32;
+    const int int32 = ModbusMappingListModel::CastToInt32;
+    const int int64 = ModbusMappingListModel::CastToInt64;
+    QTest::addRow("two zones at one register")
+            << QList<NewItem>{{Type::TypeZone, 5}, {Type::TypeZone, 5}}
+            << QList<bool>{false, false};
+    QTest::addRow("a zone and a button at one register: separate tables")
+            << QList<NewItem>{{Type::TypeZone, 5}, {Type::TypeButton, 5}}
+            << QList<bool>{true, true};
+    QTest::addRow("a zone and a property at one register: separate tables")
+            << QList<NewItem>{{Type::TypeZone, 5}, {Type::TypeProperty, 5}}
+            << QList<bool>{true, true};
+    QTest::addRow("two buttons at neighbouring coils")
+            << QList<NewItem>{{Type::TypeButton, 7}, {Type::TypeButton, 8}}
+            << QList<bool>{true, true};
+    QTest::addRow("float64 at 10 and a property at its last register 13")
+            << QList<NewItem>{{Type::TypeProperty, 10, float64}, {Type::TypeProperty, 13}}
+            << QList<bool>{false, false};
+    QTest::addRow("float64 at 10 and a property at 14")
+            << QList<NewItem>{{Type::TypeProperty, 10, float64}, {Type::TypeProperty, 14}}
+            << QList<bool>{true, true};
+    QTest::addRow("a property at 13 before a float64 at 10")
+            << QList<NewItem>{{Type::TypeProperty, 13}, {Type::TypeProperty, 10, float64}}
+            << QList<bool>{false, false};
+    QTest::addRow("float32 at 20 and int64 at 21")
+            << QList<NewItem>{{Type::TypeProperty, 20, float32}, {Type::TypeProperty, 21, int64}}
+            << QList<bool>{false, false};
+    QTest::addRow("float32 at 20 and int64 at 22")
+            << QList<NewItem>{{Type::TypeProperty, 20, float32}, {Type::TypeProperty, 22, int64}}
+            << QList<bool>{true, true};
+    QTest::addRow("int32 at 65535 runs past the table")
+            << QList<NewItem>{{Type::TypeProperty, 65535, int32}} << QList<bool>{false};
+    QTest::addRow("int32 at 65534 ends at the last register")
+            << QList<NewItem>{{Type::TypeProperty, 65534, int32}} << QList<bool>{true};
+    QTest::addRow("a zone at 65535") << QList<NewItem>{{Type::TypeZone, 65535}}
+                                     << QList<bool>{true};
+    QTest::addRow("only the colliding pair among three")
+            << QList<NewItem>{{Type::TypeZone, 1}, {Type::TypeZone, 2}, {Type::TypeZone, 1}}
+            << QList<bool>{false, true, false};
+}
+
+void tst_ModbusMappingListModel::conflicts()
+{
+    QFETCH(QList<NewItem>, items);
+    QFETCH(QList<bool>, valid);
+
+    QSignalSpy hasInvalidChanged(m_model.get(), &ModbusMappingListModel::hasInvalidChanged);
+    for (const NewItem &item : items)
+        m_model->add(item.address, item.type, numberedUid(1), castProperties(item.cast));
+    QCOMPARE(validity(*m_model), valid);
+    QCOMPARE(m_model->hasInvalid(), valid.contains(false));
+    QCOMPARE(hasInvalidChanged.size(), items.size());
+}
+
+void tst_ModbusMappingListModel::removingOneOfAConflictClearsBoth()
+{
+    m_model->add(5, Type::TypeZone, numberedUid(1), {});
+    m_model->add(5, Type::TypeZone, numberedUid(2), {});
+    QVERIFY(m_model->hasInvalid());
+
+    QSignalSpy dataChanged(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy hasInvalidChanged(m_model.get(), &ModbusMappingListModel::hasInvalidChanged);
+    m_model->remove(0);
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->index(0).data(ModbusMappingListModel::UidRole).toString(),
+             numberedUid(2).toString());
+    QCOMPARE(validity(*m_model), QList<bool>{true});
+    QVERIFY(!m_model->hasInvalid());
+    QCOMPARE(hasInvalidChanged.size(), 1);
+    QCOMPARE(dataChanged.size(), 1);
+    QCOMPARE(dataChanged[0][2].value<QList<int>>(), QList<int>{ModbusMappingListModel::IsValidRole});
+
+    // Moving an item onto another one marks both; the edited row is announced whole.
+    m_model->add(9, Type::TypeZone, numberedUid(3), {});
+    dataChanged.clear();
+    m_model->change(1, 5, Type::TypeZone, numberedUid(3), {});
+    QCOMPARE(validity(*m_model), (QList<bool>{false, false}));
+    QCOMPARE(dataChanged.size(), 2);
+    QCOMPARE(dataChanged[0][0].toModelIndex().row(), 0);
+    QCOMPARE(dataChanged[0][1].toModelIndex().row(), 1);
+    QCOMPARE(dataChanged[1][0].toModelIndex().row(), 1);
+    QCOMPARE(dataChanged[1][1].toModelIndex().row(), 1);
+    QVERIFY(dataChanged[1][2].value<QList<int>>().isEmpty());
+}
+
+void tst_ModbusMappingListModel::nextUnusedAddress_data()
+{
+    QTest::addColumn<QList<NewItem>>("items");
+    QTest::addColumn<int>("type"); // -1: over all items
+    QTest::addColumn<int>("next");
+
+    const int float32 = ModbusMappingListModel::CastToFloat32;
+    const int float64 = ModbusMappingListModel::CastToFloat64;
+    const QList<NewItem> zoneAndFloat{{Type::TypeZone, 3}, {Type::TypeProperty, 100, float32}};
+    QTest::addRow("no items") << QList<NewItem>{} << -1 << 0;
+    QTest::addRow("no zones") << QList<NewItem>{{Type::TypeButton, 4}} << int(Type::TypeZone)
+                              << 0;
+    QTest::addRow("zone at 3, float32 at 100: zones") << zoneAndFloat << int(Type::TypeZone) << 4;
+    QTest::addRow("zone at 3, float32 at 100: properties")
+            << zoneAndFloat << int(Type::TypeProperty) << 102;
+    QTest::addRow("zone at 3, float32 at 100: all") << zoneAndFloat << -1 << 102;
+    QTest::addRow("after the highest end, not the first gap")
+            << QList<NewItem>{{Type::TypeZone, 0}, {Type::TypeZone, 10}, {Type::TypeZone, 4}}
+            << -1 << 11;
+    QTest::addRow("a button at the last coil") << QList<NewItem>{{Type::TypeButton, 65535}}
+                                               << int(Type::TypeButton) << 0;
+    QTest::addRow("a button one before the last coil")
+            << QList<NewItem>{{Type::TypeButton, 65534}} << int(Type::TypeButton) << 65535;
+    QTest::addRow("float64 ending on the last register")
+            << QList<NewItem>{{Type::TypeProperty, 65532, float64}} << -1 << 0;
+}
+
+void tst_ModbusMappingListModel::nextUnusedAddress()
+{
+    QFETCH(QList<NewItem>, items);
+    QFETCH(int, type);
+    QFETCH(int, next);
+
+    for (const NewItem &item : items)
+        m_model->add(item.address, item.type, numberedUid(1), castProperties(item.cast));
+    QCOMPARE(type < 0 ? m_model->nextUnusedAddress() : m_model->nextUnusedAddress(Type(type)),
+             next);
+}
+
+void tst_ModbusMappingListModel::settingsOutsideTheirFieldsRefused_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("stored");
+
+    QTest::addRow("port 70000 keeps 502") << QByteArray("port") << 70000 << 502;
+    QTest::addRow("port 65536 keeps 502") << QByteArray("port") << 65536 << 502;
+    QTest::addRow("port -1 keeps 502") << QByteArray("port") << -1 << 502;
+    QTest::addRow("port 65535") << QByteArray("port") << 65535 << 65535;
+    QTest::addRow("port 0") << QByteArray("port") << 0 << 0;
+    QTest::addRow("device id 300 keeps 1") << QByteArray("deviceId") << 300 << 1;
+    QTest::addRow("device id 256 keeps 1") << QByteArray("deviceId") << 256 << 1;
+    QTest::addRow("device id -1 keeps 1") << QByteArray("deviceId") << -1 << 1;
+    QTest::addRow("device id 255") << QByteArray("deviceId") << 255 << 255;
+    QTest::addRow("device id 0") << QByteArray("deviceId") << 0 << 0;
+}
+
+void tst_ModbusMappingListModel::settingsOutsideTheirFieldsRefused()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(int, value);
+    QFETCH(int, stored);
+
+    const QMetaProperty meta = m_model->metaObject()->property(
+            m_model->metaObject()->indexOfProperty(property.constData()));
+    const QByteArray signal = QByteArray("2") + meta.notifySignal().methodSignature();
+    QSignalSpy notified(m_model.get(), signal.constData());
+    if (value != stored)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
+    QVERIFY(m_model->setProperty(property.constData(), value));
+    QCOMPARE(m_model->property(property.constData()).toInt(), stored);
+    // Refused or taken, the field is told to show the stored value.
+    QCOMPARE(notified.size(), 1);
+    // Sending stores what the field shows.
+    m_model->save();
+    const Model::ModbusMapping sent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
+                                                  JsonAPI::ModbusMapping::fromVariant)
+                                              .at(0);
+    QCOMPARE(property == "port" ? sent.port : sent.deviceId, stored);
+}
+
+void tst_ModbusMappingListModel::addressesOutsideTheTableRefused_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("taken");
+
+    QTest::addRow("-1") << -1 << false;
+    QTest::addRow("0") << 0 << true;
+    QTest::addRow("65535") << 65535 << true;
+    QTest::addRow("65536") << 65536 << false;
+    QTest::addRow("70005 is not 4469") << 70005 << false;
+}
+
+void tst_ModbusMappingListModel::addressesOutsideTheTableRefused()
+{
+    QFETCH(int, address);
+    QFETCH(bool, taken);
+
+    // A zone at 4469 would collide with the wrapped address of 70005.
+    m_model->add(4469, Type::TypeZone, numberedUid(1), {});
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    if (!taken)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
+    m_model->add(address, Type::TypeZone, numberedUid(2), {});
+    QCOMPARE(m_model->rowCount(), taken ? 2 : 1);
+    QCOMPARE(inserted.size(), taken ? 1 : 0);
+    if (taken)
+        QCOMPARE(m_model->index(1).data(ModbusMappingListModel::AddressRole).toInt(), address);
+
+    changed.clear();
+    if (!taken)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
+    m_model->change(0, address, Type::TypeZone, numberedUid(1), {});
+    QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(),
+             taken ? address : 4469);
+    QCOMPARE(changed.isEmpty(), !taken);
+    QVERIFY(!m_model->hasInvalid() || taken);
+}
+
+void tst_ModbusMappingListModel::indexesOutOfBounds()
+{
+    m_model->add(1, Type::TypeZone, numberedUid(1), {});
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy hasInvalidChanged(m_model.get(), &ModbusMappingListModel::hasInvalidChanged);
+    QTest::ignoreMessage(QtWarningMsg, "ModbusMappingListModel, remove index out of bounds");
+    m_model->remove(-1);
+    QTest::ignoreMessage(QtWarningMsg, "ModbusMappingListModel, remove index out of bounds");
+    m_model->remove(1);
+    QTest::ignoreMessage(QtWarningMsg, "ModbusMappingListModel, change index out of bounds");
+    m_model->change(1, 2, Type::TypeZone, numberedUid(1), {});
+    QTest::ignoreMessage(QtWarningMsg, "ModbusMappingListModel, change index out of bounds");
+    m_model->change(-1, 2, Type::TypeZone, numberedUid(1), {});
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(), 1);
+    QVERIFY(changed.isEmpty());
+    QVERIFY(removed.isEmpty());
+    QVERIFY(hasInvalidChanged.isEmpty());
+}
+
+void tst_ModbusMappingListModel::rolesOfEachType()
+{
+    m_model->add(3, Type::TypeZone, numberedUid(1), castProperties(0));
+    m_model->add(7, Type::TypeProperty, numberedUid(2), {});
+    m_model->add(9, Type::TypeProperty, numberedUid(3),
+                 {{QStringLiteral("property"), QStringLiteral("energy")},
+                  {QStringLiteral("multiplier"), 0.5},
+                  {QStringLiteral("cast"), int(ModbusMappingListModel::CastToUInt32)},
+                  {QStringLiteral("arrayIndex"), 2}});
+    m_model->add(0, Type::TypeButton, numberedUid(4), {});
+    // A type outside the three adds nothing.
+    m_model->add(0, Type(3), numberedUid(5), {});
+    QCOMPARE(m_model->rowCount(), 4);
+
+    const auto row = [this](int row) {
+        QVariantMap values;
+        const QHash<int, QByteArray> names = m_model->roleNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            values.insert(QString::fromLatin1(it.value()), m_model->index(row).data(it.key()));
+        return values;
+    };
+    const QVariantMap zone = row(0);
+    QCOMPARE(zone.value("type").toInt(), int(Type::TypeZone));
+    QCOMPARE(zone.value("address").toInt(), 3);
+    QCOMPARE(zone.value("uid").toString(), numberedUid(1).toString());
+    QCOMPARE(zone.value("span").toInt(), 1);
+    QVERIFY(!zone.value("property").isValid());
+    QVERIFY(!zone.value("cast").isValid());
+    QVERIFY(!zone.value("multiplier").isValid());
+    QVERIFY(zone.value("isValid").toBool());
+
+    // A property without keys: the defaults.
+    const QVariantMap plain = row(1);
+    QCOMPARE(plain.value("property").toString(), QString());
+    QCOMPARE(plain.value("multiplier").toDouble(), 1.0);
+    QCOMPARE(plain.value("cast").toInt(), int(ModbusMappingListModel::CastToInt16));
+    QCOMPARE(plain.value("castString").toString(), QStringLiteral("int16"));
+    QCOMPARE(plain.value("span").toInt(), 1);
+    QCOMPARE(plain.value("arrayIndex").toUInt(), 0u);
+
+    const QVariantMap energy = row(2);
+    QCOMPARE(energy.value("uid").toString(), numberedUid(3).toString());
+    QCOMPARE(energy.value("property").toString(), QStringLiteral("energy"));
+    QCOMPARE(energy.value("multiplier").toDouble(), 0.5);
+    QCOMPARE(energy.value("castString").toString(), QStringLiteral("uint32"));
+    QCOMPARE(energy.value("span").toInt(), 2);
+    QCOMPARE(energy.value("arrayIndex").toUInt(), 2u);
+
+    QCOMPARE(row(3).value("type").toInt(), int(Type::TypeButton));
+    QCOMPARE(row(3).value("uid").toString(), numberedUid(4).toString());
+    QVERIFY(!m_model->index(0).data(Qt::UserRole + 11).isValid());
+
+    // A change to a type outside the three keeps the target and spans nothing.
+    m_model->change(2, 9, Type(7), QUuid(), {});
+    QCOMPARE(m_model->index(2).data(ModbusMappingListModel::SpanRole).toInt(), 0);
+    QVERIFY(!m_model->index(2).data(ModbusMappingListModel::UidRole).isValid());
+}
+
+void tst_ModbusMappingListModel::readReplacesTheWorkingCopy()
+{
+    m_model->add(1, Type::TypeZone, numberedUid(9), {});
+    m_model->update();
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Get);
+
+    Model::ModbusMapping server;
+    server.enabled = true;
+    server.port = 1502;
+    server.bindAddress = QStringLiteral("127.0.0.1");
+    server.deviceId = 17;
+    server.items.emplace_back(5, Model::ModbusMapping::ZoneItem(numberedUid(1)));
+    server.items.emplace_back(5, Model::ModbusMapping::ZoneItem(numberedUid(2)));
+    server.items.emplace_back(0, Model::ModbusMapping::ButtonItem(numberedUid(3)));
+
+    QStringList order;
+    using Signal = void (ModbusMappingListModel::*)();
+    const std::pair<const char *, Signal> announced[] = {
+            {"hasInvalidChanged", &ModbusMappingListModel::hasInvalidChanged},
+            {"enabledChanged", &ModbusMappingListModel::enabledChanged},
+            {"addressChanged", &ModbusMappingListModel::addressChanged},
+            {"portChanged", &ModbusMappingListModel::portChanged},
+            {"deviceIdChanged", &ModbusMappingListModel::deviceIdChanged}};
+    for (const auto &[name, signal] : announced) {
+        connect(m_model.get(), signal, this,
+                [&order, name = name] { order.append(QString::fromLatin1(name)); });
+    }
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    m_comm->reply(request, mappingReply(server));
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(order, (QStringList{"hasInvalidChanged", "enabledChanged", "addressChanged",
+                                 "portChanged", "deviceIdChanged"}));
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(validity(*m_model), (QList<bool>{false, false, true}));
+    QVERIFY(m_model->hasInvalid());
+    QVERIFY(m_model->enabled());
+    QCOMPARE(m_model->port(), 1502);
+    QCOMPARE(m_model->address(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(m_model->deviceId(), 17);
+    QCOMPARE(m_model->index(2).data(ModbusMappingListModel::UidRole).toString(),
+             numberedUid(3).toString());
+
+    // A failed read leaves the copy as it is.
+    m_model->update();
+    m_comm->replyErrors(m_comm->take(QStringLiteral("modbus_mapping")),
+                        {{QStringLiteral("internal"), QStringLiteral("Failed"), QString()}});
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(m_model->port(), 1502);
+}
+
+void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
+{
+    QSignalSpy saved(m_model.get(), &ModbusMappingListModel::saved);
+    m_model->setEnabled(true);
+    m_model->add(5, Type::TypeZone, numberedUid(1), {});
+    m_model->add(5, Type::TypeZone, numberedUid(2), {});
+    m_model->save();
+    FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Post);
+    // Invalid items are sent as they are: the server is the one that refuses them.
+    QCOMPARE(sentRecords(request, JsonAPI::ModbusMapping::fromVariant).at(0).items.size(), 2u);
+    m_comm->replyErrors(request, {{QStringLiteral("modbus_mapping_error"),
+                                   QStringLiteral("Overlapping items"), QString()}});
+    QVERIFY(saved.isEmpty());
+    QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(m_model->rowCount(), 2);
+    QVERIFY(m_model->enabled());
+
+    m_model->remove(1);
+    m_model->save();
+    request = m_comm->take(QStringLiteral("modbus_mapping"));
+    const Model::ModbusMapping sent = sentRecords(request, JsonAPI::ModbusMapping::fromVariant).at(0);
+    QCOMPARE(sent.items.size(), 1u);
+    QVERIFY(sent.enabled);
+    m_comm->replyUids(request, {});
+    QCOMPARE(saved.size(), 1);
+    const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("modbus_mapping"));
+    QCOMPARE(reread.document.method, JsonAPI::Request::Get);
+    // The rows show what the server stored.
+    Model::ModbusMapping stored = sent;
+    stored.items.front().address = 6;
+    m_comm->reply(reread, mappingReply(stored));
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(), 6);
+}
+
+void tst_ModbusMappingListModel::replyAfterTheModelIsGone()
+{
+    m_model->update();
+    m_model->save();
+    m_tester.reset();
+    m_model.reset();
+    // Under the sanitizers a completion that touched the model would fail here.
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")),
+                  mappingReply(Model::ModbusMapping()));
+    m_comm->replyUids(m_comm->take(QStringLiteral("modbus_mapping")), {});
+    QVERIFY(m_comm->requests.isEmpty());
+}
+
+void tst_ModbusMappingListModel::exportWorkbook()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/tarvik_models_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+
+    ManualClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 4)));
+    ModbusMappingListModel model(m_comm.get(), clock);
+    const QString path = model.exportToExcelFile(QVariantList{
+            QVariantMap{{"start", 5}, {"end", 5}, {"type", "1 bit"}, {"name", "B"}},
+            QVariantMap{{"start", 400007},
+                        {"end", 400007},
+                        {"type", "uint16"},
+                        {"name", "Цех; освещение и вентиляция приточная"}},
+            QVariant(QStringLiteral("not a map"))});
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(path, downloads + QStringLiteral("/Modbus map_2024-03-07_090504.xlsx"));
+
+    const QJsonObject book = XlsxReadBack::read(path);
+    const QJsonObject cells = book.value("cells").toObject();
+    QCOMPARE(cells.value("A1").toObject().value("value").toString(),
+             QStringLiteral("Start register"));
+    QCOMPARE(cells.value("B1").toObject().value("value").toString(), QStringLiteral("End register"));
+    QCOMPARE(cells.value("C1").toObject().value("value").toString(), QStringLiteral("Data type"));
+    QCOMPARE(cells.value("D1").toObject().value("value").toString(), QStringLiteral("Binding"));
+    for (const char *cell : {"A2", "B2"}) {
+        const QJsonObject number = cells.value(cell).toObject();
+        QCOMPARE(number.value("value").toInt(), 5);
+        QCOMPARE(number.value("type").toString(), QStringLiteral("int"));
+        QCOMPARE(number.value("format").toString(), QStringLiteral("000000"));
+        QCOMPARE(number.value("align").toString(), QStringLiteral("left"));
+    }
+    QCOMPARE(cells.value("A3").toObject().value("value").toInt(), 400007);
+    QCOMPARE(cells.value("C2").toObject().value("value").toString(), QStringLiteral("1 bit"));
+    QCOMPARE(cells.value("D2").toObject().value("value").toString(), QStringLiteral("B"));
+    QCOMPARE(cells.value("D3").toObject().value("value").toString(),
+             QStringLiteral("Цех; освещение и вентиляция приточная"));
+    // The element that is no map: zeros and no texts.
+    QCOMPARE(cells.value("A4").toObject().value("value").toInt(), 0);
+    QVERIFY(!cells.contains("C4"));
+    QVERIFY(!cells.contains("A5"));
+    // A and B fixed after the fit; D fitted to its longest text, C to its header.
+    const QJsonObject widths = book.value("widths").toObject();
+    QCOMPARE(widths.value("A").toDouble(), 20.0);
+    QCOMPARE(widths.value("B").toDouble(), 20.0);
+    QVERIFY(widths.value("D").toDouble() > 30.0);
+    QVERIFY(widths.value("C").toDouble() >= 9.0);
+    QVERIFY(widths.value("C").toDouble() < widths.value("D").toDouble());
+}
+
+void tst_ModbusMappingListModel::exportWithoutRowsAndIntoMissingFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    ManualClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 4)));
+    ModbusMappingListModel model(m_comm.get(), clock);
+    const QString path = model.exportToExcelFile({});
+    QCOMPARE(path, downloads + QStringLiteral("/Карта Modbus_2024-03-07_090504.xlsx"));
+    const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
+    QCOMPARE(cells.keys(), (QStringList{"A1", "B1", "C1", "D1"}));
+    QCOMPARE(cells.value("A1").toObject().value("value").toString(),
+             QStringLiteral("Начальный регистр"));
+
+    // The folder is not made: without it nothing is written and the path is empty.
+    QVERIFY(QDir(downloads).removeRecursively());
+    QCOMPARE(model.exportToExcelFile({QVariantMap{{"start", 1}}}), QString());
+    QVERIFY(!QFileInfo::exists(downloads));
+}
+
+TARVIK_TEST_MAIN(tst_ModbusMappingListModel)
+#include "tst_modbusmappinglistmodel.moc"
