@@ -3,6 +3,7 @@
 // are edited, settings outside their fields refused, saving and resetting (a refused save
 // keeps the edits, a confirmed one reads back), and a confirmation after the model is gone.
 #include "clientmodelfixture.h"
+#include "rangedsetting.h"
 
 #include "conversion/jsonapibacnetmapping.h"
 #include "models/bacnetmappinglistmodel.h"
@@ -287,18 +288,9 @@ void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused()
     QFETCH(int, value);
     QFETCH(int, stored);
 
-    const QMetaProperty meta = m_model->metaObject()->property(
-            m_model->metaObject()->indexOfProperty(property.constData()));
-    const QByteArray signal = QByteArray("2") + meta.notifySignal().methodSignature();
-    QSignalSpy notified(m_model.get(), signal.constData());
-    if (value != stored)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
-    QVERIFY(m_model->setProperty(property.constData(), value));
-    QCOMPARE(m_model->property(property.constData()).toInt(), stored);
-    QCOMPARE(notified.size(), 1);
-    // Setting the stored value again announces nothing.
-    QVERIFY(m_model->setProperty(property.constData(), stored));
-    QCOMPARE(notified.size(), 1);
+    writeRangedSetting(m_model.get(), property, value, stored);
+    if (QTest::currentTestFailed())
+        return;
 
     m_model->save();
     const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),

@@ -4,6 +4,7 @@
 // edits, a confirmed one reads the server's mapping back), a reply after the model is gone,
 // and the register map workbook read back with openpyxl.
 #include "clientmodelfixture.h"
+#include "rangedsetting.h"
 
 #include "conversion/jsonapimodbusmapping.h"
 #include "manualclock.h"
@@ -263,16 +264,9 @@ void tst_ModbusMappingListModel::settingsOutsideTheirFieldsRefused()
     QFETCH(int, value);
     QFETCH(int, stored);
 
-    const QMetaProperty meta = m_model->metaObject()->property(
-            m_model->metaObject()->indexOfProperty(property.constData()));
-    const QByteArray signal = QByteArray("2") + meta.notifySignal().methodSignature();
-    QSignalSpy notified(m_model.get(), signal.constData());
-    if (value != stored)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
-    QVERIFY(m_model->setProperty(property.constData(), value));
-    QCOMPARE(m_model->property(property.constData()).toInt(), stored);
-    // Refused or taken, the field is told to show the stored value.
-    QCOMPARE(notified.size(), 1);
+    writeRangedSetting(m_model.get(), property, value, stored);
+    if (QTest::currentTestFailed())
+        return;
     // Sending stores what the field shows.
     m_model->save();
     const Model::ModbusMapping sent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
