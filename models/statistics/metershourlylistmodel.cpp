@@ -85,6 +85,251 @@ qsizetype nearestSample(const MeterSeries &series, qsizetype from, qint64 target
     return chosen;
 }
 
+// The stages of the table build, fed one sample at a time so that a reply is read once and
+// no series is copied between them. Each mirrors its batch counterpart among the model's
+// static functions step for step (averagePerInterval, scalePhasesToEnergy, sumPerInterval,
+// sumPerCalendarMonth), sums in the same order included, so the table does not change.
+
+// Hourly means of the phase powers, as averagePerInterval(series, 3600, start, end).
+class HourAverager
+{
+public:
+    void begin(qint64 start, qint64 end)
+    {
+        m_start = start;
+        m_end = end;
+        m_bucketEnd = start + step;
+    }
+
+    // `out` receives each closed hour.
+    template<typename Out>
+    void feed(const MeterSample &sample, Out &&out)
+    {
+        if (m_done)
+            return;
+        if (m_skipping) {
+            if (sample.msecs < m_start)
+                return;
+            m_skipping = false;
+        }
+        if (m_start >= m_end) {
+            m_done = true;
+            return;
+        }
+        if (sample.msecs >= m_bucketEnd) {
+            close(out);
+            // Every hour in between is empty: jump to the sample's own.
+            m_start += (sample.msecs - m_start) / step * step;
+            m_bucketEnd = m_start + step;
+            if (m_start >= m_end) {
+                m_done = true;
+                return;
+            }
+        } else if (sample.msecs < m_start) {
+            // Out of order: the batch pass runs its buckets to the end without taking it.
+            close(out);
+            m_done = true;
+            return;
+        }
+        m_sum.p0 += sample.p0;
+        m_sum.p1 += sample.p1;
+        m_sum.p2 += sample.p2;
+        if (sample.accum != 0) // a NaN counts as a reading too
+            m_sum.accum = sample.accum;
+        ++m_count;
+    }
+
+    template<typename Out>
+    void close(Out &&out)
+    {
+        if (m_count > 0) {
+            out(MeterSample{m_start, m_sum.p0 / m_count, m_sum.p1 / m_count, m_sum.p2 / m_count,
+                             m_sum.accum});
+        }
+        m_sum = MeterSample();
+        m_count = 0;
+    }
+
+private:
+    static constexpr qint64 step = 3600 * msecsPerSecond;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+    qint64 m_bucketEnd = 0;
+    MeterSample m_sum;
+    int m_count = 0;
+    bool m_skipping = true;
+    bool m_done = false;
+};
+
+// Energy per hour from the meter's readings, as scalePhasesToEnergy.
+class EnergyScaler
+{
+public:
+    void scale(MeterSample &sample)
+    {
+        if (!m_hasReference) {
+            m_hasReference = true;
+            m_referenceMsecs = sample.msecs;
+            m_referenceAccum = sample.accum;
+            return;
+        }
+        const double metered = (sample.accum - m_referenceAccum) * 1000.0; // Wh
+        const qint64 seconds = (sample.msecs - m_referenceMsecs) / msecsPerSecond;
+        double power = sample.p0 + sample.p1 + sample.p2;
+        if (seconds < 3600)
+            power = power * double(seconds) / 3600.0;
+        if (metered > 1e-6 && power > 1e-6) {
+            const double factor = metered / power;
+            sample.p0 *= factor;
+            sample.p1 *= factor;
+            sample.p2 *= factor;
+            m_referenceMsecs = sample.msecs;
+            m_referenceAccum = sample.accum;
+        }
+    }
+
+private:
+    bool m_hasReference = false;
+    qint64 m_referenceMsecs = 0;
+    double m_referenceAccum = 0;
+};
+
+void addToBucket(MeterSample &bucket, const MeterSample &sample)
+{
+    bucket.p0 += sample.p0;
+    bucket.p1 += sample.p1;
+    bucket.p2 += sample.p2;
+    if (sample.accum > bucket.accum)
+        bucket.accum = sample.accum;
+}
+
+bool bucketHasData(const MeterSample &bucket)
+{
+    return bucket.p0 + bucket.p1 + bucket.p2 > 0 || bucket.accum > 0;
+}
+
+// Rows of `seconds` from the hours, as sumPerInterval(hours, seconds, start, end). Without a
+// start the first hour's bucket on the epoch's grid begins; the end only stops the rows
+// when given, as the grid bucket after the last hour lies beyond every hour anyway.
+class IntervalRows
+{
+public:
+    IntervalRows(int seconds, qint64 start, qint64 end, MeterSeries &rows)
+        : m_seconds(seconds)
+        , m_step(qint64(seconds) * msecsPerSecond)
+        , m_start(start)
+        , m_end(end)
+        , m_rows(rows)
+    {
+        if (m_start != MeterSample::NoTime)
+            m_bucket.msecs = m_start;
+    }
+
+    void feed(const MeterSample &hour)
+    {
+        if (m_done)
+            return;
+        if (m_start == MeterSample::NoTime) {
+            m_start = hour.msecs - (wholeSeconds(hour.msecs) % m_seconds) * msecsPerSecond;
+            m_bucket.msecs = m_start;
+        }
+        if (m_skipping) {
+            if (hour.msecs < m_start)
+                return;
+            m_skipping = false;
+        }
+        for (;;) {
+            if (m_end != MeterSample::NoTime && m_start >= m_end) {
+                m_done = true;
+                return;
+            }
+            if (hour.msecs >= m_start && hour.msecs < m_start + m_step) {
+                addToBucket(m_bucket, hour);
+                return;
+            }
+            // Buckets before a later sample stay, empty or not, so the table has no holes.
+            m_rows.push_back(m_bucket);
+            m_start += m_step;
+            m_bucket = MeterSample();
+            m_bucket.msecs = m_start;
+        }
+    }
+
+    void finish()
+    {
+        if (m_start != MeterSample::NoTime && bucketHasData(m_bucket))
+            m_rows.push_back(m_bucket);
+    }
+
+private:
+    const int m_seconds;
+    const qint64 m_step;
+    qint64 m_start;
+    const qint64 m_end;
+    MeterSeries &m_rows;
+    MeterSample m_bucket;
+    bool m_skipping = true;
+    bool m_done = false;
+};
+
+// The bounds of calendar months of local time, found once for all meters: local time
+// conversions cost far more than the sums of a month's hours.
+class MonthBounds
+{
+public:
+    std::pair<qint64, qint64> around(qint64 msecs)
+    {
+        for (const auto &bounds : m_known) {
+            if (msecs >= bounds.first && msecs < bounds.second)
+                return bounds;
+        }
+        const QDateTime month = startOfMonth(QDateTime::fromMSecsSinceEpoch(msecs).date());
+        m_known.emplace_back(month.toMSecsSinceEpoch(), month.addMonths(1).toMSecsSinceEpoch());
+        return m_known.back();
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_known;
+};
+
+// Rows of calendar months of local time from the hours, as sumPerCalendarMonth.
+class MonthRows
+{
+public:
+    MonthRows(MonthBounds &months, MeterSeries &rows)
+        : m_months(months)
+        , m_rows(rows)
+    {
+    }
+
+    void feed(const MeterSample &hour)
+    {
+        if (!m_open || hour.msecs < m_monthStart || hour.msecs >= m_monthEnd) {
+            finish();
+            std::tie(m_monthStart, m_monthEnd) = m_months.around(hour.msecs);
+            m_bucket = MeterSample();
+            m_bucket.msecs = m_monthStart;
+            m_open = true;
+        }
+        addToBucket(m_bucket, hour);
+    }
+
+    void finish()
+    {
+        if (m_open && bucketHasData(m_bucket))
+            m_rows.push_back(m_bucket);
+        m_open = false;
+    }
+
+private:
+    MonthBounds &m_months;
+    MeterSeries &m_rows;
+    MeterSample m_bucket;
+    qint64 m_monthStart = 0;
+    qint64 m_monthEnd = 0;
+    bool m_open = false;
+};
+
 QString noDataText()
 {
     return MetersHourlyListModel::tr("Нет данных");
@@ -590,30 +835,75 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
     // Without a period set the buckets lie on the samples' own grid.
     const qint64 from = m_from.isValid() ? m_from.toMSecsSinceEpoch() : MeterSample::NoTime;
     const qint64 to = m_to.isValid() ? m_to.toMSecsSinceEpoch() : MeterSample::NoTime;
-    const MeterSeriesMap collected = collectMeterSamples(data);
+    // Each meter's items in reply order, ascending by uid, as collectMeterSamples keys them.
+    std::map<QUuid, std::vector<const Model::Statistics::Item *>> meters;
+    for (const Model::Statistics::Item &item : data.items) {
+        if (!item.values.empty())
+            meters[item.uid].push_back(&item);
+    }
+    static const QString fields[] = {QStringLiteral("power_0"), QStringLiteral("power_1"),
+                                     QStringLiteral("power_2"), QStringLiteral("power_accum")};
     std::set<qint64> rowTimes;
     std::vector<MeterSeries> buckets;
-    buckets.reserve(collected.size());
-    for (const auto &[uid, series] : collected) {
+    buckets.reserve(meters.size());
+    MonthBounds months;
+    for (const auto &[uid, items] : meters) {
+        // One pass over the meter's samples: the end reading, and each sample through the
+        // hourly means, the energy scaling and the row sums in turn.
+        const qint64 first = items.front()->values.msecsAt(0);
+        const Model::Statistics::Series &lastValues = items.back()->values;
+        const qint64 last = lastValues.msecsAt(qsizetype(lastValues.size()) - 1);
+        HourAverager hours;
+        hours.begin(from != MeterSample::NoTime
+                        ? from
+                        : first - (wholeSeconds(first) % 3600) * msecsPerSecond,
+                    to != MeterSample::NoTime
+                        ? to
+                        : last + (3600 - wholeSeconds(last) % 3600) * msecsPerSecond);
+        EnergyScaler scaler;
+        MeterSeries rows;
         double reading = 0;
         qint64 nearest = -1;
-        for (const MeterSample &sample : series) {
-            if (from == MeterSample::NoTime || to == MeterSample::NoTime || sample.msecs < from
-                || sample.msecs > to) {
-                continue;
+        auto pass = [&](auto &rowStage) {
+            auto onHour = [&](MeterSample hour) {
+                scaler.scale(hour);
+                rowStage.feed(hour);
+            };
+            for (const Model::Statistics::Item *item : items) {
+                qsizetype columns[4];
+                for (int f = 0; f < 4; ++f)
+                    columns[f] = item->schema.indexOf(fields[f]);
+                const Model::Statistics::Series &values = item->values;
+                for (qsizetype i = 0; i < qsizetype(values.size()); ++i) {
+                    const qsizetype count = values.valueCountAt(i);
+                    const MeterSample sample{values.msecsAt(i),
+                                             numberAt(values, i, count, columns[0]),
+                                             numberAt(values, i, count, columns[1]),
+                                             numberAt(values, i, count, columns[2]),
+                                             numberAt(values, i, count, columns[3])};
+                    if (from != MeterSample::NoTime && to != MeterSample::NoTime
+                        && sample.msecs >= from && sample.msecs <= to) {
+                        const qint64 distance = to - sample.msecs;
+                        if (nearest < 0 || distance < nearest) {
+                            nearest = distance;
+                            reading = sample.accum;
+                        }
+                    }
+                    hours.feed(sample, onHour);
+                }
             }
-            const qint64 distance = to - sample.msecs;
-            if (nearest < 0 || distance < nearest) {
-                nearest = distance;
-                reading = sample.accum;
-            }
+            hours.close(onHour);
+            rowStage.finish();
+        };
+        if (m_rowInterval == Month) {
+            MonthRows stage(months, rows);
+            pass(stage);
+        } else {
+            IntervalRows stage(m_rowInterval, from, to, rows);
+            pass(stage);
         }
         m_totalEnergy.append(reading);
 
-        MeterSeries hours = averagePerInterval(series, 3600, from, to);
-        scalePhasesToEnergy(hours);
-        MeterSeries rows = m_rowInterval == Month ? sumPerCalendarMonth(hours)
-                                                  : sumPerInterval(hours, m_rowInterval, from, to);
         MeterSample total;
         for (MeterSample &row : rows) {
             row.p0 /= 1000.0;
