@@ -117,17 +117,20 @@ void tst_LiveTypesFaultsRadio::faultHistory()
                               .toBool();
         return loaded;
     };
-    const int listed = int(answered.front().at(0).value<DeviceFaultsProvider::History>().size());
-    QTRY_COMPARE_WITH_TIMEOUT(loadedRows(), listed, LiveServer::WaitMs);
-    if (listed > 0) {
-        int row = 0;
-        while (!provider.data(provider.index(row, 0), DeviceFaultsProvider::LoadedRole).toBool())
-            ++row;
+    const DeviceFaultsProvider::History history
+            = answered.front().at(0).value<DeviceFaultsProvider::History>();
+    QTRY_COMPARE_WITH_TIMEOUT(loadedRows(), int(history.size()), LiveServer::WaitMs);
+    // Every listed device gets a timeline per fault code: one slot per 10 minutes of the day
+    // and a minute when it had faults in the window, a single empty slot when it had none
+    // (which devices the simulated site has faults for depends on when the test runs).
+    for (auto it = history.cbegin(); it != history.cend(); ++it) {
+        const int row = provider.getIndexByUid(it.key().toString());
+        QVERIFY(row >= 0);
         const QVariantList timeline
                 = provider.data(provider.index(row, 0), DeviceFaultsProvider::FaultsModelRole)
                           .toList();
         QCOMPARE(timeline.size(), provider.faultCodes().size());
-        QCOMPARE(timeline.front().toList().size(), 145);
+        QCOMPARE(timeline.front().toList().size(), it.value().empty() ? 1 : 145);
     }
 }
 
