@@ -86,9 +86,10 @@ void tst_LiveUsers::restrictedUserSeesItsParts()
     engine.globalObject().setProperty(QStringLiteral("usersController"),
                                       engine.newQObject(adminUsers.usersController()));
     QVERIFY(m_server->connectAs(admin, QStringLiteral("admin"), QStringLiteral("rpjda")));
-    QTRY_COMPARE_WITH_TIMEOUT(adminUsers.currentUser().group, QStringLiteral("admin"),
-                              LiveServer::WaitMs);
-    QVERIFY(!adminUsers.currentUser().zonesWhitelist);
+    // Until the users list arrives the connection's login stands with an empty whitelist.
+    QTRY_VERIFY_WITH_TIMEOUT(adminUsers.currentUser().group == QStringLiteral("admin")
+                                     && !adminUsers.currentUser().zonesWhitelist,
+                             LiveServer::WaitMs);
 
     // Two parts P and Q, added as the plan editor adds them.
     engine.evaluate("var added = [];"
