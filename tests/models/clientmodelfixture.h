@@ -37,6 +37,19 @@ auto sentRecords(const FakeCommunicator::Request &request, Reader reader)
     return result;
 }
 
+// The current user's whitelist as a case describes it: none when unrestricted, else the uids
+// of the numbered records (an empty list allows nothing).
+template<typename UidOf>
+std::optional<QSet<QUuid>> whitelistOf(bool restricted, const QList<int> &numbers, UidOf uidOf)
+{
+    if (!restricted)
+        return std::nullopt;
+    QSet<QUuid> allowed;
+    for (int number : numbers)
+        allowed.insert(uidOf(quint32(number)));
+    return allowed;
+}
+
 class ClientModelFixture
 {
 protected:

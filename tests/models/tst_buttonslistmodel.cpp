@@ -195,12 +195,7 @@ void tst_ButtonsListModel::whitelist()
     QFETCH(bool, restricted);
     QFETCH(QList<int>, allowed);
     QFETCH(QStringList, names);
-    std::optional<QSet<QUuid>> whitelist;
-    if (restricted) {
-        whitelist.emplace();
-        for (int number : allowed)
-            whitelist->insert(buttonUid(quint32(number)));
-    }
+    const std::optional<QSet<QUuid>> whitelist = whitelistOf(restricted, allowed, buttonUid);
     publishUsers(whitelist);
     publishButtons({button(1), button(2), button(3)});
     QStringList shown;

@@ -209,12 +209,7 @@ void tst_ImageItemsListModel::whitelist()
     QFETCH(bool, restricted);
     QFETCH(QList<int>, allowed);
     QFETCH(int, rows);
-    std::optional<QSet<QUuid>> whitelist;
-    if (restricted) {
-        whitelist.emplace();
-        for (int number : allowed)
-            whitelist->insert(imageUid(quint32(number)));
-    }
+    const std::optional<QSet<QUuid>> whitelist = whitelistOf(restricted, allowed, imageUid);
     publishUsers(whitelist);
     publishItems({imageItem(1), imageItem(2)});
     QCOMPARE(m_items->rowCount(), rows);

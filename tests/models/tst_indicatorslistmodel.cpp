@@ -190,12 +190,7 @@ void tst_IndicatorsListModel::whitelist()
     QFETCH(bool, restricted);
     QFETCH(QList<int>, allowed);
     QFETCH(int, rows);
-    std::optional<QSet<QUuid>> whitelist;
-    if (restricted) {
-        whitelist.emplace();
-        for (int number : allowed)
-            whitelist->insert(indicatorUid(quint32(number)));
-    }
+    const std::optional<QSet<QUuid>> whitelist = whitelistOf(restricted, allowed, indicatorUid);
     publishUsers(whitelist);
     publishIndicators({indicator(1), indicator(2), indicator(3)});
     QCOMPARE(m_indicators->rowCount(), rows);

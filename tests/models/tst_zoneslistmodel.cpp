@@ -387,12 +387,7 @@ void tst_ZonesListModel::whitelist()
     QFETCH(bool, restricted);
     QFETCH(QList<int>, allowed);
     QFETCH(QStringList, names);
-    std::optional<QSet<QUuid>> whitelist;
-    if (restricted) {
-        whitelist.emplace();
-        for (int number : allowed)
-            whitelist->insert(zoneUid(quint32(number)));
-    }
+    const std::optional<QSet<QUuid>> whitelist = whitelistOf(restricted, allowed, zoneUid);
     publishUsers(whitelist);
     publishZones({zone(1), zone(2), zone(3)});
     QStringList shown;
