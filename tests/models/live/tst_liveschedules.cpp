@@ -110,6 +110,13 @@ void tst_LiveSchedules::addChangePasteReassign()
     // Both zones into the pasted day alone.
     QCOMPARE(days.commonScheduleForZones({zoneA}).contains(first), true);
     days.quickSetSchedule({zoneA, zoneB}, {pasted});
+    // The pasted day already holds zone A, so the union alone can be reached before the
+    // pasted day's own change arrives: wait for zone B there too.
+    const auto zonesOf = [&days](const QString &uid) {
+        const QStringList zones = days.getByUid(uid).value("zones").toStringList();
+        return QSet<QString>(zones.cbegin(), zones.cend());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(zonesOf(pasted), (QSet<QString>{zoneA, zoneB}), LiveServer::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(days.commonScheduleForZones({zoneA, zoneB}), QStringList{pasted},
                               LiveServer::WaitMs);
     QCOMPARE(days.getByUid(first).value("zones").toStringList(), QStringList());
