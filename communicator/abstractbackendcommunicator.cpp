@@ -191,6 +191,7 @@ void AbstractBackendCommunicator::retireSocket(zmqqt::Socket *&socket)
 bool AbstractBackendCommunicator::connectRequestSocket()
 {
     qCDebug(zmqAComm) << "Connecting REQ socket";
+    m_requestMonitor.reset();
     retireSocket(m_requestSocket);
     const auto endpoint = endpoints(m_address);
     try {
@@ -205,6 +206,9 @@ bool AbstractBackendCommunicator::connectRequestSocket()
     }
     connect(m_requestSocket, &zmqqt::Socket::messageReceived, this,
             &AbstractBackendCommunicator::onReplyMessage);
+    m_requestMonitor = std::make_unique<zmqqt::Monitor>(m_requestSocket, ZMQ_EVENT_DISCONNECTED);
+    connect(m_requestMonitor.get(), &zmqqt::Monitor::eventReceived, this,
+            &AbstractBackendCommunicator::onRequestMonitorEvent);
     if (!endpoint || !m_requestSocket->connect(endpoint->first))
         return false;
     qCDebug(zmqAComm) << "Connected REQ socket";
@@ -216,6 +220,7 @@ void AbstractBackendCommunicator::closeRequestSocket()
 {
     qCDebug(zmqAComm) << "Disconnecting REQ socket";
     QMetaObject::invokeMethod(&m_pingTimer, &QTimer::stop, Qt::QueuedConnection);
+    m_requestMonitor.reset();
     retireSocket(m_requestSocket);
     qCDebug(zmqAComm) << "Disconnected REQ socket";
 }
@@ -284,6 +289,15 @@ void AbstractBackendCommunicator::onMonitorEvent(quint16 event, quint32 value,
         return;
     }
     qDebug() << "Monitor event" << event << value << address;
+}
+
+void AbstractBackendCommunicator::onRequestMonitorEvent(quint16 event, quint32,
+                                                        const QByteArray &address)
+{
+    if (event != ZMQ_EVENT_DISCONNECTED || m_status != Connecting)
+        return;
+    qDebug() << "Server disconnected during the login" << address;
+    QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::reconnect, Qt::QueuedConnection);
 }
 
 zmqqt::SendResult AbstractBackendCommunicator::writeRequest(const QByteArrayList &frames)

@@ -322,6 +322,11 @@ protected:
     virtual void onReplyMessage(const QByteArrayList &frames);
     // Receives the subscription monitor's events; a disconnect queues `reconnect`.
     virtual void onMonitorEvent(quint16 event, quint32 value, const QByteArray &address);
+    // Receives the request socket's monitor events. A server that goes away while the login
+    // waits for its reply took the login with it (a restarting server, say): a disconnect
+    // then queues `reconnect`, which logs in again once a server listens there. Once logged
+    // in, the subscription's monitor watches the connection.
+    void onRequestMonitorEvent(quint16 event, quint32 value, const QByteArray &address);
     // Sees every parsed reply before its handler; does nothing here.
     virtual void handleErrorReply(const ParsedMessage &message);
     // Logs every error list the communicator emits.
@@ -378,6 +383,7 @@ private:
     QString m_password;
     std::unique_ptr<zmqqt::Context> m_requestContext;
     zmqqt::Socket *m_requestSocket = nullptr; // child of this communicator
+    std::unique_ptr<zmqqt::Monitor> m_requestMonitor;
     std::unique_ptr<zmqqt::Monitor> m_subscriberMonitor;
     std::unique_ptr<zmqqt::Context> m_subscriberContext;
     zmqqt::Socket *m_subscriberSocket = nullptr; // child of this communicator

@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QList>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,24 +24,33 @@
 namespace ApiTest {
 
 // The first of `count` consecutive ports that nothing listens on right now.
+//
+// The ports are drawn below the kernel's ephemeral range: a port handed out by "bind to any"
+// comes from that range, and between choosing it and the server binding it, any outgoing
+// connection of a test running beside this one can take it as its local port. Below the range
+// only another test's explicit choice can collide, and a random draw makes that rare.
 inline quint16 freePortRun(int count)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        zmq::context_t context;
-        zmq::socket_t probe(context, zmq::socket_type::router);
-        probe.set(zmq::sockopt::linger, 0);
-        probe.bind("tcp://127.0.0.1:*");
-        const std::string endpoint = probe.get(zmq::sockopt::last_endpoint);
-        const int port = std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
-        if (port + count - 1 >= 65535)
-            continue;
-        std::vector<zmq::socket_t> others;
+    int ephemeralLow = 32768;
+    if (FILE *range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        int low = 0;
+        int high = 0;
+        if (std::fscanf(range, "%d %d", &low, &high) == 2 && low > 0)
+            ephemeralLow = low;
+        std::fclose(range);
+    }
+    const int first = 20000;
+    const int last = std::max(first + 1000, ephemeralLow) - count;
+    zmq::context_t context;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = int(QRandomGenerator::global()->bounded(first, last));
+        std::vector<zmq::socket_t> probes;
         bool free = true;
-        for (int next = 1; next < count && free; ++next) {
-            others.emplace_back(context, zmq::socket_type::router);
-            others.back().set(zmq::sockopt::linger, 0);
+        for (int next = 0; next < count && free; ++next) {
+            probes.emplace_back(context, zmq::socket_type::router);
+            probes.back().set(zmq::sockopt::linger, 0);
             try {
-                others.back().bind("tcp://127.0.0.1:" + std::to_string(port + next));
+                probes.back().bind("tcp://127.0.0.1:" + std::to_string(port + next));
             } catch (const zmq::error_t &) {
                 free = false;
             }

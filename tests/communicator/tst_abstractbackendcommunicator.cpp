@@ -68,6 +68,7 @@ private slots:
     void monitorEvents();
     void subscriptionFollowsTopics();
     void vanishedServer();
+    void serverGoneDuringTheLogin();
 
 private:
     // Connects to the peer and answers the login with an empty document: the table is empty
@@ -658,6 +659,24 @@ void TestAbstractBackendCommunicator::vanishedServer()
     QVERIFY(cache.zones().empty());
     QCOMPARE(cache.view3DCameraPoints().size(), size_t(1));
     QCOMPARE(m_comm->authCalls, 2); // logging in again, to a server that is not there
+}
+
+void TestAbstractBackendCommunicator::serverGoneDuringTheLogin()
+{
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    waitFor("auth:1");
+    const quint16 port = m_peer->port();
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+
+    // The server takes the login and goes away without answering, then starts again on the
+    // same port (an embedded server restarting on another archive does so). Its reply would
+    // have been the only way out of Connecting: the login goes out again to the new server.
+    m_peer->vanish();
+    QTRY_COMPARE(m_comm->authCalls, 2);
+    QVERIFY(m_peer->startAt(port));
+    m_peer->reply(waitFor("auth:1"), R"({"accepted":true})");
+    QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(m_comm->authCalls, 2);
 }
 
 TARVIK_TEST_MAIN(TestAbstractBackendCommunicator)

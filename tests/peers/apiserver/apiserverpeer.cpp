@@ -102,6 +102,29 @@ bool ApiServerPeer::start()
     return false;
 }
 
+bool ApiServerPeer::startAt(quint16 port)
+{
+    vanish();
+    m_context = std::make_unique<zmq::context_t>();
+    try {
+        auto router = std::make_unique<zmq::socket_t>(*m_context, zmq::socket_type::router);
+        router->set(zmq::sockopt::linger, 0);
+        router->bind("tcp://127.0.0.1:" + std::to_string(port));
+        auto xpub = std::make_unique<zmq::socket_t>(*m_context, zmq::socket_type::xpub);
+        xpub->set(zmq::sockopt::linger, 0);
+        xpub->set(zmq::sockopt::xpub_verbose, 1);
+        xpub->bind("tcp://127.0.0.1:" + std::to_string(port + 1));
+        m_router = std::move(router);
+        m_xpub = std::move(xpub);
+    } catch (const zmq::error_t &) {
+        m_context.reset();
+        return false;
+    }
+    m_port = port;
+    m_timer.start();
+    return true;
+}
+
 void ApiServerPeer::vanish()
 {
     m_timer.stop();

@@ -45,6 +45,9 @@ public:
 
     // Binds both sockets on 127.0.0.1; false when no free pair of ports was found.
     bool start();
+    // Binds both sockets on `port` and the next one, as a server restarting where it was;
+    // false when either is taken.
+    bool startAt(quint16 port);
     // Both sockets close at once; their connections end.
     void vanish();
     bool isRunning() const;
