@@ -122,6 +122,8 @@ TestCase {
         compare(fixture.first.selectedItems, [])
         tryVerify(() => fixture.allLoaded)
         compare(fixture.first.progress, 1)
+        for (const view of [fixture.first, fixture.second, fixture.third])
+            TestSupport.testModel(view.filteredModel)
         return fixture
     }
 
