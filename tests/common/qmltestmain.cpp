@@ -1,8 +1,11 @@
 // The main of every Qt Quick Test executable (tarvik_add_qml_test): a QApplication (Qt Charts
 // needs widgets), the client's import path and registrations, and the support object
-// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks. Any QML
+// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks, and the
+// client's palette (the singleton "Colors" of "colors" 1.0). Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
+#include "communicator/connectionstorageaccessor.h"
+#include "models/colortheme.h"
 #include "models/qqmlsortfilterproxymodel.h"
 #include "qml/Fluid/Core/fluidcore.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
@@ -98,6 +102,29 @@ public:
         return QUrl::fromLocalFile(dir->path());
     }
 
+    // From now until the run ends, QML warnings that contain the fragment are expected: they
+    // no longer fail the run, and warningsSeen counts them.
+    Q_INVOKABLE void expectWarnings(const QString &fragment)
+    {
+        if (!fragment.isEmpty() && !m_expected.contains(fragment))
+            m_expected.insert(fragment, 0);
+    }
+    Q_INVOKABLE int warningsSeen(const QString &fragment) const
+    {
+        return m_expected.value(fragment);
+    }
+    // Whether the warning was expected; counted when it was.
+    bool takeExpected(const QString &warning)
+    {
+        for (auto it = m_expected.begin(); it != m_expected.end(); ++it) {
+            if (warning.contains(it.key())) {
+                ++it.value();
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Checks every change the model reports for consistency until the model goes away; a
     // fault fails the running test function.
     Q_INVOKABLE void testModel(QAbstractItemModel *model)
@@ -109,6 +136,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
+    QHash<QString, int> m_expected;
 };
 
 class Setup : public QObject
@@ -116,6 +144,11 @@ class Setup : public QObject
     Q_OBJECT
 
 public:
+    explicit Setup(TestSupport &support)
+        : m_support(support)
+    {
+    }
+
     QStringList warnings;
 
 public slots:
@@ -124,10 +157,15 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         fluid::registerTypes(engine);
         connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
-            for (const QQmlError &error : errors)
-                warnings.append(error.toString());
+            for (const QQmlError &error : errors) {
+                if (!m_support.takeExpected(error.toString()))
+                    warnings.append(error.toString());
+            }
         });
     }
+
+private:
+    TestSupport &m_support;
 };
 
 } // namespace
@@ -150,10 +188,17 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     qqsfpm::registerQmlTypes();
+    // The base of the controls' per-connection settings singleton, which every import of the
+    // module resolves; without saved connections it stores nothing.
+    qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
+                                               "ConnectionStorageAccessor");
     static TestSupport support;
     qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
+    // The client's palette, as the shell registers it.
+    static ColorTheme colors;
+    qmlRegisterSingletonInstance("colors", 1, 0, "Colors", &colors);
 
-    Setup setup;
+    Setup setup(support);
     const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
                                                   TARVIK_QML_TEST_SOURCE_DIR, &setup);
     if (!setup.warnings.isEmpty()) {

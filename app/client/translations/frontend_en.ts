@@ -2,10 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>ButtonTile</name>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+</context>
+<context>
     <name>EditorView</name>
     <message>
         <source>Назад</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>GridCanvas</name>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные объекты?</source>
+        <translation>Remove selected objects?</translation>
     </message>
 </context>
 <context>
