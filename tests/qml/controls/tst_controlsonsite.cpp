@@ -342,6 +342,25 @@ void tst_ControlsOnSite::languageSelectorAppliesTheChoice()
     QCOMPARE(selector->property("selectedLocale").toString(), u"ru_RU"_s);
     QCOMPARE(field->property("selectedText").toString(), u"Русский"_s);
 
+    // The field sets the locale to apply; nothing is applied before accept().
+    const auto choose = [&](int row) {
+        m_site->click(field);
+        QQuickItem *list = field->property("list").value<QQuickItem *>();
+        QTRY_VERIFY(list && list->isVisible() && list->height() > 0);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
+                                              Q_ARG(int, row))
+                    && entry);
+        m_site->click(entry);
+        QTRY_VERIFY(!list->isVisible());
+    };
+    choose(1);
+    QCOMPARE(selector->property("selectedLocale").toString(), u"en_GB"_s);
+    QCOMPARE(field->property("selectedText").toString(), u"English"_s);
+    QCOMPARE(LanguageController(m_site->shell().frontendFolder()).locale(), u"ru_RU"_s);
+    choose(0);
+    QCOMPARE(selector->property("selectedLocale").toString(), u"ru_RU"_s);
+
     // Ticked boxes are applied in list order, not in ticking order.
     for (const QString &layout : {u"pl_PL"_s, u"de_DE"_s, u"en_GB"_s})
         QVERIFY(m_site->item(u"layout_"_s + layout)->setProperty("checked", true));
