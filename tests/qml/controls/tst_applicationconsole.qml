@@ -141,6 +141,27 @@ TestCase {
         compare(label.lineCount, 1);
     }
 
+    function test_followsTheEndUntilScrolledUp() {
+        const view = makeConsole();
+        const list = view.list;
+        for (let i = 0; i < 40; ++i)
+            Console.ApplicationConsole.log("info", "line " + i);
+        tryVerify(() => list.contentHeight > list.height);
+        tryVerify(() => list.atYEnd);
+        // Scrolled up by the operator: new entries leave the view where it is.
+        list.positionViewAtBeginning();
+        const top = list.contentY;
+        Console.ApplicationConsole.log("info", "while reading");
+        wait(50);
+        compare(list.contentY, top);
+        verify(!list.atYEnd);
+        // Back at the end: it follows again.
+        list.positionViewAtEnd();
+        Console.ApplicationConsole.log("info", "newest");
+        tryVerify(() => list.atYEnd);
+        tryVerify(() => list.contentY > top);
+    }
+
     function test_escapeCloses() {
         const view = makeConsole();
         closeSpy.target = view;
