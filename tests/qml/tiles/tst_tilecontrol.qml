@@ -321,11 +321,15 @@ TestCase {
             { tag: "left past the canvas edge", handle: "leftHandle", dx: -220, dy: 0, steps: 1, rect: [0, 100, 96, 64] },
             { tag: "top past the canvas edge", handle: "topHandle", dx: 0, dy: -220, steps: 1, rect: [100, 0, 96, 64] },
             { tag: "left at the minimum keeps moving", handle: "leftHandle", dx: 160, dy: 0, steps: 1, rect: [180, 100, 32, 64] },
+            // Turned by 90°: the left edge lies at the top, the top edge at the right, and the
+            // position follows the turned axes.
+            { tag: "left, turned 90°", handle: "leftHandle", dx: 0, dy: -40, steps: 1, rotation: 90, rect: [100, 80, 116, 64] },
+            { tag: "top, turned 90°", handle: "topHandle", dx: -20, dy: 0, steps: 1, rotation: 90, rect: [90, 100, 96, 54] },
         ]
     }
 
     function test_handles(data) {
-        const fixture = makeFixture()
+        const fixture = makeFixture({ tileRotation: data.rotation || 0 })
         select(fixture)
         dragHandle(fixture, data.handle, data.dx, data.dy, data.steps, Qt.ControlModifier)
         compare(geometry(fixture.tile), data.rect)
