@@ -1,14 +1,18 @@
 // The main of every Qt Quick Test executable (tarvik_add_qml_test): a QApplication (Qt Charts
 // needs widgets), the client's import path and registrations, and the support object
-// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks, and the
-// client's palette (the singleton "Colors" of "colors" 1.0). Any QML
+// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks, the
+// client's palette (the singleton "Colors" of "colors" 1.0), its date helpers ("DateTools")
+// and the enumeration holders "Fault" ("Faults") and "RadioDevicesListModel" ("radio"). Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
 #include "communicator/connectionstorageaccessor.h"
+#include "model/fault.h"
 #include "models/colortheme.h"
 #include "models/qqmlsortfilterproxymodel.h"
+#include "models/radiodeviceslistmodel.h"
 #include "qmlhelpers/applicationjsconsole.h"
 #include "qml/Fluid/Core/fluidcore.h"
+#include "qmlhelpers/datetools.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
@@ -209,6 +213,15 @@ int main(int argc, char **argv)
     // The client's palette, as the shell registers it.
     static ColorTheme colors;
     qmlRegisterSingletonInstance("colors", 1, 0, "Colors", &colors);
+    // As the shell registers them.
+    qmlRegisterSingletonType<DateTools>("DateTools", 1, 0, "DateTools",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                            return new DateTools(engine);
+                                        });
+    qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, "Faults", 1, 0, "Fault",
+                                     QStringLiteral("Only for GeneralFault enums"));
+    qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
+                                                      QStringLiteral("Published as radioDevicesListModel"));
 
     Setup setup(support);
     const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
