@@ -3,8 +3,8 @@
 // "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks. Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
-// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "DateTools" and a "Backend" that stays
-// disconnected, for components that read them.
+// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "DateTools", "ModelToArrayAdapter" and a
+// "Backend" that stays disconnected, for components that use them.
 #include "models/qqmlsortfilterproxymodel.h"
 #include "qml/Fluid/Core/fluidcore.h"
 
@@ -27,6 +27,7 @@
 #ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
 #include "fakecommunicator.h"
 #include "qmlhelpers/datetools.h"
+#include "qmlhelpers/modeltolistadapter.h"
 #endif
 
 #include <cstdio>
@@ -164,6 +165,7 @@ int main(int argc, char **argv)
     qmlRegisterSingletonInstance("DateTools", 1, 0, "DateTools", &dateTools);
     FakeCommunicator backend;
     qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend", &backend);
+    qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
 #endif
 
     Setup setup;
