@@ -4,7 +4,9 @@
 // client's palette (the singleton "Colors" of "colors" 1.0), its date helpers ("DateTools")
 // and the enumeration holders "Fault" ("Faults") and "RadioDevicesListModel" ("radio"). Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
-// Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
+// Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
+// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "ModelToArrayAdapter" and a "Backend" that
+// stays disconnected, for components that use them.
 #include "communicator/connectionstorageaccessor.h"
 #include "model/fault.h"
 #include "models/colortheme.h"
@@ -30,6 +32,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
+
+#ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
+#include "fakecommunicator.h"
+#include "qmlhelpers/modeltolistadapter.h"
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -197,12 +204,7 @@ int main(int argc, char **argv)
     // module resolves; without saved connections it stores nothing.
     qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
                                                "ConnectionStorageAccessor");
-    // The colour theme and the console model, which controls read; the console without the
-    // program's log behind it.
-    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
-                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-                                             return new ColorTheme(engine);
-                                         });
+    // The console model, which controls read, without the program's log behind it.
     qmlRegisterSingletonType<ApplicationJsConsole>(
             "ApplicationConsole", 1, 0, "ApplicationConsole",
             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
@@ -222,6 +224,11 @@ int main(int argc, char **argv)
                                      QStringLiteral("Only for GeneralFault enums"));
     qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
                                                       QStringLiteral("Published as radioDevicesListModel"));
+#ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
+    FakeCommunicator backend;
+    qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend", &backend);
+    qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
+#endif
 
     Setup setup(support);
     const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
