@@ -87,6 +87,14 @@ TestCase {
             width: 200
         }
 
+        TileFieldEnum {
+            id: enumEditor
+
+            x: 560
+            y: 600
+            width: 200
+        }
+
         TileFieldString {
             id: stringEditor
 
@@ -344,5 +352,45 @@ TestCase {
         tryCompare(entity, "count", 0);
         entity.definition = {"type": "entity", "entityType": "zone"};
         tryVerify(() => entity.count > 0);
+    }
+
+    // An editable enumeration without items opens the list editor at once, already holding
+    // one empty item; Cancel reports nothing, OK reports the items as new limits.
+    function test_editableEnumOpensListEditor() {
+        enumEditor.definition = {"type": "enum", "items": []};
+        enumEditor.editable = true;
+        spy.target = enumEditor;
+        spy.signalName = "enumListChanged";
+        mouseClick(enumEditor);
+        tryCompare(listEditDialog, "opened", true);
+        compare(listEditDialog.type, "string");
+        compare(listEditDialog.list, [""]);
+        verify(!listEditDialog.typeSelectorEnabled);
+        mouseClick(listEditDialog.negativeButton);
+        tryCompare(listEditDialog, "visible", false);
+        compare(spy.count, 0);
+
+        mouseClick(enumEditor);
+        tryCompare(listEditDialog, "opened", true);
+        mouseClick(listEditDialog.positiveButton);
+        tryCompare(listEditDialog, "visible", false);
+        compare(spy.count, 1);
+        compare(spy.signalArguments[0][0], {"type": "enum", "items": [""]});
+
+        // Not editable and without items: nothing opens (opening is immediate).
+        enumEditor.editable = false;
+        mouseClick(enumEditor);
+        verify(!listEditDialog.visible);
+        enumEditor.focus = false;
+    }
+
+    function test_passwordHint() {
+        stringEditor.definition = {"type": "string", "inputHint": "password"};
+        compare(stringEditor.echoMode, TextInput.PasswordEchoOnEdit);
+        stringEditor.definition = {"type": "string", "maxLength": 2147483647};
+        compare(stringEditor.echoMode, TextInput.Normal);
+        compare(stringEditor.characterLimit, -1);
+        stringEditor.definition = {"type": "string", "maxLength": 5};
+        compare(stringEditor.characterLimit, 5);
     }
 }
