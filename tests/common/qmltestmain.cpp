@@ -6,7 +6,9 @@
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
 // TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "ModelToArrayAdapter" and a "Backend" that
-// stays disconnected, for components that use them.
+// stays disconnected, for components that use them; TARVIK_QML_TEST_SETUP for an executable
+// that brings a setup source (tarvik_add_qml_test's SETUP), which then defines the three
+// functions declared below.
 #include "communicator/connectionstorageaccessor.h"
 #include "model/fault.h"
 #include "models/colortheme.h"
@@ -42,6 +44,14 @@
 #include <memory>
 #include <vector>
 #include <dlfcn.h>
+
+#ifdef TARVIK_QML_TEST_SETUP
+// Of the executable's setup source: before the first test file (false ends the run as failed),
+// for each test file's engine, and after the last test file.
+bool tarvikQmlTestStart();
+void tarvikQmlTestEngine(QQmlEngine *engine);
+void tarvikQmlTestFinish();
+#endif
 
 namespace {
 
@@ -168,6 +178,9 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         fluid::registerTypes(engine);
+#ifdef TARVIK_QML_TEST_SETUP
+        tarvikQmlTestEngine(engine);
+#endif
         connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
             for (const QQmlError &error : errors) {
                 if (!m_support.takeExpected(error.toString()))
@@ -230,9 +243,19 @@ int main(int argc, char **argv)
     qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
 #endif
 
+#ifdef TARVIK_QML_TEST_SETUP
+    if (!tarvikQmlTestStart()) {
+        std::fprintf(stderr, "FAIL: the test setup did not start\n");
+        tarvikQmlTestFinish();
+        return 1;
+    }
+#endif
     Setup setup(support);
     const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
                                                   TARVIK_QML_TEST_SOURCE_DIR, &setup);
+#ifdef TARVIK_QML_TEST_SETUP
+    tarvikQmlTestFinish();
+#endif
     if (!setup.warnings.isEmpty()) {
         std::fprintf(stderr, "FAIL: %lld QML warning(s) during the run:\n",
                      static_cast<long long>(setup.warnings.size()));
