@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct GuiSiteOptions
 {
@@ -146,39 +147,39 @@ public:
     quint16 port() const { return m_port; }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-    // Creates the window that the QML file describes in the client's engine, so that it
-    // sees the shell's context properties and singletons as the main window does, shows it
-    // and makes it the window that the finders, the input and the screenshots act on; the
-    // main window is hidden. For parts of the main window tested in a window of their own.
-    // Null, with the test failed, when it does not load.
-    QQuickWindow *openWindow(const QUrl &url)
+    // Opens the window of a QML file (its root a Window) in the client's engine beside the main
+    // window, at WindowSize, and makes it the window that the helpers act on: a screen test
+    // places a type in a window that declares the main window's ids the type calls. Null,
+    // with a failure, when it does not load or show.
+    QQuickWindow *showWindow(const QUrl &file)
     {
-        QQmlComponent component(m_shell->engine(), url);
-        std::unique_ptr<QObject> object(component.create());
-        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QQmlComponent component(m_shell->engine(), file);
+        std::unique_ptr<QObject> created(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(created.get());
         if (!window) {
-            QTest::qFail(qPrintable(QStringLiteral("%1 gives no window: %2")
-                                            .arg(url.toString(), component.errorString())),
+            QTest::qFail(qPrintable(QStringLiteral("%1 gave no window: %2")
+                                            .arg(file.toString(), component.errorString())),
                          __FILE__, __LINE__);
             return nullptr;
         }
-        object.release();
-        m_hostedWindow.reset(window);
-        if (m_window && m_window != window)
-            m_window->hide();
+        created.release();
+        m_ownWindows.emplace_back(window);
+        window->resize(WindowSize);
+        window->show();
+        window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(window, WaitMs)) {
+            QTest::qFail("the window was not shown", __FILE__, __LINE__);
+            return nullptr;
+        }
         m_window = window;
-        m_window->show();
-        m_window->requestActivate();
-        if (!QTest::qWaitForWindowActive(m_window, WaitMs))
-            QTest::qFail("the window did not become active", __FILE__, __LINE__);
-        return m_window;
+        return window;
     }
 
     // Ends the client as the program does after its event loop; the HOME stays for checks.
     void shutDown()
     {
         m_window = nullptr;
-        m_hostedWindow.reset();
+        m_ownWindows.clear();
         m_api.reset();
         m_shell.reset();
     }
@@ -325,8 +326,8 @@ private:
     RecordingCommandRunner m_commands;
     std::unique_ptr<FrontendManager> m_shell;
     QQuickWindow *m_window = nullptr;
-    // A window of openWindow, destroyed before the shell's engine.
-    std::unique_ptr<QQuickWindow> m_hostedWindow;
+    // Windows of showWindow, gone before the engine that made them.
+    std::vector<std::unique_ptr<QQuickWindow>> m_ownWindows;
     std::unique_ptr<Api> m_api;
 };
 

@@ -3,6 +3,7 @@
 // "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks. Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
+#include "communicator/connectionstorageaccessor.h"
 #include "models/qqmlsortfilterproxymodel.h"
 #include "qml/Fluid/Core/fluidcore.h"
 
@@ -150,6 +151,10 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     qqsfpm::registerQmlTypes();
+    // The base of the controls' per-connection settings singleton, which every import of the
+    // module resolves; without saved connections it stores nothing.
+    qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
+                                               "ConnectionStorageAccessor");
     static TestSupport support;
     qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
 

@@ -130,8 +130,11 @@ void tst_MainView::initTestCase()
 
     m_site = std::make_unique<GuiSite>(siteOptions());
     QVERIFY(m_site->window());
-    m_host = m_site->openWindow(QUrl::fromLocalFile(QStringLiteral(TARVIK_MAIN_VIEW_HOST)));
+    m_host = m_site->showWindow(QUrl::fromLocalFile(QStringLiteral(TARVIK_MAIN_VIEW_HOST)));
     QVERIFY(m_host);
+    // Keys go to the active window.
+    m_host->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_host));
 }
 
 void tst_MainView::cleanupTestCase()
