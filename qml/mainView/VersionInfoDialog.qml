@@ -200,6 +200,8 @@ Controls.Dialog {
                 anchors.leftMargin: 24
                 anchors.rightMargin: 24
                 wrapMode: Text.Wrap
+                font.pixelSize: 14
+                font.weight: Font.Normal
                 Component.onCompleted: versionInfoDialog.readResource("qrc:/changelog/changelog.txt", changelogLabel)
             }
         }
@@ -266,6 +268,10 @@ Controls.Dialog {
                             anchors.leftMargin: 24
                             anchors.rightMargin: 24
                             wrapMode: Text.Wrap
+                            // Small enough that the licence's own 72-character lines fit,
+                            // rather than each of them breaking once more.
+                            font.pixelSize: 12
+                            font.weight: Font.Normal
                             Component.onCompleted: versionInfoDialog.readResource(modelData, licenseText)
                         }
                     }

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import VuraroduRozovedo as EM
 import mainView 1.0
+import FrontendSettings 1.0
 
 // Stands in for the main window: the ids and window functions that the PIN lock, the
 // connections drawer and the version dialog reach by name, and a 200-pixel connection
@@ -22,6 +22,10 @@ ApplicationWindow {
     // The start-up lock, and a guarded action that counts its runs.
     function openCountingLock(canBeDismissed) {
         openPincodeLock(pincodeLock.defaultText, canBeDismissed, function() { ++unlockCallbacks })
+    }
+
+    function setLockConnections(locked) {
+        FrontendSettings.lockConnections = locked
     }
 
     objectName: "mainViewHost"
@@ -54,16 +58,18 @@ ApplicationWindow {
         id: versionInfoDialog
     }
 
-    EM.Dialog {
+    ConnectionsDrawer {
+        id: connectionsDrawer
+    }
+
+    // The window's connection-adding dialog; here it only counts its openings.
+    QtObject {
         id: tabAddDialog
 
-        objectName: "tabAddDialog"
-        title: "Add connection"
+        property int openings: 0
 
-        Item {
-            implicitWidth: 300
-            implicitHeight: 40
-        }
+        objectName: "tabAddDialog"
+        function open() { ++openings }
     }
 
     Button {

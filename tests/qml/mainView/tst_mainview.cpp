@@ -5,6 +5,7 @@
 #include "guisite.h"
 
 #include "apiserverpeer.h"
+#include "communicator/connectionslistmodel.h"
 #include "sqlitefile.h"
 #include "storage/appdirectory.h"
 
@@ -73,11 +74,18 @@ private slots:
     void nonDismissableLockStaysOpen();
     void dismissedLockReopensEmpty();
 
+    void drawerWithoutConnections();
     void versionDialogWithoutServer();
+    void drawerSwitchesToTheClickedServer();
     void versionDialogSameVersion();
     void versionDialogOlderServer();
     void versionDialogInALowWindow();
     void changelogAndLicenses();
+    void drawerEditsOneConnectionBehindThePin();
+    void drawerRemovesTheCurrentConnectionAndStaysOpen();
+    void drawerAddButtonAsksForThePin();
+    void editButtonsFollowTheRights_data();
+    void editButtonsFollowTheRights();
 
 private:
     QQuickItem *item(const QString &objectName) const { return m_site->item(objectName); }
@@ -92,9 +100,15 @@ private:
     // Types into the PIN field, which has the focus, and presses Enter.
     void enterPin(const QString &text);
     void waitLockClosed();
-    // Makes the saved connection current (adding it when missing) and waits for the login.
-    void connectTo(const QString &name, const QString &address);
     void answerLogins();
+    // Opens the drawer from the 200-pixel connection button, as the tool bar does.
+    void openDrawer();
+    // Clicks the drawer's row of that address and waits for the login there.
+    void switchTo(const QString &address);
+    int addDialogOpenings() const { return popup(u"tabAddDialog"_s)->property("openings").toInt(); }
+    ConnectionsListModel &connections() { return *m_site->shell().connectionsListModel(); }
+    // The saved connections as stored: name, address and login of each, in row order.
+    QList<QVariantList> storedConnections() const;
 
     std::unique_ptr<GuiSite> m_site;
     QQuickWindow *m_host = nullptr;
@@ -104,6 +118,8 @@ private:
     QTemporaryDir m_backendData;
     QProcess m_backend;
     quint16 m_backendPort = 0;
+    QString m_olderServerGroup = u"admin"_s;
+    int m_loginsAnswered = 0;
 };
 
 QObject *tst_MainView::popup(const QString &objectName) const
@@ -155,18 +171,21 @@ void tst_MainView::cleanup()
     for (const QString &name : {u"pincodeLock"_s, u"versionInfoDialog"_s, u"changelogDialog"_s,
                                 u"licenseDialog"_s, u"connectionsDrawer"_s, u"tabDropdown"_s,
                                 u"tabEditDialog"_s, u"tabAddDialog"_s}) {
-        if (QObject *found = popup(name); found && found->property("visible").toBool())
+        if (QObject *found = popup(name); found && found->property("visible").toBool()) {
             QMetaObject::invokeMethod(found, "close");
+            QTRY_VERIFY(!found->property("visible").toBool());
+        }
     }
-    QTRY_VERIFY(!isOpen(u"pincodeLock"_s));
 }
 
 void tst_MainView::answerLogins()
 {
     for (; m_seenRequests < m_olderServer.requests.size(); ++m_seenRequests) {
         const ApiServerPeer::Request &request = m_olderServer.requests.at(m_seenRequests);
-        if (request.id().startsWith("auth"))
-            m_olderServer.reply(request, loginReply(u"5.7.0"_s, u"admin"_s));
+        if (request.id().startsWith("auth")) {
+            m_olderServer.reply(request, loginReply(u"5.7.0"_s, m_olderServerGroup));
+            ++m_loginsAnswered;
+        }
     }
 }
 
@@ -348,20 +367,6 @@ void tst_MainView::dismissedLockReopensEmpty()
     }
 }
 
-void tst_MainView::connectTo(const QString &name, const QString &address)
-{
-    ConnectionsListModel *connections = m_site->shell().connectionsListModel();
-    int row = connections->getConnectionIndex(address, u"admin"_s, u"rpjda"_s);
-    if (row < 0) {
-        QVERIFY(connections->add(name, address, u"admin"_s, u"rpjda"_s, {}));
-        row = connections->count() - 1;
-    }
-    connections->activate(row);
-    QCOMPARE(m_site->communicator().address(), address);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
-                              int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
-}
-
 void tst_MainView::versionDialogWithoutServer()
 {
     QCOMPARE(m_site->communicator().status(), int(AbstractBackendCommunicator::Disconnected));
@@ -377,7 +382,7 @@ void tst_MainView::versionDialogWithoutServer()
 
 void tst_MainView::versionDialogSameVersion()
 {
-    connectTo(u"Сервер"_s, u"127.0.0.1:%1"_s.arg(m_backendPort));
+    QCOMPARE(m_site->communicator().address(), u"127.0.0.1:%1"_s.arg(m_backendPort));
     QMetaObject::invokeMethod(popup(u"versionInfoDialog"_s), "open");
     QTRY_VERIFY(isOpen(u"versionInfoDialog"_s));
     QQuickItem *label = item(u"serverVersionLabel"_s);
@@ -392,7 +397,7 @@ void tst_MainView::versionDialogSameVersion()
 
 void tst_MainView::versionDialogOlderServer()
 {
-    connectTo(u"Старый сервер"_s, m_olderServer.address());
+    switchTo(m_olderServer.address());
     QMetaObject::invokeMethod(popup(u"versionInfoDialog"_s), "open");
     QTRY_VERIFY(isOpen(u"versionInfoDialog"_s));
     QQuickItem *label = item(u"serverVersionLabel"_s);
@@ -451,8 +456,11 @@ void tst_MainView::changelogAndLicenses()
     QVERIFY(m_site->text(u"licenseText"_s).contains(u"Version 3, 29 June 2007"_s));
     QVERIFY(!m_site->screenshot(u"licenses"_s).isEmpty());
 
+    const QPointF page = item(u"licenseText"_s)->mapToScene(QPointF(0, 0));
     m_site->click(item(u"thirdPartyTab"_s));
     QTRY_COMPARE(item(u"licenseSwipeView"_s)->property("currentIndex").toInt(), 1);
+    // The other text slides in where the first one was.
+    QTRY_COMPARE(item(u"thirdPartyText"_s)->mapToScene(QPointF(0, 0)), page);
     const QString thirdParty = m_site->text(u"thirdPartyText"_s);
     QVERIFY(thirdParty.startsWith(
             u"TarvikDured использует следущие компоненты третьих сторон:\n\n- "_s));
@@ -471,6 +479,254 @@ void tst_MainView::changelogAndLicenses()
     QVERIFY(!m_site->screenshot(u"licenses-third-party"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!popup(u"licenseDialog"_s)->property("visible").toBool());
+}
+
+QList<QVariantList> tst_MainView::storedConnections() const
+{
+    const QDir folder = AppDirectory(u"db"_s).dataDir();
+    return SqliteFile(folder.filePath(u"client_connections.sqlite"_s))
+            .rows(u"SELECT name, address, login FROM Connections ORDER BY id"_s);
+}
+
+void tst_MainView::openDrawer()
+{
+    QVERIFY(!isOpen(u"connectionsDrawer"_s));
+    m_site->click(item(u"connectionButton"_s));
+    QTRY_VERIFY(isOpen(u"connectionsDrawer"_s));
+}
+
+void tst_MainView::switchTo(const QString &address)
+{
+    openDrawer();
+    const int row = connections().getConnectionIndex(address, u"admin"_s, u"rpjda"_s);
+    QVERIFY(row >= 0);
+    m_site->click(item(u"connectionRow%1"_s.arg(row)));
+    QTRY_VERIFY(!popup(u"connectionsDrawer"_s)->property("visible").toBool());
+    QCOMPARE(connections().currentIndex(), row);
+    QCOMPARE(m_site->communicator().address(), address);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
+                              int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
+}
+
+void tst_MainView::drawerWithoutConnections()
+{
+    QCOMPARE(connections().count(), 0);
+    openDrawer();
+    QObject *drawer = popup(u"connectionsDrawer"_s);
+    QQuickItem *placeholder = item(u"connectionsPlaceholder"_s);
+    QVERIFY(placeholder->isVisible());
+    QVERIFY(!item(u"connectionsList"_s)->isVisible());
+    QCOMPARE(drawer->property("height").toReal(), placeholder->implicitHeight());
+    QCOMPARE(drawer->property("current").value<QObject *>(), nullptr);
+    QVERIFY(!m_site->screenshot(u"connections-drawer-empty"_s).isEmpty());
+
+    // The placeholder's button adds a connection at once, even with the PIN on connections.
+    const int openings = addDialogOpenings();
+    m_site->click(item(u"placeholderButton"_s));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QCOMPARE(addDialogOpenings(), openings + 1);
+    QVERIFY(!isOpen(u"pincodeLock"_s));
+}
+
+void tst_MainView::drawerSwitchesToTheClickedServer()
+{
+    for (const auto &[name, address] : {std::pair{u"Сервер"_s, u"127.0.0.1:%1"_s.arg(m_backendPort)},
+                                        std::pair{u"Старый сервер"_s, m_olderServer.address()},
+                                        std::pair{u"Резерв"_s, u"127.0.0.1:1"_s}})
+        QVERIFY(connections().add(name, address, u"admin"_s, u"rpjda"_s, {}));
+    QCOMPARE(storedConnections().size(), 3);
+
+    openDrawer();
+    QObject *drawer = popup(u"connectionsDrawer"_s);
+    QQuickItem *button = item(u"connectionButton"_s);
+    // Over the button that opened it, as wide as it.
+    QCOMPARE(button->width(), 200.0);
+    QCOMPARE(drawer->property("width").toReal(), 200.0);
+    const QPointF corner = button->mapToScene(QPointF(0, 0));
+    QCOMPARE(drawer->property("x").toReal(), corner.x());
+    QCOMPARE(drawer->property("y").toReal(), corner.y());
+    QQuickItem *list = item(u"connectionsList"_s);
+    QVERIFY(list->isVisible());
+    QVERIFY(!item(u"connectionsPlaceholder"_s)->isVisible());
+    QCOMPARE(drawer->property("height").toReal(), list->property("contentHeight").toReal());
+    QCOMPARE(m_site->text(u"connectionRow1"_s), u"Старый сервер"_s);
+    QCOMPARE(item(u"connectionRow1"_s)->property("subText").toString(), m_olderServer.address());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+
+    switchTo(u"127.0.0.1:%1"_s.arg(m_backendPort));
+    QCOMPARE(connections().currentConnectionName(), u"Сервер"_s);
+    openDrawer();
+    QTRY_VERIFY(item(u"connectionRow0"_s)->property("highlighted").toBool());
+    QCOMPARE(drawer->property("current").value<QObject *>()->property("name").toString(),
+             u"Сервер"_s);
+    QVERIFY(!m_site->screenshot(u"connections-drawer"_s).isEmpty());
+    // A press outside closes it and changes nothing.
+    m_site->clickAt(QPoint(100, 700));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QCOMPARE(connections().currentIndex(), 0);
+}
+
+void tst_MainView::drawerEditsOneConnectionBehindThePin()
+{
+    const QList<QVariantList> before = storedConnections();
+    QCOMPARE(before.size(), 3);
+    // Dismissing the PIN skips the menu.
+    openDrawer();
+    m_site->click(item(u"editButton2"_s));
+    QTRY_VERIFY(isOpen(u"pincodeLock"_s));
+    QCOMPARE(m_site->text(u"pincodeText"_s),
+             u"Для редактирования подключения требуется ввод PIN-кода"_s);
+    QVERIFY(item(u"pincodeCancelButton"_s)->isEnabled());
+    m_site->pressKey(Qt::Key_Escape);
+    waitLockClosed();
+    QTest::qWait(200);
+    QVERIFY(!isOpen(u"tabDropdown"_s));
+
+    if (!isOpen(u"connectionsDrawer"_s))
+        openDrawer();
+    m_site->click(item(u"editButton2"_s));
+    QTRY_VERIFY(isOpen(u"pincodeLock"_s));
+    enterPin(pin);
+    waitLockClosed();
+    QTRY_VERIFY(isOpen(u"tabDropdown"_s));
+    m_site->click(item(u"editConnectionItem"_s));
+    QTRY_VERIFY(isOpen(u"tabEditDialog"_s));
+    QTRY_VERIFY(!isOpen(u"connectionsDrawer"_s));
+    QVERIFY(!isOpen(u"tabDropdown"_s));
+    QCOMPARE(m_site->text(u"connectionNameField"_s), u"Резерв"_s);
+    QCOMPARE(m_site->text(u"connectionAddressField"_s), u"127.0.0.1:1"_s);
+    QCOMPARE(m_site->text(u"connectionLoginField"_s), u"admin"_s);
+    QCOMPARE(m_site->text(u"connectionPasswordField"_s), u"rpjda"_s);
+
+    m_site->click(item(u"connectionNameField"_s));
+    m_site->pressKey(Qt::Key_End);
+    m_site->typeText(u" 2"_s);
+    m_site->click(item(u"connectionAddressField"_s));
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"127.0.0.1:2"_s);
+    QVERIFY(!m_site->screenshot(u"connections-edit"_s).isEmpty());
+    m_site->click(popup(u"tabEditDialog"_s)->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY(!popup(u"tabEditDialog"_s)->property("visible").toBool());
+
+    // That record, and only that one.
+    QTRY_COMPARE(storedConnections().value(2),
+                 (QVariantList{u"Резерв 2"_s, u"127.0.0.1:2"_s, u"admin"_s}));
+    const QList<QVariantList> after = storedConnections();
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after.mid(0, 2), before.mid(0, 2));
+    QCOMPARE(connections().get(2).toMap().value(u"name"_s).toString(), u"Резерв 2"_s);
+    QCOMPARE(connections().currentIndex(), 1);
+
+    // Cancelling changes nothing.
+    openDrawer();
+    m_site->click(item(u"editButton0"_s));
+    QTRY_VERIFY(isOpen(u"pincodeLock"_s));
+    enterPin(pin);
+    QTRY_VERIFY(isOpen(u"tabDropdown"_s));
+    m_site->click(item(u"editConnectionItem"_s));
+    QTRY_VERIFY(isOpen(u"tabEditDialog"_s));
+    m_site->click(item(u"connectionNameField"_s));
+    m_site->typeText(u"x"_s);
+    m_site->click(popup(u"tabEditDialog"_s)->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!popup(u"tabEditDialog"_s)->property("visible").toBool());
+    QCOMPARE(storedConnections(), after);
+}
+
+void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
+{
+    const QList<QVariantList> before = storedConnections();
+    QCOMPARE(connections().currentIndex(), 1);
+    openDrawer();
+    m_site->click(item(u"editButton1"_s));
+    QTRY_VERIFY(isOpen(u"pincodeLock"_s));
+    enterPin(pin);
+    QTRY_VERIFY(isOpen(u"tabDropdown"_s));
+    m_site->click(item(u"removeConnectionItem"_s));
+    QTRY_COMPARE(connections().count(), 2);
+    QTRY_VERIFY(!isOpen(u"tabDropdown"_s));
+    QTest::qWait(200);
+    QVERIFY(isOpen(u"connectionsDrawer"_s));
+    QCOMPARE(storedConnections(), (QList<QVariantList>{before.at(0), before.at(2)}));
+    QCOMPARE(m_site->text(u"connectionRow1"_s), u"Резерв 2"_s);
+    QCOMPARE(popup(u"connectionsDrawer"_s)->property("height").toReal(),
+             item(u"connectionsList"_s)->property("contentHeight").toReal());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!isOpen(u"connectionsDrawer"_s));
+}
+
+void tst_MainView::drawerAddButtonAsksForThePin()
+{
+    const int openings = addDialogOpenings();
+    openDrawer();
+    m_site->click(item(u"addConnectionButton"_s));
+    QTRY_VERIFY(isOpen(u"pincodeLock"_s));
+    QVERIFY(!isOpen(u"connectionsDrawer"_s));
+    QCOMPARE(m_site->text(u"pincodeText"_s), u"Для добавления подключения требуется ввод PIN-кода"_s);
+    // A wrong PIN keeps the lock; dismissing it adds nothing.
+    enterPin(u"0000"_s);
+    QTRY_COMPARE(item(u"invalidPinText"_s)->opacity(), 1.0);
+    QVERIFY(isOpen(u"pincodeLock"_s));
+    m_site->click(item(u"pincodeCancelButton"_s));
+    waitLockClosed();
+    QCOMPARE(addDialogOpenings(), openings);
+
+    openDrawer();
+    m_site->click(item(u"addConnectionButton"_s));
+    QTRY_VERIFY(isOpen(u"pincodeLock"_s));
+    enterPin(pin);
+    waitLockClosed();
+    QCOMPARE(addDialogOpenings(), openings + 1);
+}
+
+void tst_MainView::editButtonsFollowTheRights_data()
+{
+    QTest::addColumn<bool>("lockConnections");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("editable");
+    QTest::addRow("open, administrator") << false << u"admin"_s << true;
+    QTest::addRow("open, user") << false << u"user"_s << true;
+    QTest::addRow("locked, administrator") << true << u"admin"_s << true;
+    QTest::addRow("locked, user") << true << u"user"_s << false;
+}
+
+void tst_MainView::editButtonsFollowTheRights()
+{
+    QFETCH(bool, lockConnections);
+    QFETCH(QString, group);
+    QFETCH(bool, editable);
+    QVERIFY(QMetaObject::invokeMethod(m_host, "setLockConnections",
+                                      Q_ARG(QVariant, lockConnections)));
+    m_olderServerGroup = group;
+    if (connections().getConnectionIndex(m_olderServer.address(), u"admin"_s, u"rpjda"_s) < 0)
+        QVERIFY(connections().add(u"Старый сервер"_s, m_olderServer.address(), u"admin"_s,
+                                  u"rpjda"_s, {}));
+    const int row = connections().getConnectionIndex(m_olderServer.address(), u"admin"_s,
+                                                     u"rpjda"_s);
+    // A user change makes a temporary copy, which the drawer never edits.
+    const int logins = m_loginsAnswered;
+    connections().relogin(row, u"admin"_s, u"rpjda"_s);
+    const int temporary = connections().count() - 1;
+    QCOMPARE(connections().currentIndex(), temporary);
+    QVERIFY(connections().index(temporary).data(ConnectionsListModel::TemporaryRole).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(m_loginsAnswered, logins + 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
+                              int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
+    QCOMPARE(m_site->communicator().userGroup(), group);
+
+    openDrawer();
+    for (int i = 0; i < connections().count(); ++i) {
+        QQuickItem *editButton = item(u"editButton%1"_s.arg(i));
+        QVERIFY(editButton);
+        QCOMPARE(editButton->isVisible(), editable && i != temporary);
+    }
+    // Switching is open to everyone.
+    m_site->click(item(u"connectionRow0"_s));
+    QTRY_VERIFY(!isOpen(u"connectionsDrawer"_s));
+    QCOMPARE(connections().currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
+                              int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
+    QVERIFY(QMetaObject::invokeMethod(m_host, "setLockConnections", Q_ARG(QVariant, false)));
 }
 
 TARVIK_GUI_TEST_MAIN_WITH(tst_MainView, siteOptions())
