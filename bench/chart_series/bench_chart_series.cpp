@@ -19,7 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include "../common/benchtiming.h"
+
 namespace {
+
+using BenchTiming::medianMs;
 
 constexpr qint64 minutesPerYear = 525600;
 const QStringList fields{QStringLiteral("power_0"), QStringLiteral("power_1"),
@@ -39,19 +43,6 @@ std::shared_ptr<const Model::Statistics> deviceYear()
             item.values.appendNumber(level * double(field + 1), Model::Statistics::Value::Double);
     }
     return std::make_shared<const Model::Statistics>(std::vector{std::move(item)});
-}
-
-double medianMs(int repetitions, const std::function<void()> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

@@ -25,7 +25,11 @@
 #include <memory>
 #include <vector>
 
+#include "../common/benchtiming.h"
+
 namespace {
+
+using BenchTiming::medianMs;
 
 constexpr int deviceCount = 10000;
 constexpr int gatewayCount = 20;
@@ -141,12 +145,6 @@ std::unique_ptr<QSortFilterProxyModel> sortingProxy(QAbstractItemModel *source)
     proxy->setSourceModel(source);
     proxy->sort(0);
     return proxy;
-}
-
-double medianMs(std::vector<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
 // Runs `setup` untimed and `work` timed, `repetitions` times; the median in milliseconds.

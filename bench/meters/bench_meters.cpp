@@ -19,7 +19,11 @@
 #include <map>
 #include <vector>
 
+#include "../common/benchtiming.h"
+
 namespace {
+
+using BenchTiming::medianMs;
 
 constexpr int meterCount = 20;
 
@@ -103,12 +107,6 @@ std::map<QUuid, std::vector<MonthSums>> plainPass(const Model::Statistics &reply
         }
     }
     return result;
-}
-
-double medianMs(std::vector<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
 } // namespace

@@ -21,7 +21,11 @@
 #include <memory>
 #include <vector>
 
+#include "../common/benchtiming.h"
+
 namespace {
+
+using BenchTiming::medianMs;
 
 constexpr int rowCount = 10000;
 // Two patterns that each keep a tenth of the rows, so every change moves rows both ways.
@@ -32,19 +36,6 @@ void settle(QAbstractItemModel &proxy)
 {
     QCoreApplication::processEvents();
     (void)proxy.rowCount();
-}
-
-double medianMs(int repetitions, const std::function<void(int)> &change)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        change(i);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 std::unique_ptr<QObject> makeProxy(QQmlEngine &engine, const QByteArray &filter)

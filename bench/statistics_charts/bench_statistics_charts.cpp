@@ -29,7 +29,11 @@
 #include <functional>
 #include <vector>
 
+#include "../common/benchtiming.h"
+
 namespace {
+
+using BenchTiming::medianMs;
 
 constexpr int lampCount = 50;
 constexpr int days = 14;
@@ -134,19 +138,6 @@ std::vector<Means> plainPass(const QByteArray &body, qint64 fromWall)
         result.push_back({std::move(power), std::move(savings)});
     }
     return result;
-}
-
-double medianMs(int repetitions, const std::function<void()> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

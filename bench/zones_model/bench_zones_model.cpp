@@ -27,7 +27,11 @@
 #include <functional>
 #include <vector>
 
+#include "../common/benchtiming.h"
+
 namespace {
+
+using BenchTiming::medianMs;
 
 constexpr int zoneCount = 500;
 constexpr int lampsPerZone = 10;
@@ -68,12 +72,6 @@ QHash<QUuid, std::pair<int, int>> sumPowers(const std::vector<DevicesListModelBa
         sum.second += 1;
     }
     return sums;
-}
-
-double medianMs(std::vector<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
 } // namespace
