@@ -21,8 +21,46 @@ Item {
     readonly property real insetTop: colorRect.anchors.topMargin
     readonly property real badgeIconWidth: errorsItem.icon.width
     readonly property real countWidth: errorsItem.countText.contentWidth
+    // The automatic layout: "lowheight", "lowwidth" or "" (the base). It is chosen after the
+    // sizes it reads have settled rather than in the states' own conditions: applying a layout
+    // changes the texts' boxes, which notify those sizes again while the condition is still
+    // being evaluated (a binding loop on every zone near a threshold).
+    property string automaticLayout: ""
+
+    function chooseLayout() {
+        let layout = ""
+        if (automaticText) {
+            if (colorRect.height < errorsItem.implicitHeight + infoText.implicitHeight + 4 + 48)
+                layout = "lowheight"
+            else if (colorRect.width < errorsItem.implicitWidth + 16 + infoText.contentWidth + 16 + 8)
+                layout = "lowwidth"
+        }
+        automaticLayout = layout
+    }
+
+    function layoutInputsChanged() {
+        Qt.callLater(chooseLayout)
+    }
 
     anchors.fill: parent
+
+    Component.onCompleted: chooseLayout()
+    onAutomaticTextChanged: layoutInputsChanged()
+
+    Connections {
+        target: colorRect
+        function onWidthChanged() { root.layoutInputsChanged() }
+        function onHeightChanged() { root.layoutInputsChanged() }
+    }
+    Connections {
+        target: infoText
+        function onContentWidthChanged() { root.layoutInputsChanged() }
+        function onImplicitHeightChanged() { root.layoutInputsChanged() }
+    }
+    Connections {
+        target: errorsItem
+        function onImplicitWidthChanged() { root.layoutInputsChanged() }
+    }
 
     Rectangle {
         id: frame
@@ -124,8 +162,7 @@ Item {
     states: [
         State {
             name: "lowheight"
-            when: colorRect.height < errorsItem.implicitHeight + infoText.implicitHeight + 4 + 48
-                  && root.automaticText
+            when: root.automaticLayout === "lowheight" && root.automaticText
 
             AnchorChanges {
                 target: errorsItem
@@ -185,8 +222,7 @@ Item {
         },
         State {
             name: "lowwidth"
-            when: colorRect.width < errorsItem.implicitWidth + 16 + infoText.contentWidth + 16 + 8
-                  && root.automaticText
+            when: root.automaticLayout === "lowwidth" && root.automaticText
 
             AnchorChanges {
                 target: errorsItem

@@ -73,6 +73,8 @@ TestCase {
             { tag: "1 automatic", power: 1, manual: false, text: white },
             { tag: "20 manual", power: 20, manual: true, text: white },
             { tag: "20 automatic", power: 20, manual: false, text: white },
+            { tag: "30 manual", power: 30, manual: true, text: white },
+            { tag: "30 automatic", power: 30, manual: false, text: white },
             { tag: "39 automatic", power: 39, manual: false, text: white },
             { tag: "39.9 is 39", power: 39.9, manual: false, text: white },
             { tag: "40 manual", power: 40, manual: true, text: white },

@@ -269,15 +269,59 @@ TestCase {
             { tag: "low", w: 400, h: 40, state: "lowheight" },
             { tag: "narrow", w: 60, h: 200, state: "lowwidth" },
             { tag: "low and narrow", w: 60, h: 40, state: "lowheight" },
+            // The narrow layout widens the status text's box; the choice must not flip back.
+            { tag: "narrow by the status text", w: 128, h: 112, status: "100%", faults: 0, state: "lowwidth" },
+            { tag: "wide enough for the status text", w: 200, h: 112, status: "100%", faults: 0, state: "" },
+            { tag: "narrow, with a fault", w: 128, h: 112, status: "100%", faults: 1, state: "lowwidth" },
+            // The manual inset takes 16 off the height as well.
+            { tag: "narrow, manual", w: 128, h: 112, status: "100%", faults: 0, manual: true, state: "lowheight" },
+            { tag: "narrow, manual, with a fault", w: 128, h: 112, status: "100%", faults: 1, manual: true, state: "lowheight" },
             { tag: "text shape outside the enumeration", w: 60, h: 40, textShape: 7, state: "" },
         ]
     }
 
     function test_rectangleLayouts(data) {
-        const view = makeView({ "width": data.w, "height": data.h, "statusText": "Включено",
-                                "erroredDevicesCount": 1,
+        const view = makeView({ "width": data.w, "height": data.h,
+                                "statusText": data.status ?? "Включено",
+                                "erroredDevicesCount": data.faults ?? 1, "manual": !!data.manual,
                                 "textShape": data.textShape ?? ZonesListModel.TextAutomatic })
         compare(view.state, data.state)
+    }
+
+    // A resize moves an automatic label between its layouts.
+    function test_rectangleLayoutFollowsResize() {
+        const view = makeView({ "width": 400, "height": 200, "statusText": "100%" })
+        compare(view.state, "")
+        const tile = view.parent.parent
+        tile.model = zone({ "width": 400, "height": 40, "statusText": "100%" })
+        tryCompare(view, "state", "lowheight")
+        tile.model = zone({ "width": 60, "height": 200, "statusText": "100%" })
+        tryCompare(view, "state", "lowwidth")
+        tile.model = zone({ "width": 400, "height": 200, "statusText": "100%",
+                            "textShape": ZonesListModel.TextHidden })
+        tryCompare(view, "state", "hidden_text")
+    }
+
+    // An opaque automatic triangle switched to manual mode draws its band.
+    function test_triangleBandAfterSwitch() {
+        const view = makeView({ "shape": ZonesListModel.ShapeTriangle, "x": 20, "y": 20 })
+        const tile = view.parent.parent
+        waitForRendering(view)
+        verify(grabImage(testCase).pixel(20 + 50, 20 + 96).r > 0.75, "no band yet")
+        tile.model = zone({ "shape": ZonesListModel.ShapeTriangle, "x": 20, "y": 20, "manual": true })
+        const border = findChild(view, "manualBorder")
+        tryCompare(border, "thickness", 8)
+        tryCompare(border, "cached", true)
+        waitForRendering(view)
+        verify(grabImage(testCase).pixel(20 + 50, 20 + 96).r < 0.2, "the band")
+        // And a translucent automatic one its thin outline, the base included.
+        tile.model = zone({ "shape": ZonesListModel.ShapeTriangle, "x": 20, "y": 20,
+                            "color": "#00ffffff" })
+        tryCompare(findChild(view, "manualBorder"), "thickness", 0)
+        waitForRendering(view)
+        const image = grabImage(testCase)
+        verify(image.pixel(20 + 50, 20 + 99).r < 0.2, "the thin outline at the base")
+        verify(image.pixel(20 + 50, 20 + 96).r < 0.05, "inside: the black ground")
     }
 
     function test_rectangleManualFrame() {
