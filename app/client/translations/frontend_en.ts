@@ -551,4 +551,32 @@
         <translation>Password</translation>
     </message>
 </context>
+<context>
+    <name>ZoneImageView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePointView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneRectangleView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneTriangleView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
 </TS>

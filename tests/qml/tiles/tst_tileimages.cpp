@@ -1,5 +1,5 @@
-// The plan grid picture drawn at build time and the resize handle drawing, read back from the
-// module's resources pixel by pixel.
+// The plan grid picture and the manual-mode checkers drawn at build time and the resize handle
+// drawing, read back from the module's resources pixel by pixel.
 #include <QImage>
 #include <QImageReader>
 #include <QTest>
@@ -16,6 +16,8 @@ private slots:
     void gridLinesAreWhite();
     void handleDrawing_data();
     void handleDrawing();
+    void checkers_data();
+    void checkers();
 };
 
 void tst_TileImages::gridPicture_data()
@@ -100,6 +102,34 @@ void tst_TileImages::handleDrawing()
     QCOMPARE(qAlpha(pixel), alpha);
     if (alpha)
         QCOMPARE(QColor::fromRgb(pixel).name(), colour);
+}
+
+void tst_TileImages::checkers_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<int>("alpha");
+    // Opaque black squares at the top left and bottom right, up to their last pixels.
+    QTest::addRow("top left corner") << QPoint(0, 0) << 255;
+    QTest::addRow("top left square's last") << QPoint(7, 7) << 255;
+    QTest::addRow("right of it") << QPoint(8, 7) << 0;
+    QTest::addRow("below it") << QPoint(7, 8) << 0;
+    QTest::addRow("top right corner") << QPoint(15, 0) << 0;
+    QTest::addRow("bottom left corner") << QPoint(0, 15) << 0;
+    QTest::addRow("bottom right square's first") << QPoint(8, 8) << 255;
+    QTest::addRow("bottom right corner") << QPoint(15, 15) << 255;
+}
+
+void tst_TileImages::checkers()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(int, alpha);
+    const QImage image = QImage(u":/images/checkers_16px.png"_s).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(16, 16));
+    const QRgb colour = image.pixel(pixel);
+    QCOMPARE(qAlpha(colour), alpha);
+    if (alpha)
+        QCOMPARE(qRgb(qRed(colour), qGreen(colour), qBlue(colour)), qRgb(0, 0, 0));
 }
 
 QTEST_MAIN(tst_TileImages)

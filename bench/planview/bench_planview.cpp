@@ -1,0 +1,433 @@
+// The plan view with a full plan part beside an empty one, in the same client window: a small
+// Qt harness on the demonstration site (GuiSite: the client as the program runs it, under Xvfb
+// with Mesa). Through the API it builds a part of 500 zones (200 rectangles, 150 triangles,
+// 100 dots and 50 pictures, a tenth of them in manual mode) and 200 tiles (100 buttons, 60
+// indicators, 40 pictures), and an empty part. Each part is shown in turn in the 1280 × 800
+// window with the canvas and its four views; the harness records the time to load, the frame
+// times (frameSwapped) while the canvas pans at scale 1 and zooms from the whole canvas to 1
+// for 10 s, and again (still panning) while 50 zones switch manual mode through the API every
+// second, and the resident memory. Goal: the full part's median frame time at most 3 times the empty part's,
+// its 95th percentile at most 4 times.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/planview/bench_planview
+#include "guisite.h"
+
+#include "conversion/standardblueprints.h"
+#include "model/actionblueprintinstance.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThread>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+// The plan's modules from their plug-ins' registrations (the libraries are static here).
+Q_IMPORT_QML_PLUGIN(controlsPlugin)
+Q_IMPORT_QML_PLUGIN(TilesPlugin)
+Q_IMPORT_QML_PLUGIN(VuraroduRozovedoPlugin)
+
+namespace {
+
+constexpr int ZoneCount = 500;
+constexpr int Columns = 28;
+constexpr double CellWidth = 144;
+constexpr double CellHeight = 128;
+
+struct Figures
+{
+    double loadMs = 0;
+    double panZoomMedian = 0;
+    double panZoomP95 = 0;
+    int panZoomFrames = 0;
+    double switchingMedian = 0;
+    double switchingP95 = 0;
+    int switchingFrames = 0;
+    double residentMiB = 0;
+};
+
+double residentMiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Frame intervals in milliseconds between consecutive swaps while recording is on.
+class FrameRecorder
+{
+public:
+    explicit FrameRecorder(QQuickWindow *window)
+    {
+        m_clock.start();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            QMutexLocker locker(&m_mutex);
+            if (m_recording && m_last >= 0)
+                m_intervals.push_back(double(now - m_last) / 1e6);
+            m_last = now;
+        }, Qt::DirectConnection);
+    }
+
+    void start()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_intervals.clear();
+        m_last = -1;
+        m_recording = true;
+    }
+
+    std::vector<double> stop()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_recording = false;
+        return std::move(m_intervals);
+    }
+
+    qint64 swaps() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_last;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    mutable QMutex m_mutex;
+    bool m_recording = false;
+    qint64 m_last = -1;
+    std::vector<double> m_intervals;
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+class Harness
+{
+public:
+    bool build();
+    bool show();
+    Figures measure(const QString &partUid, int tiles);
+    QMutex &rendererMutex() { return m_rendererMutex; }
+
+    GuiSite site;
+    QString fullPart;
+    QString emptyPart;
+    QString glRenderer;
+
+private:
+    template<typename Add>
+    std::vector<QUuid> waitAdded(Add add);
+    void switchManual(bool manual);
+
+    QQuickWindow *m_window = nullptr;
+    QMutex m_rendererMutex;
+    std::unique_ptr<FrameRecorder> m_frames;
+    QSet<QUuid> m_manualZones;
+    QTemporaryDir m_folder;
+};
+
+template<typename Add>
+std::vector<QUuid> Harness::waitAdded(Add add)
+{
+    std::vector<QUuid> uids;
+    bool done = false;
+    add([&](const std::vector<QUuid> &added) {
+        uids = added;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&done] { return done; }, GuiSite::WaitMs))
+        return {};
+    return uids;
+}
+
+bool Harness::build()
+{
+    AbstractBackendCommunicator &api = site.communicator();
+    Model::ShopPart full;
+    full.name = u"Нагрузка"_s;
+    Model::ShopPart empty;
+    empty.name = u"Пусто"_s;
+    const std::vector<QUuid> parts = waitAdded([&](auto done) { api.addShopParts({full, empty}, done); });
+    if (parts.size() != 2)
+        return false;
+    fullPart = parts[0].toString();
+    emptyPart = parts[1].toString();
+
+    // The picture of picture zones and picture tiles: a ring.
+    QImage ring(128, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const double distance = std::hypot(x + 0.5 - 64, y + 0.5 - 64);
+            ring.setPixel(x, y, distance < 62 && distance > 28 ? qRgba(30, 60, 90, 255) : 0);
+        }
+    }
+    const QString picturePath = m_folder.filePath(u"ring.png"_s);
+    if (!ring.save(picturePath, "PNG"))
+        return false;
+    const Model::ImageItem::Image picture = Model::ImageItem::Image::fromFile(picturePath);
+    const QString hash = QString::fromLatin1(Model::imageHash(picture).toHex());
+
+    // Per ten zones: four rectangles, three triangles, two dots, one picture; every tenth ten
+    // in manual mode.
+    std::vector<Model::Zone> zones;
+    for (int i = 0; i < ZoneCount; ++i) {
+        Model::Zone zone;
+        zone.partUid = parts[0];
+        zone.name = u"Зона %1"_s.arg(i + 1);
+        zone.x = 16 + CellWidth * (i % Columns);
+        zone.y = 16 + CellHeight * (i / Columns);
+        zone.width = 128;
+        zone.height = 112;
+        const int kind = i % 10;
+        zone.shape = kind < 4 ? Model::ZoneShape::Rect
+                : kind < 7    ? Model::ZoneShape::Tri
+                : kind < 9    ? Model::ZoneShape::Dot
+                              : Model::ZoneShape::Image;
+        if (zone.shape == Model::ZoneShape::Dot)
+            zone.shapeParams = {{u"size"_s, 48}};
+        if (zone.shape == Model::ZoneShape::Image)
+            zone.shapeParams = {{u"hash"_s, hash}};
+        zones.push_back(zone);
+    }
+    const std::vector<QUuid> zoneUids = waitAdded([&](auto done) { api.addZones(zones, done); });
+    if (zoneUids.size() != zones.size())
+        return false;
+    std::vector<Model::DeviceDescriptor> lamps;
+    const auto &descriptors = api.cache().deviceDescriptors();
+    const auto lamp = std::find_if(descriptors.begin(), descriptors.end(), [](const auto &device) {
+        return device.url.toString() == u"Lamp.qml"_s;
+    });
+    if (lamp == descriptors.end())
+        return false;
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        zones[i].uid = zoneUids[i];
+        if (zones[i].shape == Model::ZoneShape::Image) {
+            const std::vector<QUuid> stored = waitAdded([&](auto done) {
+                api.setZoneImage(zones[i], picture, done);
+            });
+            if (stored.empty())
+                return false;
+        }
+        if ((i / 10) % 10 == 0) {
+            m_manualZones.insert(zoneUids[i]);
+            Model::DeviceDescriptor device = *lamp;
+            device.uid = QUuid();
+            device.zoneUid = zoneUids[i];
+            device.address = Model::TypedValue::fromInteger(100 + int(i));
+            lamps.push_back(device);
+        }
+    }
+    if (waitAdded([&](auto done) { api.addDevices(lamps, done); }).size() != lamps.size())
+        return false;
+
+    // Tiles in the free corner of each cell, over the zones' grid.
+    std::vector<Model::Button> buttons;
+    std::vector<Model::Indicator> indicators;
+    for (int i = 0; i < 160; ++i) {
+        const double x = CellWidth * (i % Columns) + 96;
+        const double y = CellHeight * (i / Columns) + 80;
+        if (i < 100) {
+            Model::Button button;
+            button.partUid = parts[0];
+            button.name = u"Кнопка %1"_s.arg(i + 1);
+            button.x = x;
+            button.y = y;
+            button.width = 48;
+            button.height = 48;
+            button.onColor = u"#4caf50"_s;
+            button.offColor = u"#9e9e9e"_s;
+            buttons.push_back(button);
+        } else {
+            Model::Indicator indicator;
+            indicator.partUid = parts[0];
+            indicator.label = u"Датчик %1"_s.arg(i - 99);
+            indicator.icon = u"thermostat"_s;
+            indicator.x = x;
+            indicator.y = y;
+            indicator.width = 96;
+            indicator.height = 48;
+            indicators.push_back(indicator);
+        }
+    }
+    if (waitAdded([&](auto done) { api.addButtons(buttons, done); }).size() != buttons.size()
+        || waitAdded([&](auto done) { api.addIndicators(indicators, done); }).size()
+                   != indicators.size())
+        return false;
+    for (int i = 0; i < 40; ++i) {
+        Model::ImageItem item;
+        item.partUid = parts[0];
+        item.name = u"Картинка %1"_s.arg(i + 1);
+        item.x = CellWidth * (i % Columns) + 8;
+        item.y = CellHeight * (12 + i / Columns) + 72;
+        item.width = 48;
+        item.height = 48;
+        item.image = picture;
+        if (waitAdded([&](auto done) { api.addImageItem(item, done); }).empty())
+            return false;
+    }
+    switchManual(true);
+    return true;
+}
+
+void Harness::switchManual(bool manual)
+{
+    const Model::ActionBlueprintInstance instance(
+            manual ? Model::standardBlueprintUid5() : Model::standardBlueprintUid3(), {},
+            m_manualZones);
+    site.communicator().runOneshotBlueprint({{instance}});
+}
+
+bool Harness::show()
+{
+    const QUrl host = QUrl::fromLocalFile(u"" TARVIK_BENCH_QML_DIR "/PlanViewHost.qml"_s);
+    {
+        QQmlComponent component(site.shell().engine(), host);
+        if (!component.isReady()) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return false;
+        }
+    }
+    m_window = site.showWindow(host);
+    if (!m_window)
+        return false;
+    // Asked on the render thread, where the window's context is current.
+    QObject::connect(m_window, &QQuickWindow::beforeRendering, m_window, [this] {
+        QMutexLocker locker(&m_rendererMutex);
+        if (!glRenderer.isEmpty())
+            return;
+        if (QOpenGLContext *context = QOpenGLContext::currentContext()) {
+            const auto *name = context->functions()->glGetString(GL_RENDERER);
+            glRenderer = QString::fromLatin1(reinterpret_cast<const char *>(name));
+        }
+    }, Qt::DirectConnection);
+    m_frames = std::make_unique<FrameRecorder>(m_window);
+    return true;
+}
+
+Figures Harness::measure(const QString &partUid, int tiles)
+{
+    Figures figures;
+    QElapsedTimer load;
+    load.start();
+    m_window->setProperty("uid", partUid);
+    const bool loaded = QTest::qWaitFor([&] {
+        return m_window->property("loaded").toBool()
+                && m_window->property("tileCount").toInt() >= tiles;
+    }, GuiSite::WaitMs);
+    const qint64 swapsBefore = m_frames->swaps();
+    const bool shown = QTest::qWaitFor([&] { return m_frames->swaps() != swapsBefore; },
+                                       GuiSite::WaitMs);
+    // A part that never showed all its tiles has no load time.
+    figures.loadMs = loaded && shown ? double(load.nsecsElapsed()) / 1e6 : -1;
+    QTest::qWait(1000);
+
+    m_frames->start();
+    m_window->setProperty("panning", true);
+    QTest::qWait(5000);
+    m_window->setProperty("panning", false);
+    m_window->setProperty("zooming", true);
+    QTest::qWait(5000);
+    m_window->setProperty("zooming", false);
+    const std::vector<double> panZoom = m_frames->stop();
+    figures.panZoomMedian = percentile(panZoom, 0.5);
+    figures.panZoomP95 = percentile(panZoom, 0.95);
+    figures.panZoomFrames = int(panZoom.size());
+
+    // Panning on, so that both parts draw frames, while the zones' manual marks change every
+    // second.
+    m_frames->start();
+    m_window->setProperty("panning", true);
+    for (int second = 0; second < 10; ++second) {
+        switchManual(second % 2 == 1);
+        QTest::qWait(1000);
+    }
+    m_window->setProperty("panning", false);
+    const std::vector<double> switching = m_frames->stop();
+    switchManual(true);
+    figures.switchingMedian = percentile(switching, 0.5);
+    figures.switchingP95 = percentile(switching, 0.95);
+    figures.switchingFrames = int(switching.size());
+    figures.residentMiB = residentMiB();
+    return figures;
+}
+
+void print(const char *name, const Figures &figures)
+{
+    std::printf("%-6s load %8.1f ms | pan+zoom: %5d frames, median %7.2f ms, p95 %7.2f ms | "
+                "manual switching: %5d frames, median %7.2f ms, p95 %7.2f ms | RSS %7.1f MiB\n",
+                name, figures.loadMs, figures.panZoomFrames, figures.panZoomMedian,
+                figures.panZoomP95, figures.switchingFrames, figures.switchingMedian,
+                figures.switchingP95, figures.residentMiB);
+}
+
+double ratio(double value, double base)
+{
+    return base > 0 ? value / base : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!GuiSite::prepareProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiSite::configureApplication();
+    // The site's traffic would drown the figures.
+    QLoggingCategory::setFilterRules(u"*.debug=false\nzmqAComm.*=false"_s);
+
+    Harness harness;
+    if (!harness.site.window() || !harness.site.waitConnected()) {
+        std::fprintf(stderr, "The demonstration site did not start\n");
+        return 1;
+    }
+    QElapsedTimer building;
+    building.start();
+    if (!harness.build()) {
+        std::fprintf(stderr, "The plan part could not be built through the API\n");
+        return 1;
+    }
+    std::printf("Built the plan part through the API in %.1f s\n",
+                double(building.elapsed()) / 1000);
+    if (!harness.show()) {
+        std::fprintf(stderr, "The plan view did not load\n");
+        return 1;
+    }
+    const Figures empty = harness.measure(harness.emptyPart, 0);
+    const Figures full = harness.measure(harness.fullPart, ZoneCount + 200);
+    QString renderer;
+    {
+        QMutexLocker locker(&harness.rendererMutex());
+        renderer = harness.glRenderer;
+    }
+    std::printf("cores %d, GL renderer \"%s\"\n", QThread::idealThreadCount(), qPrintable(renderer));
+    print("empty", empty);
+    print("full", full);
+    const double medianRatio = ratio(full.panZoomMedian, empty.panZoomMedian);
+    const double p95Ratio = ratio(full.panZoomP95, empty.panZoomP95);
+    std::printf("pan+zoom ratios: median %.2f (goal <= 3), p95 %.2f (goal <= 4)\n", medianRatio,
+                p95Ratio);
+    std::printf("manual switching ratios: median %.2f (goal <= 3), p95 %.2f (goal <= 4)\n",
+                ratio(full.switchingMedian, empty.switchingMedian),
+                ratio(full.switchingP95, empty.switchingP95));
+    std::fflush(stdout);
+    harness.site.shutDown();
+    return 0;
+}

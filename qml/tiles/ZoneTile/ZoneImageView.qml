@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls.Material
+import PixelInspector 1.0
+import ZonesListModel 1.0
+
+// A zone drawn as a picture's shape: the picture is never shown, its alpha cuts the zone
+// colour and the manual checkers, carries the outlines and decides which presses belong to the
+// zone. Reads model from the zone tile's loader.
+Item {
+    id: root
+    objectName: "zoneImageView"
+
+    readonly property real manualBorderWidth: Math.min(8, Math.round(width / 4),
+                                                       Math.round(height / 2))
+    readonly property string fontFamily: typeof gothamProBold !== "undefined" && gothamProBold
+                                         ? gothamProBold.name : Qt.application.font.family
+    readonly property color labelColor: model.shapeParameters?.textColor ?? "#313c43"
+    readonly property color zoneColor: Qt.darker(model.color, 1)
+    readonly property alias inspector: inspector
+
+    anchors.fill: parent
+    // Hit test against the picture as stored, stretched over the rectangle as it is drawn.
+    containmentMask: QtObject {
+        function contains(point: point): bool {
+            if (point.x < 0 || point.x > root.width || point.y < 0 || point.y > root.height)
+                return false
+            if (!inspector.loaded)
+                return true
+            // The right and bottom bounds belong to the last column and row: one past them
+            // there is no pixel to ask.
+            const column = Math.min(Math.floor(point.x * inspector.width / root.width),
+                                    inspector.width - 1)
+            const row = Math.min(Math.floor(point.y * inspector.height / root.height),
+                                 inspector.height - 1)
+            return inspector.pixel(column, row).a > 0
+        }
+    }
+
+    PixelInspector {
+        id: inspector
+        source: model.imageUrl
+    }
+
+    Image {
+        id: image
+        objectName: "zonePicture"
+
+        anchors.fill: parent
+        source: model.imageUrl
+        visible: false
+        sourceSize.width: Math.trunc(root.width * 3)
+        sourceSize.height: Math.trunc(root.height * 3)
+    }
+
+    OutlineShaderEffect {
+        objectName: "translucencyOutline"
+
+        anchors.fill: parent
+        source: image
+        thickness: root.zoneColor.a < 1 && !model.manual ? 2 : 0
+        color: Material.color(Material.Grey, Material.Shade900)
+    }
+
+    Rectangle {
+        id: whiteRect
+
+        anchors.fill: parent
+        color: Qt.rgba(1, 1, 1, 1)
+        visible: false
+    }
+
+    MaskColorizeEffect {
+        id: colorizedImage
+        objectName: "colorizedImage"
+
+        anchors.fill: parent
+        source: whiteRect
+        maskEnabled: true
+        maskSource: image
+        maskThresholdMin: 0.9
+        maskThresholdMax: 1
+        colorization: 1
+        colorizationColor: Qt.rgba(root.zoneColor.r, root.zoneColor.g, root.zoneColor.b, 1)
+        opacity: root.zoneColor.a
+        visible: true
+
+        Behavior on colorizationColor {
+            ColorAnimation { duration: 100 }
+        }
+    }
+
+    Image {
+        id: manualIndicator
+
+        anchors.fill: parent
+        source: "qrc:/images/checkers_16px.png"
+        fillMode: Image.Tile
+        horizontalAlignment: Image.AlignLeft
+        verticalAlignment: Image.AlignTop
+        smooth: false
+        visible: false
+    }
+
+    MaskColorizeEffect {
+        objectName: "manualCheckers"
+
+        anchors.fill: parent
+        source: manualIndicator
+        maskEnabled: true
+        maskSource: image
+        maskThresholdMin: 0.95
+        maskThresholdMax: 1
+        opacity: 0.2
+        visible: model.manual
+    }
+
+    OutlineShaderEffect {
+        objectName: "manualBorder"
+
+        anchors.fill: parent
+        source: image
+        thickness: model.manual ? root.manualBorderWidth : 0
+        color: Material.color(Material.Grey, Material.Shade900)
+        cached: !borderAnimation.running
+
+        Behavior on thickness {
+            NumberAnimation { id: borderAnimation; duration: 100 }
+        }
+    }
+
+    Text {
+        id: infoText
+        objectName: "infoText"
+
+        visible: false
+        color: root.labelColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignTop
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 6
+        font.pixelSize: 14
+        font.family: root.fontFamily
+        font.bold: true
+        antialiasing: true
+        text: model.statusText ?? ""
+    }
+
+    ZoneNameBlock {
+        id: zoneNameItem
+        objectName: "zoneNameItem"
+
+        visible: false
+        name: model.name
+        manual: model.manual
+        caption: qsTr("(Ручной режим)")
+        textColor: root.labelColor
+        fontFamily: root.fontFamily
+    }
+
+    ZoneFaultBadge {
+        id: errorsItem
+        objectName: "errorsItem"
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        count: model.erroredDevicesCount
+        fontFamily: root.fontFamily
+        color: Material.color(Material.Red, Material.Shade500)
+    }
+
+    states: [
+        State {
+            name: "manual_text"
+            when: model.textShape === ZonesListModel.TextManual
+
+            AnchorChanges {
+                target: zoneNameItem
+                anchors.top: root.top
+                anchors.left: root.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: zoneNameItem
+                anchors.leftMargin: model.labelGeometry.x
+                anchors.topMargin: model.labelGeometry.y
+                width: model.labelGeometry.width
+                height: model.labelGeometry.height
+                visible: true
+            }
+            PropertyChanges {
+                target: zoneNameItem.nameText
+                font.pixelSize: model.maxTextSize
+            }
+            PropertyChanges {
+                target: zoneNameItem.captionText
+                font.pixelSize: model.maxTextSize
+            }
+            AnchorChanges {
+                target: infoText
+                anchors.top: root.top
+                anchors.left: root.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: infoText
+                anchors.leftMargin: model.infoGeometry.x
+                anchors.topMargin: model.infoGeometry.y
+                width: model.infoGeometry.width
+                height: model.infoGeometry.height
+                visible: true
+                font.pixelSize: model.maxTextSize
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            AnchorChanges {
+                target: errorsItem
+                anchors.horizontalCenter: undefined
+                anchors.verticalCenter: undefined
+                anchors.top: root.top
+                anchors.left: root.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: errorsItem
+                anchors.leftMargin: model.faultsPosition.x
+                anchors.topMargin: model.faultsPosition.y
+            }
+        },
+        State {
+            name: "hidden_text"
+            when: model.textShape === ZonesListModel.TextHidden
+
+            AnchorChanges {
+                target: errorsItem
+                anchors.horizontalCenter: undefined
+                anchors.verticalCenter: undefined
+                anchors.top: root.top
+                anchors.left: root.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: errorsItem
+                anchors.leftMargin: model.faultsPosition.x
+                anchors.topMargin: model.faultsPosition.y
+            }
+            PropertyChanges {
+                target: zoneNameItem
+                visible: false
+            }
+            PropertyChanges {
+                target: infoText
+                visible: false
+            }
+        }
+    ]
+}

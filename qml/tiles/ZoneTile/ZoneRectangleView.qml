@@ -1,0 +1,373 @@
+import QtQuick
+import QtQuick.Controls.Material
+import ZonesListModel 1.0
+
+// A zone drawn as a coloured rectangle with its fault badge, status text and name; manual mode
+// insets the colour in a dark frame and lays checkers over it. With automatic text the label
+// rearranges itself into a row on low zones and a column on narrow ones. Reads model,
+// textColor and shouldUseLightText from the zone tile's loader.
+Item {
+    id: root
+    objectName: "zoneRectangleView"
+
+    readonly property string fontFamily: typeof gothamProBold !== "undefined" && gothamProBold
+                                         ? gothamProBold.name : Qt.application.font.family
+    // The tile's colour, under a name that the label blocks do not shadow.
+    readonly property color labelColor: textColor
+    readonly property bool automaticText: model.textShape === ZonesListModel.TextAutomatic
+    // The current inset of the colour area, also while it animates: stored label positions
+    // are measured from the tile's corner and must not move with it.
+    readonly property real insetLeft: colorRect.anchors.leftMargin
+    readonly property real insetTop: colorRect.anchors.topMargin
+    readonly property real badgeIconWidth: errorsItem.icon.width
+    readonly property real countWidth: errorsItem.countText.contentWidth
+    // The automatic layout: "lowheight", "lowwidth" or "" (the base). It is chosen after the
+    // sizes it reads have settled rather than in the states' own conditions: applying a layout
+    // changes the texts' boxes, which notify those sizes again while the condition is still
+    // being evaluated (a binding loop on every zone near a threshold).
+    property string automaticLayout: ""
+
+    function chooseLayout() {
+        let layout = ""
+        if (automaticText) {
+            if (colorRect.height < errorsItem.implicitHeight + infoText.implicitHeight + 4 + 48)
+                layout = "lowheight"
+            else if (colorRect.width < errorsItem.implicitWidth + 16 + infoText.contentWidth + 16 + 8)
+                layout = "lowwidth"
+        }
+        automaticLayout = layout
+    }
+
+    function layoutInputsChanged() {
+        Qt.callLater(chooseLayout)
+    }
+
+    anchors.fill: parent
+
+    Component.onCompleted: chooseLayout()
+    onAutomaticTextChanged: layoutInputsChanged()
+
+    Connections {
+        target: colorRect
+        function onWidthChanged() { root.layoutInputsChanged() }
+        function onHeightChanged() { root.layoutInputsChanged() }
+    }
+    Connections {
+        target: infoText
+        function onContentWidthChanged() { root.layoutInputsChanged() }
+        function onImplicitHeightChanged() { root.layoutInputsChanged() }
+    }
+    Connections {
+        target: errorsItem
+        function onImplicitWidthChanged() { root.layoutInputsChanged() }
+    }
+
+    Rectangle {
+        id: frame
+        objectName: "zoneFrame"
+
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0)
+        border.color: Material.color(Material.Grey, Material.Shade900)
+        border.width: model.manual || colorRect.anchors.margins > 0 ? 8 : 2
+    }
+
+    Rectangle {
+        id: colorRect
+        objectName: "zoneColorRect"
+
+        anchors.fill: parent
+        anchors.margins: model.manual ? 8 : 0
+        color: model.color
+        antialiasing: true
+        clip: true
+
+        Behavior on anchors.margins {
+            NumberAnimation { duration: 100 }
+        }
+        Behavior on color {
+            ColorAnimation { duration: 100 }
+        }
+
+        Image {
+            id: manualIndicator
+            objectName: "manualIndicator"
+
+            anchors.fill: parent
+            source: "qrc:/images/checkers_16px.png"
+            fillMode: Image.Tile
+            horizontalAlignment: Image.AlignLeft
+            verticalAlignment: Image.AlignTop
+            opacity: 0.2
+            smooth: false
+            visible: model.manual
+        }
+
+        ZoneFaultBadge {
+            id: errorsItem
+            objectName: "errorsItem"
+
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.leftMargin: 14
+            anchors.topMargin: 14
+            count: model.erroredDevicesCount
+            fontFamily: root.fontFamily
+            implicitWidth: root.badgeIconWidth + (2 + root.countWidth + 2) + 8 + infoText.contentWidth
+            color: shouldUseLightText ? Material.color(Material.Red, Material.Shade900)
+                                      : Material.color(Material.Red, Material.Shade500)
+        }
+
+        Text {
+            id: infoText
+            objectName: "infoText"
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: 16
+            color: root.labelColor
+            horizontalAlignment: Text.AlignRight
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 6
+            font.pixelSize: 14
+            font.family: root.fontFamily
+            font.bold: true
+            antialiasing: true
+            text: model.statusText ?? ""
+        }
+
+        ZoneNameBlock {
+            id: zoneNameItem
+            objectName: "zoneNameItem"
+
+            anchors.top: infoText.bottom
+            anchors.topMargin: 4
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+            name: model.name
+            manual: model.manual
+            caption: qsTr("(Ручной режим)")
+            textColor: root.labelColor
+            fontFamily: root.fontFamily
+        }
+    }
+
+    states: [
+        State {
+            name: "lowheight"
+            when: root.automaticLayout === "lowheight" && root.automaticText
+
+            AnchorChanges {
+                target: errorsItem
+                anchors.left: colorRect.left
+                anchors.verticalCenter: colorRect.verticalCenter
+                anchors.top: undefined
+                anchors.bottom: undefined
+                anchors.right: undefined
+                anchors.horizontalCenter: undefined
+            }
+            PropertyChanges {
+                target: errorsItem
+                anchors.leftMargin: 4
+            }
+            PropertyChanges {
+                target: errorsItem.countText
+                opacity: colorRect.width > root.badgeIconWidth + (2 + root.countWidth + 2) + 8
+                         + infoText.contentWidth && model.erroredDevicesCount > 0 ? 1 : 0
+            }
+            AnchorChanges {
+                target: infoText
+                anchors.verticalCenter: colorRect.verticalCenter
+                anchors.right: colorRect.right
+                anchors.left: undefined
+                anchors.top: undefined
+                anchors.bottom: undefined
+                anchors.horizontalCenter: undefined
+            }
+            PropertyChanges {
+                target: infoText
+                anchors.rightMargin: 4
+                horizontalAlignment: Text.AlignRight
+                width: infoText.implicitWidth
+                visible: colorRect.width > (errorsItem.visible ? root.badgeIconWidth + 8 : 0)
+                         + infoText.implicitWidth
+            }
+            AnchorChanges {
+                target: zoneNameItem
+                anchors.top: colorRect.top
+                anchors.bottom: colorRect.bottom
+                anchors.left: errorsItem.visible ? errorsItem.right : colorRect.left
+                anchors.right: infoText.left
+                anchors.verticalCenter: undefined
+            }
+            PropertyChanges {
+                target: zoneNameItem
+                anchors.leftMargin: 2
+                anchors.rightMargin: 2
+                anchors.topMargin: 2
+                anchors.bottomMargin: 2
+            }
+            PropertyChanges {
+                target: zoneNameItem.nameText
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignHCenter
+            }
+        },
+        State {
+            name: "lowwidth"
+            when: root.automaticLayout === "lowwidth" && root.automaticText
+
+            AnchorChanges {
+                target: errorsItem
+                anchors.top: infoText.bottom
+                anchors.horizontalCenter: colorRect.horizontalCenter
+                anchors.left: undefined
+                anchors.right: undefined
+                anchors.bottom: undefined
+                anchors.verticalCenter: undefined
+            }
+            PropertyChanges {
+                target: errorsItem
+                anchors.topMargin: 2
+            }
+            PropertyChanges {
+                target: errorsItem.countText
+                opacity: colorRect.width > root.badgeIconWidth + (2 + root.countWidth + 2) + 4
+                         && model.erroredDevicesCount > 0 ? 1 : 0
+            }
+            AnchorChanges {
+                target: zoneNameItem
+                anchors.top: errorsItem.visible ? errorsItem.bottom : infoText.bottom
+                anchors.left: colorRect.left
+                anchors.right: colorRect.right
+            }
+            PropertyChanges {
+                target: zoneNameItem
+                anchors.topMargin: 2
+                anchors.bottomMargin: 4
+                anchors.leftMargin: 4
+                anchors.rightMargin: 4
+            }
+            PropertyChanges {
+                target: infoText
+                anchors.leftMargin: 4
+                anchors.rightMargin: 4
+                horizontalAlignment: Text.AlignHCenter
+                leftPadding: 4
+                visible: colorRect.width > (errorsItem.visible ? root.badgeIconWidth + 8 : 0)
+                         + infoText.contentWidth
+            }
+        },
+        State {
+            name: "manual_text"
+            when: model.textShape === ZonesListModel.TextManual
+
+            AnchorChanges {
+                target: zoneNameItem
+                anchors.top: colorRect.top
+                anchors.left: colorRect.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: zoneNameItem
+                anchors.leftMargin: model.labelGeometry.x - root.insetLeft
+                anchors.topMargin: model.labelGeometry.y - root.insetTop
+                width: model.labelGeometry.width
+                height: model.labelGeometry.height
+                visible: true
+            }
+            PropertyChanges {
+                target: zoneNameItem.nameText
+                font.pixelSize: model.maxTextSize
+            }
+            PropertyChanges {
+                target: zoneNameItem.captionText
+                font.pixelSize: model.maxTextSize
+            }
+            AnchorChanges {
+                target: infoText
+                anchors.top: colorRect.top
+                anchors.left: colorRect.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: infoText
+                anchors.leftMargin: model.infoGeometry.x - root.insetLeft
+                anchors.topMargin: model.infoGeometry.y - root.insetTop
+                width: model.infoGeometry.width
+                height: model.infoGeometry.height
+                visible: true
+                font.pixelSize: model.maxTextSize
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            AnchorChanges {
+                target: errorsItem
+                anchors.top: colorRect.top
+                anchors.left: colorRect.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: errorsItem
+                anchors.leftMargin: model.faultsPosition.x - root.insetLeft
+                anchors.topMargin: model.faultsPosition.y - root.insetTop
+            }
+        },
+        State {
+            name: "hidden_text"
+            when: model.textShape === ZonesListModel.TextHidden
+
+            AnchorChanges {
+                target: errorsItem
+                anchors.top: colorRect.top
+                anchors.left: colorRect.left
+                anchors.right: undefined
+                anchors.bottom: undefined
+            }
+            PropertyChanges {
+                target: errorsItem
+                anchors.leftMargin: model.faultsPosition.x - root.insetLeft
+                anchors.topMargin: model.faultsPosition.y - root.insetTop
+            }
+            PropertyChanges {
+                target: zoneNameItem
+                visible: false
+            }
+            PropertyChanges {
+                target: infoText
+                visible: false
+            }
+        }
+    ]
+
+    transitions: Transition {
+        from: "lowheight,lowwidth,"
+        to: "lowheight,lowwidth,"
+        enabled: root.automaticText
+
+        ParallelAnimation {
+            AnchorAnimation {
+                targets: [zoneNameItem.nameText, zoneNameItem, infoText, errorsItem,
+                          errorsItem.countText]
+                duration: 120
+                easing.type: Easing.InQuad
+            }
+            PropertyAnimation {
+                targets: [zoneNameItem.nameText, zoneNameItem, infoText, errorsItem,
+                          errorsItem.countText]
+                duration: 120
+                easing.type: Easing.InQuad
+            }
+        }
+    }
+}

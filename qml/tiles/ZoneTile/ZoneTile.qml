@@ -1,0 +1,110 @@
+import QtQuick
+import Fluid.Controls as FLC
+import ZonesListModel 1.0
+import tiles
+
+// One zone on a plan: its place, size and turn come from the zone row, its power and mode pick
+// the label colour, and its shape picks the view. Outside plan editing a press counts only
+// inside the drawn shape, so a zone's empty corners let presses through to what lies below.
+Tile {
+    id: item
+
+    required property var model
+    property bool manual: model.manual
+    // An int, so a fractional power is cut to its whole part on assignment.
+    property int powerPercent: model.power
+    property string name: model.name
+    property alias control: tileControl
+
+    readonly property color darkColor: "#313c43"
+    readonly property bool customColorIsDark: !!model.hasCustomColor
+                                              && FLC.Color.isDarkColor(model.color)
+    readonly property bool shouldUseLightText: model.hasCustomColor
+                                               ? customColorIsDark
+                                               : powerPercent < 40 && powerPercent !== 0
+    readonly property color textColor: {
+        const white = Qt.rgba(1, 1, 1, 1)
+        const black = Qt.rgba(0, 0, 0, 1)
+        if (model.hasCustomColor)
+            return customColorIsDark ? white : darkColor
+        if (powerPercent === 0)
+            return manual ? black : darkColor
+        if (powerPercent >= 1 && powerPercent <= 39)
+            return white
+        if (powerPercent >= 40 && powerPercent <= 59)
+            return manual ? white : darkColor
+        return manual ? black : darkColor
+    }
+
+    // The settled rectangle at the end of a move or resize, in plan coordinates.
+    signal geometryChanged(var rect)
+    // While dragged: the offset from the position stored in the row.
+    signal dragged(real dx, real dy)
+
+    uid: model.uid
+    width: model.width
+    height: model.height
+    enableAnimations: !tileControl.activeResize && !tileControl.dragged && !item.externallyDragged
+    transformOrigin: Item.TopLeft
+    rotation: model.shapeParameters?.rotation ?? 0
+    objectName: "zoneTile"
+
+    // The control assigns the geometry directly while it moves or resizes the tile; these take
+    // the row's values again whenever the server has stored new ones.
+    Binding { target: item; property: "x"; value: item.model.x }
+    Binding { target: item; property: "y"; value: item.model.y }
+    Binding { target: item; property: "width"; value: item.model.width }
+    Binding { target: item; property: "height"; value: item.model.height }
+
+    onXChanged: {
+        if (tileControl.dragged)
+            dragged(x - model.x, y - model.y)
+    }
+    onYChanged: {
+        if (tileControl.dragged)
+            dragged(x - model.x, y - model.y)
+    }
+
+    Component { id: rectangleView; ZoneRectangleView { } }
+    Component { id: pointView; ZonePointView { } }
+    Component { id: triangleView; ZoneTriangleView { } }
+    Component { id: imageView; ZoneImageView { } }
+
+    // The loader is the context object of the view it makes: the view reads these three by
+    // their bare names.
+    Loader {
+        id: loader
+        objectName: "zoneViewLoader"
+
+        readonly property var model: item.model
+        readonly property color textColor: item.textColor
+        readonly property bool shouldUseLightText: item.shouldUseLightText
+
+        anchors.fill: parent
+        sourceComponent: {
+            switch (item.model.shape) {
+            case ZonesListModel.ShapeRectangle:
+                return rectangleView
+            case ZonesListModel.ShapeTriangle:
+                return triangleView
+            case ZonesListModel.ShapeDot:
+                return pointView
+            case ZonesListModel.ShapeNone:
+                return null
+            case ZonesListModel.ShapeImage:
+                return String(item.model.imageUrl ?? "") === "" ? rectangleView : imageView
+            default:
+                return rectangleView
+            }
+        }
+    }
+
+    TileControl {
+        id: tileControl
+        objectName: "tileControl"
+
+        editable: shopController.isEditingEnabled
+        containmentMask: loader.item && !editable ? loader.item : null
+        onChanged: snappedObject => item.geometryChanged(snappedObject)
+    }
+}
