@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQml.Models
 import Fluid.Controls as FluidControls
 import SortFilterProxyModel 0.2
+import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import ZonesListModel 1.0
 import blueprints
@@ -317,6 +318,8 @@ FocusScope {
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
         implicitWidth: 520
+        // The dialog's own width follows its content; these forms take the width they are given.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
 
         EM.TextField {
             property string zoneUid: screen.uid

@@ -1,4 +1,5 @@
 import QtQuick
+import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import screens
 
@@ -23,6 +24,8 @@ EM.Dialog {
     negativeButtonText: qsTr("Отмена")
     positiveButtonText: qsTr("Добавить")
     implicitWidth: 520
+    // The dialog's own width follows its content; these forms take the width they are given.
+    width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
     unloadOnClose: false
     positiveButton.enabled: !item || !item.hasErrors
     positiveButton.objectName: "deviceAddButton"

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import SortFilterProxyModel 0.2
+import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import Faults 1.0
 import controls
@@ -35,6 +36,8 @@ EM.Dialog {
 
     title: qsTr("Редактирование устройства")
     implicitWidth: 520
+    // The dialog's own width follows its content; these forms take the width they are given.
+    width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
     positiveButton.enabled: !item || !item.hasErrors
     positiveButton.objectName: "deviceEditOkButton"
 
