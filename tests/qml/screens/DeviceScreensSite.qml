@@ -10,6 +10,9 @@ ApplicationWindow {
 
     property string zoneUid: ""
     property string page: "zone"
+    // The zone screen's size; 0 fills the window.
+    property int screenWidth: 0
+    property int screenHeight: 0
     readonly property alias zoneScreen: zoneScreen
     readonly property alias gatewaysTab: gatewaysTab
 
@@ -23,7 +26,8 @@ ApplicationWindow {
         id: zoneScreen
 
         objectName: "zoneScreen"
-        anchors.fill: parent
+        width: window.screenWidth > 0 ? window.screenWidth : parent.width
+        height: window.screenHeight > 0 ? window.screenHeight : parent.height
         uid: window.zoneUid
         visible: window.page === "zone"
     }
@@ -31,7 +35,11 @@ ApplicationWindow {
     // Scrolls the gateways page so that the item is in view, as the user's wheel would.
     function reveal(item) {
         const top = item.mapToItem(page.contentItem, 0, 0).y;
-        page.contentY = Math.max(0, Math.min(top - 16, page.contentHeight - page.height));
+        const bottom = top + item.height;
+        if (top - 16 < page.contentY)
+            page.contentY = Math.max(0, top - 16);
+        else if (bottom + 16 > page.contentY + page.height)
+            page.contentY = bottom + 16 - page.height;
     }
 
     Flickable {

@@ -8,6 +8,7 @@
 #include "conversion/jsonapizone.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStyleHints>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,8 @@ class tst_DeviceScreensOnSite : public QObject
 private slots:
     void initTestCase();
     void zoneShowsItsDevices();
+    void zoneGridSharesWidth_data();
+    void zoneGridSharesWidth();
     void zoneRenamed();
     void devicesAddedFromTypedList();
     void severalLampsEditedAtOnce();
@@ -248,6 +251,50 @@ void tst_DeviceScreensOnSite::zoneShowsItsDevices()
     QVERIFY(!m_site->screenshot(u"zone-screen"_s).isEmpty());
 }
 
+void tst_DeviceScreensOnSite::zoneGridSharesWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("tileWidth");
+    QTest::addColumn<bool>("headerAbovePlaceholder");
+
+    QTest::addRow("narrower than a cell") << 200 << 800 << 288 << true;
+    QTest::addRow("one cell") << 288 << 800 << 288 << true;
+    QTest::addRow("one past one cell") << 289 << 800 << 289 << true;
+    QTest::addRow("just below two cells") << 575 << 800 << 575 << true;
+    QTest::addRow("two cells") << 576 << 800 << 288 << true;
+    QTest::addRow("two cells and one") << 577 << 800 << 288 << true;
+    QTest::addRow("three cells and spare") << 1000 << 800 << 333 << true;
+    QTest::addRow("the window") << 1280 << 800 << 320 << true;
+    QTest::addRow("short window") << 1280 << 300 << 320 << false;
+}
+
+// Whole 288-pixel cells share the spare width; the empty zone's cover leaves the name header
+// above it only where there is room for both.
+void tst_DeviceScreensOnSite::zoneGridSharesWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, tileWidth);
+    QFETCH(bool, headerAbovePlaceholder);
+
+    showZone(QUuid::createUuid().toString());
+    m_window->setProperty("screenWidth", width);
+    m_window->setProperty("screenHeight", height);
+    QTRY_COMPARE(screen()->width(), qreal(width));
+    QTRY_COMPARE(screen()->height(), qreal(height));
+    QCOMPARE(screen()->property("tileWidth").toInt(), tileWidth);
+    QCOMPARE(findIn(screen(), u"zoneGrid"_s)->property("cellWidth").toInt(), tileWidth);
+    // A zone the client does not know: no name, no cards, the cover.
+    QQuickItem *placeholder = findIn(screen(), u"zonePlaceholder"_s);
+    QTRY_VERIFY(placeholder->isVisible());
+    QCOMPARE(screen()->property("zoneName").toString(), QString());
+    QCOMPARE(placeholder->y() > 0, headerAbovePlaceholder);
+    m_window->setProperty("screenWidth", 0);
+    m_window->setProperty("screenHeight", 0);
+    QTRY_COMPARE(screen()->width(), qreal(GuiSite::WindowSize.width()));
+}
+
 void tst_DeviceScreensOnSite::zoneRenamed()
 {
     showZone(m_assembly);
@@ -408,10 +455,27 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
     QVERIFY(!lamp.isEmpty());
     showZone(m_assembly);
     QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), 20000);
+    // The lamp has no bus behind it: the server reports its fault.
+    const QAbstractItemModel &devices = m_site->shell().models()->devices;
+    const int faultRole = devices.roleNames().key("faultCode");
+    const auto faultCode = [&] {
+        const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), lamp, 0);
+        return row < 0 ? 0 : devices.index(row, 0).data(faultRole).toInt();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode() != 0, 20000);
     const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
     m_site->click(cardHeader(lamp));
     QTRY_VERIFY(isOpen(edit));
+    // Its fault line and its live working data show.
+    QQuickItem *fault = findIn(content(edit), u"editFaultLine"_s);
+    QTRY_VERIFY(fault->isVisible());
+    QVERIFY2(QRegularExpression(u"^.+; \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s)
+                     .match(fault->property("text").toString()).hasMatch(),
+             qPrintable(fault->property("text").toString()));
+    QQuickItem *power = findIn(content(edit), u"state power"_s);
+    QVERIFY(power && power->isVisible());
+    QVERIFY(!power->property("text").toString().isEmpty());
     QQuickItem *blink = findIn(content(edit), u"function blink"_s);
     QVERIFY(blink);
     QCOMPARE(blink->property("text").toString(), u"Моргнуть 3 раза"_s);
@@ -478,6 +542,7 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
     QCOMPARE(valueOf(u"name"_s), u"Видео"_s);
     for (const QMap<QString, QVariantMap> routers = gateways(); const QString &uid : routers.keys())
         QTRY_VERIFY(findIn(tab, u"gateway "_s + uid));
+    QTRY_VERIFY(reveal(card));
     QVERIFY(!m_site->screenshot(u"host-devices-settings"_s).isEmpty());
 }
 
