@@ -579,4 +579,175 @@
         <translation>(Manual mode)</translation>
     </message>
 </context>
+<context>
+    <name>SerialPortMenu</name>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Последовательный порт</source>
+        <translation>Serial port</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAddressField</name>
+    <message>
+        <source>Адрес устройства</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>Адреса устройств, перечисленные через &apos; , &apos; и &apos; - &apos;</source>
+        <translation>Device addresses or address ranges (with &apos;-&apos; in-between), separated by &apos;,&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>UniversalDeviceEdit</name>
+    <message>
+        <source>Не выбран</source>
+        <translation>Not selected</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAddScreen</name>
+    <message>
+        <source>Шлюз</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Device type</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAddDialog</name>
+    <message>
+        <source>Добавление устройства</source>
+        <translation>Add device</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceEditDialog</name>
+    <message>
+        <source>Редактирование устройства</source>
+        <translation>Edit device</translation>
+    </message>
+    <message>
+        <source>(%1 шт.)</source>
+        <translation>(%1 items)</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Шлюз</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Адрес устройства</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Функции</source>
+        <translation>Functions</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Execute</translation>
+    </message>
+    <message>
+        <source>Рабочие данные</source>
+        <translation>Working data</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesListView</name>
+    <message>
+        <source>Добавить устройство</source>
+        <translation>Add device</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneScreen</name>
+    <message>
+        <source>Нажмите, чтобы изменить название зоны</source>
+        <translation>Click, to change zone name</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Пустая зона</source>
+        <translation>Empty zone</translation>
+    </message>
+    <message>
+        <source>Эта зона не содержит устройств, для начала работы добавьте устройства</source>
+        <translation>This zone has no devices, add new device to get started</translation>
+    </message>
+    <message>
+        <source>Изменить название зоны</source>
+        <translation>Change zone name</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Название зоны</source>
+        <translation>Zone name</translation>
+    </message>
+</context>
+<context>
+    <name>HostDevicesSettings</name>
+    <message>
+        <source>По умолчанию</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Время:</source>
+        <translation>Time:</translation>
+    </message>
+</context>
 </TS>

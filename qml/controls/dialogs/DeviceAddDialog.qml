@@ -1,0 +1,42 @@
+import QtQuick
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import screens
+
+// Adds one or more devices of one type to a zone. The form stays loaded between openings, so
+// type, gateway and parameter values are there again the next time; only the address text is
+// cleared. The host declares the `listEditDialog` that the form's list editors open.
+EM.Dialog {
+    id: dialog
+
+    property string uid: ""
+    property var devicesModel: devicesListModel
+    property var typesModel: deviceTypesListModel
+
+    signal devicesAdded(var devices, string zoneUid)
+
+    function openDialog(zoneUid) {
+        uid = zoneUid;
+        open();
+    }
+
+    title: qsTr("Добавление устройства")
+    negativeButtonText: qsTr("Отмена")
+    positiveButtonText: qsTr("Добавить")
+    implicitWidth: 520
+    // The dialog's own width follows its content; these forms take the width they are given.
+    width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+    unloadOnClose: false
+    positiveButton.enabled: !item || !item.hasErrors
+    positiveButton.objectName: "deviceAddButton"
+
+    onDevicesAdded: (devices, zoneUid) => devicesModel.addDevice(devices, function(uids) {})
+
+    DeviceAddScreen {
+        objectName: "deviceAddScreen"
+        width: parent ? parent.width : implicitWidth
+        zoneUid: dialog.uid
+        typesModel: dialog.typesModel
+        onDevicesAdded: (devices, zoneUid) => dialog.devicesAdded(devices, zoneUid)
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import VuraroduRozovedo as EM
+
+// The address input of the device add screen: integer addresses and ranges ("1-3, 5") within
+// the type's address definition, or text addresses separated by commas. `addresses` is the
+// list the text stands for. An integer text that stands for no address at all (a reversed
+// range, or only addresses outside the definition) is an error like a malformed one, so the
+// add dialog cannot close as if devices had been added.
+EM.TextField {
+    id: field
+
+    required property var addressType
+    readonly property string type: addressType && addressType.type !== undefined
+                                   && addressType.type !== null ? String(addressType.type) : "void"
+    // A definition without a bound is open at that end, as the edit dialog reads it.
+    readonly property int intMin: type === "integer" ? boundOf("min", 0) : 0
+    readonly property int intMax: type === "integer" ? boundOf("max", 65535) : 0
+    readonly property var addresses: getAddresses(text)
+
+    function boundOf(key, fallback) {
+        const value = addressType ? addressType[key] : undefined;
+        return value === undefined || value === null || isNaN(Number(value)) ? fallback
+                                                                              : Number(value);
+    }
+
+    function getAddresses(source) {
+        return type === "integer" ? getAddressesInt(source) : getAddressesStr(source);
+    }
+
+    // A bound: surrounding blanks ignored, an empty part 0, anything else not a number -1.
+    function readBound(part) {
+        const trimmed = String(part).trim();
+        if (trimmed === "")
+            return 0;
+        return /^[0-9]+$/.test(trimmed) ? parseInt(trimmed, 10) : -1;
+    }
+
+    function getAddressesInt(source) {
+        const result = [];
+        const pieces = String(source).split(",");
+        for (let i = 0; i < pieces.length; ++i) {
+            const parts = pieces[i].split("-");
+            if (parts.length > 2)
+                continue;
+            const left = readBound(parts[0]);
+            const right = parts.length === 2 ? readBound(parts[1]) : left;
+            if (left < 0 || right < 0)
+                continue;
+            // Only the part inside the definition is walked: a huge typed bound costs nothing.
+            const from = Math.max(left, intMin);
+            const to = Math.min(right, intMax);
+            for (let address = from; address <= to; ++address)
+                result.push(address);
+        }
+        return result;
+    }
+
+    function getAddressesStr(source) {
+        return String(source).split(",");
+    }
+
+    visible: type === "integer" || type === "string"
+    label: qsTr("Адрес устройства")
+    errorText: qsTr("Адреса устройств, перечисленные через ' , ' и ' - '")
+    EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+    inputMethodHints: Qt.ImhPreferNumbers
+    validator: type === "integer" ? integerValidator : null
+    hasError: type === "integer" && (!acceptableInput || addresses.length === 0)
+
+    onAddressTypeChanged: console.log("Address definition:", JSON.stringify(addressType))
+
+    RegularExpressionValidator {
+        id: integerValidator
+
+        regularExpression: /[0-9]+(-[0-9]+)?(,\s*[0-9]+(-[0-9]+)?)*/
+    }
+}

@@ -1,0 +1,302 @@
+import QtQuick
+import VuraroduRozovedo as EM
+import blueprints
+import screens
+
+// The parameter form of a device type or of a device function: one editor per declaration,
+// the values in one map keyed by identificator, editors shown by each declaration's visibility
+// rule, and the identificators of the editors in error in `errors`. The form sends nothing;
+// whoever holds it reads `deviceData`. The list and choice editors open the host's
+// `listEditDialog`.
+Column {
+    id: form
+
+    property var parameters: []
+    property var deviceData: ({})
+    property var errors: []
+    readonly property bool hasErrors: errors.length > 0
+    property var hiddenFields: []
+
+    // The form is emptied before new values and declarations go in, so that no editor ever
+    // sees old declarations with new values or the reverse. The errors of the old editors go
+    // with them: the new ones report theirs as they are made.
+    function setDefaultParameters(deviceParameters) {
+        parameters = [];
+        errors = [];
+        const values = {};
+        const declarations = deviceParameters ? deviceParameters : [];
+        for (let i = 0; i < declarations.length; ++i)
+            values[declarations[i].identificator] = declarations[i].defaultValue;
+        deviceData = values;
+        parameters = declarations;
+    }
+
+    function setDeviceParameters(deviceParameters, data) {
+        parameters = [];
+        errors = [];
+        const declarations = deviceParameters ? deviceParameters : [];
+        if (data === undefined || data === null)
+            data = {};
+        for (let i = 0; i < declarations.length; ++i) {
+            if (!(declarations[i].identificator in data))
+                data[declarations[i].identificator] = declarations[i].defaultValue;
+        }
+        deviceData = data;
+        parameters = declarations;
+    }
+
+    function registerError(id) {
+        if (errors.indexOf(id) >= 0)
+            return;
+        const next = errors.slice();
+        next.push(id);
+        errors = next;
+    }
+
+    function removeError(id) {
+        const index = errors.indexOf(id);
+        if (index < 0)
+            return;
+        const next = errors.slice();
+        next.splice(index, 1);
+        errors = next;
+    }
+
+    // Whether the declaration's editor is shown for these values. Equality is the script's
+    // loose one on purpose: a stored 1 and a typed "1" are the same choice.
+    function isShown(declaration, data, hidden) {
+        if (hidden && Array.from(hidden).indexOf(declaration.identificator) >= 0)
+            return false;
+        const rule = declaration.visibility ? declaration.visibility : {};
+        const property = rule.property !== undefined && rule.property !== null ? rule.property : "";
+        const op = rule.op !== undefined && rule.op !== null ? String(rule.op) : "true";
+        const value = rule.value !== undefined ? rule.value : 0;
+        const compared = data ? data[property] : undefined;
+        switch (op) {
+        case "true":
+            return true;
+        case "false":
+            return false;
+        case "==":
+        case "=":
+            return compared == value;
+        case "!=":
+            return compared != value;
+        case "<":
+            return Number(compared) < Number(value);
+        case ">":
+            return Number(compared) > Number(value);
+        case "<=":
+            return Number(compared) <= Number(value);
+        case ">=":
+            return Number(compared) >= Number(value);
+        default:
+            return true;
+        }
+    }
+
+    spacing: 16
+
+    Repeater {
+        id: editors
+
+        model: form.parameters
+
+        delegate: Loader {
+            id: editorLoader
+
+            required property var modelData
+            readonly property string identificator: modelData.identificator
+            readonly property var definition: modelData.definition ? modelData.definition : ({})
+            readonly property var currentValue: form.deviceData ? form.deviceData[identificator]
+                                                                : undefined
+
+            function editorFor(declaration) {
+                const definition = declaration.definition ? declaration.definition : {};
+                const type = definition.type !== undefined && definition.type !== null ? String(definition.type) : "";
+                if (type === "" || type === "void")
+                    return null;
+                console.log("Parameter definition:", JSON.stringify(definition));
+                if (definition.inputHint === "serial_port")
+                    return serialPortEditor;
+                if (definition.inputHint === "interval_ms")
+                    return intervalEditor;
+                switch (type) {
+                case "enum":
+                    return enumEditor;
+                case "integer":
+                case "double":
+                    return numberEditor;
+                case "string":
+                    return stringEditor;
+                case "list":
+                    return listEditor;
+                case "entity":
+                    return entityEditor;
+                case "bool":
+                    return boolEditor;
+                default:
+                    return defaultEditor;
+                }
+            }
+
+            // Without notification: bindings on the values see it at the next notified change.
+            function write(value) {
+                form.deviceData[identificator] = value;
+            }
+            // With notification: visibility rules and shown values are evaluated again.
+            function writeAndNotify(value) {
+                form.deviceData[identificator] = value;
+                form.deviceData = form.deviceData;
+            }
+            function reportError(hasError) {
+                if (hasError)
+                    form.registerError(identificator);
+                else
+                    form.removeError(identificator);
+            }
+
+            objectName: "parameter " + identificator
+            width: form.width
+            visible: form.isShown(modelData, form.deviceData, form.hiddenFields)
+            baselineOffset: item ? item.baselineOffset : 0
+            sourceComponent: editorFor(modelData)
+
+            Component {
+                id: serialPortEditor
+
+                SerialPortMenu {
+                    width: editorLoader.width
+                    label: editorLoader.modelData.description
+                    emptyPortName: qsTr("Не выбран")
+                    initialPort: editorLoader.currentValue !== undefined && editorLoader.currentValue !== null
+                                 ? String(editorLoader.currentValue) : ""
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onItemSelected: index => editorLoader.write(index > 0 ? String(get(index).text) : "")
+                }
+            }
+
+            Component {
+                id: intervalEditor
+
+                EM.MillisecondIntervalSelector {
+                    width: editorLoader.width
+                    label: editorLoader.modelData.description
+                    minMs: editorLoader.definition.min !== undefined ? Number(editorLoader.definition.min) : 0
+                    maxMs: editorLoader.definition.max !== undefined ? Number(editorLoader.definition.max)
+                                                                     : Number.MAX_SAFE_INTEGER
+                    milliseconds: Number(editorLoader.currentValue) || 0
+                    unitField.implicitWidth: Math.ceil(0.6 * form.width)
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onMillisecondsChanged: editorLoader.write(milliseconds)
+                    onHasErrorChanged: editorLoader.reportError(hasError)
+                    Component.onCompleted: editorLoader.reportError(hasError)
+                }
+            }
+
+            Component {
+                id: enumEditor
+
+                TileFieldEnum {
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.writeAndNotify(value)
+                }
+            }
+
+            Component {
+                id: numberEditor
+
+                TileFieldNumber {
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.write(value)
+                    onHasErrorChanged: editorLoader.reportError(hasError)
+                    Component.onCompleted: editorLoader.reportError(hasError)
+                }
+            }
+
+            Component {
+                id: stringEditor
+
+                TileFieldString {
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.write(value)
+                    onHasErrorChanged: editorLoader.reportError(hasError)
+                    Component.onCompleted: editorLoader.reportError(hasError)
+                }
+            }
+
+            Component {
+                id: listEditor
+
+                TileFieldList {
+                    // A secret list arrives as the server's mask text, which stands for the
+                    // stored list unchanged: it is shown as it is and is no length error.
+                    readonly property bool masked: editorLoader.definition.inputHint === "password"
+                                                   && typeof editorLoader.currentValue === "string"
+
+                    width: editorLoader.width
+                    fieldValue: masked ? [] : editorLoader.currentValue
+                    displayValue: masked ? editorLoader.currentValue
+                                         : JSON.stringify(editorLoader.currentValue === undefined
+                                                          ? null : editorLoader.currentValue)
+                    hasError: !masked && (length < minLength || (maxLength >= 0 && length > maxLength))
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.writeAndNotify(value)
+                    onHasErrorChanged: editorLoader.reportError(hasError)
+                    Component.onCompleted: editorLoader.reportError(hasError)
+                }
+            }
+
+            Component {
+                id: entityEditor
+
+                TileFieldEntity {
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.writeAndNotify(value)
+                }
+            }
+
+            Component {
+                id: boolEditor
+
+                TileFieldBool {
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.writeAndNotify(value)
+                }
+            }
+
+            Component {
+                id: defaultEditor
+
+                TileFieldDefault {
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                }
+            }
+        }
+    }
+}

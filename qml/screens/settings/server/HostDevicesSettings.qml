@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import SortFilterProxyModel 0.2
+import Faults 1.0
+import blueprints
+import controls
+import tiles
+
+// The gateways tab of the server settings: a card per gateway with its parameters and its
+// fault, a click to edit, the card's close button to remove at once, and a button to add. The
+// add and edit dialogs work on the gateway models. Passwords are never shown: the server
+// sends only a mask, and the card shows a fixed one whatever it holds.
+Column {
+    id: tab
+
+    // The text of one parameter's value on a card.
+    function valueText(parameter, data) {
+        const value = data ? data[parameter.identificator] : undefined;
+        if (value === undefined)
+            return qsTr("По умолчанию");
+        if (parameter.type === "choice") {
+            const items = parameter.items ? parameter.items : [];
+            const item = items[Number(value)];
+            return item === undefined || item === null ? "" : String(item);
+        }
+        if (parameter.type === "bool")
+            return value === true ? qsTr("Да") : qsTr("Нет");
+        if (parameter.inputHint === "password")
+            return "******";
+        return value === null ? "" : String(value);
+    }
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 0
+
+    TileFieldListEditDialog {
+        id: listEditDialog
+    }
+
+    DeviceAddDialog {
+        id: addDialog
+
+        objectName: "gatewayAddDialog"
+        devicesModel: hostDevicesListModel
+        typesModel: hostDevicesTypesListModel
+    }
+
+    DeviceEditDialog {
+        id: editDialog
+
+        objectName: "gatewayEditDialog"
+        devicesModel: hostDevicesListModel
+        typesModel: hostDevicesTypesListModel
+    }
+
+    Repeater {
+        model: SortFilterProxyModel {
+            sourceModel: hostDevicesListModel
+            sorters: RoleSorter { roleName: "sort" }
+        }
+
+        delegate: Item {
+            id: cell
+
+            required property var model
+            required property int index
+            readonly property var parameters: model.typeInfo && model.typeInfo.parameters
+                                              ? Array.from(model.typeInfo.parameters) : []
+            readonly property bool faulty: model.faultCode !== undefined
+                                           && model.faultCode !== Fault.FaultNone
+
+            objectName: "gateway " + model.uid
+            width: tab.width
+            height: card.height + 16
+
+            DeviceDelegateTile {
+                id: card
+
+                objectName: "gatewayCard"
+                model: cell.model
+                index: cell.index
+                width: tab.width - 16
+                height: 72 + 48 * cell.parameters.length + (cell.faulty ? 48 : 0)
+                elevation: Material.theme === Material.Dark ? 1 : 0
+                icon.source: FluidControls.Utils.iconUrl("hardware/router")
+                iconBackground.color: cell.faulty ? Material.color(Material.Red, Material.Shade600)
+                                                  : Material.color(Material.Grey, Material.Shade100)
+                onClicked: editDialog.openDialog(String(cell.model.uid))
+                onRemoveClicked: hostDevicesListModel.removeDevices([String(cell.model.uid)])
+
+                Column {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+
+                    Repeater {
+                        model: cell.parameters
+
+                        delegate: Item {
+                            id: parameterRow
+
+                            required property var modelData
+                            required property int index
+
+                            objectName: "parameter " + modelData.identificator
+                            width: parent.width
+                            height: 48
+
+                            FluidControls.BodyLabel {
+                                anchors.left: parent.left
+                                anchors.right: valueLabel.left
+                                anchors.rightMargin: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                level: 2
+                                elide: Text.ElideRight
+                                wrapMode: Text.NoWrap
+                                text: parameterRow.modelData.description
+                            }
+
+                            FluidControls.BodyLabel {
+                                id: valueLabel
+
+                                objectName: "parameterValue"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, parent.width)
+                                level: 2
+                                elide: Text.ElideRight
+                                wrapMode: Text.NoWrap
+                                text: tab.valueText(parameterRow.modelData, cell.model.data)
+                            }
+
+                            FluidControls.ThinDivider {
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                visible: parameterRow.index < cell.parameters.length - 1 || cell.faulty
+                            }
+                        }
+                    }
+
+                    Item {
+                        objectName: "faultRow"
+                        width: parent.width
+                        height: 48
+                        visible: cell.faulty
+
+                        FluidControls.BodyLabel {
+                            anchors.left: parent.left
+                            anchors.right: faultTimeLabel.left
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            level: 2
+                            elide: Text.ElideRight
+                            wrapMode: Text.NoWrap
+                            color: Material.color(Material.Red, Material.Shade600)
+                            text: cell.model.faultCodeString !== undefined ? String(cell.model.faultCodeString) : ""
+                        }
+
+                        FluidControls.BodyLabel {
+                            id: faultTimeLabel
+
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, parent.width)
+                            level: 2
+                            elide: Text.ElideLeft
+                            wrapMode: Text.NoWrap
+                            color: Material.color(Material.Red, Material.Shade600)
+                            text: qsTr("Время:") + " "
+                                  + Qt.formatDateTime(cell.model.faultTime, "yyyy-MM-dd HH:mm:ss")
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Item {
+        width: tab.width
+        height: addButton.implicitHeight + 16
+
+        Button {
+            id: addButton
+
+            objectName: "gatewayAddButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            highlighted: true
+            text: qsTr("Добавить")
+            icon.source: FluidControls.Utils.iconUrl("content/add")
+            onClicked: addDialog.openDialog("")
+        }
+    }
+}

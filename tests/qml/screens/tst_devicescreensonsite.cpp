@@ -1,0 +1,606 @@
+// The device screens in a window of the client on the demonstration site: the zone screen
+// (cards, rename, the add dialog with a typed address list, several lamps edited at once, a
+// device function, removal and selection, the empty zone) and the gateways tab (a
+// demonstration gateway added, edited and removed; a password shown only as a mask). Every
+// effect is read back from the server.
+#include "guisite.h"
+
+#include "conversion/jsonapizone.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStyleHints>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString bare(QString uid)
+{
+    return uid.remove(u'{').remove(u'}');
+}
+
+QString braced(const QString &uid)
+{
+    return u"{%1}"_s.arg(bare(uid));
+}
+
+QQuickItem *findIn(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QVariant call(QObject *object, const char *method, const QVariant &argument = {})
+{
+    QVariant result;
+    if (argument.isValid())
+        QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, argument));
+    else
+        QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
+    return result;
+}
+
+QVariant plain(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant()
+                                                               : value;
+}
+
+} // namespace
+
+class tst_DeviceScreensOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void zoneShowsItsDevices();
+    void zoneGridSharesWidth_data();
+    void zoneGridSharesWidth();
+    void zoneRenamed();
+    void devicesAddedFromTypedList();
+    void severalLampsEditedAtOnce();
+    void selectionAndRemoval();
+    void deviceFunctionRuns();
+    void emptyZoneShowsPlaceholder();
+    void gatewaysTabShowsCards();
+    void gatewayAddedEditedRemoved();
+
+private:
+    QVariantList records(const QString &resource)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        return reply ? reply->value(u"data"_s).toList() : QVariantList();
+    }
+    QVariantMap attributesOf(const QString &resource, const QString &uid)
+    {
+        for (const QVariant &record : records(resource)) {
+            const QVariantMap entity = record.toMap();
+            if (bare(entity.value(u"id"_s).toString()) == bare(uid))
+                return entity.value(u"attributes"_s).toMap();
+        }
+        return {};
+    }
+    QString zoneUid(const QString &name)
+    {
+        for (const QVariant &zone : records(u"zones"_s)) {
+            const QVariantMap entity = zone.toMap();
+            if (entity.value(u"attributes"_s).toMap().value(u"name"_s) == name)
+                return braced(entity.value(u"id"_s).toString());
+        }
+        return {};
+    }
+    // The server's devices of a zone: uid with braces to attributes.
+    QMap<QString, QVariantMap> zoneDevices(const QString &zone)
+    {
+        QMap<QString, QVariantMap> devices;
+        for (const QVariant &device : records(u"devices"_s)) {
+            const QVariantMap entity = device.toMap();
+            const QVariantMap attributes = entity.value(u"attributes"_s).toMap();
+            if (bare(attributes.value(u"zone_uid"_s).toString()) == bare(zone))
+                devices.insert(braced(entity.value(u"id"_s).toString()), attributes);
+        }
+        return devices;
+    }
+    QMap<QString, QVariantMap> gateways()
+    {
+        QMap<QString, QVariantMap> found;
+        for (const QVariant &device : records(u"router_devices"_s)) {
+            const QVariantMap entity = device.toMap();
+            found.insert(braced(entity.value(u"id"_s).toString()),
+                         entity.value(u"attributes"_s).toMap());
+        }
+        return found;
+    }
+    QString addRecord(const QString &resource, const QVariantMap &entity)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, resource, entity);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "adding to" << resource << ":"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return {};
+        }
+        return braced(ApiTest::reportedIds(*reply, u"added"_s).value(0));
+    }
+    static QVariantMap deviceEntity(const QString &url, const QString &zone, const QVariant &address,
+                                    const QString &gateway, const QVariantMap &data = {})
+    {
+        QVariantMap attributes{{u"url"_s, url}, {u"version"_s, 1}, {u"persistent_data"_s, data}};
+        if (!zone.isEmpty())
+            attributes.insert(u"zone_uid"_s, bare(zone));
+        if (!gateway.isEmpty())
+            attributes.insert(u"radio_uid"_s, bare(gateway));
+        if (address.isValid())
+            attributes.insert(u"address"_s, QVariantMap{{u"type"_s, address.typeId() == QMetaType::QString
+                                                                        ? u"string"_s : u"integer"_s},
+                                                       {u"value"_s, address}});
+        return {{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}};
+    }
+
+    QQuickItem *screen() const { return m_window->property("zoneScreen").value<QQuickItem *>(); }
+    QObject *dialogOf(QObject *host, const char *name) const
+    {
+        return host->property(name).value<QObject *>();
+    }
+    static QQuickItem *content(QObject *dialog) { return dialog->property("item").value<QQuickItem *>(); }
+    static QQuickItem *button(QObject *dialog, const char *name)
+    {
+        return dialog->property(name).value<QQuickItem *>();
+    }
+    static bool isOpen(QObject *dialog) { return dialog->property("opened").toBool(); }
+    static bool isShown(QObject *dialog) { return dialog->property("visible").toBool(); }
+    QQuickItem *tile(const QString &uid) { return findIn(screen(), u"zoneTile "_s + uid); }
+    // Where a person clicks a card: its header (the content area holds the kind's controls).
+    QQuickItem *cardHeader(const QString &uid) { return findIn(tile(uid), u"cardHeader"_s); }
+    // Scrolls the item into view; true once it lies wholly in the window (cards above it grow
+    // and shrink as the gateways' faults come and go, so a caller waits for this).
+    bool reveal(QQuickItem *item)
+    {
+        QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
+        QCoreApplication::processEvents();
+        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return area.top() >= 0 && area.bottom() <= m_window->height();
+    }
+    int tileCount() { return findIn(screen(), u"zoneGrid"_s)->property("count").toInt(); }
+    void showZone(const QString &uid)
+    {
+        m_window->setProperty("page", u"zone"_s);
+        m_window->setProperty("zoneUid", uid);
+    }
+    // Replaces the text of a field with typed text.
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(text);
+    }
+    void pressAndHold(QQuickItem *item)
+    {
+        const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, point);
+    }
+    // Opens the menu field and clicks the row that shows `text`.
+    bool pickInMenu(QQuickItem *menu, const QString &text)
+    {
+        m_site->click(menu);
+        QQuickItem *list = menu->property("list").value<QQuickItem *>();
+        QObject *popup = menu->property("popup").value<QObject *>();
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+            return false;
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (row && row->property("text").toString() == text) {
+                QCoreApplication::processEvents();
+                m_site->click(row);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<GuiSite> m_site;
+    QQuickWindow *m_window = nullptr;
+    QString m_assembly;
+    QString m_demoGateway;
+};
+
+void tst_DeviceScreensOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/DeviceScreensSite.qml"_s));
+    QVERIFY(m_window);
+    m_assembly = zoneUid(u"Сборочный участок"_s);
+    QVERIFY(!m_assembly.isEmpty());
+    for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
+        if (attributes.value(u"url"_s) == u"DemoRouter.qml"_s)
+            m_demoGateway = uid;
+    }
+    QVERIFY(!m_demoGateway.isEmpty());
+    // Every device of the site is in the client before the cases look at zones.
+    QVERIFY(GuiSite::waitForRows(m_site->shell().models()->devices, int(records(u"devices"_s).size())));
+}
+
+void tst_DeviceScreensOnSite::zoneShowsItsDevices()
+{
+    showZone(m_assembly);
+    const QMap<QString, QVariantMap> devices = zoneDevices(m_assembly);
+    QCOMPARE(devices.size(), 2);
+    QTRY_COMPARE(tileCount(), 2);
+    for (const QString &uid : devices.keys())
+        QTRY_VERIFY(tile(uid));
+    QTRY_COMPARE(screen()->property("zoneName").toString(), u"Сборочный участок"_s);
+    QCOMPARE(findIn(screen(), u"zoneNameHeader"_s)->property("text").toString(), u"Сборочный участок"_s);
+    QVERIFY(!findIn(screen(), u"zonePlaceholder"_s)->isVisible());
+    QVERIFY(!screen()->property("hasSelected").toBool());
+    QVERIFY(!m_site->screenshot(u"zone-screen"_s).isEmpty());
+}
+
+void tst_DeviceScreensOnSite::zoneGridSharesWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("tileWidth");
+    QTest::addColumn<bool>("headerAbovePlaceholder");
+
+    QTest::addRow("narrower than a cell") << 200 << 800 << 288 << true;
+    QTest::addRow("one cell") << 288 << 800 << 288 << true;
+    QTest::addRow("one past one cell") << 289 << 800 << 289 << true;
+    QTest::addRow("just below two cells") << 575 << 800 << 575 << true;
+    QTest::addRow("two cells") << 576 << 800 << 288 << true;
+    QTest::addRow("two cells and one") << 577 << 800 << 288 << true;
+    QTest::addRow("three cells and spare") << 1000 << 800 << 333 << true;
+    QTest::addRow("the window") << 1280 << 800 << 320 << true;
+    QTest::addRow("short window") << 1280 << 300 << 320 << false;
+}
+
+// Whole 288-pixel cells share the spare width; the empty zone's cover leaves the name header
+// above it only where there is room for both.
+void tst_DeviceScreensOnSite::zoneGridSharesWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, tileWidth);
+    QFETCH(bool, headerAbovePlaceholder);
+
+    showZone(QUuid::createUuid().toString());
+    m_window->setProperty("screenWidth", width);
+    m_window->setProperty("screenHeight", height);
+    QTRY_COMPARE(screen()->width(), qreal(width));
+    QTRY_COMPARE(screen()->height(), qreal(height));
+    QCOMPARE(screen()->property("tileWidth").toInt(), tileWidth);
+    QCOMPARE(findIn(screen(), u"zoneGrid"_s)->property("cellWidth").toInt(), tileWidth);
+    // A zone the client does not know: no name, no cards, the cover.
+    QQuickItem *placeholder = findIn(screen(), u"zonePlaceholder"_s);
+    QTRY_VERIFY(placeholder->isVisible());
+    QCOMPARE(screen()->property("zoneName").toString(), QString());
+    QCOMPARE(placeholder->y() > 0, headerAbovePlaceholder);
+    m_window->setProperty("screenWidth", 0);
+    m_window->setProperty("screenHeight", 0);
+    QTRY_COMPARE(screen()->width(), qreal(GuiSite::WindowSize.width()));
+}
+
+void tst_DeviceScreensOnSite::zoneRenamed()
+{
+    showZone(m_assembly);
+    QObject *dialog = dialogOf(screen(), "zoneNameDialog");
+    m_site->click(findIn(screen(), u"zoneNameHeader"_s));
+    QTRY_VERIFY(isOpen(dialog));
+    QCOMPARE(dialog->property("title").toString(), u"Изменить название зоны"_s);
+    QQuickItem *field = content(dialog);
+    QCOMPARE(field->property("text").toString(), u"Сборочный участок"_s);
+    typeInto(field, u"Сборка"_s);
+    m_site->click(button(dialog, "positiveButton"));
+    QTRY_VERIFY(!isShown(dialog));
+    QTRY_COMPARE(attributesOf(u"zones"_s, m_assembly).value(u"name"_s).toString(), u"Сборка"_s);
+    QTRY_COMPARE(findIn(screen(), u"zoneNameHeader"_s)->property("text").toString(), u"Сборка"_s);
+}
+
+void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
+{
+    showZone(m_assembly);
+    const int before = zoneDevices(m_assembly).size();
+    QObject *dialog = dialogOf(screen(), "deviceAddDialog");
+    m_site->click(findIn(screen(), u"zoneAddButton"_s));
+    QTRY_VERIFY(isOpen(dialog));
+    QQuickItem *form = content(dialog);
+    QVERIFY(form);
+    // The site's one gateway and the first type it takes: the lamp.
+    QVERIFY(pickInMenu(findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
+    QCOMPARE(findIn(form, u"radioPicker"_s)->property("selector").toString(), m_demoGateway);
+    QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s);
+
+    QQuickItem *address = findIn(form, u"addressField"_s);
+    typeInto(address, u"20-"_s);
+    QVERIFY(!button(dialog, "positiveButton")->isEnabled());
+    typeInto(address, u"20-22, 25"_s);
+    QTRY_VERIFY(button(dialog, "positiveButton")->isEnabled());
+    // The field's label floats to the outline once its short animation is over.
+    QTest::qWait(300);
+    QVERIFY(!m_site->screenshot(u"device-add"_s).isEmpty());
+    m_site->click(button(dialog, "positiveButton"));
+    QTRY_VERIFY(!isShown(dialog));
+
+    QMap<QString, QVariantMap> added;
+    QTRY_VERIFY_WITH_TIMEOUT((added = zoneDevices(m_assembly)).size() == before + 4, 20000);
+    QList<int> addresses;
+    for (const QVariantMap &device : std::as_const(added)) {
+        const int value = device.value(u"address"_s).toMap().value(u"value"_s).toInt();
+        if (value < 20)
+            continue;
+        addresses.append(value);
+        QCOMPARE(device.value(u"url"_s).toString(), u"Lamp.qml"_s);
+        QCOMPARE(braced(device.value(u"radio_uid"_s).toString()), m_demoGateway);
+    }
+    std::sort(addresses.begin(), addresses.end());
+    QCOMPARE(addresses, QList<int>({20, 21, 22, 25}));
+    QTRY_COMPARE(tileCount(), before + 4);
+}
+
+void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
+{
+    showZone(m_assembly);
+    QStringList lamps;
+    const QMap<QString, QVariantMap> devices = zoneDevices(m_assembly);
+    for (auto it = devices.cbegin(); it != devices.cend() && lamps.size() < 2; ++it) {
+        if (it.value().value(u"url"_s) == u"Lamp.qml"_s)
+            lamps.append(it.key());
+    }
+    QCOMPARE(lamps.size(), 2);
+    QTRY_VERIFY(tile(lamps[0]) && tile(lamps[1]));
+
+    // Press and hold selects; with a selection a click selects too, and no card offers removal.
+    pressAndHold(cardHeader(lamps[0]));
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 1);
+    m_site->click(cardHeader(lamps[1]));
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 2);
+    QVERIFY(!findIn(tile(lamps[0]), u"removeButton"_s)->isVisible());
+    QVERIFY(findIn(tile(lamps[0]), u"selectionCircle"_s)->isVisible());
+    QObject *edit = dialogOf(screen(), "deviceEditDialog");
+    QVERIFY(!isShown(edit));
+
+    // The zone page edits the selection through the screen's edit dialog.
+    QStringList selected;
+    for (const QVariant &record : plain(call(screen(), "getSelected")).toList())
+        selected.append(record.toMap().value(u"uid"_s).toString());
+    QCOMPARE(QSet<QString>(selected.begin(), selected.end()), QSet<QString>(lamps.begin(), lamps.end()));
+    QMetaObject::invokeMethod(edit, "openDialog", Q_ARG(QVariant, selected));
+    QTRY_VERIFY(isOpen(edit));
+    QVERIFY2(edit->property("title").toString().endsWith(u" (2 шт.)"_s),
+             qPrintable(edit->property("title").toString()));
+    QQuickItem *form = content(edit);
+    QVERIFY(!findIn(form, u"editAddressNumber"_s)->isVisible());
+    QVERIFY(!findIn(form, u"editAddressText"_s)->isVisible());
+    QQuickItem *polling = findIn(form, u"parameter pollingEnabled"_s);
+    QVERIFY(polling);
+    QVERIFY(pickInMenu(polling->property("item").value<QQuickItem *>(), u"Да"_s));
+    QVERIFY(!m_site->screenshot(u"device-edit"_s).isEmpty());
+    m_site->click(button(edit, "positiveButton"));
+    QTRY_VERIFY(!isShown(edit));
+
+    for (const QString &lamp : std::as_const(lamps)) {
+        QTRY_VERIFY_WITH_TIMEOUT(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
+                                         .value(u"pollingEnabled"_s).toBool(), 20000);
+        QCOMPARE(braced(attributesOf(u"devices"_s, lamp).value(u"radio_uid"_s).toString()), m_demoGateway);
+    }
+    QCOMPARE(attributesOf(u"devices"_s, lamps[0]).value(u"persistent_data"_s),
+             attributesOf(u"devices"_s, lamps[1]).value(u"persistent_data"_s));
+    QMetaObject::invokeMethod(screen(), "deselectAll");
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 0);
+}
+
+void tst_DeviceScreensOnSite::selectionAndRemoval()
+{
+    showZone(m_assembly);
+    QMap<QString, QVariantMap> devices = zoneDevices(m_assembly);
+    const int count = devices.size();
+    QTRY_COMPARE(tileCount(), count);
+    QVERIFY(screen()->property("allSelected").toBool() == false);
+    QMetaObject::invokeMethod(screen(), "selectAll");
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), count);
+    QVERIFY(screen()->property("allSelected").toBool());
+    // Press and hold on a selected card deselects it.
+    const QString first = devices.firstKey();
+    pressAndHold(cardHeader(first));
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), count - 1);
+    QMetaObject::invokeMethod(screen(), "deselectAll");
+    QTRY_VERIFY(!screen()->property("hasSelected").toBool());
+    QVERIFY(findIn(tile(first), u"removeButton"_s)->isVisible());
+
+    // The card's remove button removes at once.
+    m_site->click(findIn(tile(first), u"removeButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(first), 20000);
+    QTRY_COMPARE(tileCount(), count - 1);
+
+    // The selection's removal is one request for all of it.
+    devices = zoneDevices(m_assembly);
+    const QStringList two{devices.keys().value(0), devices.keys().value(1)};
+    m_site->click(cardHeader(two[0]));
+    QTRY_VERIFY(isOpen(dialogOf(screen(), "deviceEditDialog")));
+    QMetaObject::invokeMethod(dialogOf(screen(), "deviceEditDialog"), "reject");
+    QTRY_VERIFY(!isShown(dialogOf(screen(), "deviceEditDialog")));
+    pressAndHold(cardHeader(two[0]));
+    pressAndHold(cardHeader(two[1]));
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 2);
+    QMetaObject::invokeMethod(screen(), "removeSelected");
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(two[0])
+                                     && !zoneDevices(m_assembly).contains(two[1]), 20000);
+    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 0);
+}
+
+void tst_DeviceScreensOnSite::deviceFunctionRuns()
+{
+    // A DALI lamp, whose type has a function without parameters.
+    const QString dali = addRecord(u"router_devices"_s,
+                                   deviceEntity(u"DaliRouter.qml"_s, {}, {}, {},
+                                                {{u"name"_s, u"DALI"_s},
+                                                 {u"networkAddress"_s, u"127.0.0.1:9"_s}}));
+    QVERIFY(!dali.isEmpty());
+    const QString lamp = addRecord(u"devices"_s, deviceEntity(u"DaliLamp.qml"_s, m_assembly, 7, dali));
+    QVERIFY(!lamp.isEmpty());
+    showZone(m_assembly);
+    QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), 20000);
+    // The lamp has no bus behind it: the server reports its fault.
+    const QAbstractItemModel &devices = m_site->shell().models()->devices;
+    const int faultRole = devices.roleNames().key("faultCode");
+    const auto faultCode = [&] {
+        const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), lamp, 0);
+        return row < 0 ? 0 : devices.index(row, 0).data(faultRole).toInt();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode() != 0, 20000);
+    const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
+    QObject *edit = dialogOf(screen(), "deviceEditDialog");
+    m_site->click(cardHeader(lamp));
+    QTRY_VERIFY(isOpen(edit));
+    // Its fault line and its live working data show.
+    QQuickItem *fault = findIn(content(edit), u"editFaultLine"_s);
+    QTRY_VERIFY(fault->isVisible());
+    QVERIFY2(QRegularExpression(u"^.+; \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s)
+                     .match(fault->property("text").toString()).hasMatch(),
+             qPrintable(fault->property("text").toString()));
+    QQuickItem *power = findIn(content(edit), u"state power"_s);
+    QVERIFY(power && power->isVisible());
+    QVERIFY(!power->property("text").toString().isEmpty());
+    QQuickItem *blink = findIn(content(edit), u"function blink"_s);
+    QVERIFY(blink);
+    QCOMPARE(blink->property("text").toString(), u"Моргнуть 3 раза"_s);
+    m_site->click(blink);
+    // The dialog stays open; the server journals the call.
+    QVERIFY(isShown(edit));
+    const auto journalHasCall = [&] {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(from).arg(QDateTime::currentMSecsSinceEpoch() + 1000));
+        return reply && QJsonDocument::fromVariant(*reply).toJson().contains("Выполнение функции устройства");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(journalHasCall(), 20000);
+    QMetaObject::invokeMethod(edit, "reject");
+    QTRY_VERIFY(!isShown(edit));
+}
+
+void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()
+{
+    Model::Zone zone;
+    zone.name = u"Пустой цех"_s;
+    zone.partUid = QUuid::fromString(attributesOf(u"zones"_s, m_assembly).value(u"part_uid"_s).toString());
+    zone.width = 100;
+    zone.height = 100;
+    const QString empty = addRecord(u"zones"_s,
+                                    QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toVariant().toMap());
+    QVERIFY(!empty.isEmpty());
+    showZone(empty);
+    QQuickItem *placeholder = findIn(screen(), u"zonePlaceholder"_s);
+    QTRY_COMPARE(screen()->property("zoneName").toString(), u"Пустой цех"_s);
+    QTRY_VERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->property("title").toString(), u"Пустая зона"_s);
+    QVERIFY(screen()->property("isEmpty").toBool());
+    QVERIFY(screen()->property("allSelected").toBool());
+    QVERIFY(!screen()->property("hasSelected").toBool());
+    // There is room: the zone's name stays above the cover and can still be clicked.
+    QVERIFY(placeholder->y() > 0);
+    QObject *add = dialogOf(screen(), "deviceAddDialog");
+    m_site->click(findIn(placeholder, u"placeholderButton"_s));
+    QTRY_VERIFY(isOpen(add));
+    QCOMPARE(add->property("uid").toString(), empty);
+    QMetaObject::invokeMethod(add, "reject");
+    QTRY_VERIFY(!isShown(add));
+}
+
+void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
+{
+    // A video server with a password: the card shows the mask, never the value.
+    const QString video = addRecord(u"router_devices"_s,
+                                    deviceEntity(u"SecurOSRouter.qml"_s, {}, {}, {},
+                                                 {{u"name"_s, u"Видео"_s},
+                                                  {u"login"_s, u"operator"_s},
+                                                  {u"password"_s, u"tajna-42"_s}}));
+    QVERIFY(!video.isEmpty());
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QTRY_VERIFY(findIn(tab, u"gateway "_s + video));
+    QQuickItem *card = findIn(tab, u"gateway "_s + video);
+    const auto valueOf = [&](const QString &parameter) {
+        return findIn(findIn(card, u"parameter "_s + parameter), u"parameterValue"_s)->property("text").toString();
+    };
+    QTRY_COMPARE(valueOf(u"password"_s), u"******"_s);
+    QCOMPARE(valueOf(u"login"_s), u"operator"_s);
+    QCOMPARE(valueOf(u"useHttps"_s), u"Нет"_s);
+    QCOMPARE(valueOf(u"name"_s), u"Видео"_s);
+    for (const QMap<QString, QVariantMap> routers = gateways(); const QString &uid : routers.keys())
+        QTRY_VERIFY(findIn(tab, u"gateway "_s + uid));
+    QTRY_VERIFY(reveal(card));
+    QVERIFY(!m_site->screenshot(u"host-devices-settings"_s).isEmpty());
+}
+
+void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
+{
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    const QMap<QString, QVariantMap> before = gateways();
+    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QVERIFY(add);
+    QTRY_VERIFY(reveal(findIn(tab, u"gatewayAddButton"_s)));
+    m_site->click(findIn(tab, u"gatewayAddButton"_s));
+    QTRY_VERIFY(isOpen(add));
+    QQuickItem *form = content(add);
+    // Gateways work through no gateway: no picker, no address.
+    QVERIFY(!findIn(form, u"radioPicker"_s)->isVisible());
+    QVERIFY(pickInMenu(findIn(form, u"typePicker"_s), u"Демонстрационный Шлюз"_s));
+    QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"DemoRouter.qml"_s);
+    QVERIFY(!findIn(form, u"addressField"_s)->isVisible());
+    QQuickItem *name = findIn(form, u"parameter name"_s)->property("item").value<QQuickItem *>();
+    typeInto(name, u"Второй демо-шлюз"_s);
+    m_site->pressKey(Qt::Key_Tab);
+    m_site->click(button(add, "positiveButton"));
+    QTRY_VERIFY(!isShown(add));
+
+    QString added;
+    QTRY_VERIFY_WITH_TIMEOUT(gateways().size() == before.size() + 1, 20000);
+    for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
+        if (!before.contains(uid))
+            added = uid;
+    }
+    QCOMPARE(gateways().value(added).value(u"url"_s).toString(), u"DemoRouter.qml"_s);
+    QCOMPARE(gateways().value(added).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
+             u"Второй демо-шлюз"_s);
+    QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
+
+    // A click on the card edits the gateway.
+    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QTRY_VERIFY(reveal(findIn(tab, u"gateway "_s + added)));
+    m_site->click(findIn(findIn(tab, u"gateway "_s + added), u"cardHeader"_s));
+    QTRY_VERIFY(isOpen(edit));
+    name = findIn(content(edit), u"parameter name"_s)->property("item").value<QQuickItem *>();
+    QCOMPARE(name->property("text").toString(), u"Второй демо-шлюз"_s);
+    typeInto(name, u"Демо-шлюз склада"_s);
+    m_site->pressKey(Qt::Key_Tab);
+    m_site->click(button(edit, "positiveButton"));
+    QTRY_VERIFY(!isShown(edit));
+    QTRY_COMPARE_WITH_TIMEOUT(gateways().value(added).value(u"persistent_data"_s).toMap()
+                                      .value(u"name"_s).toString(), u"Демо-шлюз склада"_s, 20000);
+
+    // Its close button removes it at once.
+    QQuickItem *card = findIn(tab, u"gateway "_s + added);
+    QTRY_VERIFY(reveal(card));
+    m_site->click(findIn(card, u"removeButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!gateways().contains(added), 20000);
+    QTRY_VERIFY(!findIn(tab, u"gateway "_s + added));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)
+
+#include "tst_devicescreensonsite.moc"

@@ -1,0 +1,299 @@
+import QtQuick
+import QtTest
+import blueprints
+import screens
+
+// The parameter form: its editors by declaration, values and defaults, visibility rules,
+// hidden fields and the errors it collects; and the serial port menu it uses for ports.
+TestCase {
+    id: testCase
+
+    name: "UniversalDeviceEdit"
+    when: windowShown
+    visible: true
+    width: 700
+    height: 900
+
+    // The server's serial ports as the radio model reports them.
+    QtObject {
+        id: radioDevicesListModel
+
+        property var availableComPorts: []
+        property int updates: 0
+
+        function getAvailableComPorts() { return availableComPorts.slice(); }
+        function updateAvailablePorts() { ++updates; }
+    }
+
+    TileFieldListEditDialog {
+        id: listEditDialog
+    }
+
+    UniversalDeviceEdit {
+        id: form
+
+        width: 600
+    }
+
+    Component {
+        id: portMenu
+
+        SerialPortMenu {
+            width: 400
+        }
+    }
+
+    readonly property var modeDeclaration: ({
+        "identificator": "mode", "description": "Режим", "defaultValue": 1,
+        "definition": {"type": "enum", "items": ["Выключен", "Включен"]}
+    })
+
+    function declaration(id, type, extra) {
+        const result = {"identificator": id, "description": id, "defaultValue": 0,
+                        "definition": {"type": type}};
+        for (const key in extra)
+            result[key] = extra[key];
+        return result;
+    }
+
+    function editor(id) {
+        for (let i = 0; i < form.children.length; ++i) {
+            if (form.children[i].objectName === "parameter " + id)
+                return form.children[i];
+        }
+        return null;
+    }
+
+    // Chooses an entry of a menu field as a person does: opens it and clicks the row.
+    function pick(menu, index) {
+        // The form places new editors at its next polish; until then they overlap.
+        waitForRendering(form);
+        tryVerify(function() { return !menu.popup.visible; }, 10000);
+        mouseClick(menu);
+        tryVerify(function() { return menu.popup.opened && menu.list.itemAtIndex(index); }, 10000);
+        mouseClick(menu.list.itemAtIndex(index));
+        tryVerify(function() { return !menu.popup.visible; }, 10000);
+    }
+
+    function init() {
+        form.hiddenFields = [];
+        form.setDefaultParameters([]);
+        radioDevicesListModel.availableComPorts = [];
+    }
+
+    function test_visibilityRule_data() {
+        return [
+            {tag: "true", op: "true", value: 0, compared: 5, shown: true},
+            {tag: "false", op: "false", value: 0, compared: 5, shown: false},
+            {tag: "== equal", op: "==", value: 1, compared: 1, shown: true},
+            {tag: "== text form", op: "==", value: 1, compared: "1", shown: true},
+            {tag: "== true is 1", op: "==", value: 1, compared: true, shown: true},
+            {tag: "== differs", op: "==", value: 1, compared: 0, shown: false},
+            {tag: "= equal", op: "=", value: 2, compared: 2, shown: true},
+            {tag: "= differs", op: "=", value: 2, compared: 3, shown: false},
+            {tag: "!= differs", op: "!=", value: 1, compared: 0, shown: true},
+            {tag: "!= equal", op: "!=", value: 1, compared: "1", shown: false},
+            {tag: "< below", op: "<", value: 5, compared: 4, shown: true},
+            {tag: "< at", op: "<", value: 5, compared: 5, shown: false},
+            {tag: "> above", op: ">", value: 5, compared: 6, shown: true},
+            {tag: "> at", op: ">", value: 5, compared: 5, shown: false},
+            {tag: "<= at", op: "<=", value: 5, compared: 5, shown: true},
+            {tag: "<= above", op: "<=", value: 5, compared: 6, shown: false},
+            {tag: ">= at", op: ">=", value: 5, compared: 5, shown: true},
+            {tag: ">= below", op: ">=", value: 5, compared: 4, shown: false},
+            {tag: "ordering of texts is numeric", op: "<", value: "10", compared: "9", shown: true},
+            {tag: "unknown op", op: "~", value: 1, compared: 0, shown: true},
+            {tag: "no op", op: undefined, value: 1, compared: 0, shown: true},
+            {tag: "no value is 0", op: "==", value: undefined, compared: 0, shown: true}
+        ];
+    }
+
+    function test_visibilityRule(data) {
+        const rule = {"property": "level"};
+        if (data.op !== undefined)
+            rule.op = data.op;
+        if (data.value !== undefined)
+            rule.value = data.value;
+        form.setDeviceParameters([declaration("level", "integer"),
+                                  declaration("speed", "integer", {"visibility": rule})],
+                                 {"level": data.compared});
+        compare(editor("speed").visible, data.shown);
+        verify(editor("level").visible);
+    }
+
+    function test_editorChoice_data() {
+        return [
+            {tag: "void", definition: {"type": "void"}, item: ""},
+            {tag: "no type", definition: {"type": ""}, item: ""},
+            {tag: "integer", definition: {"type": "integer", "min": 0, "max": 9}, item: "TileFieldNumber"},
+            {tag: "double", definition: {"type": "double"}, item: "TileFieldNumber"},
+            {tag: "string", definition: {"type": "string"}, item: "TileFieldString"},
+            {tag: "enum", definition: {"type": "enum", "items": ["a"]}, item: "TileFieldEnum"},
+            {tag: "list", definition: {"type": "list", "listType": "integer"}, item: "TileFieldList"},
+            {tag: "bool", definition: {"type": "bool"}, item: "TileFieldBool"},
+            {tag: "other", definition: {"type": "color"}, item: "TileFieldDefault"},
+            {tag: "interval", definition: {"type": "integer", "inputHint": "interval_ms"},
+             item: "MillisecondIntervalSelector"},
+            {tag: "serial port", definition: {"type": "string", "inputHint": "serial_port"},
+             item: "SerialPortMenu"}
+        ];
+    }
+
+    function test_editorChoice(data) {
+        form.setDefaultParameters([{"identificator": "p", "description": "P", "defaultValue": 1,
+                                    "definition": data.definition}]);
+        const loader = editor("p");
+        verify(loader);
+        if (data.item === "") {
+            compare(loader.item, null);
+            return;
+        }
+        verify(loader.item);
+        verify(String(loader.item).indexOf(data.item) === 0, String(loader.item));
+    }
+
+    function test_defaultsAndValues() {
+        const declarations = [declaration("a", "integer", {"defaultValue": 3}),
+                              declaration("b", "string", {"defaultValue": "x"})];
+        form.setDefaultParameters(declarations);
+        compare(form.deviceData, {"a": 3, "b": "x"});
+
+        // The given map itself takes the missing defaults.
+        const stored = {"a": 7};
+        form.setDeviceParameters(declarations, stored);
+        compare(stored, {"a": 7, "b": "x"});
+        verify(form.deviceData === stored);
+        compare(editor("a").item.value, 7);
+
+        // An edit lands in the map under the identificator.
+        const number = editor("a").item;
+        number.textInput.forceActiveFocus();
+        number.textInput.selectAll();
+        keyClick(Qt.Key_9);
+        compare(form.deviceData.a, 9);
+    }
+
+    // An enum choice re-evaluates the rules at once: the dependent editor goes with the 0.
+    function test_enumChoiceHidesDependent() {
+        form.setDefaultParameters([modeDeclaration,
+                                   declaration("brightness", "integer",
+                                               {"visibility": {"property": "mode", "op": "==", "value": 1}})]);
+        verify(editor("brightness").visible);
+        pick(editor("mode").item, 0);
+        compare(form.deviceData.mode, 0);
+        verify(!editor("brightness").visible);
+    }
+
+    function test_hiddenFieldsWin() {
+        form.hiddenFields = ["name"];
+        form.setDefaultParameters([declaration("name", "string",
+                                               {"visibility": {"op": "true"}}),
+                                   declaration("other", "string")]);
+        verify(!editor("name").visible);
+        verify(editor("other").visible);
+    }
+
+    function test_errors() {
+        const limited = {"type": "integer", "min": 0, "max": 10};
+        const guarded = declaration("level", "integer", {"definition": limited,
+                                    "visibility": {"property": "mode", "op": "==", "value": 1}});
+        form.setDeviceParameters([modeDeclaration, guarded], {"mode": 1, "level": 50});
+        // Made in error, the editor reports it at once.
+        compare(form.errors, ["level"]);
+        verify(form.hasErrors);
+
+        // Hidden by its rule, it keeps its value and its error.
+        form.deviceData.mode = 0;
+        form.deviceData = form.deviceData;
+        verify(!editor("level").visible);
+        verify(form.hasErrors);
+
+        form.registerError("level");
+        compare(form.errors, ["level"]);
+        form.removeError("level");
+        verify(!form.hasErrors);
+        form.removeError("level");
+        compare(form.errors, []);
+        form.registerError("level");
+
+        // A rebuild leaves no error of editors that are gone.
+        form.setDefaultParameters([declaration("other", "string")]);
+        compare(form.errors, []);
+        verify(!form.hasErrors);
+        form.setDeviceParameters([guarded], {"level": 11});
+        compare(form.errors, ["level"]);
+        form.setDeviceParameters([guarded], {"level": 10});
+        compare(form.errors, []);
+    }
+
+    // A secret list comes as the server's mask: shown as it is, no length error, and sent back
+    // unchanged unless a new list is entered.
+    function test_maskedSecretList() {
+        const secret = declaration("password", "list", {"definition": {
+            "type": "list", "listType": "integer", "minLength": 6, "maxLength": 6,
+            "inputHint": "password"}});
+        form.setDeviceParameters([secret], {"password": "********"});
+        const field = editor("password").item;
+        compare(field.text, "********");
+        verify(!field.hasError);
+        verify(!form.hasErrors);
+        compare(form.deviceData.password, "********");
+
+        // A real list is held to its length again.
+        form.setDeviceParameters([secret], {"password": [1, 2]});
+        verify(form.hasErrors);
+    }
+
+    function test_serialPorts_data() {
+        return [
+            {tag: "stored port missing", ports: ["ttyS0", "ttyUSB0"], initial: "ttyACM3",
+             rows: ["Авто", "ttyS0", "ttyUSB0", "ttyACM3"], selected: 3, port: "ttyACM3"},
+            {tag: "stored port present", ports: ["ttyS0", "ttyUSB0"], initial: "ttyUSB0",
+             rows: ["Авто", "ttyS0", "ttyUSB0"], selected: 2, port: "ttyUSB0"},
+            {tag: "nothing", ports: [], initial: "",
+             rows: ["Авто"], selected: 0, port: ""},
+            {tag: "ports, none stored", ports: ["ttyS0"], initial: "",
+             rows: ["Авто", "ttyS0"], selected: 0, port: ""}
+        ];
+    }
+
+    function test_serialPorts(data) {
+        radioDevicesListModel.availableComPorts = data.ports;
+        const menu = createTemporaryObject(portMenu, testCase, {"initialPort": data.initial});
+        verify(menu);
+        const rows = [];
+        for (let i = 0; i < menu.model.count; ++i)
+            rows.push(menu.model.get(i).text);
+        compare(rows, data.rows);
+        compare(menu.selectedIndex, data.selected);
+        tryCompare(menu, "selectedPort", data.port);
+        verify(radioDevicesListModel.updates > 0);
+    }
+
+    // A port that leaves the server keeps its row while the menu lives.
+    function test_serialPortLeaves() {
+        radioDevicesListModel.availableComPorts = ["ttyS0", "ttyUSB0"];
+        const menu = createTemporaryObject(portMenu, testCase, {"initialPort": "ttyUSB0"});
+        compare(menu.count, 3);
+        radioDevicesListModel.availableComPorts = ["ttyS0"];
+        compare(menu.count, 3);
+        compare(menu.model.get(1).text, "ttyS0");
+        compare(menu.model.get(2).text, "ttyUSB0");
+        tryCompare(menu, "selectedPort", "ttyUSB0");
+    }
+
+    // The form's port editor writes the chosen port's name, and the empty text for none.
+    function test_serialPortEditorWrites() {
+        radioDevicesListModel.availableComPorts = ["ttyS0", "ttyS1"];
+        form.setDeviceParameters([declaration("port", "string", {"definition": {"type": "string",
+                                                                  "inputHint": "serial_port"}})],
+                                 {"port": "ttyS1"});
+        const menu = editor("port").item;
+        compare(menu.selectedIndex, 2);
+        compare(menu.model.get(0).text, "Не выбран");
+        pick(menu, 1);
+        compare(form.deviceData.port, "ttyS0");
+        pick(menu, 0);
+        compare(form.deviceData.port, "");
+    }
+}
