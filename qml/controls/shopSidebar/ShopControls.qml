@@ -16,7 +16,11 @@ FocusScope {
     id: root
 
     property string shopPartUid: ""
-    property var shopPart: shopPartsListModel.getByUid(shopPartUid)
+    // The current part's row, undefined while no row has that uid.
+    property var shopPart: {
+        const row = shopPartsListModel.getByUid(shopPartUid)
+        return row && row.uid !== undefined ? row : undefined
+    }
     property alias selectedIndex: tabBar.currentIndex
     readonly property var currentItem: swipeView.currentItem
     property color headerColor: "white"
