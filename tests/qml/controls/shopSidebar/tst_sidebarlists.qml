@@ -80,6 +80,25 @@ TestCase {
         ModelsListView { width: 320; height: 400; editingEnabled: true }
     }
 
+    Component {
+        id: objectsComponent
+        ObjectsListView { width: 320; height: 400; editingEnabled: true }
+    }
+    Component {
+        id: editButtonsComponent
+
+        ShopEditButtonsContainer {
+            width: 320
+            property alias shown: shown
+            property alias disabled: disabled
+            property alias hidden: hidden
+
+            FluidControls.Action { id: shown; text: "Изменить" }
+            FluidControls.Action { id: disabled; text: "Расписание"; enabled: false }
+            FluidControls.Action { id: hidden; text: "Удалить"; visible: false }
+        }
+    }
+
     SignalSpy { id: partSpy; signalName: "shopPartSelected" }
     SignalSpy { id: requestSpy }
 
@@ -296,5 +315,76 @@ TestCase {
         list.partUid = "{none}"
         list.selectAll()
         compare(requestSpy.count, 0)
+    }
+
+    function test_planPartsAddAndRename() {
+        const list = createTemporaryObject(objectsComponent, testCase,
+                                           { "partUid": partUid("Офис") })
+        tryCompare(list, "count", 2)
+        // The part shown is the one marked.
+        compare(rows(list, "objectRow").map(row => [row.text, row.highlighted]),
+                [["Офис", true], ["Производственный цех", false]])
+        const before = rows(list, "objectRow").map(row => row.model.uid)
+        list.createItem()
+        tryCompare(list, "count", 3, 20000)
+        // Not switched to: the part shown stays marked.
+        let added = null
+        tryVerify(() => !!(added = rows(list, "objectRow")
+                                   .find(row => before.indexOf(row.model.uid) === -1)))
+        verify(!added.highlighted)
+        const uid = added.model.uid
+        const defaultName = added.text
+
+        mouseClick(findChild(added, "rowMenuButton"))
+        tryCompare(list.rowMenu, "opened", true)
+        list.rowMenu.itemAt(0).triggered()
+        list.rowMenu.close()
+        const dialog = findChild(list, "objectDialog") ?? list.children.find(c => c.objectName === "objectDialog")
+        verify(dialog)
+        tryCompare(dialog, "visible", true)
+        let field = null
+        tryVerify(() => !!(field = dialog.item ? findChild(dialog.item, "objectNameField") : null))
+        compare(field.text, defaultName)
+        field.text = "Склад готовой продукции"
+        mouseClick(dialog.positiveButton)
+        tryCompare(dialog, "visible", false)
+        tryVerify(() => shopPartsListModel.getByUid(uid).name === "Склад готовой продукции", 20000)
+        tryVerify(() => rowByText(list, "objectRow", "Склад готовой продукции") !== null)
+
+        // Deleting asks, then the part goes.
+        const renamed = rowByText(list, "objectRow", "Склад готовой продукции")
+        mouseClick(findChild(renamed, "rowMenuButton"))
+        tryCompare(list.rowMenu, "opened", true)
+        list.rowMenu.itemAt(2).triggered()
+        list.rowMenu.close()
+        compare(confirmations[0].text, "Удалить объект 'Склад готовой продукции'?")
+        confirmations[0].callback()
+        tryCompare(list, "count", 2, 20000)
+    }
+
+    function test_editButtonsFade() {
+        const column = createTemporaryObject(editButtonsComponent, testCase)
+        const items = []
+        for (let i = 0; i < column.children.length; ++i) {
+            if (column.children[i].objectName === "shopEditButton")
+                items.push(column.children[i])
+        }
+        compare(items.length, 3)
+        // Visible actions fade in; a disabled one stays faint and takes no click.
+        tryCompare(items[0], "opacity", 1)
+        tryCompare(items[1], "opacity", 0.3)
+        compare(items[1].enabled, false)
+        compare(items[2].visible, false)
+        let triggered = 0
+        column.disabled.triggered.connect(() => ++triggered)
+        mouseClick(items[1])
+        compare(triggered, 0)
+        // Hiding fades out first, then the row leaves the column.
+        column.shown.visible = false
+        verify(items[0].visible)
+        tryCompare(items[0], "visible", false)
+        column.hidden.visible = true
+        tryCompare(items[2], "opacity", 1)
+        verify(column.height > 0)
     }
 }
