@@ -1,7 +1,8 @@
 // The main of every Qt Quick Test executable (tarvik_add_qml_test): a QApplication (Qt Charts
 // needs widgets), the client's import path and registrations, and the support object
 // "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks, the
-// client's palette (the singleton "Colors" of "colors" 1.0), its date helpers ("DateTools")
+// client's palette (the singleton "Colors" of "colors" 1.0), its date helpers ("DateTools"),
+// its quaternion helper ("Quat" of "QuaternionHelper")
 // and the enumeration holders "Fault" ("Faults") and "RadioDevicesListModel" ("radio"). Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
@@ -17,6 +18,7 @@
 #include "qmlhelpers/applicationjsconsole.h"
 #include "qml/Fluid/Core/fluidcore.h"
 #include "qmlhelpers/datetools.h"
+#include "qmlhelpers/quaternionhelper.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
@@ -233,6 +235,10 @@ int main(int argc, char **argv)
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * {
                                             return new DateTools(engine);
                                         });
+    qmlRegisterSingletonType<QuaternionHelper>("QuaternionHelper", 1, 0, "Quat",
+                                               [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                   return new QuaternionHelper(engine);
+                                               });
     qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, "Faults", 1, 0, "Fault",
                                      QStringLiteral("Only for GeneralFault enums"));
     qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",

@@ -750,4 +750,201 @@
         <translation>Time:</translation>
     </message>
 </context>
+<context>
+    <name>ShopControls</name>
+    <message>
+        <source>Режим редактирования</source>
+        <translation>Editing mode</translation>
+    </message>
+    <message>
+        <source>Объектов, зон, устройств</source>
+        <translation>Objects, areas, devices</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleSlider</name>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarListView</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ZonesListView</name>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>Редактировать зону...</source>
+        <translation>Edit zone...</translation>
+    </message>
+    <message>
+        <source>Изменить отображение...</source>
+        <translation>Edit presentation...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить зону &apos;%1&apos;?</source>
+        <translation>Remove zone &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectsListView</name>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Переименовать...</source>
+        <translation>Rename...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить объект &apos;%1&apos;?</source>
+        <translation>Remove object &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Свойства объекта</source>
+        <translation>Object properties</translation>
+    </message>
+    <message>
+        <source>Название объекта</source>
+        <translation>Object name</translation>
+    </message>
+</context>
+<context>
+    <name>ImagesListView</name>
+    <message>
+        <source>Изображения</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить изображение &apos;%1&apos;?</source>
+        <translation>Remove image &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>ModelsListView</name>
+    <message>
+        <source>3D Модели</source>
+        <translation>3D Models</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить модель &apos;%1&apos;?</source>
+        <translation>Remove model &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>ButtonsListView</name>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить кнопку &apos;%1&apos;?</source>
+        <translation>Remove button &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Активирована</source>
+        <translation>Activated</translation>
+    </message>
+</context>
+<context>
+    <name>CamerasListView</name>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить камеру &apos;%1&apos;?</source>
+        <translation>Remove camera &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>IndicatorsListView</name>
+    <message>
+        <source>Индикаторы</source>
+        <translation>Indicators</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить индикатор &apos;%1&apos;?</source>
+        <translation>Remove indicator &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePresentationDialogHolder</name>
+    <message>
+        <source>Этот диалог появится в следующей версии программы</source>
+        <translation>This dialog comes in a later version of the program</translation>
+    </message>
+</context>
 </TS>

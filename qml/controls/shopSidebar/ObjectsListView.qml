@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fluid.Controls 1.1 as FluidControls
+import SortFilterProxyModel 0.2
+import VuraroduRozovedo as EM
+
+// The "Objects" tab of the sidebar: every plan part, the one shown marked; a click asks the
+// sidebar to show that part. In edit mode: add a part, and per part a menu to rename or
+// delete it. The list is the plan-part picker itself, so the sidebar hides its own.
+SidebarListView {
+    id: root
+    objectName: "objectsListView"
+
+    signal shopPartClicked(string uid)
+
+    function createItem() {
+        shopPartsListModel.addShopPart(function (uids) {})
+    }
+
+    title: qsTr("Объекты")
+    icon: FluidControls.Utils.iconUrl("social/domain")
+    hideObjectSelector: true
+    rowMenu: objectMenu
+    clip: false
+    onAddClicked: createItem()
+    onShopPartClicked: uid => {
+        if (typeof swipelike !== "undefined" && swipelike)
+            swipelike.changeShopPart(uid)
+    }
+
+    model: SortFilterProxyModel {
+        id: sortModel
+        sourceModel: shopPartsListModel
+        sorters: RoleSorter { roleName: "name" }
+    }
+
+    delegate: FluidControls.ListItem {
+        id: row
+
+        required property var model
+
+        objectName: "objectRow"
+        width: root.width
+        text: model.name
+        highlighted: model.uid === root.partUid
+        onClicked: root.shopPartClicked(model.uid)
+
+        rightItem: ToolButton {
+            id: menuButton
+            objectName: "rowMenuButton"
+            icon.source: FluidControls.Utils.iconUrl("navigation/more_vert")
+            visible: root.editingEnabled
+            enabled: root.editingEnabled
+            onClicked: root.openRowMenu(menuButton, row.model)
+        }
+    }
+
+    Menu {
+        id: objectMenu
+        objectName: "objectMenu"
+
+        property var model: null
+
+        MenuItem {
+            objectName: "renameObjectEntry"
+            text: qsTr("Переименовать...")
+            onTriggered: {
+                objectDialog.uid = objectMenu.model.uid
+                objectDialog.open()
+            }
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "removeObjectEntry"
+            text: qsTr("Удалить")
+            onTriggered: {
+                const uid = objectMenu.model.uid
+                root.confirmRemove(qsTr("Удалить объект '%1'?").arg(objectMenu.model.name),
+                                   () => shopPartsListModel.removeShopParts([uid]))
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: objectDialog
+        objectName: "objectDialog"
+
+        property string uid: ""
+        property var part: shopPartsListModel.getByUid(uid)
+
+        title: qsTr("Свойства объекта")
+        implicitWidth: 360
+        onAboutToShow: part = shopPartsListModel.getByUid(uid)
+
+        Column {
+            width: parent ? parent.width : implicitWidth
+            spacing: 16
+
+            function accept() {
+                shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text)
+            }
+
+            EM.TextField {
+                id: nameField
+                objectName: "objectNameField"
+                width: parent.width
+                focus: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Название объекта")
+                text: objectDialog.part ? objectDialog.part.name ?? "" : ""
+            }
+        }
+    }
+}

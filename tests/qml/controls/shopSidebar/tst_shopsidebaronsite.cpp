@@ -1,0 +1,376 @@
+// The plan editor's sidebar in a window of the client on the demonstration site (GuiSite), set
+// up as the plan page sets it up: an administrator ticking the edit check box slides the
+// 320-pixel panel in and the plan narrows; zone rows ask for selection and are marked only
+// when the host's selection says so; the scale slider in the footer; deleting a zone from its
+// menu asks first and the zone is gone at the server; below 960 pixels the sidebar is a drawer
+// whose button list switches a button at the server; a user sees no check box and a tab bar
+// 70 high; the screenshots "shop-sidebar" and "shop-sidebar-drawer".
+#include "guisite.h"
+
+#include <QQmlContext>
+
+using namespace Qt::StringLiterals;
+
+class tst_ShopSidebarOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void administratorSlidesThePanelIn();
+    void zoneRowsOnlyAskForSelection();
+    void scaleSliderStepsThePlan();
+    void zoneDeletionAsksAndReachesTheServer();
+    void narrowWindowUsesTheDrawer();
+    void userSeesNoCheckBox();
+
+private:
+    QObject *host() const { return m_site->window(); }
+    QObject *contextObject(const QString &name) const
+    {
+        return m_site->shell().engine()->rootContext()->contextProperty(name).value<QObject *>();
+    }
+    bool editing() const { return contextObject(u"shopController"_s)->property("isEditingEnabled").toBool(); }
+    void setEditing(bool on)
+    {
+        QVERIFY(contextObject(u"shopController"_s)->setProperty("isEditingEnabled", on));
+    }
+    QQuickItem *sidebar() const { return host()->property("sidebar").value<QQuickItem *>(); }
+    QQuickItem *planArea() const { return host()->property("planArea").value<QQuickItem *>(); }
+    QString partUid(const QString &name) const
+    {
+        for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
+            if (part.name == name)
+                return part.uid.toString();
+        }
+        return {};
+    }
+    // The shown item with that object name whose text is `text` (any text when empty).
+    QQuickItem *shown(const QString &objectName, const QString &text = {}) const
+    {
+        return find(m_site->window()->contentItem(), objectName, text);
+    }
+    static QQuickItem *find(QQuickItem *root, const QString &objectName, const QString &text)
+    {
+        if (!root->isVisible())
+            return nullptr;
+        if (root->objectName() == objectName
+            && (text.isEmpty() || root->property("text").toString() == text))
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, objectName, text))
+                return found;
+        }
+        return nullptr;
+    }
+    // Clicks the tab and waits until its list is the sidebar's current content.
+    void openTab(int index, const QString &listName);
+    QVariantMap serverRecord(const QString &resource, const QString &uid);
+    bool resizeTo(int width);
+
+    std::unique_ptr<GuiSite> m_site;
+};
+
+void tst_ShopSidebarOnSite::openTab(int index, const QString &listName)
+{
+    // Not while the panel slides.
+    if (!sidebar()->property("mobile").toBool())
+        QTRY_COMPARE(sidebar()->x(), m_site->window()->width() - 320.0);
+    QQuickItem *tab = shown(u"shopTabButton%1"_s.arg(index));
+    QVERIFY(tab);
+    QTRY_VERIFY(tab->isEnabled());
+    m_site->click(tab);
+    QTRY_COMPARE(shown(u"shopTabBar"_s)->property("currentIndex").toInt(), index);
+    QTRY_VERIFY(sidebar()->property("item").value<QObject *>()->property("currentItem")
+                        .value<QObject *>()
+                && sidebar()->property("item").value<QObject *>()->property("currentItem")
+                                   .value<QObject *>()->objectName() == listName);
+}
+
+QVariantMap tst_ShopSidebarOnSite::serverRecord(const QString &resource, const QString &uid)
+{
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+    if (!reply)
+        return {};
+    const QString bare = QUuid::fromString(uid).toString(QUuid::WithoutBraces);
+    for (const QVariant &entry : reply->value(u"data"_s).toList()) {
+        const QVariantMap record = entry.toMap();
+        if (QUuid::fromString(record.value(u"id"_s).toString()).toString(QUuid::WithoutBraces) == bare)
+            return record.value(u"attributes"_s).toMap();
+    }
+    return {};
+}
+
+bool tst_ShopSidebarOnSite::resizeTo(int width)
+{
+    QQuickWindow *window = m_site->window();
+    window->resize(width, GuiSite::WindowSize.height());
+    return QTest::qWaitFor([window, width] { return window->contentItem()->width() == width; },
+                           GuiSite::WaitMs);
+}
+
+void tst_ShopSidebarOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().cache().shopParts().size() == 2,
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/ShopSidebarSite.qml"_s)));
+    QTRY_COMPARE(m_site->communicator().userGroup(), u"admin"_s);
+    setEditing(false);
+}
+
+void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
+{
+    // The sidebar settles on the first part by name when the page has none.
+    QTRY_COMPARE(host()->property("partUid").toString(), partUid(u"Офис"_s));
+    // Edit mode off: the panel is out of view and the plan has the width.
+    QVERIFY(!shown(u"desktopSidebar"_s));
+    QCOMPARE(planArea()->width(), 1280.0);
+
+    // The page's edit action slides it in; the check box shows the flag.
+    m_site->click(shown(u"editModeButton"_s));
+    QTRY_VERIFY(editing());
+    QTRY_VERIFY(shown(u"desktopSidebar"_s));
+    QVERIFY(sidebar()->x() > 960);
+    QTRY_COMPARE(sidebar()->x(), 960.0);
+    QCOMPARE(planArea()->width(), 960.0);
+    QQuickItem *checkBox = shown(u"editingModeCheckBox"_s);
+    QVERIFY(checkBox);
+    QCOMPARE(checkBox->property("text").toString(), u"Режим редактирования"_s);
+    QVERIFY(checkBox->property("checked").toBool());
+    QCOMPARE(shown(u"shopTabBar"_s)->height(), 48.0);
+    // Tabs of a 320-pixel sidebar are icons only.
+    QCOMPARE(shown(u"shopTabButton1"_s)->property("text").toString(), QString());
+    QVERIFY(shown(u"shopTabButton3"_s)->isEnabled());
+    QVERIFY(shown(u"sidebarAddButton"_s));
+
+    // Unticked, it slides out and hides at the end; the last two tabs give up.
+    m_site->click(checkBox);
+    QTRY_VERIFY(!editing());
+    QTRY_COMPARE(planArea()->width(), 1280.0);
+    QTRY_VERIFY(!shown(u"desktopSidebar"_s));
+
+    // Ticked in the drawer of a narrow window, then widened: the panel slides in and the plan
+    // narrows with it.
+    QVERIFY(resizeTo(900));
+    m_site->click(shown(u"openSidebarButton"_s));
+    auto *drawer = sidebar()->property("mobileSidebar").value<QObject *>();
+    QTRY_COMPARE(drawer->property("position").toDouble(), 1.0);
+    QVERIFY(!shown(u"shopTabButton3"_s)->isEnabled());
+    checkBox = shown(u"editingModeCheckBox"_s);
+    QVERIFY(checkBox);
+    m_site->click(checkBox);
+    QTRY_VERIFY(editing());
+    QTRY_VERIFY(shown(u"shopTabButton3"_s)->isEnabled());
+    QVERIFY(!shown(u"desktopSidebar"_s));
+    QVERIFY(resizeTo(1280));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QTRY_VERIFY(shown(u"desktopSidebar"_s));
+    QTRY_COMPARE(sidebar()->x(), 960.0);
+    QCOMPARE(sidebar()->width(), 320.0);
+    QCOMPARE(planArea()->width(), 960.0);
+}
+
+void tst_ShopSidebarOnSite::zoneRowsOnlyAskForSelection()
+{
+    setEditing(true);
+    host()->setProperty("partUid", partUid(u"Производственный цех"_s));
+    openTab(1, u"zonesListView"_s);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Склад"_s)));
+    QVERIFY(!row->property("highlighted").toBool());
+    // The workshop's three zones, in name order, and none of the office's.
+    QQuickItem *list = shown(u"zonesListView"_s);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+
+    m_site->click(row);
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    QCOMPARE(host()->property("selectedZones").toList().size(), 1);
+    // The edit action fades in while something is selected.
+    QTRY_VERIFY(shown(u"shopEditButton"_s));
+    QTRY_COMPARE(shown(u"shopEditButton"_s)->opacity(), 1.0);
+    QVERIFY(m_site->screenshot(u"shop-sidebar"_s).size() > 0);
+
+    // Asked to deselect; the mark goes only when the host's selection does.
+    QSignalSpy asked(list, SIGNAL(zoneSelected(QString,bool)));
+    host()->setProperty("selectedZones", QVariantList{});
+    QTRY_VERIFY(!row->property("highlighted").toBool());
+    m_site->click(row);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).at(1).toBool(), true);
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    m_site->click(row);
+    QCOMPARE(asked.at(1).at(1).toBool(), false);
+    QTRY_VERIFY(!row->property("highlighted").toBool());
+}
+
+void tst_ShopSidebarOnSite::scaleSliderStepsThePlan()
+{
+    setEditing(true);
+    QTRY_COMPARE(sidebar()->x(), 960.0);
+    QQuickItem *slider = shown(u"scaleSlider"_s);
+    QVERIFY(slider);
+    QQuickItem *decrease = shown(u"scaleDecreaseButton"_s);
+    QQuickItem *reset = shown(u"scaleResetButton"_s);
+    QVERIFY(decrease && reset);
+    // Below the tab content, inside the sidebar.
+    QVERIFY(slider->mapToScene(QPointF()).y() > shown(u"shopSwipeView"_s)->mapToScene(QPointF()).y());
+    for (int i = 0; i < 6; ++i)
+        m_site->click(decrease);
+    // The page's minimum of 0.5 stops it.
+    QTRY_COMPARE(host()->property("planScale").toDouble(), 0.5);
+    QCOMPARE(reset->property("text").toString(), u"50%"_s);
+    m_site->click(reset);
+    QTRY_COMPARE(host()->property("planScale").toDouble(), 1.0);
+}
+
+void tst_ShopSidebarOnSite::zoneDeletionAsksAndReachesTheServer()
+{
+    setEditing(true);
+    host()->setProperty("partUid", partUid(u"Производственный цех"_s));
+    openTab(1, u"zonesListView"_s);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Проходная"_s)));
+    QString uid;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.name == u"Проходная"_s)
+            uid = zone.uid.toString();
+    }
+    QVERIFY(!serverRecord(u"zones"_s, uid).isEmpty());
+
+    QQuickItem *menuButton = find(row, u"rowMenuButton"_s, {});
+    QVERIFY(menuButton);
+    m_site->click(menuButton);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = shown(u"removeZoneEntry"_s)));
+    QTRY_COMPARE(entry->property("opacity").toDouble(), 1.0);
+    m_site->click(entry);
+
+    auto *dialog = host()->property("confirmationDialog").value<QObject *>();
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("text").toString(), u"Удалить зону 'Проходная'?"_s);
+    QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
+    QCOMPARE(dialog->property("negativeButtonText").toString(), u"Отмена"_s);
+    // Asking deletes nothing.
+    QVERIFY(!serverRecord(u"zones"_s, uid).isEmpty());
+    auto *accept = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(accept);
+    QTRY_VERIFY(accept->isVisible());
+    m_site->click(accept);
+    QTRY_VERIFY_WITH_TIMEOUT(serverRecord(u"zones"_s, uid).isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(u"zoneRow"_s, u"Проходная"_s), GuiSite::WaitMs);
+    QVERIFY(shown(u"zoneRow"_s, u"Склад"_s));
+}
+
+void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
+{
+    setEditing(true);
+    QVERIFY(resizeTo(900));
+    QTRY_VERIFY(sidebar()->property("mobile").toBool());
+    // Edit mode on, yet the panel stays out of view and the plan takes the width.
+    QTRY_COMPARE(planArea()->width(), 900.0);
+    QTRY_VERIFY(!shown(u"desktopSidebar"_s));
+    auto *drawer = sidebar()->property("mobileSidebar").value<QObject *>();
+    QVERIFY(!drawer->property("visible").toBool());
+
+    // Control mode, as an operator uses the drawer: buttons switch.
+    setEditing(false);
+    QQuickItem *open = shown(u"openSidebarButton"_s);
+    QVERIFY(open);
+    m_site->click(open);
+    QTRY_VERIFY(drawer->property("visible").toBool());
+    QTRY_COMPARE(drawer->property("position").toDouble(), 1.0);
+    QCOMPARE(drawer->property("width").toDouble(), 320.0);
+    // The same content object, now in the drawer.
+    QVERIFY(shown(u"editingModeCheckBox"_s));
+    host()->setProperty("partUid", partUid(u"Производственный цех"_s));
+    openTab(2, u"buttonsListView"_s);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = shown(u"buttonRow"_s, u"Автоматический режим"_s)));
+    QString uid;
+    for (const Model::Button &button : m_site->communicator().cache().buttons()) {
+        if (button.name == u"Автоматический режим"_s)
+            uid = button.uid.toString();
+    }
+    QVERIFY(!uid.isEmpty());
+    // From state 0, whatever came before.
+    if (serverRecord(u"button_states"_s, uid).value(u"state"_s).toInt() == 1) {
+        m_site->click(row);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecord(u"button_states"_s, uid).value(u"state"_s).toInt(), 0,
+                                  GuiSite::WaitMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!row->property("highlighted").toBool(), GuiSite::WaitMs);
+    m_site->click(row);
+    QTRY_COMPARE_WITH_TIMEOUT(serverRecord(u"button_states"_s, uid).value(u"state"_s).toInt(), 1,
+                              GuiSite::WaitMs);
+    // Marked once the server has published the new state.
+    QTRY_VERIFY_WITH_TIMEOUT(row->property("highlighted").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->screenshot(u"shop-sidebar-drawer"_s).size() > 0);
+
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+
+    // Widening with the drawer open closes it and brings the content back to the panel.
+    m_site->click(open);
+    QTRY_VERIFY(drawer->property("visible").toBool());
+    setEditing(true);
+    QVERIFY(resizeTo(1280));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QTRY_COMPARE(sidebar()->x(), 960.0);
+    QVERIFY(shown(u"desktopSidebar"_s));
+    QVERIFY(shown(u"editingModeCheckBox"_s));
+}
+
+void tst_ShopSidebarOnSite::userSeesNoCheckBox()
+{
+    setEditing(true);
+    bool added = false;
+    Model::UserInfo user;
+    user.login = u"user"_s;
+    user.password = u"user-password"_s;
+    user.group = u"user"_s;
+    m_site->communicator().addUsers({user}, [&added] { added = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(added, GuiSite::WaitMs);
+
+    // Over to a connection as the user, and back.
+    QObject *connections = contextObject(u"connectionsListModel"_s);
+    bool ok = false;
+    QMetaObject::invokeMethod(connections, "add", Q_RETURN_ARG(bool, ok),
+                              Q_ARG(QString, u"Оператор"_s), Q_ARG(QString, m_site->address()),
+                              Q_ARG(QString, u"user"_s), Q_ARG(QString, u"user-password"_s),
+                              Q_ARG(QVariant, QVariant()));
+    QVERIFY(ok);
+    const int userRow = connections->property("count").toInt() - 1;
+    const int adminRow = connections->property("currentIndex").toInt();
+    QMetaObject::invokeMethod(connections, "activate", Q_ARG(int, userRow));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().userGroup(), u"user"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+
+    // Edit mode goes off for a user, the panel slides out, and there is no check box.
+    QTRY_VERIFY(!editing());
+    QTRY_VERIFY(!shown(u"desktopSidebar"_s));
+    QVERIFY(resizeTo(900));
+    m_site->click(shown(u"openSidebarButton"_s));
+    auto *drawer = sidebar()->property("mobileSidebar").value<QObject *>();
+    QTRY_VERIFY(drawer->property("visible").toBool());
+    QTRY_VERIFY(shown(u"shopTabBar"_s));
+    QVERIFY(!shown(u"editingModeCheckBox"_s));
+    QCOMPARE(shown(u"shopHeaderPane"_s) ? shown(u"shopHeaderPane"_s)->height() : 0.0, 0.0);
+    QCOMPARE(shown(u"shopTabBar"_s)->height(), 70.0);
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QVERIFY(resizeTo(1280));
+
+    QMetaObject::invokeMethod(connections, "activate", Q_ARG(int, adminRow));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().userGroup(), u"admin"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+    setEditing(true);
+    QTRY_VERIFY(shown(u"editingModeCheckBox"_s));
+    QCOMPARE(shown(u"shopTabBar"_s)->height(), 48.0);
+    QTRY_COMPARE(sidebar()->x(), 960.0);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_ShopSidebarOnSite)
+#include "tst_shopsidebaronsite.moc"
