@@ -201,16 +201,18 @@ function(tarvik_add_test_folder)
     endforeach()
 endfunction()
 
-# tarvik_add_qml_test(<name> <tst_*.qml>... [LIBS <libs>...])
+# tarvik_add_qml_test(<name> <tst_*.qml>... [LIBS <libs>...] [CLIENT_SINGLETONS] [LOCAL_TIME])
 # One Qt Quick Test executable (label gui) running the given files, which are copied into
 # <build>/<folder>/<name>_qml. Its main (tests/common/qmltestmain.cpp) makes a QApplication,
 # puts "qrc:/qt/qml" on the import path, registers the client's QML types and the Material
 # icon provider, loads the program's fonts and offers
 # TestSupport.screenshot(item, name), which writes <build>/screenshots/<name>.png. It runs on
 # xcb, under the Xvfb of the test command, with Mesa's software OpenGL; a QML warning or a
-# file that does not load fails it.
+# file that does not load fails it. CLIENT_SINGLETONS also registers the client's singletons
+# "DateTools" and "Backend" (a communicator that stays disconnected until a test connects
+# it); LOCAL_TIME runs the executable a second time as <name>_berlin in Europe/Berlin.
 function(tarvik_add_qml_test name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "CLIENT_SINGLETONS;LOCAL_TIME" "" "LIBS" ${ARGN})
     set(inputDir ${CMAKE_CURRENT_BINARY_DIR}/${name}_qml)
     file(REMOVE_RECURSE ${inputDir})
     foreach(file ${ARG_UNPARSED_ARGUMENTS})
@@ -225,8 +227,22 @@ function(tarvik_add_qml_test name)
         TARVIK_QML_TEST_NAME="${name}"
         TARVIK_QML_TEST_SOURCE_DIR="${inputDir}"
         TARVIK_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots")
+    if(ARG_CLIENT_SINGLETONS)
+        target_link_libraries(${name} PRIVATE tarvik_qmlhelpers tarvik_communicator)
+        target_compile_definitions(${name} PRIVATE TARVIK_QML_TEST_CLIENT_SINGLETONS)
+    endif()
     tarvik_set_warnings(${name})
-    tarvik_register_test(${name} ${name} gui UTC)
-    # The main switches to xcb itself; the later entry wins over the offscreen default.
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set(zones UTC)
+    if(ARG_LOCAL_TIME)
+        list(APPEND zones Europe/Berlin)
+    endif()
+    foreach(zone ${zones})
+        set(test ${name})
+        if(zone STREQUAL "Europe/Berlin")
+            set(test ${name}_berlin)
+        endif()
+        tarvik_register_test(${test} ${name} gui ${zone})
+        # The main switches to xcb itself; the later entry wins over the offscreen default.
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    endforeach()
 endfunction()

@@ -23,13 +23,16 @@ ClientModels::ClientModels(AbstractBackendCommunicator *communicator)
     , radioDevices(communicator)
     , view3DItems(communicator, &users)
     , view3DCameraPoints(communicator, &users)
+    , powerOnStatistics(communicator, &devices)
+    , deviceStatistics(communicator, &devices)
 {
     // QML reads them through context properties and singletons; the shell owns them.
     for (QObject *object : std::initializer_list<QObject *>{
                  &colorTheme, &shopController, &schedules, &users, users.usersController(),
                  &deviceTypes, &hostDeviceTypes, &hostDevices, &devices, &deviceFaults,
                  &shopParts, &zones, &buttons, &imageItems, &actions, &indicators,
-                 &radioDevices, &view3DItems, &view3DCameraPoints})
+                 &radioDevices, &view3DItems, &view3DCameraPoints, &powerOnStatistics,
+                 &deviceStatistics})
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
 }
 
@@ -53,4 +56,5 @@ void ClientModels::publish(QQmlContext *context)
     context->setContextProperty(u"view3DItemsListModel"_s, &view3DItems);
     context->setContextProperty(u"view3DCameraPointsListModel"_s, &view3DCameraPoints);
     context->setContextProperty(u"deviceFaultsProvider"_s, &deviceFaults);
+    context->setContextProperty(u"powerOnStatisticsListModel"_s, &powerOnStatistics);
 }

@@ -18,6 +18,8 @@
 #include "models/scheduledayslistmodel.h"
 #include "models/shopcontroller.h"
 #include "models/shoppartslistmodel.h"
+#include "models/statistics/devicepoweronstatisticslistmodel.h"
+#include "models/statistics/devicestatisticsprovidermodel.h"
 #include "models/userslistmodel.h"
 #include "models/view3dcamerapointslistmodel.h"
 #include "models/view3ditemslistmodel.h"
@@ -53,4 +55,6 @@ public:
     RadioDevicesListModel radioDevices;
     View3DItemsListModel view3DItems;
     View3DCameraPointsListModel view3DCameraPoints;
+    DevicePowerOnStatisticsListModel powerOnStatistics;
+    DeviceStatisticsProviderModel deviceStatistics;
 };

@@ -120,6 +120,11 @@ void registerSingletons()
                                              return shellMember(
                                                      &FrontendManager::instance()->models()->colorTheme);
                                          });
+    qmlRegisterSingletonType<DeviceStatisticsProviderModel>(
+            "DeviceStatisticsProviderModel", 1, 0, "DeviceStatisticsProviderModel",
+            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                return shellMember(&FrontendManager::instance()->models()->deviceStatistics);
+            });
     qmlRegisterSingletonType<ZonesListModel>(
             "ZonesListModel", 1, 0, "ZonesListModel", [](QQmlEngine *, QJSEngine *) -> QObject * {
                 return shellMember(&FrontendManager::instance()->models()->zones);

@@ -103,6 +103,44 @@
     </message>
 </context>
 <context>
+    <name>DevicePowerOnStatisticsListModel</name>
+    <message>
+        <source>Наработка устройств на %1</source>
+        <translation>Device power-on hours at %1</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Наработка, часы</source>
+        <translation>Power-on hours</translation>
+    </message>
+    <message>
+        <source>Наработка устройств</source>
+        <translation>Devices power-on hours</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceStatisticsProviderModel</name>
+    <message>
+        <source>Статистика зоны,</source>
+        <translation>Zone statistics,</translation>
+    </message>
+    <message>
+        <source>Степень экономии, %</source>
+        <translation>Savings, %</translation>
+    </message>
+</context>
+<context>
     <name>MetersHourlyListModel</name>
     <message>
         <source>%1 от %2 до %3%4</source>

@@ -2,7 +2,9 @@
 // needs widgets), the client's import path and registrations, and the support object
 // "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks. Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
-// Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
+// Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
+// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "DateTools" and a "Backend" that stays
+// disconnected, for components that read them.
 #include "models/qqmlsortfilterproxymodel.h"
 #include "qml/Fluid/Core/fluidcore.h"
 
@@ -21,6 +23,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
+
+#ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
+#include "fakecommunicator.h"
+#include "qmlhelpers/datetools.h"
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -152,6 +159,12 @@ int main(int argc, char **argv)
     qqsfpm::registerQmlTypes();
     static TestSupport support;
     qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
+#ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
+    DateTools dateTools;
+    qmlRegisterSingletonInstance("DateTools", 1, 0, "DateTools", &dateTools);
+    FakeCommunicator backend;
+    qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend", &backend);
+#endif
 
     Setup setup;
     const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,

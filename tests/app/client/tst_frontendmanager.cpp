@@ -1,6 +1,7 @@
 // The application shell in-process, on a temporary HOME: its folders, the embedded and
 // demonstration instances, the single-instance rule, the locale at start, the log handler
 // and what QML sees.
+#include "app/client/clientmodels.h"
 #include "app/client/frontendmanager.h"
 #include "app/client/languagecontroller.h"
 #include "apitestsupport.h"
@@ -128,6 +129,15 @@ void tst_FrontendManager::plainStart()
             QVERIFY2(model, name);
             QCOMPARE(model, root->contextProperty(QString::fromLatin1(name)).value<QObject *>());
         }
+        // The device statistics singleton is the shell's own model, kept by the shell.
+        const int statisticsType = qmlTypeId("DeviceStatisticsProviderModel", 1, 0,
+                                             "DeviceStatisticsProviderModel");
+        QCOMPARE(shell.engine()->singletonInstance<QObject *>(statisticsType),
+                 &shell.models()->deviceStatistics);
+        QCOMPARE(QJSEngine::objectOwnership(&shell.models()->deviceStatistics),
+                 QJSEngine::CppOwnership);
+        QCOMPARE(root->contextProperty(u"powerOnStatisticsListModel"_s).value<QObject *>(),
+                 &shell.models()->powerOnStatistics);
         QCOMPARE(shell.frontendFolder().absolutePath(), userFolder(u"frontend"_s));
         QCOMPARE(shell.embeddedServers()->port(u"embedded"_s), plain.firstEmbeddedPort);
         // Registered, not started: the client setting for it is off on a first start.
@@ -522,6 +532,14 @@ void tst_FrontendManager::qmlExposure_data()
           "view3DCameraPointsListModel", "actionsListModel", "schedulesListModel"})
         QTest::addRow("%s", name) << QString() << u"%1.rowCount()"_s.arg(QLatin1String(name))
                                   << QVariant(0);
+    QTest::addRow("powerOnStatisticsListModel")
+            << QString() << u"powerOnStatisticsListModel.rowCount()"_s << QVariant(0);
+    // The shell's one instance, whichever engine asks.
+    QTest::addRow("DeviceStatisticsProviderModel")
+            << u"import DeviceStatisticsProviderModel 1.0"_s
+            << u"[DeviceStatisticsProviderModel.rowCount(),"
+               " DeviceStatisticsProviderModel.comparisonEnabled].join()"_s
+            << QVariant(u"0,false"_s);
     QTest::addRow("deviceFaultsProvider") << QString() << u"deviceFaultsProvider.rowCount()"_s
                                           << QVariant(0);
     QTest::addRow("radioDevicesListModel")
