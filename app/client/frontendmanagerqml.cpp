@@ -8,6 +8,7 @@
 #include "app/client/frontendsettings.h"
 #include "app/client/languagecontroller.h"
 #include "communicator/clientcontext.h"
+#include "communicator/connectionstorageaccessor.h"
 #include "model/action.h"
 #include "model/actionblueprint.h"
 #include "model/button.h"
@@ -260,6 +261,8 @@ void registerElements()
     qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
     qmlRegisterType<MetersHourlyListModel>("MetersHourlyListModel", 1, 0,
                                            "MetersHourlyListModel");
+    qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
+                                               "ConnectionStorageAccessor");
 }
 
 void registerEnumerationHolders()

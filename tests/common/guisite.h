@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -30,6 +31,7 @@
 #include <dlfcn.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class GuiSite
 {
@@ -118,10 +120,39 @@ public:
     quint16 port() const { return m_port; }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
+    // Opens the window of a QML file (its root a Window) in the client's engine beside the main
+    // window, at WindowSize, and makes it the window that the helpers act on: a screen test
+    // places a type in a window that declares the main window's ids the type calls. Null,
+    // with a failure, when it does not load or show.
+    QQuickWindow *showWindow(const QUrl &file)
+    {
+        QQmlComponent component(m_shell->engine(), file);
+        std::unique_ptr<QObject> created(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(created.get());
+        if (!window) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 gave no window: %2")
+                                            .arg(file.toString(), component.errorString())),
+                         __FILE__, __LINE__);
+            return nullptr;
+        }
+        created.release();
+        m_ownWindows.emplace_back(window);
+        window->resize(WindowSize);
+        window->show();
+        window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(window, WaitMs)) {
+            QTest::qFail("the window was not shown", __FILE__, __LINE__);
+            return nullptr;
+        }
+        m_window = window;
+        return window;
+    }
+
     // Ends the client as the program does after its event loop; the HOME stays for checks.
     void shutDown()
     {
         m_window = nullptr;
+        m_ownWindows.clear();
         m_api.reset();
         m_shell.reset();
     }
@@ -267,6 +298,8 @@ private:
     RecordingCommandRunner m_commands;
     std::unique_ptr<FrontendManager> m_shell;
     QQuickWindow *m_window = nullptr;
+    // Windows of showWindow, gone before the engine that made them.
+    std::vector<std::unique_ptr<QQuickWindow>> m_ownWindows;
     std::unique_ptr<Api> m_api;
 };
 

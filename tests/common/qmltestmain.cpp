@@ -5,6 +5,7 @@
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
 // TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "DateTools" and a "Backend" that stays
 // disconnected, for components that read them.
+#include "communicator/connectionstorageaccessor.h"
 #include "models/qqmlsortfilterproxymodel.h"
 #include "qml/Fluid/Core/fluidcore.h"
 
@@ -157,6 +158,10 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     qqsfpm::registerQmlTypes();
+    // The base of the controls' per-connection settings singleton, which every import of the
+    // module resolves; without saved connections it stores nothing.
+    qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
+                                               "ConnectionStorageAccessor");
     static TestSupport support;
     qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
 #ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
