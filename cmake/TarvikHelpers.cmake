@@ -201,7 +201,8 @@ function(tarvik_add_test_folder)
     endforeach()
 endfunction()
 
-# tarvik_add_qml_test(<name> <tst_*.qml>... [LIBS <libs>...] [CLIENT_SINGLETONS] [LOCAL_TIME])
+# tarvik_add_qml_test(<name> <tst_*.qml>... [SETUP <source>] [LIBS <libs>...] [CLIENT_SINGLETONS]
+#                     [LOCAL_TIME])
 # One Qt Quick Test executable (label gui) running the given files, which are copied into
 # <build>/<folder>/<name>_qml. Its main (tests/common/qmltestmain.cpp) makes a QApplication,
 # puts "qrc:/qt/qml" on the import path, registers the client's QML types and the Material
@@ -210,16 +211,22 @@ endfunction()
 # xcb, under the Xvfb of the test command, with Mesa's software OpenGL; a QML warning or a
 # file that does not load fails it. CLIENT_SINGLETONS also registers the client's singletons
 # "DateTools" and "Backend" (a communicator that stays disconnected until a test connects
-# it); LOCAL_TIME runs the executable a second time as <name>_berlin in Europe/Berlin.
+# it); LOCAL_TIME runs the executable a second time as <name>_berlin in Europe/Berlin. A SETUP
+# source defines the start, per-engine and finish functions that qmltestmain.cpp declares, for
+# suites that need more than the QML types.
 function(tarvik_add_qml_test name)
-    cmake_parse_arguments(ARG "CLIENT_SINGLETONS;LOCAL_TIME" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "CLIENT_SINGLETONS;LOCAL_TIME" "SETUP" "LIBS" ${ARGN})
     set(inputDir ${CMAKE_CURRENT_BINARY_DIR}/${name}_qml)
     file(REMOVE_RECURSE ${inputDir})
     foreach(file ${ARG_UNPARSED_ARGUMENTS})
         get_filename_component(fileName ${file} NAME)
         configure_file(${file} ${inputDir}/${fileName} COPYONLY)
     endforeach()
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/common/qmltestmain.cpp)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/common/qmltestmain.cpp ${ARG_SETUP})
+    # A setup source prepares what the test files need (a live server, the shell's models).
+    if(ARG_SETUP)
+        target_compile_definitions(${name} PRIVATE TARVIK_QML_TEST_SETUP)
+    endif()
     target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Widgets Qt6::Quick Qt6::Test
         tarvik_models tarvik_qmlhelpers tarvik_qml_fluid_controls tarvik_qml_roboto_fonts
         ${ARG_LIBS})

@@ -259,6 +259,9 @@ void JsonBackendCommunicator::onAuthReply(const QByteArray &body)
     if (response.data.empty())
         return;
     setUserGroup(response.data.front().attribute<QString>(u"group"_s));
+    // Known from the login on, not only from the first publication: a client that is
+    // Connected never shows the server as version 0.0.0.
+    setServerVersion(version);
     if (connectSubscriber()) {
         getSystemTime();
         ping();

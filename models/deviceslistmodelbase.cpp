@@ -34,7 +34,8 @@ const QList<int> &mergeRoles()
                                   Roles::FaultCodeRole,
                                   Roles::FaultDetailRole,
                                   Roles::FaultTimeRole,
-                                  Roles::FaultCodeStringRole};
+                                  Roles::FaultCodeStringRole,
+                                  Roles::DeviceTypeRole};
     return roles;
 }
 
@@ -138,6 +139,8 @@ QVariant DevicesListModelBase::data(const QModelIndex &index, int role) const
         return item.faultCodeString;
     case HasRadioRole:
         return item.hasRadio;
+    case DeviceTypeRole:
+        return item.deviceType;
     default:
         return {};
     }
@@ -170,6 +173,7 @@ QHash<int, QByteArray> DevicesListModelBase::roleNames() const
             {FaultTimeRole, "faultTime"},
             {FaultCodeStringRole, "faultCodeString"},
             {HasRadioRole, "hasRadio"},
+            {DeviceTypeRole, "deviceType"},
     };
     return names;
 }
@@ -378,6 +382,7 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
         }
         row.radioString = radioTitle(descriptor, type);
         row.hasRadio = type.hasRadio;
+        row.deviceType = radioTransport(descriptor);
         row.faultCodeString = faultCodes.value(row.faultCode);
     }
     previous.clear();

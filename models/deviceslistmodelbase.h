@@ -48,6 +48,9 @@ public:
         int faultDetail = 0;
         QDateTime faultTime; // invalid while no fault record is known
         QString faultCodeString;
+        // The transport of the device's gateway, a RadioDevicesListModel::DeviceType; None
+        // while the gateway is unknown.
+        int deviceType = 0;
     };
 
     struct ErrorEstimate
@@ -89,6 +92,7 @@ public:
         FaultTimeRole,
         FaultCodeStringRole,
         HasRadioRole,
+        DeviceTypeRole,
     };
     Q_ENUM(Roles)
 
@@ -171,6 +175,9 @@ protected:
     virtual bool radioExists(const Model::DeviceDescriptor &descriptor) const = 0;
     virtual QString radioTitle(const Model::DeviceDescriptor &descriptor,
                                const Model::DeviceTypeInfo &typeInfo) const = 0;
+    // The transport of the device's gateway (RadioDevicesListModel::DeviceType); gateways
+    // themselves have none.
+    virtual int radioTransport(const Model::DeviceDescriptor &) const { return 0; }
 
     // The type of a url; the default type for one not received.
     const Model::DeviceTypeInfo &typeInfo(const QUrl &url) const;

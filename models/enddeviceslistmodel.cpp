@@ -1,6 +1,29 @@
 #include "models/enddeviceslistmodel.h"
 
+#include "conversion/radiouid.h"
 #include "models/hostdeviceslistmodel.h"
+#include "models/radiodeviceslistmodel.h"
+
+namespace {
+
+// The transport of a gateway row: the kind its fixed-form uid encodes (the gateways of older
+// radio settings), else the kind of its type; None for gateways that are no radio bus.
+int transportOf(const DevicesListModelBase::Item *gateway)
+{
+    if (!gateway)
+        return RadioDevicesListModel::None;
+    if (const auto parsed = Model::parseRadioUid(gateway->descriptor.uid))
+        return int(parsed->first);
+    static const QHash<QString, int> byType{
+            {QStringLiteral("MRFUSBRouter.qml"), RadioDevicesListModel::MRF},
+            {QStringLiteral("SerialLoRaRouter.qml"), RadioDevicesListModel::LoRa},
+            {QStringLiteral("RS485Router.qml"), RadioDevicesListModel::RS485},
+            {QStringLiteral("RS485TCPRouter.qml"), RadioDevicesListModel::RS485},
+    };
+    return byType.value(gateway->descriptor.url.toString(), RadioDevicesListModel::None);
+}
+
+} // namespace
 
 EndDevicesListModel::EndDevicesListModel(AbstractBackendCommunicator *communicator,
                                          HostDevicesListModel *hostDevices, QObject *parent,
@@ -78,6 +101,11 @@ QString EndDevicesListModel::radioTitle(const Model::DeviceDescriptor &descripto
     return gateway ? gateway->prettyString : QString();
 }
 
+int EndDevicesListModel::radioTransport(const Model::DeviceDescriptor &descriptor) const
+{
+    return transportOf(findGateway(descriptor.radioUid));
+}
+
 void EndDevicesListModel::updateRadioInfo()
 {
     for (int row = 0; row < int(m_items.size()); ++row) {
@@ -92,6 +120,11 @@ void EndDevicesListModel::updateRadioInfo()
         if (title != item.radioString) {
             item.radioString = title;
             notifyRow(row, {RadioStringRole});
+        }
+        const int transport = transportOf(gateway);
+        if (transport != item.deviceType) {
+            item.deviceType = transport;
+            notifyRow(row, {DeviceTypeRole});
         }
     }
 }

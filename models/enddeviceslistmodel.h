@@ -1,6 +1,7 @@
 // The configured end devices for QML: context property "devicesListModel". Each row also
 // shows whether its gateway exists in the gateway model and that gateway's title, and
-// follows that model's updates. GUI thread.
+// follows that model's updates, with the transport of that gateway (so that a card can read a
+// LoRa signal on its own scale). GUI thread.
 #pragma once
 
 #include "models/deviceslistmodelbase.h"
@@ -29,6 +30,7 @@ protected:
     bool radioExists(const Model::DeviceDescriptor &descriptor) const override;
     QString radioTitle(const Model::DeviceDescriptor &descriptor,
                        const Model::DeviceTypeInfo &typeInfo) const override;
+    int radioTransport(const Model::DeviceDescriptor &descriptor) const override;
 
 private:
     // After each gateway update: validity and gateway title of every row.

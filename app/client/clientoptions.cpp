@@ -100,6 +100,10 @@ void ClientOptions::prepareEnvironment() const
     if (keyboard)
         qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
     qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    // The client's controls are Material ones: the plain QtQuick.Controls types that the
+    // screens and dialogs use (Button, Dialog, Menu, ...) must take that style too, not the
+    // platform's default.
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
 }
 
 void ClientOptions::configureApplication() const

@@ -94,6 +94,11 @@ public:
     {
         deliver(request.id, MessageHeader::Json, response.toJson());
     }
+    // Answers with a document already in its wire form (a benchmark's prepared reply).
+    void replyJson(const Request &request, const QByteArray &json)
+    {
+        deliver(request.id, MessageHeader::Json, json);
+    }
     // Answers with a key/value message (a download).
     void replyKeyValue(const Request &request, const KeyValueMessage &message)
     {

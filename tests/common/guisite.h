@@ -5,7 +5,11 @@
 // with Mesa's software OpenGL: real shaders and Quick 3D, unlike offscreen). Gives mouse and
 // key input, waits on model rows, a raw API client of the demonstration server, and
 // screenshots under the build tree's "screenshots" folder. One per test executable, which
-// runs all its cases in it. GUI thread; start the executable with TARVIK_GUI_TEST_MAIN.
+// runs all its cases in it. GUI thread; start the executable with TARVIK_GUI_TEST_MAIN (or
+// TARVIK_GUI_TEST_MAIN_WITH and the same options as the site).
+// Options: the on-screen keyboard (the program's "--keyboard"), and instead of demonstration
+// mode the client as an operator starts it, on a HOME that a function prepares first
+// (settings files), without any embedded server; then there is no site to ask through `api`.
 // Link tarvik_client; define TARVIK_DEMO_PRESET_FILE and TARVIK_SCREENSHOT_FOLDER.
 #pragma once
 
@@ -34,22 +38,35 @@
 #include <optional>
 #include <vector>
 
+struct GuiSiteOptions
+{
+    // The program's "--keyboard": the virtual keyboard's input method for the process.
+    bool keyboard = false;
+    // False: no demonstration archive and no embedded server; saved connections and
+    // settings come from the HOME.
+    bool demonstration = true;
+    // Runs with the temporary HOME in place, before the client starts.
+    std::function<void(const QString &home)> prepareHome;
+};
+
 class GuiSite
 {
 public:
     static constexpr int WaitMs = 60000;
     static constexpr QSize WindowSize{1280, 800};
 
+    using Options = GuiSiteOptions;
+
     // What the program does before its GUI application object exists, with the options of a
     // screen test: Mesa's software OpenGL on xcb. False when there is no display.
-    static bool prepareProcess()
+    static bool prepareProcess(const Options &site = {})
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             std::fprintf(stderr, "A screen test needs a display: run it under xvfb-run\n");
             return false;
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
-        options().prepareEnvironment();
+        options(site).prepareEnvironment();
         // Mesa unloads its software driver when the last display closes, before the leak
         // check at exit; kept mapped, what the driver keeps until exit is named after it and
         // meets its suppression (cmake/lsan.supp) instead of showing as an unknown module.
@@ -62,9 +79,12 @@ public:
         return true;
     }
     // What it does right after.
-    static void configureApplication() { options().configureApplication(); }
+    static void configureApplication(const Options &site = {})
+    {
+        options(site).configureApplication();
+    }
 
-    GuiSite()
+    explicit GuiSite(const Options &site = {})
         : m_port(ApiTest::freePortPair())
     {
         for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -79,10 +99,16 @@ public:
         secrets.keyFilePath = m_home.path() + QStringLiteral("/client.key");
         secrets.useCredentialStore = false;
         SecretProtector::setSharedOptions(secrets);
+        if (site.prepareHome)
+            site.prepareHome(m_home.path());
 
         FrontendManager::Options shellOptions;
         shellOptions.appDirPath = QCoreApplication::applicationDirPath();
-        shellOptions.demoFiles = {QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
+        shellOptions.keyboard = site.keyboard;
+        if (site.demonstration)
+            shellOptions.demoFiles = {QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
+        else
+            shellOptions.noServer = true;
         shellOptions.firstEmbeddedPort = m_port - 2;
         shellOptions.commands = &m_commands;
         m_shell = std::make_unique<FrontendManager>(shellOptions);
@@ -302,10 +328,11 @@ private:
         return nullptr;
     }
 
-    static ClientOptions options()
+    static ClientOptions options(const Options &site)
     {
         ClientOptions screenTest;
         screenTest.renderer = ClientOptions::Renderer::Mesa;
+        screenTest.keyboard = site.keyboard;
         return screenTest;
     }
 
@@ -330,15 +357,17 @@ private:
     std::unique_ptr<Api> m_api;
 };
 
-// The entry of a screen test executable: the process prepared as the program prepares it.
-#define TARVIK_GUI_TEST_MAIN(TestObject)                                                       \
+// The entry of a screen test executable: the process prepared as the program prepares it,
+// with the options its GuiSite is made with.
+#define TARVIK_GUI_TEST_MAIN_WITH(TestObject, siteOptions)                                     \
     int main(int argc, char *argv[])                                                           \
     {                                                                                          \
-        if (!GuiSite::prepareProcess())                                                        \
+        if (!GuiSite::prepareProcess(siteOptions))                                             \
             return 1;                                                                          \
         QApplication app(argc, argv);                                                          \
-        GuiSite::configureApplication();                                                       \
+        GuiSite::configureApplication(siteOptions);                                            \
         TestObject tc;                                                                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return QTest::qExec(&tc, argc, argv);                                                  \
     }
+#define TARVIK_GUI_TEST_MAIN(TestObject) TARVIK_GUI_TEST_MAIN_WITH(TestObject, GuiSite::Options())

@@ -1,15 +1,22 @@
 // The main of every Qt Quick Test executable (tarvik_add_qml_test): a QApplication (Qt Charts
 // needs widgets), the client's import path and registrations, and the support object
-// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks. Any QML
+// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks, the
+// client's palette (the singleton "Colors" of "colors" 1.0), its date helpers ("DateTools")
+// and the enumeration holders "Fault" ("Faults") and "RadioDevicesListModel" ("radio"). Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
-// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "DateTools" and a "Backend" that stays
-// disconnected, for components that read them.
+// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "ModelToArrayAdapter" and a "Backend" that
+// stays disconnected, for components that use them; TARVIK_QML_TEST_SETUP for an executable
+// that brings a setup source (tarvik_add_qml_test's SETUP), which then defines the three
+// functions declared below.
 #include "communicator/connectionstorageaccessor.h"
+#include "model/fault.h"
 #include "models/colortheme.h"
 #include "models/qqmlsortfilterproxymodel.h"
+#include "models/radiodeviceslistmodel.h"
 #include "qmlhelpers/applicationjsconsole.h"
 #include "qml/Fluid/Core/fluidcore.h"
+#include "qmlhelpers/datetools.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
@@ -17,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
@@ -29,13 +37,21 @@
 
 #ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
 #include "fakecommunicator.h"
-#include "qmlhelpers/datetools.h"
+#include "qmlhelpers/modeltolistadapter.h"
 #endif
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 #include <dlfcn.h>
+
+#ifdef TARVIK_QML_TEST_SETUP
+// Of the executable's setup source: before the first test file (false ends the run as failed),
+// for each test file's engine, and after the last test file.
+bool tarvikQmlTestStart();
+void tarvikQmlTestEngine(QQmlEngine *engine);
+void tarvikQmlTestFinish();
+#endif
 
 namespace {
 
@@ -108,6 +124,29 @@ public:
         return QUrl::fromLocalFile(dir->path());
     }
 
+    // From now until the run ends, QML warnings that contain the fragment are expected: they
+    // no longer fail the run, and warningsSeen counts them.
+    Q_INVOKABLE void expectWarnings(const QString &fragment)
+    {
+        if (!fragment.isEmpty() && !m_expected.contains(fragment))
+            m_expected.insert(fragment, 0);
+    }
+    Q_INVOKABLE int warningsSeen(const QString &fragment) const
+    {
+        return m_expected.value(fragment);
+    }
+    // Whether the warning was expected; counted when it was.
+    bool takeExpected(const QString &warning)
+    {
+        for (auto it = m_expected.begin(); it != m_expected.end(); ++it) {
+            if (warning.contains(it.key())) {
+                ++it.value();
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Checks every change the model reports for consistency until the model goes away; a
     // fault fails the running test function.
     Q_INVOKABLE void testModel(QAbstractItemModel *model)
@@ -119,6 +158,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
+    QHash<QString, int> m_expected;
 };
 
 class Setup : public QObject
@@ -126,6 +166,11 @@ class Setup : public QObject
     Q_OBJECT
 
 public:
+    explicit Setup(TestSupport &support)
+        : m_support(support)
+    {
+    }
+
     QStringList warnings;
 
 public slots:
@@ -133,11 +178,19 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         fluid::registerTypes(engine);
+#ifdef TARVIK_QML_TEST_SETUP
+        tarvikQmlTestEngine(engine);
+#endif
         connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
-            for (const QQmlError &error : errors)
-                warnings.append(error.toString());
+            for (const QQmlError &error : errors) {
+                if (!m_support.takeExpected(error.toString()))
+                    warnings.append(error.toString());
+            }
         });
     }
+
+private:
+    TestSupport &m_support;
 };
 
 } // namespace
@@ -164,12 +217,7 @@ int main(int argc, char **argv)
     // module resolves; without saved connections it stores nothing.
     qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
                                                "ConnectionStorageAccessor");
-    // The colour theme and the console model, which controls read; the console without the
-    // program's log behind it.
-    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
-                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-                                             return new ColorTheme(engine);
-                                         });
+    // The console model, which controls read, without the program's log behind it.
     qmlRegisterSingletonType<ApplicationJsConsole>(
             "ApplicationConsole", 1, 0, "ApplicationConsole",
             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
@@ -177,16 +225,37 @@ int main(int argc, char **argv)
             });
     static TestSupport support;
     qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
+    // The client's palette, as the shell registers it.
+    static ColorTheme colors;
+    qmlRegisterSingletonInstance("colors", 1, 0, "Colors", &colors);
+    // As the shell registers them.
+    qmlRegisterSingletonType<DateTools>("DateTools", 1, 0, "DateTools",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                            return new DateTools(engine);
+                                        });
+    qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, "Faults", 1, 0, "Fault",
+                                     QStringLiteral("Only for GeneralFault enums"));
+    qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
+                                                      QStringLiteral("Published as radioDevicesListModel"));
 #ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
-    DateTools dateTools;
-    qmlRegisterSingletonInstance("DateTools", 1, 0, "DateTools", &dateTools);
     FakeCommunicator backend;
     qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend", &backend);
+    qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
 #endif
 
-    Setup setup;
+#ifdef TARVIK_QML_TEST_SETUP
+    if (!tarvikQmlTestStart()) {
+        std::fprintf(stderr, "FAIL: the test setup did not start\n");
+        tarvikQmlTestFinish();
+        return 1;
+    }
+#endif
+    Setup setup(support);
     const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
                                                   TARVIK_QML_TEST_SOURCE_DIR, &setup);
+#ifdef TARVIK_QML_TEST_SETUP
+    tarvikQmlTestFinish();
+#endif
     if (!setup.warnings.isEmpty()) {
         std::fprintf(stderr, "FAIL: %lld QML warning(s) during the run:\n",
                      static_cast<long long>(setup.warnings.size()));

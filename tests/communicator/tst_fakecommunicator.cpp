@@ -154,7 +154,8 @@ void TestFakeCommunicator::publicationsRunTheDecoders()
     comm.publish("devices", {}, QVersionNumber(5, 2, 0));
     QCOMPARE(devices.size(), 1);
     QCOMPARE(seen, QVersionNumber(5, 2, 0));
-    QCOMPARE(version.size(), 2);
+    // The login gave the client's version already: only the change to 5.2.0 is news.
+    QCOMPARE(version.size(), 1);
 
     // The key is the text before the "/": any locale reaches the same decoder.
     QSignalSpy types(&comm, &AbstractBackendCommunicator::devicesTypesReceived);

@@ -192,6 +192,8 @@ void TestJsonBackendCommunicator::serverVersionDecidesTheLogin()
     if (accepted) {
         QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
         QCOMPARE(m_comm->userGroup(), QStringLiteral("admin"));
+        // The login's version holds before any publication.
+        QCOMPARE(m_comm->serverVersion(), QVersionNumber::fromString(version));
         QCOMPARE(errors.size(), 0);
         // The server time follows the accepted login; the ping waits while it is pending.
         QVERIFY(!waitFor("system_time:2").frames.isEmpty());
@@ -464,13 +466,14 @@ void TestJsonBackendCommunicator::publicationsDecoded()
     const auto three = zones.first().first().value<std::vector<Model::Zone>>();
     QCOMPARE(three.size(), 3u);
     QCOMPARE(three[2].name, QStringLiteral("c"));
-    QCOMPARE(version.size(), 1);
+    // The login already gave 5.8.0.
+    QCOMPARE(version.size(), 0);
     QCOMPARE(m_comm->serverVersion(), QVersionNumber(5, 8, 0));
 
     m_peer->publish("zones", listReply({}, "5.9.1"));
     QTRY_COMPARE(zones.size(), 2);
     QVERIFY(zones.last().first().value<std::vector<Model::Zone>>().empty());
-    QCOMPARE(version.size(), 2);
+    QCOMPARE(version.size(), 1);
     QCOMPARE(m_comm->versionMinor(), 9);
 
     const QVariantMap firstSettings{{"type", "settings"}, {"id", "1"}};
@@ -486,7 +489,7 @@ void TestJsonBackendCommunicator::publicationsDecoded()
     QCOMPARE(types.size(), 1);
     QCOMPARE(types.first().first().value<std::vector<Model::DeviceTypeInfo>>().size(), 1u);
     QCOMPARE(bundles.size(), 0);
-    QCOMPARE(version.size(), 2);
+    QCOMPARE(version.size(), 1);
 }
 
 void TestJsonBackendCommunicator::statisticsFailures_data()

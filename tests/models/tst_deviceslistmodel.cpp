@@ -13,8 +13,10 @@
 #include "conversion/jsonapifault.h"
 #include "conversion/jsonapifunctioncall.h"
 #include "conversion/jsonapipoweron.h"
+#include "conversion/radiouid.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/hostdeviceslistmodel.h"
+#include "models/radiodeviceslistmodel.h"
 
 #include "tarviktest.h"
 
@@ -79,6 +81,8 @@ private slots:
     void titlesFollowDescriptorsAndTypes();
     void typeUpdate();
     void radioOfEndDevices();
+    void transportOfTheGateway_data();
+    void transportOfTheGateway();
     void gatewayRows();
     void stateAndModeUpdates();
     void faultUpdates();
@@ -265,7 +269,7 @@ void tst_DevicesListModel::dataOutsideTheRows()
     QCOMPARE(m_devices->data(QModelIndex(), Roles::UidRole), QVariant(false));
     // An index past this model's rows.
     QCOMPARE(m_devices->data(m_gateways->index(1, 0), Roles::UidRole), QVariant(false));
-    QCOMPARE(m_devices->roleNames().size(), 24);
+    QCOMPARE(m_devices->roleNames().size(), 25);
     QCOMPARE(m_devices->roleNames().value(Roles::HasRadioRole), QByteArray("hasRadio"));
     QCOMPARE(m_devices->roleNames().value(Qt::UserRole + 1), QByteArray("uid"));
 }
@@ -280,7 +284,7 @@ void tst_DevicesListModel::mergeNotifications()
     QSignalSpy updated(m_devices.get(), &DevicesListModelBase::devicesUpdated);
     publishDevices({device(2), device(4), device(6)});
     const QString roles = "257,258,259,260,261,265,266,267,268,269,270,271,272,273,274,275,276,"
-                          "277,278,279";
+                          "277,278,279,281";
     QCOMPARE(log.lines, (QStringList{"remove 0 1", "remove 1 1", "remove 2 1",
                                      "change 0 2 [" + roles + "]", "insert 2 1"}));
     QCOMPARE(updated.size(), 1);
@@ -387,6 +391,56 @@ void tst_DevicesListModel::radioOfEndDevices()
     publishDevices({device(3, "X.qml", {}, gateway)});
     QCOMPARE(rows.at(0).isRadioValid, true);
     QCOMPARE(rows.at(0).radioString, QStringLiteral("(North): 100"));
+}
+
+void tst_DevicesListModel::transportOfTheGateway_data()
+{
+    QTest::addColumn<QUuid>("gatewayUid");
+    QTest::addColumn<QString>("gatewayType");
+    QTest::addColumn<int>("transport");
+    const QUuid plain = numberedUid(100);
+    QTest::addRow("settings LoRa") << Model::makeRadioUid(Model::RadioType::Lora, 1)
+                                   << "Gate.qml" << int(RadioDevicesListModel::LoRa);
+    QTest::addRow("settings MRF") << Model::makeRadioUid(Model::RadioType::Mrf, 0) << "Gate.qml"
+                                  << int(RadioDevicesListModel::MRF);
+    QTest::addRow("settings RS485") << Model::makeRadioUid(Model::RadioType::Rs485, 2)
+                                    << "Gate.qml" << int(RadioDevicesListModel::RS485);
+    QTest::addRow("LoRa modem") << plain << "SerialLoRaRouter.qml"
+                                << int(RadioDevicesListModel::LoRa);
+    QTest::addRow("radio stick") << plain << "MRFUSBRouter.qml" << int(RadioDevicesListModel::MRF);
+    QTest::addRow("RS485 port") << plain << "RS485Router.qml" << int(RadioDevicesListModel::RS485);
+    QTest::addRow("RS485 over TCP") << plain << "RS485TCPRouter.qml"
+                                    << int(RadioDevicesListModel::RS485);
+    QTest::addRow("demonstration") << plain << "DemoRouter.qml" << int(RadioDevicesListModel::None);
+    QTest::addRow("DALI") << plain << "DaliRouter.qml" << int(RadioDevicesListModel::None);
+}
+
+void tst_DevicesListModel::transportOfTheGateway()
+{
+    QFETCH(QUuid, gatewayUid);
+    QFETCH(QString, gatewayType);
+    QFETCH(int, transport);
+    Model::DeviceDescriptor gateway = device(100, gatewayType);
+    gateway.uid = gatewayUid;
+
+    // Published while the gateway exists: the row has the transport at once.
+    publishGateways({gateway});
+    publishDevices({device(1, "X.qml", {}, gatewayUid), device(2, "X.qml")});
+    QCOMPARE(role(*m_devices, 0, Roles::DeviceTypeRole).toInt(), transport);
+    // Without a gateway, none.
+    QCOMPARE(role(*m_devices, 1, Roles::DeviceTypeRole).toInt(), int(RadioDevicesListModel::None));
+    QCOMPARE(m_devices->roleNames().value(Roles::DeviceTypeRole), QByteArray("deviceType"));
+
+    // The gateway goes and comes back: the row follows, with a notice of that role alone.
+    ModelNotifications log(m_devices.get());
+    publishGateways({});
+    QCOMPARE(role(*m_devices, 0, Roles::DeviceTypeRole).toInt(), int(RadioDevicesListModel::None));
+    publishGateways({gateway});
+    QCOMPARE(role(*m_devices, 0, Roles::DeviceTypeRole).toInt(), transport);
+    const QString notice = QStringLiteral("change 0 1 [%1]").arg(int(Roles::DeviceTypeRole));
+    QCOMPARE(log.lines.count(notice), transport == RadioDevicesListModel::None ? 0 : 2);
+    // Gateways carry no transport of their own.
+    QCOMPARE(role(*m_gateways, 0, Roles::DeviceTypeRole).toInt(), int(RadioDevicesListModel::None));
 }
 
 void tst_DevicesListModel::gatewayRows()

@@ -2,10 +2,178 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>BeaconTile</name>
+    <message>
+        <source>Активен</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Неактивен</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>&gt;%1 %2</source>
+        <translation>&gt;%1 %2</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>мин</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>ч</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>д</source>
+        <translation>d</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Интервал ожидания</source>
+        <translation>Waiting interval</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
+    <name>ButtonTile</name>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+</context>
+<context>
+    <name>CameraAlarmTile</name>
+    <message>
+        <source>Тревога</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Identifier</translation>
+    </message>
+    <message>
+        <source>Тревога с</source>
+        <translation>Alarm from</translation>
+    </message>
+    <message>
+        <source>Отбой тревоги с</source>
+        <translation>Alarm ended</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceDelegateTile</name>
+    <message>
+        <source>Нет передатчика</source>
+        <translation>No transmitter</translation>
+    </message>
+</context>
+<context>
     <name>EditorView</name>
     <message>
         <source>Назад</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>ElectricMeterTile</name>
+    <message>
+        <source>V, В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>I, А</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>P, кВт</source>
+        <translation>kW</translation>
+    </message>
+    <message>
+        <source>%1 Вт</source>
+        <translation>%1 W</translation>
+    </message>
+    <message>
+        <source>%1 кВт-ч</source>
+        <translation>%1 kWh</translation>
+    </message>
+    <message>
+        <source>Соединение</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Получение U</source>
+        <translation>Receiving U</translation>
+    </message>
+    <message>
+        <source>Получение I</source>
+        <translation>Receiving I</translation>
+    </message>
+    <message>
+        <source>Получение P</source>
+        <translation>Receiving P</translation>
+    </message>
+    <message>
+        <source>Получение cos</source>
+        <translation>Receiving cos</translation>
+    </message>
+    <message>
+        <source>Получение E</source>
+        <translation>Receiving E</translation>
+    </message>
+    <message>
+        <source>Ожидание</source>
+        <translation>Waiting</translation>
+    </message>
+</context>
+<context>
+    <name>GridCanvas</name>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные объекты?</source>
+        <translation>Remove selected objects?</translation>
+    </message>
+</context>
+<context>
+    <name>LampGroupTile</name>
+    <message>
+        <source>Группа %1</source>
+        <translation>Group %1</translation>
+    </message>
+    <message>
+        <source>Адреса: %1</source>
+        <translation>Addresses: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LightSensorTile</name>
+    <message>
+        <source>%1 лк</source>
+        <translation>%1 lx</translation>
+    </message>
+    <message>
+        <source>Множитель нормализации</source>
+        <translation>Normalization multiplier</translation>
     </message>
 </context>
 <context>
@@ -101,6 +269,36 @@
     <message>
         <source>Единица измерения</source>
         <translation>Unit</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusRegisterTile</name>
+    <message>
+        <source>Дискретный ввод</source>
+        <translation>Discrete input</translation>
+    </message>
+    <message>
+        <source>Регистр флагов</source>
+        <translation>Coil</translation>
+    </message>
+    <message>
+        <source>Регистр ввода</source>
+        <translation>Input register</translation>
+    </message>
+    <message>
+        <source>Регистр хранения</source>
+        <translation>Holding register</translation>
+    </message>
+</context>
+<context>
+    <name>PollingIntervalRow</name>
+    <message>
+        <source>Интервал опроса</source>
+        <translation>Polling interval</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>s</translation>
     </message>
 </context>
 <context>
@@ -209,6 +407,24 @@
     <message>
         <source>Числовое значение</source>
         <translation>Number value</translation>
+    </message>
+</context>
+<context>
+    <name>TemperatureSensorBSE280Tile</name>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>кПа</source>
+        <translation>kPa</translation>
+    </message>
+</context>
+<context>
+    <name>TemperatureSensorTile</name>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
     </message>
 </context>
 <context>

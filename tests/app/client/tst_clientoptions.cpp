@@ -123,8 +123,10 @@ void tst_ClientOptions::unknownOptionIsRefused()
 void tst_ClientOptions::environmentWithoutOptions()
 {
     qunsetenv("QML_XHR_ALLOW_FILE_READ");
+    qunsetenv("QT_QUICK_CONTROLS_STYLE");
     parse({}).prepareEnvironment();
     QCOMPARE(qgetenv("QML_XHR_ALLOW_FILE_READ"), QByteArray("1"));
+    QCOMPARE(qgetenv("QT_QUICK_CONTROLS_STYLE"), QByteArray("Material"));
     QVERIFY(!qEnvironmentVariableIsSet("QT_IM_MODULE"));
     QCOMPARE(ClientOptions::loggingRules(),
              u"*.debug=false\ndefault.debug=true\nqml.debug=true\nzmqAComm=false\ntarvik.sql=false"_s);

@@ -1,0 +1,239 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import tiles
+
+// The card of one blueprint node: its name with help and remove buttons, and one field row per
+// field. It moves when dragged and snaps to the plan grid on release; a Ctrl-drag moves a copy
+// that the host makes. It changes nothing but removing its node: every other event leaves as a
+// signal with the node's row index, and the host calls the node model.
+Tile {
+    id: tile
+
+    required property var model
+    required property int index
+    readonly property bool dragged: (dragMouseArea.drag.active && forwardingDrag === null) || draggedByOther
+    readonly property alias dragArea: dragMouseArea
+    property Tile forwardingDrag: null
+    property bool draggedByOther: false
+    // The snap at release glides; the pointer is followed directly.
+    property bool releasing: false
+    readonly property alias fieldRepeater: fieldRepeater
+    readonly property alias helpButton: helpButton
+    readonly property alias removeButton: removeButton
+    readonly property alias nodeHeader: nodeHeader
+
+    signal connectionDragStarted(Item outputItem, Item dragable)
+    signal connectionDragFinished()
+    signal connectionRequest(int sourceIndex, string sourceOutput, int destIndex, string destInput)
+    signal disconnectDragStarted(int tileIndex, string inputName, Item dragable)
+    signal propertyValueChanged(int tileIndex, string propertyName, var value)
+    signal propertyLimitsChanged(int tileIndex, string propertyName, var limits)
+    signal positionChanged(double x, double y)
+    signal openPropertyDialog(string description, var valueModel)
+    signal openHelpDialog(string nodeType)
+    signal duplicateDragStarted(int index)
+
+    function rowAt(i) {
+        return fieldRepeater.itemAt(i);
+    }
+
+    function getInput(name) {
+        for (let i = 0; i < fieldRepeater.count; ++i) {
+            const row = fieldRepeater.itemAt(i);
+            if (row && row.inputName === name)
+                return row.inputItem;
+        }
+        return null;
+    }
+
+    function getOutput(name) {
+        for (let i = 0; i < fieldRepeater.count; ++i) {
+            const row = fieldRepeater.itemAt(i);
+            if (row && row.outputName === name)
+                return row.outputItem;
+        }
+        return null;
+    }
+
+    // Also after a click without movement, so the host stores the snapped place.
+    function handleMouseRelease() {
+        draggedByOther = false;
+        const moved = forwardingDrag ? forwardingDrag : tile;
+        moved.releasing = true;
+        const snapped = TilesJS.snapPosToGrid(moved.x, moved.y, TilesJS.baseGridSize);
+        moved.x = snapped.x;
+        moved.y = snapped.y;
+        moved.positionChanged(snapped.x, snapped.y);
+        if (forwardingDrag) {
+            forwardingDrag.draggedByOther = false;
+            forwardingDrag = null;
+        }
+    }
+
+    width: implicitWidth
+    implicitWidth: 256
+    height: implicitHeight
+    implicitHeight: column.implicitHeight + 16
+    opacity: draggedByOther ? 0.7 : 1
+    enableAnimations: releasing || !(dragMouseArea.drag.active || draggedByOther)
+    x: model.x
+    y: model.y
+
+    // A drag or the snap writes x and y directly; the model's next value takes them back.
+    Binding on x {
+        value: tile.model.x
+        when: !dragMouseArea.drag.active
+        restoreMode: Binding.RestoreNone
+    }
+    Binding on y {
+        value: tile.model.y
+        when: !dragMouseArea.drag.active
+        restoreMode: Binding.RestoreNone
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Material.accentColor
+        opacity: 0.5
+        radius: 4
+        visible: tile.draggedByOther
+    }
+
+    Controls.Pane {
+        id: backgroundPane
+
+        anchors.fill: parent
+        Material.elevation: 3
+    }
+
+    MouseArea {
+        id: dragMouseArea
+
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        enabled: tile.enabled
+        drag.target: tile.forwardingDrag ? tile.forwardingDrag : tile
+        drag.axis: Drag.XAndYAxis
+        drag.threshold: 1
+        drag.smoothed: false
+        drag.minimumX: 0
+        drag.maximumX: tile.parent ? tile.parent.width : 0
+        drag.minimumY: 0
+        drag.maximumY: tile.parent ? tile.parent.height : 0
+        onPressed: mouse => {
+            tile.releasing = false;
+            tile.draggedByOther = false;
+            tile.forwardingDrag = null;
+            if (mouse.button === Qt.LeftButton && (mouse.modifiers & Qt.ControlModifier))
+                tile.duplicateDragStarted(tile.index);
+        }
+        onReleased: tile.handleMouseRelease()
+    }
+
+    Column {
+        id: column
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        Item {
+            id: header
+
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            height: Math.max(nodeHeader.implicitHeight, removeButton.implicitHeight)
+
+            FluidControls.SubheadingLabel {
+                id: nodeHeader
+
+                anchors.left: parent.left
+                anchors.right: helpButton.visible ? helpButton.left : removeButton.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.model.name !== undefined ? tile.model.name : ""
+                color: Material.accentColor
+                elide: Text.ElideRight
+
+                MouseArea {
+                    id: tooltipArea
+
+                    anchors.fill: parent
+                    acceptedButtons: Qt.NoButton
+                    hoverEnabled: true
+                    enabled: nodeHeader.implicitWidth > nodeHeader.width && !dragMouseArea.drag.active
+
+                    Controls.ToolTip.visible: enabled && containsMouse
+                    Controls.ToolTip.delay: 1000
+                    Controls.ToolTip.text: nodeHeader.text
+                }
+            }
+
+            FluidControls.ToolButton {
+                id: helpButton
+
+                anchors.right: removeButton.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: tile.model.helpText !== undefined && tile.model.helpText !== ""
+                icon.source: FluidControls.Utils.iconUrl("action/help_outline")
+                onClicked: tile.openHelpDialog(tile.model.type)
+            }
+
+            FluidControls.ToolButton {
+                id: removeButton
+
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                icon.source: FluidControls.Utils.iconUrl("navigation/close")
+                onClicked: actionBlueprintModel.removeNode(tile.index)
+            }
+        }
+
+        FluidControls.ThinDivider {
+            anchors.left: parent.left
+            anchors.right: parent.right
+        }
+
+        Item {
+            width: 1
+            height: 1
+        }
+
+        Repeater {
+            id: fieldRepeater
+
+            model: tile.model.fields
+
+            TileFieldBase {
+                required property var modelData
+                required property int index
+
+                width: column.width
+                fieldModel: modelData
+                tileModel: tile.model
+                tileIndex: tile.index
+                valueModel: tile.model.fieldValues ? tile.model.fieldValues[index] : ({})
+                onConnectionDragStarted: (outputItem, dragable) => tile.connectionDragStarted(outputItem, dragable)
+                onConnectionDragFinished: tile.connectionDragFinished()
+                onConnectionRequest: (sourceIndex, sourceOutput, destIndex, destInput) =>
+                                     tile.connectionRequest(sourceIndex, sourceOutput, destIndex, destInput)
+                onDisconnectDragStarted: (tileIndex, inputName, dragable) =>
+                                         tile.disconnectDragStarted(tileIndex, inputName, dragable)
+                onPropertyValueChanged: (propertyName, value) => {
+                    if (!enabled)
+                        return;
+                    console.log("Property value changed:", tile.model.name, propertyName, JSON.stringify(value));
+                    tile.propertyValueChanged(tile.index, propertyName, value);
+                }
+                onPropertyLimitsChanged: (propertyName, limits) => {
+                    if (enabled)
+                        tile.propertyLimitsChanged(tile.index, propertyName, limits);
+                }
+                onOpenPropertyDialog: (description, valueModel) => tile.openPropertyDialog(description, valueModel)
+            }
+        }
+    }
+}

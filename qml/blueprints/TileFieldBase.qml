@@ -1,0 +1,351 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+
+// One field of a node tile: its input port on the tile's left edge, its output port on the
+// right edge, and for a property the editor of its type with a settings button. Every port and
+// editor event leaves as a signal naming the field; the tile adds its row index. A property
+// fed by a connection cannot be edited.
+Item {
+    id: row
+
+    property var fieldModel: ({})
+    property var tileModel
+    property int tileIndex: 0
+    property var valueModel: ({})
+    readonly property alias inputItem: input
+    readonly property alias outputItem: output
+    readonly property alias editor: content
+    readonly property alias settingsButton: contentSettingsButton
+    readonly property string inputName: fieldModel && fieldModel.input ? fieldModel.input : ""
+    readonly property string outputName: fieldModel && fieldModel.output ? fieldModel.output : ""
+    readonly property string propertyName: fieldModel && fieldModel.property ? fieldModel.property : ""
+    readonly property string fieldType: fieldModel && fieldModel.type ? fieldModel.type : ""
+    readonly property string caption: fieldModel && fieldModel.description ? fieldModel.description : ""
+    readonly property bool inputConnected: count(tileModel ? tileModel.connectedInputs : null, inputName) > 0
+    readonly property bool outputConnected: count(tileModel ? tileModel.connectedOutputs : null, outputName) > 0
+    readonly property var declared: valueModel && valueModel.definition ? valueModel.definition : ({})
+    readonly property var limits: valueModel && valueModel.userLimits ? valueModel.userLimits : ({})
+    readonly property var value: valueModel ? valueModel.value : undefined
+    readonly property string helper: valueModel && valueModel.userDescription ? valueModel.userDescription : ""
+    // Where the ports sit: 4 above the editor's baseline, or the middle without an editor.
+    readonly property real portCenterY: content.item ? content.y + content.item.baselineOffset - 4
+                                                     : height / 2
+
+    signal connectionDragStarted(Item outputItem, Item dragable)
+    signal connectionDragFinished()
+    signal connectionRequest(int sourceIndex, string sourceOutput, int destIndex, string destInput)
+    signal disconnectDragStarted(int tileIndex, string inputName, Item dragable)
+    signal propertyValueChanged(string propertyName, var value)
+    signal propertyLimitsChanged(string propertyName, var limits)
+    signal openPropertyDialog(string description, var valueModel)
+
+    // A name without an entry counts as no connection.
+    function count(counters, name) {
+        if (!counters || name === "")
+            return 0;
+        const number = counters[name];
+        return number === undefined || number === null ? 0 : Number(number);
+    }
+
+    function emitValue(value) {
+        row.propertyValueChanged(row.propertyName, value);
+    }
+
+    // The port colour by the data types the port takes or gives.
+    function colorForTypes(types) {
+        const list = types ? Array.from(types) : [];
+        const grey = Material.color(Material.Grey, Material.Shade200);
+        if (list.length > 3)
+            return grey;
+        if (list.length === 1) {
+            switch (list[0]) {
+            case "double":
+                return Material.color(Material.Blue, Material.Shade200);
+            case "integer":
+            case "enum":
+                return Material.color(Material.Blue, Material.Shade100);
+            case "bool":
+                return Material.color(Material.Orange, Material.Shade100);
+            case "string":
+                return Material.color(Material.Yellow, Material.Shade300);
+            case "list":
+                return Material.color(Material.DeepPurple, Material.Shade100);
+            case "entity":
+                return Material.color(Material.Teal, Material.Shade100);
+            default:
+                return grey;
+            }
+        }
+        if (list.length >= 2) {
+            if (list.indexOf("integer") >= 0 && list.indexOf("double") >= 0)
+                return Material.color(Material.Blue, Material.Shade200);
+            if (list.indexOf("integer") >= 0 && list.indexOf("bool") >= 0)
+                return Material.color(Material.Orange, Material.Shade100);
+        }
+        return grey;
+    }
+
+    // The editor for the property's type and its input hint; null for none.
+    function editorFor(property, type, hint) {
+        if (property === "" || type === "" || type === "void")
+            return null;
+        switch (type) {
+        case "enum":
+            return enumEditor;
+        case "integer":
+        case "double":
+            return hint === "interval_ms" ? intervalEditor : numberEditor;
+        case "string":
+            return hint === "string_date" ? dateEditor : hint === "string_time" ? timeEditor
+                                                                               : stringEditor;
+        case "list":
+            return listEditor;
+        case "entity":
+            return entityEditor;
+        case "bool":
+            return boolEditor;
+        default:
+            return defaultEditor;
+        }
+    }
+
+    width: parent ? parent.width : 256
+    implicitHeight: Math.max(content.item ? content.item.implicitHeight + 8 : 0, 24,
+                             inputLabel.visible ? inputLabel.implicitHeight : 0,
+                             outputLabel.visible ? outputLabel.implicitHeight : 0)
+    height: implicitHeight
+
+    Controls.ItemDelegate {
+        id: infoArea
+
+        anchors.fill: parent
+        visible: row.propertyName === ""
+        onClicked: ioInfoDialog.show(row.inputName !== "", row.fieldModel)
+    }
+
+    FluidControls.CaptionLabel {
+        id: inputLabel
+
+        anchors.left: input.horizontalCenter
+        anchors.leftMargin: 16 + 8
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: input.verticalCenter
+        horizontalAlignment: Text.AlignLeft
+        elide: Text.ElideRight
+        visible: input.visible && row.propertyName === ""
+        text: row.caption !== "" ? row.caption : row.inputName
+        color: row.inputConnected ? Material.primaryTextColor : Material.secondaryTextColor
+    }
+
+    FluidControls.CaptionLabel {
+        id: outputLabel
+
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.right: output.horizontalCenter
+        anchors.rightMargin: 16 + 8
+        anchors.verticalCenter: output.verticalCenter
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        visible: output.visible && row.propertyName === ""
+        text: row.caption !== "" ? row.caption : row.outputName
+        color: row.outputConnected ? Material.primaryTextColor : Material.secondaryTextColor
+    }
+
+    Loader {
+        id: content
+
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.right: contentSettingsButton.visible ? contentSettingsButton.left : parent.right
+        anchors.rightMargin: contentSettingsButton.visible ? 0 : 16
+        anchors.top: parent.top
+        baselineOffset: item ? item.baselineOffset : 0
+        enabled: !row.inputConnected
+        sourceComponent: row.editorFor(row.propertyName, row.fieldType,
+                                       row.declared.inputHint !== undefined ? String(row.declared.inputHint) : "")
+    }
+
+    FluidControls.ToolButton {
+        id: contentSettingsButton
+
+        anchors.right: parent.right
+        y: row.portCenterY - height / 2
+        visible: row.propertyName !== "" && row.fieldType !== "void"
+        icon.source: FluidControls.Utils.iconUrl("action/settings")
+        icon.color: Material.secondaryTextColor
+        onClicked: row.openPropertyDialog(row.caption, row.valueModel)
+    }
+
+    TileFieldInput {
+        id: input
+
+        z: 2
+        x: -width / 2
+        y: row.portCenterY - height / 2
+        visible: row.inputName !== ""
+        tileIndex: row.tileIndex
+        connected: row.inputConnected
+        needsConnection: !!(row.fieldModel && row.fieldModel.requiresInput)
+        canBeVoid: !!(row.fieldModel && row.fieldModel.canBeVoid)
+        color: row.colorForTypes(row.fieldModel ? row.fieldModel.inputTypes : [])
+        onConnectionRequest: (sourceIndex, sourceOutput) =>
+                             row.connectionRequest(sourceIndex, sourceOutput, row.tileIndex, row.inputName)
+        onDisconnectDragStarted: dragable => row.disconnectDragStarted(row.tileIndex, row.inputName, dragable)
+        onConnectionDragFinished: row.connectionDragFinished()
+    }
+
+    TileFieldOutput {
+        id: output
+
+        z: 2
+        x: row.width - width / 2
+        y: row.portCenterY - height / 2
+        visible: row.outputName !== ""
+        tileIndex: row.tileIndex
+        connected: row.outputConnected
+        outputName: row.outputName
+        color: row.colorForTypes(row.fieldModel ? row.fieldModel.outputTypes : [])
+        onConnectionDragStarted: dragable => row.connectionDragStarted(output, dragable)
+        onConnectionDragFinished: row.connectionDragFinished()
+    }
+
+    Component {
+        id: enumEditor
+
+        TileFieldEnum {
+            fieldValue: row.value
+            definition: row.limits
+            description: row.caption
+            helperText: row.helper
+            editable: !row.declared.items || row.declared.items.length === 0
+            onPropertyValueChanged: value => row.emitValue(value)
+            onEnumListChanged: limits => row.propertyLimitsChanged(row.propertyName, limits)
+        }
+    }
+
+    Component {
+        id: numberEditor
+
+        TileFieldNumber {
+            fieldValue: row.value
+            definition: row.limits
+            description: row.caption
+            helperText: row.helper
+            onPropertyValueChanged: value => row.emitValue(value)
+        }
+    }
+
+    Component {
+        id: stringEditor
+
+        TileFieldString {
+            fieldValue: row.value
+            definition: row.limits
+            description: row.caption
+            helperText: row.helper
+            onPropertyValueChanged: value => row.emitValue(value)
+        }
+    }
+
+    Component {
+        id: listEditor
+
+        TileFieldList {
+            fieldValue: row.value
+            definition: row.limits
+            displayValue: row.valueModel && row.valueModel.displayValue ? row.valueModel.displayValue : ""
+            description: row.caption
+            helperText: row.helper
+            canEditType: row.declared.listType === "void"
+            onPropertyValueChanged: value => row.emitValue(value)
+            onListTypeChanged: type => row.propertyLimitsChanged(row.propertyName, {
+                "type": "list",
+                "listType": type,
+                "minLength": row.limits.minLength,
+                "maxLength": row.limits.maxLength
+            })
+        }
+    }
+
+    Component {
+        id: entityEditor
+
+        TileFieldEntity {
+            fieldValue: row.value
+            definition: row.limits
+            description: row.caption
+            helperText: row.helper
+            onPropertyValueChanged: value => row.emitValue(value)
+        }
+    }
+
+    Component {
+        id: boolEditor
+
+        TileFieldBool {
+            fieldValue: row.value
+            description: row.caption
+            helperText: row.helper
+            onPropertyValueChanged: value => row.emitValue(value)
+        }
+    }
+
+    Component {
+        id: dateEditor
+
+        EM.DatePicker {
+            label: row.caption
+            helperText: row.helper
+            locale: Qt.locale()
+            selectedDate: Date.fromLocaleString(Qt.locale("C"), String(row.value), "yyyy-MM-dd")
+            onSelectedDateChanged: row.emitValue(text)
+        }
+    }
+
+    Component {
+        id: timeEditor
+
+        EM.TimePicker {
+            label: row.caption
+            helperText: row.helper
+            locale: Qt.locale()
+            selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(row.value),
+                                                "yyyy-MM-dd HH:mm:ss")
+            onSelectedTimeChanged: row.emitValue(text)
+        }
+    }
+
+    Component {
+        id: intervalEditor
+
+        EM.MillisecondIntervalSelector {
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            minMs: row.limits.min !== undefined ? Number(row.limits.min) : 0
+            maxMs: row.limits.max !== undefined ? Number(row.limits.max) : 9007199254740991
+            unitNames: [qsTr("мс"), qsTr("с"), qsTr("м"), qsTr("ч"), qsTr("д")]
+            milliseconds: Number(row.value) || 0
+            unitField.implicitWidth: 90
+            unitField.label: ""
+            unitField.helperText: ""
+            valueField.label: row.caption
+            valueField.helperText: row.helper
+            onMillisecondsChanged: row.emitValue(milliseconds)
+        }
+    }
+
+    Component {
+        id: defaultEditor
+
+        TileFieldDefault {
+            fieldValue: row.value
+            definition: row.declared
+            description: row.caption
+        }
+    }
+}

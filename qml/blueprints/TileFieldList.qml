@@ -1,0 +1,44 @@
+import QtQuick
+import VuraroduRozovedo as EM
+
+// A list value as one read-only text; a click edits it in the host's `listEditDialog`. The
+// field stores nothing itself: an accepted list is reported, a cancelled edit reports nothing.
+EM.TextField {
+    id: field
+
+    property var fieldValue: []
+    property string displayValue: ""
+    property var definition
+    property string description
+    property bool canEditType: false
+    readonly property int minLength: definition && definition.minLength !== undefined
+                                     ? Number(definition.minLength) : 0
+    readonly property int maxLength: definition && definition.maxLength !== undefined
+                                     ? Number(definition.maxLength) : -1
+    readonly property int length: fieldValue && fieldValue.length !== undefined ? fieldValue.length : 0
+
+    signal propertyValueChanged(var value)
+    signal listTypeChanged(string type)
+
+    function openEditor() {
+        const limits = definition && definition.elementLimits !== undefined
+                ? definition.elementLimits : (definition ? definition.listType : undefined);
+        const current = fieldValue && fieldValue.length !== undefined ? Array.from(fieldValue) : [];
+        listEditDialog.showEditor(limits, canEditType, current, minLength, maxLength,
+                                  function(list, type) {
+                                      if (field.canEditType)
+                                          field.listTypeChanged(type);
+                                      field.propertyValueChanged(list);
+                                  });
+    }
+
+    label: description
+    readOnly: true
+    text: displayValue !== "" ? displayValue : JSON.stringify(fieldValue === undefined ? [] : fieldValue)
+    textInput.enabled: false
+    textInput.selectByMouse: false
+    background.enabled: true
+    background.z: 10
+    hasError: length < minLength || (maxLength >= 0 && length > maxLength)
+    onClicked: openEditor()
+}

@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import controls 1.0
+import Backend 1.0
+import FrontendSettings 1.0
+
+// The drop-down list of saved server connections under the control that shows the current
+// one: switch to another server, add a connection, edit or remove one. Editing goes behind
+// the PIN where the settings ask for it; a temporary row (a demonstration server's, or a
+// change of user) is never edited from here.
+Controls.Popup {
+    id: connectionsDrawer
+
+    readonly property var current: connectionsList.currentItem ? connectionsList.currentItem.row
+                                                               : null
+    readonly property alias tabEditDialog: tabEditDialog
+    readonly property alias tabDropdown: tabDropdown
+
+    // Opens the drawer over `caller`, at its top-left corner and as wide as it.
+    function openAndStretch(caller) {
+        const corner = caller.mapToItem(Controls.Overlay.overlay, 0, 0)
+        x = Math.floor(corner.x)
+        y = Math.floor(corner.y)
+        width = caller.width
+        open()
+    }
+
+    function pinRequired() {
+        return FrontendSettings.pincodeAreas.indexOf("connections") !== -1
+    }
+
+    objectName: "connectionsDrawer"
+    parent: Controls.Overlay.overlay
+    padding: 0
+    focus: true
+    width: parent ? Math.min(parent.width - FluidCore.Device.gridUnit, 5 * FluidCore.Device.gridUnit) : 0
+    height: Math.min(connectionsList.count > 0 ? connectionsList.contentHeight
+                                               : placeholder.implicitHeight,
+                     parent ? parent.height - FluidCore.Device.gridUnit : 0)
+
+    contentItem: Item {
+        ListView {
+            id: connectionsList
+
+            objectName: "connectionsList"
+            anchors.fill: parent
+            visible: count > 0
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: connectionsListModel
+            currentIndex: connectionsListModel.currentIndex
+            Material.primary: Material.primaryTextColor
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                width: 8
+            }
+
+            delegate: FluidControls.ListItem {
+                id: rowItem
+
+                required property int index
+                required property var model
+                readonly property var row: model
+
+                objectName: "connectionRow" + index
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: model.name
+                subText: model.address
+                highlighted: ListView.isCurrentItem
+                onClicked: {
+                    connectionsListModel.activate(index)
+                    connectionsDrawer.close()
+                }
+
+                rightItem: Controls.ToolButton {
+                    id: editButton
+
+                    objectName: "editButton" + rowItem.index
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    icon.source: FluidControls.Utils.iconUrl("content/create")
+                    visible: !rowItem.model.temporary
+                             && (!FrontendSettings.lockConnections || Backend.userGroup === "admin")
+                    enabled: visible
+                    onClicked: {
+                        const popUpMenu = function() {
+                            tabDropdown.tabIndex = rowItem.index
+                            tabDropdown.popup(editButton, 16, 16)
+                        }
+                        if (connectionsDrawer.pinRequired())
+                            openPincodeLock(qsTr("Для редактирования подключения требуется ввод PIN-кода"),
+                                            true, popUpMenu)
+                        else
+                            popUpMenu()
+                    }
+                }
+            }
+
+            footer: Item {
+                width: ListView.view ? ListView.view.width : 0
+                implicitHeight: addButton.implicitHeight + 16
+                height: implicitHeight
+
+                Controls.Button {
+                    id: addButton
+
+                    objectName: "addConnectionButton"
+                    anchors.centerIn: parent
+                    flat: true
+                    highlighted: true
+                    icon.source: FluidControls.Utils.iconUrl("content/add")
+                    text: qsTr("Добавить")
+                    onClicked: {
+                        connectionsDrawer.close()
+                        if (connectionsDrawer.pinRequired())
+                            openPincodeLock(qsTr("Для добавления подключения требуется ввод PIN-кода"),
+                                            true, function() { tabAddDialog.open() })
+                        else
+                            tabAddDialog.open()
+                    }
+                }
+            }
+        }
+
+        PlaceholderControl {
+            id: placeholder
+
+            objectName: "connectionsPlaceholder"
+            anchors.fill: undefined
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: implicitHeight
+            visible: connectionsList.count === 0
+            icon.source: FluidControls.Utils.iconUrl("hardware/router")
+            text: qsTr("Не создано ни одного подключения к серверу")
+            onClicked: {
+                connectionsDrawer.close()
+                tabAddDialog.open()
+            }
+        }
+    }
+
+    Controls.Menu {
+        id: tabDropdown
+
+        property int tabIndex: 0
+
+        objectName: "tabDropdown"
+        // The drawer keeps the keyboard (Escape) once the menu is gone.
+        onClosed: {
+            if (connectionsDrawer.opened)
+                connectionsDrawer.forceActiveFocus()
+        }
+
+        Controls.MenuItem {
+            objectName: "editConnectionItem"
+            text: qsTr("Редактировать...")
+            onTriggered: {
+                tabEditDialog.tabIndex = tabDropdown.tabIndex
+                tabEditDialog.tabData = connectionsListModel.get(tabDropdown.tabIndex)
+                tabEditDialog.open()
+                tabDropdown.close()
+                connectionsDrawer.close()
+            }
+        }
+        Controls.MenuItem {
+            objectName: "removeConnectionItem"
+            text: qsTr("Удалить")
+            onTriggered: {
+                connectionsListModel.remove(tabDropdown.tabIndex)
+                tabDropdown.close()
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: tabEditDialog
+
+        property var tabData: ({})
+        property int tabIndex: 0
+
+        objectName: "tabEditDialog"
+        title: qsTr("Редактирование подключения")
+        negativeButtonText: qsTr("Отмена")
+        positiveButtonText: qsTr("Сохранить")
+        implicitWidth: 420
+
+        TabSettingsWindow {
+            id: tabEditProps
+
+            objectName: "tabEditProps"
+            name: tabEditDialog.tabData.name ?? ""
+            address: tabEditDialog.tabData.address ?? ""
+            login: tabEditDialog.tabData.login ?? ""
+            password: tabEditDialog.tabData.password ?? ""
+            onAccepted: tabEditDialog.accept()
+
+            function accept() {
+                connectionsListModel.update(tabEditDialog.tabIndex, tabEditProps.name,
+                                            tabEditProps.address, tabEditProps.login,
+                                            tabEditProps.password)
+            }
+        }
+    }
+}

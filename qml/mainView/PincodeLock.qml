@@ -1,0 +1,188 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import FrontendSettings 1.0
+
+// The modal dialog that asks for the station's PIN. Only the exact configured PIN unlocks;
+// a wrong one shows "Неверный PIN-код" for 1.7 s, during which checks are ignored so that
+// the PIN cannot be tried at the speed of the keyboard. A lock that cannot be dismissed
+// ignores Escape and presses outside and keeps its cancel button disabled.
+EM.Dialog {
+    id: pincodeLock
+
+    property string text: qsTr("Для доступа к управлению системой необходимо ввести PIN-код")
+    property bool canBeDismissed: false
+    readonly property alias cancelButton: cancelButton
+    readonly property alias okButton: okButton
+
+    // The right PIN was entered; emitted just before the lock closes.
+    signal unlocked()
+
+    objectName: "pincodeLock"
+    positiveButtonText: qsTr("Проверить")
+    implicitWidth: 400
+    // The base dialog sizes itself by its content; the lock has a fixed width instead.
+    width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+    closePolicy: canBeDismissed ? Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
+                                : Controls.Popup.NoAutoClose
+
+    readonly property color redColor: Material.color(Material.Red, Material.theme === Material.Light
+                                                                   ? Material.Shade500 : Material.Shade200)
+
+    footer: Controls.DialogButtonBox {
+        alignment: Qt.AlignHCenter
+
+        Controls.Button {
+            id: cancelButton
+
+            objectName: "pincodeCancelButton"
+            flat: true
+            icon.source: FluidControls.Utils.iconUrl("navigation/close")
+            text: pincodeLock.negativeButtonText
+            Material.foreground: pincodeLock.redColor
+            enabled: pincodeLock.canBeDismissed
+            Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.RejectRole
+        }
+        Controls.Button {
+            id: okButton
+
+            objectName: "pincodeOkButton"
+            flat: true
+            icon.source: FluidControls.Utils.iconUrl("navigation/check")
+            text: pincodeLock.positiveButtonText
+            // No button role: the button box would otherwise close the lock on every click.
+            onClicked: {
+                if (pincodeLock.item)
+                    pincodeLock.item.checkPin()
+            }
+        }
+    }
+
+    FocusScope {
+        id: content
+
+        implicitWidth: column.implicitWidth
+        implicitHeight: column.implicitHeight
+        focus: true
+
+        function checkPin() {
+            if (invalidPinAnimation.running)
+                return
+            if (passField.text === FrontendSettings.pincode) {
+                pincodeLock.unlocked()
+                pincodeLock.close()
+                return
+            }
+            invalidPinAnimation.start()
+        }
+
+        onVisibleChanged: passField.text = ""
+        // A lock closed while the wrong-PIN animation runs takes the animation with it; the
+        // next lock must not open with its check button still disabled.
+        Component.onDestruction: okButton.enabled = true
+
+        ColumnLayout {
+            id: column
+
+            width: parent.width
+            spacing: 0
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(64, headerColumn.implicitHeight)
+
+                Column {
+                    id: headerColumn
+
+                    anchors.centerIn: parent
+                    anchors.horizontalCenterOffset: 20
+
+                    Controls.Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Tarvik Dured"
+                        color: Material.primaryTextColor
+                        font.family: magistralFont.name
+                        font.pixelSize: 24
+                    }
+                    Controls.Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("PIN-код блокировка")
+                        color: Material.secondaryTextColor
+                        font.family: magistralFont.name
+                        font.pixelSize: 18
+                    }
+                }
+
+                FluidControls.Icon {
+                    id: logoImage
+
+                    anchors.verticalCenter: headerColumn.verticalCenter
+                    anchors.right: headerColumn.left
+                    anchors.rightMargin: 4
+                    source: "qrc:/icons/tarvik/logo.svg"
+                    size: 64
+                    color: "#00a74b"
+                }
+            }
+
+            Item {
+                Layout.preferredHeight: 16
+            }
+
+            FluidControls.BodyLabel {
+                objectName: "pincodeText"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: pincodeLock.text
+            }
+
+            FluidControls.CaptionLabel {
+                id: invalidPinText
+
+                objectName: "invalidPinText"
+                Layout.alignment: Qt.AlignHCenter
+                level: 2
+                font.capitalization: Font.AllUppercase
+                color: pincodeLock.redColor
+                text: qsTr("Неверный PIN-код")
+                opacity: 0
+            }
+
+            EM.TextField {
+                id: passField
+
+                objectName: "pincodeField"
+                Layout.fillWidth: true
+                implicitWidth: 260
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("PIN-код")
+                echoMode: TextInput.Password
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: IntValidator {}
+                focus: true
+                onAccepted: content.checkPin()
+            }
+        }
+
+        SequentialAnimation {
+            id: invalidPinAnimation
+
+            PropertyAction { target: okButton; property: "enabled"; value: false }
+            NumberAnimation {
+                target: invalidPinText; property: "opacity"
+                from: 0; to: 1; duration: 200; easing.type: Easing.InQuad
+            }
+            PauseAnimation { duration: 1000 }
+            NumberAnimation {
+                target: invalidPinText; property: "opacity"
+                from: 1; to: 0; duration: 500; easing.type: Easing.OutQuad
+            }
+            PropertyAction { target: okButton; property: "enabled"; value: true }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Fluid.Controls as FluidControls
+import colors 1.0
+
+// A panel button on a plan. Operated, a release sends the inverted state and the tile shows
+// the new one only when the server publishes it; in edit mode the tile control lies over the
+// button and selects, drags and resizes the tile instead.
+Tile {
+    id: tile
+    objectName: "buttonTile"
+
+    required property var model
+    property string partUid: ""
+    property bool toggle: false
+    property bool active: false
+    property string name: qsTr("Кнопка")
+    property color onColor: Colors.green
+    property color offColor: Colors.red
+    property var pressHandlers: null
+    property bool visibility: true
+    property alias control: tileControl
+
+    readonly property bool editing: shopController.isEditingEnabled
+
+    signal geometryChanged(var rect)
+    signal dragged(real dx, real dy)
+
+    function shifted(color) {
+        return FluidControls.Color.isDarkColor(color) ? Qt.lighter(color, 1.1)
+                                                      : Qt.darker(color, 1.1)
+    }
+
+    width: TilesJS.baseGridSize * 4
+    height: TilesJS.baseGridSize * 4
+    enableAnimations: !tileControl.activeResize && !tileControl.dragged && !externallyDragged
+
+    onXChanged: {
+        if (tileControl.dragged)
+            dragged(x - model.x, y - model.y)
+    }
+    onYChanged: {
+        if (tileControl.dragged)
+            dragged(x - model.x, y - model.y)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0)
+        radius: button.radius
+        visible: button.visible
+        layer.enabled: button.enabled && button.backgroundColor.a > 0 && !button.flat
+        layer.effect: ElevationEffect {
+            elevation: button.Material.elevation
+        }
+    }
+
+    RoundButton {
+        id: button
+        objectName: "buttonTileButton"
+
+        readonly property color staticBackground: {
+            if (tile.active)
+                return pressed ? tile.shifted(tile.onColor) : tile.onColor
+            if (!pressed)
+                return tile.offColor
+            // A momentary button shows what holding it does.
+            return tile.toggle ? tile.shifted(tile.offColor) : tile.onColor
+        }
+        property color backgroundColor: staticBackground
+        property color foregroundColor: FluidControls.Color.isDarkColor(staticBackground)
+                                        ? Qt.rgba(1, 1, 1, 1) : Qt.rgba(0, 0, 0, 0.866667)
+
+        anchors.fill: parent
+        text: tile.name
+        antialiasing: true
+        smooth: true
+        visible: tile.editing || tile.visibility
+        opacity: tile.editing && !tile.visibility ? 0.5 : 1
+        Material.elevation: 1
+        Material.background: backgroundColor
+        Material.foreground: foregroundColor
+
+        Behavior on backgroundColor {
+            ColorAnimation { duration: 100 }
+        }
+        Behavior on foregroundColor {
+            ColorAnimation { duration: 100 }
+        }
+
+        background: Rectangle {
+            radius: button.radius
+            color: button.Material.buttonColor
+
+            Rectangle {
+                width: parent.width
+                height: parent.height
+                radius: button.radius
+                visible: button.enabled && (button.hovered || button.visualFocus)
+                color: button.Material.rippleColor
+            }
+            Rectangle {
+                width: parent.width
+                height: parent.height
+                radius: button.radius
+                visible: button.down
+                color: button.Material.rippleColor
+            }
+        }
+
+        // The state changes only when the server publishes it.
+        onReleased: buttonsListModel.setButtonState(tile.uid, tile.active ? 0 : 1)
+    }
+
+    TileControl {
+        id: tileControl
+        objectName: "tileControl"
+
+        enabled: tile.editing
+        editable: tile.editing
+        visible: enabled
+        onChanged: rect => tile.geometryChanged(rect)
+    }
+}

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import DateTools 1.0
+import Faults 1.0
+
+// The card of one device: a header with the icon circle, the title (address and gateway) and
+// the type's name over the card's content area, which the card of each device kind fills.
+// Cards only show their row; a click, a press-and-hold and the remove button leave the card
+// as signals for the screen that hosts it.
+FluidControls.Card {
+    id: root
+
+    required property var model
+    required property int index
+    property string headerTitle: model.address !== undefined && model.address !== null
+                                 ? String(model.address) : valueText(model.prettyString)
+    property alias icon: deviceIcon
+    property alias iconBackground: headerCircle
+    default property alias contents: content.data
+    property int elevation: 0
+    property alias removeButtonVisible: removeButton.visible
+    readonly property bool hasError: model.faultCode !== undefined
+                                     && model.faultCode !== Fault.FaultNone
+
+    // The fault's text over its age at the server's clock; empty without a fault.
+    readonly property string faultLine: hasError
+        ? valueText(model.faultCodeString) + "\n"
+          + DateTools.formatInterval(DateTools.msecTo(model.faultTime, serverTimeController.time), 2)
+        : ""
+
+    signal clicked()
+    signal pressAndHold()
+    signal removeClicked()
+
+    // A value of the row as text: a number in its shortest form, a key the row lacks as
+    // nothing (never "undefined").
+    function valueText(value) {
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    // Milliseconds as seconds in their shortest form; nothing for a missing value.
+    function secondsText(milliseconds) {
+        return milliseconds === undefined || milliseconds === null
+                ? "" : String(milliseconds / 1000)
+    }
+
+    implicitWidth: 272
+    implicitHeight: 192
+    Material.elevation: elevation
+
+    ItemDelegate {
+        objectName: "cardDelegate"
+        anchors.fill: parent
+        onClicked: root.clicked()
+        onPressAndHold: root.pressAndHold()
+    }
+
+    Item {
+        id: header
+        objectName: "cardHeader"
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.right: removeButton.left
+        anchors.rightMargin: 16
+        height: 72
+
+        Rectangle {
+            id: headerCircle
+            objectName: "headerCircle"
+
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 20
+            antialiasing: true
+            color: Material.color(Material.Grey, Material.Shade100)
+            Material.theme: FluidControls.Color.isDarkColor(color) ? Material.Dark : Material.Light
+
+            FluidControls.Icon {
+                id: deviceIcon
+                objectName: "deviceIcon"
+
+                anchors.centerIn: parent
+                source: ""
+                visible: source.toString() !== ""
+            }
+        }
+
+        FluidControls.TitleLabel {
+            id: titleLabel
+            objectName: "titleLabel"
+
+            anchors.left: parent.left
+            anchors.leftMargin: headerCircle.visible ? 56 : 0
+            anchors.right: parent.right
+            anchors.baseline: parent.top
+            anchors.baselineOffset: 34
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 16
+            text: {
+                const parts = []
+                if (root.headerTitle !== "")
+                    parts.push(root.headerTitle)
+                if (root.model.hasRadio && !root.model.isRadioValid)
+                    parts.push(qsTr("Нет передатчика"))
+                else if (root.model.radioString)
+                    parts.push(root.model.radioString)
+                return parts.join(", ")
+            }
+        }
+
+        FluidControls.DialogLabel {
+            objectName: "subtitleLabel"
+
+            anchors.left: parent.left
+            anchors.leftMargin: headerCircle.visible ? 56 : 0
+            anchors.right: parent.right
+            anchors.baseline: parent.top
+            anchors.baselineOffset: 56
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 14
+            color: root.model.isRadioValid ? Material.secondaryTextColor
+                                           : Material.color(Material.Red, Material.Shade500)
+            text: root.model.typeInfo ? root.valueText(root.model.typeInfo.name) : ""
+        }
+    }
+
+    ToolButton {
+        id: removeButton
+        objectName: "removeButton"
+
+        anchors.right: parent.right
+        anchors.verticalCenter: header.verticalCenter
+        icon.source: FluidControls.Utils.iconUrl("navigation/close")
+        onClicked: root.removeClicked()
+    }
+
+    FluidControls.ThinDivider {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: header.bottom
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: Material.dividerColor
+    }
+
+    Item {
+        id: content
+        objectName: "cardContent"
+
+        anchors.top: header.bottom
+        anchors.topMargin: 1
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+}

@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+
+// A picture on a plan. It follows its row itself; in edit mode it can be moved and resized
+// without grid snapping (Ctrl snaps), keep or free its aspect ratio, and be locked.
+Tile {
+    id: tile
+
+    required property var model
+    property bool keepAspectRatio: true
+    readonly property real aspectRatio: picture.implicitWidth / picture.implicitHeight
+    property alias control: tileControl
+
+    readonly property bool editing: shopController.isEditingEnabled
+    readonly property bool locked: !!model.locked
+    readonly property bool hasRatio: isFinite(aspectRatio) && aspectRatio > 0
+
+    signal geometryChanged(var rect)
+    signal dragged(real dx, real dy)
+
+    function animationRule() {
+        return !tileControl.activeResize && !tileControl.dragged && !externallyDragged
+    }
+
+    // Half up, as the stored sizes are whole numbers.
+    function roundHalfUp(value) {
+        return Math.floor(value + 0.5)
+    }
+
+    uid: model.uid
+    x: model.x
+    y: model.y
+    width: model.width > 0 ? model.width : picture.implicitWidth
+    height: model.height > 0 ? model.height : picture.implicitHeight
+    enableAnimations: animationRule()
+
+    // Taken again whenever the row changes, also after the control or the ratio handlers
+    // assigned the value directly.
+    Binding { target: tile; property: "x"; value: tile.model.x }
+    Binding { target: tile; property: "y"; value: tile.model.y }
+    Binding {
+        target: tile
+        property: "width"
+        value: tile.model.width > 0 ? tile.model.width : picture.implicitWidth
+    }
+    Binding {
+        target: tile
+        property: "height"
+        value: tile.model.height > 0 ? tile.model.height : picture.implicitHeight
+    }
+
+    onWidthChanged: {
+        if (!keepAspectRatio || !hasRatio)
+            return
+        const target = roundHalfUp(width / aspectRatio)
+        if (height !== target)
+            height = target
+    }
+    onHeightChanged: {
+        if (!keepAspectRatio || !hasRatio)
+            return
+        const target = roundHalfUp(height * aspectRatio)
+        if (width !== target)
+            width = target
+    }
+    onXChanged: {
+        if (tileControl.dragged)
+            dragged(x - model.x, y - model.y)
+    }
+    onYChanged: {
+        if (tileControl.dragged)
+            dragged(x - model.x, y - model.y)
+    }
+
+    Image {
+        id: picture
+        objectName: "imagePicture"
+
+        property int tries: 0
+
+        // The file behind the url stays the same: clearing the source and setting it again
+        // makes the uncached picture read it anew.
+        function reload() {
+            source = ""
+            source = Qt.binding(() => tile.model.url)
+        }
+
+        anchors.fill: parent
+        cache: false
+        source: tile.model.url
+        opacity: tile.model.opacity
+        visible: opacity > 0
+
+        onStatusChanged: {
+            if (status === Image.Error) {
+                if (tries < 3) {
+                    ++tries
+                    Qt.callLater(reload)
+                }
+            } else if (status === Image.Ready) {
+                tries = 0
+                const ratio = sourceSize.width / sourceSize.height
+                tile.keepAspectRatio = Math.abs(Math.round(tile.width)
+                                                - Math.round(tile.height * ratio)) <= 1
+            }
+        }
+    }
+    Binding { target: picture; property: "source"; value: tile.model.url }
+
+    TileControl {
+        id: tileControl
+        objectName: "tileControl"
+
+        enableSnapping: false
+        enabled: tile.editing && !tile.locked
+        onChanged: rect => tile.geometryChanged(rect)
+    }
+
+    Rectangle {
+        id: editBar
+        objectName: "imageEditBar"
+
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        width: buttons.width
+        height: buttons.height
+        visible: tile.editing
+        clip: true
+        color: FluidControls.Color.transparent(tile.Material.primary, 0.5)
+        radius: EM.MaterialStyle.ExtraLargeScale
+        border.color: tile.Material.dividerColor
+        // One device pixel, to a quarter of a logical one.
+        border.width: Math.round(4 / Screen.devicePixelRatio) / 4
+
+        Behavior on width {
+            NumberAnimation { duration: 200; easing.type: Easing.InOutSine }
+        }
+
+        Row {
+            id: buttons
+            anchors.top: parent.top
+            anchors.right: parent.right
+
+            ToolButton {
+                id: keepButton
+                objectName: "keepAspectButton"
+
+                anchors.top: parent.top
+                checkable: true
+                checked: tile.keepAspectRatio
+                enabled: !tile.locked
+                visible: !tile.locked
+                icon.source: FluidControls.Utils.iconUrl("image/photo_size_select_large")
+                onClicked: {
+                    checked = Qt.binding(() => tile.keepAspectRatio)
+                    tile.keepAspectRatio = !tile.keepAspectRatio
+                    if (!tile.keepAspectRatio)
+                        return
+                    tile.enableAnimations = false
+                    tile.width = tile.height * tile.aspectRatio
+                    tile.geometryChanged(Qt.rect(tile.x, tile.y, tile.width, tile.height))
+                    tile.enableAnimations = Qt.binding(tile.animationRule)
+                }
+            }
+
+            ToolButton {
+                id: lockButton
+                objectName: "lockButton"
+
+                anchors.top: parent.top
+                checkable: true
+                checked: tile.locked
+                icon.source: FluidControls.Utils.iconUrl(checked ? "action/lock" : "action/lock_open")
+                onClicked: {
+                    // Shown locked only once the server has stored it.
+                    checked = Qt.binding(() => tile.locked)
+                    imageItemsListModel.change(tile.model.uid, { "locked": !tile.locked })
+                }
+            }
+        }
+    }
+}
