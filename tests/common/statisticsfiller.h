@@ -5,6 +5,7 @@
 // stopped. GUI or test thread.
 #pragma once
 
+#include "model/devicetypeinfo.h"
 #include "storage/statisticsdatabase.h"
 
 #include <QDateTime>
@@ -76,6 +77,32 @@ inline Owner meter(const QUuid &uid, const QString &type, const QString &name = 
     const StatisticsDatabase::BlobSchema schema = meterSchema();
     return {uid, type, schema, name,
             [schema](qint64 minute) { return meterValuesAt(schema, minute); }};
+}
+
+// A device type's rows exactly as its server keeps them: under the type's statistics
+// interface, with the schema of its declared fields, so they join what the collector writes
+// live. "power" follows the lamps' saw, a bool field alternates, every other field the
+// meters' ramp. `uid` is the zone's for a type kept per zone, else the device's.
+inline Owner ofType(const QUuid &uid, const Model::DeviceTypeInfo &type, const QString &name)
+{
+    StatisticsDatabase::BlobSchema schema;
+    for (const auto &field : type.statistics.fields)
+        schema.append({field.name, StatisticsDatabase::Data::typeFromName(field.type)});
+    return {uid, type.statistics.interface.toString(), schema, name, [schema](qint64 minute) {
+                QVariantMap values;
+                const double ramp = 220.0 + double(minute % 1000) / 100.0;
+                for (const auto &field : schema) {
+                    if (field.first == QLatin1String("power"))
+                        values.insert(field.first, lampPowerAt(minute));
+                    else if (field.second == StatisticsDatabase::Data::Bool)
+                        values.insert(field.first, minute % 2 == 0);
+                    else if (field.second == StatisticsDatabase::Data::Int)
+                        values.insert(field.first, int(minute % 100));
+                    else
+                        values.insert(field.first, ramp);
+                }
+                return values;
+            }};
 }
 
 // `minutes` minute rows of every owner from `from`, written a day per batch; false when a
