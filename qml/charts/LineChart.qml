@@ -90,6 +90,10 @@ Item {
             return isFinite(maximum) ? maximum : 1;
         }
         readonly property var colors: {
+            // item() is a call, not a property: the sources' arrays make a changed colour
+            // reach the series even when their values stay.
+            void (chart.colorSource ? chart.colorSource.array : null);
+            void (chart.fillColorSource ? chart.fillColorSource.array : null);
             const result = [];
             for (let i = 0; i < chart.valueSources.length; ++i) {
                 const line = chart.colorAt(chart.colorSource, i, "#2196f3");

@@ -30,6 +30,9 @@ Item {
             return result;
         }
         readonly property var colors: {
+            // item() is a call, not a property: the source's array makes a changed colour
+            // reach the slices even when their values stay.
+            void (chart.colorSource ? chart.colorSource.array : null);
             const result = [];
             for (let i = 0; i < values.length; ++i) {
                 const color = chart.colorSource ? chart.colorSource.item(i) : undefined;

@@ -105,11 +105,15 @@ inline Owner ofType(const QUuid &uid, const Model::DeviceTypeInfo &type, const Q
             }};
 }
 
-// `minutes` minute rows of every owner from `from`, written a day per batch; false when a
-// write failed.
+// `count` rows of every owner from `from`, one per minute (Minute) or per hour (Hourly, the
+// values of the hour's first minute), written a day's minutes per batch; false when a write
+// failed.
 inline bool fill(const QString &dataFolder, const std::vector<Owner> &owners,
-                 const QDateTime &from, qint64 minutes)
+                 const QDateTime &from, qint64 count,
+                 StatisticsDatabase::LogType logType = StatisticsDatabase::Minute)
 {
+    const qint64 step = logType == StatisticsDatabase::Hourly ? 60 : 1;
+    const qint64 minutes = count * step;
     StatisticsDatabase database(dataFolder + QStringLiteral("/db"));
     for (const Owner &owner : owners) {
         if (!database.logEntity(owner.uid, owner.type, owner.schema, owner.name))
@@ -119,13 +123,13 @@ inline bool fill(const QString &dataFolder, const std::vector<Owner> &owners,
     std::vector<StatisticsDatabase::LogItem> rows;
     for (qint64 first = 0; first < minutes; first += batch) {
         rows.clear();
-        for (qint64 minute = first; minute < std::min(minutes, first + batch); ++minute) {
+        for (qint64 minute = first; minute < std::min(minutes, first + batch); minute += step) {
             for (const Owner &owner : owners) {
                 rows.push_back({owner.uid, owner.type, owner.schema, from.addSecs(60 * minute),
                                 owner.valuesAt(minute)});
             }
         }
-        if (!database.log(rows, StatisticsDatabase::Minute))
+        if (!database.log(rows, logType))
             return false;
     }
     return true;

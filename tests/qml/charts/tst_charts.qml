@@ -221,5 +221,25 @@ Item {
             waitForRendering(pie)
             verify(TestSupport.screenshot(pie, "PieChart"))
         }
+
+        // A slice takes its new colour from a model row even when its value stays.
+        function test_pieColourFollowsModel() {
+            const slices = createTemporaryQmlObject(
+                    "import QtQuick; ListModel { ListElement { count: 2; color: '#090909' } }", root)
+            const pie = createTemporaryObject(pieComponent, root)
+            pie.valueSources = [createTemporaryQmlObject(
+                    "import charts; ModelSource { roleName: 'count' }", root)]
+            pie.valueSources[0].model = slices
+            pie.colorSource = createTemporaryQmlObject(
+                    "import charts; ModelSource { roleName: 'color' }", root)
+            pie.colorSource.model = slices
+            const sliceColour = () => {
+                const series = pie.view.series(0)
+                return series && series.count === 1 ? String(series.at(0).color) : ""
+            }
+            tryVerify(() => sliceColour() === "#090909")
+            slices.set(0, {count: 2, color: "#00c34a"})
+            tryVerify(() => sliceColour() === "#00c34a")
+        }
     }
 }
