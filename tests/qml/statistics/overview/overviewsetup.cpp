@@ -12,6 +12,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QStandardItemModel>
 
 #include <memory>
 
@@ -30,6 +31,30 @@ public:
             return false;
         engine->rootContext()->setContextProperty(name, value);
         return true;
+    }
+
+    // A list model of `rows` (maps of role to value) whose values reach QML as they are given
+    // (a list stays a list, as the shell's models give a zone's schedule names); a QML
+    // ListModel would turn a list into a nested model. Owned by `from`.
+    Q_INVOKABLE QObject *rowsModel(QObject *from, const QVariantList &rows)
+    {
+        auto *model = new QStandardItemModel(from);
+        QHash<int, QByteArray> roles;
+        for (const QVariant &row : rows) {
+            auto *item = new QStandardItem;
+            const QVariantMap values = row.toMap();
+            for (auto value = values.cbegin(); value != values.cend(); ++value) {
+                int role = roles.key(value.key().toUtf8(), -1);
+                if (role < 0) {
+                    role = Qt::UserRole + 1 + int(roles.size());
+                    roles.insert(role, value.key().toUtf8());
+                }
+                item->setData(value.value(), role);
+            }
+            model->appendRow(item);
+        }
+        model->setItemRoleNames(roles);
+        return model;
     }
 };
 

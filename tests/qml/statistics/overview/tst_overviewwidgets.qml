@@ -43,6 +43,18 @@ Item {
     }
 
     Component {
+        id: sensorsComponent
+
+        SensorsColumn { width: 500 }
+    }
+
+    Component {
+        id: schedulesComponent
+
+        SchedulesColumn { width: 500 }
+    }
+
+    Component {
         id: lightsComponent
 
         LightsDistributionColumn { width: 800 }
@@ -128,6 +140,52 @@ Item {
             verify(texts.includes("12.346 кВт-ч"));
             verify(texts.includes("0.92"));
             verify(!texts.includes("--"));
+        }
+
+        // A reading while the sensor is well, "--" while it has any fault.
+        function test_sensorReading() {
+            devices.append({ commonType: "polling_light_sensor", sort: "1", faultCode: 0,
+                             prettyString: "Датчик", state: { brightness: 510 } });
+            devices.append({ commonType: "polling_light_sensor", sort: "2", faultCode: 3,
+                             prettyString: "Датчик с отказом", state: { brightness: 480 } });
+            const column = createTemporaryObject(sensorsComponent, root);
+            tryCompare(column.sensorRepeater, "count", 2);
+            compare(findCells(column, "sensorValue").map(c => c.text), ["510 лк", "--"]);
+            // The fault clears: the reading is back with the next update.
+            devices.setProperty(1, "faultCode", 0);
+            tryVerify(() => findCells(column, "sensorValue")[1].text === "480 лк");
+        }
+
+        function test_zoneSchedules_data() {
+            const red = "#f44336";
+            return [
+                { tag: "automatic with schedules", manual: false, schedules: ["Будни", "Выходные"],
+                  first: "Будни, Выходные", firstRed: false, second: null },
+                { tag: "automatic without schedule", manual: false, schedules: [],
+                  first: "Нет расписания", firstRed: true, second: null },
+                { tag: "manual with schedule", manual: true, schedules: ["Будни"],
+                  first: "Ручной режим", firstRed: true, second: "Будни", secondRed: false },
+                { tag: "manual without schedule", manual: true, schedules: [],
+                  first: "Ручной режим", firstRed: true, second: "Нет расписания", secondRed: true }
+            ];
+        }
+
+        function test_zoneSchedules(data) {
+            const zoneRows = OverviewTestSupport.rowsModel(root, [{ name: "Цех", sort: "1",
+                    manual: data.manual, scheduleName: data.schedules }]);
+            verify(OverviewTestSupport.publish(root, "zonesListModel", zoneRows));
+            const column = createTemporaryObject(schedulesComponent, root);
+            tryCompare(column.zonesRepeater, "count", 1);
+            const red = Qt.color("#f44336");
+            const first = findCells(column, "firstLine")[0];
+            compare(first.text, data.first);
+            compare(Qt.colorEqual(first.color, red), data.firstRed);
+            const second = findCells(column, "secondLine");
+            compare(second.length, data.second === null ? 0 : 1);
+            if (data.second !== null) {
+                compare(second[0].text, data.second);
+                compare(Qt.colorEqual(second[0].color, red), data.secondRed);
+            }
         }
 
         function findCells(item, name) {
