@@ -175,6 +175,32 @@ public:
         return window;
     }
 
+    // Stops the demonstration server, runs `seed` on its data folder and starts it again, so
+    // the server opens what the seed wrote (a filled statistics store, say) as a store it found
+    // at start; the client connects again by itself. False when the seed failed or the client
+    // did not come back.
+    bool seedBeforeStart(const std::function<bool(const QString &dataFolder)> &seed)
+    {
+        EmbeddedBackendServer &servers = *m_shell->embeddedServers();
+        const QString name = m_shell->demoInstances().value(0);
+        const QString folder = servers.dataFolder(name);
+        if (folder.isEmpty())
+            return false;
+        servers.stop(name);
+        const bool seeded = seed(folder);
+        servers.start(name);
+        m_api.reset();
+        if (!seeded || !servers.isRunning(name))
+            return false;
+        // The session the client held ended with the old server: it logs in anew.
+        AbstractBackendCommunicator &backend = communicator();
+        backend.reconnect();
+        (void)QTest::qWaitFor(
+                [&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                5000);
+        return waitConnected();
+    }
+
     // Ends the client as the program does after its event loop; the HOME stays for checks.
     void shutDown()
     {
