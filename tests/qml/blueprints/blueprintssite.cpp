@@ -6,6 +6,7 @@
 
 #include "app/client/clientmodels.h"
 #include "communicator/clientcontext.h"
+#include "model/propertymanualcontrol.h"
 #include "models/actionblueprintlistmodel.h"
 
 #include <QLocale>
@@ -25,6 +26,8 @@ struct Site
     JsonBackendCommunicator communicator;
     std::unique_ptr<ClientModels> models;
     std::unique_ptr<ClientContext::Scope> context;
+    // The context with the engine of the test file that runs, which the models' callbacks need.
+    std::unique_ptr<ClientContext::Scope> engineContext;
 };
 
 Site *site = nullptr;
@@ -63,16 +66,25 @@ bool tarvikQmlTestStart()
     }
     qmlRegisterType<ActionBlueprintListModel>("ActionBlueprintListModel", 1, 0,
                                               "ActionBlueprintListModel");
+    qmlRegisterUncreatableMetaObject(Model::PropertyManualControl::staticMetaObject,
+                                     "PropertyControl", 1, 0, "PropertyControl",
+                                     QStringLiteral("Only for PropertyManualControl::Type enums"));
     return true;
 }
 
 void tarvikQmlTestEngine(QQmlEngine *engine)
 {
     site->models->publish(engine->rootContext());
+    site->engineContext.reset();
+    ClientContext::Objects objects = ClientContext::objects();
+    objects.qmlEngine = engine;
+    site->engineContext = std::make_unique<ClientContext::Scope>(objects);
 }
 
 void tarvikQmlTestFinish()
 {
+    if (site)
+        site->engineContext.reset();
     delete site;
     site = nullptr;
 }
