@@ -4,7 +4,7 @@
 // from the server's settings record.
 #include "guisite.h"
 
-#include <QJsonDocument>
+#include <QColor>
 
 using namespace Qt::StringLiterals;
 
@@ -192,6 +192,12 @@ void tst_SettingsOnSite::loraGatewayAddedAndEdited()
     QCOMPARE(row->property("text").toString(), u"Передатчик [%1]"_s.arg(m_lora));
     QVERIFY2(row->property("subText").toString().contains(u"Частота: 434 МГц"_s),
              qPrintable(row->property("subText").toString()));
+    // No modem answers on the demonstration site: the status line says so, in red, without
+    // latency figures.
+    QQuickItem *status = findIn(row->parentItem(), u"radioStatusText"_s);
+    QVERIFY(status);
+    QTRY_COMPARE(status->property("text").toString(), u"Не подключен"_s);
+    QCOMPARE(status->property("color").value<QColor>(), QColor(u"#f44336"_s));
     QVERIFY(!m_site->screenshot(u"legacy-radio-settings"_s).isEmpty());
 
     QObject *lora = dialog("loraDialog");
