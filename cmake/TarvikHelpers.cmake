@@ -219,7 +219,8 @@ function(tarvik_add_qml_test name)
     endforeach()
     add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/common/qmltestmain.cpp)
     target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Widgets Qt6::Quick Qt6::Test
-        tarvik_models tarvik_qml_fluid_controls tarvik_qml_roboto_fonts ${ARG_LIBS})
+        tarvik_models tarvik_qmlhelpers tarvik_qml_fluid_controls tarvik_qml_roboto_fonts
+        ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_compile_definitions(${name} PRIVATE
         TARVIK_QML_TEST_NAME="${name}"

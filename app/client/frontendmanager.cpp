@@ -144,7 +144,10 @@ void FrontendManager::setUpDemonstration(const Options &options)
         m_demoInstances.append(name);
         m_embeddedServers.addInstance(name, QDir(dataFolder->path()), port);
         m_temporaryFolders.push_back(std::move(dataFolder));
-        m_embeddedServers.loadFromFile(name, file);
+        // In place before the instance starts: loaded in the background, the archive would
+        // stop a started instance under a client that had just sent it its login, and the
+        // client would wait for a reply that never comes.
+        m_embeddedServers.loadFromFileNow(name, file);
         const QString baseName = QFileInfo(file).fileName().section(u'.', 0, 0);
         const QVariantMap storage{{u"view3DEnabled"_s, file.contains(u".3d"_s)}};
         if (!m_connections->add(baseName, u"127.0.0.1:%1"_s.arg(port), login, password, storage))

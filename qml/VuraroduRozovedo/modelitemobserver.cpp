@@ -26,7 +26,14 @@ void ModelItemObserver::setItemIndex(int row)
         emit currentIndexChanged();
         return;
     }
+    // The persistent index of a removed row is already invalid; the copy tells.
+    const bool hadItem = !m_item.isEmpty();
     m_followed = QPersistentModelIndex();
+    // Readers of `item` learn that the row they held is gone.
+    if (hadItem) {
+        m_item.clear();
+        emit itemChanged();
+    }
     emit currentIndexChanged();
 }
 

@@ -4,7 +4,9 @@
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
 // Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER.
 #include "communicator/connectionstorageaccessor.h"
+#include "models/colortheme.h"
 #include "models/qqmlsortfilterproxymodel.h"
+#include "qmlhelpers/applicationjsconsole.h"
 #include "qml/Fluid/Core/fluidcore.h"
 
 #include <QAbstractItemModel>
@@ -155,6 +157,17 @@ int main(int argc, char **argv)
     // module resolves; without saved connections it stores nothing.
     qmlRegisterType<ConnectionStorageAccessor>("ConnectionStorageAccessor", 1, 0,
                                                "ConnectionStorageAccessor");
+    // The colour theme and the console model, which controls read; the console without the
+    // program's log behind it.
+    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                             return new ColorTheme(engine);
+                                         });
+    qmlRegisterSingletonType<ApplicationJsConsole>(
+            "ApplicationConsole", 1, 0, "ApplicationConsole",
+            [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                return new ApplicationJsConsole(engine);
+            });
     static TestSupport support;
     qmlRegisterSingletonInstance("TarvikTest", 1, 0, "TestSupport", &support);
 

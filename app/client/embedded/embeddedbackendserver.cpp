@@ -398,6 +398,11 @@ bool EmbeddedBackendServer::whileStopped(Instance &instance,
 
 void EmbeddedBackendServer::loadTask(const QString &name, const QString &fileName)
 {
+    loadFromFileNow(name, fileName);
+}
+
+bool EmbeddedBackendServer::loadFromFileNow(const QString &name, const QString &fileName)
+{
     const QUrl url = archiveUrl(fileName);
     bool loaded = false;
     {
@@ -421,6 +426,7 @@ void EmbeddedBackendServer::loadTask(const QString &name, const QString &fileNam
         emit loadFromFileSuccess(url);
     else
         emit loadFromFileFailure(url);
+    return loaded;
 }
 
 bool EmbeddedBackendServer::replaceFolder(const QDir &dataDir, const QString &archiveFile,

@@ -75,6 +75,9 @@ public:
     Q_INVOKABLE void stop(size_t index);
     Q_INVOKABLE void loadFromFile(const QString &name, const QString &fileName);
     Q_INVOKABLE void loadFromFile(size_t index, const QString &fileName);
+    // The same, done before it returns (with the same signal), for a caller that must not
+    // start the instance before its archive is in place.
+    bool loadFromFileNow(const QString &name, const QString &fileName);
     Q_INVOKABLE void exportToFile(const QString &name, const QString &fileName);
     Q_INVOKABLE void exportToFile(size_t index, const QString &fileName);
     Q_INVOKABLE void loadEmptyPreset(size_t index);

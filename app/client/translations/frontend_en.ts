@@ -229,4 +229,110 @@
         <translation>Camera: %1</translation>
     </message>
 </context>
+<context>
+    <name>ErrorPopup</name>
+    <message>
+        <source>Ок</source>
+        <translation>Оk</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSelector</name>
+    <message>
+        <source>Язык программы</source>
+        <translation>Application language</translation>
+    </message>
+    <message>
+        <source>Доступные раскладки экранной клавиатуры</source>
+        <translation>Available virtual keyboard layouts</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingScreen</name>
+    <message>
+        <source>Сервер не отвечает больше %1 %2</source>
+        <translation>Server is not responding for more than %1 %2</translation>
+    </message>
+    <message>
+        <source>минут</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>секунд</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>Сервер отключен</source>
+        <translation>Server disconnected</translation>
+    </message>
+    <message>
+        <source>Нет подключения...</source>
+        <translation>No connection...</translation>
+    </message>
+    <message>
+        <source>Подключение...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>Переподключиться</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>Отключиться</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Не создано ни одного подключения к серверу</source>
+        <translation>Empty connections list</translation>
+    </message>
+    <message>
+        <source>Создать подключение</source>
+        <translation>Add new connection</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialIconPicker</name>
+    <message>
+        <source>Иконка</source>
+        <translation>Icon</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderControl</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>TabSettingsWindow</name>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Отображается в списке подключений</source>
+        <translation>Displayed in connections list</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>IP-адрес или доменное имя сервера, например 192.168.1.100</source>
+        <translation>IP-address or server domain name, e.g. 192.168.1.100</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+</context>
 </TS>

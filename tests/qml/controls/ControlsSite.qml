@@ -1,14 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Errors 1.0
 import controls 1.0
 
 // A window of the client for the controls' screen tests: it declares the main window's ids
-// that the controls call and records those calls, and holds the controls under test.
+// that the controls call and records those calls, and holds the controls under test as the
+// main window places them: the connection button in the header, the console in the footer,
+// the error popup over everything.
 ApplicationWindow {
     id: mainWindow
 
     property var connectionStorage: ConnectionStorage
+    property var errors: Errors
+    property alias errorPopup: errorPopup
+    property alias languageSelector: languageSelector
+    property alias applicationConsole: applicationConsole
 
     width: 1280
     height: 800
@@ -46,5 +53,43 @@ ApplicationWindow {
         property string lastText
 
         function open(text) { lastText = text; }
+    }
+
+    header: ToolBar {
+        height: 64
+
+        Row {
+            anchors.fill: parent
+
+            ConnectionDisplayButton {
+                objectName: "connectionDisplayButton"
+                text: connectionsListModel.currentConnectionName !== ""
+                      ? connectionsListModel.currentConnectionName : qsTr("Подключения")
+            }
+        }
+    }
+
+    Pane {
+        anchors.centerIn: parent
+        width: 480
+        Material.elevation: 2
+
+        LanguageSelector {
+            id: languageSelector
+
+            objectName: "languageSelector"
+            width: parent.width
+        }
+    }
+
+    footer: ApplicationConsole {
+        id: applicationConsole
+
+        objectName: "applicationConsole"
+        height: mainWindow.height / 4
+    }
+
+    ErrorPopup {
+        id: errorPopup
     }
 }

@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Backend 1.0
+import colors 1.0
+import controls 1.0
+
+// What the client shows while it has no working server connection: the pulsing logo, whether
+// it is connecting or disconnected, how long the server has not answered, and the button that
+// gives up the attempt or starts a new one. Without any saved connection a placeholder covers
+// it and offers to create one through the main window's add-connection dialog.
+Rectangle {
+    id: root
+
+    readonly property bool disconnected: Backend.status === Backend.Disconnected
+    readonly property bool connecting: Backend.status === Backend.Connecting
+    property int connectingSeconds: 0
+    // Set by setStatusText: the status line keeps that text from then on.
+    property bool statusTextFixed: false
+    property string fixedStatusText
+
+    function setStatusText(text) {
+        fixedStatusText = text;
+        statusTextFixed = true;
+    }
+
+    // The computed status line: whole seconds rounded down to a multiple of 5, past five
+    // minutes whole minutes rounded down to a multiple of 5.
+    function silenceText(seconds) {
+        if (seconds > 5 * 60)
+            return qsTr("Сервер не отвечает больше %1 %2").arg(Math.floor(seconds / 60 / 5) * 5)
+                                                          .arg(qsTr("минут"));
+        return qsTr("Сервер не отвечает больше %1 %2").arg(Math.floor(seconds / 5) * 5)
+                                                      .arg(qsTr("секунд"));
+    }
+
+    function statusChanged() {
+        if (Backend.status === Backend.Connecting) {
+            connectingTimer.start();
+        } else {
+            connectingTimer.stop();
+            connectingSeconds = 0;
+        }
+    }
+
+    color: Material.theme === Material.Light ? "white" : Material.backgroundColor
+
+    Connections {
+        target: Backend
+
+        function onStatusChanged() { root.statusChanged(); }
+    }
+
+    Component.onCompleted: statusChanged()
+
+    Timer {
+        id: connectingTimer
+
+        interval: 1000
+        repeat: true
+        onTriggered: ++root.connectingSeconds
+    }
+
+    Item {
+        id: block
+
+        anchors.centerIn: parent
+        width: Math.min(root.width - 32,
+                        72 + 8 + Math.max(infoLabel.implicitWidth, loadingStatus.implicitWidth))
+        height: Math.max(72, textColumn.implicitHeight)
+
+        FluidControls.Icon {
+            id: logo
+
+            objectName: "loadingLogo"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            size: 72
+            source: "qrc:/icons/tarvik/logo.svg"
+            color: root.disconnected ? Colors.blue : "#00a74b"
+
+            Behavior on color {
+                ColorAnimation { duration: 200 }
+            }
+
+            SequentialAnimation on scale {
+                running: root.visible && !root.disconnected
+                loops: Animation.Infinite
+                alwaysRunToEnd: false
+
+                NumberAnimation { from: 1.0; to: 1.1; duration: 300; easing.type: Easing.InBounce }
+                NumberAnimation { from: 1.1; to: 1.0; duration: 180; easing.type: Easing.OutBounce }
+            }
+        }
+
+        Column {
+            id: textColumn
+
+            anchors.left: logo.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 8
+
+            Label {
+                id: infoLabel
+
+                objectName: "infoLabel"
+                width: parent.width
+                text: root.disconnected ? qsTr("Сервер отключен")
+                                        : root.connectingSeconds > 5 ? qsTr("Нет подключения...")
+                                                                     : qsTr("Подключение...")
+                font.family: magistralFont.name
+                font.pixelSize: 28
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 16
+                color: Material.primaryTextColor
+            }
+
+            Label {
+                id: loadingStatus
+
+                objectName: "loadingStatus"
+                width: parent.width
+                visible: text !== ""
+                text: root.statusTextFixed ? root.fixedStatusText
+                                           : root.connecting && root.connectingSeconds > 5
+                                             ? root.silenceText(root.connectingSeconds) : ""
+                font.family: magistralFont.name
+                font.pixelSize: 16
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 6
+                horizontalAlignment: Text.AlignLeft
+                color: Material.primaryTextColor
+            }
+
+            Button {
+                id: connectionButton
+
+                objectName: "loadingConnectionButton"
+                visible: root.disconnected || root.connecting
+                flat: true
+                highlighted: true
+                text: root.disconnected ? qsTr("Переподключиться") : qsTr("Отключиться")
+                onClicked: {
+                    if (root.disconnected)
+                        Backend.reconnect();
+                    else
+                        Backend.disconnectFromServer();
+                }
+            }
+        }
+    }
+
+    PlaceholderControl {
+        objectName: "noConnectionsPlaceholder"
+        visible: connectionsListModel.count === 0
+        icon.source: FluidControls.Utils.iconUrl("hardware/router")
+        title: ""
+        text: qsTr("Не создано ни одного подключения к серверу")
+        button.text: qsTr("Создать подключение")
+        onClicked: tabAddDialog.open()
+    }
+}

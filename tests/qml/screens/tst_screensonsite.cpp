@@ -1,0 +1,173 @@
+// The screens in a window of the client on the demonstration site: the loading screen while
+// connected, while the communicator knocks at a closed port, after giving up, and without any
+// saved connection.
+#include "guisite.h"
+
+#include "communicator/connectionslistmodel.h"
+
+#include <QColor>
+
+using namespace Qt::StringLiterals;
+
+class tst_ScreensOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadingScreenWhileConnected();
+    void loadingScreenCountsWhileConnecting();
+    void loadingScreenTexts_data();
+    void loadingScreenTexts();
+    void loadingScreenDisconnectsAndReconnects();
+    void loadingScreenWithoutSavedConnections();
+
+private:
+    ConnectionsListModel &connections() { return *m_site->shell().connectionsListModel(); }
+    QObject *loadingScreen() const
+    {
+        return m_site->window()->property("loadingScreen").value<QObject *>();
+    }
+    int status() { return m_site->communicator().status(); }
+    bool statusShown() { return m_site->item(u"loadingStatus"_s)->isVisible(); }
+
+    std::unique_ptr<GuiSite> m_site;
+};
+
+void tst_ScreensOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/ScreensSite.qml"_s)));
+    QVERIFY(loadingScreen());
+}
+
+void tst_ScreensOnSite::loadingScreenWhileConnected()
+{
+    QCOMPARE(status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(m_site->text(u"infoLabel"_s), u"Подключение..."_s);
+    QVERIFY(!statusShown());
+    QVERIFY(!m_site->item(u"loadingConnectionButton"_s)->isVisible());
+    QVERIFY(!m_site->item(u"noConnectionsPlaceholder"_s)->isVisible());
+}
+
+void tst_ScreensOnSite::loadingScreenCountsWhileConnecting()
+{
+    // A saved connection to a port where nobody listens, chosen as from the drawer.
+    const QString closed = u"127.0.0.1:%1"_s.arg(ApiTest::freePortPair());
+    QVERIFY(connections().add(u"Закрытый порт"_s, closed, u"admin"_s, u"rpjda"_s));
+    connections().activate(connections().count() - 1);
+    QTRY_COMPARE(status(), int(AbstractBackendCommunicator::Connecting));
+    QObject *screen = loadingScreen();
+    // Each connecting phase counts from 0, a second at a time.
+    QVERIFY(screen->property("connectingSeconds").toInt() <= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("connectingSeconds").toInt() >= 2, 10000);
+    QCOMPARE(m_site->text(u"loadingConnectionButton"_s), u"Отключиться"_s);
+    QVERIFY(m_site->item(u"loadingConnectionButton"_s)->isVisible());
+
+    screen->setProperty("connectingSeconds", 6);
+    QCOMPARE(m_site->text(u"loadingStatus"_s), u"Сервер не отвечает больше 5 секунд"_s);
+    QVERIFY(!m_site->screenshot(u"loading-screen"_s).isEmpty());
+}
+
+void tst_ScreensOnSite::loadingScreenTexts_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("silence");
+
+    const QString connecting = u"Подключение..."_s;
+    const QString noConnection = u"Нет подключения..."_s;
+    QTest::addRow("0 s") << 0 << connecting << QString();
+    QTest::addRow("5 s") << 5 << connecting << QString();
+    QTest::addRow("6 s") << 6 << noConnection << u"Сервер не отвечает больше 5 секунд"_s;
+    QTest::addRow("9 s") << 9 << noConnection << u"Сервер не отвечает больше 5 секунд"_s;
+    QTest::addRow("10 s") << 10 << noConnection << u"Сервер не отвечает больше 10 секунд"_s;
+    QTest::addRow("299 s") << 299 << noConnection << u"Сервер не отвечает больше 295 секунд"_s;
+    QTest::addRow("300 s") << 300 << noConnection << u"Сервер не отвечает больше 300 секунд"_s;
+    QTest::addRow("301 s") << 301 << noConnection << u"Сервер не отвечает больше 5 минут"_s;
+    QTest::addRow("599 s") << 599 << noConnection << u"Сервер не отвечает больше 5 минут"_s;
+    QTest::addRow("600 s") << 600 << noConnection << u"Сервер не отвечает больше 10 минут"_s;
+}
+
+void tst_ScreensOnSite::loadingScreenTexts()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, headline);
+    QFETCH(QString, silence);
+
+    QCOMPARE(status(), int(AbstractBackendCommunicator::Connecting));
+    // Read before the event loop runs again, so the screen's own second cannot pass between.
+    loadingScreen()->setProperty("connectingSeconds", seconds);
+    QCOMPARE(m_site->text(u"infoLabel"_s), headline);
+    QCOMPARE(m_site->text(u"loadingStatus"_s), silence);
+    QCOMPARE(statusShown(), !silence.isEmpty());
+}
+
+void tst_ScreensOnSite::loadingScreenDisconnectsAndReconnects()
+{
+    QObject *screen = loadingScreen();
+    QQuickItem *button = m_site->item(u"loadingConnectionButton"_s);
+    QQuickItem *logo = m_site->item(u"loadingLogo"_s);
+    screen->setProperty("connectingSeconds", 42);
+    QCOMPARE(button->property("text").toString(), u"Отключиться"_s);
+    QTRY_COMPARE(logo->property("color").value<QColor>(), QColor(u"#00a74b"_s));
+
+    m_site->click(button);
+    QTRY_COMPARE(status(), int(AbstractBackendCommunicator::Disconnected));
+    QCOMPARE(m_site->text(u"infoLabel"_s), u"Сервер отключен"_s);
+    QCOMPARE(button->property("text").toString(), u"Переподключиться"_s);
+    QVERIFY(button->isVisible());
+    QVERIFY(!statusShown());
+    QCOMPARE(screen->property("connectingSeconds").toInt(), 0);
+    QTRY_COMPARE(logo->property("color").value<QColor>(),
+                 m_site->shell().models()->colorTheme.blue());
+    // The count stays stopped while disconnected.
+    QTest::qWait(1500);
+    QCOMPARE(screen->property("connectingSeconds").toInt(), 0);
+
+    m_site->click(button);
+    QTRY_COMPARE(status(), int(AbstractBackendCommunicator::Connecting));
+    QCOMPARE(button->property("text").toString(), u"Отключиться"_s);
+    QVERIFY(screen->property("connectingSeconds").toInt() <= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("connectingSeconds").toInt() >= 1, 10000);
+}
+
+void tst_ScreensOnSite::loadingScreenWithoutSavedConnections()
+{
+    QQuickItem *placeholder = m_site->item(u"noConnectionsPlaceholder"_s);
+    QVERIFY(placeholder);
+    QVERIFY(!placeholder->isVisible());
+    while (connections().count() > 0)
+        QVERIFY(connections().remove(connections().count() - 1));
+    // Whatever the connection state, it covers the whole screen.
+    QTRY_VERIFY(placeholder->isVisible());
+    const QQuickItem *screen = m_site->item(u"loadingScreen"_s);
+    QCOMPARE(placeholder->size(), screen->size());
+    QCOMPARE(placeholder->position(), QPointF(0, 0));
+    QCOMPARE(placeholder->property("text").toString(),
+             u"Не создано ни одного подключения к серверу"_s);
+    QCOMPARE(placeholder->property("title").toString(), QString());
+
+    QObject *dialog = nullptr;
+    for (QObject *child : m_site->window()->findChildren<QObject *>(u"tabAddDialog"_s))
+        dialog = child;
+    QVERIFY(dialog);
+    // The screen's own button lies under the cover and takes no click.
+    const int before = status();
+    QSignalSpy statusChanges(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
+    m_site->click(m_site->item(u"loadingConnectionButton"_s));
+    QTest::qWait(200);
+    QCOMPARE(status(), before);
+    QCOMPARE(statusChanges.count(), 0);
+    QQuickItem *create = m_site->item(u"placeholderButton"_s);
+    QCOMPARE(create->property("text").toString(), u"Создать подключение"_s);
+    m_site->click(create);
+    QCOMPARE(dialog->property("opened").toInt(), 1);
+    QVERIFY(!m_site->screenshot(u"loading-screen-no-connections"_s).isEmpty());
+}
+
+TARVIK_GUI_TEST_MAIN(tst_ScreensOnSite)
+
+#include "tst_screensonsite.moc"
