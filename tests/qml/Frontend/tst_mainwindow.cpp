@@ -444,6 +444,10 @@ void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
     QTRY_VERIFY((field = m_site->item(u"pincodeField"_s)));
     m_site->click(field);
     QTRY_VERIFY(field->hasActiveFocus());
+    // The refused shortcut's key may have reached the field.
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->pressKey(Qt::Key_Backspace);
+    QTRY_COMPARE(field->property("text").toString(), QString());
     m_site->typeText(u"1234"_s);
     QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
     QVERIFY(check);
