@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -204,6 +206,45 @@ public:
         return m_window ? qobject_cast<T *>(findItem(m_window->contentItem(), objectName))
                         : nullptr;
     }
+    // The first object of the main window with that object name: its QML children (dialogs,
+    // popups, helper objects) first, then its visual tree; null when there is none.
+    template<typename T = QObject>
+    T *object(const QString &objectName) const
+    {
+        if (!m_window)
+            return nullptr;
+        if (T *found = m_window->findChild<T *>(objectName))
+            return found;
+        return qobject_cast<T *>(findItem(m_window->contentItem(), objectName));
+    }
+    // The value of a QML expression in the context of `scope` (the main window when null),
+    // which reaches that file's ids and imports; fails the test on an error.
+    QVariant evaluate(const QString &expression, QObject *scope = nullptr)
+    {
+        QObject *target = scope ? scope : m_window;
+        QQmlContext *context = target ? qmlContext(target) : nullptr;
+        if (!context) {
+            QTest::qFail("no QML context to evaluate in", __FILE__, __LINE__);
+            return {};
+        }
+        QQmlExpression script(context, target, expression);
+        const QVariant value = script.evaluate();
+        if (script.hasError())
+            QTest::qFail(qPrintable(script.error().toString()), __FILE__, __LINE__);
+        return value;
+    }
+    // Resizes the window and waits until its content follows; false when it did not.
+    bool resize(const QSize &size)
+    {
+        if (!m_window)
+            return false;
+        m_window->resize(size);
+        return QTest::qWaitFor(
+                [this, size] {
+                    return m_window->size() == size && m_window->contentItem()->width() == size.width();
+                },
+                WaitMs);
+    }
     // The item's text property, empty when it has none.
     QString text(const QString &objectName) const
     {
@@ -291,12 +332,22 @@ public:
     }
 
 private:
+    // A shown item first; a hidden one only when no shown item has the name (a stack keeps
+    // the pages it hides, a loader the forms it dropped until they go).
     static QQuickItem *findItem(QQuickItem *root, const QString &objectName)
     {
+        if (QQuickItem *shown = findItem(root, objectName, true))
+            return shown;
+        return findItem(root, objectName, false);
+    }
+    static QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool shownOnly)
+    {
+        if (shownOnly && !root->isVisible())
+            return nullptr;
         if (root->objectName() == objectName)
             return root;
         for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findItem(child, objectName))
+            if (QQuickItem *found = findItem(child, objectName, shownOnly))
                 return found;
         }
         return nullptr;

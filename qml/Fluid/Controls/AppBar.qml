@@ -29,7 +29,9 @@ Controls.ToolBar {
 
     implicitHeight: 56
     Material.elevation: 2
-    Material.foreground: "white"
+    // Light text on a dark bar, the theme's text colour on a light one (the window's light
+    // theme has a near-white primary colour).
+    Material.foreground: Color.isDarkColor(Material.primary) ? "white" : Material.primaryTextColor
     leftPadding: 4
     rightPadding: 4
 
@@ -38,6 +40,7 @@ Controls.ToolBar {
         spacing: 0
 
         FluidControls.ToolButton {
+            objectName: "leftActionButton"
             visible: appBar.leftAction !== null && appBar.leftAction.visible
             icon.source: appBar.leftAction ? (appBar.leftAction.icon.source.toString() !== ""
                                               ? appBar.leftAction.icon.source
@@ -49,6 +52,7 @@ Controls.ToolBar {
         }
 
         TitleLabel {
+            objectName: "appBarTitle"
             text: appBar.title
             color: Material.foreground
             elide: Text.ElideRight
