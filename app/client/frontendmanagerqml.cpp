@@ -66,7 +66,9 @@
 
 #ifdef TARVIK_STATIC_QML_PLUGINS
 Q_IMPORT_QML_PLUGIN(VuraroduRozovedoPlugin)
+Q_IMPORT_QML_PLUGIN(TilesPlugin)
 Q_IMPORT_QML_PLUGIN(controlsPlugin)
+Q_IMPORT_QML_PLUGIN(blueprintsPlugin)
 Q_IMPORT_QML_PLUGIN(screensPlugin)
 Q_IMPORT_QML_PLUGIN(scriptsPlugin)
 Q_IMPORT_QML_PLUGIN(mainViewPlugin)

@@ -252,9 +252,29 @@ public:
         return found ? found->property("text").toString() : QString();
     }
 
-    // A click in the middle of the item, or at a point of the window.
+    // Until the window has drawn a frame that began after this call: positioners, layouts
+    // and button boxes place their items while a frame is prepared, so only then is every
+    // item where a person sees it. False when no frame came (a hidden window).
+    bool waitForFrame(int timeoutMs = 5000)
+    {
+        if (!m_window || !m_window->isExposed())
+            return false;
+        auto drawn = std::make_shared<bool>(false);
+        // Emitted on the render thread where there is one: the connection then queues.
+        const QMetaObject::Connection connection = QObject::connect(
+                m_window, &QQuickWindow::frameSwapped, m_window, [drawn] { *drawn = true; });
+        m_window->update();
+        const bool done = QTest::qWaitFor([drawn] { return *drawn; }, timeoutMs);
+        QObject::disconnect(connection);
+        return done;
+    }
+
+    // A click in the middle of the item as the window shows it (after the next frame, so
+    // that a row or column that is still to move the item has moved it), or at a point of
+    // the window.
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
     {
+        waitForFrame();
         clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint(),
                 button);
     }

@@ -295,7 +295,9 @@ void tst_MainWindow::everyLinkOpensWithoutWarnings()
             {u"settings"_s, u"{ showSchedule: \"\" }"_s},
             {u"meter_graph"_s,
              u"{ graphObject: \"meter\", period: \"day\", initialDate: new Date(2026, 0, 15) }"_s},
-            {u"faults_history_list"_s, u"{ title: \"Неисправности\", model: zonesListModel }"_s},
+            // The list's rows are fault records, read through modelData.
+            {u"faults_history_list"_s,
+             u"{ title: \"Неисправности\", model: [{ faultCode: 2, time: new Date(2026, 0, 15) }] }"_s},
             {u"3dview"_s, u"{}"_s},
             {u"debugModel"_s, u"{ model: connectionsListModel }"_s},
             {u"loading"_s, u"{}"_s}};
@@ -434,6 +436,9 @@ void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
     m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 200)"_s);
     QTRY_VERIFY(lock->property("visible").toBool());
     QVERIFY(!lock->property("canBeDismissed").toBool());
+    // Back to an operator's idle period: with 200 ms the next idle, 200 ms after the check
+    // click, would lock again as soon as the closing lock is gone.
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 30000)"_s);
 
     // While the lock is open the console, which reaches saved passwords, stays shut.
     m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
@@ -449,12 +454,12 @@ void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
     m_site->pressKey(Qt::Key_Backspace);
     QTRY_COMPARE(field->property("text").toString(), QString());
     m_site->typeText(u"1234"_s);
+    QCOMPARE(field->property("text").toString(), u"1234"_s);
     QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
     QVERIFY(check);
     m_site->click(check);
     QTRY_VERIFY(!lock->property("visible").toBool());
-    m_site->evaluate(u"FrontendSettings.usePincode = false; "
-                     "idleController.setTimeout(\"pincode_idle\", 30000)"_s);
+    m_site->evaluate(u"FrontendSettings.usePincode = false"_s);
 
     m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
     QTRY_VERIFY(console->property("active").toBool());
