@@ -17,6 +17,7 @@
 #include "app/client/clientoptions.h"
 #include "app/client/frontendmanager.h"
 #include "communicator/secretprotector.h"
+#include "model/userinfo.h"
 #include "recordingcommandrunner.h"
 
 #include <QAbstractItemModel>
@@ -324,9 +325,20 @@ public:
     }
 
     // A request of the raw API client, logged in as "admin" on the demonstration server; the
-    // reply document, or nothing when none came.
+    // reply document, or nothing when none came. A reply with errors is asked once more on a
+    // fresh login: a restarted instance no longer knows the earlier session.
     std::optional<QVariantMap> api(const QString &method, const QString &link,
                                    const QVariant &data = {})
+    {
+        std::optional<QVariantMap> reply = apiCall(method, link, data);
+        if (reply && reply->contains(QStringLiteral("errors"))) {
+            m_api.reset();
+            reply = apiCall(method, link, data);
+        }
+        return reply;
+    }
+    std::optional<QVariantMap> apiCall(const QString &method, const QString &link,
+                                       const QVariant &data)
     {
         if (!m_api) {
             m_api = std::make_unique<Api>(m_port);
@@ -338,6 +350,30 @@ public:
             }
         }
         return m_api->dealer.call(ApiTest::request(method, link, data));
+    }
+
+    // The client connected to the demonstration server as its operator "user" (group
+    // "user", added through the API on the first call) through a saved connection of its
+    // own, or back through the saved "admin" connection; true once Connected in that group
+    // with its zones in.
+    bool loginAsUser()
+    {
+        if (!m_userAdded) {
+            Model::UserInfo user;
+            user.login = QStringLiteral("user");
+            user.password = QStringLiteral("user-password");
+            user.group = QStringLiteral("user");
+            bool added = false;
+            communicator().addUsers({user}, [&added] { added = true; });
+            if (!QTest::qWaitFor([&added] { return added; }, WaitMs))
+                return false;
+            m_userAdded = true;
+        }
+        return activateLogin(QStringLiteral("user"), QStringLiteral("user-password"), QStringLiteral("user"));
+    }
+    bool loginAsAdmin()
+    {
+        return activateLogin(QStringLiteral("admin"), QStringLiteral("rpjda"), QStringLiteral("admin"));
     }
 
     // Saves the window as screenshots/<name>.png under the build tree; the file's path, or
@@ -373,6 +409,22 @@ private:
         return nullptr;
     }
 
+    bool activateLogin(const QString &login, const QString &password, const QString &group)
+    {
+        const QString find = QStringLiteral("connectionsListModel.getConnectionIndex(\"%1\", \"%2\", \"%3\")")
+                                     .arg(address(), login, password);
+        if (evaluate(find).toInt() < 0)
+            evaluate(QStringLiteral("connectionsListModel.add(\"%1\", \"%2\", \"%1\", \"%3\", {})")
+                             .arg(login, address(), password));
+        const int row = evaluate(find).toInt();
+        if (row < 0)
+            return false;
+        evaluate(QStringLiteral("connectionsListModel.activate(%1)").arg(row));
+        AbstractBackendCommunicator &backend = communicator();
+        return QTest::qWaitFor([&] { return backend.userGroup() == group; }, WaitMs)
+                && waitConnected();
+    }
+
     static ClientOptions options(const Options &site)
     {
         ClientOptions screenTest;
@@ -400,6 +452,7 @@ private:
     // Windows of showWindow, gone before the engine that made them.
     std::vector<std::unique_ptr<QQuickWindow>> m_ownWindows;
     std::unique_ptr<Api> m_api;
+    bool m_userAdded = false;
 };
 
 // The entry of a screen test executable: the process prepared as the program prepares it,

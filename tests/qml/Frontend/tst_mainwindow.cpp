@@ -223,11 +223,11 @@ void tst_MainWindow::entriesOpenTheirPages_data()
     QTest::addColumn<bool>("narrow");
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("title");
-    const QList<std::pair<QString, QString>> pages{{u"sliders"_s, u"ControlSlidersPage"_s},
-                                                   {u"3dview"_s, u"View3DPage"_s},
-                                                   {u"statistics"_s, u"StatisticsPage"_s},
-                                                   {u"settings"_s, u"SettingsPage"_s},
-                                                   {u"desktop"_s, u"DesktopPage"_s}};
+    const QList<std::pair<QString, QString>> pages{{u"sliders"_s, u"Управление"_s},
+                                                   {u"3dview"_s, u"3D Вид"_s},
+                                                   {u"statistics"_s, u"Статистика"_s},
+                                                   {u"settings"_s, u"Настройки"_s},
+                                                   {u"desktop"_s, u"Рабочий стол"_s}};
     for (bool narrow : {false, true}) {
         for (const auto &[link, title] : pages)
             QTest::addRow("%s %s", narrow ? "drawer" : "strip", qPrintable(link))
@@ -256,12 +256,9 @@ void tst_MainWindow::entriesOpenTheirPages()
                  page->property("appBar").value<QObject *>());
     QCOMPARE(page->property("title").toString(), title);
     QVERIFY(entry->property("highlighted").toBool() || narrow);
-    // The page of a later part of the program stands as a placeholder naming it, shown.
+    // The page itself, shown, not the stand-in of a missing one.
     QTRY_COMPARE(page->property("opacity").toReal(), 1.0);
-    auto *placeholder = page->findChild<QQuickItem *>(u"pagePlaceholder"_s);
-    QVERIFY(placeholder);
-    QVERIFY(placeholder->isVisible());
-    QCOMPARE(placeholder->property("title").toString(), title);
+    QVERIFY(!page->findChild<QQuickItem *>(u"pagePlaceholder"_s));
     if (narrow) {
         // One click navigates and closes the drawer.
         QObject *drawer = m_site->object(u"mobileSidebar"_s);
