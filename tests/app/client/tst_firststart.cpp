@@ -32,12 +32,19 @@ void tst_FirstStart::showsTheDemonstrationSite()
 {
     QCOMPARE(m_site->window()->title(), u"Tarvik Dured 5.8.0"_s);
     QCOMPARE(m_site->window()->size(), GuiSite::WindowSize);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionName"_s), u"Цех Тарвик"_s, GuiSite::WaitMs);
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString(),
+             u"Цех Тарвик"_s);
     // A loaded machine may take its time between the connection and the version reply.
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionStatus"_s), u"Connected"_s,
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.versionMajor + '.' + Backend.versionMinor"
+                                               " + '.' + Backend.versionPatch"_s)
+                                      .toString(),
+                              u"5.8.0"_s, GuiSite::WaitMs);
+    // The site opens on its desktop, with the administrator's entries and login.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s,
                               GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"serverVersion"_s), u"5.8.0"_s, GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"userGroup"_s), u"admin"_s, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"sidebarEntry_settings"_s), GuiSite::WaitMs);
+    QCOMPARE(m_site->text(u"userButton"_s), u"admin"_s);
+    QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
 
     const QString path = m_site->screenshot(u"first-start"_s);
     QVERIFY(!path.isEmpty());
