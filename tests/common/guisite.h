@@ -346,7 +346,8 @@ private:
                           "    signal openFile(url file)\n"
                           "    onOpenFile: file => opened = opened.concat([String(file)])\n"
                           "}\n",
-                          QUrl(QStringLiteral("guisite:/RecordingFileOpener.qml")));
+                          QUrl::fromLocalFile(
+                                  m_home.filePath(QStringLiteral("RecordingFileOpener.qml"))));
         m_fileOpener.reset(component.create());
         if (!m_fileOpener) {
             QTest::qFail(qPrintable(QStringLiteral("no file opener: ") + component.errorString()),
