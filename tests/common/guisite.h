@@ -131,8 +131,17 @@ public:
         m_window->setVisibility(QWindow::Windowed);
         m_window->resize(WindowSize);
         m_window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(m_window, WaitMs))
+        if (!QTest::qWaitForWindowExposed(m_window, WaitMs)) {
             QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+            return;
+        }
+        // The start splash lies above every page and takes the clicks until its fade has
+        // run, which starts with the first frames: a loaded machine can take seconds.
+        if (QObject *splash = m_window->findChild<QObject *>(QStringLiteral("splash"))) {
+            if (!QTest::qWaitFor([splash] { return !splash->property("visible").toBool(); },
+                                 WaitMs))
+                QTest::qFail("the start splash stayed", __FILE__, __LINE__);
+        }
     }
 
     ~GuiSite()
