@@ -1264,4 +1264,812 @@
         <translation>This dialog comes in a later version of the program</translation>
     </message>
 </context>
+<context>
+    <name>AvgDayPowerColumn</name>
+    <message>
+        <source>Средняя мощность зон за 24 часа</source>
+        <translation>Average zone power over 24 hours</translation>
+    </message>
+    <message>
+        <source>Нет данных</source>
+        <translation>No data</translation>
+    </message>
+</context>
+<context>
+    <name>BlueprintDisplay</name>
+    <message>
+        <source>Заменить узлы схемы действия на узлы из буффера обмена?</source>
+        <translation>Replace the action scheme&apos;s nodes with the nodes from the clipboard?</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Схема действия &apos;%1&apos; не сохранена: %2</source>
+        <translation>Action scheme &apos;%1&apos; was not saved: %2</translation>
+    </message>
+    <message>
+        <source>Выравнивание</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>Учитывать текущую расстановку</source>
+        <translation>Keep the current layout</translation>
+    </message>
+    <message>
+        <source>Без учета текущей расстановки</source>
+        <translation>Ignore the current layout</translation>
+    </message>
+</context>
+<context>
+    <name>BlueprintEditor</name>
+    <message>
+        <source>Схема действия &apos;%1&apos; удалена</source>
+        <translation>Action scheme &apos;%1&apos; deleted</translation>
+    </message>
+    <message>
+        <source>Схема действия &apos;%1&apos; не удалена: %2</source>
+        <translation>Action scheme &apos;%1&apos; was not deleted: %2</translation>
+    </message>
+    <message>
+        <source>Вставить из буффера</source>
+        <translation>Paste from clipboard</translation>
+    </message>
+    <message>
+        <source>Авто-расстановка</source>
+        <translation>Auto layout</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Копировать в буфер</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Схема действия &apos;%1&apos; скопирована в буфер обмена</source>
+        <translation>Action scheme &apos;%1&apos; copied to the clipboard</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Удалить схему действия &apos;%1&apos;?</source>
+        <translation>Delete action scheme &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Системное действие</source>
+        <translation>System action</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Из буфера обмена</source>
+        <translation>From clipboard</translation>
+    </message>
+</context>
+<context>
+    <name>BlueprintNodesDialog</name>
+    <message>
+        <source>Узлы</source>
+        <translation>Nodes</translation>
+    </message>
+    <message>
+        <source>Таблица</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Список</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>К списку категорий</source>
+        <translation>Back to categories</translation>
+    </message>
+</context>
+<context>
+    <name>BlueprintSaveDialog</name>
+    <message>
+        <source>Сохранение схемы</source>
+        <translation>Save scheme</translation>
+    </message>
+    <message>
+        <source>Название схемы</source>
+        <translation>Scheme name</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFaultsCurrent</name>
+    <message>
+        <source> д.</source>
+        <translation> d</translation>
+    </message>
+    <message>
+        <source> ч.</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source> м.</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Без зоны</source>
+        <translation>No zone</translation>
+    </message>
+    <message>
+        <source>В системе нет активных оповещений от устройств</source>
+        <translation>No active device alerts in the system</translation>
+    </message>
+</context>
+<context>
+    <name>Devices</name>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>В зоне нет устройств</source>
+        <translation>No devices in the zone</translation>
+    </message>
+    <message>
+        <source>В зоне нет устройств, удовлетворяющих критерий поиска</source>
+        <translation>No devices in the zone match the search</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesChart</name>
+    <message>
+        <source>Данные от %1</source>
+        <translation>Data from %1</translation>
+    </message>
+    <message>
+        <source>Нет данных</source>
+        <translation>No data</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FaultsHistoryListPage</name>
+    <message>
+        <source>В у данного устройства нет информации о сбоях</source>
+        <translation>This device has no fault records</translation>
+    </message>
+</context>
+<context>
+    <name>InfoColumn</name>
+    <message>
+        <source>%1 МБ</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Информация о системе</source>
+        <translation>System information</translation>
+    </message>
+    <message>
+        <source>Количество объектов</source>
+        <translation>Number of objects</translation>
+    </message>
+    <message>
+        <source>Количество зон</source>
+        <translation>Number of zones</translation>
+    </message>
+    <message>
+        <source>Количество устройств</source>
+        <translation>Number of devices</translation>
+    </message>
+    <message>
+        <source>Начало статистики</source>
+        <translation>Statistics start</translation>
+    </message>
+    <message>
+        <source>Конец статистики</source>
+        <translation>Statistics end</translation>
+    </message>
+    <message>
+        <source>Размер базы данных</source>
+        <translation>Database size</translation>
+    </message>
+    <message>
+        <source>Размер журнала</source>
+        <translation>Log size</translation>
+    </message>
+    <message>
+        <source>Свободное место</source>
+        <translation>Free space</translation>
+    </message>
+</context>
+<context>
+    <name>Journal</name>
+    <message>
+        <source>Система</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Расписание</source>
+        <translation>Schedule</translation>
+    </message>
+</context>
+<context>
+    <name>LightsDistributionColumn</name>
+    <message>
+        <source>Распределение мощности светильников</source>
+        <translation>Lamp power distribution</translation>
+    </message>
+    <message>
+        <source>В системе нет светильников</source>
+        <translation>No lamps in the system</translation>
+    </message>
+</context>
+<context>
+    <name>LogView</name>
+    <message>
+        <source>Пользователь: </source>
+        <translation>User: </translation>
+    </message>
+    <message>
+        <source>Система</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Расписание</source>
+        <translation>Schedule</translation>
+    </message>
+</context>
+<context>
+    <name>MetersColumn</name>
+    <message>
+        <source>Электросчетчики</source>
+        <translation>Electricity meters</translation>
+    </message>
+    <message>
+        <source>Потреблено</source>
+        <translation>Consumed</translation>
+    </message>
+    <message>
+        <source>кВт-ч</source>
+        <translation>kWh</translation>
+    </message>
+    <message>
+        <source>Мощность</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>Вт</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>Напряжение</source>
+        <translation>Voltage</translation>
+    </message>
+    <message>
+        <source>В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Сила тока</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>А</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>cosφ</source>
+        <translation>cosφ</translation>
+    </message>
+    <message>
+        <source>В системе нет счетчиков</source>
+        <translation>No meters in the system</translation>
+    </message>
+</context>
+<context>
+    <name>NodeHelpDialog</name>
+    <message>
+        <source>Любые</source>
+        <translation>Any</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Тип:&lt;/b&gt; &lt;i&gt;%1&lt;/i&gt;</source>
+        <translation>&lt;b&gt;Type:&lt;/b&gt; &lt;i&gt;%1&lt;/i&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;По умолчанию:&lt;/b&gt; %1</source>
+        <translation>&lt;b&gt;Default:&lt;/b&gt; %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Типы:&lt;/b&gt; %1</source>
+        <translation>&lt;b&gt;Types:&lt;/b&gt; %1</translation>
+    </message>
+    <message>
+        <source>Не требует сигнала. Отсутствие сигнала на этом входе не остановит выполнение узла</source>
+        <translation>Needs no signal. A missing signal on this input does not stop the node</translation>
+    </message>
+    <message>
+        <source>Требует входящего подключения. Отсутствие подключения остановит выполнение узла</source>
+        <translation>Needs an incoming connection. Without one the node does not run</translation>
+    </message>
+    <message>
+        <source>Свойства</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>Входы</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>Выходы</source>
+        <translation>Outputs</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulesColumn</name>
+    <message>
+        <source>Расписания зон</source>
+        <translation>Zone schedules</translation>
+    </message>
+    <message>
+        <source>Ручной режим</source>
+        <translation>Manual mode</translation>
+    </message>
+    <message>
+        <source>Нет расписания</source>
+        <translation>No schedule</translation>
+    </message>
+    <message>
+        <source>В системе нет зон</source>
+        <translation>No zones in the system</translation>
+    </message>
+</context>
+<context>
+    <name>SensorsColumn</name>
+    <message>
+        <source>Датчики освещенности</source>
+        <translation>Light sensors</translation>
+    </message>
+    <message>
+        <source>лк</source>
+        <translation>lx</translation>
+    </message>
+    <message>
+        <source>В системе нет датчиков освещенности</source>
+        <translation>No light sensors in the system</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldBase</name>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>ч</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>д</source>
+        <translation>d</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldBool</name>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldEntity</name>
+    <message>
+        <source>Устройства</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+    <message>
+        <source>Индикаторы</source>
+        <translation>Indicators</translation>
+    </message>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Объект не найден</source>
+        <translation>Object not found</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбрано&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldEnum</name>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldIODialog</name>
+    <message>
+        <source>Любые</source>
+        <translation>Any</translation>
+    </message>
+    <message>
+        <source>Требует подключения</source>
+        <translation>Needs a connection</translation>
+    </message>
+    <message>
+        <source>Продолжает работу при отсутствии сигнала</source>
+        <translation>Keeps running without a signal</translation>
+    </message>
+    <message>
+        <source>Информация о</source>
+        <translation>Information about</translation>
+    </message>
+    <message>
+        <source>входе</source>
+        <translation>the input</translation>
+    </message>
+    <message>
+        <source>выходе</source>
+        <translation>the output</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Внутреннее название</source>
+        <translation>Internal name</translation>
+    </message>
+    <message>
+        <source>Типы данных</source>
+        <translation>Data types</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldListEditDialog</name>
+    <message>
+        <source>&lt;Не выбран&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Целое число</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Дробное число</source>
+        <translation>Decimal number</translation>
+    </message>
+    <message>
+        <source>Логическое значение</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>Перечисление</source>
+        <translation>Enumeration</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Тип списка</source>
+        <translation>List type</translation>
+    </message>
+    <message>
+        <source>Элементами</source>
+        <translation>As items</translation>
+    </message>
+    <message>
+        <source>Текстом</source>
+        <translation>As text</translation>
+    </message>
+    <message>
+        <source>Элемент</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Не более %1 значений</source>
+        <translation>At most %1 values</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldPropertyControlsMenu</name>
+    <message>
+        <source>Управление</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Переключатель</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>Ползунок</source>
+        <translation>Slider</translation>
+    </message>
+    <message>
+        <source>1 Кнопка (Минимум)</source>
+        <translation>1 button (minimum)</translation>
+    </message>
+    <message>
+        <source>1 Кнопка (Максимум)</source>
+        <translation>1 button (maximum)</translation>
+    </message>
+    <message>
+        <source>2 Кнопки</source>
+        <translation>2 buttons</translation>
+    </message>
+    <message>
+        <source>3 Кнопки</source>
+        <translation>3 buttons</translation>
+    </message>
+    <message>
+        <source>4 Кнопки</source>
+        <translation>4 buttons</translation>
+    </message>
+    <message>
+        <source>5 Кнопок</source>
+        <translation>5 buttons</translation>
+    </message>
+    <message>
+        <source>6 Кнопок</source>
+        <translation>6 buttons</translation>
+    </message>
+    <message>
+        <source>Меню</source>
+        <translation>Menu</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldPropertySettingsDialog</name>
+    <message>
+        <source>Свойства поля</source>
+        <translation>Field properties</translation>
+    </message>
+    <message>
+        <source>Минимальная длина</source>
+        <translation>Minimum length</translation>
+    </message>
+    <message>
+        <source>Максимальная длина</source>
+        <translation>Maximum length</translation>
+    </message>
+    <message>
+        <source>Внутреннее название</source>
+        <translation>Internal name</translation>
+    </message>
+    <message>
+        <source>Тип данных</source>
+        <translation>Data type</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Доступно извне</source>
+        <translation>Available from outside</translation>
+    </message>
+    <message>
+        <source>Позволяет задавать значение свойства из редакторов расписания и кнопок</source>
+        <translation>Lets the schedule and button editors set the property&apos;s value</translation>
+    </message>
+    <message>
+        <source>Внешнее описание</source>
+        <translation>Outside description</translation>
+    </message>
+    <message>
+        <source>Для редактора расписаний и кнопок</source>
+        <translation>For the schedule and button editors</translation>
+    </message>
+    <message>
+        <source>Установка управления через свойства устарела. Используйте узлы из категории &apos;Взаимодействие с пользователем&apos;</source>
+        <translation>Setting controls through properties is deprecated. Use the nodes of the category &apos;User interaction&apos;</translation>
+    </message>
+    <message>
+        <source>Минимальное значение</source>
+        <translation>Minimum value</translation>
+    </message>
+    <message>
+        <source>Максимальное значение</source>
+        <translation>Maximum value</translation>
+    </message>
+    <message>
+        <source>Регулярное выражение</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбран&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Целое число</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Дробное число</source>
+        <translation>Decimal number</translation>
+    </message>
+    <message>
+        <source>Логическое значение</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>Сущность</source>
+        <translation>Entity</translation>
+    </message>
+    <message>
+        <source>Перечисление</source>
+        <translation>Enumeration</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Индикатор</source>
+        <translation>Indicator</translation>
+    </message>
+    <message>
+        <source>Тип списка</source>
+        <translation>List type</translation>
+    </message>
+    <message>
+        <source>Тип элемента</source>
+        <translation>Item type</translation>
+    </message>
+    <message>
+        <source>Тип объекта</source>
+        <translation>Object type</translation>
+    </message>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Device type</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбрано&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Элементы</source>
+        <translation>Items</translation>
+    </message>
+</context>
+<context>
+    <name>TimeRow</name>
+    <message>
+        <source>Час</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>День</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Неделя</source>
+        <translation>Week</translation>
+    </message>
+    <message>
+        <source>Месяц</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>Год</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Сравнение</source>
+        <translation>Comparison</translation>
+    </message>
+    <message>
+        <source>Убрать сравнение</source>
+        <translation>Remove comparison</translation>
+    </message>
+    <message>
+        <source>Выбор недели</source>
+        <translation>Choose a week</translation>
+    </message>
+    <message>
+        <source>г.</source>
+        <translation>y.</translation>
+    </message>
+</context>
+<context>
+    <name>TimeRowDropdownButton</name>
+    <message>
+        <source>Неделя</source>
+        <translation>Week</translation>
+    </message>
+</context>
 </TS>
