@@ -1,62 +1,25 @@
-// The setup of the sidebar's QML suite: a real server on the demonstration site, a
-// communicator logged in as "admin" as the QML singleton "Backend", and the shell's list
-// models following it, published to every test file's engine under the names the sidebar's
-// lists read (shopController, zonesListModel, buttonsListModel...).
-#include "liveserver.h"
+// The setup of the sidebar's QML suite: the demonstration site with its plan parts, zones,
+// buttons and indicators loaded, and the communicator as the QML singleton "Backend".
+#include "qmlsuitesite.h"
 
-#include "app/client/clientmodels.h"
-#include "communicator/clientcontext.h"
-
-#include <QLoggingCategory>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QTest>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
-struct Site
-{
-    LiveServer server;
-    JsonBackendCommunicator communicator;
-    std::unique_ptr<ClientModels> models;
-    std::unique_ptr<ClientContext::Scope> context;
-};
-
-Site *site = nullptr;
+QmlSuiteSite *site = nullptr;
 
 } // namespace
 
 bool tarvikQmlTestStart()
 {
-    // The site's traffic would drown the test log.
-    QLoggingCategory::setFilterRules(QStringLiteral("zmqAComm.debug=false"));
-    site = new Site;
-    if (!site->server.loadArchive(QStringLiteral(TARVIK_DEMO_PRESET_FILE))
-        || !site->server.start()) {
-        std::fprintf(stderr, "The demonstration site did not start\n");
+    site = new QmlSuiteSite;
+    if (!site->start(
+                [](ClientModels &models) {
+                    return models.shopParts.rowCount() == 2 && models.zones.rowCount() > 0
+                            && models.buttons.rowCount() > 0 && models.indicators.rowCount() > 0;
+                },
+                "The site's plan parts, zones, buttons or indicators did not arrive"))
         return false;
-    }
-    site->models = std::make_unique<ClientModels>(&site->communicator);
-    ClientModels &models = *site->models;
-    site->context = std::make_unique<ClientContext::Scope>(ClientContext::Objects{
-            &site->communicator, nullptr, nullptr, &models.devices, &models.actions,
-            &models.zones, &models.shopParts, &models.buttons});
-    if (!site->server.connectAs(site->communicator, QStringLiteral("admin"),
-                                QStringLiteral("rpjda")))
-        return false;
-    const bool loaded = QTest::qWaitFor(
-            [&models] {
-                return models.shopParts.rowCount() == 2 && models.zones.rowCount() > 0
-                        && models.buttons.rowCount() > 0 && models.indicators.rowCount() > 0;
-            },
-            LiveServer::WaitMs);
-    if (!loaded) {
-        std::fprintf(stderr, "The site's plan parts, zones, buttons or indicators did not arrive\n");
-        return false;
-    }
     qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend",
                                                               &site->communicator);
     return true;
@@ -64,7 +27,7 @@ bool tarvikQmlTestStart()
 
 void tarvikQmlTestEngine(QQmlEngine *engine)
 {
-    site->models->publish(engine->rootContext());
+    site->publishTo(engine, false);
 }
 
 void tarvikQmlTestFinish()
