@@ -30,6 +30,7 @@ private slots:
     void imageFormSendsOnlyItsKeys();
     void presentationKeepsTheZoneOnThePlan_data();
     void presentationKeepsTheZoneOnThePlan();
+    void presentationInsideThePlanSendsNoPosition();
     void presentationDotToRectangleKeepsOnlyRotation();
     void zonesTableKeepsTicksWhenAZoneIsAdded();
     void presentationImageReachesTheServerUnderItsHash();
@@ -418,6 +419,36 @@ void tst_PlanItemFormsOnSite::presentationKeepsTheZoneOnThePlan()
     QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()), saved);
     QCOMPARE(zone.value(u"width"_s).toDouble(), size.width());
     QCOMPARE(zone.value(u"height"_s).toDouble(), size.height());
+    QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
+}
+
+// A zone inside the plan is saved without a position: one moved while its dialog was open
+// stays where it was moved to.
+void tst_PlanItemFormsOnSite::presentationInsideThePlanSendsNoPosition()
+{
+    const QUuid uid = addZone(u"Внутри"_s, 100, 120, 200, 100);
+    QVERIFY(!uid.isNull());
+    QObject *content = openForm("presentationDialog", uid.toString());
+    QVERIFY(content);
+
+    m_site->evaluate(u"zonesListModel.changeZoneGeometry(\"%1\", 300, 400, 200, 100)"_s.arg(uid.toString()));
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(cache.zones().begin(), cache.zones().end(),
+                                         [&](const Model::Zone &zone) {
+                                             return zone.uid == uid && zone.x == 300 && zone.y == 400;
+                                         }),
+                             GuiSite::WaitMs);
+
+    QQuickItem *name = child(content, "nameField");
+    m_site->click(name);
+    m_site->pressKey(Qt::Key_End);
+    m_site->typeText(u" 2"_s);
+    save(dialog("presentationDialog"));
+    QVariantMap zone;
+    QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
+                              zone.value(u"name"_s).toString() == u"Внутри 2"_s),
+                             GuiSite::WaitMs);
+    QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()), QPointF(300, 400));
     QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
 }
 
