@@ -14,6 +14,8 @@ ColumnLayout {
     property string uid
     property string partUid
     property var model: typeof buttonsListModel !== "undefined" ? buttonsListModel.getByUid(uid) : ({})
+    // False for a uid the client does not hold: the form then says so and sends nothing.
+    readonly property bool known: !!model && model.uid !== undefined
     property string name: model.name !== undefined ? String(model.name) : ""
     property bool toggle: !!model.toggle
     property string onColor: model.onColor !== undefined ? String(model.onColor) : ""
@@ -29,6 +31,8 @@ ColumnLayout {
     }
 
     function accept() {
+        if (!known)
+            return;
         buttonsListModel.changeButton({
             "uid": uid,
             "name": nameField.text,
@@ -41,6 +45,18 @@ ColumnLayout {
     }
 
     spacing: 0
+
+    FluidControls.BodyLabel {
+        objectName: "unknownItemLabel"
+        Layout.fillWidth: true
+        // Wraps to the form's width instead of widening it.
+        Layout.preferredWidth: 0
+        Layout.bottomMargin: 16
+        visible: !form.known
+        wrapMode: Text.Wrap
+        color: Material.color(Material.Red, Material.Shade600)
+        text: qsTr("Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены.")
+    }
 
     EM.TextField {
         id: nameField

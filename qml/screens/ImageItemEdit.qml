@@ -11,12 +11,16 @@ ColumnLayout {
 
     property string uid
     property var model: typeof imageItemsListModel !== "undefined" ? imageItemsListModel.getByUid(uid) : ({})
+    // False for a uid the client does not hold: the form then says so and sends nothing.
+    readonly property bool known: !!model && model.uid !== undefined
     readonly property alias nameField: nameField
     readonly property alias onTopCheckbox: onTopCheckbox
     readonly property alias lockedCheckbox: lockedCheckbox
     readonly property alias opacitySlider: opacitySlider
 
     function accept() {
+        if (!known)
+            return;
         imageItemsListModel.change(uid, {
             "name": nameField.text,
             "opacity": opacitySlider.value,
@@ -26,6 +30,18 @@ ColumnLayout {
     }
 
     spacing: 0
+
+    FluidControls.BodyLabel {
+        objectName: "unknownItemLabel"
+        Layout.fillWidth: true
+        // Wraps to the form's width instead of widening it.
+        Layout.preferredWidth: 0
+        Layout.bottomMargin: 16
+        visible: !form.known
+        wrapMode: Text.Wrap
+        color: Material.color(Material.Red, Material.Shade600)
+        text: qsTr("Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.")
+    }
 
     EM.TextField {
         id: nameField

@@ -16,6 +16,8 @@ ColumnLayout {
     property string uid
     property string partUid
     property var model: typeof indicatorsListModel !== "undefined" ? indicatorsListModel.getByUid(uid) : ({})
+    // False for a uid the client does not hold: the form then says so and sends nothing.
+    readonly property bool known: !!model && model.uid !== undefined
     property string label: model.label !== undefined ? String(model.label) : ""
     property color textColor: model.textColor !== undefined ? model.textColor : "black"
     property color iconColor: model.iconColor !== undefined ? model.iconColor : "black"
@@ -31,6 +33,8 @@ ColumnLayout {
     readonly property alias colorPicker: colorPicker
 
     function accept() {
+        if (!known)
+            return;
         indicatorsListModel.changeIndicator({
             "uid": uid,
             "indicatorType": typeField.selectedIndex,
@@ -46,6 +50,17 @@ ColumnLayout {
     }
 
     spacing: 16
+
+    FluidControls.BodyLabel {
+        objectName: "unknownItemLabel"
+        Layout.fillWidth: true
+        // Wraps to the form's width instead of widening it.
+        Layout.preferredWidth: 0
+        visible: !form.known
+        wrapMode: Text.Wrap
+        color: Material.color(Material.Red, Material.Shade600)
+        text: qsTr("Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.")
+    }
 
     EM.MenuField {
         id: typeField

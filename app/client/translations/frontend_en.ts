@@ -580,12 +580,59 @@
         <translation>Action</translation>
     </message>
     <message>
+        <source>Зоны действия</source>
+        <translation>Zones</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldPropertyControlsMenu</name>
+    <message>
         <source>Управление</source>
         <translation>Control</translation>
     </message>
     <message>
-        <source>Зоны действия</source>
-        <translation>Zones</translation>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Переключатель</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>Ползунок</source>
+        <translation>Slider</translation>
+    </message>
+    <message>
+        <source>1 Кнопка (Минимум)</source>
+        <translation>1 Button (Min)</translation>
+    </message>
+    <message>
+        <source>1 Кнопка (Максимум)</source>
+        <translation>1 Button (Max)</translation>
+    </message>
+    <message>
+        <source>2 Кнопки</source>
+        <translation>2 Buttons</translation>
+    </message>
+    <message>
+        <source>3 Кнопки</source>
+        <translation>3 Buttons</translation>
+    </message>
+    <message>
+        <source>4 Кнопки</source>
+        <translation>4 Buttons</translation>
+    </message>
+    <message>
+        <source>5 Кнопок</source>
+        <translation>5 Buttons</translation>
+    </message>
+    <message>
+        <source>6 Кнопок</source>
+        <translation>6 Buttons</translation>
+    </message>
+    <message>
+        <source>Меню</source>
+        <translation>Menu</translation>
     </message>
 </context>
 <context>
@@ -633,6 +680,10 @@
     <message>
         <source>Действия по нажатию</source>
         <translation>Actions on press</translation>
+    </message>
+    <message>
+        <source>Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены.</source>
+        <translation>This button is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
     </message>
 </context>
 <context>
@@ -705,6 +756,10 @@
         <source>Нажмите, чтобы изменить</source>
         <translation>Press to change</translation>
     </message>
+    <message>
+        <source>Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.</source>
+        <translation>This indicator is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>ImageItemEdit</name>
@@ -735,6 +790,10 @@
     <message>
         <source>Видимость</source>
         <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.</source>
+        <translation>This image is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
     </message>
 </context>
 <context>

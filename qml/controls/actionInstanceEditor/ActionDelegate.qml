@@ -164,25 +164,17 @@ FluidControls.Card {
                         Layout.fillWidth: true
                         active: card.controlSelectorEnabled
                         visible: active
-                        source: "qrc:/qt/qml/blueprints/TileFieldPropertyControlsMenu.qml"
-                        onLoaded: {
-                            item.label = qsTr("Управление");
-                            item.initialControl = parameterGrid.valueEntry.control;
-                        }
-
-                        Connections {
-                            target: controlLoader.item
-                            ignoreUnknownSignals: true
-
-                            function onControlChosen(control) {
-                                card.actionModel.setPropertyControl(card.index, parameterGrid.name, control);
+                        sourceComponent: TileFieldPropertyControlsMenu {
+                            objectName: "controlsMenu"
+                            // The entries come on completion: the parameter's kind is chosen
+                            // once they are in. select() reports nothing, so only the user's
+                            // own choice below reaches the model.
+                            onFilled: select("value", parameterGrid.valueEntry.control)
+                            onItemSelected: entry => {
+                                if (entry >= 0)
+                                    card.actionModel.setPropertyControl(card.index, parameterGrid.name,
+                                                                        get(entry).value);
                             }
-                        }
-
-                        PlaceholderControl {
-                            anchors.fill: parent
-                            visible: controlLoader.status === Loader.Error
-                            title: "TileFieldPropertyControlsMenu"
                         }
                     }
                 }

@@ -4,11 +4,15 @@
 // the server.
 #include "apitestsupport.h"
 #include "guisite.h"
+#include "messagecapture.h"
 
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprintinstance.h"
 
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QUuid>
@@ -26,8 +30,15 @@ private slots:
     void imageFormSendsOnlyItsKeys();
     void presentationKeepsTheZoneOnThePlan_data();
     void presentationKeepsTheZoneOnThePlan();
+    void presentationInsideThePlanSendsNoPosition();
     void presentationDotToRectangleKeepsOnlyRotation();
     void zonesTableKeepsTicksWhenAZoneIsAdded();
+    void presentationImageReachesTheServerUnderItsHash();
+    void cancelSendsNothing_data();
+    void cancelSendsNothing();
+    void formForAnUnknownItemSaysSoAndSendsNothing_data();
+    void formForAnUnknownItemSaysSoAndSendsNothing();
+    void presentationIsNotOpenedForAnUnknownZone();
 
 private:
     QObject *dialog(const char *name) const
@@ -54,10 +65,17 @@ private:
     }
 
     QUuid addZone(const QString &name, double x, double y, double width, double height);
+    // The attributes of every record of the resource by id, but the barrier zone's.
+    QMap<QString, QVariantMap> listing(const QString &resource);
+    // Has the client rename a zone of its own and waits for the server to hold the name: a
+    // change the client sent before has then had its turn at the server too.
+    bool barrier();
     // Chooses the entry (at that row of the menu) of a menu field with the mouse.
     void choose(QObject *host, QQuickItem *field, const QString &entry, int row);
 
     std::unique_ptr<GuiSite> m_site;
+    QUuid m_barrierZone;
+    int m_barriers = 0;
 };
 
 QObject *tst_PlanItemFormsOnSite::openForm(const char *name, const QString &uid)
@@ -319,6 +337,34 @@ QUuid tst_PlanItemFormsOnSite::addZone(const QString &name, double x, double y, 
     return arrived ? uid : QUuid();
 }
 
+QMap<QString, QVariantMap> tst_PlanItemFormsOnSite::listing(const QString &resource)
+{
+    QMap<QString, QVariantMap> records;
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+    if (!reply)
+        return records;
+    for (const QVariant &entry : reply->value(u"data"_s).toList()) {
+        const QVariantMap record = entry.toMap();
+        const QUuid id = QUuid::fromString(record.value(u"id"_s).toString());
+        if (id != m_barrierZone)
+            records.insert(id.toString(), record.value(u"attributes"_s).toMap());
+    }
+    return records;
+}
+
+bool tst_PlanItemFormsOnSite::barrier()
+{
+    if (m_barrierZone.isNull())
+        m_barrierZone = addZone(u"Барьер"_s, 3000, 3000, 50, 50);
+    if (m_barrierZone.isNull())
+        return false;
+    const QString uid = m_barrierZone.toString();
+    const QString name = u"Барьер %1"_s.arg(++m_barriers);
+    m_site->evaluate(u"zonesListModel.changeZoneName(\"%1\", \"%2\")"_s.arg(uid, name));
+    return QTest::qWaitFor([&] { return serverRecord(u"zones"_s, uid).value(u"name"_s).toString() == name; },
+                           GuiSite::WaitMs);
+}
+
 void tst_PlanItemFormsOnSite::choose(QObject *host, QQuickItem *field, const QString &entry, int row)
 {
     reveal(host, field);
@@ -373,6 +419,36 @@ void tst_PlanItemFormsOnSite::presentationKeepsTheZoneOnThePlan()
     QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()), saved);
     QCOMPARE(zone.value(u"width"_s).toDouble(), size.width());
     QCOMPARE(zone.value(u"height"_s).toDouble(), size.height());
+    QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
+}
+
+// A zone inside the plan is saved without a position: one moved while its dialog was open
+// stays where it was moved to.
+void tst_PlanItemFormsOnSite::presentationInsideThePlanSendsNoPosition()
+{
+    const QUuid uid = addZone(u"Внутри"_s, 100, 120, 200, 100);
+    QVERIFY(!uid.isNull());
+    QObject *content = openForm("presentationDialog", uid.toString());
+    QVERIFY(content);
+
+    m_site->evaluate(u"zonesListModel.changeZoneGeometry(\"%1\", 300, 400, 200, 100)"_s.arg(uid.toString()));
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(cache.zones().begin(), cache.zones().end(),
+                                         [&](const Model::Zone &zone) {
+                                             return zone.uid == uid && zone.x == 300 && zone.y == 400;
+                                         }),
+                             GuiSite::WaitMs);
+
+    QQuickItem *name = child(content, "nameField");
+    m_site->click(name);
+    m_site->pressKey(Qt::Key_End);
+    m_site->typeText(u" 2"_s);
+    save(dialog("presentationDialog"));
+    QVariantMap zone;
+    QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
+                              zone.value(u"name"_s).toString() == u"Внутри 2"_s),
+                             GuiSite::WaitMs);
+    QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()), QPointF(300, 400));
     QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
 }
 
@@ -449,6 +525,203 @@ void tst_PlanItemFormsOnSite::zonesTableKeepsTicksWhenAZoneIsAdded()
     QCOMPARE(selected(), expected);
     view->setVisible(false);
     QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + added.toString(QUuid::WithoutBraces)));
+}
+
+// A PNG chosen in the file dialog, as a person does it, goes to the server with the zone, which
+// stores its SHA-256 as the zone's image and gives the same bytes back under it.
+void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
+{
+    // The dialog starts in the user's download folder: the picture waits there.
+    const QString folder = m_site->home() + u"/Downloads"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0x21, 0x96, 0xf3));
+    const QString file = folder + u"/plan-zone.png"_s;
+    QVERIFY(picture.save(file, "PNG"));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+
+    const QUuid uid = addZone(u"Картинка"_s, 600, 600, 200, 100);
+    QVERIFY(!uid.isNull());
+    QObject *host = dialog("presentationDialog");
+    QObject *content = openForm("presentationDialog", uid.toString());
+    QVERIFY(content);
+    choose(host, child(content, "shapeField"), u"Изображение"_s, 4);
+    QQuickItem *pathField = child(content, "imagePathField");
+    QTRY_VERIFY(pathField->isVisible());
+    QCOMPARE(pathField->property("subText").toString(), u"<Без изменения>"_s);
+    reveal(host, pathField);
+    m_site->click(pathField);
+
+    // The file list of the dialog: the picture's row, then the dialog's own Open button.
+    const std::function<QQuickItem *(QQuickItem *)> fileRow = [&](QQuickItem *root) -> QQuickItem * {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->property("fileName").toString() == u"plan-zone.png"_s)
+            return root;
+        for (QQuickItem *item : root->childItems()) {
+            if (QQuickItem *found = fileRow(item))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = fileRow(m_site->window()->contentItem())) != nullptr, GuiSite::WaitMs);
+    QTest::qWait(300);
+    m_site->click(row);
+    QTest::qWait(200);
+    if (fileRow(m_site->window()->contentItem())) {
+        QQuickItem *open = withText(m_site->window()->contentItem(), u"Open"_s);
+        QVERIFY(open);
+        m_site->click(open);
+    }
+    QTRY_VERIFY(pathField->property("subText").toString().endsWith(u"/plan-zone.png"_s));
+    save(host);
+
+    QVariantMap zone;
+    QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
+                              zone.value(u"shape_params"_s).toMap().contains(u"hash"_s)),
+                             GuiSite::WaitMs);
+    QCOMPARE(zone.value(u"shape_params"_s).toMap().value(u"hash"_s).toString(),
+             QString::fromLatin1(hash.toHex()));
+
+    std::optional<QByteArray> readBack;
+    const QMetaObject::Connection reading = connect(
+            &m_site->communicator(), &AbstractBackendCommunicator::zoneImageReceived, this,
+            [&](const QByteArray &received, const Model::ImageItem::Image &image) {
+                if (received == hash)
+                    readBack = image.data;
+            });
+    m_site->communicator().getZoneImage(hash);
+    QTRY_VERIFY_WITH_TIMEOUT(readBack.has_value(), GuiSite::WaitMs);
+    disconnect(reading);
+    QCOMPARE(*readBack, bytes);
+    QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
+}
+
+void tst_PlanItemFormsOnSite::cancelSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("dialogName");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+
+    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s << u"nameField"_s << u"name"_s;
+    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s << u"labelField"_s << u"label"_s;
+    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s << u"nameField"_s << u"name"_s;
+    QTest::addRow("zone presentation") << QByteArray("presentationDialog") << u"zones"_s << u"nameField"_s << u"name"_s;
+}
+
+// An edit left with the dialog's cancel button goes nowhere: the server keeps every record as
+// it was, and the form opened again shows the stored text, not the dropped one.
+void tst_PlanItemFormsOnSite::cancelSendsNothing()
+{
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, resource);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QVERIFY(barrier());
+    const QMap<QString, QVariantMap> before = listing(resource);
+    QVERIFY(!before.isEmpty());
+    const QString uid = before.firstKey();
+    const QString stored = before.first().value(key).toString();
+
+    QObject *host = dialog(dialogName.constData());
+    QObject *form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    QQuickItem *text = child(form, field.toLatin1().constData());
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), stored);
+    reveal(host, text);
+    m_site->click(text);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"Отменено"_s);
+    QTRY_COMPARE(text->property("text").toString(), u"Отменено"_s);
+    QQuickItem *cancel = child(host, "negativeButton");
+    QVERIFY(cancel);
+    m_site->click(cancel);
+    QTRY_VERIFY(!host->property("visible").toBool());
+
+    QVERIFY(barrier());
+    QCOMPARE(listing(resource), before);
+
+    form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    QCOMPARE(child(form, field.toLatin1().constData())->property("text").toString(), stored);
+    m_site->click(child(host, "negativeButton"));
+    QTRY_VERIFY(!host->property("visible").toBool());
+}
+
+void tst_PlanItemFormsOnSite::formForAnUnknownItemSaysSoAndSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("dialogName");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("message");
+
+    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s
+                            << u"Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены."_s;
+    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s
+                               << u"Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены."_s;
+    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s
+                             << u"Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены."_s;
+}
+
+// A form opened for a uid the client does not hold tells the user, and saving it changes no
+// record at the server.
+void tst_PlanItemFormsOnSite::formForAnUnknownItemSaysSoAndSendsNothing()
+{
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, resource);
+    QFETCH(QString, message);
+    QVERIFY(barrier());
+    const QMap<QString, QVariantMap> before = listing(resource);
+    QVERIFY(!before.isEmpty());
+
+    QObject *host = dialog(dialogName.constData());
+    QObject *form = openForm(dialogName.constData(), QUuid::createUuid().toString());
+    QVERIFY(form);
+    QQuickItem *label = child(form, "unknownItemLabel");
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), message);
+    // It wraps inside the form instead of running out of the dialog.
+    QVERIFY(label->width() <= qobject_cast<QQuickItem *>(form)->width());
+    QVERIFY(label->height() > 0);
+    if (QByteArray(QTest::currentDataTag()) == "button") {
+        QTest::qWait(200);
+        QVERIFY(!m_site->screenshot(u"button-edit-unknown"_s).isEmpty());
+    }
+    save(host);
+
+    QVERIFY(barrier());
+    QCOMPARE(listing(resource), before);
+
+    // A known item's form does not show the message.
+    form = openForm(dialogName.constData(), before.firstKey());
+    QVERIFY(form);
+    QVERIFY(!child(form, "unknownItemLabel")->isVisible());
+    m_site->click(child(host, "negativeButton"));
+    QTRY_VERIFY(!host->property("visible").toBool());
+}
+
+// The presentation dialog is not shown for a uid no zone has; the log says why.
+void tst_PlanItemFormsOnSite::presentationIsNotOpenedForAnUnknownZone()
+{
+    QVERIFY(barrier());
+    const QMap<QString, QVariantMap> before = listing(u"zones"_s);
+    const QString unknown = QUuid::createUuid().toString();
+    QObject *host = dialog("presentationDialog");
+    MessageCapture log;
+    host->setProperty("uid", unknown);
+    QMetaObject::invokeMethod(host, "open");
+    QTRY_VERIFY(!host->property("visible").toBool());
+    QTest::qWait(500);
+    QVERIFY(!host->property("visible").toBool());
+    QVERIFY(MessageCapture::logged(u"No zone %1 to edit the presentation of"_s.arg(unknown)));
+    QVERIFY(barrier());
+    QCOMPARE(listing(u"zones"_s), before);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanItemFormsOnSite)

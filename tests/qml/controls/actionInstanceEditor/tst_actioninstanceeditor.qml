@@ -197,13 +197,15 @@ TestCase {
         ];
     }
 
-    function cardFor(type, definition, value) {
+    function cardFor(type, definition, value, control) {
         const card = createTemporaryObject(cardComponent, testCase, {
+            controlSelectorEnabled: control !== undefined,
             model: {
                 "blueprint": "{00000000-0000-0000-0000-000000000000}",
                 "zones": [],
                 "properties": [{ "name": "p", "description": "Параметр", "type": type }],
-                "values": [{ "value": value, "definition": definition, "control": 0, "displayValue": "" }]
+                "values": [{ "value": value, "definition": definition, "control": control || 0,
+                             "displayValue": "" }]
             }
         });
         verify(card);
@@ -260,5 +262,124 @@ TestCase {
         compare(grid.columns, 1);
         card.width = 433;
         compare(grid.columns, 2);
+    }
+
+    function controlsMenu(card) {
+        const loader = findChild(card, "controlEditor");
+        tryVerify(() => loader.item !== null);
+        return loader.item;
+    }
+
+    // The menu is the user's only way to a control kind: it starts on the parameter's own
+    // kind without reporting it, and a kind chosen with the mouse reaches the model.
+    function test_controlKindMenu_data() {
+        return [
+            { tag: "slider to 2 buttons", initial: 2, initialText: "Ползунок", chosen: 5, chosenText: "2 Кнопки" },
+            { tag: "none to menu", initial: 0, initialText: "Нет", chosen: 10, chosenText: "Меню" },
+            { tag: "menu to none", initial: 10, initialText: "Меню", chosen: 0, chosenText: "Нет" },
+            { tag: "1 button max to 6 buttons", initial: 4, initialText: "1 Кнопка (Максимум)", chosen: 9, chosenText: "6 Кнопок" }
+        ];
+    }
+
+    function test_controlKindMenu(data) {
+        const card = cardFor("integer", {}, 1, data.initial);
+        const menu = controlsMenu(card);
+        verify(menu.visible);
+        compare(menu.label, "Управление");
+        tryCompare(menu, "selectedText", data.initialText);
+        compare(menu.selectedIndex, data.initial);
+        compare(fakeSequence.calls.length, 0);
+
+        mouseClick(menu);
+        tryCompare(menu.popup, "opened", true);
+        menu.list.positionViewAtIndex(data.chosen, ListView.Center);
+        waitForRendering(menu.list);
+        const entry = menu.list.itemAtIndex(data.chosen);
+        compare(entry.text, data.chosenText);
+        mouseClick(entry);
+        tryCompare(menu.popup, "visible", false);
+        compare(menu.selectedText, data.chosenText);
+        compare(fakeSequence.calls, [["control", 3, "p", data.chosen]]);
+    }
+
+    // Through the real sequence model: the chosen kind lands in the edited sequence.
+    function test_controlKindReachesTheEditedSequence() {
+        const editor = createEditor({ actions: [], showControlSelector: true });
+        mouseClick(findChild(editor, "addActionButton"));
+        tryVerify(() => cards(editor).length === 1);
+        const menu = controlsMenu(cards(editor)[0]);
+        // The sequence names the kind as the records store it.
+        const kind = entry => String(entry.control);
+        const before = Array.from(editor.editedActions[0].properties, kind);
+        tryVerify(() => menu.selectedIndex >= 0);
+        const chosen = menu.selectedIndex === 10 ? 9 : 10;
+        const chosenName = chosen === 10 ? "ControlMenu" : "Control6Buttons";
+        mouseClick(menu);
+        tryCompare(menu.popup, "opened", true);
+        menu.list.positionViewAtIndex(chosen, ListView.Center);
+        waitForRendering(menu.list);
+        mouseClick(menu.list.itemAtIndex(chosen));
+        tryCompare(menu.popup, "visible", false);
+        const after = Array.from(editor.editedActions[0].properties, kind);
+        const changed = [];
+        for (let i = 0; i < after.length; ++i) {
+            if (after[i] !== before[i])
+                changed.push(after[i]);
+        }
+        compare(changed, [chosenName]);
+    }
+
+    function test_controlKindMenuByKeys() {
+        const card = cardFor("integer", {}, 1, 1);
+        const menu = controlsMenu(card);
+        tryCompare(menu, "selectedText", "Переключатель");
+        menu.forceActiveFocus();
+        tryCompare(menu.popup, "opened", true);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryCompare(menu.popup, "visible", false);
+        compare(menu.selectedText, "Ползунок");
+        compare(fakeSequence.calls, [["control", 3, "p", 2]]);
+    }
+
+    function test_controlKindMenuHiddenWithoutTheSelector() {
+        const card = cardFor("integer", {}, 1);
+        const loader = findChild(card, "controlEditor");
+        verify(!loader.visible);
+        compare(loader.item, null);
+    }
+
+    // A void parameter keeps only its control kind, in the first cell.
+    function test_voidParameterKeepsItsControlMenu() {
+        const card = cardFor("void", {}, null, 3);
+        const menu = controlsMenu(card);
+        verify(!findChild(card, "valueEditor").visible);
+        verify(menu.visible);
+        tryCompare(menu, "selectedText", "1 Кнопка (Минимум)");
+        const grid = findChild(card, "parameterGrid");
+        tryCompare(findChild(card, "controlEditor"), "x", 0);
+        compare(findChild(card, "controlEditor").width, grid.width);
+    }
+
+    function test_narrowCardStacksTheControlMenu_data() {
+        return [
+            { tag: "400 stacks", cardWidth: 432, stacked: true },
+            { tag: "401 side by side", cardWidth: 433, stacked: false }
+        ];
+    }
+
+    function test_narrowCardStacksTheControlMenu(data) {
+        const card = cardFor("integer", {}, 1, 2);
+        controlsMenu(card);
+        card.width = data.cardWidth;
+        const value = findChild(card, "valueEditor");
+        const control = findChild(card, "controlEditor");
+        if (data.stacked) {
+            tryCompare(control, "x", value.x);
+            verify(control.y >= value.y + value.height, control.y + " below " + (value.y + value.height));
+        } else {
+            tryCompare(control, "y", value.y);
+            verify(control.x >= value.x + value.width, control.x + " right of " + (value.x + value.width));
+        }
     }
 }
