@@ -1904,57 +1904,6 @@
     </message>
 </context>
 <context>
-    <name>TileFieldPropertyControlsMenu</name>
-    <message>
-        <source>Управление</source>
-        <translation>Control</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Переключатель</source>
-        <translation>Switch</translation>
-    </message>
-    <message>
-        <source>Ползунок</source>
-        <translation>Slider</translation>
-    </message>
-    <message>
-        <source>1 Кнопка (Минимум)</source>
-        <translation>1 button (minimum)</translation>
-    </message>
-    <message>
-        <source>1 Кнопка (Максимум)</source>
-        <translation>1 button (maximum)</translation>
-    </message>
-    <message>
-        <source>2 Кнопки</source>
-        <translation>2 buttons</translation>
-    </message>
-    <message>
-        <source>3 Кнопки</source>
-        <translation>3 buttons</translation>
-    </message>
-    <message>
-        <source>4 Кнопки</source>
-        <translation>4 buttons</translation>
-    </message>
-    <message>
-        <source>5 Кнопок</source>
-        <translation>5 buttons</translation>
-    </message>
-    <message>
-        <source>6 Кнопок</source>
-        <translation>6 buttons</translation>
-    </message>
-    <message>
-        <source>Меню</source>
-        <translation>Menu</translation>
-    </message>
-</context>
-<context>
     <name>TileFieldPropertySettingsDialog</name>
     <message>
         <source>Свойства поля</source>
