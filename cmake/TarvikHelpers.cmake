@@ -84,8 +84,18 @@ set(TARVIK_SANITIZER_ENV
 # Registers <executable> with CTest as <test> in time zone <zone>, with its own HOME
 # and XDG folders inside the build tree and the offscreen platform, so it never
 # touches the real user's files or display.
+# Tests that show real windows (label gui) get an X server of their own when Xvfb is there
+# (cmake/own-display.sh), so they run side by side; without it they take turns on the display
+# the test command gives (see tarvik_lock_display).
+find_program(TARVIK_XVFB Xvfb)
 function(tarvik_register_test test executable label zone)
-    add_test(NAME ${test} COMMAND ${executable})
+    if(label STREQUAL "gui" AND TARVIK_XVFB)
+        add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/own-display.sh
+            ${TARVIK_XVFB} $<TARGET_FILE:${executable}>)
+        set_property(TEST ${test} PROPERTY TARVIK_OWN_DISPLAY ON)
+    else()
+        add_test(NAME ${test} COMMAND ${executable})
+    endif()
     set(home ${CMAKE_BINARY_DIR}/testhome/${test})
     file(MAKE_DIRECTORY ${home})
     set(env
@@ -112,14 +122,17 @@ function(tarvik_register_test test executable label zone)
     endif()
 endfunction()
 
-# Tests that show real windows share the one X display the test command starts: two at once
-# take the active window from each other, and a test waiting for its window to become active
-# (keys, focus) then fails. They take turns; the others still run beside them.
-# Their turns make the longest chain of the suite, so they go first: without measured times
+# Tests that show real windows on the one X display the test command starts take turns: two at
+# once take the active window from each other, and a test waiting for its window to become
+# active (keys, focus) then fails. Tests with a display of their own need no turn.
+# They are among the longest of the suite, so they go first: without measured times
 # (a fresh build) CTest starts the tests of the highest COST first, and a display test then
 # takes the display as soon as it is free instead of after the tests that could run any time.
 function(tarvik_lock_display test)
-    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK display)
+    get_property(ownDisplay TEST ${test} PROPERTY TARVIK_OWN_DISPLAY)
+    if(NOT ownDisplay)
+        set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK display)
+    endif()
     set_tests_properties(${test} PROPERTIES COST 10000)
 endfunction()
 

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QJSValue>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -326,11 +327,21 @@ public:
     // A click in the middle of the item as the window shows it (after the next frame, so
     // that a row or column that is still to move the item has moved it), or at a point of
     // the window.
+    // An item that a view rebuilds meanwhile is gone by then: the test fails instead of
+    // clicking freed memory (find such an item after `waitForFrame` and use `clickAt`).
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
     {
+        const QPointer<QQuickItem> guard(target);
         waitForFrame();
-        clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint(),
-                button);
+        if (!guard) {
+            QTest::qFail("the item to click was destroyed before the frame", __FILE__, __LINE__);
+            return;
+        }
+        clickAt(centreOf(target), button);
+    }
+    static QPoint centreOf(const QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
     void clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton)
     {

@@ -356,7 +356,8 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
     QTRY_VERIFY(tile(row) != nullptr);
     QTRY_VERIFY(tile(row)->property("helpButton").value<QQuickItem *>()->isVisible());
 
-    m_site->click(tile(row)->property("helpButton").value<QQuickItem *>());
+    QVERIFY(m_site->waitForFrame());
+    m_site->clickAt(GuiSite::centreOf(tile(row)->property("helpButton").value<QQuickItem *>()));
     QObject *help = display()->property("nodeHelpDialog").value<QObject *>();
     QTRY_VERIFY(help->property("opened").toBool());
     const QString helpName = help->property("model").toMap().value(u"name"_s).toString();
@@ -366,6 +367,8 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!help->property("visible").toBool());
 
+    // The tile's rows may be made anew while the frame is drawn: found after it, clicked at once.
+    QVERIFY(m_site->waitForFrame());
     QQuickItem *settings = nullptr;
     QQuickItem *rows = tile(row)->property("fieldRepeater").value<QQuickItem *>();
     for (int i = 0; i < rows->property("count").toInt() && !settings; ++i) {
@@ -376,7 +379,7 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
             settings = button;
     }
     QVERIFY(settings);
-    m_site->click(settings);
+    m_site->clickAt(GuiSite::centreOf(settings));
     QObject *dialog = display()->property("propertyDialog").value<QObject *>();
     QTRY_VERIFY(dialog->property("opened").toBool());
     m_site->click(m_site->item(u"exposedBox"_s));

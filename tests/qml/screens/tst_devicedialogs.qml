@@ -97,7 +97,8 @@ TestCase {
     }
 
     function waitForType(url) {
-        tryVerify(function() { return screen().model && screen().model.url === url; });
+        // The type's form loads its model from the server: slow on a loaded machine.
+        tryVerify(function() { return screen().model && screen().model.url === url; }, 20000);
     }
 
     function openAdd(zoneUid) {

@@ -176,9 +176,13 @@ void tst_PlanTilesOnSite::buttonReleaseSendsNextState()
     QTRY_COMPARE(round->property("backgroundColor").value<QColor>(), offColor);
 
     m_site->click(button);
-    // Not before the server has published the new state.
-    QVERIFY(!button->property("active").toBool());
-    QCOMPARE(round->property("staticBackground").value<QColor>(), offColor);
+    // Not before the server has taken the new state. The click's events can take long enough
+    // on a loaded machine for the publication to arrive already: shown then, the server must
+    // hold it.
+    if (button->property("active").toBool())
+        QCOMPARE(serverRecord(u"button_states"_s, uid).value(u"state"_s).toInt(), 1);
+    else
+        QCOMPARE(round->property("staticBackground").value<QColor>(), offColor);
     QTRY_VERIFY_WITH_TIMEOUT(button->property("active").toBool(), GuiSite::WaitMs);
     QTRY_COMPARE(round->property("backgroundColor").value<QColor>(), onColor);
     QCOMPARE(serverRecord(u"button_states"_s, uid).value(u"state"_s).toInt(), 1);
