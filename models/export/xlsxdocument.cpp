@@ -9,12 +9,71 @@
 #include <QTemporaryFile>
 #include <QTime>
 
+#include <QDebug>
+
 #include <xlsxwriter.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// libxlsxwriter writes its zip container through the system's minizip. QuaZip, which the
+// embedded server links, exports a changed copy of minizip under the same names with other
+// signatures; linked the usual way, libxlsxwriter's zip calls bind to whichever of the two
+// loaded first, and with QuaZip's a save crashes. Loaded into a link-map namespace of its
+// own, libxlsxwriter sees only its own minizip; QuaZip keeps its copy.
+struct XlsxWriter
+{
+#define TARVIK_XLSX_FUNCTIONS(X)                                                              \
+    X(workbook_new_opt)                                                                        \
+    X(workbook_add_worksheet)                                                                  \
+    X(workbook_add_format)                                                                     \
+    X(workbook_close)                                                                          \
+    X(format_set_num_format)                                                                   \
+    X(format_set_align)                                                                        \
+    X(worksheet_write_number)                                                                  \
+    X(worksheet_write_boolean)                                                                 \
+    X(worksheet_write_datetime)                                                                \
+    X(worksheet_write_blank)                                                                   \
+    X(worksheet_write_string)                                                                  \
+    X(worksheet_set_column)                                                                    \
+    X(worksheet_set_row)                                                                       \
+    X(worksheet_merge_range)
+#define TARVIK_XLSX_POINTER(name) decltype(&::name) name = nullptr;
+    TARVIK_XLSX_FUNCTIONS(TARVIK_XLSX_POINTER)
+#undef TARVIK_XLSX_POINTER
+};
+
+// Null, with the reason logged once, when the library cannot be loaded.
+const XlsxWriter *xlsxWriter()
+{
+    static const XlsxWriter *const loaded = []() -> const XlsxWriter * {
+        void *library = dlmopen(LM_ID_NEWLM, TARVIK_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            qWarning().noquote() << "Workbooks cannot be written:" << dlerror();
+            return nullptr;
+        }
+        auto *functions = new XlsxWriter;
+        bool complete = true;
+#define TARVIK_XLSX_RESOLVE(name)                                                              \
+    functions->name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));              \
+    if (!functions->name) {                                                                    \
+        qWarning() << "Workbooks cannot be written: libxlsxwriter lacks" << #name;             \
+        complete = false;                                                                      \
+    }
+        TARVIK_XLSX_FUNCTIONS(TARVIK_XLSX_RESOLVE)
+#undef TARVIK_XLSX_RESOLVE
+        if (!complete) {
+            delete functions;
+            return nullptr;
+        }
+        return functions;
+    }();
+    return loaded;
+}
 
 // Excel's sheet size.
 constexpr int maxRows = 1048576;
@@ -117,11 +176,12 @@ public:
         auto found = m_formats.constFind(key);
         if (found != m_formats.cend())
             return *found;
-        lxw_format *format = workbook_add_format(m_workbook);
+        const XlsxWriter *xlsx = xlsxWriter(); // loaded: the workbook exists
+        lxw_format *format = xlsx->workbook_add_format(m_workbook);
         if (!numberFormat.isEmpty())
-            format_set_num_format(format, numberFormat.toUtf8().constData());
+            xlsx->format_set_num_format(format, numberFormat.toUtf8().constData());
         if (alignment != XlsxDocument::Alignment::General)
-            format_set_align(format, lxwAlignment(alignment));
+            xlsx->format_set_align(format, lxwAlignment(alignment));
         m_formats.insert(key, format);
         return format;
     }
@@ -134,14 +194,15 @@ private:
 lxw_error writeCell(lxw_worksheet *sheet, WorkbookFormats &formats, int row, int column,
                     const QVariant &value, const XlsxDocument::Format &format)
 {
+    const XlsxWriter *xlsx = xlsxWriter(); // loaded: the sheet exists
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);
     if (isNumber(value)) {
-        return worksheet_write_number(sheet, r, c, value.toDouble(),
+        return xlsx->worksheet_write_number(sheet, r, c, value.toDouble(),
                                       formats.get(format.numberFormat, format.alignment));
     }
     if (value.metaType().id() == QMetaType::Bool) {
-        return worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0,
+        return xlsx->worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0,
                                        formats.get(format.numberFormat, format.alignment));
     }
     if (isDate(value)) {
@@ -155,15 +216,15 @@ lxw_error writeCell(lxw_worksheet *sheet, WorkbookFormats &formats, int row, int
             at = {local.date().year(), local.date().month(), local.date().day(), time.hour(),
                   time.minute(), time.second() + time.msec() / 1000.0};
         }
-        return worksheet_write_datetime(
+        return xlsx->worksheet_write_datetime(
             sheet, r, c, &at, formats.get(dateNumberFormat(value, format), format.alignment));
     }
     const QByteArray text = value.toString().toUtf8();
     if (text.isEmpty()) {
-        return worksheet_write_blank(sheet, r, c,
+        return xlsx->worksheet_write_blank(sheet, r, c,
                                      formats.get(format.numberFormat, format.alignment));
     }
-    return worksheet_write_string(sheet, r, c, text.constData(),
+    return xlsx->worksheet_write_string(sheet, r, c, text.constData(),
                                   formats.get(format.numberFormat, format.alignment));
 }
 
@@ -275,7 +336,8 @@ void XlsxDocument::fitColumnWidths()
 bool XlsxDocument::saveAs(const QString &path) const
 {
     const QFileInfo target(path);
-    if (target.fileName().isEmpty())
+    const XlsxWriter *xlsx = xlsxWriter();
+    if (target.fileName().isEmpty() || !xlsx)
         return false;
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.")
                              + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -287,12 +349,12 @@ bool XlsxDocument::saveAs(const QString &path) const
     temporary.close();
 
     lxw_workbook_options options{};
-    lxw_workbook *workbook = workbook_new_opt(temporaryName.constData(), &options);
+    lxw_workbook *workbook = xlsx->workbook_new_opt(temporaryName.constData(), &options);
     if (!workbook)
         return false;
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_worksheet *sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
     if (!sheet) {
-        workbook_close(workbook);
+        xlsx->workbook_close(workbook);
         return false;
     }
     WorkbookFormats formats(workbook);
@@ -303,11 +365,11 @@ bool XlsxDocument::saveAs(const QString &path) const
     };
 
     for (const auto &[column, width] : m_columnWidths) {
-        keep(worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
+        keep(xlsx->worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
                                   nullptr));
     }
     for (const auto &[row, height] : m_rowHeights)
-        keep(worksheet_set_row(sheet, lxw_row_t(row - 1), height, nullptr));
+        keep(xlsx->worksheet_set_row(sheet, lxw_row_t(row - 1), height, nullptr));
 
     auto mergeAt = [this](int row, int column) -> const Merge * {
         for (const Merge &m : m_merges) {
@@ -320,7 +382,7 @@ bool XlsxDocument::saveAs(const QString &path) const
     };
     for (const Merge &m : m_merges) {
         lxw_format *format = formats.get(m.format.numberFormat, m.format.alignment);
-        keep(worksheet_merge_range(sheet, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstColumn - 1),
+        keep(xlsx->worksheet_merge_range(sheet, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstColumn - 1),
                                    lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastColumn - 1), "",
                                    format));
     }
@@ -334,7 +396,7 @@ bool XlsxDocument::saveAs(const QString &path) const
         keep(writeCell(sheet, formats, row, column, cell.value, format));
     }
 
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = xlsx->workbook_close(workbook);
     if (error != LXW_NO_ERROR || closed != LXW_NO_ERROR)
         return false;
     if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData())

@@ -6,6 +6,11 @@
 #include "readonlyfolder.h"
 #include "xlsxreadback.h"
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +27,7 @@ private slots:
     void mergesRefused();
     void failedSaveLeavesNoFile();
     void saveReplacesFile();
+    void savesBesideQuaZip();
 };
 
 void tst_XlsxDocument::readBack()
@@ -170,6 +176,41 @@ void tst_XlsxDocument::saveReplacesFile()
     QVERIFY(document.saveAs(path));
     QCOMPARE(XlsxReadBack::read(path)[u"cells"][u"A1"][u"value"].toString(), QStringLiteral("new"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+}
+
+// The client also holds QuaZip, whose own minizip has the names of the system's: a workbook
+// saved after QuaZip wrote an archive in the same process crashed when both were linked.
+void tst_XlsxDocument::savesBesideQuaZip()
+{
+    QBuffer archive;
+    {
+        QuaZip zip(&archive);
+        QVERIFY(zip.open(QuaZip::mdCreate));
+        QuaZipFile entry(&zip);
+        QVERIFY(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("entry.txt"))));
+        entry.write("entry");
+        entry.close();
+        zip.close();
+        QCOMPARE(zip.getZipError(), 0);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxDocument document;
+    document.write(1, 1, QStringLiteral("Привет"));
+    document.write(2, 1, 1.5);
+    QVERIFY(document.saveAs(path));
+    const QJsonObject book = XlsxReadBack::read(path);
+    QCOMPARE(book[u"cells"][u"A1"][u"value"].toString(), QStringLiteral("Привет"));
+    QCOMPARE(book[u"cells"][u"A2"][u"value"].toDouble(), 1.5);
+    // And QuaZip still reads its own archive afterwards.
+    archive.seek(0);
+    QuaZip zip(&archive);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QVERIFY(zip.setCurrentFile(QStringLiteral("entry.txt")));
+    QuaZipFile entry(&zip);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QCOMPARE(entry.readAll(), QByteArray("entry"));
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxDocument)
