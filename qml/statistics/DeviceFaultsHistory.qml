@@ -271,10 +271,12 @@ Item {
                     objectName: "listButton"
                     text: qsTr("Списком")
                     onClicked: {
-                        const nav = QC2.ApplicationWindow.window?.nav;
-                        if (nav)
-                            nav.show("faults_history_list", {"title": chart.model.name,
-                                                             "model": chart.model.faultsList});
+                        // The main window's navigator, reached by its id like every page does.
+                        const navigator = typeof nav !== "undefined" ? nav
+                                                                     : QC2.ApplicationWindow.window?.nav;
+                        if (navigator)
+                            navigator.show("faults_history_list", {"title": chart.model.name,
+                                                                   "model": chart.model.faultsList});
                         else
                             console.warn("no navigator to open the fault records of", chart.model.name);
                     }
