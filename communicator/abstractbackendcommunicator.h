@@ -249,7 +249,9 @@ public:
                                    CompletionCallback callback = {}) = 0;
     virtual void getView3DModel(const QByteArray &hash) = 0;
     virtual void getView3DImage(const QByteArray &hash) = 0;
-    virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items) = 0;
+    // `callback` gets the reply's errors (none when the server took the records).
+    virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
+                                      ErrorsCallback callback = {}) = 0;
     virtual void getModbusMapping(ModbusMappingCallback callback) = 0;
     virtual void setModbusMapping(const Model::ModbusMapping &mapping,
                                   CompletionCallback callback = {}) = 0;

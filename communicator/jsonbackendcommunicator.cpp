@@ -742,11 +742,12 @@ void JsonBackendCommunicator::removeView3DItems(const std::vector<Model::View3DI
 }
 
 void JsonBackendCommunicator::setPowerOnStatistics(
-        const std::vector<Model::DevicePowerOnInfo> &items)
+        const std::vector<Model::DevicePowerOnInfo> &items, ErrorsCallback callback)
 {
-    // The central check reports the reply's errors; nothing else is read.
-    sendRecords(JsonAPI::Request::Post, u"power_on_statistics"_s, items,
-                &JsonAPI::DevicePowerOnInfo::toVariant);
+    // The central check also reports the reply's errors to the log.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"power_on_statistics"_s, items,
+                                   &JsonAPI::DevicePowerOnInfo::toVariant),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::addView3DCameraPoints(

@@ -134,7 +134,8 @@ public:
                            CompletionCallback callback = {}) override;
     void getView3DModel(const QByteArray &hash) override;
     void getView3DImage(const QByteArray &hash) override;
-    void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items) override;
+    void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
+                              ErrorsCallback callback = {}) override;
     void getModbusMapping(ModbusMappingCallback callback) override;
     void setModbusMapping(const Model::ModbusMapping &mapping,
                           CompletionCallback callback = {}) override;

@@ -94,7 +94,16 @@ void DevicePowerOnStatisticsListModel::send(const QStringList &uids, double hour
         record.lastUpdate = lastUpdate.isValid() ? lastUpdate : m_clock.now();
         records.push_back(record);
     }
-    m_communicator->setPowerOnStatistics(records);
+    m_communicator->setPowerOnStatistics(
+            records, [self = QPointer<DevicePowerOnStatisticsListModel>(this)](
+                             const std::vector<Model::Result::Error> &errors) {
+                if (!self || errors.empty())
+                    return;
+                QStringList messages;
+                for (const Model::Result::Error &error : errors)
+                    messages.append(error.detail.isEmpty() ? error.code : error.detail);
+                emit self->correctionRefused(messages.join(u'\n'));
+            });
 }
 
 void DevicePowerOnStatisticsListModel::setPowerOnHours(const QStringList &uids, double hours)

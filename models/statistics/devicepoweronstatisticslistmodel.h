@@ -76,6 +76,9 @@ signals:
     // The saved file's full path, or an empty text when it could not be saved. Emitted from
     // the export's pool thread.
     void exportFinished(const QString &path);
+    // The server refused a correction sent by setPowerOnHours or setPowerOnDate (or did not
+    // answer it): its own message, for the user.
+    void correctionRefused(const QString &message);
 
 private slots:
     void onPowerInfoUpdated(const std::vector<Model::DevicePowerOnInfo> &info);

@@ -117,6 +117,13 @@ void DevicesStatisticsExporter::setChangesOnly(bool changesOnly)
 
 void DevicesStatisticsExporter::onRawStatisticsReceived(const Model::Statistics &statistics)
 {
+    // A failed or unanswered query is no period without data: no file is written from it,
+    // and the screen hears of the failure instead of waiting for ever.
+    if (!statistics.failure.isEmpty()) {
+        qWarning() << "Device statistics not exported:" << statistics.failure;
+        emit exportFinished(QString());
+        return;
+    }
     m_statistics.items = statistics.items;
     m_statistics.from = statistics.from;
     m_statistics.to = statistics.to;

@@ -6,6 +6,9 @@ import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
 import SortFilterProxyModel 0.2
 import DeviceStatisticsProviderModel 1.0
+import DevicesStatisticsExporter 1.0
+import StatisticsProvider 1.0
+import FrontendSettings 1.0
 import controls
 
 // The device charts tab: for the chosen zone, one chart per statistics field of each of its
@@ -33,6 +36,10 @@ QC2.Pane {
     readonly property alias filterField: filterField
     readonly property alias chartsList: chartsList
     readonly property alias chartsPlaceholder: chartsPlaceholder
+    readonly property alias exportDialog: exportDialog
+    readonly property alias exportWaitDialog: exportWaitDialog
+    readonly property alias exporter: exporter
+    readonly property alias exporterProvider: exporterProvider
     readonly property string zoneUid: sortedZones.count > 0 && zonePicker.selectedIndex >= 0
                                       ? zonePicker.selector : ""
 
@@ -41,9 +48,27 @@ QC2.Pane {
     function refresh() {
         requestUpdate();
     }
-    // Opens the device statistics export; the export dialog comes with the fault history
-    // chart's work, so there is nothing to open yet.
+    // Opens the device statistics export.
     function exportToFile() {
+        exportDialog.open();
+    }
+    function showExportMessage(path) {
+        // The main window's snackbar, reached by its id like every page does.
+        const bar = typeof snackbar !== "undefined" ? snackbar : QC2.ApplicationWindow.window?.snackbar;
+        let text;
+        if (path === "")
+            text = qsTr("Не удалось экспортировать статистику");
+        else if (Qt.platform.os === "android")
+            text = qsTr("Статистика успешно экспортирована");
+        else
+            text = qsTr("Статистика экспортирована в '%1'").arg(path);
+        if (!bar)
+            console.warn(text);
+        else if (path !== "" && Qt.platform.os !== "android" && !FrontendSettings.kioskModeEnabled)
+            bar.open(text, 4000, qsTr("Открыть"),
+                     function () { EM.QmlFileDialogHelper.openFileExternally("file:///" + path); });
+        else
+            bar.open(text, 4000);
     }
     // The height of each chart for `count` charts in a list `listHeight` high.
     function chartHeight(count, listHeight) {
@@ -227,5 +252,82 @@ QC2.Pane {
         width: 8
         height: tab.height - y
         policy: QC2.ScrollBar.AsNeeded
+    }
+    StatisticsProvider {
+        id: exporterProvider
+
+        // The time row's range until the first export sets its own.
+        from: tab.timeRow ? tab.timeRow.from : new Date()
+        to: tab.timeRow ? tab.timeRow.to : new Date()
+        resolution: StatisticsProvider.Hour
+    }
+
+    DevicesStatisticsExporter {
+        id: exporter
+
+        fields: ({})
+        provider: exporterProvider
+        onExportReady: exporter.exportToFile()
+        onExportFetched: exportWaitDialog.close()
+        onExportFinished: path => {
+            exportWaitDialog.close();
+            tab.showExportMessage(path);
+        }
+    }
+
+    EM.Dialog {
+        id: exportDialog
+
+        objectName: "exportDialog"
+        implicitWidth: 600
+        // The dialog's width follows its content's, which follows the dialog's.
+        contentWidth: implicitWidth - leftPadding - rightPadding
+        title: qsTr("Экспорт в файл")
+        positiveButtonText: qsTr("Экспортировать")
+        positiveButton.enabled: item ? item.hasSelected : false
+
+        Export {
+            id: exportView
+
+            objectName: "exportView"
+            width: exportDialog.availableWidth
+            from: tab.timeRow ? tab.timeRow.from : new Date()
+            to: tab.timeRow ? tab.timeRow.to : new Date()
+
+            function accept() {
+                exporter.fileFormat = selectedFormat;
+                exporter.changesOnly = exportEdgesOnly;
+                exporterProvider.objects = getSelectedDevices();
+                // The server finds a device's rows under its type; zone-kept types have none
+                // under the device alone.
+                exporterProvider.types = [typePicker.selector];
+                exportWaitDialog.open();
+                exporterProvider.from = from;
+                exporterProvider.to = to;
+                exporterProvider.requestStatistics();
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: exportWaitDialog
+
+        objectName: "exportWaitDialog"
+        modal: true
+        positiveButtonText: qsTr("Отмена")
+        negativeButton.visible: false
+
+        Row {
+            spacing: 16
+
+            QC2.BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                running: true
+            }
+            QC2.Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Экспортирование...")
+            }
+        }
     }
 }

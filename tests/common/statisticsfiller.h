@@ -5,7 +5,9 @@
 // stopped. GUI or test thread.
 #pragma once
 
+#include "manualclock.h"
 #include "model/devicetypeinfo.h"
+#include "storage/heartbeatdatabase.h"
 #include "storage/statisticsdatabase.h"
 
 #include <QDateTime>
@@ -132,6 +134,24 @@ inline bool fill(const QString &dataFolder, const std::vector<Owner> &owners,
         if (!database.log(rows, logType))
             return false;
     }
+    return true;
+}
+
+// Replaces the instance's heartbeat ("<data folder>/backend") with one run from `from` to
+// `to`, as a server running over that time would have left it: the server passes on fault
+// records only from the times it ran, and a run added after the instance's own later ones
+// would not count. False when the old heartbeat could not be removed. Write while the
+// instance is stopped.
+inline bool markRunning(const QString &dataFolder, const QDateTime &from, const QDateTime &to)
+{
+    const QString folder = dataFolder + QStringLiteral("/backend");
+    DbManager old(QDir(folder), QStringLiteral("heartbeat"), DbManager::Wal);
+    if (old.exists() && !old.remove())
+        return false;
+    ManualClock clock(from);
+    HeartbeatDatabase heartbeat(folder, nullptr, clock);
+    clock.set(to);
+    heartbeat.onMinuteTick();
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include <memory>
 
 using Roles = DevicePowerOnStatisticsListModel::Roles;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -95,6 +96,8 @@ private slots:
     void setPowerOnDate_data();
     void setPowerOnDate();
     void invalidDateSendsNothing();
+    void refusedCorrection_data();
+    void refusedCorrection();
 
     void report();
     void reportWithoutHours();
@@ -315,6 +318,42 @@ void tst_DevicePowerOnStatisticsListModel::setPowerOnHours()
     // The rows wait for the server's publication.
     QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(m_model->index(0).data(Roles::HoursRole).toDouble(), 3.0);
+}
+
+void tst_DevicePowerOnStatisticsListModel::refusedCorrection_data()
+{
+    QTest::addColumn<QString>("answer"); // "accepted", "refused" or "unanswered"
+    QTest::addColumn<QString>("message"); // empty: no refusal reported
+    QTest::addRow("accepted") << u"accepted"_s << QString();
+    QTest::addRow("refused") << u"refused"_s << u"Недостаточно прав"_s;
+    // The communicator's own text for a time-out, in the language installed.
+    QTest::addRow("unanswered") << u"unanswered"_s << u"-"_s;
+}
+
+// The server's word on a correction reaches the screen; an accepted one says nothing.
+void tst_DevicePowerOnStatisticsListModel::refusedCorrection()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    if (message == u"-"_s)
+        message = QCoreApplication::translate("JsonBackendCommunicator", "Сервер не ответил");
+    QSignalSpy refused(m_model.get(), &DevicePowerOnStatisticsListModel::correctionRefused);
+    m_model->setPowerOnHours({numberedUid(1).toString()}, 10);
+    QCOMPARE(m_comm->requests.size(), 1);
+    const FakeCommunicator::Request request = m_comm->requests.front();
+    if (answer == u"accepted"_s)
+        m_comm->replyUids(request, {});
+    else if (answer == u"refused"_s)
+        m_comm->replyErrors(request, {{u"forbidden"_s, message, QString()}});
+    else
+        m_comm->expire();
+    QCoreApplication::processEvents();
+    if (message.isEmpty()) {
+        QVERIFY(refused.isEmpty());
+    } else {
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.front().front().toString(), message);
+    }
 }
 
 void tst_DevicePowerOnStatisticsListModel::setPowerOnDate_data()

@@ -96,6 +96,7 @@ private slots:
     void providerProperty();
     void withoutShellOnlyStarts();
     void unknownFileFormatFinishesEmpty();
+    void failedQueryFinishesEmpty();
     void destroyedWhileExporting();
 
 private:
@@ -354,6 +355,34 @@ void tst_DevicesStatisticsExporter::unknownFileFormatFinishesEmpty()
     exporter.setFileFormat(2);
     QCOMPARE(exportOnce(exporter), QString());
     QVERIFY(QDir(m_downloads).entryList(QDir::Files).isEmpty());
+}
+
+// A query that failed or went unanswered writes no file and reports the failure at once; the
+// same period delivered without data still gives its (empty) table.
+void tst_DevicesStatisticsExporter::failedQueryFinishesEmpty()
+{
+    StatisticsProvider provider;
+    DevicesStatisticsExporter exporter(*m_clock);
+    exporter.setProvider(&provider);
+    QSignalSpy ready(&exporter, &DevicesStatisticsExporter::exportReady);
+    QSignalSpy finished(&exporter, &DevicesStatisticsExporter::exportFinished);
+
+    Model::Statistics failed;
+    failed.from = m_clock->now().addDays(-1);
+    failed.to = m_clock->now();
+    failed.failure = QStringLiteral("Сервер не ответил");
+    emit provider.rawStatisticsReceived(failed);
+    QVERIFY(ready.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toString(), QString());
+    QVERIFY(!QFileInfo::exists(m_downloads) || QDir(m_downloads).entryList(QDir::Files).isEmpty());
+
+    failed.failure.clear();
+    emit provider.rawStatisticsReceived(failed);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    exporter.setFileFormat(0);
+    QVERIFY(QFileInfo::exists(exportOnce(exporter)));
 }
 
 void tst_DevicesStatisticsExporter::destroyedWhileExporting()

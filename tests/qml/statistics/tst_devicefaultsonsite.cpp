@@ -1,0 +1,295 @@
+// The device faults tab of the main window's statistics page on the demonstration site, whose
+// faults store holds a lamp's communication fault of today, written before its server started
+// with the server's heartbeat over that time: the tab and its history view chosen by mouse,
+// the lamp's zone picked, its card's band and the legend, and the lamp's records opened as a
+// list through the window's navigator.
+#include "guisite.h"
+#include "statisticsfiller.h"
+
+#include "model/fault.h"
+#include "storage/faultsstorage.h"
+
+#include <QElapsedTimer>
+#include <QJSValue>
+#include <QQmlListReference>
+#include <QQmlProperty>
+
+using namespace Qt::StringLiterals;
+
+// The client logs in anew after its server restarted and goes back to its first page, at
+// times twice: true once it has stayed connected on that page for two seconds.
+static bool settledAfterRestart(GuiSite &site)
+{
+    QElapsedTimer steady;
+    steady.start();
+    return QTest::qWaitFor([&] {
+        if (site.communicator().status() != AbstractBackendCommunicator::Connected
+            || site.evaluate(u"nav.currentLink"_s).toString() == u"loading"_s)
+            steady.restart();
+        return steady.elapsed() > 2000;
+    }, GuiSite::WaitMs);
+}
+
+class tst_DeviceFaultsOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void historyShowsTheFaultAsABand();
+    void listButtonOpensTheRecords();
+
+private:
+    QList<QQuickItem *> cards() const;
+    QQuickItem *cardOf(const QUuid &uid) const;
+    static QString titleOf(QQuickItem *card);
+    void chooseZone(const QString &name);
+
+    std::unique_ptr<GuiSite> m_site;
+    QUuid m_lamp;
+    QString m_lampName;
+    QString m_zoneName;
+    // The lamp's records as seeded, oldest first.
+    std::vector<Model::Fault> m_records;
+    // What the server records itself after its start comes later than this.
+    QDateTime m_seededAt;
+};
+
+QList<QQuickItem *> tst_DeviceFaultsOnSite::cards() const
+{
+    QList<QQuickItem *> result;
+    QQuickItem *list = m_site->item(u"chartRepeater"_s);
+    if (!list)
+        return result;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *child : content->childItems()) {
+        if (child->objectName() == u"faultsChart"_s && child->isVisible())
+            result.append(child);
+    }
+    return result;
+}
+
+QQuickItem *tst_DeviceFaultsOnSite::cardOf(const QUuid &uid) const
+{
+    for (QQuickItem *card : cards()) {
+        const QVariant model = card->property("model");
+        QObject *row = model.canConvert<QJSValue>() && model.value<QJSValue>().isQObject()
+                ? model.value<QJSValue>().toQObject()
+                : model.value<QObject *>();
+        if (row && QUuid::fromString(row->property("uid").toString()) == uid)
+            return card;
+    }
+    return nullptr;
+}
+
+QString tst_DeviceFaultsOnSite::titleOf(QQuickItem *card)
+{
+    for (QQuickItem *child : card->childItems()) {
+        if (child->objectName() == u"cardTitle"_s)
+            return child->property("text").toString();
+    }
+    return {};
+}
+
+void tst_DeviceFaultsOnSite::chooseZone(const QString &name)
+{
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QVERIFY(picker);
+    if (picker->property("selectedText").toString() == name)
+        return;
+    auto *popup = picker->property("popup").value<QObject *>();
+    auto *entries = picker->property("list").value<QQuickItem *>();
+    QVERIFY(popup && entries);
+    m_site->click(picker);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto *footer = picker->property("popupFooterItem").value<QQuickItem *>();
+    QVERIFY(footer);
+    auto *searchField = footer->property("searchField").value<QQuickItem *>();
+    QVERIFY(searchField);
+    m_site->click(searchField);
+    QTRY_VERIFY(searchField->hasActiveFocus());
+    m_site->typeText(name);
+    QTRY_VERIFY(QQmlProperty::read(entries, u"count"_s).toInt() >= 1);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
+                                          Q_ARG(int, 0))
+                && entry && entry->height() > 0);
+    QCOMPARE(entry->property("text").toString(), name);
+    m_site->click(entry);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(picker->property("selectedText").toString(), name);
+}
+
+void tst_DeviceFaultsOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0, GuiSite::WaitMs);
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.url.toString().contains(u"Lamp"_s) && !item.descriptor.zoneUid.isNull()) {
+            m_lamp = item.descriptor.uid;
+            m_lampName = item.prettyString;
+            for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+                if (zone.uid == item.descriptor.zoneUid)
+                    m_zoneName = zone.name;
+            }
+            break;
+        }
+    }
+    QVERIFY2(!m_lamp.isNull() && !m_zoneName.isEmpty(), "the demonstration site needs a lamp in a zone");
+    QVERIFY(!m_lampName.isEmpty());
+
+    // Today, before now: a communication fault over half of the day so far, cleared again.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime dayStart(now.date(), QTime(0, 0));
+    const qint64 elapsed = dayStart.secsTo(now);
+    QVERIFY2(elapsed >= 3600, "the fault needs an hour of today; run again after 01:00 local time");
+    m_records = {{m_lamp, dayStart.addSecs(elapsed / 8), Model::Fault::FaultNone, 0},
+                 {m_lamp, dayStart.addSecs(elapsed / 4), Model::Fault::FaultCommunication, 0},
+                 {m_lamp, dayStart.addSecs(elapsed * 3 / 4), Model::Fault::FaultNone, 0}};
+    m_seededAt = now;
+    QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
+        // The server keeps its faults beside its statistics, in "<data folder>/db", and
+        // passes on only those of times it ran.
+        if (!QDir().mkpath(folder + u"/db"_s) || !QDir().mkpath(folder + u"/backend"_s))
+            return false;
+        if (!StatisticsFiller::markRunning(folder, dayStart, now))
+            return false;
+        FaultsStorage storage{QDir(folder + u"/db"_s)};
+        return storage.addFaults(m_records);
+    }));
+    QVERIFY(settledAfterRestart(*m_site));
+
+    m_site->evaluate(u"nav.show(\"statistics\")"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
+                              GuiSite::WaitMs);
+    QQuickItem *tab = nullptr;
+    QTRY_VERIFY((tab = m_site->item(u"statisticsTab_4"_s)) && tab->isVisible());
+    QCOMPARE(tab->property("text").toString(), u"Оповещения устройств"_s);
+    m_site->click(tab);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"historyFaultsRadiobutton"_s), GuiSite::WaitMs);
+}
+
+// The lamp's card draws the communication fault as a band in its kind's colour over its span and nothing elsewhere, and the legend names the kind in that colour.
+void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
+{
+    QQuickItem *history = m_site->item(u"historyFaultsRadiobutton"_s);
+    QVERIFY(history);
+    m_site->click(history);
+    QTRY_VERIFY(m_site->item(u"chartRepeater"_s));
+    chooseZone(m_zoneName);
+    // The search narrows the zone's cards to the lamp's name, whatever its letters' case.
+    QQuickItem *field = m_site->item(u"filterField"_s);
+    QVERIFY(field);
+    m_site->click(field);
+    m_site->typeText(m_lampName.toUpper());
+    QTRY_COMPARE(field->property("text").toString(), m_lampName.toUpper());
+
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = cardOf(m_lamp))
+                                     && card->property("rowLoaded").toBool()
+                                     && QQmlListReference(card, "valueSources").count() > 1,
+                             GuiSite::WaitMs);
+    QCOMPARE(titleOf(card), m_lampName);
+    for (QQuickItem *shown : cards())
+        QVERIFY(titleOf(shown).contains(m_lampName, Qt::CaseInsensitive));
+    QObject *busy = card->property("loadingPlaceholder").value<QObject *>();
+    QVERIFY(busy && !busy->property("visible").toBool());
+
+    // Sample i covers [from + i·step, from + (i + 1)·step).
+    const QDateTime from = card->property("dataStart").toDateTime();
+    const QDateTime to = card->property("dataEnd").toDateTime();
+    QQmlListReference sources(card, "valueSources");
+    const QVariantList communication = sources.at(Model::Fault::FaultCommunication)->property("array").toList();
+    QVERIFY(communication.size() > 100);
+    const qint64 seconds = from.secsTo(to);
+    const qint64 step = qMax(seconds / 144, qMin<qint64>(seconds, 60));
+    const QDateTime faultStart = m_records[1].time;
+    const QDateTime faultEnd = m_records[2].time;
+    int ones = 0;
+    for (int i = 0; i < communication.size(); ++i) {
+        const QDateTime t = from.addSecs(i * step);
+        const QDateTime next = t.addSecs(step);
+        const double value = communication[i].toDouble();
+        if (next > m_seededAt)
+            break;
+        if (next <= faultStart || t > faultEnd)
+            QVERIFY2(value == 0, qPrintable(u"sample %1 at %2 outside the fault"_s.arg(i).arg(t.toString())));
+        else if (t >= faultStart && next <= faultEnd)
+            QVERIFY2(value == 1, qPrintable(u"sample %1 at %2 inside the fault"_s.arg(i).arg(t.toString())));
+        ones += value == 1;
+    }
+    QVERIFY(ones >= faultStart.secsTo(faultEnd) / step - 1);
+
+    const QColor orange700(u"#f57c00"_s);
+    auto *colours = card->property("colorSource").value<QObject *>();
+    QVERIFY(colours);
+    QCOMPARE(colours->property("array").toList().value(Model::Fault::FaultCommunication).value<QColor>(),
+             orange700);
+
+    QTRY_VERIFY(m_site->item(u"legendCard"_s) && m_site->item(u"legendCard"_s)->isVisible());
+    QQuickItem *legend = m_site->item(u"legendFlow"_s);
+    QVERIFY(legend);
+    bool named = false;
+    QStringList texts;
+    QTRY_VERIFY(([&] {
+        texts.clear();
+        named = false;
+        for (QQuickItem *entry : legend->childItems()) {
+            if (entry->objectName() != u"legendEntry"_s)
+                continue;
+            QString text;
+            QColor colour;
+            for (QQuickItem *part : entry->childItems()) {
+                if (part->objectName() == u"legendText"_s)
+                    text = part->property("text").toString();
+                else if (part->objectName() == u"legendColor"_s)
+                    colour = part->property("color").value<QColor>();
+            }
+            texts << text;
+            named = named || (text == u"Ошибка связи"_s && colour == orange700);
+        }
+        return named;
+    }()));
+    QVERIFY2(named, qPrintable(texts.join(u", ")));
+    // The chart draws its new series on a later frame.
+    QVERIFY(m_site->waitForFrame());
+    QTest::qWait(500);
+    QVERIFY(!m_site->screenshot(u"DeviceFaultsHistory"_s).isEmpty());
+}
+
+// "Списком" opens the lamp's records over the tab, titled with its name, oldest first.
+void tst_DeviceFaultsOnSite::listButtonOpensTheRecords()
+{
+    QQuickItem *card = cardOf(m_lamp);
+    QVERIFY(card);
+    auto *button = card->property("listButton").value<QQuickItem *>();
+    QVERIFY(button);
+    m_site->click(button);
+
+    QTRY_COMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"faults_history_list"_s);
+    QObject *page = nullptr;
+    QTRY_VERIFY((page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>())
+                && page->property("model").isValid());
+    QCOMPARE(page->property("title").toString(), m_lampName);
+    QQuickItem *list = m_site->item(u"faultsHistoryList"_s);
+    QVERIFY(list);
+    // The seeded records come first; anything the server recorded since its start follows.
+    const QVariantList records = page->property("model").toList();
+    QVERIFY(records.size() >= int(m_records.size()));
+    QTRY_COMPARE(QQmlProperty::read(list, u"count"_s).toInt(), records.size());
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        const QVariantMap record = records[i].toMap();
+        QCOMPARE(record.value(u"time"_s).toDateTime(), m_records[i].time);
+        QCOMPARE(record.value(u"faultCode"_s).toInt(), int(m_records[i].errorCode));
+    }
+    for (int i = 1; i < records.size(); ++i)
+        QVERIFY(records[i - 1].toMap().value(u"time"_s).toDateTime()
+                <= records[i].toMap().value(u"time"_s).toDateTime());
+}
+
+TARVIK_GUI_TEST_MAIN(tst_DeviceFaultsOnSite)
+#include "tst_devicefaultsonsite.moc"
