@@ -1449,6 +1449,34 @@
         <source>Панель редактирования</source>
         <translation>Editing panel</translation>
     </message>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Установить расписание</source>
+        <translation>Set schedule</translation>
+    </message>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>3D Модели</source>
+        <translation>3D Models</translation>
+    </message>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
 </context>
 <context>
     <name>ZonePage</name>

@@ -28,6 +28,7 @@ private slots:
     void desktopTabClickStoresThePartOnce();
     void desktopHeaderActions_data();
     void desktopHeaderActions();
+    void desktopSidebarEditsThePlan();
     void operatorZoomSteps();
     void zonePageTabsAreThePartsZones();
     void slidersShowTheFirstPart();
@@ -67,6 +68,11 @@ QObject *tst_MainPages::show(const QString &link, const QString &properties)
             return m_site->evaluate(u"mainWindow.header"_s).value<QObject *>()
                     == page->property("appBar").value<QObject *>();
         }))
+        return nullptr;
+    // The stack view takes no click while its transition runs: a person clicks once the page
+    // has come in.
+    if (!QTest::qWaitFor([&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); },
+                         GuiSite::WaitMs))
         return nullptr;
     return page;
 }
@@ -253,6 +259,94 @@ void tst_MainPages::desktopHeaderActions()
         QVERIFY(!m_site->screenshot(u"page-desktop-narrow"_s).isEmpty());
     }
     QVERIFY(m_site->resize(QSize(1280, 800)));
+}
+
+void tst_MainPages::desktopSidebarEditsThePlan()
+{
+    QVERIFY(m_site->resize(QSize(1280, 800)));
+    QObject *page = show(u"desktop"_s);
+    QVERIFY(page);
+    auto *pageItem = qobject_cast<QQuickItem *>(page);
+    auto *storage = m_site->evaluate(u"ConnectionStorage"_s).value<QObject *>();
+    QVERIFY(pageItem && storage);
+    storage->setProperty("shopZoomLocked", false);
+    storage->setProperty("shopScale", 1.0);
+    m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
+    // Items of the sidebar by name, through its visual tree (rows and tabs included).
+    std::function<QQuickItem *(QQuickItem *, const QString &, const QString &)> find =
+        [&](QQuickItem *item, const QString &name, const QString &text) -> QQuickItem * {
+        if (item->objectName() == name && (text.isEmpty() || item->property("text").toString() == text))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child, name, text))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *sidebar = find(pageItem, u"shopSidebar"_s, {});
+    QVERIFY(sidebar && sidebar->parentItem());
+    const qreal right = sidebar->parentItem()->width();
+    // Out of edit mode the panel lies beyond the page's right edge.
+    QTRY_COMPARE(sidebar->x(), right);
+
+    QQuickItem *edit = headerButton(page, u"Режим редактирования"_s);
+    QVERIFY(edit);
+    m_site->click(edit);
+    QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
+    QTRY_COMPARE(sidebar->x() + sidebar->width(), right);
+    QVERIFY(sidebar->width() > 0);
+
+    // The five tabs, in their order; indicators and images only in edit mode.
+    const QStringList titles{u"Объекты"_s, u"Зоны"_s, u"Кнопки"_s, u"Индикаторы"_s, u"Изображения"_s};
+    for (int index = 0; index < titles.size(); ++index) {
+        auto *button = find(sidebar, u"shopTabButton%1"_s.arg(index), {});
+        QVERIFY2(button, qPrintable(titles.at(index)));
+        QCOMPARE(button->property("tab").value<QObject *>()->property("title").toString(), titles.at(index));
+        QVERIFY(button->isEnabled());
+    }
+
+    // Objects: the add button adds a part at the server; a row shows its part.
+    const auto before = serverParts();
+    QQuickItem *objects = find(sidebar, u"objectsListView"_s, {});
+    QVERIFY(objects);
+    auto *add = find(objects, u"sidebarAddButton"_s, {});
+    QVERIFY(add && add->isVisible());
+    m_site->click(add);
+    QTRY_COMPARE_WITH_TIMEOUT(serverParts().size(), before.size() + 1, GuiSite::WaitMs);
+    const auto parts = serverParts();
+    QVERIFY(parts.size() >= 2);
+    const QString wantedUid = parts.at(1).first;
+    const QString wantedName = parts.at(1).second;
+    if (storage->property("shopUid").toString() == wantedUid)
+        storage->setProperty("shopUid", parts.at(0).first);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = find(objects, u"objectRow"_s, wantedName)) != nullptr);
+    m_site->click(row);
+    QTRY_COMPARE(storage->property("shopUid").toString(), wantedUid);
+    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(), 1);
+
+    // The scale slider writes the connection's scale; its lock sets the connection's lock.
+    auto *increase = find(sidebar, u"scaleIncreaseButton"_s, {});
+    auto *lock = find(sidebar, u"scaleLockButton"_s, {});
+    QVERIFY(increase && lock);
+    m_site->click(increase);
+    QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
+    m_site->click(lock);
+    QTRY_VERIFY(storage->property("shopZoomLocked").toBool());
+    settle();
+    QVERIFY(!m_site->screenshot(u"page-desktop-edit"_s).isEmpty());
+    m_site->click(lock);
+    QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
+    // A scale set elsewhere reaches the slider.
+    storage->setProperty("shopScale", 1.0);
+    QTRY_COMPARE(find(sidebar, u"scaleSlider"_s, {})->property("value").toReal(), 1.0);
+
+    // Out of edit mode the indicators and images tabs are refused and the panel leaves.
+    m_site->click(edit);
+    QTRY_VERIFY(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
+    QTRY_COMPARE(sidebar->x(), right);
+    QVERIFY(!find(sidebar, u"shopTabButton3"_s, {})->isEnabled());
+    QVERIFY(!find(sidebar, u"shopTabButton4"_s, {})->isEnabled());
 }
 
 void tst_MainPages::operatorZoomSteps()
@@ -562,6 +656,13 @@ void tst_MainPages::desktopCovers()
     QVERIFY(create);
     QCOMPARE(create->property("text").toString(), u"Создать"_s);
     QVERIFY(create->isVisible());
+    QObject *dialog = m_site->object(u"tabAddDialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->property("opened").toBool());
+    m_site->click(create);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_MainPages)
