@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QQmlListReference>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -460,6 +461,25 @@ void tst_MainPages::slidersShowTheFirstPart()
     QTRY_COMPARE(page->property("partUid").toString(), parts.first().first);
     settle();
     QVERIFY(!m_site->screenshot(u"page-sliders"_s).isEmpty());
+
+    // The one action opens the drawer of the part's buttons: one tab, no edit-mode switch.
+    auto *sidebar = page->findChild<QQuickItem *>(u"slidersSidebar"_s);
+    QVERIFY(sidebar);
+    auto *drawer = sidebar->property("mobileSidebar").value<QObject *>();
+    QVERIFY(drawer);
+    QVERIFY(!drawer->property("visible").toBool());
+    const QVariantList actions = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
+    QCOMPARE(actions.size(), 1);
+    QQuickItem *open = headerButton(page, actions.first().value<QObject *>()->property("toolTip").toString());
+    QVERIFY(open);
+    m_site->click(open);
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    auto *controls = sidebar->property("item").value<QQuickItem *>();
+    QVERIFY(controls);
+    QCOMPARE(QQmlListReference(controls, "tabs").count(), 1);
+    QVERIFY(!controls->property("editingButton").value<QQuickItem *>()->isVisible());
+    QTest::keyClick(m_site->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
 }
 
 void tst_MainPages::settingsTabsFollowTheConnection()
@@ -548,6 +568,15 @@ void tst_MainPages::statisticsTabs()
     QQuickItem *button = m_site->item(u"statisticsTab_%1"_s.arg(index));
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QString::fromUtf8(QTest::currentDataTag()));
+    // The tab bar slides its current tab into view: a person clicks the tab where it comes to rest.
+    QPointF last;
+    QTRY_VERIFY([&] {
+        const QPointF now = button->mapToScene(QPointF(0, 0));
+        const bool resting = now == last;
+        last = now;
+        m_site->waitForFrame();
+        return resting;
+    }());
     m_site->click(button);
     QTRY_COMPARE(page->property("currentTabIndex").toInt(), index);
     auto *row = page->property("timeRow").value<QQuickItem *>();
