@@ -574,7 +574,6 @@ void tst_MainPages::statisticsTabs()
         const QPointF now = button->mapToScene(QPointF(0, 0));
         const bool resting = now == last;
         last = now;
-        m_site->waitForFrame();
         return resting;
     }());
     m_site->click(button);
