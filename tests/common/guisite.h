@@ -4,7 +4,8 @@
 // host programs recorded instead of run; the main window at 1280 × 800 on xcb (under Xvfb,
 // with Mesa's software OpenGL: real shaders and Quick 3D, unlike offscreen). Gives mouse and
 // key input, waits on model rows, a raw API client of the demonstration server, and
-// screenshots under the build tree's "screenshots" folder. One per test executable, which
+// screenshots under the build tree's "screenshots" folder. Files the client asks the desktop
+// to open ("Открыть" after an export) are recorded, never handed to a program. One per test executable, which
 // runs all its cases in it. GUI thread; start the executable with TARVIK_GUI_TEST_MAIN (or
 // TARVIK_GUI_TEST_MAIN_WITH and the same options as the site).
 // Options: the on-screen keyboard (the program's "--keyboard"), and instead of demonstration
@@ -22,8 +23,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -119,6 +122,7 @@ public:
             QTest::qFail("the main window did not load", __FILE__, __LINE__);
             return;
         }
+        recordOpenedFiles();
         m_window = qobject_cast<QQuickWindow *>(m_shell->engine()->rootObjects().value(0));
         if (!m_window) {
             QTest::qFail("the main window is no window", __FILE__, __LINE__);
@@ -127,8 +131,17 @@ public:
         m_window->setVisibility(QWindow::Windowed);
         m_window->resize(WindowSize);
         m_window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(m_window, WaitMs))
+        if (!QTest::qWaitForWindowExposed(m_window, WaitMs)) {
             QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+            return;
+        }
+        // The start splash lies above every page and takes the clicks until its fade has
+        // run, which starts with the first frames: a loaded machine can take seconds.
+        if (QObject *splash = m_window->findChild<QObject *>(QStringLiteral("splash"))) {
+            if (!QTest::qWaitFor([splash] { return !splash->property("visible").toBool(); },
+                                 WaitMs))
+                QTest::qFail("the start splash stayed", __FILE__, __LINE__);
+        }
     }
 
     ~GuiSite()
@@ -207,10 +220,24 @@ public:
     // Ends the client as the program does after its event loop; the HOME stays for checks.
     void shutDown()
     {
+        if (m_fileOpener)
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        m_fileOpener.reset();
         m_window = nullptr;
         m_ownWindows.clear();
         m_api.reset();
         m_shell.reset();
+    }
+
+    // The local files the client asked the desktop to open, as file URLs in the order asked.
+    QStringList openedFiles() const
+    {
+        if (!m_fileOpener)
+            return {};
+        QVariant opened = m_fileOpener->property("opened");
+        if (opened.canConvert<QJSValue>())
+            opened = opened.value<QJSValue>().toVariant();
+        return opened.toStringList();
     }
 
     // Until the client is Connected and its first zones and settings are in.
@@ -414,6 +441,28 @@ public:
     }
 
 private:
+    // QDesktopServices hands each file URL (Qt.openUrlExternally included) to the handler's
+    // method by name; a QML signal is such a method without a moc run for this header.
+    void recordOpenedFiles()
+    {
+        QQmlComponent component(m_shell->engine());
+        component.setData("import QtQml\n"
+                          "QtObject {\n"
+                          "    property var opened: []\n"
+                          "    signal openFile(url file)\n"
+                          "    onOpenFile: file => opened = opened.concat([String(file)])\n"
+                          "}\n",
+                          QUrl::fromLocalFile(
+                                  m_home.filePath(QStringLiteral("RecordingFileOpener.qml"))));
+        m_fileOpener.reset(component.create());
+        if (!m_fileOpener) {
+            QTest::qFail(qPrintable(QStringLiteral("no file opener: ") + component.errorString()),
+                         __FILE__, __LINE__);
+            return;
+        }
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), m_fileOpener.get(), "openFile");
+    }
+
     // A shown item first; a hidden one only when no shown item has the name (a stack keeps
     // the pages it hides, a loader the forms it dropped until they go).
     static QQuickItem *findItem(QQuickItem *root, const QString &objectName)
@@ -478,6 +527,7 @@ private:
     // Windows of showWindow, gone before the engine that made them.
     std::vector<std::unique_ptr<QQuickWindow>> m_ownWindows;
     std::unique_ptr<Api> m_api;
+    std::unique_ptr<QObject> m_fileOpener;
     bool m_userAdded = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlComponent>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,7 @@ private slots:
     void initTestCase();
     void showsTheDemonstrationSite();
     void cacheHoldsTheArchivesSite();
+    void filesToOpenAreRecordedNotOpened();
     void leavesNothingBehind();
 
 private:
@@ -82,6 +84,30 @@ void tst_FirstStart::cacheHoldsTheArchivesSite()
         const QString id = zone.toMap().value(u"id"_s).toString().remove(u'{').remove(u'}');
         QVERIFY2(cachedZones.contains(id), qPrintable(id));
     }
+}
+
+// A screen's "Открыть" reaches the recording opener, in order, through both ways the client
+// opens a file.
+void tst_FirstStart::filesToOpenAreRecordedNotOpened()
+{
+    QCOMPARE(m_site->openedFiles(), QStringList());
+    const QUrl first = QUrl::fromLocalFile(m_site->home() + u"/Downloads/Отчет 1.xlsx"_s);
+    const QUrl second = QUrl::fromLocalFile(m_site->home() + u"/second.xlsx"_s);
+    QQmlComponent component(m_site->shell().engine());
+    component.setData("import QtQml\n"
+                      "import VuraroduRozovedo\n"
+                      "QtObject {\n"
+                      "    property url first\n"
+                      "    property url second\n"
+                      "    property bool opened: Qt.openUrlExternally(first)\n"
+                      "        && QmlFileDialogHelper.openFileExternally(second)\n"
+                      "}\n",
+                      QUrl(u"file:///opener.qml"_s));
+    std::unique_ptr<QObject> opener(component.createWithInitialProperties(
+            {{u"first"_s, first}, {u"second"_s, second}}));
+    QVERIFY2(opener, qPrintable(component.errorString()));
+    QVERIFY(opener->property("opened").toBool());
+    QCOMPARE(m_site->openedFiles(), QStringList({first.toString(), second.toString()}));
 }
 
 void tst_FirstStart::leavesNothingBehind()

@@ -313,6 +313,8 @@ void tst_FrontendManager::embeddedConnectionMadeOnce()
         QCOMPARE(row.data(ConnectionsListModel::AddressRole).toString(), address);
         QCOMPARE(row.data(ConnectionsListModel::LoginRole).toString(), u"admin"_s);
         QCOMPARE(row.data(ConnectionsListModel::PasswordRole).toString(), u"rpjda"_s);
+        // Each view setting the connection lacks takes its default on activation: the 3D page
+        // must stay offered for the demonstration site.
         QCOMPARE(row.data(ConnectionsListModel::StorageRole).toMap().value(u"view3DEnabled"_s),
                  QVariant(true));
         QCOMPARE(connections.currentIndex(), 0);

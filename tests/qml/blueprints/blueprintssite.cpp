@@ -1,13 +1,15 @@
 // The setup of the blueprint editor's QML suite: a real server on the demonstration site, a
 // communicator logged in as "admin" and the shell's list models following it, published to
 // every test file's engine under the names the editor's components read (actionsListModel,
-// devicesListModel, zonesListModel...). The node model type is registered as the shell does.
+// devicesListModel, zonesListModel...). The node and action sequence model types are
+// registered as the shell does.
 #include "liveserver.h"
 
 #include "app/client/clientmodels.h"
 #include "communicator/clientcontext.h"
 #include "model/propertymanualcontrol.h"
 #include "models/actionblueprintlistmodel.h"
+#include "models/actionsequencelistmodel.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -69,6 +71,7 @@ bool tarvikQmlTestStart()
     qmlRegisterUncreatableMetaObject(Model::PropertyManualControl::staticMetaObject,
                                      "PropertyControl", 1, 0, "PropertyControl",
                                      QStringLiteral("Only for PropertyManualControl::Type enums"));
+    ActionSequenceListModel::registerQmlType();
     return true;
 }
 

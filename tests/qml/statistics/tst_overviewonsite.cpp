@@ -1,14 +1,20 @@
 // The overview tab in a window of the client on the demonstration site, whose statistics
 // store holds a day of the site's lamps (minute and hourly rows) written before its server
 // started: the info column's counts and history dates, the sensors, meters, light levels and
-// schedules of the site, the average power window, and the grid's one or two columns.
+// schedules of the site, the average power window, the grid's one or two columns, and a zone
+// switched to manual or set to another level through the API.
 #include "guisite.h"
 #include "statisticsfiller.h"
+
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/standardblueprints.h"
 
 #include "models/statistics/devicestatisticsprovidermodel.h"
 
 #include <QJsonDocument>
 #include <QQmlProperty>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +29,8 @@ private slots:
     void averagePowerWindow();
     void layoutByWidth_data();
     void layoutByWidth();
+    void manualZoneShowsAtOnce();
+    void levelSetThroughApiMovesItsSlice();
 
 private:
     QQuickItem *tab() const { return m_site->item(u"overviewTab"_s); }
@@ -50,6 +58,80 @@ private:
         for (QQuickItem *child : root->childItems())
             found += allNamed(child, name);
         return found;
+    }
+
+    // Runs the sequence once on the zone through the API, as the zone screens do.
+    bool runOnce(const std::vector<Model::ActionBlueprintInstance> &sequence) const
+    {
+        QVariantList list;
+        for (const Model::ActionBlueprintInstance &instance : sequence)
+            list.append(QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(instance))
+                                .toVariant());
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"oneshot_blueprint"_s, list);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning() << "oneshot refused:" << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "");
+            return false;
+        }
+        return true;
+    }
+    // A zone with a lamp on the site, if asked one whose line does not show manual mode yet.
+    QUuid lampZone(bool automaticOnly) const
+    {
+        const EndDevicesListModel &devices = m_site->shell().models()->devices;
+        for (const DevicesListModelBase::Item &item : devices.devices()) {
+            if (devices.deviceTypes().value(item.descriptor.url).commonType != u"polling_lamp"_s
+                || item.descriptor.zoneUid.isNull())
+                continue;
+            QQuickItem *line = zoneLine(item.descriptor.zoneUid);
+            if (line && (!automaticOnly || !line->property("manual").toBool()))
+                return item.descriptor.zoneUid;
+        }
+        return {};
+    }
+    // The zone's line in the schedules column.
+    QQuickItem *zoneLine(const QUuid &zone) const
+    {
+        const auto &zones = m_site->communicator().cache().zones();
+        const auto found = std::find_if(zones.begin(), zones.end(),
+                                        [&zone](const auto &z) { return z.uid == zone; });
+        if (found == zones.end())
+            return nullptr;
+        for (QQuickItem *line : allNamed(tab(), u"zoneDelegate"_s)) {
+            auto *model = line->property("model").value<QObject *>();
+            if (model && model->property("name").toString() == found->name)
+                return line;
+        }
+        return nullptr;
+    }
+    // Level -> lamps, lamp groups and contactors at it, counted from the devices model's states.
+    QMap<int, int> levelsInModel() const
+    {
+        const EndDevicesListModel &devices = m_site->shell().models()->devices;
+        const int stateRole = devices.roleNames().key("state");
+        const int typeRole = devices.roleNames().key("commonType");
+        QMap<int, int> levels;
+        for (int row = 0; row < devices.rowCount(); ++row) {
+            const QModelIndex index = devices.index(row, 0);
+            const QString type = index.data(typeRole).toString();
+            if (type != u"polling_lamp"_s && type != u"lamp_group"_s && type != u"polling_contactor"_s)
+                continue;
+            const QVariantMap state = index.data(stateRole).toMap();
+            if (state.contains(u"power"_s))
+                ++levels[int(std::floor(state.value(u"power"_s).toDouble()))];
+        }
+        return levels;
+    }
+    QMap<int, int> levelsInPie() const
+    {
+        auto *pie = m_site->item(u"lightsDistributionColumn"_s)
+                            ->property("pieModel").value<QAbstractItemModel *>();
+        QMap<int, int> levels;
+        const QHash<int, QByteArray> roles = pie->roleNames();
+        for (int row = 0; row < pie->rowCount(); ++row) {
+            const QModelIndex index = pie->index(row, 0);
+            levels[index.data(roles.key("percent")).toInt()] = index.data(roles.key("count")).toInt();
+        }
+        return levels;
     }
 
     std::unique_ptr<GuiSite> m_site;
@@ -226,6 +308,57 @@ void tst_OverviewOnSite::layoutByWidth()
         QTest::qWait(300); // labels and the ring settle after the resize
         QVERIFY(!m_site->screenshot(screenshot).isEmpty());
     }
+}
+
+void tst_OverviewOnSite::manualZoneShowsAtOnce()
+{
+    const QUuid zone = lampZone(true);
+    QVERIFY(!zone.isNull());
+    QQuickItem *line = zoneLine(zone);
+    QVERIFY(line);
+    QVERIFY(!line->property("manual").toBool());
+    QQuickItem *first = findNamed(line, u"firstLine"_s);
+    QVERIFY(first->property("text").toString() != u"Ручной режим"_s);
+
+    // Without a refresh of the tab: the mode reaches the line as the server reports it.
+    QVERIFY(runOnce({Model::ActionBlueprintInstance(Model::standardBlueprintUid5(), {}, {zone})}));
+    QTRY_COMPARE_WITH_TIMEOUT(first->property("text").toString(), u"Ручной режим"_s, GuiSite::WaitMs);
+    QCOMPARE(first->property("color").value<QColor>(), QColor(u"#f44336"_s));
+    QQuickItem *second = findNamed(line, u"secondLine"_s);
+    QVERIFY(second->isVisible());
+    QVERIFY(!second->property("text").toString().isEmpty());
+}
+
+void tst_OverviewOnSite::levelSetThroughApiMovesItsSlice()
+{
+    const QUuid zone = lampZone(false);
+    QVERIFY(!zone.isNull());
+    // A level no device of the site runs at yet, so its slice can only come from this zone.
+    QTRY_COMPARE_WITH_TIMEOUT(levelsInPie(), levelsInModel(), GuiSite::WaitMs);
+    const QMap<int, int> before = levelsInModel();
+    int level = 37;
+    while (before.contains(level))
+        ++level;
+
+    QVERIFY(runOnce({Model::ActionBlueprintInstance(Model::standardBlueprintUid5(), {}, {zone}),
+                     Model::ActionBlueprintInstance(
+                             Model::standardBlueprintUid2(),
+                             {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(level),
+                                                          std::nullopt)},
+                             {zone})}));
+    QTRY_VERIFY_WITH_TIMEOUT(levelsInModel().value(level) > 0, GuiSite::WaitMs);
+    // The ring follows the states without a refresh: the new level's slice, the lamps taken
+    // from their former levels.
+    QTRY_COMPARE_WITH_TIMEOUT(levelsInPie(), levelsInModel(), GuiSite::WaitMs);
+    const QMap<int, int> after = levelsInPie();
+    QVERIFY(after.value(level) > 0);
+    QString legend;
+    for (QQuickItem *row : allNamed(tab(), u"legendRow"_s)) {
+        const QString text = findNamed(row, u"legendText"_s)->property("text").toString();
+        if (text.startsWith(QString::number(level) + u'%'))
+            legend = text;
+    }
+    QCOMPARE(legend, u"%1%: %2"_s.arg(level).arg(after.value(level)));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_OverviewOnSite)
