@@ -94,6 +94,7 @@ FluidControls.Page {
 
         ConnectionDisplayButton {
             id: connectionDisplay
+            objectName: "desktopConnectionButton"
             text: connectionsListModel.currentConnectionName !== ""
                   ? connectionsListModel.currentConnectionName : qsTr("Подключения")
         }
