@@ -55,6 +55,15 @@ private:
     // The page's header buttons that stand for its visible actions: their texts.
     QStringList headerActionTexts(QObject *page);
     QQuickItem *headerButton(QObject *page, const QString &text);
+    // Clicks the header's button of that action as the bar shows it now: the bar makes its
+    // buttons afresh whenever the page's shown actions change, so the button is looked up
+    // after a frame, right before the click. False when there is no such enabled button.
+    bool clickHeaderButton(QObject *page, const QString &text);
+    // Clicks, as a person does, an item that views may still be moving or making afresh (a
+    // tab of a bar that scrolls, a row of a list that slides in): once the part of it inside
+    // `area` has stood still over three drawn frames, at that part's centre, looked up again
+    // for each frame. False when it never came to rest.
+    bool clickResting(const std::function<QQuickItem *()> &find, QQuickItem *area = nullptr);
     QStringList tabTexts(QQuickItem *tabBar);
     // The first item under `item` with that object name (and text, when one is given),
     // through the visual tree: a sidebar's rows and tabs, a drawer's content.
@@ -120,6 +129,37 @@ QQuickItem *tst_MainPages::headerButton(QObject *page, const QString &text)
     };
     auto *bar = page->property("appBar").value<QQuickItem *>();
     return bar ? find(bar) : nullptr;
+}
+
+bool tst_MainPages::clickHeaderButton(QObject *page, const QString &text)
+{
+    if (!m_site->waitForFrame())
+        return false;
+    QQuickItem *button = headerButton(page, text);
+    if (!button || !button->isEnabled())
+        return false;
+    m_site->clickAt(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    return true;
+}
+
+bool tst_MainPages::clickResting(const std::function<QQuickItem *()> &find, QQuickItem *area)
+{
+    QRectF last;
+    int still = 0;
+    const bool resting = QTest::qWaitFor([&] {
+        if (!m_site->waitForFrame())
+            return false;
+        QQuickItem *item = find();
+        QRectF now = item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        if (item && area)
+            now = now.intersected(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
+        still = !now.isEmpty() && now == last ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+    }, GuiSite::WaitMs);
+    if (resting)
+        m_site->clickAt(last.center().toPoint());
+    return resting;
 }
 
 QStringList tst_MainPages::tabTexts(QQuickItem *tabBar)
@@ -291,11 +331,9 @@ void tst_MainPages::desktopHeaderActions()
     QTRY_COMPARE(headerActionTexts(page), actions);
     if (width > 960) {
         // The edit mode switch, coloured with the accent while on.
-        QQuickItem *edit = headerButton(page, u"Режим редактирования"_s);
-        QVERIFY(edit);
-        m_site->click(edit);
+        QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
         QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
-        m_site->click(edit);
+        QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
         QTRY_VERIFY(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
     } else {
         settle();
@@ -322,9 +360,7 @@ void tst_MainPages::desktopSidebarEditsThePlan()
     // Out of edit mode the panel lies beyond the page's right edge.
     QTRY_COMPARE(sidebar->x(), right);
 
-    QQuickItem *edit = headerButton(page, u"Режим редактирования"_s);
-    QVERIFY(edit);
-    m_site->click(edit);
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
     QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
     QTRY_COMPARE(sidebar->x() + sidebar->width(), right);
     QVERIFY(sidebar->width() > 0);
@@ -375,7 +411,7 @@ void tst_MainPages::desktopSidebarEditsThePlan()
     QTRY_COMPARE(find(sidebar, u"scaleSlider"_s, {})->property("value").toReal(), 1.0);
 
     // Out of edit mode the indicators and images tabs are refused and the panel leaves.
-    m_site->click(edit);
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
     QTRY_VERIFY(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
     QTRY_COMPARE(sidebar->x(), right);
     QVERIFY(!find(sidebar, u"shopTabButton3"_s, {})->isEnabled());
@@ -475,9 +511,7 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     QTRY_COMPARE(headerActionTexts(page), QStringList{u"Панель редактирования"_s});
 
     // The header's action opens the drawer with the sidebar's content, inside the window.
-    QQuickItem *open = headerButton(page, u"Панель редактирования"_s);
-    QVERIFY(open);
-    m_site->click(open);
+    QVERIFY(clickHeaderButton(page, u"Панель редактирования"_s));
     QTRY_VERIFY(drawer->property("opened").toBool());
     auto *drawerContent = drawer->property("contentItem").value<QQuickItem *>();
     QVERIFY(drawerContent && drawerContent->isAncestorOf(controls));
@@ -507,9 +541,11 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     const QList<std::pair<QString, QString>> parts = serverParts();
     QVERIFY(parts.size() >= 2);
     const int wanted = storage->property("shopUid").toString() == parts.at(0).first ? 1 : 0;
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY((row = findIn(controls, u"objectRow"_s, parts.at(wanted).second)) != nullptr);
-    m_site->click(row);
+    // The objects' list slides in anew: its row is clicked once it stands still.
+    QVERIFY(clickResting([&]() -> QQuickItem * {
+        auto *shown = controls->property("currentItem").value<QQuickItem *>();
+        return shown ? findIn(shown, u"objectRow"_s, parts.at(wanted).second) : nullptr;
+    }));
     QTRY_COMPARE(storage->property("shopUid").toString(), parts.at(wanted).first);
     QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(), wanted);
     // The scale slider sits at the drawer's foot.
@@ -525,7 +561,7 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
 
     // Widening the window closes an open drawer and hands the content to the panel, which
     // edit mode slides in.
-    m_site->click(open);
+    QVERIFY(clickHeaderButton(page, u"Панель редактирования"_s));
     QTRY_VERIFY(drawer->property("opened").toBool());
     QVERIFY(m_site->resize(QSize(1280, 800)));
     QTRY_VERIFY(!drawer->property("visible").toBool());
@@ -590,9 +626,7 @@ void tst_MainPages::lockStaysWithItsConnection()
     QTRY_COMPARE(storage->property("shopUid").toString(), parts.at(1).first);
 
     // The administrator zooms to 130 % with the sidebar's slider and locks the plan where it is.
-    QQuickItem *edit = headerButton(page, u"Режим редактирования"_s);
-    QVERIFY(edit);
-    m_site->click(edit);
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
     QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
     QQuickItem *sidebar = findIn(qobject_cast<QQuickItem *>(page), u"shopSidebar"_s);
     QVERIFY(sidebar);
@@ -686,11 +720,15 @@ void tst_MainPages::zonePageTabsAreThePartsZones()
     QTRY_COMPARE(bar->property("currentIndex").toInt(), zones.size() - 1);
     // No device selected: no action.
     QCOMPARE(headerActionTexts(page), QStringList());
-    QTRY_VERIFY(m_site->item(u"screenPlaceholder"_s));
+    // The zone screen shows the zone.
+    QObject *screen = nullptr;
+    QTRY_VERIFY((screen = page->property("zone").value<QObject *>()) != nullptr);
+    QCOMPARE(screen->property("uid").toString(), uidByName.value(zones.last()));
 
     // Another zone's tab keeps the page and shows that zone; back returns to the desktop.
     m_site->click(tab(bar, zones.first()));
     QTRY_COMPARE(page->property("uid").toString(), uidByName.value(zones.first()));
+    QTRY_COMPARE(screen->property("uid").toString(), uidByName.value(zones.first()));
     QCOMPARE(bar->property("currentIndex").toInt(), 0);
     QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page);
     settle();
@@ -798,9 +836,7 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
                                                       u"Редактировать выделенные"_s, u"Удалить выделенные"_s}));
 
     // Three types: the menu of the types, in their sort order; an entry edits its type's devices.
-    QQuickItem *edit = headerButton(page, u"Редактировать выделенные"_s);
-    QVERIFY(edit);
-    m_site->click(edit);
+    QVERIFY(clickHeaderButton(page, u"Редактировать выделенные"_s));
     auto *menu = page->property("editByTypeMenu").value<QObject *>();
     QVERIFY(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
@@ -846,9 +882,7 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     };
     QObject *confirmation = m_site->object(u"confirmationDialog"_s);
     QVERIFY(confirmation);
-    QQuickItem *remove = headerButton(page, u"Удалить выделенные"_s);
-    QVERIFY(remove);
-    m_site->click(remove);
+    QVERIFY(clickHeaderButton(page, u"Удалить выделенные"_s));
     QTRY_VERIFY(confirmation->property("opened").toBool());
     QCOMPARE(confirmation->property("text").toString(), u"Удалить все выделенные устройства?"_s);
     auto *cancel = confirmation->property("negativeButton").value<QQuickItem *>();
@@ -862,7 +896,7 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     for (const Device &device : std::as_const(picked))
         QVERIFY(serverHas(device.uid));
     QCOMPARE(screen->property("selectedCount").toInt(), 3);
-    m_site->click(remove);
+    QVERIFY(clickHeaderButton(page, u"Удалить выделенные"_s));
     QTRY_VERIFY(confirmation->property("opened").toBool());
     m_site->click(confirm);
     QTRY_VERIFY(!confirmation->property("visible").toBool());
@@ -901,9 +935,7 @@ void tst_MainPages::slidersShowTheFirstPart()
     QVERIFY(!drawer->property("visible").toBool());
     const QVariantList actions = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
     QCOMPARE(actions.size(), 1);
-    QQuickItem *open = headerButton(page, actions.first().value<QObject *>()->property("toolTip").toString());
-    QVERIFY(open);
-    m_site->click(open);
+    QVERIFY(clickHeaderButton(page, actions.first().value<QObject *>()->property("toolTip").toString()));
     QTRY_VERIFY(drawer->property("opened").toBool());
     auto *controls = sidebar->property("item").value<QQuickItem *>();
     QVERIFY(controls);
@@ -977,37 +1009,40 @@ void tst_MainPages::settingsOpensTheRequestedSchedule()
 void tst_MainPages::statisticsTabs_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("rowShown");
     QTest::addColumn<bool>("hour");
     QTest::addColumn<bool>("comparison");
-    QTest::addRow("Общая") << 0 << false << true << false;
-    QTest::addRow("Электроэнергия") << 1 << true << false << false;
-    QTest::addRow("Графики устройств") << 2 << true << true << true;
-    QTest::addRow("Наработка устройств") << 3 << false << true << false;
-    QTest::addRow("Оповещения устройств") << 4 << true << true << false;
-    QTest::addRow("Журнал") << 5 << true << true << false;
+    QTest::addColumn<bool>("refresh");
+    QTest::addColumn<bool>("exportable");
+    QTest::addRow("Общая") << 0 << u"Overview"_s << false << true << false << true << false;
+    QTest::addRow("Электроэнергия") << 1 << u"Meters"_s << true << false << false << true << true;
+    QTest::addRow("Графики устройств") << 2 << u"Devices"_s << true << true << true << true << true;
+    QTest::addRow("Наработка устройств") << 3 << u"PowerOnStatistics"_s << false << true << false << false << true;
+    QTest::addRow("Оповещения устройств") << 4 << u"DeviceFaults"_s << true << true << false << false << false;
+    QTest::addRow("Журнал") << 5 << u"Journal"_s << true << true << false << true << false;
 }
 
 void tst_MainPages::statisticsTabs()
 {
     QFETCH(int, index);
+    QFETCH(QString, type);
     QFETCH(bool, rowShown);
     QFETCH(bool, hour);
     QFETCH(bool, comparison);
+    QFETCH(bool, refresh);
+    QFETCH(bool, exportable);
     QObject *page = show(u"statistics"_s);
     QVERIFY(page);
     QQuickItem *button = m_site->item(u"statisticsTab_%1"_s.arg(index));
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QString::fromUtf8(QTest::currentDataTag()));
-    // The tab bar slides its current tab into view: a person clicks the tab where it comes to rest.
-    QPointF last;
-    QTRY_VERIFY([&] {
-        const QPointF now = button->mapToScene(QPointF(0, 0));
-        const bool resting = now == last;
-        last = now;
-        return resting;
-    }());
-    m_site->click(button);
+    // The bar moves after each change of screen: the screen slides in, then its actions take
+    // their place beside the bar, whose width and scroll follow. A person clicks the tab once
+    // it stands still, on the part of it the bar shows.
+    auto *list = m_site->item<QQuickItem>(u"statisticsTabs"_s)->property("contentItem").value<QQuickItem *>();
+    QVERIFY(list);
+    QVERIFY(clickResting([&] { return button; }, list));
     QTRY_COMPARE(page->property("currentTabIndex").toInt(), index);
     auto *row = page->property("timeRow").value<QQuickItem *>();
     QVERIFY(row);
@@ -1023,21 +1058,37 @@ void tst_MainPages::statisticsTabs()
         QCOMPARE(hourButton->parentItem()->isVisible(), hour);
         QCOMPARE(row->property("comparisonVisible").toBool(), comparison);
     }
-    // The journal's screen refreshes; the screens not made yet stand as placeholders and
-    // offer no action.
-    auto *screen = page->property("currentScreen").value<QObject *>();
-    if (index == 5) {
-        QTRY_VERIFY((screen = page->property("currentScreen").value<QObject *>()));
-        QTRY_COMPARE(headerActionTexts(page), QStringList{u"Обновить"_s});
+    // A screen that is there offers its own actions; one not made yet stands as a placeholder
+    // and offers none.
+    QObject *holder = nullptr;
+    QTRY_VERIFY((holder = stack->property("currentItem").value<QObject *>())
+                && holder->property("type").toString() == type);
+    const bool missing = holder->property("missing").toBool();
+    if (!missing)
+        QTRY_VERIFY(page->property("currentScreen").value<QObject *>());
+    QStringList expected;
+    if (!missing && refresh)
+        expected.append(u"refreshAction"_s);
+    if (!missing && exportable)
+        expected.append(u"exportAction"_s);
+    const auto shownActions = [&] {
+        QStringList names;
+        const QVariantList shown = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
+        for (const QVariant &action : shown)
+            names.append(action.value<QObject *>()->objectName());
+        return names;
+    };
+    QTRY_COMPARE(shownActions(), expected);
+    // The refresh action has the time row announce its period again.
+    if (!missing && refresh && rowShown) {
         QSignalSpy announced(row, SIGNAL(dateChanged(QVariant, QVariant)));
-        QQuickItem *refresh = headerButton(page, u"Обновить"_s);
-        QVERIFY(refresh);
-        m_site->click(refresh);
+        QVERIFY(clickHeaderButton(page, u"Обновить"_s));
         QTRY_VERIFY(!announced.isEmpty());
+    }
+    if (index == 5) {
+        QVERIFY(!missing);
         settle();
         QVERIFY(!m_site->screenshot(u"page-statistics"_s).isEmpty());
-    } else if (!screen) {
-        QCOMPARE(headerActionTexts(page), QStringList());
     }
 }
 
