@@ -198,6 +198,42 @@
         <source>Группа пользователя</source>
         <translation>User group</translation>
     </message>
+    <message>
+        <source>Не удалось сохранить подключение «%1»</source>
+        <translation>Could not save the connection “%1”</translation>
+    </message>
+    <message>
+        <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
+        <translation>Enter the PIN code to access system control</translation>
+    </message>
+    <message>
+        <source>Добавление подключения</source>
+        <translation>Add connection</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Этот диалог появится в следующей версии программы</source>
+        <translation>This dialog will appear in the next version of the program</translation>
+    </message>
+    <message>
+        <source>Нет доступа к данным</source>
+        <translation>No access to data</translation>
+    </message>
+    <message>
+        <source>Нет разрешения на запись и чтение хранилища данных, разрешите запись и чтение файлов для сохранения и загрузки настроек программы</source>
+        <translation>There is no permission to read and write the data storage; allow reading and writing files to save and load the program settings</translation>
+    </message>
+    <message>
+        <source>Запросить разрешения</source>
+        <translation>Request permissions</translation>
+    </message>
 </context>
 <context>
     <name>MaterialIconsListModel</name>
@@ -583,6 +619,10 @@
         <source>Зоны действия</source>
         <translation>Zones</translation>
     </message>
+    <message>
+        <source>Управление</source>
+        <translation>Control</translation>
+    </message>
 </context>
 <context>
     <name>TileFieldPropertyControlsMenu</name>
@@ -659,7 +699,7 @@
     </message>
     <message>
         <source>Не показывать кнопку по умолчанию. Действия могут изменить отображение для кнопки при необходимости</source>
-        <translation>Don't show the button by default. Blueprints can change the button visibility</translation>
+        <translation>Don&apos;t show the button by default. Blueprints can change the button visibility</translation>
     </message>
     <message>
         <source>Цвета</source>
@@ -2078,6 +2118,769 @@
     <message>
         <source>Неделя</source>
         <translation>Week</translation>
+    </message>
+</context>
+<context>
+    <name>ControlSlidersPage</name>
+    <message>
+        <source>Управление</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+</context>
+<context>
+    <name>DebugPage</name>
+    <message>
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopPage</name>
+    <message>
+        <source>Рабочий стол</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Режим редактирования</source>
+        <translation>Editing mode</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Панель редактирования</source>
+        <translation>Editing panel</translation>
+    </message>
+    <message>
+        <source>Масштаб -10%</source>
+        <translation>Zoom -10%</translation>
+    </message>
+    <message>
+        <source>Масштаб 100%</source>
+        <translation>Zoom 100%</translation>
+    </message>
+    <message>
+        <source>Масштаб +10%</source>
+        <translation>Zoom +10%</translation>
+    </message>
+    <message>
+        <source>Объект пуст</source>
+        <translation>The object is empty</translation>
+    </message>
+    <message>
+        <source>Для начала работы перейдите в режим редактирования в правой боковой панели и добавьте необходимые зоны и устройства</source>
+        <translation>To begin, switch to editing mode in the right sidebar and add the zones and devices you need</translation>
+    </message>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Не создано ни одного объекта</source>
+        <translation>No object has been created</translation>
+    </message>
+    <message>
+        <source>Для создания нового объекта, откройте правую боковую панель, перейдите в режим редактирования и добавьте объект во вкладке &apos;Объекты&apos;</source>
+        <translation>To create a new object, open the right sidebar, switch to editing mode and add an object on the &apos;Objects&apos; tab</translation>
+    </message>
+    <message>
+        <source>Нет подключений к серверу</source>
+        <translation>No server connections</translation>
+    </message>
+    <message>
+        <source>Для создания подключения к серверу, откройте выпадающее меню подключений и добавьте новое</source>
+        <translation>To create a server connection, open the connections menu and add a new one</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Установить расписание</source>
+        <translation>Set schedule</translation>
+    </message>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+    <message>
+        <source>Индикаторы</source>
+        <translation>Indicators</translation>
+    </message>
+    <message>
+        <source>Изображения</source>
+        <translation>Images</translation>
+    </message>
+</context>
+<context>
+    <name>DutyCycleMenu</name>
+    <message>
+        <source>Рабочий цикл</source>
+        <translation>Duty cycle</translation>
+    </message>
+</context>
+<context>
+    <name>LegacyRadioSettings</name>
+    <message>
+        <source>62.5 кГц</source>
+        <translation>62.5 kHz</translation>
+    </message>
+    <message>
+        <source>125 кГц</source>
+        <translation>125 kHz</translation>
+    </message>
+    <message>
+        <source>250 кГц</source>
+        <translation>250 kHz</translation>
+    </message>
+    <message>
+        <source>500 кГц</source>
+        <translation>500 kHz</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>При четности</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>При нечетности</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Всегда 0</source>
+        <translation>Always 0</translation>
+    </message>
+    <message>
+        <source>Всегда 1</source>
+        <translation>Always 1</translation>
+    </message>
+    <message>
+        <source>Аппаратный</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>Программный</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Передатчик</source>
+        <translation>Transmitter</translation>
+    </message>
+    <message>
+        <source>Передатчик [%1]</source>
+        <translation>Transmitter [%1]</translation>
+    </message>
+    <message>
+        <source>Устройство [%1]</source>
+        <translation>Device [%1]</translation>
+    </message>
+    <message>
+        <source>Адрес: %1, Канал: %2, PAN: %3</source>
+        <translation>Address: %1, Channel: %2, PAN: %3</translation>
+    </message>
+    <message>
+        <source>Адрес: %1, Частота: %2 МГц, Полоса: %3, Мощность: %4 dBm, SF: %5, CR: %6</source>
+        <translation>Address: %1, Frequency: %2 MHz, Bandwidth: %3, Power: %4 dBm, SF: %5, CR: %6</translation>
+    </message>
+    <message>
+        <source>Порт: %1, Адрес: %2, Скорость: %3 baud, Ожидание: %4 мс, Биты: %5, Стоп: %6</source>
+        <translation>Port: %1, Address: %2, Speed: %3 baud, Timeout: %4 ms, Bits: %5, Stop: %6</translation>
+    </message>
+    <message>
+        <source>Прямой режим</source>
+        <translation>Direct mode</translation>
+    </message>
+    <message>
+        <source>Настройки MRF-радио</source>
+        <translation>MRF radio settings</translation>
+    </message>
+    <message>
+        <source>В системе нет настроенных MRF-передатчиков</source>
+        <translation>No MRF transmitters are configured</translation>
+    </message>
+    <message>
+        <source>Настройки LoRa-радио</source>
+        <translation>LoRa radio settings</translation>
+    </message>
+    <message>
+        <source>В системе нет настроенных LoRa-передатчиков</source>
+        <translation>No LoRa transmitters are configured</translation>
+    </message>
+    <message>
+        <source>Настройки RS485-устройств</source>
+        <translation>RS485 device settings</translation>
+    </message>
+    <message>
+        <source>В системе нет настроенных RS485-устройств</source>
+        <translation>No RS485 devices are configured</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Настройки MRF [%1]</source>
+        <translation>MRF settings [%1]</translation>
+    </message>
+    <message>
+        <source>Короткий адрес</source>
+        <translation>Short address</translation>
+    </message>
+    <message>
+        <source>PAN</source>
+        <translation>PAN</translation>
+    </message>
+    <message>
+        <source>Канал</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Настройки LoRa [%1]</source>
+        <translation>LoRa settings [%1]</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Частота, МГц</source>
+        <translation>Frequency, MHz</translation>
+    </message>
+    <message>
+        <source>Значение от 410 до 510 или от 862 до 893</source>
+        <translation>A value from 410 to 510 or from 862 to 893</translation>
+    </message>
+    <message>
+        <source>Мощность передачи, dBm</source>
+        <translation>Transmit power, dBm</translation>
+    </message>
+    <message>
+        <source>Полоса пропускания</source>
+        <translation>Bandwidth</translation>
+    </message>
+    <message>
+        <source>Spreading factor</source>
+        <translation>Spreading factor</translation>
+    </message>
+    <message>
+        <source>Coding rate</source>
+        <translation>Coding rate</translation>
+    </message>
+    <message>
+        <source>Максимальная длина ответа, байт</source>
+        <translation>Maximum reply length, bytes</translation>
+    </message>
+    <message>
+        <source>Настройки RS-485 [%1]</source>
+        <translation>RS-485 settings [%1]</translation>
+    </message>
+    <message>
+        <source>Не выбран</source>
+        <translation>Not selected</translation>
+    </message>
+    <message>
+        <source>Скорость, baud</source>
+        <translation>Speed, baud</translation>
+    </message>
+    <message>
+        <source>Время ожидания ответа, мс</source>
+        <translation>Reply timeout, ms</translation>
+    </message>
+    <message>
+        <source>Биты данных</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Стоп-биты</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Бит четности</source>
+        <translation>Parity bit</translation>
+    </message>
+    <message>
+        <source>Контроль потока</source>
+        <translation>Flow control</translation>
+    </message>
+    <message>
+        <source>Отключен</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Включен</source>
+        <translation>On</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingPage</name>
+    <message>
+        <source>Загрузка</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+</context>
+<context>
+    <name>PWMSettings</name>
+    <message>
+        <source>Байт для яркости %1%</source>
+        <translation>Byte for brightness %1%</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>Эта страница появится в следующей версии программы</source>
+        <translation>This page will appear in the next version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>RadioStatusRow</name>
+    <message>
+        <source>Работает</source>
+        <translation>Working</translation>
+    </message>
+    <message>
+        <source>Не подключен</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Средн.: %1 мс</source>
+        <translation>Avg.: %1 ms</translation>
+    </message>
+    <message>
+        <source>Макс.: %1 мс</source>
+        <translation>Max.: %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenLoader</name>
+    <message>
+        <source>Этот экран появится в следующей версии программы</source>
+        <translation>This screen will appear in the next version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Расписания</source>
+        <translation>Schedules</translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Клиент</source>
+        <translation>Client</translation>
+    </message>
+    <message>
+        <source>Схемы действий</source>
+        <translation>Action blueprints</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsPage</name>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Общая</source>
+        <translation>Overview</translation>
+    </message>
+    <message>
+        <source>Электроэнергия</source>
+        <translation>Electricity</translation>
+    </message>
+    <message>
+        <source>Графики устройств</source>
+        <translation>Device charts</translation>
+    </message>
+    <message>
+        <source>Наработка устройств</source>
+        <translation>Device operating time</translation>
+    </message>
+    <message>
+        <source>Оповещения устройств</source>
+        <translation>Device alerts</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+</context>
+<context>
+    <name>View3DPage</name>
+    <message>
+        <source>3D Вид</source>
+        <translation>3D View</translation>
+    </message>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Режим редактирования</source>
+        <translation>Editing mode</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Панель редактирования</source>
+        <translation>Editing panel</translation>
+    </message>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Установить расписание</source>
+        <translation>Set schedule</translation>
+    </message>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>3D Модели</source>
+        <translation>3D Models</translation>
+    </message>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePage</name>
+    <message>
+        <source>Редактирование зоны</source>
+        <translation>Zone editing</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Снять выделение</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>Редактировать выделенные</source>
+        <translation>Edit selected</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные</source>
+        <translation>Delete selected</translation>
+    </message>
+    <message>
+        <source>Удалить все выделенные устройства?</source>
+        <translation>Delete all selected devices?</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionsDrawer</name>
+    <message>
+        <source>Для редактирования подключения требуется ввод PIN-кода</source>
+        <translation>Editing a connection requires the PIN code</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Для добавления подключения требуется ввод PIN-кода</source>
+        <translation>Adding a connection requires the PIN code</translation>
+    </message>
+    <message>
+        <source>Не создано ни одного подключения к серверу</source>
+        <translation>No server connection has been created</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Редактирование подключения</source>
+        <translation>Edit connection</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopSidebar</name>
+    <message>
+        <source>Для доступа необходим ввод PIN-кода</source>
+        <translation>Access requires the PIN code</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Выйти из программы?</source>
+        <translation>Exit the program?</translation>
+    </message>
+    <message>
+        <source>Выйти</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Смена пользователя</source>
+        <translation>Change user</translation>
+    </message>
+    <message>
+        <source>Временная смена пользователя требует ввод PIN-кода</source>
+        <translation>A temporary change of user requires the PIN code</translation>
+    </message>
+</context>
+<context>
+    <name>LeftSidebar</name>
+    <message>
+        <source>Смена пользователя</source>
+        <translation>Change user</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Статус подключения</source>
+        <translation>Connection status</translation>
+    </message>
+    <message>
+        <source>Рабочий стол</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Панель управления</source>
+        <translation>Control panel</translation>
+    </message>
+    <message>
+        <source>3D Вид</source>
+        <translation>3D View</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>MobileSidebar</name>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Время сервера</source>
+        <translation>Server time</translation>
+    </message>
+    <message>
+        <source>Для доступа необходим ввод PIN-кода</source>
+        <translation>Access requires the PIN code</translation>
+    </message>
+    <message>
+        <source>Системные сообщения</source>
+        <translation>System messages</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Выйти из программы?</source>
+        <translation>Exit the program?</translation>
+    </message>
+    <message>
+        <source>Выйти</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PincodeLock</name>
+    <message>
+        <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
+        <translation>Enter the PIN code to access system control</translation>
+    </message>
+    <message>
+        <source>Проверить</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>PIN-код блокировка</source>
+        <translation>PIN code lock</translation>
+    </message>
+    <message>
+        <source>Неверный PIN-код</source>
+        <translation>Wrong PIN code</translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN code</translation>
+    </message>
+</context>
+<context>
+    <name>TarvikSidebarActions</name>
+    <message>
+        <source>Назад</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Меню</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Меню навигации</source>
+        <translation>Navigation menu</translation>
+    </message>
+</context>
+<context>
+    <name>VersionInfoDialog</name>
+    <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>rev. %1</source>
+        <translation>rev. %1</translation>
+    </message>
+    <message>
+        <source>Версия сервера %1.%2.%3</source>
+        <translation>Server version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>История версий</source>
+        <translation>Version history</translation>
+    </message>
+    <message>
+        <source>О лицензиях</source>
+        <translation>About licences</translation>
+    </message>
+    <message>
+        <source>Бесплатная горячая линия: %1</source>
+        <translation>Free hotline: %1</translation>
+    </message>
+    <message>
+        <source>E-mail: %1</source>
+        <translation>E-mail: %1</translation>
+    </message>
+    <message>
+        <source>Лицензия</source>
+        <translation>Licence</translation>
+    </message>
+    <message>
+        <source>Лицензии третьих сторон</source>
+        <translation>Third-party licences</translation>
     </message>
 </context>
 </TS>

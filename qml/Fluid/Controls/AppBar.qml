@@ -94,6 +94,7 @@ Controls.ToolBar {
 
         FluidControls.ToolButton {
             id: overflowButton
+            objectName: "appBarOverflowButton"
             visible: appBar.overflowActions.length > 0
             icon.source: Utils.iconUrl("navigation/more_vert")
             icon.color: Material.foreground

@@ -7,6 +7,7 @@ import VuraroduRozovedo 1.0 as EM
 import SortFilterProxyModel 0.2
 import controls 1.0
 import mainView 1.0
+import controls.shopSidebar 1.0
 
 // The control panel without a plan: the zones of the part chosen in the tool bar with their
 // controls and a control for all of them, and the part's panel buttons in a drawer. It keeps
@@ -83,9 +84,7 @@ FluidControls.Page {
         icon.name: "navigation/more_vert"
         toolTip: qsTr("Кнопки")
         onTriggered: {
-            const drawer = sidebar.screen ? sidebar.screen.mobileSidebar : null
-            if (drawer)
-                drawer.open()
+            sidebar.mobileSidebar.open()
         }
     }
 
@@ -100,31 +99,30 @@ FluidControls.Page {
     }
 
     // The part's panel buttons, always as a drawer from the right.
-    ScreenLoader {
+    ShopSidebar {
         id: sidebar
         objectName: "slidersSidebar"
 
-        readonly property color color: root.Material.theme === Material.Light ? "#edf0f3"
-                                                                              : root.Material.background
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        module: "controls"
-        type: "ShopSidebar"
-        placeholderShown: false
-        bindings: ({
-            "mobile": function () { return true },
-            "color": function () { return sidebar.color },
-            "headerColor": function () { return sidebar.color }
-        })
-    }
+        mobile: true
+        color: root.Material.theme === Material.Light ? "#edf0f3" : root.Material.background
+        headerColor: color
 
-    // The drawer's part picker switches the part shown here too.
-    Connections {
-        target: sidebar.screen && sidebar.screen.shopControls ? sidebar.screen.shopControls : null
-        ignoreUnknownSignals: true
-        function onShopPartSelected(uid) {
-            root.showPart(uid)
+        ShopControls {
+            anchors.fill: parent ? parent : undefined
+            headerColor: sidebar.color
+            shopPartUid: root.partUid
+            editingButton.visible: false
+            // The drawer's part picker switches the part shown here too.
+            onShopPartSelected: uid => root.showPart(uid)
+
+            ShopControlsTab {
+                title: qsTr("Кнопки")
+                icon: FluidControls.Utils.iconUrl("av/fiber_manual_record")
+                ButtonsListView {
+                    editingEnabled: false
+                    selectionEnabled: false
+                }
+            }
         }
     }
 }

@@ -8,6 +8,7 @@ import SortFilterProxyModel 0.2
 import Backend 1.0
 import controls 1.0
 import mainView 1.0
+import controls.shopSidebar 1.0
 
 // The operator's main screen: the plan of one part of the building, a tab per part in the
 // tool bar, the plan editor's sidebar on the right, and a cover for each empty state. The
@@ -27,17 +28,24 @@ FluidControls.Page {
     readonly property real maximumScale: plan && plan.maximumScale !== undefined ? plan.maximumScale : 4
     readonly property var planFlickable: plan && plan.flickable ? plan.flickable : null
     readonly property bool isAdmin: Backend.userGroup === "admin"
-    readonly property bool narrow: sidebar.screen && sidebar.screen.mobile !== undefined
-                                   ? sidebar.screen.mobile
-                                   : (Controls.ApplicationWindow.window
-                                      && Controls.ApplicationWindow.window.mobileAspect === true)
-    readonly property bool drawerShown: sidebar.screen && sidebar.screen.mobileSidebar
-                                        ? sidebar.screen.mobileSidebar.visible : false
+    readonly property bool narrow: sidebar.mobile
+    readonly property bool drawerShown: sidebar.mobileSidebar.visible
     readonly property var canvas: plan && plan.shopCanvas ? plan.shopCanvas : null
     readonly property bool editPossible: canvas ? canvas.editPossible === true : false
     readonly property bool removePossible: canvas ? canvas.removePossible === true : false
     readonly property alias partsTabbar: partsTabbar
     readonly property color redColor: Material.color(Material.Red, Material.Shade700)
+    // The plan's selection, empty until the plan is there.
+    readonly property var selectedZones: plan && plan.selectedZones ? plan.selectedZones : []
+    readonly property var selectedButtons: plan && plan.selectedButtons ? plan.selectedButtons : []
+    readonly property var selectedIndicators: plan && plan.selectedIndicators ? plan.selectedIndicators : []
+    readonly property var selectedImages: plan && plan.selectedImages ? plan.selectedImages : []
+
+    // Calls the plan's function when the plan is there; the sidebar's lists ask through it.
+    function planCall(name, ...args) {
+        if (plan && typeof plan[name] === "function")
+            plan[name](...args)
+    }
 
     // A scale step of the zoom actions: a tenth up or down, on the grid of tenths, a half
     // taken upwards.
@@ -86,6 +94,7 @@ FluidControls.Page {
 
         ConnectionDisplayButton {
             id: connectionDisplay
+            objectName: "desktopConnectionButton"
             text: connectionsListModel.currentConnectionName !== ""
                   ? connectionsListModel.currentConnectionName : qsTr("Подключения")
         }
@@ -176,9 +185,7 @@ FluidControls.Page {
             text: qsTr("Панель редактирования")
             visible: root.narrow
             onTriggered: {
-                const drawer = sidebar.screen ? sidebar.screen.mobileSidebar : null
-                if (!drawer)
-                    return
+                const drawer = sidebar.mobileSidebar
                 if (drawer.visible)
                     drawer.close()
                 else
@@ -219,7 +226,7 @@ FluidControls.Page {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.right: sidebar.screen ? sidebar.left : parent.right
+        anchors.right: sidebar.left
         module: "screens"
         type: "ShopScreen"
         bindings: ({
@@ -304,22 +311,148 @@ FluidControls.Page {
         onClicked: tabAddDialog.open()
     }
 
-    // The plan editor's sidebar: its lists and edit buttons come with it.
-    ScreenLoader {
+    // The plan's selection picks the sidebar's tab of its kind; nothing selected leaves it.
+    Binding {
+        target: sidebar.item
+        property: "selectedIndex"
+        when: sidebar.item !== null && (root.selectedZones.length > 0 || root.selectedButtons.length > 0
+              || root.selectedIndicators.length > 0 || root.selectedImages.length > 0)
+        value: root.selectedZones.length > 0 ? 1
+             : root.selectedButtons.length > 0 ? 2
+             : root.selectedIndicators.length > 0 ? 3 : 4
+        restoreMode: Binding.RestoreNone
+    }
+
+    // The plan editor's sidebar: a panel in edit mode on a wide window, a drawer on a narrow one.
+    ShopSidebar {
         id: sidebar
         objectName: "shopSidebar"
 
-        readonly property color color: root.Material.theme === Material.Light ? "#edf0f3"
-                                                                              : root.Material.background
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        module: "controls"
-        type: "ShopSidebar"
-        placeholderShown: false
-        bindings: ({
-            "color": function () { return sidebar.color },
-            "headerColor": function () { return sidebar.color }
-        })
+        color: root.Material.theme === Material.Light ? "#edf0f3" : root.Material.background
+        headerColor: color
+
+        ShopControls {
+            id: shopControls
+            objectName: "shopControls"
+
+            anchors.fill: parent ? parent : undefined
+            z: 1
+            headerColor: sidebar.headerColor
+            shopPartUid: root.planUid
+            minimumTabSize: 24
+            onShopPartSelected: uid => {
+                if (uid !== root.planUid)
+                    root.planUid = uid
+            }
+
+            buttons: [
+                FluidControls.Action {
+                    objectName: "sidebarEditAction"
+                    text: qsTr("Редактировать")
+                    icon.source: FluidControls.Utils.iconUrl("content/create")
+                    icon.color: root.Material.accent
+                    visible: shopController.isEditingEnabled
+                             && (root.editPossible || root.removePossible || root.selectedZones.length > 0)
+                    enabled: root.editPossible
+                    onTriggered: root.canvas.editSelected()
+                },
+                FluidControls.Action {
+                    objectName: "sidebarScheduleAction"
+                    text: qsTr("Установить расписание")
+                    icon.source: FluidControls.Utils.iconUrl("device/access_time")
+                    icon.color: root.Material.accent
+                    visible: shopController.isEditingEnabled
+                             && (root.editPossible || root.removePossible || root.selectedZones.length > 0)
+                    enabled: root.selectedZones.length > 0
+                    onTriggered: quickScheduleDialog.showDialog(root.selectedZones.map(
+                                     zone => zone && zone.uid !== undefined ? zone.uid : zone))
+                },
+                FluidControls.Action {
+                    objectName: "sidebarRemoveAction"
+                    text: qsTr("Удалить")
+                    icon.source: FluidControls.Utils.iconUrl("navigation/close")
+                    icon.color: root.redColor
+                    visible: shopController.isEditingEnabled
+                             && (root.editPossible || root.removePossible || root.selectedZones.length > 0)
+                    enabled: root.removePossible
+                    onTriggered: root.canvas.removeSelected()
+                }
+            ]
+
+            footer: ScaleSlider {
+                id: scaleSlider
+                objectName: "scaleSlider"
+
+                minimumValue: root.minimumScale
+                maximumValue: root.maximumScale
+                onValueChanged: {
+                    if (value !== root.planScale)
+                        root.planScale = value
+                }
+                onLockButtonClicked: locked => root.setZoomLocked(locked)
+
+                Binding {
+                    target: scaleSlider
+                    property: "value"
+                    value: root.planScale
+                }
+                Binding {
+                    target: scaleSlider
+                    property: "locked"
+                    value: ConnectionStorage.shopZoomLocked
+                }
+            }
+
+            ShopControlsTab {
+                title: qsTr("Объекты")
+                icon: FluidControls.Utils.iconUrl("social/domain")
+                ObjectsListView {}
+            }
+            ShopControlsTab {
+                title: qsTr("Зоны")
+                icon: FluidControls.Utils.iconUrl("action/view_quilt")
+                ZonesListView {
+                    selected: root.selectedZones
+                    onZoneSelected: (uid, selected) => root.planCall("selectZone", uid, selected)
+                    onAddZoneClicked: root.planCall("addZone")
+                    onEditZoneClicked: uid => root.planCall("editZone", uid)
+                }
+            }
+            ShopControlsTab {
+                title: qsTr("Кнопки")
+                icon: FluidControls.Utils.iconUrl("av/fiber_manual_record")
+                ButtonsListView {
+                    selected: root.selectedButtons
+                    onButtonSelected: (uid, selected) => root.planCall("selectButton", uid, selected)
+                    onAddButtonClicked: root.planCall("addButton")
+                    onEditButtonClicked: uid => root.planCall("editButton", uid)
+                }
+            }
+            ShopControlsTab {
+                title: qsTr("Индикаторы")
+                icon: FluidControls.Utils.iconUrl("action/info_outline")
+                enabled: shopController.isEditingEnabled
+                IndicatorsListView {
+                    selected: root.selectedIndicators
+                    onIndicatorSelected: (uid, selected) => root.planCall("selectIndicator", uid, selected)
+                    onAddIndicatorClicked: root.planCall("addIndicator")
+                    onEditIndicatorClicked: uid => root.planCall("editIndicator", uid)
+                }
+            }
+            ShopControlsTab {
+                title: qsTr("Изображения")
+                icon: FluidControls.Utils.iconUrl("image/image")
+                enabled: shopController.isEditingEnabled
+                ImagesListView {
+                    selected: root.selectedImages
+                    onImageSelected: (uid, selected) => root.planCall("selectImage", uid, selected)
+                    onAddImageClicked: {
+                        if (root.canvas)
+                            root.planCall("addImage", root.canvas.centerPointSnapped)
+                    }
+                    onEditImageClicked: uid => root.planCall("editImage", uid)
+                }
+            }
+        }
     }
 }

@@ -8,6 +8,7 @@ import SortFilterProxyModel 0.2
 import Backend 1.0
 import controls 1.0
 import mainView 1.0
+import controls.shopSidebar 1.0
 
 // The building in 3D, one tab per part, with the plan editor's sidebar on the right. The
 // part shown is written to the connection's stored part, which the desktop follows, but never
@@ -17,17 +18,24 @@ FluidControls.Page {
 
     property string shopPartUid: ""
     readonly property var view3DScreen: scene.screen
-    readonly property bool narrow: sidebar.screen && sidebar.screen.mobile !== undefined
-                                   ? sidebar.screen.mobile
-                                   : (Controls.ApplicationWindow.window
-                                      && Controls.ApplicationWindow.window.mobileAspect === true)
-    readonly property bool drawerShown: sidebar.screen && sidebar.screen.mobileSidebar
-                                        ? sidebar.screen.mobileSidebar.visible : false
+    readonly property bool narrow: sidebar.mobile
+    readonly property bool drawerShown: sidebar.mobileSidebar.visible
     readonly property bool editEnabled: view3DScreen ? view3DScreen.editEnabled === true : false
     readonly property bool removeEnabled: view3DScreen ? view3DScreen.removeEnabled === true : false
     readonly property alias partsTabbar: partsTabbar
     readonly property alias correctTabCheckTimer: correctTabCheckTimer
     readonly property color redColor: Material.color(Material.Red, Material.Shade700)
+    readonly property bool setScheduleEnabled: view3DScreen ? view3DScreen.setScheduleEnabled === true : false
+    // The scene's selection, empty until the scene is there.
+    readonly property var selectedZones: view3DScreen && view3DScreen.selectedZones ? view3DScreen.selectedZones : []
+    readonly property var selectedModels: view3DScreen && view3DScreen.selectedModels ? view3DScreen.selectedModels : []
+    readonly property var selectedCameras: view3DScreen && view3DScreen.selectedCameras ? view3DScreen.selectedCameras : []
+
+    // Calls the scene's function when the scene is there; the sidebar's lists ask through it.
+    function sceneCall(name, ...args) {
+        if (view3DScreen && typeof view3DScreen[name] === "function")
+            view3DScreen[name](...args)
+    }
 
     title: qsTr("3D Вид")
     contentWidth: width
@@ -166,9 +174,7 @@ FluidControls.Page {
             text: qsTr("Панель редактирования")
             visible: root.narrow
             onTriggered: {
-                const drawer = sidebar.screen ? sidebar.screen.mobileSidebar : null
-                if (!drawer)
-                    return
+                const drawer = sidebar.mobileSidebar
                 if (drawer.visible)
                     drawer.close()
                 else
@@ -184,12 +190,12 @@ FluidControls.Page {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.right: sidebar.screen ? sidebar.left : parent.right
+        anchors.right: sidebar.left
         module: "screens"
         type: "View3DScreen"
         bindings: ({
             "partUid": function () { return root.shopPartUid },
-            "rightSidebar": function () { return sidebar.screen }
+            "rightSidebar": function () { return sidebar }
         })
     }
 
@@ -201,30 +207,110 @@ FluidControls.Page {
         }
     }
 
-    ScreenLoader {
+    // The scene's selection picks the sidebar's tab of its kind; nothing selected leaves it.
+    Binding {
+        target: sidebar.item
+        property: "selectedIndex"
+        when: sidebar.item !== null && (root.selectedZones.length > 0 || root.selectedModels.length > 0
+              || root.selectedCameras.length > 0)
+        value: root.selectedZones.length > 0 ? 1 : root.selectedModels.length > 0 ? 2 : 3
+        restoreMode: Binding.RestoreNone
+    }
+
+    ShopSidebar {
         id: sidebar
         objectName: "view3DSidebar"
 
-        readonly property color color: root.Material.theme === Material.Light ? "#edf0f3"
-                                                                              : root.Material.background
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        module: "controls"
-        type: "ShopSidebar"
-        placeholderShown: false
-        bindings: ({
-            "color": function () { return sidebar.color },
-            "headerColor": function () { return sidebar.color }
-        })
-    }
+        color: root.Material.theme === Material.Light ? "#edf0f3" : root.Material.background
+        headerColor: color
 
-    Connections {
-        target: sidebar.screen && sidebar.screen.shopControls ? sidebar.screen.shopControls : null
-        ignoreUnknownSignals: true
-        function onShopPartSelected(uid) {
-            if (uid !== root.shopPartUid)
-                root.shopPartUid = uid
+        ShopControls {
+            anchors.fill: parent ? parent : undefined
+            headerColor: sidebar.color
+            shopPartUid: root.shopPartUid
+            minimumTabSize: 24
+            onShopPartSelected: uid => {
+                if (uid !== root.shopPartUid)
+                    root.shopPartUid = uid
+            }
+
+            buttons: [
+                FluidControls.Action {
+                    objectName: "sidebarEditAction"
+                    text: qsTr("Редактировать")
+                    icon.source: FluidControls.Utils.iconUrl("content/create")
+                    icon.color: root.Material.accent
+                    visible: shopController.isEditingEnabled
+                             && (root.editEnabled || root.removeEnabled || root.setScheduleEnabled)
+                    enabled: root.editEnabled
+                    onTriggered: root.view3DScreen.editSelected()
+                },
+                FluidControls.Action {
+                    objectName: "sidebarScheduleAction"
+                    text: qsTr("Установить расписание")
+                    icon.source: FluidControls.Utils.iconUrl("device/access_time")
+                    icon.color: root.Material.accent
+                    visible: shopController.isEditingEnabled
+                             && (root.editEnabled || root.removeEnabled || root.setScheduleEnabled)
+                    enabled: root.setScheduleEnabled
+                    onTriggered: root.view3DScreen.setQuickSchedule()
+                },
+                FluidControls.Action {
+                    objectName: "sidebarRemoveAction"
+                    text: qsTr("Удалить")
+                    icon.source: FluidControls.Utils.iconUrl("navigation/close")
+                    icon.color: root.redColor
+                    visible: shopController.isEditingEnabled
+                             && (root.editEnabled || root.removeEnabled || root.setScheduleEnabled)
+                    enabled: root.removeEnabled
+                    onTriggered: root.view3DScreen.removeSelected()
+                }
+            ]
+
+            ShopControlsTab {
+                title: qsTr("Объекты")
+                icon: FluidControls.Utils.iconUrl("social/domain")
+                ObjectsListView {}
+            }
+            ShopControlsTab {
+                title: qsTr("Зоны")
+                icon: FluidControls.Utils.iconUrl("action/view_quilt")
+                ZonesListView {
+                    selected: root.selectedZones
+                    onZoneSelected: (uid, selected) => root.sceneCall("selectZone", uid, selected)
+                    onAddZoneClicked: root.sceneCall("addZone")
+                }
+            }
+            ShopControlsTab {
+                title: qsTr("3D Модели")
+                icon: "qrc:/icons/tarvik/3dview.svg"
+                enabled: shopController.isEditingEnabled
+                ModelsListView {
+                    selected: root.selectedModels
+                    onModelSelected: (uid, selected) => root.sceneCall("selectModel", uid, selected)
+                    onAddModelClicked: root.sceneCall("addModel")
+                    onEditModelClicked: uid => root.sceneCall("editModel", uid)
+                }
+            }
+            ShopControlsTab {
+                title: qsTr("Камеры")
+                icon: FluidControls.Utils.iconUrl("image/camera_alt")
+                enabled: shopController.isEditingEnabled
+                CamerasListView {
+                    selected: root.selectedCameras
+                    onCameraSelected: (uid, selected) => root.sceneCall("selectCamera", uid, selected)
+                    onAddCameraClicked: root.sceneCall("addCamera")
+                    onEditCameraClicked: uid => root.sceneCall("editCamera", uid)
+                }
+            }
+            ShopControlsTab {
+                title: qsTr("Кнопки")
+                icon: FluidControls.Utils.iconUrl("av/fiber_manual_record")
+                ButtonsListView {
+                    editingEnabled: false
+                    selectionEnabled: false
+                }
+            }
         }
     }
 }

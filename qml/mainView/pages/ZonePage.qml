@@ -195,7 +195,17 @@ FluidControls.Page {
 
         modal: true
         dim: false
-        width: Math.max(implicitWidth, contentWidth, 180)
+        // As wide as its longest type name: a menu keeps its style's width and would cut
+        // the names short.
+        width: {
+            let widest = 180
+            for (let i = 0; i < count; ++i) {
+                const entry = itemAt(i)
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
 
         Repeater {
             model: editByTypeMenu.types

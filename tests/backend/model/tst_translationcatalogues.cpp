@@ -83,7 +83,11 @@ private slots:
             for (const QString &file : folder.entryList({u"*.ts"_s}, QDir::Files))
                 m_catalogues.append(folder.filePath(file));
         }
-        QVERIFY(m_catalogues.size() >= 7);
+        // The client's own catalogue, compiled into the program.
+        const QDir client(root.filePath(u"../app/client/translations"_s));
+        for (const QString &file : client.entryList({u"*.ts"_s}, QDir::Files))
+            m_catalogues.append(client.filePath(file));
+        QVERIFY(m_catalogues.size() >= 8);
     }
 
     void everyLibraryShipsEveryLanguage()

@@ -1,17 +1,24 @@
 // The main pages of the window on the demonstration site, driven by mouse as an operator
 // does: the desktop's part tabs and their stored choice, its header actions for an
-// administrator and for an operator, its empty-state covers; the zone page's tabs; the
-// control panel's first part; the settings tabs as the connection comes and goes and a
-// schedule request; the 3D view's return to the first part when its part goes; the statistics
-// tabs with their period row and actions. Screens of other modules stand as placeholders
-// naming them until those modules bring them.
+// administrator and for an operator, its sidebar as a panel and as a narrow window's drawer,
+// its lock and scale kept per connection across a second server, its empty-state covers; the
+// zone page's tabs and its selection edited by type and removed; the control panel's first
+// part; the settings tabs as the connection comes and goes and a schedule request; the 3D
+// view's return to the first part when its part goes; the statistics tabs with their period
+// row and actions. Screens of other modules stand as placeholders naming them until those
+// modules bring them.
 #include "guisite.h"
 #include "messagecapture.h"
 #include "model/shoppart.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QProcess>
+#include <QQmlListReference>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -24,12 +31,17 @@ class tst_MainPages : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void desktopTabsFollowTheServer();
     void desktopTabClickStoresThePartOnce();
     void desktopHeaderActions_data();
     void desktopHeaderActions();
+    void desktopSidebarEditsThePlan();
     void operatorZoomSteps();
+    void desktopNarrowDrawerHoldsTheSidebar();
+    void lockStaysWithItsConnection();
     void zonePageTabsAreThePartsZones();
+    void zonePageEditsAndRemovesTheSelection();
     void slidersShowTheFirstPart();
     void settingsTabsFollowTheConnection();
     void settingsOpensTheRequestedSchedule();
@@ -43,16 +55,34 @@ private:
     // The page's header buttons that stand for its visible actions: their texts.
     QStringList headerActionTexts(QObject *page);
     QQuickItem *headerButton(QObject *page, const QString &text);
+    // Clicks the header's button of that action as the bar shows it now: the bar makes its
+    // buttons afresh whenever the page's shown actions change, so the button is looked up
+    // after a frame, right before the click. False when there is no such enabled button.
+    bool clickHeaderButton(QObject *page, const QString &text);
+    // Clicks, as a person does, an item that views may still be moving or making afresh (a
+    // tab of a bar that scrolls, a row of a list that slides in): once the part of it inside
+    // `area` has stood still over three drawn frames, at that part's centre, looked up again
+    // for each frame. False when it never came to rest.
+    bool clickResting(const std::function<QQuickItem *()> &find, QQuickItem *area = nullptr);
     QStringList tabTexts(QQuickItem *tabBar);
+    // The first item under `item` with that object name (and text, when one is given),
+    // through the visual tree: a sidebar's rows and tabs, a drawer's content.
+    static QQuickItem *findIn(QQuickItem *item, const QString &name, const QString &text = {});
     QQuickItem *tab(QQuickItem *tabBar, const QString &text);
     // The demonstration server's parts, "uid|name", in name order.
     QList<std::pair<QString, QString>> serverParts();
     QString addPart(const QString &name);
     void settle();
+    // Opens the connections drawer from the desktop's connection button and clicks the row
+    // of that saved connection; returns once the client is connected there.
+    void switchConnection(const QString &address, const QString &login, const QString &password);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<QAbstractItemModelTester> m_tabsTester;
     QString m_addedPart;
+    // The second server of the connection switch: the headless program on a folder of its own.
+    QTemporaryDir m_secondData;
+    QProcess m_secondServer;
 };
 
 QObject *tst_MainPages::show(const QString &link, const QString &properties)
@@ -67,6 +97,11 @@ QObject *tst_MainPages::show(const QString &link, const QString &properties)
             return m_site->evaluate(u"mainWindow.header"_s).value<QObject *>()
                     == page->property("appBar").value<QObject *>();
         }))
+        return nullptr;
+    // The stack view takes no click while its transition runs: a person clicks once the page
+    // has come in.
+    if (!QTest::qWaitFor([&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); },
+                         GuiSite::WaitMs))
         return nullptr;
     return page;
 }
@@ -96,6 +131,37 @@ QQuickItem *tst_MainPages::headerButton(QObject *page, const QString &text)
     return bar ? find(bar) : nullptr;
 }
 
+bool tst_MainPages::clickHeaderButton(QObject *page, const QString &text)
+{
+    if (!m_site->waitForFrame())
+        return false;
+    QQuickItem *button = headerButton(page, text);
+    if (!button || !button->isEnabled())
+        return false;
+    m_site->clickAt(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    return true;
+}
+
+bool tst_MainPages::clickResting(const std::function<QQuickItem *()> &find, QQuickItem *area)
+{
+    QRectF last;
+    int still = 0;
+    const bool resting = QTest::qWaitFor([&] {
+        if (!m_site->waitForFrame())
+            return false;
+        QQuickItem *item = find();
+        QRectF now = item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        if (item && area)
+            now = now.intersected(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
+        still = !now.isEmpty() && now == last ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+    }, GuiSite::WaitMs);
+    if (resting)
+        m_site->clickAt(last.center().toPoint());
+    return resting;
+}
+
 QStringList tst_MainPages::tabTexts(QQuickItem *tabBar)
 {
     QStringList texts;
@@ -116,6 +182,17 @@ QQuickItem *tst_MainPages::tab(QQuickItem *tabBar, const QString &text)
         QMetaObject::invokeMethod(tabBar, "itemAt", Q_RETURN_ARG(QQuickItem *, button), Q_ARG(int, i));
         if (button && button->property("text").toString() == text)
             return button;
+    }
+    return nullptr;
+}
+
+QQuickItem *tst_MainPages::findIn(QQuickItem *item, const QString &name, const QString &text)
+{
+    if (item->objectName() == name && (text.isEmpty() || item->property("text").toString() == text))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, name, text))
+            return found;
     }
     return nullptr;
 }
@@ -170,6 +247,18 @@ void tst_MainPages::initTestCase()
     QVERIFY(tabs);
     m_tabsTester = std::make_unique<QAbstractItemModelTester>(
             tabs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void tst_MainPages::cleanupTestCase()
+{
+    m_tabsTester.reset();
+    m_site.reset();
+    if (m_secondServer.state() != QProcess::NotRunning) {
+        m_secondServer.terminate();
+        if (!m_secondServer.waitForFinished(30000))
+            m_secondServer.kill();
+        m_secondServer.waitForFinished();
+    }
 }
 
 void tst_MainPages::desktopTabsFollowTheServer()
@@ -242,17 +331,91 @@ void tst_MainPages::desktopHeaderActions()
     QTRY_COMPARE(headerActionTexts(page), actions);
     if (width > 960) {
         // The edit mode switch, coloured with the accent while on.
-        QQuickItem *edit = headerButton(page, u"Режим редактирования"_s);
-        QVERIFY(edit);
-        m_site->click(edit);
+        QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
         QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
-        m_site->click(edit);
+        QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
         QTRY_VERIFY(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
     } else {
         settle();
         QVERIFY(!m_site->screenshot(u"page-desktop-narrow"_s).isEmpty());
     }
     QVERIFY(m_site->resize(QSize(1280, 800)));
+}
+
+void tst_MainPages::desktopSidebarEditsThePlan()
+{
+    QVERIFY(m_site->resize(QSize(1280, 800)));
+    QObject *page = show(u"desktop"_s);
+    QVERIFY(page);
+    auto *pageItem = qobject_cast<QQuickItem *>(page);
+    auto *storage = m_site->evaluate(u"ConnectionStorage"_s).value<QObject *>();
+    QVERIFY(pageItem && storage);
+    storage->setProperty("shopZoomLocked", false);
+    storage->setProperty("shopScale", 1.0);
+    m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
+    const auto find = &tst_MainPages::findIn;
+    QQuickItem *sidebar = find(pageItem, u"shopSidebar"_s, {});
+    QVERIFY(sidebar && sidebar->parentItem());
+    const qreal right = sidebar->parentItem()->width();
+    // Out of edit mode the panel lies beyond the page's right edge.
+    QTRY_COMPARE(sidebar->x(), right);
+
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
+    QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
+    QTRY_COMPARE(sidebar->x() + sidebar->width(), right);
+    QVERIFY(sidebar->width() > 0);
+
+    // The five tabs, in their order; indicators and images only in edit mode.
+    const QStringList titles{u"Объекты"_s, u"Зоны"_s, u"Кнопки"_s, u"Индикаторы"_s, u"Изображения"_s};
+    for (int index = 0; index < titles.size(); ++index) {
+        auto *button = find(sidebar, u"shopTabButton%1"_s.arg(index), {});
+        QVERIFY2(button, qPrintable(titles.at(index)));
+        QCOMPARE(button->property("tab").value<QObject *>()->property("title").toString(), titles.at(index));
+        QVERIFY(button->isEnabled());
+    }
+
+    // Objects: the add button adds a part at the server; a row shows its part.
+    const auto before = serverParts();
+    QQuickItem *objects = find(sidebar, u"objectsListView"_s, {});
+    QVERIFY(objects);
+    auto *add = find(objects, u"sidebarAddButton"_s, {});
+    QVERIFY(add && add->isVisible());
+    m_site->click(add);
+    QTRY_COMPARE_WITH_TIMEOUT(serverParts().size(), before.size() + 1, GuiSite::WaitMs);
+    const auto parts = serverParts();
+    QVERIFY(parts.size() >= 2);
+    const QString wantedUid = parts.at(1).first;
+    const QString wantedName = parts.at(1).second;
+    if (storage->property("shopUid").toString() == wantedUid)
+        storage->setProperty("shopUid", parts.at(0).first);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = find(objects, u"objectRow"_s, wantedName)) != nullptr);
+    m_site->click(row);
+    QTRY_COMPARE(storage->property("shopUid").toString(), wantedUid);
+    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(), 1);
+
+    // The scale slider writes the connection's scale; its lock sets the connection's lock.
+    auto *increase = find(sidebar, u"scaleIncreaseButton"_s, {});
+    auto *lock = find(sidebar, u"scaleLockButton"_s, {});
+    QVERIFY(increase && lock);
+    m_site->click(increase);
+    QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
+    m_site->click(lock);
+    QTRY_VERIFY(storage->property("shopZoomLocked").toBool());
+    settle();
+    QVERIFY(!m_site->screenshot(u"page-desktop-edit"_s).isEmpty());
+    m_site->click(lock);
+    QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
+    // A scale set elsewhere reaches the slider.
+    storage->setProperty("shopScale", 1.0);
+    QTRY_COMPARE(find(sidebar, u"scaleSlider"_s, {})->property("value").toReal(), 1.0);
+
+    // Out of edit mode the indicators and images tabs are refused and the panel leaves.
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
+    QTRY_VERIFY(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
+    QTRY_COMPARE(sidebar->x(), right);
+    QVERIFY(!find(sidebar, u"shopTabButton3"_s, {})->isEnabled());
+    QVERIFY(!find(sidebar, u"shopTabButton4"_s, {})->isEnabled());
 }
 
 void tst_MainPages::operatorZoomSteps()
@@ -299,7 +462,230 @@ void tst_MainPages::operatorZoomSteps()
     QTRY_COMPARE(headerActionTexts(page), QStringList());
     storage->setProperty("shopZoomLocked", false);
     storage->setProperty("shopScale", 1.0);
+
+    // A narrow window: the drawer's action comes first and the last zoom step goes to the
+    // overflow menu, where it still steps.
+    QVERIFY(m_site->resize(QSize(800, 800)));
+    QTRY_COMPARE(headerActionTexts(page), (QStringList{u"Панель редактирования"_s, u"Масштаб -10%"_s,
+                                                      u"Масштаб 100%"_s, u"Масштаб +10%"_s}));
+    auto *bar = page->property("appBar").value<QQuickItem *>();
+    QVERIFY(bar);
+    const QVariantList overflow = bar->property("overflowActions").toList();
+    QCOMPARE(overflow.size(), 1);
+    QCOMPARE(overflow.first().value<QObject *>()->property("text").toString(), u"Масштаб +10%"_s);
+    QVERIFY(!headerButton(page, u"Масштаб +10%"_s));
+    QQuickItem *more = findIn(bar, u"appBarOverflowButton"_s);
+    QVERIFY(more && more->isVisible());
+    m_site->click(more);
+    auto *menu = bar->findChild<QObject *>(u"overflowMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem *entry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0));
+    QVERIFY(entry);
+    QCOMPARE(entry->property("text").toString(), u"Масштаб +10%"_s);
+    m_site->click(entry);
+    QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    storage->setProperty("shopScale", 1.0);
+    QVERIFY(m_site->resize(QSize(1280, 800)));
     QVERIFY(m_site->loginAsAdmin());
+}
+
+void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
+{
+    auto *storage = m_site->evaluate(u"ConnectionStorage"_s).value<QObject *>();
+    QVERIFY(storage);
+    storage->setProperty("shopZoomLocked", false);
+    storage->setProperty("shopScale", 1.0);
+    m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
+    QVERIFY(m_site->resize(QSize(800, 800)));
+    QObject *page = show(u"desktop"_s);
+    QVERIFY(page);
+    QQuickItem *sidebar = findIn(qobject_cast<QQuickItem *>(page), u"shopSidebar"_s);
+    QVERIFY(sidebar);
+    auto *drawer = sidebar->property("mobileSidebar").value<QObject *>();
+    auto *controls = sidebar->property("item").value<QQuickItem *>();
+    QVERIFY(drawer && controls);
+    QVERIFY(!drawer->property("visible").toBool());
+    QTRY_COMPARE(headerActionTexts(page), QStringList{u"Панель редактирования"_s});
+
+    // The header's action opens the drawer with the sidebar's content, inside the window.
+    QVERIFY(clickHeaderButton(page, u"Панель редактирования"_s));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    auto *drawerContent = drawer->property("contentItem").value<QQuickItem *>();
+    QVERIFY(drawerContent && drawerContent->isAncestorOf(controls));
+    QVERIFY(controls->isVisible());
+    const QRectF shown = controls->mapRectToScene(QRectF(0, 0, controls->width(), controls->height()));
+    QVERIFY2(QRectF(0, 0, 800, 800).contains(shown.adjusted(1, 1, -1, -1)),
+             qPrintable(u"%1,%2 %3x%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    QVERIFY(shown.width() > 200);
+
+    // The administrator's edit-mode switch is in the drawer; it opens the edit-only tabs.
+    auto *editSwitch = controls->property("editingButton").value<QQuickItem *>();
+    QVERIFY(editSwitch && editSwitch->isVisible());
+    QQuickItem *indicators = findIn(controls, u"shopTabButton3"_s);
+    QVERIFY(indicators);
+    QVERIFY(!indicators->isEnabled());
+    m_site->click(editSwitch);
+    QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
+    QTRY_VERIFY(indicators->isEnabled());
+    // Narrow, the header has no edit-mode switch, and nothing selected offers no edit.
+    QCOMPARE(headerActionTexts(page), QStringList{u"Панель редактирования"_s});
+
+    // Tabs and rows of the drawer work by mouse: a part chosen there is shown.
+    m_site->click(findIn(controls, u"shopTabButton1"_s));
+    QTRY_COMPARE(controls->property("selectedIndex").toInt(), 1);
+    m_site->click(findIn(controls, u"shopTabButton0"_s));
+    QTRY_COMPARE(controls->property("selectedIndex").toInt(), 0);
+    const QList<std::pair<QString, QString>> parts = serverParts();
+    QVERIFY(parts.size() >= 2);
+    const int wanted = storage->property("shopUid").toString() == parts.at(0).first ? 1 : 0;
+    // The objects' list slides in anew: its row is clicked once it stands still.
+    QVERIFY(clickResting([&]() -> QQuickItem * {
+        auto *shown = controls->property("currentItem").value<QQuickItem *>();
+        return shown ? findIn(shown, u"objectRow"_s, parts.at(wanted).second) : nullptr;
+    }));
+    QTRY_COMPARE(storage->property("shopUid").toString(), parts.at(wanted).first);
+    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(), wanted);
+    // The scale slider sits at the drawer's foot.
+    QQuickItem *increase = findIn(controls, u"scaleIncreaseButton"_s);
+    QVERIFY(increase && increase->isVisible());
+    m_site->click(increase);
+    QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
+    QVERIFY(drawer->property("visible").toBool());
+    settle();
+    QVERIFY(!m_site->screenshot(u"page-desktop-drawer"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+
+    // Widening the window closes an open drawer and hands the content to the panel, which
+    // edit mode slides in.
+    QVERIFY(clickHeaderButton(page, u"Панель редактирования"_s));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    QVERIFY(m_site->resize(QSize(1280, 800)));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QTRY_VERIFY(!drawerContent->isAncestorOf(controls));
+    QTRY_COMPARE(sidebar->x() + sidebar->width(), sidebar->parentItem()->width());
+    QTRY_VERIFY(controls->isVisible());
+    QTRY_COMPARE(headerActionTexts(page), QStringList{u"Режим редактирования"_s});
+
+    m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
+    storage->setProperty("shopScale", 1.0);
+}
+
+void tst_MainPages::switchConnection(const QString &address, const QString &login, const QString &password)
+{
+    QQuickItem *button = m_site->item(u"desktopConnectionButton"_s);
+    QVERIFY(button && button->isVisible());
+    m_site->click(button);
+    QObject *drawer = m_site->object(u"connectionsDrawer"_s);
+    QVERIFY(drawer);
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    const int row = m_site->evaluate(u"connectionsListModel.getConnectionIndex(\"%1\", \"%2\", \"%3\")"_s
+                                             .arg(address, login, password)).toInt();
+    QVERIFY(row >= 0);
+    QQuickItem *entry = m_site->item(u"connectionRow%1"_s.arg(row));
+    QVERIFY(entry);
+    m_site->click(entry);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.currentIndex"_s).toInt(), row);
+    QCOMPARE(m_site->communicator().address(), address);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(), AbstractBackendCommunicator::Connected,
+                              GuiSite::WaitMs);
+}
+
+void tst_MainPages::lockStaysWithItsConnection()
+{
+    // A second server: the headless program on a folder of its own.
+    const quint16 port = ApiTest::freePortPair();
+    QVERIFY(port);
+    QVERIFY(m_secondData.isValid());
+    m_secondServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_secondServer.setStandardOutputFile(QProcess::nullDevice());
+    m_secondServer.start(QStringLiteral(TARVIK_BACKEND_PROGRAM),
+                         {u"--data-dir"_s, m_secondData.path(), u"--port"_s, QString::number(port),
+                          u"--bind"_s, u"127.0.0.1"_s});
+    QVERIFY(m_secondServer.waitForStarted());
+    const QString second = u"127.0.0.1:%1"_s.arg(port);
+    QVERIFY(m_site->evaluate(u"connectionsListModel.add(\"Второй сервер\", \"%1\", \"admin\", \"rpjda\", {})"_s
+                                     .arg(second)).toBool());
+
+    QVERIFY(m_site->resize(QSize(1280, 800)));
+    QObject *page = show(u"desktop"_s);
+    QVERIFY(page);
+    auto *storage = m_site->evaluate(u"ConnectionStorage"_s).value<QObject *>();
+    QVERIFY(storage);
+    storage->setProperty("shopZoomLocked", false);
+    storage->setProperty("shopScale", 1.0);
+    auto *bar = m_site->item(u"desktopPartsTabBar"_s);
+    QVERIFY(bar);
+    const QList<std::pair<QString, QString>> parts = serverParts();
+    QVERIFY(parts.size() >= 2);
+    m_site->click(tab(bar, parts.at(1).second));
+    QTRY_COMPARE(storage->property("shopUid").toString(), parts.at(1).first);
+
+    // The administrator zooms to 130 % with the sidebar's slider and locks the plan where it is.
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
+    QTRY_VERIFY(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
+    QQuickItem *sidebar = findIn(qobject_cast<QQuickItem *>(page), u"shopSidebar"_s);
+    QVERIFY(sidebar);
+    QTRY_COMPARE(sidebar->x() + sidebar->width(), sidebar->parentItem()->width());
+    QQuickItem *slider = findIn(sidebar, u"scaleSlider"_s);
+    QQuickItem *increase = findIn(sidebar, u"scaleIncreaseButton"_s);
+    QQuickItem *lock = findIn(sidebar, u"scaleLockButton"_s);
+    QVERIFY(slider && increase && lock);
+    for (const qreal scale : {1.1, 1.2, 1.3}) {
+        m_site->click(increase);
+        QTRY_COMPARE(storage->property("shopScale").toReal(), scale);
+    }
+    // The plan's position as the lock stores it (the plan view, which owns the flickable,
+    // stores its own when it is there).
+    storage->setProperty("shopContentX", 120.0);
+    storage->setProperty("shopContentY", 80.0);
+    m_site->click(lock);
+    QTRY_VERIFY(storage->property("shopZoomLocked").toBool());
+
+    // The second connection has its own: unlocked, at 100 %, at the origin, no part chosen.
+    switchConnection(second, u"admin"_s, u"rpjda"_s);
+    page = show(u"desktop"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
+    QCOMPARE(storage->property("shopScale").toReal(), 1.0);
+    QCOMPARE(storage->property("shopContentX").toReal(), 0.0);
+    QCOMPARE(storage->property("shopContentY").toReal(), 0.0);
+    QCOMPARE(storage->property("shopUid").toString(), QString());
+    QTRY_COMPARE(slider->property("value").toReal(), 1.0);
+    QVERIFY(!slider->property("locked").toBool());
+    // A change there stays there.
+    m_site->click(increase);
+    QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
+
+    // Back on the first: still locked, at 130 %, at the stored position, on the same part.
+    switchConnection(m_site->address(), u"admin"_s, u"rpjda"_s);
+    QVERIFY(m_site->waitConnected());
+    page = show(u"desktop"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(storage->property("shopZoomLocked").toBool());
+    QCOMPARE(storage->property("shopScale").toReal(), 1.3);
+    QCOMPARE(storage->property("shopContentX").toReal(), 120.0);
+    QCOMPARE(storage->property("shopContentY").toReal(), 80.0);
+    QCOMPARE(storage->property("shopUid").toString(), parts.at(1).first);
+    QCOMPARE(page->property("planScale").toReal(), 1.3);
+    QTRY_COMPARE(slider->property("value").toReal(), 1.3);
+    QVERIFY(slider->property("locked").toBool());
+    QTRY_COMPARE(bar->property("currentIndex").toInt(), 1);
+
+    // Released, the plan keeps its scale.
+    m_site->click(lock);
+    QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
+    QCOMPARE(storage->property("shopScale").toReal(), 1.3);
+    storage->setProperty("shopScale", 1.0);
+    m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
+    const int row = m_site->evaluate(
+            u"connectionsListModel.getConnectionIndex(\"%1\", \"admin\", \"rpjda\")"_s.arg(second)).toInt();
+    QVERIFY(row >= 0);
+    QVERIFY(m_site->evaluate(u"connectionsListModel.remove(%1)"_s.arg(row)).toBool());
 }
 
 void tst_MainPages::zonePageTabsAreThePartsZones()
@@ -334,16 +720,190 @@ void tst_MainPages::zonePageTabsAreThePartsZones()
     QTRY_COMPARE(bar->property("currentIndex").toInt(), zones.size() - 1);
     // No device selected: no action.
     QCOMPARE(headerActionTexts(page), QStringList());
-    QTRY_VERIFY(m_site->item(u"screenPlaceholder"_s));
+    // The zone screen shows the zone.
+    QObject *screen = nullptr;
+    QTRY_VERIFY((screen = page->property("zone").value<QObject *>()) != nullptr);
+    QCOMPARE(screen->property("uid").toString(), uidByName.value(zones.last()));
 
     // Another zone's tab keeps the page and shows that zone; back returns to the desktop.
     m_site->click(tab(bar, zones.first()));
     QTRY_COMPARE(page->property("uid").toString(), uidByName.value(zones.first()));
+    QTRY_COMPARE(screen->property("uid").toString(), uidByName.value(zones.first()));
     QCOMPARE(bar->property("currentIndex").toInt(), 0);
     QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page);
     settle();
     QVERIFY(!m_site->screenshot(u"page-zone"_s).isEmpty());
     QVERIFY(page->property("canGoBack").toBool());
+    QMetaObject::invokeMethod(page, "pop");
+    QTRY_VERIFY(m_site->evaluate(u"nav.currentLink"_s).toString() != u"zone"_s);
+}
+
+void tst_MainPages::zonePageEditsAndRemovesTheSelection()
+{
+    // Three devices of three types added through the API to a zone that has another device,
+    // picked in an order other than their types' sort order.
+    QString zone;
+    for (const QVariant &entity : m_site->api(u"GET"_s, u"zones"_s).value_or(QVariantMap()).value(u"data"_s).toList()) {
+        if (entity.toMap().value(u"attributes"_s).toMap().value(u"name"_s) == u"Переговорная"_s)
+            zone = entity.toMap().value(u"id"_s).toString();
+    }
+    const QVariantList gateways = m_site->api(u"GET"_s, u"router_devices"_s).value_or(QVariantMap())
+                                          .value(u"data"_s).toList();
+    QVERIFY(!zone.isEmpty() && !gateways.isEmpty());
+    const QString gateway = gateways.first().toMap().value(u"id"_s).toString();
+    const auto bare = [](const QString &uid) { return QUuid::fromString(uid).toString(QUuid::WithoutBraces); };
+    QStringList added;
+    int address = 60;
+    for (const QString &url : {u"Lamp.qml"_s, u"Beacon.qml"_s, u"PollingLightSensor.qml"_s}) {
+        const QVariantMap attributes{{u"url"_s, url}, {u"version"_s, 1}, {u"persistent_data"_s, QVariantMap()},
+                                     {u"zone_uid"_s, bare(zone)}, {u"radio_uid"_s, bare(gateway)},
+                                     {u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, address++}}}};
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, u"devices"_s,
+                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}});
+        QVERIFY2(reply && !reply->contains(u"errors"_s), qPrintable(url));
+        added.append(QUuid::fromString(ApiTest::reportedIds(*reply, u"added"_s).value(0)).toString());
+        QVERIFY2(!QUuid::fromString(added.last()).isNull(), qPrintable(url));
+    }
+    // Their types as the client knows them.
+    auto *devices = m_site->evaluate(u"devicesListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(devices);
+    const QHash<int, QByteArray> roles = devices->roleNames();
+    struct Device { QString uid; QString typeName; int typeSort; };
+    QList<Device> picked;
+    const auto known = [&] {
+        picked.clear();
+        for (int row = 0; row < devices->rowCount(); ++row) {
+            const QModelIndex index = devices->index(row, 0);
+            const QString uid = index.data(roles.key("uid")).toString();
+            if (!added.contains(QUuid::fromString(uid).toString()))
+                continue;
+            const QVariantMap type = index.data(roles.key("typeInfo")).toMap();
+            picked.append({uid, type.value(u"name"_s).toString(), type.value(u"sortOrder"_s).toInt()});
+        }
+        return picked.size() == 3;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(known(), GuiSite::WaitMs);
+    zone = QUuid::fromString(zone).toString();
+    std::sort(picked.begin(), picked.end(), [](const Device &a, const Device &b) { return a.typeSort > b.typeSort; });
+    QList<Device> menuOrder = picked;
+    std::stable_sort(menuOrder.begin(), menuOrder.end(),
+                     [](const Device &a, const Device &b) { return a.typeSort < b.typeSort; });
+    QStringList expectedMenu;
+    for (const Device &device : std::as_const(menuOrder))
+        expectedMenu.append(device.typeName);
+    QCOMPARE(expectedMenu.removeDuplicates(), 0);
+
+    QObject *page = show(u"zone"_s, u"{ uid: \"%1\" }"_s.arg(zone));
+    QVERIFY(page);
+    auto *pageItem = qobject_cast<QQuickItem *>(page);
+    QObject *screen = nullptr;
+    QTRY_VERIFY((screen = page->property("zone").value<QObject *>()) != nullptr);
+    const auto header = [&](const Device &device) -> QQuickItem * {
+        QQuickItem *tile = findIn(pageItem, u"zoneTile "_s + device.uid);
+        return tile ? findIn(tile, u"cardHeader"_s) : nullptr;
+    };
+    for (const Device &device : std::as_const(picked)) {
+        QTRY_VERIFY2(header(device), qPrintable(device.uid));
+        const QRectF area = header(device)->mapRectToScene(QRectF(0, 0, header(device)->width(), header(device)->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), m_site->window()->size()).contains(area), qPrintable(device.uid));
+    }
+
+    // Press and hold starts the selection; clicks add to it. A person presses a card once
+    // the grid has laid the new cards out and they rest.
+    QRectF last;
+    QTRY_VERIFY([&] {
+        QQuickItem *card = header(picked.at(0));
+        const QRectF now = card ? card->mapRectToScene(QRectF(0, 0, card->width(), card->height())) : QRectF();
+        const bool resting = !now.isEmpty() && now == last;
+        last = now;
+        return resting;
+    }());
+    QVERIFY(m_site->waitForFrame());
+    const QPoint first = header(picked.at(0))->mapToScene(
+            QPointF(header(picked.at(0))->width() / 2, header(picked.at(0))->height() / 2)).toPoint();
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, first);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, first);
+    QTRY_COMPARE(screen->property("selectedCount").toInt(), 1);
+    m_site->click(header(picked.at(1)));
+    QTRY_COMPARE(screen->property("selectedCount").toInt(), 2);
+    m_site->click(header(picked.at(2)));
+    QTRY_COMPARE(screen->property("selectedCount").toInt(), 3);
+    // The zone's own device is left out: all four actions.
+    QVERIFY(!screen->property("allSelected").toBool());
+    QTRY_COMPARE(headerActionTexts(page), (QStringList{u"Выделить все"_s, u"Снять выделение"_s,
+                                                      u"Редактировать выделенные"_s, u"Удалить выделенные"_s}));
+
+    // Three types: the menu of the types, in their sort order; an entry edits its type's devices.
+    QVERIFY(clickHeaderButton(page, u"Редактировать выделенные"_s));
+    auto *menu = page->property("editByTypeMenu").value<QObject *>();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QStringList entries;
+    for (int i = 0; i < expectedMenu.size() + 1; ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (!entry)
+            continue;
+        entries.append(entry->property("text").toString());
+        // The whole name shows.
+        QVERIFY2(entry->width() >= entry->implicitWidth(), qPrintable(entries.last()));
+    }
+    QCOMPARE(entries, expectedMenu);
+    settle();
+    QVERIFY(!m_site->screenshot(u"page-zone-selection"_s).isEmpty());
+    QQuickItem *entry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0));
+    QVERIFY(entry);
+    m_site->click(entry);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    auto *dialog = screen->property("deviceEditDialog").value<QObject *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVariant uids = dialog->property("uids");
+    if (uids.canConvert<QJSValue>())
+        uids = uids.value<QJSValue>().toVariant();
+    QCOMPARE(uids.toStringList(), QStringList{menuOrder.first().uid});
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(screen->property("selectedCount").toInt(), 3);
+
+    // Removal asks first; "Отмена" keeps the devices, "Удалить" removes them at the server.
+    const auto serverHas = [this](const QString &uid) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"devices"_s);
+        if (!reply)
+            return true;
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            if (QUuid::fromString(entity.toMap().value(u"id"_s).toString()) == QUuid::fromString(uid))
+                return true;
+        }
+        return false;
+    };
+    QObject *confirmation = m_site->object(u"confirmationDialog"_s);
+    QVERIFY(confirmation);
+    QVERIFY(clickHeaderButton(page, u"Удалить выделенные"_s));
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    QCOMPARE(confirmation->property("text").toString(), u"Удалить все выделенные устройства?"_s);
+    auto *cancel = confirmation->property("negativeButton").value<QQuickItem *>();
+    auto *confirm = confirmation->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(cancel && confirm);
+    QCOMPARE(cancel->property("text").toString(), u"Отмена"_s);
+    QCOMPARE(confirm->property("text").toString(), u"Удалить"_s);
+    m_site->click(cancel);
+    QTRY_VERIFY(!confirmation->property("visible").toBool());
+    QTest::qWait(300);
+    for (const Device &device : std::as_const(picked))
+        QVERIFY(serverHas(device.uid));
+    QCOMPARE(screen->property("selectedCount").toInt(), 3);
+    QVERIFY(clickHeaderButton(page, u"Удалить выделенные"_s));
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    m_site->click(confirm);
+    QTRY_VERIFY(!confirmation->property("visible").toBool());
+    for (const Device &device : std::as_const(picked))
+        QTRY_VERIFY_WITH_TIMEOUT(!serverHas(device.uid), GuiSite::WaitMs);
+    QTRY_COMPARE(screen->property("selectedCount").toInt(), 0);
+    QTRY_COMPARE(headerActionTexts(page), QStringList());
     QMetaObject::invokeMethod(page, "pop");
     QTRY_VERIFY(m_site->evaluate(u"nav.currentLink"_s).toString() != u"zone"_s);
 }
@@ -366,6 +926,23 @@ void tst_MainPages::slidersShowTheFirstPart()
     QTRY_COMPARE(page->property("partUid").toString(), parts.first().first);
     settle();
     QVERIFY(!m_site->screenshot(u"page-sliders"_s).isEmpty());
+
+    // The one action opens the drawer of the part's buttons: one tab, no edit-mode switch.
+    auto *sidebar = page->findChild<QQuickItem *>(u"slidersSidebar"_s);
+    QVERIFY(sidebar);
+    auto *drawer = sidebar->property("mobileSidebar").value<QObject *>();
+    QVERIFY(drawer);
+    QVERIFY(!drawer->property("visible").toBool());
+    const QVariantList actions = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
+    QCOMPARE(actions.size(), 1);
+    QVERIFY(clickHeaderButton(page, actions.first().value<QObject *>()->property("toolTip").toString()));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    auto *controls = sidebar->property("item").value<QQuickItem *>();
+    QVERIFY(controls);
+    QCOMPARE(QQmlListReference(controls, "tabs").count(), 1);
+    QVERIFY(!controls->property("editingButton").value<QQuickItem *>()->isVisible());
+    QTest::keyClick(m_site->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
 }
 
 void tst_MainPages::settingsTabsFollowTheConnection()
@@ -432,29 +1009,40 @@ void tst_MainPages::settingsOpensTheRequestedSchedule()
 void tst_MainPages::statisticsTabs_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("rowShown");
     QTest::addColumn<bool>("hour");
     QTest::addColumn<bool>("comparison");
-    QTest::addRow("Общая") << 0 << false << true << false;
-    QTest::addRow("Электроэнергия") << 1 << true << false << false;
-    QTest::addRow("Графики устройств") << 2 << true << true << true;
-    QTest::addRow("Наработка устройств") << 3 << false << true << false;
-    QTest::addRow("Оповещения устройств") << 4 << true << true << false;
-    QTest::addRow("Журнал") << 5 << true << true << false;
+    QTest::addColumn<bool>("refresh");
+    QTest::addColumn<bool>("exportable");
+    QTest::addRow("Общая") << 0 << u"Overview"_s << false << true << false << true << false;
+    QTest::addRow("Электроэнергия") << 1 << u"Meters"_s << true << false << false << true << true;
+    QTest::addRow("Графики устройств") << 2 << u"Devices"_s << true << true << true << true << true;
+    QTest::addRow("Наработка устройств") << 3 << u"PowerOnStatistics"_s << false << true << false << false << true;
+    QTest::addRow("Оповещения устройств") << 4 << u"DeviceFaults"_s << true << true << false << false << false;
+    QTest::addRow("Журнал") << 5 << u"Journal"_s << true << true << false << true << false;
 }
 
 void tst_MainPages::statisticsTabs()
 {
     QFETCH(int, index);
+    QFETCH(QString, type);
     QFETCH(bool, rowShown);
     QFETCH(bool, hour);
     QFETCH(bool, comparison);
+    QFETCH(bool, refresh);
+    QFETCH(bool, exportable);
     QObject *page = show(u"statistics"_s);
     QVERIFY(page);
     QQuickItem *button = m_site->item(u"statisticsTab_%1"_s.arg(index));
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QString::fromUtf8(QTest::currentDataTag()));
-    m_site->click(button);
+    // The bar moves after each change of screen: the screen slides in, then its actions take
+    // their place beside the bar, whose width and scroll follow. A person clicks the tab once
+    // it stands still, on the part of it the bar shows.
+    auto *list = m_site->item<QQuickItem>(u"statisticsTabs"_s)->property("contentItem").value<QQuickItem *>();
+    QVERIFY(list);
+    QVERIFY(clickResting([&] { return button; }, list));
     QTRY_COMPARE(page->property("currentTabIndex").toInt(), index);
     auto *row = page->property("timeRow").value<QQuickItem *>();
     QVERIFY(row);
@@ -470,21 +1058,37 @@ void tst_MainPages::statisticsTabs()
         QCOMPARE(hourButton->parentItem()->isVisible(), hour);
         QCOMPARE(row->property("comparisonVisible").toBool(), comparison);
     }
-    // The journal's screen refreshes; the screens not made yet stand as placeholders and
-    // offer no action.
-    auto *screen = page->property("currentScreen").value<QObject *>();
-    if (index == 5) {
-        QTRY_VERIFY((screen = page->property("currentScreen").value<QObject *>()));
-        QTRY_COMPARE(headerActionTexts(page), QStringList{u"Обновить"_s});
+    // A screen that is there offers its own actions; one not made yet stands as a placeholder
+    // and offers none.
+    QObject *holder = nullptr;
+    QTRY_VERIFY((holder = stack->property("currentItem").value<QObject *>())
+                && holder->property("type").toString() == type);
+    const bool missing = holder->property("missing").toBool();
+    if (!missing)
+        QTRY_VERIFY(page->property("currentScreen").value<QObject *>());
+    QStringList expected;
+    if (!missing && refresh)
+        expected.append(u"refreshAction"_s);
+    if (!missing && exportable)
+        expected.append(u"exportAction"_s);
+    const auto shownActions = [&] {
+        QStringList names;
+        const QVariantList shown = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
+        for (const QVariant &action : shown)
+            names.append(action.value<QObject *>()->objectName());
+        return names;
+    };
+    QTRY_COMPARE(shownActions(), expected);
+    // The refresh action has the time row announce its period again.
+    if (!missing && refresh && rowShown) {
         QSignalSpy announced(row, SIGNAL(dateChanged(QVariant, QVariant)));
-        QQuickItem *refresh = headerButton(page, u"Обновить"_s);
-        QVERIFY(refresh);
-        m_site->click(refresh);
+        QVERIFY(clickHeaderButton(page, u"Обновить"_s));
         QTRY_VERIFY(!announced.isEmpty());
+    }
+    if (index == 5) {
+        QVERIFY(!missing);
         settle();
         QVERIFY(!m_site->screenshot(u"page-statistics"_s).isEmpty());
-    } else if (!screen) {
-        QCOMPARE(headerActionTexts(page), QStringList());
     }
 }
 
@@ -562,6 +1166,13 @@ void tst_MainPages::desktopCovers()
     QVERIFY(create);
     QCOMPARE(create->property("text").toString(), u"Создать"_s);
     QVERIFY(create->isVisible());
+    QObject *dialog = m_site->object(u"tabAddDialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->property("opened").toBool());
+    m_site->click(create);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_MainPages)

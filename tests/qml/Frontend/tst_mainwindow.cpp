@@ -51,6 +51,7 @@ private:
     }
     QStringList entries() const;
     bool resize(int width, int height);
+    QObject *leftForm(const QString &name);
     // The header's left action button, null while it is hidden.
     QQuickItem *leftActionButton();
     void show(const QString &link);
@@ -73,6 +74,15 @@ QStringList tst_MainWindow::entries() const
     return texts;
 }
 
+// The left sidebar's current form when it is the named one: the plan pages' sidebars use the
+// same names for their panel and drawer.
+QObject *tst_MainWindow::leftForm(const QString &name)
+{
+    QObject *loader = m_site->object(u"leftSidebarLoader"_s);
+    QObject *form = loader ? loader->property("item").value<QObject *>() : nullptr;
+    return form && form->objectName() == name ? form : nullptr;
+}
+
 bool tst_MainWindow::resize(int width, int height)
 {
     if (!m_site->resize(QSize(width, height)))
@@ -81,8 +91,8 @@ bool tst_MainWindow::resize(int width, int height)
     const bool narrow = width < 960;
     return QTest::qWaitFor([this, narrow] {
         return m_site->evaluate(u"leftSidebar.mobileAspect"_s).toBool() == narrow
-                && m_site->object(narrow ? u"mobileSidebar"_s : u"desktopSidebar"_s)
-                && !m_site->object(narrow ? u"desktopSidebar"_s : u"mobileSidebar"_s);
+                && leftForm(narrow ? u"mobileSidebar"_s : u"desktopSidebar"_s)
+                && !leftForm(narrow ? u"desktopSidebar"_s : u"mobileSidebar"_s);
     });
 }
 
@@ -114,7 +124,7 @@ void tst_MainWindow::openDrawer()
     QQuickItem *menu = leftActionButton();
     QVERIFY(menu);
     m_site->click(menu);
-    QObject *drawer = m_site->object(u"mobileSidebar"_s);
+    QObject *drawer = leftForm(u"mobileSidebar"_s);
     QVERIFY(drawer);
     QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
 }
@@ -184,8 +194,8 @@ void tst_MainWindow::wideAndNarrow()
     show(u"desktop"_s);
     QVERIFY(resize(width, 700));
     QCOMPARE(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(), narrow);
-    auto *strip = m_site->item(u"desktopSidebar"_s);
-    QObject *drawer = m_site->object(u"mobileSidebar"_s);
+    auto *strip = qobject_cast<QQuickItem *>(leftForm(u"desktopSidebar"_s));
+    QObject *drawer = leftForm(u"mobileSidebar"_s);
     if (narrow) {
         QVERIFY(!strip || !strip->isVisible());
         QVERIFY(drawer);
@@ -261,7 +271,7 @@ void tst_MainWindow::entriesOpenTheirPages()
     QVERIFY(!page->findChild<QQuickItem *>(u"pagePlaceholder"_s));
     if (narrow) {
         // One click navigates and closes the drawer.
-        QObject *drawer = m_site->object(u"mobileSidebar"_s);
+        QObject *drawer = leftForm(u"mobileSidebar"_s);
         QVERIFY(drawer);
         QTRY_VERIFY(!drawer->property("visible").toBool());
     }
@@ -273,7 +283,7 @@ void tst_MainWindow::entriesOpenTheirPages()
             settle();
             QVERIFY(!m_site->screenshot(u"main-drawer"_s).isEmpty());
             m_site->pressKey(Qt::Key_Escape);
-            QObject *drawer = m_site->object(u"mobileSidebar"_s);
+            QObject *drawer = leftForm(u"mobileSidebar"_s);
             QTRY_VERIFY(!drawer->property("visible").toBool());
         } else {
             QVERIFY(!m_site->screenshot(u"main-wide"_s).isEmpty());
@@ -471,7 +481,7 @@ void tst_MainWindow::unreadErrorsBlink()
     QQuickItem *alarm = m_site->item(u"errorsButton"_s);
     QVERIFY(alarm);
     QVERIFY(!alarm->isVisible());
-    QQuickItem *strip = m_site->item(u"desktopSidebar"_s);
+    QQuickItem *strip = qobject_cast<QQuickItem *>(leftForm(u"desktopSidebar"_s));
     QVERIFY(strip);
     m_site->evaluate(u"Errors.logError(\"test\", \"Проверка\")"_s, strip);
     QTRY_VERIFY(alarm->isVisible());
