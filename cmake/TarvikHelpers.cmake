@@ -115,8 +115,12 @@ endfunction()
 # Tests that show real windows share the one X display the test command starts: two at once
 # take the active window from each other, and a test waiting for its window to become active
 # (keys, focus) then fails. They take turns; the others still run beside them.
+# Their turns make the longest chain of the suite, so they go first: without measured times
+# (a fresh build) CTest starts the tests of the highest COST first, and a display test then
+# takes the display as soon as it is free instead of after the tests that could run any time.
 function(tarvik_lock_display test)
     set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK display)
+    set_tests_properties(${test} PROPERTIES COST 10000)
 endfunction()
 
 # tarvik_add_test(<name> SOURCES <files>... LIBS <libs>... [LABEL unit|integration|gui]

@@ -99,6 +99,9 @@ public:
     // Callbacks of the request operations; unset ones are not called.
     using UidListCallback = std::function<void(const std::vector<QUuid> &uids)>;
     using CompletionCallback = std::function<void()>;
+    // The reply's errors, none when the server did what was asked; a request that got no
+    // reply in time reports one error "no_reply".
+    using ErrorsCallback = std::function<void(const std::vector<Model::Result::Error> &errors)>;
     using UserListCallback = std::function<void(const std::vector<Model::UserInfo> &users)>;
     using StatisticsInfoCallback = std::function<void(const Model::StatisticsInfo &info)>;
     using BackupCallback = std::function<void(const QString &fileName, const QByteArray &data)>;
@@ -227,8 +230,10 @@ public:
     virtual void addBlueprintsWithDependencies(
             const std::vector<Model::BlueprintWithDependencies> &blueprints,
             UidListCallback callback = {}) = 0;
-    virtual void changeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints) = 0;
-    virtual void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints) = 0;
+    virtual void changeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
+                                  ErrorsCallback callback = {}) = 0;
+    virtual void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
+                                  ErrorsCallback callback = {}) = 0;
     virtual void getBackup(BackupCallback callback) = 0;
     virtual void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) = 0;
     virtual void factoryReset() = 0;

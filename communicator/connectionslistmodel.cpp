@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -204,8 +205,10 @@ bool ConnectionsListModel::add(const QString &name, const QString &address, cons
     const std::optional<QString> stored = protect(password);
     if (!stored)
         return false;
+    // From QML a map arrives as a script value.
     const QVariantMap map = storage.typeId() == QMetaType::QVariantMap ? storage.toMap()
-                                                                       : QVariantMap();
+            : storage.typeId() == qMetaTypeId<QJSValue>() ? storage.value<QJSValue>().toVariant().toMap()
+                                                          : QVariantMap();
     QVariantMap bindings = matchBindings(name, address, login, *stored);
     bindings.insert(u":storage"_s, storageText(map));
     if (!m_client.exec(u"INSERT INTO Connections (name, address, login, password, storage)"

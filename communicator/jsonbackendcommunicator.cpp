@@ -184,6 +184,25 @@ void JsonBackendCommunicator::addCompletionOnSuccess(BackendReplyHandler &handle
     });
 }
 
+void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
+                                                ErrorsCallback callback)
+{
+    if (!callback)
+        return;
+    handler.addJsonCallback([callback](const QByteArray &body) {
+        std::vector<Model::Result::Error> errors;
+        for (const JsonAPI::Error &error : readResponse(body).errors)
+            errors.push_back({error.code, error.title, error.detail});
+        callback(errors);
+    });
+    // Only a time-out: a handler released unanswered otherwise is dropped with the
+    // connection or the client, whose screens may be gone already.
+    handler.addDiscardCallback([callback](BackendReplyHandler::DiscardReason reason) {
+        if (reason == BackendReplyHandler::Timeout)
+            callback({{u"no_reply"_s, tr("Сервер не ответил"), QString()}});
+    });
+}
+
 // ---------------------------------------------------------------------------------------
 // Errors, login and compatibility
 
@@ -689,17 +708,19 @@ void JsonBackendCommunicator::addBlueprintsWithDependencies(
 }
 
 void JsonBackendCommunicator::changeBlueprints(
-        const std::vector<Model::ActionBlueprint> &blueprints)
+        const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
-    sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                         &JsonAPI::ActionBlueprint::toVariant);
+    addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
+                                            &JsonAPI::ActionBlueprint::toVariant),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeBlueprints(
-        const std::vector<Model::ActionBlueprint> &blueprints)
+        const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
-    sendVersionedRecords(JsonAPI::Request::Delete, u"blueprints"_s, blueprints,
-                         &JsonAPI::ActionBlueprint::toVariant);
+    addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Delete, u"blueprints"_s, blueprints,
+                                            &JsonAPI::ActionBlueprint::toVariant),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,

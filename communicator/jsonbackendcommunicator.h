@@ -116,8 +116,10 @@ public:
     void addBlueprintsWithDependencies(
             const std::vector<Model::BlueprintWithDependencies> &blueprints,
             UidListCallback callback = {}) override;
-    void changeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints) override;
-    void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints) override;
+    void changeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
+                          ErrorsCallback callback = {}) override;
+    void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
+                          ErrorsCallback callback = {}) override;
     void getBackup(BackupCallback callback) override;
     void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) override;
     void factoryReset() override;
@@ -191,6 +193,7 @@ private:
                          QVariant (*writer)(const T &, const QVersionNumber &));
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
+    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback);
 
     // The downloads with their remaining retries after a time-out.
     void requestZoneImage(const QByteArray &hash, int retriesLeft);

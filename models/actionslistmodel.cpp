@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSet>
 #include <QVersionNumber>
 
@@ -64,11 +65,14 @@ QVariantMap portHelp(const Model::NodeDescription &node, const Model::InputDecla
             defaultValue = {};
         }
     }
+    // The text of a void default is empty, as is that of an empty text: the flag tells the
+    // help which inputs cannot run without a connection.
     return {{QStringLiteral("name"), port.name},
             {QStringLiteral("helpText"), ensureFinalDot(port.helpText)},
             {QStringLiteral("types"), typeNames(port.acceptedTypes)},
             {QStringLiteral("description"), description},
-            {QStringLiteral("defaultValue"), toJsonText(defaultValue)}};
+            {QStringLiteral("defaultValue"), toJsonText(defaultValue)},
+            {QStringLiteral("defaultIsVoid"), defaultValue.isVoid()}};
 }
 
 QString entityKindText(Model::EntityKind kind)
@@ -225,7 +229,29 @@ void ActionsListModel::add(const QJSValue &callback)
     m_communicator->addBlueprints({blueprint}, immediateUidCallback(callback));
 }
 
-void ActionsListModel::change(const QVariant &blueprintMap, const QVariantList &sortOrder)
+QString ActionsListModel::errorText(const std::vector<Model::Result::Error> &errors)
+{
+    QStringList lines;
+    for (const Model::Result::Error &error : errors)
+        lines << (error.detail.isEmpty() ? error.code : error.detail);
+    return lines.join(u'\n');
+}
+
+AbstractBackendCommunicator::ErrorsCallback ActionsListModel::replyCallback(const QJSValue &callback)
+{
+    if (!callback.isCallable())
+        return {};
+    return [model = QPointer<ActionsListModel>(this),
+            callback](const std::vector<Model::Result::Error> &errors) {
+        if (!model)
+            return;
+        // The callback's result and script errors are the screen's own business.
+        QJSValue(callback).call({errorText(errors)});
+    };
+}
+
+void ActionsListModel::change(const QVariant &blueprintMap, const QVariantList &sortOrder,
+                              const QJSValue &callback)
 {
     Model::ActionBlueprint blueprint = Model::ActionBlueprint::fromVariant(blueprintMap);
     QHash<QUuid, int> positions;
@@ -239,12 +265,13 @@ void ActionsListModel::change(const QVariant &blueprintMap, const QVariantList &
                      [&position](const Model::NodeInstance &a, const Model::NodeInstance &b) {
                          return position(a) < position(b);
                      });
-    m_communicator->changeBlueprints({blueprint});
+    m_communicator->changeBlueprints({blueprint}, replyCallback(callback));
 }
 
-void ActionsListModel::remove(const QString &uid)
+void ActionsListModel::remove(const QString &uid, const QJSValue &callback)
 {
-    m_communicator->removeBlueprints({Model::ActionBlueprint(QString(), QUuid::fromString(uid))});
+    m_communicator->removeBlueprints({Model::ActionBlueprint(QString(), QUuid::fromString(uid))},
+                                     replyCallback(callback));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -67,9 +67,12 @@ public:
     // Adds "Новое действие"; the callback gets the server's uids as soon as it replies.
     Q_INVOKABLE void add(const QJSValue &callback);
     // Saves a blueprint map. The nodes named by sortOrder's {"uid"} maps go last, in that
-    // order; the others keep theirs.
-    Q_INVOKABLE void change(const QVariant &blueprint, const QVariantList &sortOrder);
-    Q_INVOKABLE void remove(const QString &uid);
+    // order; the others keep theirs. The callback, when a function, gets the server's answer
+    // as one text: empty when it stored the change, else its message (see replyCallback).
+    Q_INVOKABLE void change(const QVariant &blueprint, const QVariantList &sortOrder,
+                            const QJSValue &callback = QJSValue());
+    // The same callback for the removal.
+    Q_INVOKABLE void remove(const QString &uid, const QJSValue &callback = QJSValue());
 
     // Puts the blueprint of that uid on the clipboard with the blueprints it runs.
     Q_INVOKABLE void copyToClipboard(const QString &uid);
@@ -89,6 +92,10 @@ public:
     // 998, else the name with the clock's local time.
     QString uniqueName(const QString &name) const;
 
+    // The server's errors as the one text the screens show: each error's message (its code
+    // when it has none), one a line; empty for no errors.
+    static QString errorText(const std::vector<Model::Result::Error> &errors);
+
 public slots:
     void onBlueprintsUpdated(const std::vector<Model::ActionBlueprint> &blueprints);
     void onAvailableNodesUpdated(const std::vector<Model::NodeDescription> &nodes);
@@ -98,6 +105,8 @@ signals:
     void availableNodesChanged(const std::vector<Model::NodeDescription> &nodes);
 
 private:
+    // Calls the function with errorText of the reply; dropped when the model is gone.
+    AbstractBackendCommunicator::ErrorsCallback replyCallback(const QJSValue &callback);
     const Model::ActionBlueprint *findBlueprint(const QUuid &uid) const;
 
     std::vector<Model::NodeDescription> m_availableNodes;

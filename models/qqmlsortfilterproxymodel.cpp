@@ -320,7 +320,9 @@ QVariant QQmlSortFilterProxyModel::sourceData(const QModelIndex &sourceIndex, in
 {
     if (ProxyRole *proxyRole = m_proxyRoleNumbers.value(role))
         return proxyRole->data(sourceIndex, *this);
-    if (!sourceModel() || !sourceIndex.isValid())
+    // A role name not (yet) known to the source gives -1, which some models (QML's ListModel)
+    // do not check before indexing their role table.
+    if (!sourceModel() || !sourceIndex.isValid() || role < 0)
         return {};
     return sourceModel()->data(sourceIndex, role);
 }

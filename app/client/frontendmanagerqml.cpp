@@ -61,7 +61,18 @@
 
 #include <QJSValue>
 #include <QQmlContext>
+#include <QQmlExtensionPlugin>
 #include <QtQml>
+
+#ifdef TARVIK_STATIC_QML_PLUGINS
+Q_IMPORT_QML_PLUGIN(VuraroduRozovedoPlugin)
+Q_IMPORT_QML_PLUGIN(TilesPlugin)
+Q_IMPORT_QML_PLUGIN(controlsPlugin)
+Q_IMPORT_QML_PLUGIN(blueprintsPlugin)
+Q_IMPORT_QML_PLUGIN(screensPlugin)
+Q_IMPORT_QML_PLUGIN(scriptsPlugin)
+Q_IMPORT_QML_PLUGIN(mainViewPlugin)
+#endif
 
 #include <mutex>
 

@@ -2,9 +2,20 @@
 // with: what every user of the record needs, server or client.
 #include "model/statistics.h"
 
+#include <cstdlib>
+#include <new>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 namespace Model {
 
 namespace {
+
+// Blocks from this size on are aligned to, and rounded up to, whole huge pages.
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+constexpr std::size_t hugeBlockBytes = 2 * hugePageBytes;
 
 QVariant variantOf(double number, Statistics::Value::Kind kind)
 {
@@ -210,6 +221,30 @@ Statistics::Series::Series(const std::vector<Sample> &samples)
 {
     for (const Sample &sample : samples)
         push_back(sample);
+}
+
+void *Statistics::BlockStorage::allocate(std::size_t bytes)
+{
+    void *block = nullptr;
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    if (bytes >= hugeBlockBytes) {
+        const std::size_t rounded = (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
+        block = std::aligned_alloc(hugePageBytes, rounded);
+        // Only a hint: without huge pages the block works as any other.
+        if (block)
+            madvise(block, rounded, MADV_HUGEPAGE);
+    }
+#endif
+    if (!block)
+        block = std::malloc(bytes ? bytes : 1);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void Statistics::BlockStorage::deallocate(void *block, std::size_t) noexcept
+{
+    std::free(block);
 }
 
 void Statistics::Series::reserve(qsizetype samples, qsizetype values)

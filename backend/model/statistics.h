@@ -91,6 +91,38 @@ struct Statistics
         QVariantList others; // values that are no number, usually none
     };
 
+    // Storage of a series' blocks. A year of minute rows is tens of megabytes; the kernel
+    // maps such a block in 4 KiB pages, one fault on first touch each, which costs more than
+    // reading the rows. Large blocks are therefore asked for in huge pages where the system
+    // offers them; small ones come from the heap as usual.
+    struct BlockStorage
+    {
+        static void *allocate(std::size_t bytes);
+        static void deallocate(void *block, std::size_t bytes) noexcept;
+    };
+    template<typename T>
+    struct BlockAllocator
+    {
+        using value_type = T;
+        BlockAllocator() = default;
+        template<typename U>
+        BlockAllocator(const BlockAllocator<U> &) noexcept
+        { }
+        T *allocate(std::size_t count)
+        {
+            return static_cast<T *>(BlockStorage::allocate(count * sizeof(T)));
+        }
+        void deallocate(T *block, std::size_t count) noexcept
+        {
+            BlockStorage::deallocate(block, count * sizeof(T));
+        }
+        template<typename U>
+        bool operator==(const BlockAllocator<U> &) const noexcept
+        {
+            return true;
+        }
+    };
+
     class Series;
 
     // One sample of a series as its readers see it: the time in the same fields as a
@@ -214,8 +246,8 @@ struct Statistics
         Value::Kind kindAt(qsizetype cell, qsizetype column) const;
         void spreadKinds();
 
-        std::vector<Head> m_heads;
-        std::vector<double> m_numbers; // an Other's number is its index in m_others
+        std::vector<Head, BlockAllocator<Head>> m_heads;
+        std::vector<double, BlockAllocator<double>> m_numbers; // an Other's number is its index in m_others
         std::vector<Value::Kind> m_columnKinds;
         std::vector<Value::Kind> m_cellKinds; // empty while every value has its column's kind
         QVariantList m_others;

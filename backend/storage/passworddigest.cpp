@@ -1,11 +1,13 @@
 #include "storage/passworddigest.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
+
+#include <sodium.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +19,45 @@ const QString saltedScheme = u"pbkdf2-sha512"_s;
 constexpr int saltBytes = 16;
 constexpr int keyBytes = 64;
 
+// PBKDF2-HMAC-SHA512 (RFC 8018), the same key as QPasswordDigestor::deriveKeyPbkdf2 gives.
+// The HMAC state keyed with the password is prepared once and copied for every round, and
+// no round allocates: Qt's version keys the HMAC afresh and allocates several buffers in
+// each of the hundred thousand rounds, which made every login and every start's password
+// check several times slower, and far slower again under a checking allocator.
+static_assert(keyBytes == crypto_auth_hmacsha512_BYTES, "the key is one PBKDF2 block");
+
 QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512, password.toUtf8(), salt,
-                                              iterations, keyBytes);
+    static const bool sodiumReady = sodium_init() >= 0;
+    if (!sodiumReady || iterations < 1)
+        return {};
+    const QByteArray secret = password.toUtf8();
+    crypto_auth_hmacsha512_state keyed;
+    crypto_auth_hmacsha512_init(&keyed, reinterpret_cast<const unsigned char *>(secret.constData()),
+                                size_t(secret.size()));
+    // The first and only block: the salt followed by the block number 1, big-endian.
+    const unsigned char blockNumber[4] = {0, 0, 0, 1};
+    unsigned char chained[keyBytes];
+    unsigned char key[keyBytes];
+    crypto_auth_hmacsha512_state state = keyed;
+    crypto_auth_hmacsha512_update(&state, reinterpret_cast<const unsigned char *>(salt.constData()),
+                                  quint64(salt.size()));
+    crypto_auth_hmacsha512_update(&state, blockNumber, sizeof blockNumber);
+    crypto_auth_hmacsha512_final(&state, chained);
+    std::copy(std::begin(chained), std::end(chained), std::begin(key));
+    for (int i = 1; i < iterations; ++i) {
+        state = keyed;
+        crypto_auth_hmacsha512_update(&state, chained, sizeof chained);
+        crypto_auth_hmacsha512_final(&state, chained);
+        for (int byte = 0; byte < keyBytes; ++byte)
+            key[byte] ^= chained[byte];
+    }
+    const QByteArray derived(reinterpret_cast<const char *>(key), keyBytes);
+    sodium_memzero(&keyed, sizeof keyed);
+    sodium_memzero(&state, sizeof state);
+    sodium_memzero(chained, sizeof chained);
+    sodium_memzero(key, sizeof key);
+    return derived;
 }
 
 bool isLowerOrUpperHex(const QString &text)

@@ -9,7 +9,7 @@
 
 namespace PasswordDigest {
 
-// Iterations for new digests: about a fifth of a second on a desktop core.
+// Iterations for new digests: under a tenth of a second on a desktop core.
 inline constexpr int DefaultIterations = 100000;
 // The most a stored text may ask for: a text from a backup could otherwise hold every login
 // for as long as it likes.

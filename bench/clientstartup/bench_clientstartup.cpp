@@ -1,12 +1,13 @@
 // The start of the tarvik program up to its first frame, beside an empty QML window built
-// and set up alike (bench_clientstartup_emptywindow), ten fresh processes each; and the time
-// of a demonstration start up to Connected. tarvik starts on a HOME made by an earlier
+// and set up alike (bench_clientstartup_emptywindow), ten fresh processes each; and the times
+// of a demonstration start up to Connected and up to the first frame of the desktop page it
+// then shows. tarvik starts on a HOME made by an earlier
 // start, so the folders and databases exist as they do on every start after the first.
 // Needs a display: run it under xvfb-run -a -s "-screen 0 1920x1080x24" (with --mesa in
 // TARVIK_BENCH_ARGS for software OpenGL, as the screen tests render).
 //
-// Run: bench_clientstartup [rounds]. The goal: the median first frame of tarvik at most
-// 3 times the empty window's.
+// Run: bench_clientstartup [rounds]. The goal: the median first frame of tarvik, and of its
+// demonstration desktop, at most 3 times the empty window's.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,20 +107,27 @@ int main(int argc, char *argv[])
         if (const auto time = timeUntil(tarvik, extra, home.path(), "First frame"))
             client.times.push_back(*time);
     }
+    Series desktop;
+    const QStringList demo = extra + QStringList{QStringLiteral("--preload-demo"),
+                                                 QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir demoHome;
-        if (const auto time = timeUntil(
-                    tarvik, extra + QStringList{QStringLiteral("--preload-demo"),
-                                                QStringLiteral(TARVIK_DEMO_PRESET_FILE)},
-                    demoHome.path(), "Status: Connected"))
+        if (const auto time = timeUntil(tarvik, demo, demoHome.path(), "Status: Connected"))
             connected.times.push_back(*time);
+        QTemporaryDir desktopHome;
+        if (const auto time = timeUntil(tarvik, demo, desktopHome.path(),
+                                        "First frame of page desktop"))
+            desktop.times.push_back(*time);
     }
 
     std::printf("cores: %d\n", QThread::idealThreadCount());
     report("empty QML window, first frame", baseline);
     report("tarvik, first frame", client);
     report("tarvik demonstration, Connected", connected);
+    report("tarvik demonstration, desktop frame", desktop);
     const double ratio = baseline.median() > 0 ? client.median() / baseline.median() : 0;
     std::printf("ratio of medians: %.2f (goal: at most 3)\n", ratio);
+    const double desktopRatio = baseline.median() > 0 ? desktop.median() / baseline.median() : 0;
+    std::printf("ratio of medians, demonstration desktop: %.2f (goal: at most 3)\n", desktopRatio);
     return 0;
 }

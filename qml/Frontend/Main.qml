@@ -1,15 +1,36 @@
-// The client's main window: the current connection, its state, the server's version and the
-// user's group. Connects the first saved connection at start, and starts the embedded
-// server when the client settings ask for it.
+// The client's main window. It creates once, under fixed ids, what every page, screen and
+// dialog reaches by name (nav, snackbar, connectionsDrawer, tabAddDialog,
+// quickScheduleDialog, errorPopup, keyboard, leftSidebar, the fonts and the window's
+// functions), chooses the page as the connection comes and goes, locks the station with its
+// PIN after idle time, switches the display off, and starts the embedded server.
 import QtQuick
 import QtQuick.Window
+import QtQuick.Layouts
+import QtQuick.Controls
+import QtQuick.Controls.Material
+// Imported only so that the deployment tooling collects the module the controls draw with.
+import Qt5Compat.GraphicalEffects
+import Fluid.Controls 1.1 as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo 1.0 as EM
+import roboto_fonts 1.0
 import Backend 1.0
 import EmbeddedBackendServer 1.0
 import FrontendSettings 1.0
+import DisplayPoweroffController 1.0
+import colors 1.0
+import controls 1.0
+import mainView 1.0
+import mainView.pages 1.0
+import mainView.leftSidebar 1.0
 
-Window {
+FluidControls.ApplicationWindow {
     id: mainWindow
     objectName: "mainWindow"
+
+    readonly property bool mobileAspect: leftSidebar.mobileAspect
+    readonly property alias leftSidebar: leftSidebar
+    readonly property var robotoFonts: RobotoFontLoader
 
     width: 660
     height: 660
@@ -18,68 +39,558 @@ Window {
     visibility: FrontendSettings.fullscreen ? Window.FullScreen : Window.Maximized
     visible: true
     title: "Tarvik Dured " + versionController.version()
-    color: "white"
+    color: Material.theme === Material.Light ? "white" : Material.background
+    font.family: RobotoFontLoader.regularFamily
 
-    readonly property var statusNames: ["Disconnected", "Connecting", "Connected"]
+    Material.theme: FrontendSettings.darkTheme ? Material.Dark : Material.Light
+    Material.accent: Material.theme === Material.Light ? Colors.blue : Material.Green
+    Material.primary: Material.theme === Material.Light ? Material.color(Material.Grey, Material.Shade100)
+                                                        : Material.color(Material.Grey, Material.Shade900)
+    Material.background: Material.theme === Material.Light ? Qt.rgba(0.976, 0.98, 0.98, 1) : "#1c1b1f"
+    EM.MaterialStyle.roundedScale: EM.MaterialStyle.ExtraSmallScale
+
+    function openConfirmationDialog(text, okButton, cancelButton, callback) {
+        confirmationDialog.positiveButtonText = okButton
+        confirmationDialog.negativeButtonText = cancelButton
+        confirmationDialog.callback = callback
+        confirmationDialog.text = text
+        confirmationDialog.open()
+    }
+
+    function openPincodeLock(text, canBeDismissed, callback) {
+        pincodeLock.text = text
+        pincodeLock.canBeDismissed = canBeDismissed
+        pincodeLock.unlockFunction = callback
+        pincodeLock.open()
+    }
+
+    // Adds a connection and makes it current; a connection that could not be stored is
+    // neither added nor activated, and the operator is told.
+    function addAndActivate(name, address, login, password, storage) {
+        if (!connectionsListModel.add(name, address, login, password, storage)) {
+            snackbar.open(qsTr("Не удалось сохранить подключение «%1»").arg(name))
+            return
+        }
+        connectionsListModel.activate(connectionsListModel.count - 1)
+    }
 
     // Starts the embedded server and makes its connection current, adding it when missing.
     function startEmbeddedBackend() {
+        const port = EmbeddedBackendServer.port("embedded")
+        if (port === 0) {
+            // Demonstration mode or no embedded servers: there is no such instance to reach.
+            console.warn("No embedded backend to start")
+            return
+        }
         EmbeddedBackendServer.start("embedded")
-        const address = "127.0.0.1:" + EmbeddedBackendServer.port("embedded")
+        const address = "127.0.0.1:" + port
         const login = EmbeddedBackendServer.adminLogin()
         const password = EmbeddedBackendServer.initialAdminPassword()
-        let index = connectionsListModel.getConnectionIndex(address, login, password)
-        if (index === -1) {
-            connectionsListModel.add(qsTr("Демо-режим"), address, login, password,
-                                     { "view3DEnabled": true })
-            index = connectionsListModel.count - 1
-        }
-        connectionsListModel.activate(index)
+        const index = connectionsListModel.getConnectionIndex(address, login, password)
+        if (index === -1)
+            addAndActivate(qsTr("Демо-режим"), address, login, password, { "view3DEnabled": true })
+        else
+            connectionsListModel.activate(index)
     }
 
-    Connections {
-        target: connectionsListModel
-        function onLoadedChanged() { connectionsListModel.activate(0) }
+    // The start-up benchmark times the way to the first frame of the page chosen on
+    // connecting by this line.
+    function logFirstFrame(link) {
+        const logged = function () {
+            mainWindow.frameSwapped.disconnect(logged)
+            console.log("First frame of page " + link)
+        }
+        mainWindow.frameSwapped.connect(logged)
+    }
+
+    function showDebugModel(model) {
+        nav.show("debugModel", { "model": model })
+    }
+
+    function copyNodeDocs() {
+        FluidCore.Clipboard.text = actionsListModel.dumpTypstNodeDocumentation()
+    }
+
+    function openStartupPincode() {
+        openPincodeLock(qsTr("Для доступа к управлению системой необходимо ввести PIN-код"), false,
+                        function () {})
     }
 
     Component.onCompleted: {
+        Colors.theme = Qt.binding(function () {
+            return mainWindow.Material.theme === Material.Dark ? Colors.ThemeDark : Colors.ThemeLight
+        })
+        if (FrontendSettings.fullscreen) {
+            console.log("FULLSCREEN")
+            visibility = Window.FullScreen
+            width = Screen.width
+            height = Screen.height
+        }
+        if (FrontendSettings.usePincode)
+            openStartupPincode()
         if (connectionsListModel.loaded)
             connectionsListModel.activate(0)
         if (FrontendSettings.enableEmbeddedBackend)
             startEmbeddedBackend()
     }
 
-    Grid {
-        anchors.centerIn: parent
-        columns: 2
-        columnSpacing: 24
-        rowSpacing: 12
+    Component.onDestruction: {
+        if (pageStack.depth > 1)
+            pageStack.pop(pageStack.get(0), StackView.Immediate)
+    }
 
-        Text { text: qsTr("Подключение"); font.pixelSize: 20; color: "#606060" }
-        Text {
-            objectName: "connectionName"
-            text: connectionsListModel.currentConnectionName
-            font.pixelSize: 20
+    FontLoader {
+        id: droidSansMonoFont
+        source: "qrc:/fonts/DroidSansMono.ttf"
+    }
+    FontLoader {
+        id: magistralFont
+        source: "qrc:/fonts/MagistralC-Bold.otf"
+    }
+    FontLoader {
+        id: gothamPro
+        source: "qrc:/fonts/GothamPro/GothamProRegular.ttf"
+    }
+    FontLoader {
+        id: gothamProBold
+        source: "qrc:/fonts/GothamPro/GothamProBold.ttf"
+    }
+
+    // The console evaluates typed text with this window as scope, which reaches the saved
+    // connections' passwords: closed to anyone the PIN lock or kiosk mode keeps out.
+    Shortcut {
+        objectName: "consoleShortcut"
+        sequence: "Ctrl+Alt+`"
+        context: Qt.ApplicationShortcut
+        enabled: !pincodeLock.visible && !FrontendSettings.kioskModeEnabled
+        onActivated: consoleLoader.active = !consoleLoader.active
+    }
+
+    ConnectionsDrawer {
+        id: connectionsDrawer
+    }
+
+    LeftSidebar {
+        id: leftSidebar
+        objectName: "leftSidebar"
+        z: 100
+    }
+
+    // Pages of later parts of the program come by address: until a page's file exists, a
+    // placeholder page naming it stands in its place.
+    QtObject {
+        id: pages
+
+        function component(url, type) {
+            const real = Qt.createComponent(url, Component.PreferSynchronous)
+            if (real.status === Component.Ready)
+                return real
+            // A page that exists but does not load is a fault to see, never a blank page.
+            if (real.errorString().indexOf("No such file") === -1)
+                console.warn(real.errorString())
+            return Qt.createQmlObject("import QtQml; import mainView.pages 1.0; Component { "
+                                      + "PlaceholderPage { pageType: \"" + type + "\" } }",
+                                      mainWindow, type)
         }
-        Text { text: qsTr("Состояние"); font.pixelSize: 20; color: "#606060" }
-        Text {
-            objectName: "connectionStatus"
-            text: mainWindow.statusNames[Backend.status] ?? ""
-            font.pixelSize: 20
+    }
+
+    EM.StackNavigator {
+        id: nav
+        objectName: "nav"
+        anchors.fill: parent
+        stackView: mainWindow.pageStack
+        initial: "loading"
+
+        Component.onCompleted: backendConnections.navigatorReady = true
+
+        EM.StackItem {
+            link: "desktop"
+            level: 1
+            preload: false
+            cache: true
+            component: pages.component("qrc:/mainView/pages/DesktopPage.qml", "DesktopPage")
         }
-        Text { text: qsTr("Версия сервера"); font.pixelSize: 20; color: "#606060" }
-        Text {
-            objectName: "serverVersion"
-            text: Backend.status === Backend.Connected
-                  ? Backend.versionMajor + "." + Backend.versionMinor + "." + Backend.versionPatch
-                  : ""
-            font.pixelSize: 20
+        EM.StackItem {
+            link: "zone"
+            level: 2
+            preload: false
+            cache: false
+            component: pages.component("qrc:/mainView/pages/ZonePage.qml", "ZonePage")
         }
-        Text { text: qsTr("Группа пользователя"); font.pixelSize: 20; color: "#606060" }
-        Text {
-            objectName: "userGroup"
-            text: Backend.userGroup
-            font.pixelSize: 20
+        EM.StackItem {
+            link: "sliders"
+            level: 1
+            preload: false
+            cache: true
+            component: pages.component("qrc:/mainView/pages/ControlSlidersPage.qml",
+                                       "ControlSlidersPage")
         }
+        EM.StackItem {
+            link: "statistics"
+            level: 1
+            preload: false
+            cache: true
+            component: pages.component("qrc:/mainView/pages/StatisticsPage.qml", "StatisticsPage")
+        }
+        EM.StackItem {
+            link: "settings"
+            level: 1
+            preload: false
+            cache: true
+            component: pages.component("qrc:/mainView/pages/SettingsPage.qml", "SettingsPage")
+        }
+        EM.StackItem {
+            link: "meter_graph"
+            level: 2
+            preload: false
+            cache: false
+            component: pages.component("qrc:/qt/qml/statistics/MeterGraphPage.qml", "MeterGraphPage")
+        }
+        EM.StackItem {
+            link: "faults_history_list"
+            level: 2
+            preload: false
+            cache: false
+            component: pages.component("qrc:/qt/qml/statistics/FaultsHistoryListPage.qml",
+                                       "FaultsHistoryListPage")
+        }
+        EM.StackItem {
+            link: "3dview"
+            level: 1
+            preload: false
+            cache: true
+            component: pages.component("qrc:/mainView/pages/View3DPage.qml", "View3DPage")
+        }
+        EM.StackItem {
+            link: "debugModel"
+            level: 11
+            preload: false
+            cache: false
+
+            DebugPage {
+                id: debugPage
+            }
+        }
+        EM.StackItem {
+            link: "loading"
+            level: 10
+            preload: true
+            cache: true
+
+            LoadingPage {}
+        }
+    }
+
+    // Chooses the page as the connection comes and goes: the loading page while
+    // connecting, then the main page that was open when it is still allowed, else the
+    // connection's first enabled main page.
+    QtObject {
+        id: backendConnections
+        objectName: "backendConnections"
+
+        property string lastLink: ""
+        // The window connects while it completes, possibly before the navigator has its
+        // table; the navigator starts on the loading page by itself.
+        property bool navigatorReady: false
+        readonly property string defaultLink: ConnectionStorage.desktopEnabled ? "desktop"
+                                            : ConnectionStorage.view3DEnabled ? "3dview"
+                                            : ConnectionStorage.slidersEnabled ? "sliders"
+                                            : ConnectionStorage.statisticsEnabled ? "statistics"
+                                            : "settings"
+
+        function hasAccess(link) {
+            return Backend.userGroup === "admin"
+                    || ["desktop", "sliders", "statistics", "3dview"].indexOf(link) !== -1
+        }
+
+        function isEnabled(link) {
+            switch (link) {
+            case "desktop": return ConnectionStorage.desktopEnabled
+            case "3dview": return ConnectionStorage.view3DEnabled
+            case "sliders": return ConnectionStorage.slidersEnabled
+            case "statistics": return ConnectionStorage.statisticsEnabled
+            default: return false
+            }
+        }
+
+        property Connections backend: Connections {
+            target: Backend
+            function onStatusChanged() {
+                if (!backendConnections.navigatorReady)
+                    return
+                if (Backend.status === Backend.Connecting) {
+                    if (nav.currentLink !== "loading")
+                        backendConnections.lastLink = nav.currentLink
+                    nav.show("loading")
+                } else if (Backend.status === Backend.Connected) {
+                    const last = backendConnections.lastLink
+                    if (last !== "" && backendConnections.hasAccess(last)
+                            && backendConnections.isEnabled(last))
+                        nav.show(last)
+                    else
+                        nav.show(backendConnections.defaultLink)
+                    backendConnections.lastLink = ""
+                    mainWindow.logFirstFrame(nav.currentLink)
+                }
+            }
+        }
+    }
+
+    PincodeLock {
+        id: pincodeLock
+        objectName: "pincodeLock"
+
+        property var unlockFunction: function () {}
+
+        onUnlocked: unlockFunction()
+        Component.onCompleted: {
+            idleController.setTimeout("pincode_idle", 30000)
+            idleController.setTimeout("display_poweroff", FrontendSettings.screenPoweroffInterval)
+        }
+    }
+
+    Connections {
+        target: FrontendSettings
+        function onScreenPoweroffIntervalChanged() {
+            idleController.setTimeout("display_poweroff", FrontendSettings.screenPoweroffInterval)
+        }
+        function onEnableEmbeddedBackendChanged() {
+            if (FrontendSettings.enableEmbeddedBackend)
+                mainWindow.startEmbeddedBackend()
+            else
+                EmbeddedBackendServer.stop("embedded")
+        }
+    }
+
+    Connections {
+        target: idleController
+        function onIdle(id) {
+            if (id === "pincode_idle") {
+                // A lock already open (the idle prompt, or a screen's own with its callback)
+                // stays as it is.
+                if (!pincodeLock.visible && FrontendSettings.usePincode)
+                    mainWindow.openStartupPincode()
+            } else if (id === "display_poweroff") {
+                if (FrontendSettings.useScreenPoweroff) {
+                    console.log("Turning off display on timeout")
+                    DisplayPoweroffController.setPowerOn(false)
+                }
+            }
+        }
+        function onActive() {
+            DisplayPoweroffController.setPowerOn(true)
+        }
+    }
+
+    ErrorPopup {
+        id: errorPopup
+    }
+
+    EM.Dialog {
+        id: confirmationDialog
+        objectName: "confirmationDialog"
+
+        property var callback: function () {}
+        property string text: ""
+
+        positiveButtonText: ""
+        negativeButtonText: ""
+        implicitWidth: Math.min(560, Math.max(280, confirmationLabel.implicitWidth + leftPadding
+                                                   + rightPadding))
+        acceptCallback: function () { confirmationDialog.callback() }
+        contentItem: FluidControls.DialogLabel {
+            id: confirmationLabel
+            objectName: "confirmationText"
+            text: confirmationDialog.text
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        }
+    }
+
+    EM.Dialog {
+        id: tabAddDialog
+        objectName: "tabAddDialog"
+
+        title: qsTr("Добавление подключения")
+        negativeButtonText: qsTr("Отмена")
+        positiveButtonText: qsTr("Добавить")
+        implicitWidth: 420
+        acceptCallback: function () {
+            const form = tabAddDialog.item
+            mainWindow.addAndActivate(form.name, form.address, form.login, form.password, {})
+        }
+
+        TabSettingsWindow {
+            id: tabAddProps
+            onAccepted: tabAddDialog.accept()
+        }
+    }
+
+    // The quick-schedule dialog of the schedule screens, by address; until its file exists
+    // a placeholder dialog names it.
+    Item {
+        id: quickScheduleDialog
+        objectName: "quickScheduleDialog"
+
+        readonly property var dialog: {
+            const real = Qt.createComponent("qrc:/qt/qml/controls/dialogs/QuickScheduleDialog.qml",
+                                            Component.PreferSynchronous)
+            if (real.status === Component.Ready)
+                return real.createObject(quickScheduleDialog)
+            if (real.errorString().indexOf("No such file") === -1)
+                console.warn(real.errorString())
+            return quickSchedulePlaceholder
+        }
+
+        function showDialog(zones) {
+            dialog.showDialog(zones)
+        }
+
+        EM.Dialog {
+            id: quickSchedulePlaceholder
+            objectName: "quickSchedulePlaceholder"
+
+            function showDialog(zones) { open() }
+
+            title: "QuickScheduleDialog"
+            negativeButton.visible: false
+            implicitWidth: 420
+            implicitHeight: 320
+
+            PlaceholderControl {
+                title: "QuickScheduleDialog"
+                text: qsTr("Этот диалог появится в следующей версии программы")
+                button.visible: false
+            }
+        }
+    }
+
+    footer: Column {
+        id: footerColumn
+        width: mainWindow.width
+
+        Loader {
+            id: consoleLoader
+            objectName: "consoleLoader"
+            active: false
+            visible: active
+            width: footerColumn.width
+            height: active ? mainWindow.height / 4 : 0
+            sourceComponent: ApplicationConsole {
+                onClose: consoleLoader.active = false
+            }
+            onLoaded: item.forceActiveFocus()
+        }
+
+        Rectangle {
+            id: keyboardPlaceholder
+            objectName: "keyboardPlaceholder"
+            width: footerColumn.width
+            color: "black"
+            visible: keyboard.showKeyboard
+            height: keyboard.showKeyboard ? keyboard.height : 0
+
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                enabled: keyboard.showKeyboard
+            }
+        }
+    }
+
+    OnscreenKeyboard {
+        id: keyboard
+        visible: showKeyboard
+        enabled: showKeyboard
+        y: (mainWindow.header ? mainWindow.header.height : 0) + footerColumn.y
+           + footerColumn.height - height
+    }
+
+    EM.Snackbar {
+        id: snackbar
+        objectName: "snackbar"
+    }
+
+    Shortcut {
+        sequence: "Back"
+        // While the page itself can go back, its own Back action pops it.
+        enabled: !(mainWindow.pageStack.currentItem && mainWindow.pageStack.currentItem.canGoBack)
+        onActivated: {
+            if (leftSidebar.mobileAspect && leftSidebar.opened)
+                leftSidebar.close()
+            else if (nav.currentLink !== "desktop" && nav.currentLink !== "loading")
+                nav.show("desktop")
+            else if (leftSidebar.mobileAspect && !leftSidebar.opened)
+                leftSidebar.open()
+        }
+    }
+
+    PlaceholderControl {
+        id: permissionsErrorSplash
+        objectName: "permissionsErrorSplash"
+        z: 10000
+        anchors.topMargin: -(mainWindow.header ? mainWindow.header.height : 0)
+        visible: !connectionsListModel.loaded
+        icon.name: "action/lock_outline"
+        title: qsTr("Нет доступа к данным")
+        text: qsTr("Нет разрешения на запись и чтение хранилища данных, разрешите запись и чтение файлов для сохранения и загрузки настроек программы")
+        button.text: qsTr("Запросить разрешения")
+        onClicked: permissionsManager.getStoragePermission()
+    }
+
+    PlaceholderControl {
+        id: splash
+        objectName: "splash"
+        parent: mainWindow.Overlay.overlay
+        z: 11000
+        visible: true
+        button.visible: false
+        icon.source: "qrc:/icons/tarvik/logo.svg"
+        title: "Tarvik Dured " + versionController.version()
+        control.font.family: magistralFont.name
+        control.font.weight: Font.Medium
+        control.font.pixelSize: 32
+
+        SequentialAnimation {
+            running: true
+            alwaysRunToEnd: true
+            PauseAnimation { duration: 300 }
+            NumberAnimation {
+                target: splash
+                property: "opacity"
+                to: 0
+                duration: 100
+                easing.type: Easing.InQuad
+            }
+            PropertyAction {
+                target: splash
+                property: "visible"
+                value: false
+            }
+        }
+    }
+
+    // Layout: beside the sidebar on a wide window; the overlay stops above the footer so that
+    // dialogs centre, and popups stay, above the console and the keyboard.
+    Binding {
+        target: mainWindow.pageStack
+        property: "anchors.leftMargin"
+        value: mainWindow.mobileAspect ? 0 : leftSidebar.width
+    }
+    Binding {
+        target: mainWindow.header
+        when: mainWindow.header !== null
+        property: "x"
+        value: mainWindow.mobileAspect ? 0 : leftSidebar.width
+    }
+    Binding {
+        target: mainWindow.header
+        when: mainWindow.header !== null
+        property: "width"
+        value: mainWindow.width - (mainWindow.mobileAspect ? 0 : leftSidebar.width)
+    }
+    Binding {
+        target: mainWindow.Overlay.overlay
+        property: "height"
+        value: (mainWindow.header ? mainWindow.header.height : 0) + mainWindow.contentItem.height
     }
 }

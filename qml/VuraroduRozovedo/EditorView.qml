@@ -54,7 +54,8 @@ FocusScope {
             return
         if (index >= delegateModel.items.count) {
             // Every row lies before a row past the end, so none keeps its editor.
-            displayGroup.remove(0, displayGroup.count)
+            if (displayGroup.count > 0)
+                displayGroup.remove(0, displayGroup.count)
             return
         }
         delegateModel.items.addGroups(index, 1, "display")
@@ -117,7 +118,7 @@ FocusScope {
                     pushCheckTimer.restart()
                 }
                 view.showDetail(currentIndex)
-            } else {
+            } else if (displayGroup.count > 0) {
                 displayGroup.remove(0, displayGroup.count)
             }
         }

@@ -141,7 +141,9 @@ MaterialFieldBase {
             popup.open();
     }
     onActiveFocusChanged: {
-        if (activeFocus) {
+        // A list window that took the keyboard hands it back as it finishes closing: that
+        // focus is no request to open it again.
+        if (activeFocus && !placement.closing) {
             // Later: a list window that takes the keyboard can have it only once the field's
             // own focus change is complete.
             Qt.callLater(function() {
@@ -255,11 +257,14 @@ MaterialFieldBase {
     }
 
     // The field's place in the window is not observable: the list window's placement is
-    // recomputed each time it opens.
+    // recomputed each time it opens. Whether it is closing tells a focus that comes back from
+    // it from one the user gives the field.
     QtObject {
         id: placement
 
         property int revision: 0
+        // From the start of closing until closed.
+        property bool closing: false
     }
 
     Item {
@@ -290,7 +295,10 @@ MaterialFieldBase {
         closePolicy: Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape
         Material.primary: field.Material.primaryTextColor
 
+        onAboutToHide: placement.closing = true
+        onClosed: placement.closing = false
         onAboutToShow: {
+            placement.closing = false;
             ++placement.revision;
             // The list moves its current index itself when a filter shrinks it.
             listView.currentIndex = Qt.binding(function() { return field.selectedIndex; });

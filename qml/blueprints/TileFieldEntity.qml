@@ -115,8 +115,17 @@ EM.MenuFieldWithSearch {
             propertyValueChanged(uid);
     }
     onFieldValueChanged: selectByUid(fieldValue)
-    onCountChanged: Qt.callLater(function() { field.selectByUid(field.fieldValue); })
+    onCountChanged: reselect.restart()
     Component.onCompleted: selectByUid(fieldValue)
+
+    // Once the rows have settled; a timer of the field's own dies with it, where a deferred
+    // call would reach a field destroyed with its tile.
+    Timer {
+        id: reselect
+
+        interval: 0
+        onTriggered: field.selectByUid(field.fieldValue)
+    }
 
     SortFilterProxyModel {
         id: sortModel

@@ -4,7 +4,8 @@
 // host programs recorded instead of run; the main window at 1280 × 800 on xcb (under Xvfb,
 // with Mesa's software OpenGL: real shaders and Quick 3D, unlike offscreen). Gives mouse and
 // key input, waits on model rows, a raw API client of the demonstration server, and
-// screenshots under the build tree's "screenshots" folder. One per test executable, which
+// screenshots under the build tree's "screenshots" folder. Files the client asks the desktop
+// to open ("Открыть" after an export) are recorded, never handed to a program. One per test executable, which
 // runs all its cases in it. GUI thread; start the executable with TARVIK_GUI_TEST_MAIN (or
 // TARVIK_GUI_TEST_MAIN_WITH and the same options as the site).
 // Options: the on-screen keyboard (the program's "--keyboard"), and instead of demonstration
@@ -17,14 +18,19 @@
 #include "app/client/clientoptions.h"
 #include "app/client/frontendmanager.h"
 #include "communicator/secretprotector.h"
+#include "model/userinfo.h"
 #include "recordingcommandrunner.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QKeyEvent>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -116,6 +122,7 @@ public:
             QTest::qFail("the main window did not load", __FILE__, __LINE__);
             return;
         }
+        recordOpenedFiles();
         m_window = qobject_cast<QQuickWindow *>(m_shell->engine()->rootObjects().value(0));
         if (!m_window) {
             QTest::qFail("the main window is no window", __FILE__, __LINE__);
@@ -124,8 +131,17 @@ public:
         m_window->setVisibility(QWindow::Windowed);
         m_window->resize(WindowSize);
         m_window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(m_window, WaitMs))
+        if (!QTest::qWaitForWindowExposed(m_window, WaitMs)) {
             QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+            return;
+        }
+        // The start splash lies above every page and takes the clicks until its fade has
+        // run, which starts with the first frames: a loaded machine can take seconds.
+        if (QObject *splash = m_window->findChild<QObject *>(QStringLiteral("splash"))) {
+            if (!QTest::qWaitFor([splash] { return !splash->property("visible").toBool(); },
+                                 WaitMs))
+                QTest::qFail("the start splash stayed", __FILE__, __LINE__);
+        }
     }
 
     ~GuiSite()
@@ -175,13 +191,53 @@ public:
         return window;
     }
 
+    // Stops the demonstration server, runs `seed` on its data folder and starts it again, so
+    // the server opens what the seed wrote (a filled statistics store, say) as a store it found
+    // at start; the client connects again by itself. False when the seed failed or the client
+    // did not come back.
+    bool seedBeforeStart(const std::function<bool(const QString &dataFolder)> &seed)
+    {
+        EmbeddedBackendServer &servers = *m_shell->embeddedServers();
+        const QString name = m_shell->demoInstances().value(0);
+        const QString folder = servers.dataFolder(name);
+        if (folder.isEmpty())
+            return false;
+        servers.stop(name);
+        const bool seeded = seed(folder);
+        servers.start(name);
+        m_api.reset();
+        if (!seeded || !servers.isRunning(name))
+            return false;
+        // The session the client held ended with the old server: it logs in anew.
+        AbstractBackendCommunicator &backend = communicator();
+        backend.reconnect();
+        (void)QTest::qWaitFor(
+                [&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                5000);
+        return waitConnected();
+    }
+
     // Ends the client as the program does after its event loop; the HOME stays for checks.
     void shutDown()
     {
+        if (m_fileOpener)
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        m_fileOpener.reset();
         m_window = nullptr;
         m_ownWindows.clear();
         m_api.reset();
         m_shell.reset();
+    }
+
+    // The local files the client asked the desktop to open, as file URLs in the order asked.
+    QStringList openedFiles() const
+    {
+        if (!m_fileOpener)
+            return {};
+        QVariant opened = m_fileOpener->property("opened");
+        if (opened.canConvert<QJSValue>())
+            opened = opened.value<QJSValue>().toVariant();
+        return opened.toStringList();
     }
 
     // Until the client is Connected and its first zones and settings are in.
@@ -204,6 +260,45 @@ public:
         return m_window ? qobject_cast<T *>(findItem(m_window->contentItem(), objectName))
                         : nullptr;
     }
+    // The first object of the main window with that object name: its QML children (dialogs,
+    // popups, helper objects) first, then its visual tree; null when there is none.
+    template<typename T = QObject>
+    T *object(const QString &objectName) const
+    {
+        if (!m_window)
+            return nullptr;
+        if (T *found = m_window->findChild<T *>(objectName))
+            return found;
+        return qobject_cast<T *>(findItem(m_window->contentItem(), objectName));
+    }
+    // The value of a QML expression in the context of `scope` (the main window when null),
+    // which reaches that file's ids and imports; fails the test on an error.
+    QVariant evaluate(const QString &expression, QObject *scope = nullptr)
+    {
+        QObject *target = scope ? scope : m_window;
+        QQmlContext *context = target ? qmlContext(target) : nullptr;
+        if (!context) {
+            QTest::qFail("no QML context to evaluate in", __FILE__, __LINE__);
+            return {};
+        }
+        QQmlExpression script(context, target, expression);
+        const QVariant value = script.evaluate();
+        if (script.hasError())
+            QTest::qFail(qPrintable(script.error().toString()), __FILE__, __LINE__);
+        return value;
+    }
+    // Resizes the window and waits until its content follows; false when it did not.
+    bool resize(const QSize &size)
+    {
+        if (!m_window)
+            return false;
+        m_window->resize(size);
+        return QTest::qWaitFor(
+                [this, size] {
+                    return m_window->size() == size && m_window->contentItem()->width() == size.width();
+                },
+                WaitMs);
+    }
     // The item's text property, empty when it has none.
     QString text(const QString &objectName) const
     {
@@ -211,9 +306,29 @@ public:
         return found ? found->property("text").toString() : QString();
     }
 
-    // A click in the middle of the item, or at a point of the window.
+    // Until the window has drawn a frame that began after this call: positioners, layouts
+    // and button boxes place their items while a frame is prepared, so only then is every
+    // item where a person sees it. False when no frame came (a hidden window).
+    bool waitForFrame(int timeoutMs = 5000)
+    {
+        if (!m_window || !m_window->isExposed())
+            return false;
+        auto drawn = std::make_shared<bool>(false);
+        // Emitted on the render thread where there is one: the connection then queues.
+        const QMetaObject::Connection connection = QObject::connect(
+                m_window, &QQuickWindow::frameSwapped, m_window, [drawn] { *drawn = true; });
+        m_window->update();
+        const bool done = QTest::qWaitFor([drawn] { return *drawn; }, timeoutMs);
+        QObject::disconnect(connection);
+        return done;
+    }
+
+    // A click in the middle of the item as the window shows it (after the next frame, so
+    // that a row or column that is still to move the item has moved it), or at a point of
+    // the window.
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
     {
+        waitForFrame();
         clickAt(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint(),
                 button);
     }
@@ -263,9 +378,20 @@ public:
     }
 
     // A request of the raw API client, logged in as "admin" on the demonstration server; the
-    // reply document, or nothing when none came.
+    // reply document, or nothing when none came. A reply with errors is asked once more on a
+    // fresh login: a restarted instance no longer knows the earlier session.
     std::optional<QVariantMap> api(const QString &method, const QString &link,
                                    const QVariant &data = {})
+    {
+        std::optional<QVariantMap> reply = apiCall(method, link, data);
+        if (reply && reply->contains(QStringLiteral("errors"))) {
+            m_api.reset();
+            reply = apiCall(method, link, data);
+        }
+        return reply;
+    }
+    std::optional<QVariantMap> apiCall(const QString &method, const QString &link,
+                                       const QVariant &data)
     {
         if (!m_api) {
             m_api = std::make_unique<Api>(m_port);
@@ -277,6 +403,30 @@ public:
             }
         }
         return m_api->dealer.call(ApiTest::request(method, link, data));
+    }
+
+    // The client connected to the demonstration server as its operator "user" (group
+    // "user", added through the API on the first call) through a saved connection of its
+    // own, or back through the saved "admin" connection; true once Connected in that group
+    // with its zones in.
+    bool loginAsUser()
+    {
+        if (!m_userAdded) {
+            Model::UserInfo user;
+            user.login = QStringLiteral("user");
+            user.password = QStringLiteral("user-password");
+            user.group = QStringLiteral("user");
+            bool added = false;
+            communicator().addUsers({user}, [&added] { added = true; });
+            if (!QTest::qWaitFor([&added] { return added; }, WaitMs))
+                return false;
+            m_userAdded = true;
+        }
+        return activateLogin(QStringLiteral("user"), QStringLiteral("user-password"), QStringLiteral("user"));
+    }
+    bool loginAsAdmin()
+    {
+        return activateLogin(QStringLiteral("admin"), QStringLiteral("rpjda"), QStringLiteral("admin"));
     }
 
     // Saves the window as screenshots/<name>.png under the build tree; the file's path, or
@@ -291,15 +441,63 @@ public:
     }
 
 private:
+    // QDesktopServices hands each file URL (Qt.openUrlExternally included) to the handler's
+    // method by name; a QML signal is such a method without a moc run for this header.
+    void recordOpenedFiles()
+    {
+        QQmlComponent component(m_shell->engine());
+        component.setData("import QtQml\n"
+                          "QtObject {\n"
+                          "    property var opened: []\n"
+                          "    signal openFile(url file)\n"
+                          "    onOpenFile: file => opened = opened.concat([String(file)])\n"
+                          "}\n",
+                          QUrl::fromLocalFile(
+                                  m_home.filePath(QStringLiteral("RecordingFileOpener.qml"))));
+        m_fileOpener.reset(component.create());
+        if (!m_fileOpener) {
+            QTest::qFail(qPrintable(QStringLiteral("no file opener: ") + component.errorString()),
+                         __FILE__, __LINE__);
+            return;
+        }
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), m_fileOpener.get(), "openFile");
+    }
+
+    // A shown item first; a hidden one only when no shown item has the name (a stack keeps
+    // the pages it hides, a loader the forms it dropped until they go).
     static QQuickItem *findItem(QQuickItem *root, const QString &objectName)
     {
+        if (QQuickItem *shown = findItem(root, objectName, true))
+            return shown;
+        return findItem(root, objectName, false);
+    }
+    static QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool shownOnly)
+    {
+        if (shownOnly && !root->isVisible())
+            return nullptr;
         if (root->objectName() == objectName)
             return root;
         for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findItem(child, objectName))
+            if (QQuickItem *found = findItem(child, objectName, shownOnly))
                 return found;
         }
         return nullptr;
+    }
+
+    bool activateLogin(const QString &login, const QString &password, const QString &group)
+    {
+        const QString find = QStringLiteral("connectionsListModel.getConnectionIndex(\"%1\", \"%2\", \"%3\")")
+                                     .arg(address(), login, password);
+        if (evaluate(find).toInt() < 0)
+            evaluate(QStringLiteral("connectionsListModel.add(\"%1\", \"%2\", \"%1\", \"%3\", {})")
+                             .arg(login, address(), password));
+        const int row = evaluate(find).toInt();
+        if (row < 0)
+            return false;
+        evaluate(QStringLiteral("connectionsListModel.activate(%1)").arg(row));
+        AbstractBackendCommunicator &backend = communicator();
+        return QTest::qWaitFor([&] { return backend.userGroup() == group; }, WaitMs)
+                && waitConnected();
     }
 
     static ClientOptions options(const Options &site)
@@ -329,6 +527,8 @@ private:
     // Windows of showWindow, gone before the engine that made them.
     std::vector<std::unique_ptr<QQuickWindow>> m_ownWindows;
     std::unique_ptr<Api> m_api;
+    std::unique_ptr<QObject> m_fileOpener;
+    bool m_userAdded = false;
 };
 
 // The entry of a screen test executable: the process prepared as the program prepares it,

@@ -12,9 +12,12 @@ public:
     MessageCapture()
     {
         messages().clear();
+        warnings().clear();
         m_previous = qInstallMessageHandler(
-                [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                [](QtMsgType type, const QMessageLogContext &, const QString &text) {
                     messages().append(text);
+                    if (type != QtDebugMsg && type != QtInfoMsg)
+                        warnings().append(text);
                 });
     }
     ~MessageCapture() { qInstallMessageHandler(m_previous); }
@@ -22,6 +25,12 @@ public:
     MessageCapture &operator=(const MessageCapture &) = delete;
 
     static QStringList &messages()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    // The warnings and worse among them.
+    static QStringList &warnings()
     {
         static QStringList captured;
         return captured;

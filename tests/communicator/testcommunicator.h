@@ -152,8 +152,8 @@ public:
     void addBlueprints(const std::vector<Model::ActionBlueprint> &, UidListCallback) override { }
     void addBlueprintsWithDependencies(const std::vector<Model::BlueprintWithDependencies> &,
                                        UidListCallback) override { }
-    void changeBlueprints(const std::vector<Model::ActionBlueprint> &) override { }
-    void removeBlueprints(const std::vector<Model::ActionBlueprint> &) override { }
+    void changeBlueprints(const std::vector<Model::ActionBlueprint> &, ErrorsCallback) override { }
+    void removeBlueprints(const std::vector<Model::ActionBlueprint> &, ErrorsCallback) override { }
     void getBackup(BackupCallback) override { }
     void restoreBackup(const QByteArray &, CompletionCallback) override { }
     void factoryReset() override { }

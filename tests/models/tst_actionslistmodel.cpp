@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -72,6 +73,9 @@ private slots:
     void change();
     void remove_data();
     void remove();
+    void serverAnswer_data();
+    void serverAnswer();
+    void answerAfterTheModelIsGone();
 
     void copyFormat();
     void copyDependencies_data();
@@ -488,6 +492,68 @@ void tst_ActionsListModel::remove()
     QCOMPARE(m_model->rowCount(), 1);
 }
 
+// What change and remove hand their callback: the server's messages, or nothing for a done
+// request, once; a request without an answer in time says so.
+void tst_ActionsListModel::serverAnswer_data()
+{
+    QTest::addColumn<bool>("removal");
+    QTest::addColumn<int>("answer"); // 0 done, 1 errors, 2 no answer
+    QTest::addColumn<QString>("text");
+
+    for (const bool removal : {false, true}) {
+        const char *operation = removal ? "remove" : "change";
+        QTest::addRow("%s done", operation) << removal << 0 << QString();
+        QTest::addRow("%s refused", operation)
+                << removal << 1 << QStringLiteral("Недостаточно прав\nforbidden_item");
+        QTest::addRow("%s unanswered", operation)
+                << removal << 2 << QStringLiteral("Сервер не ответил");
+    }
+}
+
+void tst_ActionsListModel::serverAnswer()
+{
+    QFETCH(bool, removal);
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+
+    m_engine->evaluate("var answers = [];");
+    const QJSValue callback
+            = m_engine->evaluate("(function(message) { answers.push(message); })");
+    if (removal)
+        m_model->remove(uidText(1), callback);
+    else
+        m_model->change(blueprint("Edited", 1).toVariant(), {}, callback);
+    const FakeCommunicator::Request request = m_comm->take("blueprints");
+    QCOMPARE(m_engine->evaluate("answers.length").toInt(), 0);
+
+    switch (answer) {
+    case 0:
+        m_comm->replyUids(request, {});
+        break;
+    case 1:
+        // The second error has no message: its code stands in.
+        m_comm->replyErrors(request, {{"access_denied", "Недостаточно прав", QString()},
+                                      {"forbidden_item", QString(), uidText(1)}});
+        break;
+    default:
+        m_comm->expire();
+        break;
+    }
+    QCOMPARE(m_engine->evaluate("JSON.stringify(answers)").toString(),
+             QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)));
+}
+
+void tst_ActionsListModel::answerAfterTheModelIsGone()
+{
+    m_engine->evaluate("var answers = [];");
+    m_model->remove(uidText(1), m_engine->evaluate("(function(m) { answers.push(m); })"));
+    const FakeCommunicator::Request request = m_comm->take("blueprints");
+    m_tester.reset();
+    m_model.reset();
+    m_comm->replyErrors(request, {{"access_denied", "Недостаточно прав", QString()}});
+    QCOMPARE(m_engine->evaluate("answers.length").toInt(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Clipboard
 
@@ -783,6 +849,7 @@ void tst_ActionsListModel::help()
     QCOMPARE(a.value("helpText").toString(), "Первое.");
     QCOMPARE(a.value("types").toStringList(), (QStringList{"integer", "double"}));
     QCOMPARE(a.value("defaultValue").toString(), "0");
+    QCOMPARE(a.value("defaultIsVoid"), QVariant(false));
     // A port that stands in for a property takes the property's description and default.
     const QVariantMap linked = inputs[1].toMap();
     QCOMPARE(linked.value("description").toString(), "Шаг");
@@ -791,6 +858,7 @@ void tst_ActionsListModel::help()
     QCOMPARE(outputs.size(), 2);
     QCOMPARE(outputs[0].toMap().value("types").toStringList(), QStringList{"double"});
     QCOMPARE(outputs[0].toMap().value("defaultValue").toString(), QString());
+    QCOMPARE(outputs[0].toMap().value("defaultIsVoid"), QVariant(true));
     QCOMPARE(outputs[1].toMap().value("defaultValue").toString(), "5");
 
     // An entity default has no name to show.
@@ -819,6 +887,14 @@ void tst_ActionsListModel::help()
     // A link to a property the type lacks: its own description, no default.
     QCOMPARE(textInputs[1].toMap().value("description").toString(), "Свой");
     QCOMPARE(textInputs[1].toMap().value("defaultValue").toString(), QString());
+    QCOMPARE(textInputs[1].toMap().value("defaultIsVoid"), QVariant(true));
+    // An empty text is a default all the same, though it reads like none.
+    text.inputs = {port("in", "Вход", {Type::String}, {}, Model::TypedValue::fromString(""))};
+    publishNodes({text});
+    const QVariantMap emptyText
+            = m_model->getHelpForNodeType("text/concat").value("inputs").toList().at(0).toMap();
+    QCOMPARE(emptyText.value("defaultValue").toString(), "\"\"");
+    QCOMPARE(emptyText.value("defaultIsVoid"), QVariant(false));
 }
 
 void tst_ActionsListModel::helpOfUnknownType()

@@ -203,6 +203,13 @@ int EmbeddedBackendServer::port(const QString &name) const
     return index ? m_instances[*index]->port : 0;
 }
 
+QString EmbeddedBackendServer::dataFolder(const QString &name) const
+{
+    QMutexLocker locker(&m_mutex);
+    const std::optional<size_t> index = indexOf(name);
+    return index ? m_instances[*index]->dataDir.absolutePath() : QString();
+}
+
 QString EmbeddedBackendServer::adminLogin() const
 {
     return UsersDatabase::BuiltInAdminLogin.toString();

@@ -88,6 +88,8 @@ public:
     Q_INVOKABLE bool isRunning(const QString &name);
     // The request port of the named instance; 0 when there is none.
     Q_INVOKABLE int port(const QString &name) const;
+    // The data folder of the named instance; empty when there is none.
+    QString dataFolder(const QString &name) const;
     // The login and first password of the instances' built-in administrator, with which the
     // client's own connections to them log in.
     Q_INVOKABLE QString adminLogin() const;

@@ -552,6 +552,323 @@
     </message>
 </context>
 <context>
+    <name>ZoneControls</name>
+    <message>
+        <source>Свойства</source>
+        <translation>Properties</translation>
+    </message>
+</context>
+<context>
+    <name>ActionInstanceEditor</name>
+    <message>
+        <source>Нет действий</source>
+        <translation>No actions</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>ActionDelegate</name>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Действие</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Управление</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>Зоны действия</source>
+        <translation>Zones</translation>
+    </message>
+</context>
+<context>
+    <name>ButtonEditScreen</name>
+    <message>
+        <source>Название кнопки</source>
+        <translation>Button name</translation>
+    </message>
+    <message>
+        <source>Свойства кнопки</source>
+        <translation>Button properties</translation>
+    </message>
+    <message>
+        <source>Залипающая кнопка</source>
+        <translation>Sticky button</translation>
+    </message>
+    <message>
+        <source>Действия в кнопке выполняются постоянно, пока кнопка зажата</source>
+        <translation>Actions run continuously while the button is pressed</translation>
+    </message>
+    <message>
+        <source>Скрытая кнопка</source>
+        <translation>Hidden button</translation>
+    </message>
+    <message>
+        <source>Не показывать кнопку по умолчанию. Действия могут изменить отображение для кнопки при необходимости</source>
+        <translation>Don't show the button by default. Blueprints can change the button visibility</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colors</translation>
+    </message>
+    <message>
+        <source>Цвет нажатой кнопки</source>
+        <translation>Active button color</translation>
+    </message>
+    <message>
+        <source>Цвет отжатой кнопки</source>
+        <translation>Inactive button color</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы изменить</source>
+        <translation>Press to change</translation>
+    </message>
+    <message>
+        <source>Действия по нажатию</source>
+        <translation>Actions on press</translation>
+    </message>
+</context>
+<context>
+    <name>IndicatorEdit</name>
+    <message>
+        <source>Тип отображения</source>
+        <translation>Indicator type</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Описание индикатора</source>
+        <translation>Indicator label</translation>
+    </message>
+    <message>
+        <source>Горзонтальное выравнивание</source>
+        <translation>Horizontal alignment</translation>
+    </message>
+    <message>
+        <source>По левому краю</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>По правому краю</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>По центру</source>
+        <translation>Align center</translation>
+    </message>
+    <message>
+        <source>По ширине</source>
+        <translation>Align justify</translation>
+    </message>
+    <message>
+        <source>Отображать устройство</source>
+        <translation>Show device</translation>
+    </message>
+    <message>
+        <source>Отображать параметр</source>
+        <translation>Show property</translation>
+    </message>
+    <message>
+        <source>Текущее значение = %1</source>
+        <translation>Current value = %1</translation>
+    </message>
+    <message>
+        <source>Видимость</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colors</translation>
+    </message>
+    <message>
+        <source>Цвет текста</source>
+        <translation>Text color</translation>
+    </message>
+    <message>
+        <source>Цвет иконки</source>
+        <translation>Icon color</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы изменить</source>
+        <translation>Press to change</translation>
+    </message>
+</context>
+<context>
+    <name>ImageItemEdit</name>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Свойства отображения</source>
+        <translation>Display properties</translation>
+    </message>
+    <message>
+        <source>Поверх зон</source>
+        <translation>Above zones</translation>
+    </message>
+    <message>
+        <source>Позволить изобажению перекрывать зоны освещения</source>
+        <translation>Allows image to draw over zones, obscuring them</translation>
+    </message>
+    <message>
+        <source>Зафиксировать позицию</source>
+        <translation>Pin position</translation>
+    </message>
+    <message>
+        <source>Запретить перемещать или изменять размер изображения</source>
+        <translation>Forbids moving or changing image size</translation>
+    </message>
+    <message>
+        <source>Видимость</source>
+        <translation>Opacity</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePresentationEditDialog</name>
+    <message>
+        <source>Отображение зоны</source>
+        <translation>Zone presentation</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Прямоугольник</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>Треугольник</source>
+        <translation>Triangle</translation>
+    </message>
+    <message>
+        <source>Точка</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>Невидимая</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Изображение</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Автоматическое</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Ручное</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Отключено</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>Редактирование позиций</source>
+        <translation>Edit text boxes</translation>
+    </message>
+    <message>
+        <source>Ручной режим</source>
+        <translation>Manual mode</translation>
+    </message>
+    <message>
+        <source>Оповещения</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Масштаб:</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Форма</source>
+        <translation>Shape</translation>
+    </message>
+    <message>
+        <source>Параметры формы</source>
+        <translation>Shape parameters</translation>
+    </message>
+    <message>
+        <source>Поворот</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Цвет текста</source>
+        <translation>Text color</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы изменить</source>
+        <translation>Press to change</translation>
+    </message>
+    <message>
+        <source>Путь к изображению</source>
+        <translation>Image path</translation>
+    </message>
+    <message>
+        <source>&lt;Без изменения&gt;</source>
+        <translation>&lt;No change&gt;</translation>
+    </message>
+    <message>
+        <source>Расположение текста</source>
+        <translation>Text positioning</translation>
+    </message>
+    <message>
+        <source>Размер текста</source>
+        <translation>Text size</translation>
+    </message>
+    <message>
+        <source>Название и режим</source>
+        <translation>Name and mode</translation>
+    </message>
+    <message>
+        <source>Ширина</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Высота</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Информация</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Выберите изображение</source>
+        <translation>Choose image</translation>
+    </message>
+    <message>
+        <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
+        <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
+    </message>
+</context>
+<context>
     <name>ZoneImageView</name>
     <message>
         <source>(Ручной режим)</source>

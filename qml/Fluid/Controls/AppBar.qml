@@ -29,7 +29,9 @@ Controls.ToolBar {
 
     implicitHeight: 56
     Material.elevation: 2
-    Material.foreground: "white"
+    // Light text on a dark bar, the theme's text colour on a light one (the window's light
+    // theme has a near-white primary colour).
+    Material.foreground: Color.isDarkColor(Material.primary) ? "white" : Material.primaryTextColor
     leftPadding: 4
     rightPadding: 4
 
@@ -38,6 +40,7 @@ Controls.ToolBar {
         spacing: 0
 
         FluidControls.ToolButton {
+            objectName: "leftActionButton"
             visible: appBar.leftAction !== null && appBar.leftAction.visible
             icon.source: appBar.leftAction ? (appBar.leftAction.icon.source.toString() !== ""
                                               ? appBar.leftAction.icon.source
@@ -49,6 +52,7 @@ Controls.ToolBar {
         }
 
         TitleLabel {
+            objectName: "appBarTitle"
             text: appBar.title
             color: Material.foreground
             elide: Text.ElideRight
@@ -65,17 +69,26 @@ Controls.ToolBar {
             children: appBar.customContent ? [appBar.customContent] : []
         }
 
-        Repeater {
-            model: appBar.shownActions
+        // The buttons sit in a row of their own: Qt 6.4's layouts keep a pointer to a
+        // repeated item that is destroyed while the bar is hidden (a page's actions change
+        // while another page is shown), and crash on the next arrangement.
+        Row {
+            Layout.fillHeight: true
 
-            FluidControls.ToolButton {
-                required property var modelData
-                icon.source: modelData.icon.source.toString() !== "" ? modelData.icon.source
-                                                                     : Utils.iconUrl(modelData.icon.name)
-                icon.color: Material.foreground
-                enabled: modelData.enabled
-                toolTip: modelData.toolTip || modelData.text
-                onClicked: modelData.trigger(this)
+            Repeater {
+                model: appBar.shownActions
+
+                FluidControls.ToolButton {
+                    required property var modelData
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    icon.source: modelData.icon.source.toString() !== "" ? modelData.icon.source
+                                                                         : Utils.iconUrl(modelData.icon.name)
+                    // An action's own colour (accent, red for removal) where it gives one.
+                    icon.color: modelData.icon.color.a > 0 ? modelData.icon.color : Material.foreground
+                    enabled: modelData.enabled
+                    toolTip: modelData.toolTip || modelData.text
+                    onClicked: modelData.trigger(this)
+                }
             }
         }
 

@@ -10,6 +10,8 @@ Item {
     property alias icon: iconItem
     property alias text: title.text
     property alias subText: subtitle.text
+    // The title's font, for a placeholder that shows a product name in a display face.
+    property alias font: title.font
     property real topPadding: 16
     property real bottomPadding: 16
 

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlComponent>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,7 @@ private slots:
     void initTestCase();
     void showsTheDemonstrationSite();
     void cacheHoldsTheArchivesSite();
+    void filesToOpenAreRecordedNotOpened();
     void leavesNothingBehind();
 
 private:
@@ -32,12 +34,19 @@ void tst_FirstStart::showsTheDemonstrationSite()
 {
     QCOMPARE(m_site->window()->title(), u"Tarvik Dured 5.8.0"_s);
     QCOMPARE(m_site->window()->size(), GuiSite::WindowSize);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionName"_s), u"Цех Тарвик"_s, GuiSite::WaitMs);
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString(),
+             u"Цех Тарвик"_s);
     // A loaded machine may take its time between the connection and the version reply.
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"connectionStatus"_s), u"Connected"_s,
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.versionMajor + '.' + Backend.versionMinor"
+                                               " + '.' + Backend.versionPatch"_s)
+                                      .toString(),
+                              u"5.8.0"_s, GuiSite::WaitMs);
+    // The site opens on its desktop, with the administrator's entries and login.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s,
                               GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"serverVersion"_s), u"5.8.0"_s, GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"userGroup"_s), u"admin"_s, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"sidebarEntry_settings"_s), GuiSite::WaitMs);
+    QCOMPARE(m_site->text(u"userButton"_s), u"admin"_s);
+    QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
 
     const QString path = m_site->screenshot(u"first-start"_s);
     QVERIFY(!path.isEmpty());
@@ -75,6 +84,30 @@ void tst_FirstStart::cacheHoldsTheArchivesSite()
         const QString id = zone.toMap().value(u"id"_s).toString().remove(u'{').remove(u'}');
         QVERIFY2(cachedZones.contains(id), qPrintable(id));
     }
+}
+
+// A screen's "Открыть" reaches the recording opener, in order, through both ways the client
+// opens a file.
+void tst_FirstStart::filesToOpenAreRecordedNotOpened()
+{
+    QCOMPARE(m_site->openedFiles(), QStringList());
+    const QUrl first = QUrl::fromLocalFile(m_site->home() + u"/Downloads/Отчет 1.xlsx"_s);
+    const QUrl second = QUrl::fromLocalFile(m_site->home() + u"/second.xlsx"_s);
+    QQmlComponent component(m_site->shell().engine());
+    component.setData("import QtQml\n"
+                      "import VuraroduRozovedo\n"
+                      "QtObject {\n"
+                      "    property url first\n"
+                      "    property url second\n"
+                      "    property bool opened: Qt.openUrlExternally(first)\n"
+                      "        && QmlFileDialogHelper.openFileExternally(second)\n"
+                      "}\n",
+                      QUrl(u"file:///opener.qml"_s));
+    std::unique_ptr<QObject> opener(component.createWithInitialProperties(
+            {{u"first"_s, first}, {u"second"_s, second}}));
+    QVERIFY2(opener, qPrintable(component.errorString()));
+    QVERIFY(opener->property("opened").toBool());
+    QCOMPARE(m_site->openedFiles(), QStringList({first.toString(), second.toString()}));
 }
 
 void tst_FirstStart::leavesNothingBehind()

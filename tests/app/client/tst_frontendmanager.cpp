@@ -1,19 +1,22 @@
 // The application shell in-process, on a temporary HOME: its folders, the embedded and
-// demonstration instances, the single-instance rule, the locale at start, the log handler
-// and what QML sees.
+// demonstration instances (and the main window's connection to the embedded one), the
+// single-instance rule, the locale at start, the log handler and what QML sees.
 #include "app/client/clientmodels.h"
 #include "app/client/frontendmanager.h"
 #include "app/client/languagecontroller.h"
 #include "apitestsupport.h"
+#include "guisite.h"
 #include "communicator/clientcontext.h"
 #include "communicator/secretprotector.h"
 #include "models/actionslistmodel.h"
 #include "recordingcommandrunner.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,10 @@ private slots:
     void noServerIgnoresArchives();
     void demonstration();
     void threeDInFolderName();
+    void embeddedConnectionMadeOnce();
+    void embeddedConnectionNotStored();
+    void consoleShortcutClosedInKiosk_data();
+    void consoleShortcutClosedInKiosk();
     void storedLocaleInstallsCatalogue();
     void emptyStoredLocaleTakesProgramDefault();
     void languageSwitchWhileDisconnected();
@@ -227,8 +234,9 @@ void tst_FrontendManager::demonstration()
                      u"127.0.0.1:%1"_s.arg(rowPort));
             QCOMPARE(index.data(ConnectionsListModel::LoginRole).toString(), u"admin"_s);
             QCOMPARE(index.data(ConnectionsListModel::PasswordRole).toString(), u"rpjda"_s);
-            QCOMPARE(index.data(ConnectionsListModel::StorageRole).toMap(),
-                     (QVariantMap{{u"view3DEnabled"_s, view3D}}));
+            // The window's per-connection view settings join the stored values.
+            QCOMPARE(index.data(ConnectionsListModel::StorageRole).toMap().value(u"view3DEnabled"_s),
+                     QVariant(view3D));
         }
         // The window made the first one current.
         QCOMPARE(connections.currentIndex(), 0);
@@ -271,6 +279,93 @@ void tst_FrontendManager::demonstration()
     QVERIFY(!QFileInfo::exists(userFolder(u"frontend"_s)));
 }
 
+namespace {
+
+void writeSettings(const QString &folder, const QByteArray &json)
+{
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u"/frontend_settings.json"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(json), json.size());
+}
+
+} // namespace
+
+void tst_FrontendManager::embeddedConnectionMadeOnce()
+{
+    writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})");
+    const FrontendManager::Options plain = options();
+    const QString address = u"127.0.0.1:%1"_s.arg(plain.firstEmbeddedPort);
+    // Two starts of the program, and the window asking again within the second.
+    for (int start = 0; start < 2; ++start) {
+        FrontendManager shell(plain);
+        QVERIFY(shell.mainWindowLoaded());
+        QVERIFY(shell.embeddedServers()->isRunning(u"embedded"_s));
+        const ConnectionsListModel &connections = *shell.connectionsListModel();
+        if (start == 1) {
+            QObject *window = shell.engine()->rootObjects().value(0);
+            QVERIFY(window);
+            QVERIFY(QMetaObject::invokeMethod(window, "startEmbeddedBackend"));
+        }
+        QCOMPARE(connections.count(), 1);
+        const QModelIndex row = connections.index(0);
+        QCOMPARE(row.data(ConnectionsListModel::NameRole).toString(), u"Демо-режим"_s);
+        QCOMPARE(row.data(ConnectionsListModel::AddressRole).toString(), address);
+        QCOMPARE(row.data(ConnectionsListModel::LoginRole).toString(), u"admin"_s);
+        QCOMPARE(row.data(ConnectionsListModel::PasswordRole).toString(), u"rpjda"_s);
+        // Each view setting the connection lacks takes its default on activation: the 3D page
+        // must stay offered for the demonstration site.
+        QCOMPARE(row.data(ConnectionsListModel::StorageRole).toMap().value(u"view3DEnabled"_s),
+                 QVariant(true));
+        QCOMPARE(connections.currentIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.communicator()->status(),
+                                  int(AbstractBackendCommunicator::Connected), 60000);
+        QCOMPARE(shell.communicator()->address(), address);
+    }
+}
+
+void tst_FrontendManager::embeddedConnectionNotStored()
+{
+    writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})");
+    // Without a key the connection's password cannot be stored, so neither can the row.
+    SecretProtector::Options noKey;
+    noKey.useCredentialStore = false;
+    SecretProtector::setSharedOptions(noKey);
+    FrontendManager shell(options());
+    QVERIFY(shell.mainWindowLoaded());
+    const ConnectionsListModel &connections = *shell.connectionsListModel();
+    QCOMPARE(connections.count(), 0);
+    QCOMPARE(connections.currentIndex(), -1);
+    QCOMPARE(shell.communicator()->status(), int(AbstractBackendCommunicator::Disconnected));
+    // The operator is told.
+    QObject *window = shell.engine()->rootObjects().value(0);
+    QVERIFY(window);
+    QQmlExpression message(qmlContext(window), window, u"snackbar.queueTop.text"_s);
+    QTRY_COMPARE(message.evaluate().toString(), u"Не удалось сохранить подключение «Демо-режим»"_s);
+}
+
+void tst_FrontendManager::consoleShortcutClosedInKiosk_data()
+{
+    QTest::addColumn<bool>("kiosk");
+    QTest::addRow("operator station") << false;
+    // The console evaluates with the window's scope, which reaches saved passwords.
+    QTest::addRow("public terminal") << true;
+}
+
+void tst_FrontendManager::consoleShortcutClosedInKiosk()
+{
+    QFETCH(bool, kiosk);
+    FrontendManager::Options terminal = options();
+    terminal.kiosk = kiosk;
+    FrontendManager shell(terminal);
+    QVERIFY(shell.mainWindowLoaded());
+    QObject *window = shell.engine()->rootObjects().value(0);
+    QVERIFY(window);
+    QObject *shortcut = window->findChild<QObject *>(u"consoleShortcut"_s);
+    QVERIFY(shortcut);
+    QCOMPARE(shortcut->property("enabled").toBool(), !kiosk);
+}
+
 void tst_FrontendManager::threeDInFolderName()
 {
     QTemporaryDir archives;
@@ -284,8 +379,8 @@ void tst_FrontendManager::threeDInFolderName()
     const ConnectionsListModel &connections = *shell.connectionsListModel();
     QCOMPARE(connections.count(), 1);
     QCOMPARE(connections.index(0).data(ConnectionsListModel::NameRole).toString(), u"hall"_s);
-    QCOMPARE(connections.index(0).data(ConnectionsListModel::StorageRole).toMap(),
-             (QVariantMap{{u"view3DEnabled"_s, true}}));
+    QCOMPARE(connections.index(0).data(ConnectionsListModel::StorageRole).toMap().value(u"view3DEnabled"_s),
+             QVariant(true));
 }
 
 void tst_FrontendManager::storedLocaleInstallsCatalogue()
@@ -596,5 +691,8 @@ void tst_FrontendManager::qmlExposure()
     }
 }
 
-QTEST_MAIN(tst_FrontendManager)
+// The shells show the real main window, and Qt 6.4's software scene graph (the only one of
+// the offscreen platform) never frees the textures of a window's images: the windows are
+// shown on the test display as the program shows them.
+TARVIK_GUI_TEST_MAIN(tst_FrontendManager)
 #include "tst_frontendmanager.moc"

@@ -307,6 +307,72 @@ private slots:
         check(series, 0);
     }
 
+    // Blocks of 4 MiB and more are stored apart from the heap (in huge pages where the
+    // system has them). A sample head takes 24 bytes and a number 8: these series put the
+    // heads just under and just over that size, and the numbers right at it, each grown
+    // sample by sample or reserved up front; every copy, self-append and refill reads back
+    // whole.
+    void largeSeriesReadBackWhole_data()
+    {
+        QTest::addColumn<qsizetype>("samples");
+        QTest::addColumn<bool>("reserved");
+        for (const bool reserved : {false, true}) {
+            const char *how = reserved ? "reserved" : "grown";
+            QTest::addRow("heads under the bound, %s", how) << qsizetype(174762) << reserved;
+            QTest::addRow("heads over the bound, %s", how) << qsizetype(174763) << reserved;
+            QTest::addRow("numbers at the bound, %s", how) << qsizetype(262144) << reserved;
+        }
+    }
+
+    void largeSeriesReadBackWhole()
+    {
+        QFETCH(qsizetype, samples);
+        QFETCH(bool, reserved);
+        using Value = Statistics::Value;
+        const auto fill = [samples](Statistics::Series &series) {
+            for (qsizetype i = 0; i < samples; ++i) {
+                series.beginSample(i * 60000, int(i % 2) * 3600);
+                series.appendNumber(double(i) + 0.5, Value::Double);
+                series.appendNumber(double(i % 7), Value::Int);
+            }
+        };
+        // Every sample, at the given place of the series.
+        const auto wholeAt = [samples](const Statistics::Series &series, qsizetype first) {
+            for (qsizetype i = 0; i < samples; ++i) {
+                if (series.msecsAt(first + i) != i * 60000
+                    || series.offsetAt(first + i) != int(i % 2) * 3600
+                    || series.valueCountAt(first + i) != 2
+                    || !(series.numberAt(first + i, 0) == Value(double(i) + 0.5))
+                    || !(series.numberAt(first + i, 1) == Value(double(i % 7), Value::Int))) {
+                    qWarning() << "sample" << i << "at" << first + i << "differs";
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        Statistics::Series series;
+        if (reserved)
+            series.reserve(samples, 2 * samples);
+        fill(series);
+        QCOMPARE(qsizetype(series.size()), samples);
+        QVERIFY(wholeAt(series, 0));
+
+        Statistics::Series copy = series;
+        QVERIFY(copy == series);
+        copy.append(copy);
+        QCOMPARE(qsizetype(copy.size()), 2 * samples);
+        QVERIFY(wholeAt(copy, 0));
+        QVERIFY(wholeAt(copy, samples));
+
+        Statistics::Series moved = std::move(copy);
+        moved.clear();
+        QVERIFY(moved.empty());
+        fill(moved);
+        QVERIFY(moved == series);
+        QCOMPARE(series.back().value(1), QVariant(int((samples - 1) % 7)));
+    }
+
     void localOffsetsFollowTheLocalZone()
     {
         // Every 15 minutes of a leap year, daylight-saving changes included in the

@@ -4,6 +4,7 @@
 #include "storagetestutils.h"
 #include "tarviktest.h"
 
+#include <QPasswordDigestor>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,6 +50,10 @@ private slots:
     void digestForms_data();
     void digestForms();
     void freshDigestsDiffer();
+    void derivedKeyIsPbkdf2_data();
+    void derivedKeyIsPbkdf2();
+    void madeDigestIsPbkdf2_data();
+    void madeDigestIsPbkdf2();
     void constantTimeComparison_data();
     void constantTimeComparison();
 
@@ -186,6 +191,88 @@ void tst_UsersDatabase::freshDigestsDiffer()
     QCOMPARE(PasswordDigest::unsaltedHex(u"rpjda"_s).size(), 128);
     QCOMPARE(PasswordDigest::unsaltedHex(u"rpjda"_s),
              PasswordDigest::unsaltedHex(u"rpjda"_s).toLower());
+}
+
+// The derived key is PBKDF2-HMAC-SHA512: known answers from an independent implementation,
+// and Qt's own derivation where a password is empty, not ASCII, or longer than the HMAC's
+// 128-byte block (such a key is hashed first). A key that differs from the standard one
+// would lock every stored account out.
+void tst_UsersDatabase::derivedKeyIsPbkdf2_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<QByteArray>("key");
+
+    QTest::addRow("one iteration") << u"password"_s << QByteArray("salt") << 1
+            << QByteArray::fromHex("867f70cf1ade02cff3752599a3a53dc4af34c7a669815ae5d513554e1c8cf252"
+                                   "c02d470a285a0501bad999bfe943c08f050235d7d68b1da55e63f73b60a57fce");
+    QTest::addRow("two iterations") << u"password"_s << QByteArray("salt") << 2
+            << QByteArray::fromHex("e1d9c16aa681708a45f5c7c4e215ceb66e011a2e9f0040713f18aefdb866d53c"
+                                   "f76cab2868a39b9f7840edce4fef5a82be67335c77a6068e04112754f27ccf4e");
+    QTest::addRow("4096 iterations, long salt")
+            << u"passwordPASSWORDpassword"_s << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt")
+            << 4096
+            << QByteArray::fromHex("8c0511f4c6e597c6ac6315d8f0362e225f3c501495ba23b868c005174dc4ee71"
+                                   "115b59f9e60cd9532fa33e0f75aefe30225c583a186cd82bd4daea9724a3d3b8");
+    const auto qtKey = [](const QString &password, const QByteArray &salt, int iterations) {
+        return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512, password.toUtf8(),
+                                                  salt, iterations, 64);
+    };
+    const QByteArray salt = QByteArray::fromHex("00ff10e0c3a5");
+    for (const auto &[name, password] :
+         {std::pair{"empty password", QString()}, std::pair{"non-ASCII password", u"пароль"_s},
+          std::pair{"password of one block", QString(128, u'x')},
+          std::pair{"password longer than a block", QString(129, u'x')},
+          std::pair{"password of 300 characters", u"Schlüssel-"_s.repeated(30)}}) {
+        QTest::addRow("%s", name) << password << salt << 1000 << qtKey(password, salt, 1000);
+    }
+}
+
+void tst_UsersDatabase::derivedKeyIsPbkdf2()
+{
+    QFETCH(QString, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(QByteArray, key);
+    QCOMPARE(key.size(), 64);
+    const QString stored = u"pbkdf2-sha512$%1$%2$%3"_s.arg(iterations).arg(
+            QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    QCOMPARE(PasswordDigest::check(password, stored), Match::Yes);
+    QCOMPARE(PasswordDigest::check(password + u'.', stored), Match::No);
+    // One bit of the stored key changed.
+    QByteArray changed = key;
+    changed[63] = char(changed[63] ^ 1);
+    QCOMPARE(PasswordDigest::check(password, u"pbkdf2-sha512$%1$%2$%3"_s.arg(iterations).arg(
+                                                    QString::fromLatin1(salt.toBase64()),
+                                                    QString::fromLatin1(changed.toBase64()))),
+             Match::No);
+}
+
+void tst_UsersDatabase::madeDigestIsPbkdf2_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("iterations");
+    QTest::addRow("one iteration") << u"geheim"_s << 1;
+    QTest::addRow("test iterations") << u"geheim"_s << testIterations;
+    QTest::addRow("non-ASCII password") << u"пароль"_s << testIterations;
+    QTest::addRow("empty password") << QString() << testIterations;
+}
+
+// A fresh digest carries the standard key of its own salt, so that it stays readable by
+// any other PBKDF2 implementation (and by earlier versions of the server).
+void tst_UsersDatabase::madeDigestIsPbkdf2()
+{
+    QFETCH(QString, password);
+    QFETCH(int, iterations);
+    const QStringList parts = PasswordDigest::make(password, iterations).split(u'$');
+    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts[1].toInt(), iterations);
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    QCOMPARE(salt.size(), 16);
+    QCOMPARE(QByteArray::fromBase64(parts[3].toLatin1()),
+             QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512, password.toUtf8(), salt,
+                                                iterations, 64));
 }
 
 void tst_UsersDatabase::constantTimeComparison_data()

@@ -3,6 +3,7 @@
 // give one pair of zone rows, and one request brings back the day as minute points of power
 // and savings.
 #include "liveserver.h"
+#include "statisticsfiller.h"
 
 #include "communicator/clientcontext.h"
 #include "models/enddeviceslistmodel.h"
@@ -70,19 +71,9 @@ void tst_LiveDeviceStatistics::zoneDayOfTwoLamps()
     const QDateTime dayStart(QDate::currentDate().addDays(-1), QTime(0, 0));
     const QDateTime dayEnd(dayStart.date(), QTime(23, 59, 59, 999));
     const QString type = QStringLiteral("Lamp.qml");
-    const StatisticsDatabase::BlobSchema schema{
-            {QStringLiteral("power"), StatisticsDatabase::Data::Int}};
-    const auto powerAt = [](int minute) { return (minute * 7) % 111; }; // 0 to 110
-    {
-        StatisticsDatabase database(server.dataFolder() + QStringLiteral("/db"));
-        QVERIFY(database.logEntity(zone, type, schema, QStringLiteral("Zone")));
-        std::vector<StatisticsDatabase::LogItem> rows;
-        for (int minute = 0; minute < 24 * 60; ++minute) {
-            rows.push_back({zone, type, schema, dayStart.addSecs(60LL * minute),
-                            {{QStringLiteral("power"), powerAt(minute)}}});
-        }
-        QVERIFY(database.log(rows, StatisticsDatabase::Minute));
-    }
+    const auto powerAt = [](int minute) { return StatisticsFiller::lampPowerAt(minute); };
+    QVERIFY(StatisticsFiller::fill(server.dataFolder(), {StatisticsFiller::lampZone(zone, type)},
+                                   dayStart, 24 * 60));
     QVERIFY(server.start());
 
     QQmlEngine engine;

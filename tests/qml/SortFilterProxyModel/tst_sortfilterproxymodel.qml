@@ -169,6 +169,14 @@ TestCase {
         proxy.destroy()
     }
 
+    // The sort role is named while there is no source: the role number is unknown (-1) until
+    // the source arrives, and the first sort of the new rows must not read the source by it.
+    function test_sortRoleNamedBeforeTheSource() {
+        const proxy = makeProxy("sortRoleName: 'level'; ascendingSortOrder: false")
+        compare(names(proxy), ["Пока", "helloXworld", "hello.world", "привет мир", "Привет"])
+        proxy.destroy()
+    }
+
     function test_filterChanges() {
         const proxy = makeProxy("filters: [ ValueSetFilter { roleName: 'kind'; values: [] }, "
                                 + "ExpressionFilter { expression: level >= testCase.threshold } ]")

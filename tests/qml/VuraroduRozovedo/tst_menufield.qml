@@ -40,6 +40,28 @@ Item {
         }
     }
 
+    // A main window hands the keyboard back to the field when the list window closes.
+    Component {
+        id: windowComponent
+
+        Controls.ApplicationWindow {
+            property alias field: windowField
+
+            width: 800
+            height: 600
+            visible: true
+
+            EM.MenuFieldWithSearch {
+                id: windowField
+
+                y: 100
+                width: 300
+                label: "Зона"
+                model: ["Насос (1)", "Вентилятор", "Котёл"]
+            }
+        }
+    }
+
     SignalSpy {
         id: selectedSpy
 
@@ -240,6 +262,12 @@ Item {
             signalName: "filterChanged"
         }
 
+        SignalSpy {
+            id: openedSpy
+
+            signalName: "opened"
+        }
+
         function openSearch(entries) {
             const field = createTemporaryObject(searchComponent, root, { model: entries, y: 500 });
             verify(field);
@@ -309,8 +337,15 @@ Item {
             // The search field's label finishes floating first.
             wait(200);
             verify(TestSupport.screenshot(root, "controls-menu-search"));
+            openedSpy.target = field.popup;
+            openedSpy.clear();
             mouseClick(field.list.itemAtIndex(0));
             tryCompare(field.popup, "visible", false);
+            // The window hands the keyboard back to the field as it finishes closing; that
+            // must not open it again.
+            wait(300);
+            compare(field.popup.visible, false);
+            compare(openedSpy.count, 0);
             compare(field.selectedIndex, 4);
             compare(selectedSpy.signalArguments[0][0], 4);
             compare(field.selectedText, "Котёл");
@@ -322,6 +357,33 @@ Item {
             tryCompare(field.popup, "opened", true);
             compare(field.list.count, 5);
             compare(field.list.currentIndex, 4);
+        }
+
+        function test_choiceInMainWindowStaysClosed() {
+            const window = createTemporaryObject(windowComponent, root);
+            verify(window);
+            window.requestActivate();
+            tryVerify(() => window.active);
+            const field = window.field;
+            openedSpy.target = field.popup;
+            openedSpy.clear();
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            typeSearch(field, "кот");
+            compare(field.count, 1);
+            tryVerify(() => field.list.count === 1 && field.list.itemAtIndex(0)?.text === "Котёл");
+            mouseClick(field.list.itemAtIndex(0));
+            tryCompare(field.popup, "visible", false);
+            compare(field.selectedText, "Котёл");
+            // The field has the keyboard again, and its list stays closed.
+            tryVerify(() => field.activeFocus);
+            wait(300);
+            compare(field.popup.visible, false);
+            compare(openedSpy.count, 1);
+            // A click still opens it.
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true);
+            compare(openedSpy.count, 2);
         }
 
         function test_escapeClosesAndClears() {

@@ -1,12 +1,15 @@
 // The setup of the blueprint editor's QML suite: a real server on the demonstration site, a
 // communicator logged in as "admin" and the shell's list models following it, published to
 // every test file's engine under the names the editor's components read (actionsListModel,
-// devicesListModel, zonesListModel...). The node model type is registered as the shell does.
+// devicesListModel, zonesListModel...). The node and action sequence model types are
+// registered as the shell does.
 #include "liveserver.h"
 
 #include "app/client/clientmodels.h"
 #include "communicator/clientcontext.h"
+#include "model/propertymanualcontrol.h"
 #include "models/actionblueprintlistmodel.h"
+#include "models/actionsequencelistmodel.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -25,6 +28,8 @@ struct Site
     JsonBackendCommunicator communicator;
     std::unique_ptr<ClientModels> models;
     std::unique_ptr<ClientContext::Scope> context;
+    // The context with the engine of the test file that runs, which the models' callbacks need.
+    std::unique_ptr<ClientContext::Scope> engineContext;
 };
 
 Site *site = nullptr;
@@ -63,16 +68,26 @@ bool tarvikQmlTestStart()
     }
     qmlRegisterType<ActionBlueprintListModel>("ActionBlueprintListModel", 1, 0,
                                               "ActionBlueprintListModel");
+    qmlRegisterUncreatableMetaObject(Model::PropertyManualControl::staticMetaObject,
+                                     "PropertyControl", 1, 0, "PropertyControl",
+                                     QStringLiteral("Only for PropertyManualControl::Type enums"));
+    ActionSequenceListModel::registerQmlType();
     return true;
 }
 
 void tarvikQmlTestEngine(QQmlEngine *engine)
 {
     site->models->publish(engine->rootContext());
+    site->engineContext.reset();
+    ClientContext::Objects objects = ClientContext::objects();
+    objects.qmlEngine = engine;
+    site->engineContext = std::make_unique<ClientContext::Scope>(objects);
 }
 
 void tarvikQmlTestFinish()
 {
+    if (site)
+        site->engineContext.reset();
     delete site;
     site = nullptr;
 }

@@ -236,9 +236,10 @@ void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
     QTRY_VERIFY(!okButton->isEnabled());
     QTRY_COMPARE(caption->opacity(), 1.0);
     QCOMPARE(m_site->text(u"invalidPinText"_s), u"Неверный PIN-код"_s);
-    QVERIFY(!m_site->screenshot(u"pin-lock-wrong"_s).isEmpty());
 
     // While the message shows, even the right PIN is not checked, by Enter or the button.
+    // This comes before the screenshot, whose grab can take a good part of the 1700 ms on
+    // a loaded machine.
     QQuickItem *field = item(u"pincodeField"_s);
     QCOMPARE(field->property("text").toString(), u"0000"_s);
     field->setProperty("text", QString());
@@ -246,6 +247,7 @@ void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
     m_site->click(okButton);
     QCOMPARE(unlockCallbacks(), callbacks);
     QVERIFY(isOpen(u"pincodeLock"_s));
+    QVERIFY(!m_site->screenshot(u"pin-lock-wrong"_s).isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 10000);
     const qint64 shown = clock.elapsed();

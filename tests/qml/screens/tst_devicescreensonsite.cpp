@@ -300,7 +300,7 @@ void tst_DeviceScreensOnSite::zoneRenamed()
     showZone(m_assembly);
     QObject *dialog = dialogOf(screen(), "zoneNameDialog");
     m_site->click(findIn(screen(), u"zoneNameHeader"_s));
-    QTRY_VERIFY(isOpen(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(dialog), GuiSite::WaitMs);
     QCOMPARE(dialog->property("title").toString(), u"Изменить название зоны"_s);
     QQuickItem *field = content(dialog);
     QCOMPARE(field->property("text").toString(), u"Сборочный участок"_s);
@@ -317,7 +317,7 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     const int before = zoneDevices(m_assembly).size();
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
     m_site->click(findIn(screen(), u"zoneAddButton"_s));
-    QTRY_VERIFY(isOpen(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(dialog), GuiSite::WaitMs);
     QQuickItem *form = content(dialog);
     QVERIFY(form);
     // The site's one gateway and the first type it takes: the lamp.
@@ -380,7 +380,7 @@ void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
         selected.append(record.toMap().value(u"uid"_s).toString());
     QCOMPARE(QSet<QString>(selected.begin(), selected.end()), QSet<QString>(lamps.begin(), lamps.end()));
     QMetaObject::invokeMethod(edit, "openDialog", Q_ARG(QVariant, selected));
-    QTRY_VERIFY(isOpen(edit));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
     QVERIFY2(edit->property("title").toString().endsWith(u" (2 шт.)"_s),
              qPrintable(edit->property("title").toString()));
     QQuickItem *form = content(edit);
@@ -466,7 +466,7 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
     const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
     m_site->click(cardHeader(lamp));
-    QTRY_VERIFY(isOpen(edit));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
     // Its fault line and its live working data show.
     QQuickItem *fault = findIn(content(edit), u"editFaultLine"_s);
     QTRY_VERIFY(fault->isVisible());
@@ -514,7 +514,7 @@ void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()
     QVERIFY(placeholder->y() > 0);
     QObject *add = dialogOf(screen(), "deviceAddDialog");
     m_site->click(findIn(placeholder, u"placeholderButton"_s));
-    QTRY_VERIFY(isOpen(add));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
     QCOMPARE(add->property("uid").toString(), empty);
     QMetaObject::invokeMethod(add, "reject");
     QTRY_VERIFY(!isShown(add));
@@ -542,7 +542,7 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
     QCOMPARE(valueOf(u"name"_s), u"Видео"_s);
     for (const QMap<QString, QVariantMap> routers = gateways(); const QString &uid : routers.keys())
         QTRY_VERIFY(findIn(tab, u"gateway "_s + uid));
-    QTRY_VERIFY(reveal(card));
+    QTRY_VERIFY_WITH_TIMEOUT(reveal(card), GuiSite::WaitMs);
     QVERIFY(!m_site->screenshot(u"host-devices-settings"_s).isEmpty());
 }
 
@@ -553,9 +553,13 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     const QMap<QString, QVariantMap> before = gateways();
     QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
     QVERIFY(add);
-    QTRY_VERIFY(reveal(findIn(tab, u"gatewayAddButton"_s)));
-    m_site->click(findIn(tab, u"gatewayAddButton"_s));
-    QTRY_VERIFY(isOpen(add));
+    QQuickItem *addButton = findIn(tab, u"gatewayAddButton"_s);
+    // In view on the frame the click is made in: cards above it change height as faults come.
+    QTRY_VERIFY_WITH_TIMEOUT(reveal(addButton) && m_site->waitForFrame() && reveal(addButton),
+                             GuiSite::WaitMs);
+    m_site->clickAt(addButton->mapToScene(QPointF(addButton->width() / 2, addButton->height() / 2))
+                            .toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
     QQuickItem *form = content(add);
     // Gateways work through no gateway: no picker, no address.
     QVERIFY(!findIn(form, u"radioPicker"_s)->isVisible());
@@ -581,9 +585,9 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
 
     // A click on the card edits the gateway.
     QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
-    QTRY_VERIFY(reveal(findIn(tab, u"gateway "_s + added)));
+    QTRY_VERIFY_WITH_TIMEOUT(reveal(findIn(tab, u"gateway "_s + added)), GuiSite::WaitMs);
     m_site->click(findIn(findIn(tab, u"gateway "_s + added), u"cardHeader"_s));
-    QTRY_VERIFY(isOpen(edit));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
     name = findIn(content(edit), u"parameter name"_s)->property("item").value<QQuickItem *>();
     QCOMPARE(name->property("text").toString(), u"Второй демо-шлюз"_s);
     typeInto(name, u"Демо-шлюз склада"_s);
@@ -595,7 +599,7 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
 
     // Its close button removes it at once.
     QQuickItem *card = findIn(tab, u"gateway "_s + added);
-    QTRY_VERIFY(reveal(card));
+    QTRY_VERIFY_WITH_TIMEOUT(reveal(card), GuiSite::WaitMs);
     m_site->click(findIn(card, u"removeButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!gateways().contains(added), 20000);
     QTRY_VERIFY(!findIn(tab, u"gateway "_s + added));

@@ -1,0 +1,348 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import VuraroduRozovedo as EM
+import ActionBlueprintListModel 1.0
+import controls
+
+// One blueprint as an editable graph on a 32768-unit grid canvas: a tile per node, a curve per
+// connection and a rubber band while one is dragged. It owns the blueprint's node model, where
+// every edit stays until the save dialog sends the whole blueprint, and the dialogs the tiles
+// open; the tiles' signals become calls on the node model here. A publication of this blueprint
+// reloads it, unless it holds what was loaded last: then unsaved edits stay.
+Item {
+    id: display
+
+    property string uid: ""
+    property alias grid: canvas
+    property point lastClick: Qt.point(0, 0)
+    readonly property alias blueprintModel: actionBlueprintModel
+    readonly property alias nodesView: nodesView
+    readonly property alias connectionsRepeater: connectionsRepeater
+    readonly property alias unfinishedConnection: unfinishedConnection
+    readonly property alias saveDialog: saveDialog
+    readonly property alias propertyDialog: propertyDialog
+    readonly property alias nodeHelpDialog: nodeHelpDialog
+    readonly property alias alignmentDialog: alignmentDialog
+    // What the node model was last loaded from, as text.
+    property string loadedText: ""
+
+    signal openNodesMenu(string uid)
+
+    // The tile of a node row; null while the tiles view has not made it.
+    function tileAt(row) {
+        const view = nodesView.view;
+        return view && row >= 0 && row < view.count ? view.itemAt(row) : null;
+    }
+
+    function load() {
+        const item = blueprintObserver.item;
+        if (!item)
+            return;
+        const text = JSON.stringify({ "name": item.name, "uid": item.uid, "system": item.system,
+                                      "nodes": item.nodes });
+        if (text === loadedText)
+            return;
+        loadedText = text;
+        actionBlueprintModel.blueprint = item;
+    }
+
+    function save() {
+        saveDialog.open();
+    }
+
+    function addNode(type) {
+        actionBlueprintModel.addNode(type, lastClick.x, lastClick.y);
+    }
+
+    function autoLayout() {
+        alignmentDialog.open();
+    }
+
+    function pasteReplace() {
+        const window = Controls.ApplicationWindow.window;
+        if (!window || typeof window.openConfirmationDialog !== "function")
+            return;
+        window.openConfirmationDialog(qsTr("Заменить узлы схемы действия на узлы из буффера обмена?"),
+                                      qsTr("Заменить"), qsTr("Отмена"),
+                                      function() { actionBlueprintModel.replaceFromClipboard(); });
+    }
+
+    // The centre of a port in its tile's coordinates; the tile's corner without the port.
+    function portCentre(tile, port, tileHeight) {
+        if (!tile || !port)
+            return Qt.point(0, 0);
+        return port.mapToItem(tile, port.width / 2, port.height / 2);
+    }
+
+    objectName: "blueprintDisplay"
+    width: canvas.width
+    height: canvas.height
+
+    Component.onCompleted: load()
+
+    EM.ModelItemObserver {
+        id: blueprintObserver
+
+        sourceModel: actionsListModel
+        followRoleName: "uid"
+        followValue: display.uid
+        followItemAfterSort: true
+        onItemChanged: display.load()
+    }
+
+    ActionBlueprintListModel {
+        id: actionBlueprintModel
+    }
+
+    BlueprintSaveDialog {
+        id: saveDialog
+
+        blueprintModel: actionBlueprintModel
+        onSave: nodeOrder => {
+            // The answer may come after this canvas is gone: the callback keeps to plain values
+            // and the window's snack bar.
+            const window = Controls.ApplicationWindow.window;
+            const bar = window ? window.snackbar : null;
+            const refusal = qsTr("Схема действия '%1' не сохранена: %2").arg(actionBlueprintModel.name);
+            actionsListModel.change(actionBlueprintModel.blueprint, nodeOrder, function(message) {
+                if (message !== "" && bar)
+                    bar.open(refusal.arg(message));
+            });
+        }
+    }
+
+    TileFieldPropertySettingsDialog {
+        id: propertyDialog
+
+        blueprintListModel: actionBlueprintModel
+    }
+
+    TileFieldIODialog {
+        id: ioInfoDialog
+    }
+
+    TileFieldListEditDialog {
+        id: listEditDialog
+    }
+
+    NodeHelpDialog {
+        id: nodeHelpDialog
+    }
+
+    EM.Dialog {
+        id: alignmentDialog
+
+        objectName: "alignmentDialog"
+        title: qsTr("Выравнивание")
+        implicitWidth: 320
+        contentWidth: implicitWidth - leftPadding - rightPadding
+
+        Column {
+            function accept() {
+                const heights = [];
+                const count = nodesView.view ? nodesView.view.count : 0;
+                for (let i = 0; i < count; ++i) {
+                    const tile = display.tileAt(i);
+                    heights.push(tile ? tile.height : 0);
+                }
+                actionBlueprintModel.autoLayoutBlueprint(heights, keepButton.checked
+                                                         ? ActionBlueprintListModel.AlignKeepSort
+                                                         : ActionBlueprintListModel.AlignResort);
+            }
+
+            width: parent ? parent.width : 0
+
+            Controls.RadioButton {
+                id: keepButton
+
+                objectName: "keepPositions"
+                width: parent.width
+                checked: true
+                text: qsTr("Учитывать текущую расстановку")
+            }
+            Controls.RadioButton {
+                objectName: "resortPositions"
+                width: parent.width
+                text: qsTr("Без учета текущей расстановки")
+            }
+        }
+    }
+
+    GridCanvas {
+        id: canvas
+
+        width: 4096 * 8
+        height: 4096 * 8
+
+        MouseArea {
+            id: backgroundArea
+
+            property point pressPoint: Qt.point(0, 0)
+
+            objectName: "canvasBackground"
+            anchors.fill: parent
+            z: 0
+            acceptedButtons: Qt.LeftButton
+            onPressed: mouse => {
+                pressPoint = Qt.point(mouse.x, mouse.y);
+                mouse.accepted = true;
+            }
+            onReleased: mouse => {
+                display.lastClick = Qt.point(mouse.x, mouse.y);
+                // Measured on the screen, whatever the zoom.
+                const dx = (mouse.x - pressPoint.x) * canvas.scale;
+                const dy = (mouse.y - pressPoint.y) * canvas.scale;
+                if (dx * dx + dy * dy < 256)
+                    display.openNodesMenu(display.uid);
+            }
+        }
+
+        GridTilesView {
+            id: nodesView
+
+            model: actionBlueprintModel
+            filterEnabled: false
+            delegate: BlueprintTileBase {
+                id: tile
+
+                objectName: "tile"
+                z: dragged ? 3 : 2
+                onConnectionDragStarted: (outputItem, dragable) => {
+                    unfinishedConnection.sourceNode = outputItem;
+                    unfinishedConnection.destinationNode = dragable;
+                }
+                onConnectionDragFinished: {
+                    unfinishedConnection.sourceNode = null;
+                    unfinishedConnection.destinationNode = null;
+                }
+                onConnectionRequest: (sourceIndex, sourceOutput, destIndex, destInput) =>
+                                     actionBlueprintModel.makeConnection(sourceIndex, sourceOutput,
+                                                                         destIndex, destInput)
+                onDisconnectDragStarted: (tileIndex, inputName, dragable) => {
+                    const item = actionBlueprintModel.connections.getSource(tileIndex, inputName);
+                    if (!item)
+                        return;
+                    dragable.outputName = item.sourceOutput;
+                    dragable.nodeIndex = item.sourceIndex;
+                    const source = display.tileAt(item.sourceIndex);
+                    unfinishedConnection.sourceNode = source ? source.getOutput(item.sourceOutput) : null;
+                    unfinishedConnection.destinationNode = dragable;
+                    actionBlueprintModel.removeConnection(tileIndex, inputName);
+                }
+                onPropertyValueChanged: (tileIndex, propertyName, value) =>
+                                        actionBlueprintModel.setNodeProperty(tileIndex, propertyName, value)
+                onPropertyLimitsChanged: (tileIndex, propertyName, limits) =>
+                                         actionBlueprintModel.setNodePropertyUserLimits(tileIndex, propertyName,
+                                                                                        limits)
+                onPositionChanged: (x, y) => actionBlueprintModel.setNodePosition(tile.index, x, y)
+                onOpenPropertyDialog: (description, valueModel) =>
+                                      propertyDialog.show(tile.index, description, valueModel)
+                onOpenHelpDialog: nodeType => {
+                    nodeHelpDialog.nodeType = nodeType;
+                    nodeHelpDialog.open();
+                }
+                onDuplicateDragStarted: index => {
+                    const copy = actionBlueprintModel.duplicateNode(index);
+                    if (copy < 0)
+                        return;
+                    const duplicate = display.tileAt(copy);
+                    if (!duplicate)
+                        return;
+                    tile.forwardingDrag = duplicate;
+                    duplicate.draggedByOther = true;
+                }
+            }
+        }
+
+        Repeater {
+            id: connectionsRepeater
+
+            parent: canvas.tilesParent
+            model: actionBlueprintModel.connections
+
+            BlueprintConnection {
+                id: curve
+
+                required property int sourceIndex
+                required property int destinationIndex
+                required property string sourceOutput
+                required property string destinationInput
+                // Follows the tiles view as it makes and drops tiles.
+                readonly property Item sourceTile: nodesView.revision >= 0 && nodesView.view
+                                                   && nodesView.view.count >= 0
+                                                   ? display.tileAt(sourceIndex) : null
+                readonly property Item destinationTile: nodesView.revision >= 0 && nodesView.view
+                                                        && nodesView.view.count >= 0
+                                                        ? display.tileAt(destinationIndex) : null
+                readonly property bool backward: srcPos.x >= destPos.x
+
+                objectName: "connection"
+                visible: sourceTile !== null && destinationTile !== null
+                z: backward ? 4 : 1
+                opacity: backward ? 0.5 : 1
+                sourceNode: sourceTile
+                destinationNode: destinationTile
+                sourceOffset: display.portCentre(sourceTile, sourceTile ? sourceTile.getOutput(sourceOutput) : null,
+                                                 sourceTile ? sourceTile.height : 0)
+                destinationOffset: display.portCentre(destinationTile,
+                                                      destinationTile ? destinationTile.getInput(destinationInput)
+                                                                      : null,
+                                                      destinationTile ? destinationTile.height : 0)
+
+                Behavior on opacity {
+                    NumberAnimation { duration: 200 }
+                }
+
+                Rectangle {
+                    x: curve.srcPos.x - width / 2
+                    y: curve.srcPos.y - height / 2
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: "black"
+                    visible: curve.backward
+                }
+                Rectangle {
+                    x: curve.destPos.x - width / 2
+                    y: curve.destPos.y - height / 2
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: "black"
+                    visible: curve.backward
+                }
+            }
+        }
+
+        BlueprintConnection {
+            id: unfinishedConnection
+
+            objectName: "unfinishedConnection"
+            z: 10
+            visible: sourceNode !== null && destinationNode !== null
+            sourceOffset: sourceNode ? Qt.point(sourceNode.width / 2, sourceNode.height / 2) : Qt.point(0, 0)
+            destinationOffset: destinationNode ? Qt.point(destinationNode.width / 2, destinationNode.height / 2)
+                                               : Qt.point(0, 0)
+
+            Rectangle {
+                x: unfinishedConnection.srcPos.x - width / 2
+                y: unfinishedConnection.srcPos.y - height / 2
+                width: 12
+                height: 12
+                radius: 6
+                antialiasing: true
+                color: "black"
+            }
+            Rectangle {
+                x: unfinishedConnection.destPos.x - width / 2
+                y: unfinishedConnection.destPos.y - height / 2
+                width: 12
+                height: 12
+                radius: 6
+                antialiasing: true
+                color: "black"
+            }
+        }
+    }
+}

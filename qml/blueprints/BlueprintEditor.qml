@@ -1,0 +1,375 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import SortFilterProxyModel 0.2
+
+// The server's blueprints beside the canvas of the chosen one: search, add, paste from the
+// clipboard, copy and remove in the list; paste, layout and save on the canvas. System
+// blueprints come first and stay read-only. Messages go to the window's snack bar; a removal is
+// reported once the server confirmed it, a refusal with the server's own words.
+EM.EditorView {
+    id: editor
+
+    property string followUid: ""
+    property string filterString: ""
+    readonly property var globalActions: mobile ? [] : globalActionsAdapter.visibleActions
+    readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
+    readonly property bool clipboardHoldsBlueprint: FluidCore.Clipboard.text.indexOf("TarvikDured blueprint data") >= 0
+    readonly property bool blueprintEditable: currentItem !== null && !currentItem.systemBlueprint
+    readonly property alias nodesMenu: nodesMenu
+    readonly property alias searchField: searchField
+    readonly property alias sortModel: sortModel
+    readonly property alias listMenu: listMenu
+    readonly property alias pasteAction: pasteAction
+    readonly property alias layoutAction: layoutAction
+    readonly property alias saveAction: saveAction
+
+    function selectByUid(uid) {
+        const uidRole = sortModel.roleForName("uid");
+        for (let i = 0; i < list.count; ++i) {
+            if (sortModel.data(sortModel.index(i, 0), uidRole) === uid) {
+                currentIndex = i;
+                return;
+            }
+        }
+    }
+
+    function showMessage(text) {
+        if (window && window.snackbar)
+            window.snackbar.open(text);
+    }
+
+    function removeBlueprint(uid, name) {
+        // The answer may come after this screen is gone: the callback keeps to plain values and
+        // the window's snack bar.
+        const bar = window ? window.snackbar : null;
+        const removed = qsTr("Схема действия '%1' удалена").arg(name);
+        const refused = qsTr("Схема действия '%1' не удалена: %2").arg(name);
+        actionsListModel.remove(uid, function(message) {
+            if (bar)
+                bar.open(message === "" ? removed : refused.arg(message));
+        });
+    }
+
+    objectName: "blueprintsEditor"
+    Material.primary: "black"
+    listWidth: 320
+    mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
+    model: sortModel
+
+    SortFilterProxyModel {
+        id: sortModel
+
+        sourceModel: actionsListModel
+        sorters: RoleSorter {
+            roleName: "sort"
+        }
+        filters: RegExpFilter {
+            id: searchFilter
+
+            roleName: "name"
+            syntax: RegExpFilter.FixedString
+            caseSensitivity: Qt.CaseInsensitive
+            // Read as a pattern before the syntax is set, a text like "(" would be refused.
+            pattern: syntax === RegExpFilter.FixedString ? editor.filterString : ""
+            enabled: editor.filterString !== ""
+        }
+        onCountChanged: editor.selectByUid(editor.followUid)
+    }
+
+    Connections {
+        target: editor.list
+
+        function onCountChanged() { editor.selectByUid(editor.followUid); }
+    }
+
+    FluidControls.Action {
+        id: pasteAction
+
+        text: qsTr("Вставить из буффера")
+        icon.source: FluidControls.Utils.iconUrl("content/content_paste")
+        enabled: editor.blueprintEditable
+        visible: editor.clipboardHoldsBlueprint
+        onTriggered: editor.currentItem.pasteReplace()
+    }
+
+    FluidControls.Action {
+        id: layoutAction
+
+        text: qsTr("Авто-расстановка")
+        icon.source: FluidControls.Utils.iconUrl("action/dashboard")
+        enabled: editor.blueprintEditable
+        onTriggered: editor.currentItem.autoLayout()
+    }
+
+    FluidControls.Action {
+        id: saveAction
+
+        text: qsTr("Сохранить")
+        icon.source: FluidControls.Utils.iconUrl("content/save")
+        enabled: editor.blueprintEditable
+        onTriggered: editor.currentItem.save()
+    }
+
+    EM.ActionsVisibilityAdapter {
+        id: globalActionsAdapter
+
+        actions: [pasteAction, layoutAction]
+    }
+
+    EM.ActionsVisibilityAdapter {
+        id: actionsAdapter
+
+        actions: [pasteAction, layoutAction, saveAction]
+    }
+
+    Binding {
+        target: editor.page
+        property: "actions"
+        value: actionsAdapter.visibleActions
+    }
+
+    BlueprintNodesDialog {
+        id: nodesMenu
+
+        onAddNode: type => {
+            if (editor.currentItem && editor.currentItem.blueprintDisplay)
+                editor.currentItem.blueprintDisplay.addNode(type);
+        }
+    }
+
+    Controls.Menu {
+        id: listMenu
+
+        property var model: null
+
+        objectName: "blueprintRowMenu"
+
+        Controls.MenuItem {
+            objectName: "copyEntry"
+            text: qsTr("Копировать в буфер")
+            onTriggered: {
+                const row = listMenu.model;
+                listMenu.close();
+                actionsListModel.copyToClipboard(row.uid);
+                editor.showMessage(qsTr("Схема действия '%1' скопирована в буфер обмена").arg(row.name));
+            }
+        }
+        Controls.MenuItem {
+            objectName: "removeEntry"
+            text: qsTr("Удалить")
+            enabled: listMenu.model !== null && !listMenu.model.system
+            onTriggered: {
+                const uid = String(listMenu.model.uid);
+                const name = String(listMenu.model.name);
+                listMenu.close();
+                if (!editor.window || typeof editor.window.openConfirmationDialog !== "function")
+                    return;
+                editor.window.openConfirmationDialog(qsTr("Удалить схему действия '%1'?").arg(name),
+                                                     qsTr("Удалить"), qsTr("Отмена"),
+                                                     function() { editor.removeBlueprint(uid, name); });
+            }
+        }
+    }
+
+    listDelegate: EM.EditorViewDelegate {
+        id: row
+
+        required property var model
+        required property int index
+        readonly property string blueprintUid: model.uid
+
+        objectName: "blueprintRow"
+        width: ListView.view ? ListView.view.width : 0
+        text: model.name
+        subText: model.system ? qsTr("Системное действие") : ""
+        icon.source: model.system ? FluidControls.Utils.iconUrl("action/lock") : ""
+        focus: false
+        focusPolicy: Qt.NoFocus
+        onClicked: {
+            editor.followUid = model.uid;
+            if (searchField.activeFocus)
+                searchField.focus = false;
+        }
+        rightItem: Item {
+            width: 40
+            height: 40
+
+            Controls.ToolButton {
+                objectName: "menuButton"
+                anchors.centerIn: parent
+                focusPolicy: Qt.NoFocus
+                icon.source: FluidControls.Utils.iconUrl("navigation/more_vert")
+                icon.color: Material.iconColor
+                onClicked: {
+                    listMenu.model = row.model;
+                    const point = mapToItem(listMenu.parent, width - 16, 16);
+                    listMenu.x = point.x - listMenu.width;
+                    listMenu.y = point.y;
+                    listMenu.open();
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        list.header = listHeader;
+        list.footer = listFooter;
+        searchField.forceActiveFocus();
+    }
+
+    Component {
+        id: listHeader
+
+        Item {
+            z: 10
+            width: editor.list.width
+            height: searchField.height + 16
+        }
+    }
+
+    Component {
+        id: listFooter
+
+        Column {
+            width: editor.list.width
+            topPadding: 8
+            bottomPadding: 8
+            spacing: 4
+
+            Controls.Button {
+                objectName: "addButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                action: FluidControls.Action {
+                    text: qsTr("Добавить")
+                    icon.source: FluidControls.Utils.iconUrl("content/add")
+                    onTriggered: actionsListModel.add(function(uids) {
+                        editor.followUid = uids[0];
+                        editor.selectByUid(editor.followUid);
+                    })
+                }
+            }
+            Controls.Button {
+                objectName: "clipboardButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                visible: editor.clipboardHoldsBlueprint
+                action: FluidControls.Action {
+                    text: qsTr("Из буфера обмена")
+                    icon.source: FluidControls.Utils.iconUrl("content/content_paste")
+                    onTriggered: actionsListModel.addFromClipboard(function(uids) {
+                        if (uids.length > 0) {
+                            editor.followUid = uids[0];
+                            editor.selectByUid(editor.followUid);
+                        }
+                    })
+                }
+            }
+        }
+    }
+
+    EM.SearchField {
+        id: searchField
+
+        objectName: "blueprintSearchField"
+        parent: editor.list
+        z: 20
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: (editor.list.originY - editor.list.contentY) + 8
+        focus: true
+        onTextChanged: editor.filterString = text
+    }
+
+    delegate: FocusScope {
+        id: delegateRoot
+
+        required property var model
+        readonly property string blueprintUid: model.uid
+        readonly property string blueprintName: model.name
+        readonly property bool systemBlueprint: !!model.system
+        readonly property alias blueprintDisplay: display
+        readonly property alias flickable: bpFlickable
+        readonly property alias zoomPanArea: zoomPanArea
+        readonly property alias saveFab: saveFab
+
+        function save() {
+            display.save();
+            editor.followUid = model.uid;
+        }
+
+        function autoLayout() {
+            display.autoLayout();
+        }
+
+        function pasteReplace() {
+            display.pasteReplace();
+        }
+
+        anchors.fill: parent
+        focus: true
+
+        EM.ZoomPanArea {
+            id: zoomPanArea
+
+            flickable: bpFlickable
+            width: Math.max(bpFlickable.width, bpFlickable.contentWidth)
+            height: Math.max(bpFlickable.height, bpFlickable.contentHeight)
+            minimumWidth: delegateRoot.width
+            minimumHeight: delegateRoot.height
+            maximumWidth: display.grid.width * 4
+            maximumHeight: display.grid.height * 4
+            mouseZoomStep: 0.1
+
+            Flickable {
+                id: bpFlickable
+
+                objectName: "blueprintFlickable"
+                width: delegateRoot.width
+                height: delegateRoot.height
+                boundsBehavior: Flickable.StopAtBounds
+                pixelAligned: true
+                clip: true
+                focus: true
+                contentWidth: display.grid.width
+                contentHeight: display.grid.height
+                Controls.ScrollBar.vertical: Controls.ScrollBar {
+                    width: 8
+                }
+                Controls.ScrollBar.horizontal: Controls.ScrollBar {
+                    height: 8
+                }
+
+                BlueprintDisplay {
+                    id: display
+
+                    uid: delegateRoot.model.uid
+                    grid.scale: bpFlickable.contentWidth / display.grid.width
+                    enabled: !delegateRoot.systemBlueprint
+                    onOpenNodesMenu: uid => {
+                        nodesMenu.selfUid = uid;
+                        nodesMenu.open();
+                    }
+                }
+            }
+        }
+
+        EM.ExtendedFAB {
+            id: saveFab
+
+            objectName: "saveFab"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            highlighted: true
+            extended: !editor.mobile
+            action: saveAction
+        }
+    }
+}

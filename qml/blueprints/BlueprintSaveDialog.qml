@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+
+// Saving a blueprint: its name, and the order in which its exposed properties are offered
+// elsewhere, by node, changed by dragging a row up or down. OK writes the name into the node
+// model and hands the order on; the host sends the blueprint.
+EM.Dialog {
+    id: dialog
+
+    property var blueprintModel: null
+
+    signal save(var nodeOrder)
+
+    objectName: "blueprintSaveDialog"
+    title: qsTr("Сохранение схемы")
+    implicitWidth: 480
+    contentWidth: implicitWidth - leftPadding - rightPadding
+
+    Column {
+        id: content
+
+        readonly property alias nameField: nameField
+        readonly property alias orderList: orderList
+        readonly property alias orderModel: orderModel
+
+        function aboutToShow() {
+            orderModel.clear();
+            if (!dialog.blueprintModel)
+                return;
+            for (const node of dialog.blueprintModel.exposedNodes())
+                orderModel.append({ "uid": String(node.uid), "text": Array.from(node.properties).join("\n") });
+        }
+
+        function accept() {
+            dialog.blueprintModel.name = nameField.text;
+            const order = [];
+            for (let i = 0; i < orderModel.count; ++i)
+                order.push({ "uid": orderModel.get(i).uid });
+            dialog.save(order);
+        }
+
+        width: parent ? parent.width : 0
+
+        ListModel {
+            id: orderModel
+        }
+
+        EM.TextField {
+            id: nameField
+
+            objectName: "blueprintNameField"
+            width: parent.width
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            label: qsTr("Название схемы")
+            text: dialog.blueprintModel ? dialog.blueprintModel.name : ""
+        }
+
+        ListView {
+            id: orderList
+
+            objectName: "exposedNodesList"
+            width: parent.width
+            height: contentHeight
+            interactive: false
+            model: orderModel
+
+            displaced: Transition {
+                NumberAnimation {
+                    property: "y"
+                    duration: 200
+                }
+            }
+
+            // A held row goes to the row under the pointer as it moves, one row at a time; the
+            // rows it passes slide out of its way.
+            delegate: MouseArea {
+                id: dragArea
+
+                required property int index
+                required property string text
+                property bool held: false
+
+                width: orderList.width
+                height: rowItem.height
+                z: held ? 2 : 1
+                onPressed: held = true
+                onReleased: held = false
+                onCanceled: held = false
+                onPositionChanged: mouse => {
+                    if (!held)
+                        return;
+                    const point = mapToItem(orderList.contentItem, mouse.x, mouse.y);
+                    const target = orderList.indexAt(orderList.width / 2, point.y);
+                    if (target >= 0 && target !== index)
+                        orderModel.move(index, target, 1);
+                }
+
+                FluidControls.Card {
+                    anchors.fill: parent
+                    visible: dragArea.held
+                    Material.elevation: 6
+                }
+
+                FluidControls.ThinDivider {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    visible: !dragArea.held
+                }
+
+                FluidControls.ListItem {
+                    id: rowItem
+
+                    width: parent.width
+                    text: dragArea.text
+                    maximumLineCount: 100
+                    // Presses reach the row's own area; the look stays that of an enabled row.
+                    enabled: dragArea.held
+                    opacity: 1
+                    textColor: Material.primaryTextColor
+                    background: Item {}
+                    rightItem: Item {
+                        width: 24
+                        height: 24
+
+                        FluidControls.Icon {
+                            anchors.centerIn: parent
+                            size: 24
+                            name: "editor/drag_handle"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include "chartseries.h"
+
+#include <QAreaSeries>
+#include <QLineSeries>
+
+#include <cmath>
+
+namespace {
+
+QList<double> numbers(const QVariantList &values)
+{
+    QList<double> result;
+    result.reserve(values.size());
+    for (const QVariant &value : values) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        result.append(ok ? number : qQNaN());
+    }
+    return result;
+}
+
+} // namespace
+
+QList<QPointF> ChartSeries::spread(const QList<double> &values, int pixelWidth)
+{
+    QList<QPointF> points;
+    const qsizetype count = values.size();
+    const qsizetype columns = std::max(1, pixelWidth);
+    if (count <= 2 * columns) {
+        points.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (std::isfinite(values[i]))
+                points.append(QPointF(double(i), values[i]));
+        }
+        return points;
+    }
+    points.reserve(2 * columns);
+    qsizetype begin = 0;
+    for (qsizetype column = 0; column < columns; ++column) {
+        const qsizetype end = count * (column + 1) / columns;
+        qsizetype low = -1;
+        qsizetype high = -1;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (!std::isfinite(values[i]))
+                continue;
+            if (low < 0 || values[i] < values[low])
+                low = i;
+            if (high < 0 || values[i] > values[high])
+                high = i;
+        }
+        begin = end;
+        if (low < 0)
+            continue;
+        const qsizetype first = std::min(low, high);
+        const qsizetype second = std::max(low, high);
+        points.append(QPointF(double(first), values[first]));
+        if (second != first)
+            points.append(QPointF(double(second), values[second]));
+    }
+    return points;
+}
+
+bool ChartSeries::fill(QObject *series, const QVariantList &values, const QVariantList &lower,
+                       int pixelWidth) const
+{
+    if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+        if (!area->upperSeries())
+            return false;
+        area->upperSeries()->replace(spread(numbers(values), pixelWidth));
+        if (!lower.isEmpty() && !area->lowerSeries())
+            area->setLowerSeries(new QLineSeries(area));
+        if (area->lowerSeries())
+            area->lowerSeries()->replace(spread(numbers(lower), pixelWidth));
+        return true;
+    }
+    if (auto *line = qobject_cast<QXYSeries *>(series)) {
+        line->replace(spread(numbers(values), pixelWidth));
+        return true;
+    }
+    return false;
+}
+
+QVariantList ChartSeries::spreadPoints(const QVariantList &values, int pixelWidth) const
+{
+    QVariantList result;
+    for (const QPointF &point : spread(numbers(values), pixelWidth))
+        result.append(QVariantMap{{QStringLiteral("x"), point.x()}, {QStringLiteral("y"), point.y()}});
+    return result;
+}

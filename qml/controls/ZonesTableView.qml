@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQml.Models
+import SortFilterProxyModel 0.2
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+
+// Check rows over a uid-keyed list model (the zones unless the owner swaps the source),
+// sorted by "sort" and grouped under the names of their plan parts. The ticked rows are the
+// delegate model's group "selected". The owner's initial selection, as changed since by the
+// user's ticks and unticks, is applied again whenever rows come or go, so rows that arrive
+// late still get ticked and a zone added on the server keeps the user's choice.
+ListView {
+    id: view
+
+    property var initialSelection: []
+    property string displayRole: "name"
+    property string subDisplayRole: ""
+    property alias sortingModel: sortingModel
+    property real delegatePadding: 16
+    property real headerPadding: delegatePadding
+    property alias delegate: delegateModel.delegate
+    readonly property alias selectedGroup: selectedGroup
+    // What is to be ticked: the initial selection with the user's changes applied.
+    property var wantedUids: []
+    property bool applying: false
+    // True while the group changes for a tick or untick of the user.
+    property bool userTick: false
+    property int appliedRowCount: 0
+    // Raised whenever rows come, go, move or change, for what depends on a row's neighbours.
+    property int layoutRevision: 0
+
+    signal selectionChanged()
+
+    function getSelectedUids() {
+        const uids = [];
+        for (let i = 0; i < selectedGroup.count; ++i)
+            uids.push(String(selectedGroup.get(i).model.uid));
+        return uids;
+    }
+
+    function updateSelectedUids(uids) {
+        const wanted = uids ? Array.from(uids, uid => String(uid)) : [];
+        wantedUids = wanted;
+        applyWanted();
+    }
+
+    // The plan part of the row at that position of the view, undefined past the end.
+    function sectionAt(itemsIndex) {
+        if (itemsIndex < 0 || itemsIndex >= delegateModel.items.count)
+            return undefined;
+        const entry = delegateModel.items.get(itemsIndex);
+        return entry && entry.model ? String(entry.model.partUid) : undefined;
+    }
+
+    function applyWanted() {
+        ++layoutRevision;
+        // Changing the groups notifies the delegate model's count as well.
+        if (applying)
+            return;
+        applying = true;
+        if (selectedGroup.count > 0)
+            selectedGroup.remove(0, selectedGroup.count);
+        const items = delegateModel.items;
+        for (let i = 0; i < items.count; ++i) {
+            // A row whose source is going away has no model any more.
+            const entry = items.get(i);
+            const row = entry ? entry.model : undefined;
+            if (row && wantedUids.indexOf(String(row.uid)) >= 0)
+                items.addGroups(i, 1, "selected");
+        }
+        applying = false;
+    }
+
+    // A tick or untick of the user: the row's membership and the wanted list follow it.
+    function setTicked(itemsIndex, ticked) {
+        const entry = delegateModel.items.get(itemsIndex);
+        if (entry.inSelected === ticked)
+            return;
+        const uid = String(entry.model.uid);
+        const wanted = wantedUids.filter(other => other !== uid);
+        if (ticked)
+            wanted.push(uid);
+        wantedUids = wanted;
+        userTick = true;
+        entry.inSelected = ticked;
+        userTick = false;
+    }
+
+    implicitWidth: 240
+    implicitHeight: 320
+    clip: true
+    model: delegateModel
+    onInitialSelectionChanged: updateSelectedUids(initialSelection)
+    // The delegate model takes its rows in only when it completes.
+    Component.onCompleted: Qt.callLater(applyWanted)
+
+    Controls.ScrollBar.vertical: Controls.ScrollBar {
+        width: 8
+    }
+
+    SortFilterProxyModel {
+        id: sortingModel
+
+        sourceModel: typeof zonesListModel !== "undefined" ? zonesListModel : null
+        sortRoleName: "sort"
+        onSourceModelChanged: view.applyWanted()
+        // The delegate model keeps group memberships by position through a re-sort, so the
+        // ticks are put back on their rows.
+        onLayoutChanged: view.applyWanted()
+        onRowsMoved: view.applyWanted()
+        onDataChanged: ++view.layoutRevision
+    }
+
+    DelegateModel {
+        id: delegateModel
+
+        model: sortingModel
+        groups: [
+            DelegateModelGroup {
+                id: selectedGroup
+
+                name: "selected"
+                includeByDefault: false
+                onChanged: view.selectionChanged()
+            }
+        ]
+        // Rows came or went, or the source was replaced.
+        onCountChanged: {
+            if (count === view.appliedRowCount)
+                return;
+            view.appliedRowCount = count;
+            view.applyWanted();
+        }
+
+        delegate: EM.CheckBox {
+            id: row
+
+            required property int index
+            required property var model
+            readonly property bool sameSectionNext: {
+                view.layoutRevision;
+                return view.sectionAt(DelegateModel.itemsIndex + 1) === view.sectionAt(DelegateModel.itemsIndex);
+            }
+
+            objectName: "zoneRow"
+            width: view.width
+            text: model[view.displayRole] !== undefined ? String(model[view.displayRole]) : ""
+            subText: view.subDisplayRole !== "" && model[view.subDisplayRole] !== undefined
+                     ? String(model[view.subDisplayRole]) : ""
+            leftPadding: view.delegatePadding
+            showDivider: true
+            dividerInset: leftCheckbox && sameSectionNext ? 56 : 16
+            checked: DelegateModel.inSelected
+            onCheckedChanged: {
+                if (checked !== DelegateModel.inSelected)
+                    view.setTicked(DelegateModel.itemsIndex, checked);
+            }
+
+            Binding on checked {
+                value: row.DelegateModel.inSelected
+                restoreMode: Binding.RestoreNone
+            }
+        }
+    }
+
+    section.property: "partUid"
+    section.delegate: Item {
+        id: header
+
+        required property string section
+
+        width: view.width
+        height: title.implicitHeight
+
+        EM.ModelItemObserver {
+            id: part
+
+            sourceModel: typeof shopPartsListModel !== "undefined" ? shopPartsListModel : null
+            followRoleName: "uid"
+            followValue: header.section
+            followItemAfterSort: true
+            roles: ["name"]
+        }
+
+        FluidControls.Subheader {
+            id: title
+
+            objectName: "zoneSectionHeader"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            leftPadding: view.headerPadding
+            rightPadding: view.headerPadding
+            color: Material.accent
+            text: part.item && part.item.name !== undefined ? String(part.item.name) : "------"
+        }
+
+        FluidControls.ThinDivider {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: view.headerPadding
+            anchors.rightMargin: view.headerPadding
+        }
+    }
+}

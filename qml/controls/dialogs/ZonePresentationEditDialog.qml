@@ -1,0 +1,661 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs as Dialogs
+import QtQuick.Layouts
+import QtCore
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+import ZonesListModel 1.0
+import tiles 1.0
+
+// How one zone is drawn on its plan: name, shape and its parameters, the places of the texts
+// and of the fault marker, with a live preview whose boxes are dragged to place the texts.
+// Every opening starts again from the stored zone; Save sends one change, kept inside the plan.
+EM.Dialog {
+    id: dialog
+
+    property string uid: ""
+
+    objectName: "zonePresentationEditDialog"
+    title: qsTr("Отображение зоны")
+    positiveButtonText: qsTr("Сохранить")
+    negativeButtonText: qsTr("Отмена")
+    implicitWidth: 800
+    width: parent ? Math.min(800, parent.width - 32) : 800
+
+    // A uid that no zone has opens nothing.
+    function knowsZone() {
+        const zone = ZonesListModel.getByUid(uid);
+        return !!zone && zone.uid !== undefined;
+    }
+
+    onAboutToShow: {
+        if (!knowsZone())
+            console.warn("No zone " + uid + " to edit the presentation of");
+    }
+    onOpened: {
+        if (!knowsZone())
+            close();
+    }
+
+    ColumnLayout {
+        id: content
+
+        readonly property var model: ZonesListModel.getByUid(dialog.uid)
+        readonly property bool known: !!model && model.uid !== undefined
+        readonly property real zoneWidth: known ? Number(model.width) : 0
+        readonly property real zoneHeight: known ? Number(model.height) : 0
+        readonly property var storedParameters: known && model.shapeParameters ? model.shapeParameters : ({})
+        readonly property var storedLabel: known && model.labelGeometry ? model.labelGeometry : Qt.rect(0, 0, 0, 0)
+        readonly property var storedInfo: known && model.infoGeometry ? model.infoGeometry : Qt.rect(0, 0, 0, 0)
+        readonly property var storedFaults: known && model.faultsPosition ? model.faultsPosition : Qt.point(0, 0)
+        readonly property int currentShape: shapeField.selectedIndex >= 0
+                                            ? shapeEntries[shapeField.selectedIndex].value
+                                            : (known ? Number(model.shape) : 0)
+        readonly property int currentTextShape: textShapeField.selectedIndex >= 0
+                                                ? textShapeEntries[textShapeField.selectedIndex].value
+                                                : (known ? Number(model.textShape) : 0)
+        readonly property bool manualPlacement: currentTextShape === ZonesListModel.TextManual
+        readonly property bool automaticPlacement: currentTextShape === ZonesListModel.TextAutomatic
+        property string chosenImage: ""
+        property color textColor: storedParameters.textColor !== undefined
+                                  ? storedParameters.textColor : "#313c43"
+        property var shapeEntries: []
+        property var textShapeEntries: []
+        readonly property real rotationRadians: rotationField.value / 180 * Math.PI
+        readonly property real rotatedWidth: zoneHeight * Math.abs(Math.sin(rotationRadians))
+                                             + zoneWidth * Math.abs(Math.cos(rotationRadians))
+        readonly property real rotatedHeight: zoneHeight * Math.abs(Math.cos(rotationRadians))
+                                              + zoneWidth * Math.abs(Math.sin(rotationRadians))
+        readonly property var previewModel: {
+            const preview = {};
+            if (!known)
+                return preview;
+            for (const key in model)
+                preview[key] = model[key];
+            preview.name = nameField.text;
+            preview.x = 0;
+            preview.y = 0;
+            preview.shape = currentShape;
+            preview.textShape = currentTextShape;
+            preview.labelGeometry = Qt.rect(labelXField.value, labelYField.value,
+                                            labelWidthField.value, labelHeightField.value);
+            preview.infoGeometry = Qt.rect(infoXField.value, infoYField.value,
+                                           infoWidthField.value, infoHeightField.value);
+            preview.faultsPosition = Qt.point(faultsXField.value, faultsYField.value);
+            preview.manual = manualCheckbox.checked;
+            preview.erroredDevicesCount = errorsCheckbox.checked ? 12 : 0;
+            preview.imageUrl = chosenImage !== "" ? chosenImage : model.imageUrl;
+            preview.maxTextSize = textSizeField.value;
+            const parameters = { "rotation": rotationField.value };
+            if (currentShape === ZonesListModel.ShapeDot) {
+                parameters.size = sizeField.value;
+                parameters.textColor = String(textColor);
+            } else if (currentShape === ZonesListModel.ShapeImage) {
+                parameters.hash = storedParameters.hash !== undefined ? String(storedParameters.hash) : "";
+            }
+            preview.shapeParameters = parameters;
+            return preview;
+        }
+
+        function accept() {
+            if (!known)
+                return;
+            const preview = previewModel;
+            const item = {
+                "name": preview.name,
+                "shape": preview.shape,
+                "textShape": preview.textShape,
+                "labelGeometry": preview.labelGeometry,
+                "infoGeometry": preview.infoGeometry,
+                "faultsPosition": preview.faultsPosition,
+                "shapeParameters": preview.shapeParameters,
+                "maxTextSize": preview.maxTextSize
+            };
+            const x = Number(model.x), y = Number(model.y);
+            if (x + zoneWidth > 4096)
+                item.x = 4096 - zoneWidth;
+            else if (x < 0)
+                item.x = 0;
+            if (y + zoneHeight > 4096)
+                item.y = 4096 - zoneHeight;
+            else if (y < 0)
+                item.y = 0;
+            if (preview.shape === ZonesListModel.ShapeImage && chosenImage !== "")
+                item.imagePath = chosenImage;
+            ZonesListModel.changeZone(String(model.uid), item);
+        }
+
+        function indexOfValue(entries, value) {
+            for (let i = 0; i < entries.length; ++i) {
+                if (entries[i].value === value)
+                    return i;
+            }
+            return -1;
+        }
+
+        spacing: 16
+
+        Component.onCompleted: {
+            shapeEntries = [
+                { "text": qsTr("Прямоугольник"), "value": ZonesListModel.ShapeRectangle },
+                { "text": qsTr("Треугольник"), "value": ZonesListModel.ShapeTriangle },
+                { "text": qsTr("Точка"), "value": ZonesListModel.ShapeDot },
+                { "text": qsTr("Невидимая"), "value": ZonesListModel.ShapeNone },
+                { "text": qsTr("Изображение"), "value": ZonesListModel.ShapeImage }
+            ];
+            textShapeEntries = [
+                { "text": qsTr("Автоматическое"), "value": ZonesListModel.TextAutomatic },
+                { "text": qsTr("Ручное"), "value": ZonesListModel.TextManual },
+                { "text": qsTr("Отключено"), "value": ZonesListModel.TextHidden }
+            ];
+            if (known) {
+                shapeField.selectedIndex = indexOfValue(shapeEntries, Number(model.shape));
+                textShapeField.selectedIndex = indexOfValue(textShapeEntries, Number(model.textShape));
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+
+            Rectangle {
+                id: frame
+
+                objectName: "previewFrame"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(332, content.rotatedHeight + 32)
+                border.width: 1
+                border.color: Material.dividerColor
+                radius: 8
+                color: "transparent"
+                clip: true
+
+                Flickable {
+                    id: flickable
+
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: scaleSlider.value > 1
+                    contentWidth: width * scaleSlider.value
+                    contentHeight: height * scaleSlider.value
+                    onContentWidthChanged: {
+                        contentX = (contentWidth - width) / 2;
+                        contentY = (contentHeight - height) / 2;
+                    }
+
+                    MouseArea {
+                        width: flickable.contentWidth
+                        height: flickable.contentHeight
+                        onClicked: {
+                            labelBox.selected = false;
+                            infoBox.selected = false;
+                            faultsBox.selected = false;
+                        }
+
+                        Item {
+                            id: tileFrame
+
+                            readonly property real fit: Math.min((flickable.contentWidth - 32) / Math.max(content.rotatedWidth, 1),
+                                                                 (flickable.contentHeight - 32) / Math.max(content.rotatedHeight, 1),
+                                                                 1)
+
+                            width: content.zoneWidth
+                            height: content.zoneHeight
+                            x: (flickable.contentWidth - width) / 2
+                            y: (flickable.contentHeight - height) / 2
+                            rotation: rotationField.value
+                            scale: fit * scaleSlider.value
+
+                            ZoneTile {
+                                id: previewTile
+
+                                objectName: "previewTile"
+                                model: content.previewModel
+                                visible: content.known
+                                rotation: 0
+                                enableAnimations: false
+                                control.editable: false
+                                control.enabled: false
+                            }
+
+                            TextBox {
+                                id: labelBox
+
+                                objectName: "labelBox"
+                                geometry: Qt.rect(labelXField.value, labelYField.value,
+                                                  labelWidthField.value, labelHeightField.value)
+                                visible: content.manualPlacement && textEditCheckbox.checked
+                                onMoved: (x, y, width, height) => {
+                                    labelXField.value = x;
+                                    labelYField.value = y;
+                                    labelWidthField.value = width;
+                                    labelHeightField.value = height;
+                                }
+                            }
+
+                            TextBox {
+                                id: infoBox
+
+                                objectName: "infoBox"
+                                geometry: Qt.rect(infoXField.value, infoYField.value,
+                                                  infoWidthField.value, infoHeightField.value)
+                                visible: content.manualPlacement && textEditCheckbox.checked
+                                onMoved: (x, y, width, height) => {
+                                    infoXField.value = x;
+                                    infoYField.value = y;
+                                    infoWidthField.value = width;
+                                    infoHeightField.value = height;
+                                }
+                            }
+
+                            TextBox {
+                                id: faultsBox
+
+                                objectName: "faultsBox"
+                                geometry: Qt.rect(faultsXField.value, faultsYField.value, 48, 28)
+                                resizable: false
+                                visible: !content.automaticPlacement && textEditCheckbox.checked
+                                onMoved: (x, y) => {
+                                    faultsXField.value = x;
+                                    faultsYField.value = y;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignVCenter
+                Layout.fillWidth: false
+                // List rows report a generous implicit width: the preview keeps at least half.
+                Layout.preferredWidth: Math.min(Math.max(textEditCheckbox.implicitWidth, manualCheckbox.implicitWidth,
+                                                         errorsCheckbox.implicitWidth),
+                                                content.width / 2)
+                spacing: 0
+
+                EM.CheckBox {
+                    id: textEditCheckbox
+
+                    objectName: "textEditCheckbox"
+                    Layout.fillWidth: true
+                    leftCheckbox: true
+                    text: qsTr("Редактирование позиций")
+                    checked: true
+                    visible: !content.automaticPlacement
+                }
+
+                EM.CheckBox {
+                    id: manualCheckbox
+
+                    objectName: "manualCheckbox"
+                    Layout.fillWidth: true
+                    leftCheckbox: true
+                    text: qsTr("Ручной режим")
+                }
+
+                EM.CheckBox {
+                    id: errorsCheckbox
+
+                    objectName: "errorsCheckbox"
+                    Layout.fillWidth: true
+                    leftCheckbox: true
+                    text: qsTr("Оповещения")
+                    checked: true
+                }
+
+                Controls.Label {
+                    Layout.fillWidth: true
+                    leftPadding: 16
+                    rightPadding: 16
+                    color: Material.secondaryTextColor
+                    text: qsTr("Масштаб:") + " " + Math.round(scaleSlider.value * 100) + "%"
+                }
+
+                Controls.Slider {
+                    id: scaleSlider
+
+                    objectName: "scaleSlider"
+                    Layout.fillWidth: true
+                    leftPadding: 16
+                    rightPadding: 16
+                    from: 1
+                    to: 6
+                    value: 1
+                }
+            }
+        }
+
+        EM.TextField {
+            id: nameField
+
+            objectName: "nameField"
+            Layout.fillWidth: true
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            label: qsTr("Название")
+            text: content.known ? String(content.model.name) : ""
+        }
+
+        EM.MenuField {
+            id: shapeField
+
+            objectName: "shapeField"
+            Layout.fillWidth: true
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            label: qsTr("Форма")
+            textRole: "text"
+            model: content.shapeEntries
+            selectedIndex: -1
+        }
+
+        FluidControls.CaptionLabel {
+            level: 2
+            leftPadding: 16
+            color: Material.accent
+            text: qsTr("Параметры формы")
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: width >= 400 ? 2 : 1
+            rowSpacing: 16
+            columnSpacing: 16
+
+            EM.Spinbox {
+                id: rotationField
+
+                objectName: "rotationField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Поворот")
+                minimumValue: -360
+                maximumValue: 360
+                value: content.storedParameters.rotation !== undefined ? Number(content.storedParameters.rotation) : 0
+            }
+
+            EM.Spinbox {
+                id: sizeField
+
+                objectName: "sizeField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                visible: content.currentShape === ZonesListModel.ShapeDot
+                label: qsTr("Размер")
+                minimumValue: 0
+                maximumValue: Math.min(content.zoneWidth, content.zoneHeight)
+                value: content.storedParameters.size !== undefined ? Number(content.storedParameters.size) : 16
+            }
+
+            FluidControls.ListItem {
+                id: textColorField
+
+                objectName: "textColorField"
+                Layout.fillWidth: true
+                visible: content.currentShape === ZonesListModel.ShapeDot
+                text: qsTr("Цвет текста")
+                subText: qsTr("Нажмите, чтобы изменить")
+                leftItem: Rectangle {
+                    width: 24
+                    height: 24
+                    radius: 12
+                    border.width: 1
+                    border.color: "black"
+                    color: content.textColor
+                }
+                onClicked: colorPicker.pickColor(textColorField, textColorField.width, textColorField.height / 2,
+                                                 color => content.textColor = color)
+            }
+
+            FluidControls.ListItem {
+                id: imagePathField
+
+                objectName: "imagePathField"
+                Layout.fillWidth: true
+                visible: content.currentShape === ZonesListModel.ShapeImage
+                text: qsTr("Путь к изображению")
+                subText: content.chosenImage === "" ? qsTr("<Без изменения>") : content.chosenImage
+                onClicked: fileDialog.open()
+            }
+        }
+
+        EM.MenuField {
+            id: textShapeField
+
+            objectName: "textShapeField"
+            Layout.fillWidth: true
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            label: qsTr("Расположение текста")
+            textRole: "text"
+            model: content.textShapeEntries
+            selectedIndex: -1
+        }
+
+        EM.Spinbox {
+            id: textSizeField
+
+            objectName: "textSizeField"
+            Layout.fillWidth: true
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            visible: content.manualPlacement
+            label: qsTr("Размер текста")
+            minimumValue: 6
+            maximumValue: 140
+            value: content.known ? Number(content.model.maxTextSize) : 6
+        }
+
+        FluidControls.CaptionLabel {
+            visible: content.manualPlacement
+            level: 2
+            leftPadding: 16
+            color: Material.accent
+            text: qsTr("Название и режим")
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            visible: content.manualPlacement
+            columns: width >= 400 ? 2 : 1
+            rowSpacing: 16
+            columnSpacing: 16
+
+            EM.Spinbox {
+                id: labelXField
+
+                objectName: "labelXField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: "X"
+                minimumValue: 0
+                maximumValue: Math.ceil(content.zoneWidth - labelWidthField.value)
+                value: Number(content.storedLabel.x)
+            }
+            EM.Spinbox {
+                id: labelYField
+
+                objectName: "labelYField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: "Y"
+                minimumValue: 0
+                maximumValue: Math.ceil(content.zoneHeight - labelHeightField.value)
+                value: Number(content.storedLabel.y)
+            }
+            EM.Spinbox {
+                id: labelWidthField
+
+                objectName: "labelWidthField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Ширина")
+                minimumValue: 4
+                maximumValue: Math.ceil(content.zoneWidth - labelXField.value)
+                value: content.storedLabel.width > 0 ? Number(content.storedLabel.width) : content.zoneWidth
+            }
+            EM.Spinbox {
+                id: labelHeightField
+
+                objectName: "labelHeightField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Высота")
+                minimumValue: 4
+                maximumValue: Math.ceil(content.zoneHeight - labelYField.value)
+                value: content.storedLabel.height > 0 ? Number(content.storedLabel.height) : content.zoneHeight / 2
+            }
+        }
+
+        FluidControls.CaptionLabel {
+            visible: content.manualPlacement
+            level: 2
+            leftPadding: 16
+            color: Material.accent
+            text: qsTr("Информация")
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            visible: content.manualPlacement
+            columns: width >= 400 ? 2 : 1
+            rowSpacing: 16
+            columnSpacing: 16
+
+            EM.Spinbox {
+                id: infoXField
+
+                objectName: "infoXField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: "X"
+                minimumValue: 0
+                maximumValue: Math.ceil(content.zoneWidth - infoWidthField.value)
+                value: Number(content.storedInfo.x)
+            }
+            EM.Spinbox {
+                id: infoYField
+
+                objectName: "infoYField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: "Y"
+                minimumValue: 0
+                maximumValue: Math.ceil(content.zoneHeight - infoHeightField.value)
+                value: Number(content.storedInfo.y)
+            }
+            EM.Spinbox {
+                id: infoWidthField
+
+                objectName: "infoWidthField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Ширина")
+                minimumValue: 4
+                maximumValue: Math.ceil(content.zoneWidth - infoXField.value)
+                value: content.storedInfo.width > 0 ? Number(content.storedInfo.width) : content.zoneWidth / 2
+            }
+            EM.Spinbox {
+                id: infoHeightField
+
+                objectName: "infoHeightField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Высота")
+                minimumValue: 4
+                maximumValue: Math.ceil(content.zoneHeight - infoYField.value)
+                value: content.storedInfo.height > 0 ? Number(content.storedInfo.height)
+                                                     : Math.max(content.zoneHeight / 4, 16)
+            }
+        }
+
+        FluidControls.CaptionLabel {
+            visible: !content.automaticPlacement
+            level: 2
+            leftPadding: 16
+            color: Material.accent
+            text: qsTr("Оповещения")
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            visible: !content.automaticPlacement
+            columns: width >= 400 ? 2 : 1
+            rowSpacing: 16
+            columnSpacing: 16
+
+            EM.Spinbox {
+                id: faultsXField
+
+                objectName: "faultsXField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: "X"
+                value: Number(content.storedFaults.x)
+            }
+            EM.Spinbox {
+                id: faultsYField
+
+                objectName: "faultsYField"
+                Layout.fillWidth: true
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: "Y"
+                value: Number(content.storedFaults.y)
+            }
+        }
+
+        EM.ColorPickerDialog {
+            id: colorPicker
+        }
+
+        Dialogs.FileDialog {
+            id: fileDialog
+
+            objectName: "imageFileDialog"
+            title: qsTr("Выберите изображение")
+            nameFilters: [qsTr("Изображения (*.jpg *.png *.bmp *.jpeg *.svg)")]
+            fileMode: Dialogs.FileDialog.OpenFile
+            currentFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
+            onAccepted: content.chosenImage = selectedFile.toString()
+        }
+    }
+
+    // A box over the preview that places a text or the fault marker: dragged, and resized
+    // where allowed, inside the zone; a tap toggles its selection, and only a selected box
+    // moves.
+    component TextBox: Rectangle {
+        id: box
+
+        property rect geometry
+        property bool resizable: true
+        property bool selected: true
+
+        signal moved(real x, real y, real width, real height)
+
+        x: geometry.x
+        y: geometry.y
+        width: geometry.width
+        height: geometry.height
+        color: Qt.rgba(0.129, 0.588, 0.953, 0.3)
+        border.width: 1
+        border.color: Material.color(Material.Blue, Material.Shade500)
+        opacity: selected ? 1 : 0.5
+
+        TileControl {
+            canvas: previewTile
+            selected: box.selected
+            editable: box.selected
+            enableResizing: box.resizable
+            enableSnapping: false
+            onChangeSelected: selected => box.selected = selected
+            onChanged: () => {
+                box.moved(box.x, box.y, box.width, box.height);
+                // The editors may have clamped: the box takes their values again.
+                box.x = Qt.binding(() => box.geometry.x);
+                box.y = Qt.binding(() => box.geometry.y);
+                box.width = Qt.binding(() => box.geometry.width);
+                box.height = Qt.binding(() => box.geometry.height);
+            }
+        }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls as Controls
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo 1.0 as EM
+import Backend 1.0
+import mainView 1.0
+
+// The administrative screens under four tabs: schedules, server, client and action
+// blueprints. Only the client's settings work without a server; the other tabs wait for the
+// connection, and a new connection opens the schedules.
+FluidControls.Page {
+    id: root
+
+    // A schedule to open in the Schedules tab, set through the navigator.
+    property string showSchedule: ""
+    readonly property alias tabs: tabs
+    readonly property bool connected: Backend.status === Backend.Connected
+    readonly property var currentScreen: {
+        const holder = [schedulesScreen, serverScreen, clientScreen, blueprintsScreen][tabs.currentIndex]
+        return holder ? holder.screen : null
+    }
+
+    // The tab the connection state asks for: the schedules once connected, else the client.
+    function followConnection() {
+        tabs.currentIndex = connected ? 0 : 2
+    }
+
+    title: qsTr("Настройки")
+    actions: currentScreen && currentScreen.globalActions !== undefined ? currentScreen.globalActions : []
+
+    // The tab follows each change of the connection by assignment, so that it keeps doing so
+    // after a schedule request or a tab chosen by hand.
+    onConnectedChanged: followConnection()
+    Component.onCompleted: followConnection()
+
+    onShowScheduleChanged: {
+        if (showSchedule === "")
+            return
+        tabs.currentIndex = 0
+        if (schedulesScreen.screen)
+            schedulesScreen.screen.followUid = showSchedule
+    }
+
+    appBar.customContent: RowLayout {
+        anchors.fill: parent
+        spacing: 42
+
+        FluidControls.TitleLabel {
+            objectName: "settingsTitle"
+            level: 2
+            Layout.alignment: Qt.AlignVCenter
+            text: root.title
+            visible: !(Controls.ApplicationWindow.window
+                       && Controls.ApplicationWindow.window.mobileAspect === true)
+        }
+
+        EM.TabBar {
+            id: tabs
+            objectName: "settingsTabs"
+
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: width
+            clip: true
+
+            Controls.TabButton {
+                objectName: "settingsTab_schedules"
+                text: qsTr("Расписания")
+                enabled: root.connected
+                width: Math.max(implicitWidth, 96)
+            }
+            Controls.TabButton {
+                objectName: "settingsTab_server"
+                text: qsTr("Сервер")
+                enabled: root.connected
+                width: Math.max(implicitWidth, 96)
+            }
+            Controls.TabButton {
+                objectName: "settingsTab_client"
+                text: qsTr("Клиент")
+                width: Math.max(implicitWidth, 96)
+            }
+            Controls.TabButton {
+                objectName: "settingsTab_blueprints"
+                text: qsTr("Схемы действий")
+                enabled: root.connected
+                width: Math.max(implicitWidth, 96)
+            }
+        }
+    }
+
+    TarvikSidebarActions {
+        page: root
+    }
+
+    Controls.SwipeView {
+        id: swipeView
+        objectName: "settingsSwipeView"
+
+        anchors.fill: parent
+        interactive: false
+        clip: true
+        currentIndex: tabs.currentIndex
+
+        ScreenLoader {
+            id: schedulesScreen
+            objectName: "schedulesScreen"
+            module: "schedule"
+            type: "SchedulesScreen"
+            // A request made while the page was being created.
+            onLoaded: {
+                if (screen && root.showSchedule !== "")
+                    screen.followUid = root.showSchedule
+            }
+        }
+        ScreenLoader {
+            id: serverScreen
+            objectName: "serverSettingsScreen"
+            module: "screens"
+            type: "SettingsScreen"
+        }
+        ScreenLoader {
+            id: clientScreen
+            objectName: "clientSettingsScreen"
+            module: "screens"
+            type: "ClientSettingsScreen"
+        }
+        ScreenLoader {
+            id: blueprintsScreen
+            objectName: "blueprintEditor"
+            module: "blueprints"
+            type: "BlueprintEditor"
+        }
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+import controls.actionInstanceEditor 1.0
+
+// The form of a plan button, shown in a dialog: it reads the button once, keeps every edit
+// in its own controls and sends the one change in accept().
+ColumnLayout {
+    id: form
+
+    property string uid
+    property string partUid
+    property var model: typeof buttonsListModel !== "undefined" ? buttonsListModel.getByUid(uid) : ({})
+    property string name: model.name !== undefined ? String(model.name) : ""
+    property bool toggle: !!model.toggle
+    property string onColor: model.onColor !== undefined ? String(model.onColor) : ""
+    property string offColor: model.offColor !== undefined ? String(model.offColor) : ""
+    readonly property alias nameField: nameField
+    readonly property alias toggleCheckbox: toggleCheckbox
+    readonly property alias hiddenCheckbox: hiddenCheckbox
+    readonly property alias parametersEditor: parametersEditor
+    readonly property alias colorPicker: colorPicker
+
+    function colorText(color) {
+        return color.a < 1 ? color.toString() : Qt.rgba(color.r, color.g, color.b, 1).toString();
+    }
+
+    function accept() {
+        buttonsListModel.changeButton({
+            "uid": uid,
+            "name": nameField.text,
+            "onColor": onColor,
+            "offColor": offColor,
+            "toggle": toggleCheckbox.checked,
+            "actions": parametersEditor.editedActions,
+            "defaultVisible": !hiddenCheckbox.checked
+        });
+    }
+
+    spacing: 0
+
+    EM.TextField {
+        id: nameField
+
+        objectName: "nameField"
+        Layout.fillWidth: true
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        label: qsTr("Название кнопки")
+        text: form.name
+    }
+
+    Item { implicitHeight: 16 }
+
+    FluidControls.CaptionLabel {
+        level: 2
+        leftPadding: 16
+        color: Material.secondaryTextColor
+        text: qsTr("Свойства кнопки")
+    }
+
+    EM.CheckBox {
+        id: toggleCheckbox
+
+        objectName: "toggleCheckbox"
+        Layout.fillWidth: true
+        text: qsTr("Залипающая кнопка")
+        subText: qsTr("Действия в кнопке выполняются постоянно, пока кнопка зажата")
+        checked: form.toggle
+        showDivider: true
+    }
+
+    EM.CheckBox {
+        id: hiddenCheckbox
+
+        objectName: "hiddenCheckbox"
+        Layout.fillWidth: true
+        text: qsTr("Скрытая кнопка")
+        subText: qsTr("Не показывать кнопку по умолчанию. Действия могут изменить отображение для кнопки при необходимости")
+        checked: form.model.defaultVisible === false
+        showDivider: true
+    }
+
+    Item { implicitHeight: 16 }
+
+    FluidControls.CaptionLabel {
+        level: 2
+        leftPadding: 16
+        color: Material.secondaryTextColor
+        text: qsTr("Цвета")
+    }
+
+    Repeater {
+        model: [
+            { "key": "onColor", "title": qsTr("Цвет нажатой кнопки") },
+            { "key": "offColor", "title": qsTr("Цвет отжатой кнопки") }
+        ]
+
+        FluidControls.ListItem {
+            id: colorRow
+
+            required property var modelData
+
+            objectName: modelData.key + "Row"
+            Layout.fillWidth: true
+            text: modelData.title
+            subText: qsTr("Нажмите, чтобы изменить")
+            showDivider: true
+            rightItem: Rectangle {
+                width: 24
+                height: 24
+                radius: 12
+                border.width: 1
+                border.color: "black"
+                color: form[colorRow.modelData.key]
+            }
+            onClicked: colorPicker.pickColor(colorRow, colorRow.width - colorPicker.width - 16, 0,
+                                             color => form[colorRow.modelData.key] = form.colorText(color))
+        }
+    }
+
+    Item { implicitHeight: 16 }
+
+    FluidControls.CaptionLabel {
+        level: 2
+        leftPadding: 16
+        color: Material.secondaryTextColor
+        text: qsTr("Действия по нажатию")
+    }
+
+    Item { implicitHeight: 8 }
+
+    ActionInstanceEditor {
+        id: parametersEditor
+
+        objectName: "parametersEditor"
+        Layout.fillWidth: true
+        Layout.preferredHeight: contentHeight + 24
+        actions: form.model.actions !== undefined ? form.model.actions : []
+        showZoneSelector: true
+        interactive: false
+    }
+
+    EM.ColorPickerDialog {
+        id: colorPicker
+    }
+}

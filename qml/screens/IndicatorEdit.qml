@@ -1,0 +1,241 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import SortFilterProxyModel 0.2
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+import controls 1.0
+
+// The form of a plan indicator, shown in a dialog: it reads the indicator once, keeps every
+// edit in its own controls and sends the one change in accept(), the value source included
+// while the type is "text", so that switching the type back keeps it.
+ColumnLayout {
+    id: form
+
+    property string uid
+    property string partUid
+    property var model: typeof indicatorsListModel !== "undefined" ? indicatorsListModel.getByUid(uid) : ({})
+    property string label: model.label !== undefined ? String(model.label) : ""
+    property color textColor: model.textColor !== undefined ? model.textColor : "black"
+    property color iconColor: model.iconColor !== undefined ? model.iconColor : "black"
+    readonly property string storedProperty: model.valueProperty !== undefined ? String(model.valueProperty) : ""
+    readonly property alias typeField: typeField
+    readonly property alias labelField: labelField
+    readonly property alias alignmentField: alignmentField
+    readonly property alias valuePropertyEdit: valuePropertyEdit
+    readonly property alias deviceSelector: deviceSelector
+    readonly property alias propertySelector: propertySelector
+    readonly property alias opacitySpinbox: opacitySpinbox
+    readonly property alias iconMenuField: iconMenuField
+    readonly property alias colorPicker: colorPicker
+
+    function accept() {
+        indicatorsListModel.changeIndicator({
+            "uid": uid,
+            "indicatorType": typeField.selectedIndex,
+            "label": labelField.text,
+            "icon": iconMenuField.selectedIcon,
+            "textColor": textColor,
+            "iconColor": iconColor,
+            "valueDevice": deviceSelector.selectedDevice,
+            "valueProperty": deviceSelector.selectedDevice !== "" ? propertySelector.selectedName : "",
+            "horizontalAlignment": alignmentField.selectedIndex,
+            "defaultOpacity": opacitySpinbox.value
+        });
+    }
+
+    spacing: 16
+
+    EM.MenuField {
+        id: typeField
+
+        objectName: "typeField"
+        Layout.fillWidth: true
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        label: qsTr("Тип отображения")
+        textRole: "text"
+        model: [{ "text": qsTr("Текст") }, { "text": qsTr("Значение") }]
+        selectedIndex: form.model.indicatorType !== undefined ? Number(form.model.indicatorType) : 0
+    }
+
+    EM.TextField {
+        id: labelField
+
+        objectName: "labelField"
+        Layout.fillWidth: true
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        label: qsTr("Описание индикатора")
+        text: form.label
+    }
+
+    EM.MenuField {
+        id: alignmentField
+
+        objectName: "alignmentField"
+        Layout.fillWidth: true
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        label: qsTr("Горзонтальное выравнивание")
+        textRole: "text"
+        iconNameRole: "icon"
+        model: [
+            { "text": qsTr("По левому краю"), "icon": "editor/format_align_left" },
+            { "text": qsTr("По правому краю"), "icon": "editor/format_align_right" },
+            { "text": qsTr("По центру"), "icon": "editor/format_align_center" },
+            { "text": qsTr("По ширине"), "icon": "editor/format_align_justify" }
+        ]
+        selectedIndex: form.model.horizontalAlignment !== undefined ? Number(form.model.horizontalAlignment) : 0
+    }
+
+    ColumnLayout {
+        id: valuePropertyEdit
+
+        objectName: "valuePropertyEdit"
+        Layout.fillWidth: true
+        spacing: 16
+        visible: typeField.selectedIndex === 1
+
+        ItemPicker {
+            id: deviceSelector
+
+            readonly property string selectedDevice: selectedItem && selectedItem.uid !== undefined
+                                                     ? String(selectedItem.uid) : ""
+            readonly property var stateEntries: selectedItem && selectedItem.typeInfo
+                                                && selectedItem.typeInfo.state
+                                                ? Array.from(selectedItem.typeInfo.state) : []
+
+            objectName: "deviceSelector"
+            Layout.fillWidth: true
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            label: qsTr("Отображать устройство")
+            model: sortedDevices
+            textRole: "prettyString"
+            selectorRole: "uid"
+            monitoredRoles: ["uid", "typeInfo", "state"]
+            selector: form.model.valueDevice !== undefined && form.model.valueDevice !== null
+                      ? String(form.model.valueDevice) : ""
+
+            SortFilterProxyModel {
+                id: sortedDevices
+
+                sourceModel: typeof devicesListModel !== "undefined" ? devicesListModel : null
+                sortRoleName: "sort"
+            }
+        }
+
+        EM.MenuField {
+            id: propertySelector
+
+            readonly property var entry: selectedIndex >= 0 && selectedIndex < deviceSelector.stateEntries.length
+                                         ? deviceSelector.stateEntries[selectedIndex] : null
+            readonly property string selectedName: deviceSelector.selectedDevice !== "" && entry
+                                                   && entry.identificator !== undefined
+                                                   ? String(entry.identificator) : ""
+
+            // Moves to the stored parameter when the chosen device has it.
+            function findSelectedItem() {
+                const entries = deviceSelector.stateEntries;
+                for (let i = 0; i < entries.length; ++i) {
+                    if (String(entries[i].identificator) === form.storedProperty) {
+                        selectedIndex = i;
+                        return;
+                    }
+                }
+            }
+
+            objectName: "propertySelector"
+            Layout.fillWidth: true
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            label: qsTr("Отображать параметр")
+            textRole: "description"
+            model: deviceSelector.stateEntries
+            helperText: {
+                if (selectedName === "")
+                    return "";
+                const state = deviceSelector.selectedItem ? deviceSelector.selectedItem.state : null;
+                const current = state ? state[selectedName] : undefined;
+                return qsTr("Текущее значение = %1").arg(current === undefined ? "" : String(current));
+            }
+            onModelChanged: Qt.callLater(findSelectedItem)
+            onCountChanged: Qt.callLater(findSelectedItem)
+            Component.onCompleted: Qt.callLater(findSelectedItem)
+        }
+    }
+
+    EM.Slider {
+        id: opacitySpinbox
+
+        objectName: "opacitySpinbox"
+        Layout.fillWidth: true
+        label: qsTr("Видимость")
+        color: Material.secondaryTextColor
+        from: 0
+        to: 1
+        decimals: 3
+        value: form.model.defaultOpacity !== undefined ? Number(form.model.defaultOpacity) : 1
+    }
+
+    MaterialIconPicker {
+        id: iconMenuField
+
+        objectName: "iconMenuField"
+        Layout.fillWidth: true
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        selectedIcon: form.model.icon !== undefined ? String(form.model.icon) : ""
+    }
+
+    Connections {
+        target: form
+
+        function onModelChanged() { iconMenuField.findIcon(); }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+
+        FluidControls.CaptionLabel {
+            level: 2
+            leftPadding: 16
+            color: Material.secondaryTextColor
+            text: qsTr("Цвета")
+        }
+
+        Repeater {
+            model: [
+                { "key": "textColor", "title": qsTr("Цвет текста") },
+                { "key": "iconColor", "title": qsTr("Цвет иконки") }
+            ]
+
+            FluidControls.ListItem {
+                id: colorRow
+
+                required property var modelData
+
+                objectName: modelData.key + "Row"
+                Layout.fillWidth: true
+                text: modelData.title
+                subText: qsTr("Нажмите, чтобы изменить")
+                showDivider: true
+                rightItem: Rectangle {
+                    width: 24
+                    height: 24
+                    radius: 12
+                    border.width: 1
+                    border.color: "black"
+                    color: form[colorRow.modelData.key]
+                }
+                onClicked: colorPicker.pickColor(colorRow, colorRow.width, colorRow.height / 2,
+                                                 color => form[colorRow.modelData.key] = color)
+            }
+        }
+    }
+
+    FluidControls.ThinDivider {
+        Layout.fillWidth: true
+    }
+
+    EM.ColorPickerDialog {
+        id: colorPicker
+    }
+}

@@ -1,0 +1,528 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import SortFilterProxyModel 0.2
+import VuraroduRozovedo as EM
+import radio 1.0
+
+// The server's radio gateways by transport (MRF radio, LoRa modem, RS485 bus) with their live
+// status. Every add, removal or accepted dialog goes to the server at once through
+// radioDevicesListModel; the rows are rebuilt from what the server publishes back.
+ColumnLayout {
+    id: page
+
+    readonly property var bandwidthModel: [qsTr("62.5 кГц"), qsTr("125 кГц"), qsTr("250 кГц"),
+                                           qsTr("500 кГц")]
+    readonly property var dataBitsModel: ["8", "7", "6", "5"]
+    readonly property var stopBitsModel: ["1", "1.5", "2"]
+    readonly property var parityModel: [qsTr("Нет"), qsTr("При четности"), qsTr("При нечетности"),
+                                        qsTr("Всегда 0"), qsTr("Всегда 1")]
+    readonly property var flowControlModel: [qsTr("Нет"), qsTr("Аппаратный"), qsTr("Программный")]
+    readonly property alias mrfDialog: mrfDialog
+    readonly property alias loraDialog: loraDialog
+    readonly property alias rs485Dialog: rs485Dialog
+
+    // A deep copy, so that editing in a dialog never touches the row's own map.
+    function copyOf(config) {
+        return JSON.parse(JSON.stringify(config ? config : {}));
+    }
+
+    function entry(list, index) {
+        const text = list[index];
+        return text === undefined ? "" : text;
+    }
+
+    function rowTitle(deviceType, position) {
+        if (deviceType === RadioDevicesListModel.MRF)
+            return qsTr("Передатчик");
+        if (deviceType === RadioDevicesListModel.LoRa)
+            return qsTr("Передатчик [%1]").arg(position);
+        return qsTr("Устройство [%1]").arg(position);
+    }
+
+    function rowSubText(deviceType, c) {
+        if (!c)
+            return "";
+        if (deviceType === RadioDevicesListModel.MRF)
+            return qsTr("Адрес: %1, Канал: %2, PAN: %3").arg(c.hostAddress).arg(c.hostChannel).arg(c.hostPan);
+        if (deviceType === RadioDevicesListModel.LoRa)
+            return qsTr("Адрес: %1, Частота: %2 МГц, Полоса: %3, Мощность: %4 dBm, SF: %5, CR: %6")
+                    .arg(c.address).arg(Math.round(c.frequency / 100000) / 10)
+                    .arg(entry(bandwidthModel, c.bandwidth - 6)).arg(c.power)
+                    .arg(c.spreadingFactor).arg(c.codingRate);
+        let text = qsTr("Порт: %1, Адрес: %2, Скорость: %3 baud, Ожидание: %4 мс, Биты: %5, Стоп: %6")
+                .arg(c.portName ? c.portName : qsTr("Нет")).arg(c.address).arg(c.speed)
+                .arg(c.replyWaitTime).arg(entry(dataBitsModel, c.dataBits))
+                .arg(entry(stopBitsModel, c.stopBits));
+        if (c.rawMode)
+            text += ", " + qsTr("Прямой режим");
+        return text;
+    }
+
+    function edit(deviceType, deviceIndex, config) {
+        if (deviceType === RadioDevicesListModel.MRF) {
+            mrfDialog.mrf = copyOf(config);
+            mrfDialog.mrfIndex = deviceIndex;
+            mrfDialog.open();
+        } else if (deviceType === RadioDevicesListModel.LoRa) {
+            loraDialog.lora = copyOf(config);
+            loraDialog.loraIndex = deviceIndex;
+            loraDialog.open();
+        } else {
+            rs485Dialog.rs485 = copyOf(config);
+            rs485Dialog.rs485Index = deviceIndex;
+            rs485Dialog.open();
+        }
+    }
+
+    spacing: 8
+
+    Timer {
+        interval: 1000
+        repeat: true
+        triggeredOnStart: true
+        running: page.visible
+        onTriggered: radioDevicesListModel.updateRadioStatus()
+    }
+
+    Repeater {
+        model: [
+            {"type": RadioDevicesListModel.MRF, "name": "mrf", "title": qsTr("Настройки MRF-радио"),
+             "empty": qsTr("В системе нет настроенных MRF-передатчиков")},
+            {"type": RadioDevicesListModel.LoRa, "name": "lora", "title": qsTr("Настройки LoRa-радио"),
+             "empty": qsTr("В системе нет настроенных LoRa-передатчиков")},
+            {"type": RadioDevicesListModel.RS485, "name": "rs485", "title": qsTr("Настройки RS485-устройств"),
+             "empty": qsTr("В системе нет настроенных RS485-устройств")}
+        ]
+
+        delegate: ColumnLayout {
+            id: transport
+
+            required property var modelData
+
+            Layout.fillWidth: true
+            spacing: 0
+
+            FluidControls.Subheader {
+                Layout.fillWidth: true
+                leftPadding: 16
+                text: transport.modelData.title
+            }
+
+            ListView {
+                id: list
+
+                objectName: "radioList " + transport.modelData.name
+                Layout.fillWidth: true
+                Layout.preferredHeight: contentHeight
+                interactive: false
+                model: SortFilterProxyModel {
+                    sourceModel: radioDevicesListModel
+                    filters: ValueFilter {
+                        roleName: "deviceType"
+                        value: transport.modelData.type
+                    }
+                }
+
+                // The status line sits under the row's texts, outside the clickable item.
+                delegate: Column {
+                    id: gatewayCell
+
+                    required property var model
+                    required property int index
+
+                    width: list.width
+                    bottomPadding: 8
+
+                    FluidControls.ListItem {
+                        objectName: "radioRow " + transport.modelData.name + " " + gatewayCell.index
+                        width: gatewayCell.width
+                        text: page.rowTitle(transport.modelData.type, gatewayCell.index)
+                        subText: page.rowSubText(transport.modelData.type, gatewayCell.model.config)
+                        rightItem: FluidControls.ToolButton {
+                            objectName: "radioRemove"
+                            icon.source: FluidControls.Utils.iconUrl("navigation/close")
+                            onClicked: radioDevicesListModel.removeDevice(transport.modelData.type,
+                                                                          gatewayCell.model.deviceIndex)
+                        }
+                        onClicked: page.edit(transport.modelData.type, gatewayCell.model.deviceIndex,
+                                             gatewayCell.model.config)
+                    }
+
+                    RadioStatusRow {
+                        x: 16
+                        width: gatewayCell.width - 32
+                    }
+                }
+
+                footer: Column {
+                    width: list.width
+
+                    FluidControls.TitleLabel {
+                        objectName: "radioEmpty " + transport.modelData.name
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.margins: 16
+                        visible: list.count === 0
+                        height: visible ? implicitHeight : 0
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Material.secondaryTextColor
+                        text: transport.modelData.empty
+                    }
+
+                    Button {
+                        objectName: "radioAdd " + transport.modelData.name
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        flat: true
+                        highlighted: true
+                        text: qsTr("Добавить")
+                        icon.source: FluidControls.Utils.iconUrl("content/add")
+                        onClicked: radioDevicesListModel.addDevice(transport.modelData.type)
+                    }
+                }
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: mrfDialog
+
+        property var mrf: ({})
+        property int mrfIndex: 0
+
+        objectName: "mrfDialog"
+        title: qsTr("Настройки MRF [%1]").arg(mrfIndex)
+        implicitWidth: 420
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+        positiveButton.enabled: item !== null && !item.hasError
+
+        Column {
+            readonly property bool hasError: mrfAddress.hasError || mrfPan.hasError || mrfChannel.hasError
+
+            function accept() {
+                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, {
+                    "hostAddress": mrfAddress.value,
+                    "hostPan": mrfPan.value,
+                    "hostChannel": mrfChannel.value,
+                    "dutyCycle": mrfDuty.selectedDutyCycle
+                });
+            }
+
+            spacing: 16
+            width: mrfDialog.availableWidth
+
+            EM.Spinbox {
+                id: mrfAddress
+
+                objectName: "mrfAddress"
+                width: parent.width
+                label: qsTr("Короткий адрес")
+                minimumValue: 0
+                maximumValue: 65535
+                value: Number(mrfDialog.mrf.hostAddress ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: mrfPan
+
+                objectName: "mrfPan"
+                width: parent.width
+                label: qsTr("PAN")
+                minimumValue: 0
+                maximumValue: 65535
+                value: Number(mrfDialog.mrf.hostPan ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: mrfChannel
+
+                objectName: "mrfChannel"
+                width: parent.width
+                label: qsTr("Канал")
+                minimumValue: 11
+                maximumValue: 26
+                value: Number(mrfDialog.mrf.hostChannel ?? 11)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            DutyCycleMenu {
+                id: mrfDuty
+
+                objectName: "mrfDutyCycle"
+                width: parent.width
+                initialDutyCycle: mrfDialog.mrf.dutyCycle ?? DutyCycle.Duty50
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: loraDialog
+
+        property var lora: ({})
+        property int loraIndex: 0
+
+        objectName: "loraDialog"
+        title: qsTr("Настройки LoRa [%1]").arg(loraIndex)
+        implicitWidth: 420
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+        positiveButton.enabled: item !== null && !item.hasError
+
+        Column {
+            readonly property bool hasError: loraAddress.hasError || loraFrequency.hasError
+                                             || loraPower.hasError
+
+            function accept() {
+                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, {
+                    "portName": loraPort.selectedPort,
+                    "address": loraAddress.value,
+                    // Whole hertz: 868.1 × 1e6 is not exact in binary.
+                    "frequency": Math.round(loraFrequency.value * 1000000),
+                    "power": loraPower.value,
+                    "bandwidth": loraBandwidth.selectedIndex + 6,
+                    "spreadingFactor": loraSpreading.selectedIndex + 6,
+                    "codingRate": loraCoding.selectedIndex + 1,
+                    "maximumReplyLength": loraReply.value,
+                    "dutyCycle": loraDuty.selectedDutyCycle
+                });
+            }
+
+            spacing: 16
+            width: loraDialog.availableWidth
+
+            SerialPortMenu {
+                id: loraPort
+
+                objectName: "loraPort"
+                width: parent.width
+                emptyPortName: qsTr("Авто")
+                initialPort: loraDialog.lora.portName ?? ""
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: loraAddress
+
+                objectName: "loraAddress"
+                width: parent.width
+                label: qsTr("Адрес")
+                minimumValue: 0
+                maximumValue: 65535
+                value: Number(loraDialog.lora.address ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: loraFrequency
+
+                objectName: "loraFrequency"
+                width: parent.width
+                label: qsTr("Частота, МГц")
+                decimals: 6
+                minimumValue: 410
+                maximumValue: 893
+                value: Number(loraDialog.lora.frequency ?? 434000000) / 1000000
+                // The band between 510 and 862 MHz is not allowed for the modems.
+                hasError: !(acceptableInput && !isNaN(typedNumber) && typedNumber >= 410
+                            && typedNumber <= 893 && (typedNumber <= 510 || typedNumber >= 862))
+                errorText: qsTr("Значение от 410 до 510 или от 862 до 893")
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: loraPower
+
+                objectName: "loraPower"
+                width: parent.width
+                label: qsTr("Мощность передачи, dBm")
+                minimumValue: 10
+                maximumValue: 30
+                value: Number(loraDialog.lora.power ?? 30)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: loraBandwidth
+
+                objectName: "loraBandwidth"
+                width: parent.width
+                label: qsTr("Полоса пропускания")
+                model: page.bandwidthModel
+                selectedIndex: Number(loraDialog.lora.bandwidth ?? 9) - 6
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: loraSpreading
+
+                objectName: "loraSpreadingFactor"
+                width: parent.width
+                label: qsTr("Spreading factor")
+                model: ["6", "7", "8", "9", "10", "11", "12"]
+                selectedIndex: Number(loraDialog.lora.spreadingFactor ?? 6) - 6
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: loraCoding
+
+                objectName: "loraCodingRate"
+                width: parent.width
+                label: qsTr("Coding rate")
+                model: ["1", "2", "3", "4"]
+                selectedIndex: Number(loraDialog.lora.codingRate ?? 4) - 1
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: loraReply
+
+                objectName: "loraMaximumReplyLength"
+                width: parent.width
+                label: qsTr("Максимальная длина ответа, байт")
+                minimumValue: 4
+                maximumValue: 256
+                value: Number(loraDialog.lora.maximumReplyLength ?? 64)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            DutyCycleMenu {
+                id: loraDuty
+
+                objectName: "loraDutyCycle"
+                width: parent.width
+                initialDutyCycle: loraDialog.lora.dutyCycle ?? DutyCycle.Duty50
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: rs485Dialog
+
+        property var rs485: ({})
+        property int rs485Index: 0
+
+        objectName: "rs485Dialog"
+        title: qsTr("Настройки RS-485 [%1]").arg(rs485Index)
+        implicitWidth: 420
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+        positiveButton.enabled: item !== null && !item.hasError
+
+        Column {
+            readonly property bool hasError: rsAddress.hasError
+
+            function accept() {
+                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, {
+                    "portName": rsPort.selectedPort,
+                    "address": rsAddress.value,
+                    "speed": rsSpeed.value,
+                    "replyWaitTime": rsWait.value,
+                    "dataBits": rsDataBits.selectedIndex,
+                    "stopBits": rsStopBits.selectedIndex,
+                    "parity": rsParity.selectedIndex,
+                    "flowControl": rsFlow.selectedIndex,
+                    "rawMode": rsRaw.selectedIndex > 0,
+                    "dutyCycle": rsDuty.selectedDutyCycle
+                });
+            }
+
+            spacing: 16
+            width: rs485Dialog.availableWidth
+
+            SerialPortMenu {
+                id: rsPort
+
+                objectName: "rs485Port"
+                width: parent.width
+                emptyPortName: qsTr("Не выбран")
+                initialPort: rs485Dialog.rs485.portName ?? ""
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: rsAddress
+
+                objectName: "rs485Address"
+                width: parent.width
+                label: qsTr("Адрес")
+                minimumValue: 0
+                maximumValue: 65535
+                value: Number(rs485Dialog.rs485.address ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: rsSpeed
+
+                objectName: "rs485Speed"
+                width: parent.width
+                label: qsTr("Скорость, baud")
+                minimumValue: 1200
+                maximumValue: 115200
+                value: Number(rs485Dialog.rs485.speed ?? 9600)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.Spinbox {
+                id: rsWait
+
+                objectName: "rs485ReplyWaitTime"
+                width: parent.width
+                label: qsTr("Время ожидания ответа, мс")
+                minimumValue: 0
+                maximumValue: 10000
+                value: Number(rs485Dialog.rs485.replyWaitTime ?? 50)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: rsDataBits
+
+                width: parent.width
+                label: qsTr("Биты данных")
+                model: page.dataBitsModel
+                selectedIndex: Number(rs485Dialog.rs485.dataBits ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: rsStopBits
+
+                width: parent.width
+                label: qsTr("Стоп-биты")
+                model: page.stopBitsModel
+                selectedIndex: Number(rs485Dialog.rs485.stopBits ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: rsParity
+
+                width: parent.width
+                label: qsTr("Бит четности")
+                model: page.parityModel
+                selectedIndex: Number(rs485Dialog.rs485.parity ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: rsFlow
+
+                width: parent.width
+                label: qsTr("Контроль потока")
+                model: page.flowControlModel
+                selectedIndex: Number(rs485Dialog.rs485.flowControl ?? 0)
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            EM.MenuField {
+                id: rsRaw
+
+                objectName: "rs485RawMode"
+                width: parent.width
+                label: qsTr("Прямой режим")
+                model: [qsTr("Отключен"), qsTr("Включен")]
+                selectedIndex: rs485Dialog.rs485.rawMode ? 1 : 0
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            DutyCycleMenu {
+                id: rsDuty
+
+                width: parent.width
+                initialDutyCycle: rs485Dialog.rs485.dutyCycle ?? DutyCycle.Duty50
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+        }
+    }
+}

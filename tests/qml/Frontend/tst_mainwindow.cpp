@@ -1,0 +1,517 @@
+// The main window on the demonstration site, as an operator uses it: the sidebar in its wide
+// and narrow forms with the entries the connection and the user allow, every page of the
+// navigator's table (and of later parts of the program, their placeholders), the loading page while the server is away and the return to the page
+// that was open, the PIN after idle time (and the console closed meanwhile), the blinking
+// alarm of unread errors, and the exit.
+#include "guisite.h"
+#include "messagecapture.h"
+#include "model/userinfo.h"
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList adminEntries{u"Рабочий стол"_s, u"Панель управления"_s, u"3D Вид"_s,
+                               u"Статистика"_s, u"Настройки"_s};
+const QStringList disconnectedEntries{u"Статус подключения"_s, u"Настройки"_s};
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsOnTheDefaultPage();
+    void entriesFollowTheConnectionsFlags();
+    void wideAndNarrow_data();
+    void wideAndNarrow();
+    void entriesOpenTheirPages_data();
+    void entriesOpenTheirPages();
+    void everyLinkOpensWithoutWarnings();
+    void userChangeFollowsTheGroup();
+    void reconnectionReturnsToThePage_data();
+    void reconnectionReturnsToThePage();
+    void idleBringsThePincodeAndClosesTheConsole();
+    void unreadErrorsBlink();
+    // Last: it ends the event loop.
+    void confirmedExitEndsTheProgram();
+
+private:
+    QString currentLink() { return m_site->evaluate(u"nav.currentLink"_s).toString(); }
+    QObject *currentPage()
+    {
+        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    }
+    QStringList entries() const;
+    bool resize(int width, int height);
+    // The header's left action button, null while it is hidden.
+    QQuickItem *leftActionButton();
+    void show(const QString &link);
+    void openDrawer();
+    void changeUser(const QString &login, const QString &password);
+    // Until the page stack rests, with the mouse away from every control, for a picture.
+    void settle();
+
+    std::unique_ptr<GuiSite> m_site;
+    QAbstractItemModel *m_entries = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> m_entriesTester;
+};
+
+QStringList tst_MainWindow::entries() const
+{
+    QStringList texts;
+    const int textRole = m_entries->roleNames().key("text");
+    for (int row = 0; row < m_entries->rowCount(); ++row)
+        texts.append(m_entries->index(row, 0).data(textRole).toString());
+    return texts;
+}
+
+bool tst_MainWindow::resize(int width, int height)
+{
+    if (!m_site->resize(QSize(width, height)))
+        return false;
+    // The sidebar's form follows the width.
+    const bool narrow = width < 960;
+    return QTest::qWaitFor([this, narrow] {
+        return m_site->evaluate(u"leftSidebar.mobileAspect"_s).toBool() == narrow
+                && m_site->object(narrow ? u"mobileSidebar"_s : u"desktopSidebar"_s)
+                && !m_site->object(narrow ? u"desktopSidebar"_s : u"mobileSidebar"_s);
+    });
+}
+
+QQuickItem *tst_MainWindow::leftActionButton()
+{
+    auto *bar = m_site->evaluate(u"mainWindow.header"_s).value<QQuickItem *>();
+    if (!bar)
+        return nullptr;
+    auto *button = bar->findChild<QQuickItem *>(u"leftActionButton"_s);
+    return button && button->isVisible() ? button : nullptr;
+}
+
+void tst_MainWindow::show(const QString &link)
+{
+    m_site->evaluate(u"nav.show(\"%1\")"_s.arg(link));
+    QTRY_COMPARE(currentLink(), link);
+}
+
+void tst_MainWindow::settle()
+{
+    QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+    QTest::mouseMove(m_site->window(), QPoint(m_site->window()->width() - 2, m_site->window()->height() - 2));
+    // Hover highlights fade out.
+    QTest::qWait(400);
+}
+
+void tst_MainWindow::openDrawer()
+{
+    QQuickItem *menu = leftActionButton();
+    QVERIFY(menu);
+    m_site->click(menu);
+    QObject *drawer = m_site->object(u"mobileSidebar"_s);
+    QVERIFY(drawer);
+    QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
+}
+
+void tst_MainWindow::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    m_entries = m_site->object<QAbstractItemModel>(u"navigationModel"_s);
+    QVERIFY(m_entries);
+    m_entriesTester = std::make_unique<QAbstractItemModelTester>(
+            m_entries, QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void tst_MainWindow::startsOnTheDefaultPage()
+{
+    QCOMPARE(m_site->window()->title(), u"Tarvik Dured 5.8.0"_s);
+    // The splash goes by itself in 400 ms.
+    QObject *splash = m_site->object(u"splash"_s);
+    QVERIFY(splash);
+    QTRY_VERIFY(!splash->property("visible").toBool());
+    QCOMPARE(m_site->evaluate(u"backendConnections.defaultLink"_s).toString(), u"desktop"_s);
+    QTRY_COMPARE(currentLink(), u"desktop"_s);
+    // The header is the current page's own tool bar.
+    QObject *page = currentPage();
+    QVERIFY(page);
+    QCOMPARE(m_site->evaluate(u"mainWindow.header"_s).value<QObject *>(),
+             page->property("appBar").value<QObject *>());
+
+    // The splash as it shows at start, brought back for the picture.
+    settle();
+    splash->setProperty("opacity", 1.0);
+    splash->setProperty("visible", true);
+    QVERIFY(!m_site->screenshot(u"main-splash"_s).isEmpty());
+    splash->setProperty("visible", false);
+}
+
+void tst_MainWindow::entriesFollowTheConnectionsFlags()
+{
+    // The demonstration connection of this archive has no 3D view; the operator turns it on.
+    QTRY_COMPARE(entries(), (QStringList{u"Рабочий стол"_s, u"Панель управления"_s,
+                                         u"Статистика"_s, u"Настройки"_s}));
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QTRY_COMPARE(entries(), adminEntries);
+    QCOMPARE(m_site->evaluate(u"backendConnections.defaultLink"_s).toString(), u"desktop"_s);
+    m_site->evaluate(u"ConnectionStorage.desktopEnabled = false"_s);
+    QTRY_COMPARE(entries(), (QStringList{u"Панель управления"_s, u"3D Вид"_s, u"Статистика"_s,
+                                         u"Настройки"_s}));
+    QCOMPARE(m_site->evaluate(u"backendConnections.defaultLink"_s).toString(), u"3dview"_s);
+    m_site->evaluate(u"ConnectionStorage.desktopEnabled = true"_s);
+    QTRY_COMPARE(entries(), adminEntries);
+}
+
+void tst_MainWindow::wideAndNarrow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("narrow");
+    QTest::addRow("959: drawer") << 959 << true;
+    QTest::addRow("960: strip") << 960 << false;
+}
+
+void tst_MainWindow::wideAndNarrow()
+{
+    QFETCH(int, width);
+    QFETCH(bool, narrow);
+    show(u"desktop"_s);
+    QVERIFY(resize(width, 700));
+    QCOMPARE(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(), narrow);
+    auto *strip = m_site->item(u"desktopSidebar"_s);
+    QObject *drawer = m_site->object(u"mobileSidebar"_s);
+    if (narrow) {
+        QVERIFY(!strip || !strip->isVisible());
+        QVERIFY(drawer);
+        QVERIFY(!drawer->property("visible").toBool());
+        QCOMPARE(m_site->evaluate(u"leftSidebar.opened"_s).toBool(), false);
+        QVERIFY(leftActionButton());
+        QCOMPARE(leftActionButton()->property("toolTip").toString(), u"Меню навигации"_s);
+        // The page and its tool bar take the whole width.
+        QCOMPARE(m_site->evaluate(u"mainWindow.header.x"_s).toReal(), 0.0);
+        openDrawer();
+        QCOMPARE(drawer->property("width").toReal(), 240.0);
+        QCOMPARE(m_site->evaluate(u"leftSidebar.opened"_s).toBool(), true);
+        m_site->pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+    } else {
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->width(), 100.0);
+        QCOMPARE(strip->height(), 700.0);
+        // No menu on a wide window, and nothing to go back to.
+        QVERIFY(!leftActionButton());
+        QCOMPARE(m_site->evaluate(u"mainWindow.header.x"_s).toReal(), 100.0);
+        QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.x"_s).toReal(), 100.0);
+        const QImage shot = m_site->window()->grabWindow();
+        const qreal ratio = m_site->window()->devicePixelRatio();
+        // The strip is dark from top to bottom, beside the white page.
+        for (int y : {5, 350, 690}) {
+            const QColor pixel = shot.pixelColor(int(4 * ratio), int(y * ratio));
+            QVERIFY2(pixel.lightness() < 80, qPrintable(u"%1 at y %2"_s.arg(pixel.name()).arg(y)));
+        }
+    }
+}
+
+void tst_MainWindow::entriesOpenTheirPages_data()
+{
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("title");
+    const QList<std::pair<QString, QString>> pages{{u"sliders"_s, u"Управление"_s},
+                                                   {u"3dview"_s, u"3D Вид"_s},
+                                                   {u"statistics"_s, u"Статистика"_s},
+                                                   {u"settings"_s, u"Настройки"_s},
+                                                   {u"desktop"_s, u"Рабочий стол"_s}};
+    for (bool narrow : {false, true}) {
+        for (const auto &[link, title] : pages)
+            QTest::addRow("%s %s", narrow ? "drawer" : "strip", qPrintable(link))
+                    << narrow << link << title;
+    }
+}
+
+void tst_MainWindow::entriesOpenTheirPages()
+{
+    QFETCH(bool, narrow);
+    QFETCH(QString, link);
+    QFETCH(QString, title);
+    QVERIFY(resize(narrow ? 800 : 1600, 900));
+    QTRY_COMPARE(entries(), adminEntries);
+    if (narrow)
+        openDrawer();
+    QQuickItem *entry = m_site->item((narrow ? u"drawerEntry_"_s : u"sidebarEntry_"_s) + link);
+    QVERIFY(entry);
+    QTRY_VERIFY(entry->isVisible());
+    m_site->click(entry);
+    QTRY_COMPARE(currentLink(), link);
+    // The page brings its own tool bar into the header.
+    QObject *page = currentPage();
+    QVERIFY(page);
+    QTRY_COMPARE(m_site->evaluate(u"mainWindow.header"_s).value<QObject *>(),
+                 page->property("appBar").value<QObject *>());
+    QCOMPARE(page->property("title").toString(), title);
+    QVERIFY(entry->property("highlighted").toBool() || narrow);
+    // The page itself, shown, not the stand-in of a missing one.
+    QTRY_COMPARE(page->property("opacity").toReal(), 1.0);
+    QVERIFY(!page->findChild<QQuickItem *>(u"pagePlaceholder"_s));
+    if (narrow) {
+        // One click navigates and closes the drawer.
+        QObject *drawer = m_site->object(u"mobileSidebar"_s);
+        QVERIFY(drawer);
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+    }
+    if (link == u"desktop"_s) {
+        settle();
+        if (narrow) {
+            QVERIFY(!m_site->screenshot(u"main-narrow"_s).isEmpty());
+            openDrawer();
+            settle();
+            QVERIFY(!m_site->screenshot(u"main-drawer"_s).isEmpty());
+            m_site->pressKey(Qt::Key_Escape);
+            QObject *drawer = m_site->object(u"mobileSidebar"_s);
+            QTRY_VERIFY(!drawer->property("visible").toBool());
+        } else {
+            QVERIFY(!m_site->screenshot(u"main-wide"_s).isEmpty());
+        }
+    }
+}
+
+void tst_MainWindow::everyLinkOpensWithoutWarnings()
+{
+    QVERIFY(resize(1280, 800));
+    const QList<std::pair<QString, QString>> links{
+            {u"desktop"_s, u"{}"_s},
+            {u"zone"_s, u"{ uid: \"{9a5f7d1e-0000-4000-8000-000000000001}\" }"_s},
+            {u"sliders"_s, u"{}"_s},
+            {u"statistics"_s, u"{}"_s},
+            {u"settings"_s, u"{ showSchedule: \"\" }"_s},
+            {u"meter_graph"_s,
+             u"{ graphObject: \"meter\", period: \"day\", initialDate: new Date(2026, 0, 15) }"_s},
+            // The list's rows are fault records, read through modelData.
+            {u"faults_history_list"_s,
+             u"{ title: \"Неисправности\", model: [{ faultCode: 2, time: new Date(2026, 0, 15) }] }"_s},
+            {u"3dview"_s, u"{}"_s},
+            {u"debugModel"_s, u"{ model: connectionsListModel }"_s},
+            {u"loading"_s, u"{}"_s}};
+    MessageCapture capture;
+    for (const auto &[link, properties] : links) {
+        m_site->evaluate(u"nav.show(\"%1\", %2)"_s.arg(link, properties));
+        QTRY_COMPARE(currentLink(), link);
+        QObject *page = currentPage();
+        QVERIFY(page);
+        QTRY_COMPARE(m_site->evaluate(u"mainWindow.header"_s).value<QObject *>(),
+                     page->property("appBar").value<QObject *>());
+        if (link == u"debugModel"_s) {
+            // Every saved connection, its password masked on screen and in the log.
+            const QString password = m_site->evaluate(u"connectionsListModel.currentPassword"_s).toString();
+            QVERIFY(!password.isEmpty());
+            QQuickItem *shown = nullptr;
+            QTRY_VERIFY((shown = m_site->item(u"debugValue_password"_s)));
+            QCOMPARE(shown->property("text").toString(), u"\"********\""_s);
+            QQuickItem *name = m_site->item(u"debugValue_name"_s);
+            QVERIFY(name);
+            QCOMPARE(name->property("text").toString(), u"\"Цех Тарвик\""_s);
+            QTRY_VERIFY(MessageCapture::logged(u"Цех Тарвик"_s));
+            QVERIFY(!MessageCapture::logged(password));
+        }
+    }
+    // The quick-schedule dialog of a later part of the program stands as a placeholder too.
+    show(u"desktop"_s);
+    m_site->evaluate(u"quickScheduleDialog.showDialog([])"_s);
+    QObject *dialog = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    m_site->evaluate(u"quickScheduleDialog.dialog.close()"_s);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY2(MessageCapture::warnings().isEmpty(), qPrintable(MessageCapture::warnings().join(u'\n')));
+}
+
+void tst_MainWindow::changeUser(const QString &login, const QString &password)
+{
+    QQuickItem *userButton = m_site->item(u"userButton"_s);
+    QVERIFY(userButton);
+    m_site->click(userButton);
+    QObject *dialog = m_site->object(u"userDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QQuickItem *loginField = nullptr;
+    QTRY_VERIFY((loginField = m_site->item(u"loginField"_s)));
+    QTRY_VERIFY(loginField->hasActiveFocus());
+    m_site->typeText(login);
+    QQuickItem *passwordField = m_site->item(u"passwordField"_s);
+    QVERIFY(passwordField);
+    m_site->click(passwordField);
+    QTRY_VERIFY(passwordField->hasActiveFocus());
+    m_site->typeText(password);
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok);
+    m_site->click(ok);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void tst_MainWindow::userChangeFollowsTheGroup()
+{
+    QVERIFY(resize(1280, 800));
+    show(u"sliders"_s);
+    Model::UserInfo operatorUser;
+    operatorUser.login = u"operator"_s;
+    operatorUser.password = u"operator-password"_s;
+    operatorUser.group = u"user"_s;
+    bool added = false;
+    m_site->communicator().addUsers({operatorUser}, [&added] { added = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(added, GuiSite::WaitMs);
+    const std::optional<QVariantMap> users = m_site->api(u"GET"_s, u"users"_s);
+    QVERIFY(users);
+    QVERIFY(ApiTest::json(*users).contains("\"operator\""));
+    const int saved = m_site->evaluate(u"connectionsListModel.count"_s).toInt();
+
+    // A temporary copy of the connection with the operator's credentials: no settings entry
+    // for a user outside the administrators, and the main page that was open comes back.
+    changeUser(u"operator"_s, u"operator-password"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"user"_s,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentLink(), u"sliders"_s, GuiSite::WaitMs);
+    QTRY_COMPARE(entries(), (QStringList{u"Рабочий стол"_s, u"Панель управления"_s, u"3D Вид"_s,
+                                         u"Статистика"_s}));
+    QTRY_COMPARE(m_site->text(u"userButton"_s), u"operator"_s);
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.count"_s).toInt(), saved + 1);
+
+    changeUser(u"admin"_s, u"rpjda"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE(entries(), adminEntries);
+    // The earlier copy made way for this one.
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.count"_s).toInt(), saved + 1);
+    QVERIFY(m_site->waitConnected());
+}
+
+void tst_MainWindow::reconnectionReturnsToThePage_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("expected");
+    // Only the four main pages come back; others fall back to the default page.
+    QTest::addRow("control panel") << u"sliders"_s << u"sliders"_s;
+    QTest::addRow("settings, also for admin") << u"settings"_s << u"desktop"_s;
+}
+
+void tst_MainWindow::reconnectionReturnsToThePage()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, expected);
+    QVERIFY(resize(1280, 800));
+    show(from);
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString instance = m_site->shell().demoInstances().value(0);
+    servers.stop(instance);
+    QTRY_COMPARE_WITH_TIMEOUT(currentLink(), u"loading"_s, GuiSite::WaitMs);
+    QCOMPARE(m_site->evaluate(u"backendConnections.lastLink"_s).toString(), from);
+    QTRY_COMPARE(entries(), disconnectedEntries);
+    if (from == u"sliders"_s) {
+        settle();
+        QVERIFY(!m_site->screenshot(u"main-loading"_s).isEmpty());
+    }
+    servers.start(instance);
+    QVERIFY(m_site->waitConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(currentLink(), expected, GuiSite::WaitMs);
+    QCOMPARE(m_site->evaluate(u"backendConnections.lastLink"_s).toString(), QString());
+    QTRY_COMPARE(entries(), adminEntries);
+}
+
+void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
+{
+    m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; FrontendSettings.usePincode = true"_s);
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QObject *console = m_site->object(u"consoleLoader"_s);
+    QVERIFY(lock);
+    QVERIFY(console);
+    QVERIFY(!lock->property("visible").toBool());
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 200)"_s);
+    QTRY_VERIFY(lock->property("visible").toBool());
+    QVERIFY(!lock->property("canBeDismissed").toBool());
+    // Back to an operator's idle period: with 200 ms the next idle, 200 ms after the check
+    // click, would lock again as soon as the closing lock is gone.
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 30000)"_s);
+
+    // While the lock is open the console, which reaches saved passwords, stays shut.
+    m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
+    QTest::qWait(100);
+    QVERIFY(!console->property("active").toBool());
+
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = m_site->item(u"pincodeField"_s)));
+    m_site->click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    // The refused shortcut's key may have reached the field.
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->pressKey(Qt::Key_Backspace);
+    QTRY_COMPARE(field->property("text").toString(), QString());
+    m_site->typeText(u"1234"_s);
+    QCOMPARE(field->property("text").toString(), u"1234"_s);
+    QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
+    QVERIFY(check);
+    m_site->click(check);
+    QTRY_VERIFY(!lock->property("visible").toBool());
+    m_site->evaluate(u"FrontendSettings.usePincode = false"_s);
+
+    m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY(console->property("active").toBool());
+    QTRY_COMPARE(console->property("height").toReal(), m_site->window()->height() / 4.0);
+    m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY(!console->property("active").toBool());
+}
+
+void tst_MainWindow::unreadErrorsBlink()
+{
+    QVERIFY(resize(1280, 800));
+    QQuickItem *alarm = m_site->item(u"errorsButton"_s);
+    QVERIFY(alarm);
+    QVERIFY(!alarm->isVisible());
+    QQuickItem *strip = m_site->item(u"desktopSidebar"_s);
+    QVERIFY(strip);
+    m_site->evaluate(u"Errors.logError(\"test\", \"Проверка\")"_s, strip);
+    QTRY_VERIFY(alarm->isVisible());
+    qreal lowest = 1;
+    qreal highest = 0;
+    QElapsedTimer period;
+    period.start();
+    while (period.elapsed() < 2000) {
+        const qreal opacity = alarm->opacity();
+        lowest = std::min(lowest, opacity);
+        highest = std::max(highest, opacity);
+        QTest::qWait(20);
+    }
+    QVERIFY2(lowest < 0.4 && highest > 0.9, qPrintable(u"%1 to %2"_s.arg(lowest).arg(highest)));
+    // The error dialog opened by itself; reading the error there stops the alarm.
+    QObject *popup = m_site->evaluate(u"errorPopup"_s).value<QObject *>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QTRY_VERIFY(!alarm->isVisible());
+}
+
+void tst_MainWindow::confirmedExitEndsTheProgram()
+{
+    QQuickItem *exit = m_site->item(u"exitButton"_s);
+    QVERIFY(exit);
+    m_site->click(exit);
+    QObject *dialog = m_site->object(u"confirmationDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(m_site->evaluate(u"confirmationDialog.text"_s).toString(), u"Выйти из программы?"_s);
+    auto *confirm = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(confirm);
+    QCOMPARE(confirm->property("text").toString(), u"Выйти"_s);
+    QTimer::singleShot(0, this, [this, confirm] { m_site->click(confirm); });
+    // Were the exit not to end the loop, this would, with another code.
+    QTimer::singleShot(GuiSite::WaitMs, qApp, [] { QCoreApplication::exit(3); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,544 @@
+// The blueprint editor in a window of the client on the demonstration site, driven by mouse
+// and keys as an operator drives it: a blueprint built on the canvas from the palette, wired,
+// moved and saved under a new name, read back from the server; a system blueprint read-only
+// yet copied and pasted back as a new one; the save and the removal refused to a "user" with
+// the server's words, and a removal reported once the server confirmed it.
+#include "guisite.h"
+
+#include "communicator/connectionslistmodel.h"
+#include "models/actionblueprintlistmodel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A node type of the catalogue with a plain input and a plain output, so two of its nodes
+// can be wired.
+struct PortNode
+{
+    QString type;
+    QString name;
+    QString input;
+    QString output;
+};
+
+} // namespace
+
+class tst_BlueprintEditorOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void systemBlueprintIsReadOnlyButCopies();
+    void buildWireMoveAndSave();
+    void dialogsOfATile();
+    void paletteOpensWithinSixteenPixels_data();
+    void paletteOpensWithinSixteenPixels();
+    void refusedToAUser();
+    void removalReportedOnceConfirmed();
+
+private:
+    QObject *editor() const { return m_site->window()->property("editor").value<QObject *>(); }
+    QStringList snacks() const
+    {
+        return m_site->window()->property("snackbar").value<QObject *>()->property("texts").toStringList();
+    }
+    QObject *actions() const
+    {
+        return m_site->shell().engine()->rootContext()->contextProperty(u"actionsListModel"_s).value<QObject *>();
+    }
+    QAbstractItemModel *sortModel() const
+    {
+        return editor()->property("sortModel").value<QAbstractItemModel *>();
+    }
+    QQuickItem *currentPage() const { return editor()->property("currentItem").value<QQuickItem *>(); }
+    QQuickItem *display() const
+    {
+        QQuickItem *page = currentPage();
+        return page ? page->property("blueprintDisplay").value<QQuickItem *>() : nullptr;
+    }
+    QString currentUid() const
+    {
+        QQuickItem *page = currentPage();
+        return page ? page->property("blueprintUid").toString() : QString();
+    }
+    QString currentName() const
+    {
+        QQuickItem *page = currentPage();
+        return page ? page->property("blueprintName").toString() : QString();
+    }
+    QObject *nodeModel() const { return display()->property("blueprintModel").value<QObject *>(); }
+    int nodeCount() const { return qobject_cast<QAbstractItemModel *>(nodeModel())->rowCount(); }
+    QQuickItem *tile(int row) const
+    {
+        QVariant item;
+        QMetaObject::invokeMethod(display(), "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, row));
+        return item.value<QQuickItem *>();
+    }
+    QPoint centre(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    // The row of the list under that object name whose property equals the value.
+    QQuickItem *rowWith(const QString &objectName, const char *property, const QVariant &value) const;
+    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Clicks the empty canvas at a window point and picks the node in the palette's list.
+    void addNodeAt(const QPoint &point, const PortNode &node, bool screenshot = false);
+    // The stored blueprint of that uid, as the server gives it; empty when it has none.
+    QVariantMap stored(const QString &uid);
+    void openRowMenu(const QString &uid);
+
+    std::unique_ptr<GuiSite> m_site;
+    PortNode m_node;
+    QString m_savedUid;
+};
+
+QQuickItem *tst_BlueprintEditorOnSite::rowWith(const QString &objectName, const char *property,
+                                               const QVariant &value) const
+{
+    std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == objectName && item->isVisible() && item->property(property) == value)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return find(m_site->window()->contentItem());
+}
+
+void tst_BlueprintEditorOnSite::drag(const QPoint &from, const QPoint &to,
+                                     Qt::KeyboardModifiers modifiers)
+{
+    QQuickWindow *window = m_site->window();
+    QTest::mousePress(window, Qt::LeftButton, modifiers, from);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, from + (to - from) * i / steps, 15);
+    QTest::mouseRelease(window, Qt::LeftButton, modifiers, to, 15);
+}
+
+void tst_BlueprintEditorOnSite::addNodeAt(const QPoint &point, const PortNode &node, bool screenshot)
+{
+    QObject *palette = editor()->property("nodesMenu").value<QObject *>();
+    m_site->clickAt(point);
+    QTRY_VERIFY(palette->property("opened").toBool());
+    QCOMPARE(palette->property("selfUid").toString(), currentUid());
+    if (screenshot)
+        QVERIFY(!m_site->screenshot(u"BlueprintNodesDialog"_s).isEmpty());
+    m_site->click(m_site->item(u"listButton"_s));
+    m_site->click(m_site->item(u"nodeSearchField"_s));
+    m_site->typeText(node.name);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = rowWith(u"nodeRow"_s, "nodeType", node.type)) != nullptr);
+    const int before = nodeCount();
+    m_site->click(row);
+    QTRY_VERIFY(!palette->property("visible").toBool());
+    QCOMPARE(nodeCount(), before + 1);
+    QTRY_VERIFY(tile(before) != nullptr);
+}
+
+QVariantMap tst_BlueprintEditorOnSite::stored(const QString &uid)
+{
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"blueprints"_s);
+    if (!reply)
+        return {};
+    for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+        const QVariantMap map = entity.toMap();
+        if (QUuid::fromString(map.value(u"id"_s).toString()) == QUuid::fromString(uid))
+            return map.value(u"attributes"_s).toMap();
+    }
+    return {};
+}
+
+void tst_BlueprintEditorOnSite::openRowMenu(const QString &uid)
+{
+    // The row of that uid: its button opens the menu.
+    std::function<QQuickItem *(QQuickItem *)> menuButton = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == u"menuButton"_s)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = menuButton(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *list = m_site->item(u"editorList"_s);
+    QVERIFY(list);
+    // Scrolled so that the row is made and shown.
+    QAbstractItemModel *rows = sortModel();
+    const int uidRole = rows->roleNames().key("uid");
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
+    }
+    QQuickItem *target = nullptr;
+    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (child->objectName() == u"blueprintRow"_s
+            && child->property("blueprintUid").toString() == uid)
+            target = child;
+    }
+    QVERIFY2(target, qPrintable(uid));
+    m_site->click(menuButton(target));
+    if (!QTest::qWaitFor([this] { return editor()->property("listMenu").value<QObject *>()->property("opened").toBool(); }, 2000))
+        m_site->screenshot(u"debug_menu"_s);
+    QTRY_VERIFY(editor()->property("listMenu").value<QObject *>()->property("opened").toBool());
+}
+
+void tst_BlueprintEditorOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/BlueprintEditorSite.qml"_s)));
+    QVERIFY(editor());
+    QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
+
+    // The catalogue as the palette shows it.
+    ActionBlueprintListModel catalogue;
+    catalogue.setBlueprint(actions()->property("availableNodesBlueprint"));
+    QTRY_VERIFY_WITH_TIMEOUT(catalogue.rowCount() > 0, GuiSite::WaitMs);
+    for (int row = 0; row < catalogue.rowCount() && m_node.type.isEmpty(); ++row) {
+        const QModelIndex index = catalogue.index(row);
+        QString input;
+        QString output;
+        for (const QVariant &field : catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList()) {
+            const QVariantMap map = field.toMap();
+            if (!map.value(u"property"_s).toString().isEmpty())
+                continue;
+            if (input.isEmpty() && !map.value(u"input"_s).toString().isEmpty() && map.value(u"output"_s).toString().isEmpty())
+                input = map.value(u"input"_s).toString();
+            if (output.isEmpty() && !map.value(u"output"_s).toString().isEmpty() && map.value(u"input"_s).toString().isEmpty())
+                output = map.value(u"output"_s).toString();
+        }
+        if (!input.isEmpty() && !output.isEmpty())
+            m_node = {catalogue.data(index, ActionBlueprintListModel::TypeRole).toString(),
+                      catalogue.data(index, ActionBlueprintListModel::NameRole).toString(), input, output};
+    }
+    QVERIFY2(!m_node.type.isEmpty(), "the catalogue has a node type with a plain input and output");
+}
+
+void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
+{
+    // System blueprints come first: the first row, shown at start.
+    QAbstractItemModel *rows = sortModel();
+    QVERIFY(rows->data(rows->index(0, 0), rows->roleNames().key("system")).toBool());
+    QTRY_VERIFY(display());
+    const QString systemUid = currentUid();
+    const QString systemName = rows->data(rows->index(0, 0), rows->roleNames().key("name")).toString();
+    QQuickItem *row = rowWith(u"blueprintRow"_s, "text", systemName);
+    QVERIFY(row);
+    QCOMPARE(row->property("subText").toString(), u"Системное действие"_s);
+    QVERIFY(!display()->isEnabled());
+    QVERIFY(!editor()->property("saveAction").value<QObject *>()->property("enabled").toBool());
+
+    QGuiApplication::clipboard()->setText(QString());
+    QVERIFY(!m_site->item(u"clipboardButton"_s)->isVisible());
+    openRowMenu(systemUid);
+    QQuickItem *remove = m_site->item(u"removeEntry"_s);
+    QVERIFY(remove && !remove->isEnabled());
+    m_site->click(m_site->item(u"copyEntry"_s));
+    QVERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured blueprint data, version 5.8.0"_s));
+    QCOMPARE(snacks().last(), u"Схема действия '%1' скопирована в буфер обмена"_s.arg(systemName));
+
+    // Pasted back as a new blueprint of the user's, which the list selects.
+    QTRY_VERIFY(m_site->item(u"clipboardButton"_s)->isVisible());
+    const int before = rows->rowCount();
+    m_site->click(m_site->item(u"clipboardButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(rows->rowCount() > before, GuiSite::WaitMs);
+    const QString copyName = u"%1 (1)"_s.arg(systemName);
+    QTRY_VERIFY_WITH_TIMEOUT(currentName() == copyName,
+                             GuiSite::WaitMs);
+    QVERIFY(currentUid() != systemUid);
+    QCOMPARE(stored(currentUid()).value(u"system"_s), QVariant(false));
+    QTRY_VERIFY(display() && display()->isEnabled());
+}
+
+void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
+{
+    const QString before = currentUid();
+    m_site->click(m_site->item(u"addButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before
+                                     && currentName()
+                                             == u"Новое действие"_s,
+                             GuiSite::WaitMs);
+    m_savedUid = currentUid();
+    QTRY_VERIFY(display() && display()->property("nodesView").value<QObject *>()->property("loaded").toBool());
+    QCOMPARE(nodeCount(), 0);
+
+    // Two nodes where the canvas was clicked.
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
+    addNodeAt(origin + QPoint(64, 64), m_node, true);
+    addNodeAt(origin + QPoint(528, 208), m_node);
+    QCOMPARE(tile(0)->x(), 64.0);
+    QCOMPARE(tile(1)->y(), 208.0);
+
+    // The first node's output onto the second one's input.
+    QVariant output;
+    QMetaObject::invokeMethod(tile(0), "getOutput", Q_RETURN_ARG(QVariant, output), Q_ARG(QVariant, m_node.output));
+    QVariant input;
+    QMetaObject::invokeMethod(tile(1), "getInput", Q_RETURN_ARG(QVariant, input), Q_ARG(QVariant, m_node.input));
+    drag(centre(output.value<QQuickItem *>()), centre(input.value<QQuickItem *>()));
+    QObject *connections = nodeModel()->property("connections").value<QObject *>();
+    QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(connections)->rowCount(), 1);
+
+    // The second tile dragged by its header off the grid lines: it snaps back onto them.
+    QQuickItem *header = tile(1)->property("nodeHeader").value<QQuickItem *>();
+    const QPoint grip = header->mapToScene(QPointF(20, header->height() / 2)).toPoint();
+    drag(grip, grip + QPoint(37, 85));
+    QTRY_COMPARE(int(tile(1)->x()) % 16, 0);
+    QVERIFY(!m_site->screenshot(u"BlueprintEditor"_s).isEmpty());
+
+    // Saved under a new name.
+    m_site->click(m_site->item(u"saveFab"_s));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    m_site->click(m_site->item(u"blueprintNameField"_s));
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"Насосная станция"_s);
+    m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    // The list follows the renamed blueprint to its new place.
+    QTRY_VERIFY_WITH_TIMEOUT(currentName() == u"Насосная станция"_s, GuiSite::WaitMs);
+    QCOMPARE(currentUid(), m_savedUid);
+
+    QVariantMap blueprint;
+    QVERIFY((blueprint = stored(m_savedUid)).value(u"name"_s) == u"Насосная станция"_s);
+    const QVariantList nodes = blueprint.value(u"nodes"_s).toList();
+    QCOMPARE(nodes.size(), 2);
+    int wired = 0;
+    for (const QVariant &node : nodes) {
+        const QVariantMap map = node.toMap();
+        QCOMPARE(map.value(u"type"_s).toString(), m_node.type);
+        QCOMPARE(qRound(map.value(u"x"_s).toDouble()) % 16, 0);
+        QCOMPARE(qRound(map.value(u"y"_s).toDouble()) % 16, 0);
+        for (const QVariant &in : map.value(u"inputs"_s).toList()) {
+            const QUuid source = QUuid::fromString(in.toMap().value(u"connection_node"_s).toString());
+            if (!source.isNull()) {
+                ++wired;
+                QCOMPARE(in.toMap().value(u"name"_s).toString(), m_node.input);
+                QCOMPARE(in.toMap().value(u"connection_property"_s).toString(), m_node.output);
+            }
+        }
+    }
+    QCOMPARE(wired, 1);
+}
+
+void tst_BlueprintEditorOnSite::dialogsOfATile()
+{
+    QVERIFY(!m_savedUid.isEmpty());
+    QCOMPARE(currentUid(), m_savedUid);
+    // A node with help and a property: the help and settings of a tile by its buttons.
+    ActionBlueprintListModel catalogue;
+    catalogue.setBlueprint(actions()->property("availableNodesBlueprint"));
+    QString type;
+    for (int row = 0; row < catalogue.rowCount() && type.isEmpty(); ++row) {
+        const QModelIndex index = catalogue.index(row);
+        if (catalogue.data(index, ActionBlueprintListModel::HelpTextRole).toString().isEmpty())
+            continue;
+        for (const QVariant &field : catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList()) {
+            if (field.toMap().value(u"type"_s).toString() == u"integer"_s)
+                type = catalogue.data(index, ActionBlueprintListModel::TypeRole).toString();
+        }
+    }
+    QVERIFY2(!type.isEmpty(), "a node type with help and a number property");
+    const int row = nodeCount();
+    QMetaObject::invokeMethod(nodeModel(), "addNode", Q_ARG(QString, type), Q_ARG(double, 64), Q_ARG(double, 400));
+    QTRY_VERIFY(tile(row) != nullptr);
+    QTRY_VERIFY(tile(row)->property("helpButton").value<QQuickItem *>()->isVisible());
+
+    m_site->click(tile(row)->property("helpButton").value<QQuickItem *>());
+    QObject *help = display()->property("nodeHelpDialog").value<QObject *>();
+    QTRY_VERIFY(help->property("opened").toBool());
+    const QString helpName = help->property("model").toMap().value(u"name"_s).toString();
+    QVERIFY(!helpName.isEmpty());
+    QCOMPARE(m_site->text(u"nodeName"_s), helpName);
+    QVERIFY(!m_site->screenshot(u"NodeHelpDialog"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!help->property("visible").toBool());
+
+    QQuickItem *settings = nullptr;
+    QQuickItem *rows = tile(row)->property("fieldRepeater").value<QQuickItem *>();
+    for (int i = 0; i < rows->property("count").toInt() && !settings; ++i) {
+        QVariant field;
+        QMetaObject::invokeMethod(tile(row), "rowAt", Q_RETURN_ARG(QVariant, field), Q_ARG(QVariant, i));
+        QQuickItem *button = field.value<QQuickItem *>()->property("settingsButton").value<QQuickItem *>();
+        if (button->isVisible() && field.value<QQuickItem *>()->property("fieldType") == u"integer"_s)
+            settings = button;
+    }
+    QVERIFY(settings);
+    m_site->click(settings);
+    QObject *dialog = display()->property("propertyDialog").value<QObject *>();
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    m_site->click(m_site->item(u"exposedBox"_s));
+    m_site->click(m_site->item(u"publicDescription"_s));
+    m_site->typeText(u"Уставка"_s);
+    // Let the field's label float up to the border before the picture.
+    QTest::qWait(400);
+    QVERIFY(!m_site->screenshot(u"TileFieldPropertySettingsDialog"_s).isEmpty());
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    // Exposed at once in the node model, where the save dialog finds it.
+    QVariantList exposedNodes;
+    QMetaObject::invokeMethod(nodeModel(), "exposedNodes", Q_RETURN_ARG(QVariantList, exposedNodes));
+    QCOMPARE(exposedNodes.size(), 1);
+    QCOMPARE(exposedNodes[0].toMap().value(u"properties"_s).toStringList(), QStringList{u"Уставка"_s});
+
+    // The save dialog lists it; cancelled, nothing is sent.
+    m_site->click(m_site->item(u"saveFab"_s));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    QVERIFY(m_site->item(u"exposedNodesList"_s));
+    QTRY_COMPARE(m_site->item(u"exposedNodesList"_s)->property("count").toInt(), 1);
+    QVERIFY(!m_site->screenshot(u"BlueprintSaveDialog"_s).isEmpty());
+    m_site->click(saveDialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QCOMPARE(stored(m_savedUid).value(u"nodes"_s).toList().size(), 2);
+}
+
+void tst_BlueprintEditorOnSite::paletteOpensWithinSixteenPixels_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<bool>("opens");
+    QTest::addRow("scale 1, 15 away") << 1.0 << 15.0 << true;
+    QTest::addRow("scale 1, 16 away") << 1.0 << 16.0 << false;
+    QTest::addRow("scale 0.5, 31 away") << 0.5 << 31.0 << true;
+    QTest::addRow("scale 0.5, 32 away") << 0.5 << 32.0 << false;
+}
+
+// A press and a release on empty canvas, without a move between them that the viewport would
+// take as a pan; the positions are those of a pointer finer than a pixel, as the zoomed-out
+// canvas's half-pixel steps need.
+void tst_BlueprintEditorOnSite::paletteOpensWithinSixteenPixels()
+{
+    QFETCH(double, scale);
+    QFETCH(double, distance);
+    QFETCH(bool, opens);
+
+    QVERIFY(!m_savedUid.isEmpty());
+    QCOMPARE(currentUid(), m_savedUid);
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    QQuickItem *canvas = display()->property("grid").value<QQuickItem *>();
+    QMetaObject::invokeMethod(flickable, "resizeContent", Q_ARG(qreal, 32768 * scale),
+                              Q_ARG(qreal, 32768 * scale), Q_ARG(QPointF, QPointF(0, 0)));
+    flickable->setProperty("contentX", 0);
+    flickable->setProperty("contentY", 0);
+    QTRY_COMPARE(canvas->scale(), scale);
+
+    QSignalSpy menu(display(), SIGNAL(openNodesMenu(QString)));
+    QQuickWindow *window = m_site->window();
+    const QPointF from = canvas->mapToScene(QPointF(700, 650));
+    const QPointF to = canvas->mapToScene(QPointF(700 + distance, 650));
+    QMouseEvent press(QEvent::MouseButtonPress, from, from, window->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, to, window->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+
+    QCOMPARE(menu.count(), opens ? 1 : 0);
+    const QPointF lastClick = display()->property("lastClick").toPointF();
+    QVERIFY2(qAbs(lastClick.x() - (700 + distance)) < 0.01 && qAbs(lastClick.y() - 650) < 0.01,
+             qPrintable(u"%1, %2"_s.arg(lastClick.x()).arg(lastClick.y())));
+    QObject *palette = editor()->property("nodesMenu").value<QObject *>();
+    if (opens) {
+        QTRY_VERIFY(palette->property("opened").toBool());
+        m_site->pressKey(Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!palette->property("visible").toBool());
+    QMetaObject::invokeMethod(flickable, "resizeContent", Q_ARG(qreal, 32768.0), Q_ARG(qreal, 32768.0),
+                              Q_ARG(QPointF, QPointF(0, 0)));
+    QTRY_COMPARE(canvas->scale(), 1.0);
+}
+
+void tst_BlueprintEditorOnSite::refusedToAUser()
+{
+    QVERIFY(!m_savedUid.isEmpty());
+    Model::UserInfo user;
+    user.login = u"operator"_s;
+    user.password = u"operator-password"_s;
+    user.group = u"user"_s;
+    bool added = false;
+    m_site->communicator().addUsers({user}, [&added] { added = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(added, GuiSite::WaitMs);
+    ConnectionsListModel &connections = *m_site->shell().connectionsListModel();
+    const int adminRow = connections.currentIndex();
+    QVERIFY(connections.add(u"Оператор"_s, m_site->address(), user.login, u"operator-password"_s));
+    connections.activate(connections.rowCount() - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().userGroup() == u"user"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
+
+    QMetaObject::invokeMethod(editor(), "selectByUid", Q_ARG(QVariant, m_savedUid));
+    QTRY_COMPARE(currentUid(), m_savedUid);
+    QTRY_VERIFY(display() && nodeCount() == 2);
+    const int snackCount = snacks().size();
+    m_site->click(m_site->item(u"saveFab"_s));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    m_site->click(m_site->item(u"blueprintNameField"_s));
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"Чужое имя"_s);
+    m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > snackCount, GuiSite::WaitMs);
+    const QString refusal = snacks().last();
+    QVERIFY2(refusal.startsWith(u"Схема действия 'Чужое имя' не сохранена: "_s), qPrintable(refusal));
+    QVERIFY(refusal.size() > u"Схема действия 'Чужое имя' не сохранена: "_s.size());
+    QCOMPARE(stored(m_savedUid).value(u"name"_s).toString(), u"Насосная станция"_s);
+
+    // Nor may a user remove it; the list keeps it and says why.
+    openRowMenu(m_savedUid);
+    m_site->click(m_site->item(u"removeEntry"_s));
+    QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(snacks().last().startsWith(u"Схема действия 'Насосная станция' не удалена: "_s),
+                             GuiSite::WaitMs);
+    QVERIFY(!stored(m_savedUid).isEmpty());
+
+    connections.activate(adminRow);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().userGroup() == u"admin"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+}
+
+void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
+{
+    QVERIFY(!m_savedUid.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
+    QVERIFY(!stored(m_savedUid).isEmpty());
+    const int snackCount = snacks().size();
+    openRowMenu(m_savedUid);
+    m_site->click(m_site->item(u"removeEntry"_s));
+    QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    QCOMPARE(confirmation->property("text").toString(), u"Удалить схему действия 'Насосная станция'?"_s);
+    m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
+    // Nothing is said before the server answered.
+    QCOMPARE(snacks().size(), snackCount);
+    QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > snackCount, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Схема действия 'Насосная станция' удалена"_s);
+    QVERIFY(stored(m_savedUid).isEmpty());
+    QAbstractItemModel *rows = sortModel();
+    const int uidRole = rows->roleNames().key("uid");
+    QTRY_VERIFY([&] {
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->data(rows->index(i, 0), uidRole).toString() == m_savedUid)
+                return false;
+        }
+        return true;
+    }());
+}
+
+TARVIK_GUI_TEST_MAIN(tst_BlueprintEditorOnSite)
+#include "tst_blueprinteditoronsite.moc"

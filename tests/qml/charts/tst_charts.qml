@@ -1,0 +1,245 @@
+import QtQuick
+import QtTest
+import charts
+import TarvikTest 1.0
+
+// The chart types: sources, the thinning of long series to the plot's pixel columns, grid line
+// spacing, label placement and hiding, and the series the line and pie charts hand to Qt
+// Charts.
+Item {
+    id: root
+
+    width: 800
+    height: 600
+
+    Component {
+        id: lineComponent
+
+        LineChart {
+            width: 400
+            height: 200
+            colorSource: ArraySource { array: ["#ff0000", "#00ff00"]; wrap: true }
+        }
+    }
+    Component {
+        id: arrayComponent
+        ArraySource {}
+    }
+    Component {
+        id: gridComponent
+        GridLines { width: 400; height: 200 }
+    }
+    Component {
+        id: labelsComponent
+
+        AxisLabels {
+            width: 400
+            height: 200
+            delegate: Text {
+                required property var modelData
+                text: modelData
+                width: 40
+                height: 10
+            }
+        }
+    }
+    Component {
+        id: pieComponent
+
+        PieChart {
+            width: 200
+            height: 200
+            colorSource: ArraySource { array: ["#ff0000", "#00ff00", "#0000ff"] }
+        }
+    }
+    ListModel {
+        id: listModel
+        ListElement { value: 3 }
+        ListElement { value: 5 }
+    }
+    Component {
+        id: modelSourceComponent
+        ModelSource { model: listModel; roleName: "value" }
+    }
+
+    TestCase {
+        name: "Charts"
+        when: windowShown
+
+        function test_arraySource_data() {
+            return [
+                {tag: "inside", wrap: false, index: 1, expected: "b"},
+                {tag: "past the end", wrap: false, index: 3, expected: undefined},
+                {tag: "wrapped past the end", wrap: true, index: 3, expected: "a"},
+                {tag: "wrapped negative", wrap: true, index: -1, expected: "c"}
+            ]
+        }
+        function test_arraySource(data) {
+            const source = createTemporaryObject(arrayComponent, root,
+                                                 {array: ["a", "b", "c"], wrap: data.wrap})
+            compare(source.item(data.index), data.expected)
+        }
+
+        function test_modelSource() {
+            const source = createTemporaryObject(modelSourceComponent, root)
+            compare(source.array, [3, 5])
+            listModel.append({value: 8})
+            compare(source.array, [3, 5, 8])
+            listModel.setProperty(0, "value", 1)
+            compare(source.array, [1, 5, 8])
+            listModel.remove(2)
+            compare(source.array, [1, 5])
+        }
+
+        // Every sample while there are at most two per pixel column; beyond, the lowest and
+        // highest of each column in their order, so a spike survives.
+        function test_spread() {
+            const few = [1, 2, NaN, 4]
+            compare(ChartSeries.spreadPoints(few, 2), [{x: 0, y: 1}, {x: 1, y: 2}, {x: 3, y: 4}])
+            const many = []
+            for (let i = 0; i < 1000; ++i)
+                many.push(i === 517 ? 1000 : i % 10)
+            const points = ChartSeries.spreadPoints(many, 100)
+            verify(points.length <= 200)
+            verify(points.some(p => p.x === 517 && p.y === 1000))
+            for (let i = 1; i < points.length; ++i)
+                verify(points[i].x > points[i - 1].x)
+            // Exactly two per column is not thinned yet.
+            compare(ChartSeries.spreadPoints(many.slice(0, 200), 100).length, 200)
+            verify(ChartSeries.spreadPoints(many.slice(0, 201), 100).length <= 200)
+        }
+
+        function test_gridLines_data() {
+            return [
+                {tag: "6 across", direction: GridLines.Horizontal, count: 6, frequency: 0,
+                 positions: [400 / 7, 800 / 7, 1200 / 7, 1600 / 7, 2000 / 7, 2400 / 7]},
+                {tag: "1 down", direction: GridLines.Vertical, count: 1, frequency: 0,
+                 positions: [100]},
+                {tag: "by frequency", direction: GridLines.Vertical, count: 0, frequency: 60,
+                 positions: [60, 120, 180]},
+                {tag: "none", direction: GridLines.Horizontal, count: 0, frequency: 0,
+                 positions: []}
+            ]
+        }
+        function test_gridLines(data) {
+            const grid = createTemporaryObject(gridComponent, root, {direction: data.direction})
+            grid.major.count = data.count
+            grid.major.frequency = data.frequency
+            compare(grid.majorPositions.length, data.positions.length)
+            for (let i = 0; i < data.positions.length; ++i)
+                fuzzyCompare(grid.majorPositions[i], data.positions[i], 1e-9)
+            grid.major.visible = false
+            compare(grid.majorPositions, [])
+        }
+
+        // Spread from start to end; a label that would overlap the one before it is hidden.
+        function test_axisLabels() {
+            const labels = createTemporaryObject(labelsComponent, root,
+                    {constrainToBounds: false,
+                     source: createTemporaryObject(arrayComponent, root, {array: ["a", "b", "c"]})})
+            tryCompare(labels, "count", 3)
+            waitForRendering(labels)
+            compare(labels.labelItem(0).x, -20)
+            compare(labels.labelItem(1).x, 180)
+            compare(labels.labelItem(2).x, 380)
+            labels.constrainToBounds = true
+            tryCompare(labels.labelItem(0), "x", 0)
+            compare(labels.labelItem(2).x, 360)
+            // 11 labels 40 wide on 400 px touch and all show; 50 wide, every other one shows.
+            labels.constrainToBounds = false
+            labels.source = createTemporaryObject(arrayComponent, root,
+                    {array: ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"]})
+            tryCompare(labels, "count", 11)
+            const shown = () => {
+                const result = []
+                for (let i = 0; i < 11; ++i)
+                    result.push(labels.labelItem(i).visible)
+                return result
+            }
+            tryCompare(labels.labelItem(10), "x", 380)
+            compare(shown(), [true, true, true, true, true, true, true, true, true, true, true])
+            for (let i = 0; i < 11; ++i)
+                labels.labelItem(i).width = 50
+            compare(shown(), [true, false, true, false, true, false, true, false, true, false,
+                              true])
+            // Bottom to top: the first at the bottom.
+            labels.direction = AxisLabels.VerticalBottomTop
+            tryVerify(() => labels.labelItem(0).y > labels.labelItem(10).y)
+        }
+
+        // Series as Qt Charts gets them: colours from the wrapping source, the fill at its
+        // opacity, a stacked series standing on the one before.
+        function test_lineChart() {
+            const chart = createTemporaryObject(lineComponent, root)
+            chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: [1, 2, 3]}),
+                                  createTemporaryObject(arrayComponent, root, {array: [1, 1, 1]}),
+                                  createTemporaryObject(arrayComponent, root, {array: [0]})]
+            chart.fillOpacity = 0.5
+            chart.lineWidth = 3
+            tryCompare(chart.view, "count", 3)
+            waitForRendering(chart)
+            const first = chart.view.series(0)
+            compare(first.borderColor, Qt.color("#ff0000"))
+            compare(chart.view.series(1).borderColor, Qt.color("#00ff00"))
+            compare(chart.view.series(2).borderColor, Qt.color("#ff0000"))
+            compare(first.borderWidth, 3)
+            fuzzyCompare(first.color.a, 0.5, 0.01)
+            compare(first.upperSeries.count, 3)
+            // The plot area is the item's whole rectangle, so sample 0 lies on its left edge.
+            tryVerify(() => Math.abs(chart.view.x + chart.view.plotArea.x) < 0.5
+                      && Math.abs(chart.view.plotArea.width - chart.width) < 0.5
+                      && Math.abs(chart.view.y + chart.view.plotArea.y) < 0.5
+                      && Math.abs(chart.view.plotArea.height - chart.height) < 0.5)
+            compare(chart.sampleCount, 3)
+            compare(chart.rangeFrom, 0)
+            compare(chart.rangeTo, 3)
+            chart.stacked = true
+            tryCompare(chart, "rangeTo", 4)
+            tryVerify(() => chart.view.series(1).upperSeries.at(2).y === 4)
+            chart.yRange.automatic = false
+            chart.yRange.from = 10
+            chart.yRange.to = 20
+            compare(chart.rangeFrom, 10)
+            compare(chart.rangeTo, 20)
+            chart.valueSources = []
+            tryCompare(chart.view, "count", 0)
+        }
+
+        // A ring of three slices; a value that is no positive number takes no room.
+        function test_pieChart() {
+            const pie = createTemporaryObject(pieComponent, root)
+            pie.valueSources = [createTemporaryObject(arrayComponent, root, {array: [1, 3, -2]})]
+            pie.thickness = 20
+            const series = pie.view.series(0)
+            tryCompare(series, "count", 3)
+            compare(series.at(0).color, Qt.color("#ff0000"))
+            fuzzyCompare(series.at(1).percentage, 0.75, 1e-9)
+            compare(series.at(2).value, 0)
+            fuzzyCompare(series.holeSize, 0.8, 1e-9)
+            pie.filled = true
+            compare(series.holeSize, 0)
+            waitForRendering(pie)
+            verify(TestSupport.screenshot(pie, "PieChart"))
+        }
+
+        // A slice takes its new colour from a model row even when its value stays.
+        function test_pieColourFollowsModel() {
+            const slices = createTemporaryQmlObject(
+                    "import QtQuick; ListModel { ListElement { count: 2; color: '#090909' } }", root)
+            const pie = createTemporaryObject(pieComponent, root)
+            pie.valueSources = [createTemporaryQmlObject(
+                    "import charts; ModelSource { roleName: 'count' }", root)]
+            pie.valueSources[0].model = slices
+            pie.colorSource = createTemporaryQmlObject(
+                    "import charts; ModelSource { roleName: 'color' }", root)
+            pie.colorSource.model = slices
+            const sliceColour = () => {
+                const series = pie.view.series(0)
+                return series && series.count === 1 ? String(series.at(0).color) : ""
+            }
+            tryVerify(() => sliceColour() === "#090909")
+            slices.set(0, {count: 2, color: "#00c34a"})
+            tryVerify(() => sliceColour() === "#00c34a")
+        }
+    }
+}

@@ -1,0 +1,455 @@
+// The plan item forms in dialogs of the client on the demonstration site: each form opened
+// for an item of the site, edited with mouse and keys, saved, and the change read back from
+// the server; the zone presentation dialog likewise; the zone check list as zones are added on
+// the server.
+#include "apitestsupport.h"
+#include "guisite.h"
+
+#include "conversion/jsonapizone.h"
+#include "model/actionblueprintinstance.h"
+
+
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+class tst_PlanItemFormsOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void buttonFormHiddenWithOneActionOnTwoZones();
+    void indicatorFormSwitchedToTextKeepsItsSource();
+    void imageFormSendsOnlyItsKeys();
+    void presentationKeepsTheZoneOnThePlan_data();
+    void presentationKeepsTheZoneOnThePlan();
+    void presentationDotToRectangleKeepsOnlyRotation();
+    void zonesTableKeepsTicksWhenAZoneIsAdded();
+
+private:
+    QObject *dialog(const char *name) const
+    {
+        return m_site->window()->property(name).value<QObject *>();
+    }
+    // Opens the dialog for the item and waits for its form.
+    QObject *openForm(const char *name, const QString &uid);
+    // Scrolls the dialog's content so that the item is in view.
+    void reveal(QObject *dialog, QQuickItem *item);
+    void save(QObject *dialog);
+    QVariantMap serverRecord(const QString &resource, const QString &uid);
+    // The first visible item under root whose text is that text.
+    static QQuickItem *withText(QQuickItem *root, const QString &text);
+    static QQuickItem *named(QQuickItem *root, const QString &objectName);
+    // The form's member of that name, or else its item of that object name.
+    static QQuickItem *child(QObject *object, const char *property)
+    {
+        if (!object)
+            return nullptr;
+        if (auto *member = object->property(property).value<QQuickItem *>())
+            return member;
+        return named(qobject_cast<QQuickItem *>(object), QString::fromLatin1(property));
+    }
+
+    QUuid addZone(const QString &name, double x, double y, double width, double height);
+    // Chooses the entry (at that row of the menu) of a menu field with the mouse.
+    void choose(QObject *host, QQuickItem *field, const QString &entry, int row);
+
+    std::unique_ptr<GuiSite> m_site;
+};
+
+QObject *tst_PlanItemFormsOnSite::openForm(const char *name, const QString &uid)
+{
+    QObject *host = dialog(name);
+    if (!host)
+        return nullptr;
+    host->setProperty("uid", uid);
+    QMetaObject::invokeMethod(host, "open");
+    if (!QTest::qWaitFor([host] { return host->property("opened").toBool(); }, GuiSite::WaitMs))
+        return nullptr;
+    // The dialog gives its content the focus once it has opened: clicks come after that.
+    QTest::qWait(300);
+    return host->property("item").value<QObject *>();
+}
+
+void tst_PlanItemFormsOnSite::reveal(QObject *host, QQuickItem *item)
+{
+    auto *flickable = host->property("flickable").value<QQuickItem *>();
+    QQuickItem *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return;
+    const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", std::clamp<qreal>(top - 40, 0, most));
+    QCoreApplication::processEvents();
+}
+
+void tst_PlanItemFormsOnSite::save(QObject *host)
+{
+    QQuickItem *button = child(host, "positiveButton");
+    QVERIFY(button);
+    m_site->click(button);
+    QTRY_VERIFY(!host->property("visible").toBool());
+}
+
+QVariantMap tst_PlanItemFormsOnSite::serverRecord(const QString &resource, const QString &uid)
+{
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+    if (!reply)
+        return {};
+    const QUuid wanted = QUuid::fromString(uid);
+    for (const QVariant &entry : reply->value(u"data"_s).toList()) {
+        const QVariantMap record = entry.toMap();
+        if (QUuid::fromString(record.value(u"id"_s).toString()) == wanted)
+            return record.value(u"attributes"_s).toMap();
+    }
+    return {};
+}
+
+QQuickItem *tst_PlanItemFormsOnSite::withText(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *item : root->childItems()) {
+        if (QQuickItem *found = withText(item, text))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *tst_PlanItemFormsOnSite::named(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *item : root->childItems()) {
+        if (QQuickItem *found = named(item, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+void tst_PlanItemFormsOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QTRY_VERIFY_WITH_TIMEOUT(!cache.buttons().empty() && !cache.indicators().empty()
+                                     && !cache.imageItems().empty() && !cache.blueprints().empty()
+                                     && !cache.deviceDescriptors().empty(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/PlanItemFormsSite.qml"_s)));
+}
+
+void tst_PlanItemFormsOnSite::buttonFormHiddenWithOneActionOnTwoZones()
+{
+    const BackendDataCache &cache = m_site->communicator().cache();
+    const QString uid = cache.buttons().front().uid.toString();
+    QUuid setPower;
+    for (const Model::ActionBlueprint &blueprint : cache.blueprints()) {
+        if (blueprint.name == u"Установить мощность"_s)
+            setPower = blueprint.uid;
+    }
+    QVERIFY(!setPower.isNull());
+    QHash<QString, QUuid> zones;
+    for (const Model::Zone &zone : cache.zones())
+        zones.insert(zone.name, zone.uid);
+    const QVariantMap before = serverRecord(u"buttons"_s, uid);
+    QVERIFY(before.value(u"visible"_s).toBool());
+
+    QObject *form = openForm("buttonDialog", uid);
+    QVERIFY(form);
+    QObject *host = dialog("buttonDialog");
+    QQuickItem *hidden = child(form, "hiddenCheckbox");
+    QVERIFY(hidden && !hidden->property("checked").toBool());
+    m_site->click(hidden);
+    QVERIFY(hidden->property("checked").toBool());
+
+    // The site's button holds one action: it goes, and a new "set power" card takes its place.
+    QQuickItem *editor = child(form, "parametersEditor");
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->property("count").toInt(), 1);
+    QQuickItem *remove = named(editor, u"removeActionButton"_s);
+    QVERIFY(remove);
+    reveal(host, remove);
+    m_site->click(remove);
+    QTRY_COMPARE(editor->property("count").toInt(), 0);
+    QQuickItem *add = named(editor, u"addActionButton"_s);
+    QVERIFY(add);
+    reveal(host, add);
+    m_site->click(add);
+    QTRY_COMPARE(editor->property("count").toInt(), 1);
+
+    QQuickItem *selector = nullptr;
+    QTRY_VERIFY((selector = named(editor, u"zonesSelector"_s)) != nullptr);
+    for (const QString &name : {u"Склад"_s, u"Сборочный участок"_s}) {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = withText(selector, name)) != nullptr);
+        reveal(host, row);
+        m_site->click(row);
+        QTRY_VERIFY(row->property("checked").toBool());
+    }
+    QTest::qWait(200);
+    QVERIFY(!m_site->screenshot(u"button-edit"_s).isEmpty());
+    save(host);
+
+    QVariantMap after;
+    QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"buttons"_s, uid),
+                              !after.value(u"visible"_s).toBool()),
+                             GuiSite::WaitMs);
+    const std::vector<Model::ActionBlueprintInstance> actions
+            = Model::ActionBlueprintInstance::listFromVariant(after.value(u"blueprints"_s));
+    QCOMPARE(actions.size(), size_t(1));
+    QCOMPARE(actions.front().blueprint, setPower);
+    QCOMPARE(actions.front().zones,
+             (QSet<QUuid>{zones.value(u"Склад"_s), zones.value(u"Сборочный участок"_s)}));
+    QVERIFY(!actions.front().properties.empty());
+    // Everything the form does not edit stays.
+    for (const QString &key : {u"name"_s, u"x"_s, u"y"_s, u"width"_s, u"height"_s, u"part_uid"_s,
+                               u"toggle"_s, u"on_color"_s, u"off_color"_s})
+        QCOMPARE(after.value(key), before.value(key));
+}
+
+void tst_PlanItemFormsOnSite::indicatorFormSwitchedToTextKeepsItsSource()
+{
+    const Model::Indicator stored = m_site->communicator().cache().indicators().front();
+    const QString uid = stored.uid.toString();
+    const QVariantMap before = serverRecord(u"indicators"_s, uid);
+    QCOMPARE(before.value(u"indicator_type"_s).toInt(), 1);
+    const QString device = before.value(u"display_value_device"_s).toString();
+    const QString property = before.value(u"display_value_property"_s).toString();
+    QVERIFY(!device.isEmpty() && !property.isEmpty());
+
+    QObject *form = openForm("indicatorDialog", uid);
+    QVERIFY(form);
+    QObject *host = dialog("indicatorDialog");
+    QQuickItem *propertySelector = child(form, "propertySelector");
+    QVERIFY(propertySelector);
+    // The stored parameter is preselected with the device's current value under it.
+    QTRY_COMPARE(propertySelector->property("selectedName").toString(), property);
+    QTRY_VERIFY(propertySelector->property("helperText").toString().startsWith(u"Текущее значение = "_s));
+    QVERIFY(child(form, "valuePropertyEdit")->isVisible());
+
+    // The type menu back to "text", with the mouse.
+    QQuickItem *typeField = child(form, "typeField");
+    reveal(host, typeField);
+    m_site->click(typeField);
+    QQuickItem *textEntry = nullptr;
+    QTRY_VERIFY((textEntry = withText(m_site->window()->contentItem(), u"Текст"_s)) != nullptr
+                && textEntry != typeField);
+    m_site->click(textEntry);
+    QTRY_COMPARE(typeField->property("selectedIndex").toInt(), 0);
+    QTRY_VERIFY(!child(form, "valuePropertyEdit")->isVisible());
+
+    QTest::qWait(200);
+    QVERIFY(!m_site->screenshot(u"indicator-edit"_s).isEmpty());
+    save(host);
+
+    QVariantMap after;
+    QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"indicators"_s, uid),
+                              after.value(u"indicator_type"_s).toInt() == 0),
+                             GuiSite::WaitMs);
+    QCOMPARE(after.value(u"display_value_device"_s).toString(), device);
+    QCOMPARE(after.value(u"display_value_property"_s).toString(), property);
+    QCOMPARE(after.value(u"label"_s).toString(), stored.label);
+    QCOMPARE(after.value(u"x"_s), before.value(u"x"_s));
+}
+
+void tst_PlanItemFormsOnSite::imageFormSendsOnlyItsKeys()
+{
+    const QString uid = m_site->communicator().cache().imageItems().front().uid.toString();
+    const QVariantMap before = serverRecord(u"image_items"_s, uid);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(!before.value(u"locked"_s).toBool());
+
+    QObject *form = openForm("imageDialog", uid);
+    QVERIFY(form);
+    QObject *host = dialog("imageDialog");
+    QQuickItem *name = child(form, "nameField");
+    m_site->click(name);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"Схема"_s);
+    QQuickItem *locked = child(form, "lockedCheckbox");
+    reveal(host, locked);
+    m_site->click(locked);
+    QVERIFY(locked->property("checked").toBool());
+    QTest::qWait(200);
+    QVERIFY(!m_site->screenshot(u"image-item-edit"_s).isEmpty());
+    save(host);
+
+    QVariantMap after;
+    QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"image_items"_s, uid),
+                              after.value(u"locked"_s).toBool()),
+                             GuiSite::WaitMs);
+    QCOMPARE(after.value(u"name"_s).toString(), u"Схема"_s);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() != u"name"_s && it.key() != u"locked"_s)
+            QCOMPARE(after.value(it.key()), it.value());
+    }
+}
+
+QUuid tst_PlanItemFormsOnSite::addZone(const QString &name, double x, double y, double width,
+                                       double height)
+{
+    Model::Zone zone;
+    zone.partUid = m_site->communicator().cache().shopParts().front().uid;
+    zone.name = name;
+    zone.x = x;
+    zone.y = y;
+    zone.width = width;
+    zone.height = height;
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"zones"_s, JsonAPI::Zone::toVariant(zone));
+    if (!reply)
+        return {};
+    const QUuid uid = QUuid::fromString(ApiTest::reportedIds(*reply, u"added"_s).value(0));
+    const BackendDataCache &cache = m_site->communicator().cache();
+    const bool arrived = QTest::qWaitFor(
+            [&] {
+                return std::any_of(cache.zones().begin(), cache.zones().end(),
+                                   [&](const Model::Zone &known) { return known.uid == uid; });
+            },
+            GuiSite::WaitMs);
+    return arrived ? uid : QUuid();
+}
+
+void tst_PlanItemFormsOnSite::choose(QObject *host, QQuickItem *field, const QString &entry, int row)
+{
+    reveal(host, field);
+    m_site->click(field);
+    // The list shows a few entries at a time: the wanted one is scrolled into view.
+    if (auto *list = field->property("list").value<QQuickItem *>()) {
+        QTRY_VERIFY(list->isVisible());
+        constexpr int Contain = 4;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, Contain));
+        QCoreApplication::processEvents();
+    }
+    QQuickItem *found = nullptr;
+    QTRY_VERIFY((found = withText(m_site->window()->contentItem(), entry)) != nullptr
+                && found != field);
+    m_site->click(found);
+}
+
+void tst_PlanItemFormsOnSite::presentationKeepsTheZoneOnThePlan_data()
+{
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QPointF>("saved");
+
+    QTest::addRow("past the right edge") << QPointF(4000, 100) << QSizeF(200, 100) << QPointF(3896, 100);
+    QTest::addRow("at the right edge") << QPointF(3896, 100) << QSizeF(200, 100) << QPointF(3896, 100);
+    QTest::addRow("above the top") << QPointF(100, -20) << QSizeF(200, 100) << QPointF(100, 0);
+    QTest::addRow("left of the plan") << QPointF(-1, 100) << QSizeF(200, 100) << QPointF(0, 100);
+    QTest::addRow("past the bottom") << QPointF(100, 4000) << QSizeF(200, 100) << QPointF(100, 3996);
+    QTest::addRow("inside") << QPointF(100, 120) << QSizeF(200, 100) << QPointF(100, 120);
+}
+
+void tst_PlanItemFormsOnSite::presentationKeepsTheZoneOnThePlan()
+{
+    QFETCH(QPointF, position);
+    QFETCH(QSizeF, size);
+    QFETCH(QPointF, saved);
+    const QUuid uid = addZone(u"Край"_s, position.x(), position.y(), size.width(), size.height());
+    QVERIFY(!uid.isNull());
+    QObject *content = openForm("presentationDialog", uid.toString());
+    QVERIFY(content);
+    // A changed name shows that the save went through, also where nothing moves.
+    QQuickItem *name = child(content, "nameField");
+    m_site->click(name);
+    m_site->pressKey(Qt::Key_End);
+    m_site->typeText(u" 1"_s);
+    save(dialog("presentationDialog"));
+
+    QVariantMap zone;
+    QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
+                              zone.value(u"name"_s).toString() == u"Край 1"_s),
+                             GuiSite::WaitMs);
+    QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()), saved);
+    QCOMPARE(zone.value(u"width"_s).toDouble(), size.width());
+    QCOMPARE(zone.value(u"height"_s).toDouble(), size.height());
+    QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
+}
+
+void tst_PlanItemFormsOnSite::presentationDotToRectangleKeepsOnlyRotation()
+{
+    QString uid;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.name == u"Проходная"_s)
+            uid = zone.uid.toString();
+    }
+    QVERIFY(!uid.isEmpty());
+    const QVariantMap before = serverRecord(u"zones"_s, uid);
+    QCOMPARE(before.value(u"shape"_s).toString(), u"dot"_s);
+    QVERIFY(before.value(u"shape_params"_s).toMap().contains(u"size"_s));
+
+    QObject *host = dialog("presentationDialog");
+    QObject *content = openForm("presentationDialog", uid);
+    QVERIFY(content);
+    QVERIFY(child(content, "sizeField")->isVisible());
+    QTest::qWait(300);
+    QVERIFY(!m_site->screenshot(u"zone-presentation"_s).isEmpty());
+    choose(host, child(content, "shapeField"), u"Прямоугольник"_s, 0);
+    QTRY_VERIFY(!child(content, "sizeField")->isVisible());
+    save(host);
+
+    QVariantMap after;
+    QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"zones"_s, uid),
+                              after.value(u"shape"_s).toString() != u"dot"_s),
+                             GuiSite::WaitMs);
+    QCOMPARE(after.value(u"shape_params"_s).toMap(), (QVariantMap{{u"rotation"_s, 0}}));
+    QCOMPARE(after.value(u"x"_s), before.value(u"x"_s));
+}
+
+void tst_PlanItemFormsOnSite::zonesTableKeepsTicksWhenAZoneIsAdded()
+{
+    QObject *table = m_site->window()->property("zonesTable").value<QObject *>();
+    auto *view = qobject_cast<QQuickItem *>(table);
+    QVERIFY(view);
+    view->setVisible(true);
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QString gate;
+    for (const Model::Zone &zone : cache.zones()) {
+        if (zone.name == u"Проходная"_s)
+            gate = zone.uid.toString();
+    }
+    QQuickItem *row = nullptr;
+    for (const QString &name : {u"Проходная"_s, u"Склад"_s}) {
+        QTRY_VERIFY((row = withText(view, name)) != nullptr);
+        m_site->click(row);
+        QTRY_VERIFY(row->property("checked").toBool());
+    }
+    const auto selected = [table] {
+        QVariant result;
+        QMetaObject::invokeMethod(table, "getSelectedUids", Q_RETURN_ARG(QVariant, result));
+        QStringList uids;
+        for (const QVariant &uid : result.toList())
+            uids << uid.toString();
+        uids.sort();
+        return uids;
+    };
+    QString warehouse;
+    for (const Model::Zone &zone : cache.zones()) {
+        if (zone.name == u"Склад"_s)
+            warehouse = zone.uid.toString();
+    }
+    QStringList expected{gate, warehouse};
+    expected.sort();
+    QCOMPARE(selected(), expected);
+
+    const int rows = table->property("count").toInt();
+    const QUuid added = addZone(u"Новая"_s, 1000, 1000, 100, 100);
+    QVERIFY(!added.isNull());
+    QTRY_COMPARE(table->property("count").toInt(), rows + 1);
+    QCOMPARE(selected(), expected);
+    view->setVisible(false);
+    QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + added.toString(QUuid::WithoutBraces)));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_PlanItemFormsOnSite)
+#include "tst_planitemformsonsite.moc"

@@ -1,0 +1,357 @@
+// The device charts tab in a window of the client on the demonstration site, whose statistics
+// store holds yesterday's and today's minute rows of every device the tab can chart (lamps
+// kept per zone and per device, sensors, meters), written before its server started: zones
+// chosen through the picker, their charts, a search over names, the comparison switched on
+// and off from the time row.
+#include "guisite.h"
+#include "statisticsfiller.h"
+
+#include "models/statistics/devicestatisticsprovidermodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QJSValue>
+#include <QQmlListReference>
+#include <QQmlProperty>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+class tst_DevicesOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void zoneChartsShowTheStore_data();
+    void zoneChartsShowTheStore();
+    void search();
+    void comparison();
+
+private:
+    QQuickItem *tab() const { return m_site->item(u"devicesTab"_s); }
+    QQuickItem *list() const { return m_site->item(u"chartsList"_s); }
+    int listed() const { return QQmlProperty::read(list(), u"count"_s).toInt(); }
+    // The row roles a chart shows.
+    static QObject *rowOf(QQuickItem *chart)
+    {
+        const QVariant model = chart->property("model");
+        return model.canConvert<QJSValue>() && model.value<QJSValue>().isQObject()
+                ? model.value<QJSValue>().toQObject()
+                : model.value<QObject *>();
+    }
+    static int seriesCount(QQuickItem *chart)
+    {
+        return QQmlListReference(chart, "valueSources").count();
+    }
+    // The chart delegates in list order.
+    QList<QQuickItem *> charts() const;
+    void search(const QString &text);
+    // Opens the zone picker, narrows it by typing a part of the name and clicks the entry.
+    void chooseZone(const QString &name);
+
+    std::unique_ptr<GuiSite> m_site;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    // The zone of a lamp type kept per zone, and that of a lamp type kept per device.
+    QUuid m_zoneKept;
+    QUuid m_perDevice;
+    QHash<QUuid, QString> m_zoneNames;
+    QDateTime m_filledFrom;
+    qint64 m_filledMinutes = 0;
+};
+
+QList<QQuickItem *> tst_DevicesOnSite::charts() const
+{
+    QList<QQuickItem *> result;
+    auto *content = list()->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *child : content->childItems()) {
+        if (child->objectName() == u"devicesChart"_s && child->isVisible())
+            result.append(child);
+    }
+    std::sort(result.begin(), result.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    return result;
+}
+
+void tst_DevicesOnSite::search(const QString &text)
+{
+    QQuickItem *field = m_site->item(u"filterField"_s);
+    QVERIFY(field);
+    m_site->click(field);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->pressKey(Qt::Key_Backspace);
+    m_site->typeText(text);
+    QTRY_COMPARE(field->property("text").toString(), text);
+}
+
+void tst_DevicesOnSite::chooseZone(const QString &name)
+{
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QVERIFY(picker);
+    auto *popup = picker->property("popup").value<QObject *>();
+    auto *entries = picker->property("list").value<QQuickItem *>();
+    QVERIFY(popup && entries);
+    m_site->click(picker);
+    // Clicks land where the entries stand once the opening animation is over.
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto *footer = picker->property("popupFooterItem").value<QQuickItem *>();
+    QVERIFY(footer);
+    auto *searchField = footer->property("searchField").value<QQuickItem *>();
+    QVERIFY(searchField);
+    m_site->click(searchField);
+    QTRY_VERIFY(searchField->hasActiveFocus());
+    m_site->typeText(name.left(5));
+    QTRY_COMPARE(QQmlProperty::read(entries, u"count"_s).toInt(), 1);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
+                                          Q_ARG(int, 0))
+                && entry && entry->height() > 0);
+    QCOMPARE(entry->property("text").toString(), name);
+    m_site->click(entry);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(picker->property("selectedText").toString(), name);
+}
+
+void tst_DevicesOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+
+    // The zones of the site's two kinds of lamps.
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0 && !devices.deviceTypes().isEmpty(),
+                             GuiSite::WaitMs);
+    const QHash<QUrl, Model::DeviceTypeInfo> &types = devices.deviceTypes();
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        const QUuid zone = item.descriptor.zoneUid;
+        if (!item.descriptor.url.toString().contains(u"Lamp"_s) || zone.isNull())
+            continue;
+        const bool kept = types.value(item.descriptor.url).statistics.group
+                == Model::DeviceTypeInfo::Statistics::Group::Zone;
+        (kept ? m_zoneKept : m_perDevice) = zone;
+    }
+    QVERIFY2(!m_zoneKept.isNull() && !m_perDevice.isNull() && m_zoneKept != m_perDevice,
+             "the demonstration site needs lamps kept per zone and per device in two zones");
+
+    // Every owner the tab asks for in any zone, as the rows of each zone name it: what the
+    // site's lamps, sensors and meters record, under the uid and kind the server keeps.
+    DeviceStatisticsProviderModel *rows = &m_site->shell().models()->deviceStatistics;
+    const int roleUid = rows->roleNames().key("deviceUid");
+    const int roleType = rows->roleNames().key("deviceType");
+    const int roleName = rows->roleNames().key("deviceName");
+    std::vector<StatisticsFiller::Owner> owners;
+    QSet<QString> seen;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        m_zoneNames.insert(zone.uid, zone.name);
+        rows->setZoneUid(zone.uid.toString());
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row);
+            const QString uid = index.data(roleUid).toString();
+            const QString type = index.data(roleType).toString();
+            if (seen.contains(uid + type))
+                continue;
+            seen.insert(uid + type);
+            owners.push_back(StatisticsFiller::ofType(QUuid::fromString(uid), types.value(QUrl(type)),
+                                                      index.data(roleName).toString()));
+        }
+    }
+    rows->setZoneUid(QString());
+    QVERIFY(seen.size() >= 3);
+
+    // From yesterday's start up to this minute: what the server records after its restart
+    // comes later and never lands on a filled minute.
+    m_filledFrom = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
+    m_filledMinutes = m_filledFrom.secsTo(QDateTime::currentDateTime()) / 60;
+    QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
+        return StatisticsFiller::fill(folder, owners, m_filledFrom, m_filledMinutes);
+    }));
+
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/DevicesSite.qml"_s)));
+    QVERIFY(tab());
+}
+
+void tst_DevicesOnSite::zoneChartsShowTheStore_data()
+{
+    QTest::addColumn<bool>("zoneKept");
+    QTest::addRow("lamp kept per device") << false;
+    QTest::addRow("lamps kept per zone") << true;
+}
+
+void tst_DevicesOnSite::zoneChartsShowTheStore()
+{
+    QFETCH(bool, zoneKept);
+    const QUuid zone = zoneKept ? m_zoneKept : m_perDevice;
+
+    // The tab starts at the first zone in sort order.
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QVERIFY(picker);
+    QTRY_VERIFY(picker->isVisible());
+    auto *zones = picker->property("model").value<QAbstractItemModel *>();
+    QVERIFY(zones);
+    QTRY_VERIFY(zones->rowCount() > 0);
+    if (!zoneKept) {
+        QTRY_COMPARE(tab()->property("zoneUid").toString(),
+                     zones->data(zones->index(0, 0), zones->roleNames().key("uid")).toString());
+    }
+    chooseZone(m_zoneNames.value(zone));
+    QTRY_COMPARE(tab()->property("zoneUid").toString(), zone.toString());
+
+    // The zone's lamp: its power chart, then its savings, filled from the store.
+    QList<QQuickItem *> shown;
+    int power = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        shown = charts();
+        power = -1;
+        // A delegate made for the new zone stands at the top until the list lays it out.
+        for (int i = 1; i < shown.size(); ++i) {
+            if (shown[i]->y() != shown[i - 1]->y() + shown[i - 1]->height() + 16)
+                return false;
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            QObject *model = rowOf(shown[i]);
+            if (model && model->property("deviceType").toString().contains(u"Lamp"_s)
+                && model->property("fieldName").toString() == u"Мощность, %"_s
+                && model->property("loaded").toBool())
+                return (power = i) >= 0;
+        }
+        return false;
+    }()), GuiSite::WaitMs);
+    QVERIFY(power + 1 < shown.size());
+    QObject *powerRow = rowOf(shown[power]);
+    QObject *savingsRow = rowOf(shown[power + 1]);
+    QCOMPARE(powerRow->property("deviceUid").toString() == zone.toString(), zoneKept);
+    QCOMPARE(powerRow->property("deviceName").toString().startsWith(u"Статистика зоны,"_s),
+             zoneKept);
+    QCOMPARE(savingsRow->property("fieldName").toString(), u"Степень экономии, %"_s);
+    QCOMPARE(savingsRow->property("deviceUid"), powerRow->property("deviceUid"));
+    QTRY_VERIFY_WITH_TIMEOUT(savingsRow->property("loaded").toBool(), GuiSite::WaitMs);
+
+    // Today's minutes as the filler wrote them, each in its step of the day.
+    QObject *timeRow = m_site->item(u"timeRow"_s);
+    const QDateTime dayStart = timeRow->property("from").toDateTime();
+    QCOMPARE(dayStart, m_filledFrom.addDays(1));
+    const QVariantList points = powerRow->property("points").toList();
+    const QVariantList savings = savingsRow->property("points").toList();
+    const qint64 today = 24 * 60;
+    QVERIFY2(points.size() >= m_filledMinutes - today - 1, qPrintable(QString::number(points.size())));
+    QCOMPARE(savings.size(), points.size());
+    int expectedMax = 0;
+    for (qint64 minute = today; minute < m_filledMinutes - 1; ++minute) {
+        const int value = StatisticsFiller::lampPowerAt(minute);
+        expectedMax = std::max(expectedMax, value);
+        if (minute % 37 != 0)
+            continue;
+        QCOMPARE(points.value(minute - today).toDouble(), double(value));
+        QCOMPARE(savings.value(minute - today).toDouble(), std::clamp(100.0 - value, 0.0, 100.0) * (value > 0));
+    }
+    const double maxValue = powerRow->property("maxValue").toDouble();
+    QVERIFY2(maxValue >= expectedMax && maxValue <= 110, qPrintable(QString::number(maxValue)));
+
+    // The chart draws them: no busy indicator, no placeholder, one series.
+    QQuickItem *chart = shown[power];
+    QVERIFY(!chart->property("busyIndicator").value<QQuickItem *>()->isVisible());
+    QVERIFY(!chart->property("placeholder").value<QQuickItem *>()->isVisible());
+    QCOMPARE(seriesCount(chart), 1);
+    if (zoneKept)
+        QVERIFY(!m_site->screenshot(u"Devices"_s).isEmpty());
+}
+
+void tst_DevicesOnSite::search()
+{
+    auto *placeholder = m_site->item(u"chartsPlaceholder"_s);
+    QVERIFY(placeholder);
+    const int all = listed();
+    QVERIFY(all >= 2);
+
+    // A field name in any case: only the savings rows stay.
+    search(u"ЭКОНОМИИ"_s);
+    QTRY_VERIFY(listed() >= 1 && listed() < all);
+    for (QQuickItem *chart : charts()) {
+        QObject *model = rowOf(chart);
+        QCOMPARE(model->property("fieldName").toString(), u"Степень экономии, %"_s);
+    }
+    // Literal: a pattern character matches only itself.
+    search(u"Степень.экономии"_s);
+    QTRY_COMPARE(listed(), 0);
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->property("text").toString(),
+             u"В зоне нет устройств, удовлетворяющих критерий поиска"_s);
+
+    // One chart fills the list less 12 px, but never under 400.
+    search(u"Статистика зоны"_s);
+    QTRY_VERIFY(listed() >= 1);
+    search(u"экономии"_s);
+    QTRY_VERIFY(listed() >= 1);
+    if (listed() == 1) {
+        const qreal height = list()->height();
+        QTRY_COMPARE(charts().value(0)->height(), std::max(height - 12, 400.0));
+    }
+
+    search(QString());
+    QTRY_COMPARE(listed(), all);
+    QVERIFY(!placeholder->isVisible());
+}
+
+void tst_DevicesOnSite::comparison()
+{
+    QQuickItem *add = m_site->item(u"addComparisonButton"_s);
+    QVERIFY(add);
+    m_site->click(add);
+    QObject *timeRow = m_site->item(u"timeRow"_s);
+    const QDateTime from = timeRow->property("comparisonFrom").toDateTime();
+    const QString legend = u"Данные от "_s + from.toString(u"yyyy-MM-dd HH:mm"_s);
+    QTRY_VERIFY(!charts().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        for (QQuickItem *chart : charts()) {
+            auto *entry = chart->findChild<QQuickItem *>(u"comparisonLegend"_s);
+            if (!entry || !entry->isVisible() || entry->property("text").toString() != legend)
+                return false;
+        }
+        return true;
+    }()), GuiSite::WaitMs);
+    // The lamps' comparison (yesterday, also in the store) drawn as a second series over
+    // the whole day, the main series over its own part of the day's steps.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        int lampCharts = 0;
+        for (QQuickItem *chart : charts()) {
+            QObject *model = rowOf(chart);
+            if (model->property("deviceUid").toString() != m_zoneKept.toString())
+                continue;
+            ++lampCharts;
+            if (!model->property("loaded").toBool()
+                || model->property("comparisonPoints").toList().size() != 24 * 60
+                || seriesCount(chart) != 2)
+                return false;
+            auto *line = chart->property("chart").value<QObject *>();
+            auto *view = line->property("view").value<QObject *>();
+            if (line->property("sampleCount").toInt() != 24 * 60
+                || view->property("count").toInt() != 2)
+                return false;
+            // The chart redraws on a later turn of the event loop: not while one is due.
+            const int drawn = line->property("drawCount").toInt();
+            QCoreApplication::processEvents();
+            if (line->property("drawCount").toInt() != drawn)
+                return false;
+        }
+        return lampCharts == 2;
+    }()), GuiSite::WaitMs);
+    QVERIFY(!m_site->screenshot(u"DevicesComparison"_s).isEmpty());
+
+    QQuickItem *remove = m_site->item(u"removeComparisonButton"_s);
+    QVERIFY(remove);
+    m_site->click(remove);
+    QTRY_VERIFY(([&] {
+        for (QQuickItem *chart : charts()) {
+            if (chart->findChild<QQuickItem *>(u"comparisonLegend"_s)->isVisible()
+                || seriesCount(chart) > 1)
+                return false;
+        }
+        return true;
+    }()));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_DevicesOnSite)
+
+#include "tst_devicesonsite.moc"
