@@ -80,6 +80,8 @@ private slots:
     void zoneCameraStepsThroughItsPoints();
     void pressRunsActionsThenClicksTheZone();
     void pinsOnlyWhileEditing();
+    void jiggleTogglesOnePixel();
+    void buttonProxyFollowsAndSwitchesItsButton();
     void otherPartsPointSwitchesThePart();
 
 private:
@@ -643,6 +645,72 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
     QCOMPARE(inScreen(u"camerasView.selectedCount"_s).toInt(), 0);
     waitFrames();
     QVERIFY(!pickAt(onPin).endsWith(wanted));
+}
+
+void tst_View3DOnSite::jiggleTogglesOnePixel()
+{
+    QObject *sceneView = screenObject(u"sceneView"_s);
+    const auto margin = [this] { return inScreen(u"sceneView.anchors.rightMargin"_s).toDouble(); };
+    const double width = sceneView->property("width").toDouble();
+    QCOMPARE(margin(), 0.0);
+    inScreen(u"jiggle3DView()"_s);
+    QCOMPARE(margin(), -1.0);
+    QCOMPARE(sceneView->property("width").toDouble(), width + 1);
+    inScreen(u"jiggle3DView()"_s);
+    QCOMPARE(margin(), 0.0);
+    // Any other margin is left alone.
+    inScreen(u"sceneView.anchors.rightMargin = 5"_s);
+    inScreen(u"jiggle3DView()"_s);
+    QCOMPARE(margin(), 5.0);
+    inScreen(u"sceneView.anchors.rightMargin = 0"_s);
+}
+
+void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
+{
+    // The site's toggle button, drawn by the box the first point hides.
+    QVERIFY(!m_site->communicator().cache().buttons().empty());
+    const Model::Button button = m_site->communicator().cache().buttons().front();
+    const QString buttonUid = button.uid.toString();
+    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_hiddenBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, u"button"_s},
+                                                              {u"proxyUid"_s, buttonUid},
+                                                              {u"useProxyColor"_s, true}})));
+    QObject *mesh = findNode(u"item3DMesh"_s, m_hiddenBox);
+    const auto colour = [this, mesh] {
+        return m_site->evaluate(u"materials[0] && materials[0].diffuseColor !== undefined"
+                                " ? String(materials[0].diffuseColor) : ''"_s, mesh).toString();
+    };
+    const auto serverState = [this, &buttonUid] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"button_states"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap record = entry.toMap();
+            if (QUuid::fromString(record.value(u"id"_s).toString()) == QUuid::fromString(buttonUid))
+                return record.value(u"attributes"_s).toMap().value(u"state"_s).toInt();
+        }
+        return -1;
+    };
+    const int before = serverState();
+    QVERIFY(before == 0 || before == 1);
+    const QColor onColour(button.onColor);
+    const QColor offColour(button.offColor);
+    QVERIFY(onColour != offColour);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? onColour : offColour, GuiSite::WaitMs);
+
+    // Shown at the other point of the part, a press in viewing switches the button at the
+    // server, and the box follows in the other colour.
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
+    QObject *hidden = findNode(u"view3DItemModel"_s, m_hiddenBox);
+    QTRY_COMPARE(hidden->property("opacity").toDouble(), 1.0);
+    QVERIFY(mesh->property("pickable").toBool());
+    waitFrames();
+    QPoint onBox;
+    QTRY_VERIFY((onBox = windowPoint({2, 1, 0.5f}), pickAt(onBox) == u"item3DMesh|"_s + m_hiddenBox));
+    clickScene(onBox);
+    QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? offColour : onColour, GuiSite::WaitMs);
+    // No zone is bound, so nothing was selected.
+    QCOMPARE(inScreen(u"zonesView.selectedCount + items3DView.selectedCount"_s).toInt(), 0);
 }
 
 void tst_View3DOnSite::otherPartsPointSwitchesThePart()
