@@ -5,9 +5,9 @@
 // three modes by clicks on the centre ball, and a quarter-turn drag on the XY ring carries one
 // from (1, 0, 0) to (0, 1, 0), which the server holds after the release; the screenshot
 // "gizmo-3d".
+#include "bundlezip.h"
 #include "guisite.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,34 +16,11 @@
 #include <QQuaternion>
 #include <QVector3D>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray zip(const std::vector<std::pair<QString, QByteArray>> &entries)
-{
-    QBuffer buffer;
-    QuaZip archive(&buffer);
-    if (!archive.open(QuaZip::mdCreate))
-        return {};
-    for (const auto &[name, data] : entries) {
-        QuaZipNewInfo info(name);
-        info.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QuaZipFile file(&archive);
-        if (!file.open(QIODevice::WriteOnly, info))
-            return {};
-        file.write(data);
-        file.close();
-    }
-    archive.close();
-    return buffer.data();
-}
 
 // The first map below `value` whose "id" or "uid" is that uid (braces or not).
 QVariantMap findRecord(const QVariant &value, const QString &bareUid)
@@ -172,8 +149,8 @@ void tst_Controls3DOnSite::initTestCase()
     const QJsonObject manifest{
             {u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"Кольцо А"_s}, {u"modelHash"_s, u"ring"_s}},
                                     QJsonObject{{u"name"_s, u"Кольцо Б"_s}, {u"modelHash"_s, u"ring"_s}}}}};
-    const QByteArray archive = zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
-                                    {u"ring.mesh"_s, mesh.readAll()}});
+    const QByteArray archive = BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                                               {u"ring.mesh"_s, mesh.readAll()}});
     QVERIFY(!archive.isEmpty());
     bool added = false;
     m_site->communicator().addView3DBundle(archive, QUuid::fromString(m_partUid),

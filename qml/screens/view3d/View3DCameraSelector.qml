@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Fluid.Controls as FluidControls
+import SortFilterProxyModel 0.2
+import VuraroduRozovedo as EM
+import scripts
+
+// Keeps one camera point of the 3D view selected whenever any exists and shows it as a
+// breadcrumb: a chip per ancestor, root first, then the selected point's chip that drops down
+// its siblings. The screen's camera, layers and panels follow `selectedCamera`.
+Item {
+    id: selector
+
+    readonly property alias selectedCamera: modelObserver.item
+    property color backgroundColor: "#ff313c43"
+    readonly property var cameraZones: {
+        const camera = selectedCamera
+        return new Set(camera && camera.zones ? camera.zones : [])
+    }
+    readonly property var cameraOpacities: {
+        const camera = selectedCamera
+        const result = {}
+        const overrides = camera && camera.opacityOverrides ? camera.opacityOverrides : []
+        for (let i = 0; i < overrides.length; ++i)
+            result[overrides[i].uid] = overrides[i].opacity
+        return result
+    }
+    // The ancestors of the selected point, root first.
+    readonly property alias parentModel: parentModel
+    readonly property alias sortedCamerasModel: sortedCamerasModel
+    readonly property alias camerasMenuField: parentsListView.menuField
+
+    function select(uid) {
+        modelObserver.itemIndex = modelObserver.indexByField("uid", uid)
+    }
+
+    function selectByPart(uid) {
+        modelObserver.itemIndex = modelObserver.indexByField("partUid", uid)
+    }
+
+    function popCamera() {
+        if (parentModel.count > 0 && parentsListView.footerItem)
+            parentsListView.footerItem.pop()
+    }
+
+    height: 56
+    visible: sortedCamerasModel.count > 0
+    Material.theme: Material.Dark
+
+    SortFilterProxyModel {
+        id: sortedCamerasModel
+        sourceModel: view3DCameraPointsListModel
+        sorters: RoleSorter {
+            roleName: "sort"
+        }
+    }
+
+    EM.ModelItemObserver {
+        id: modelObserver
+        sourceModel: sortedCamerasModel
+        followItemAfterSort: true
+        itemIndex: 0
+
+        onCurrentIndexChanged: {
+            const footer = parentsListView.footerItem
+            if (!footer)
+                return
+            if (currentIndex < 0 && sortedCamerasModel.count > 0) {
+                itemIndex = 0
+                footer.selectedIndex = 0
+            } else if (item) {
+                footer.select("uid", item.uid)
+            }
+        }
+    }
+
+    // A sibling keeps the chain; anything else rebuilds it. Stored data could still hold a
+    // parent loop, so the walk stops at a point it has already met.
+    onSelectedCameraChanged: {
+        const camera = selectedCamera
+        if (!camera) {
+            parentModel.clear()
+            return
+        }
+        let parentUid = camera.parentCameraUid
+        if (parentModel.count > 0 && parentModel.get(parentModel.count - 1).uid === parentUid)
+            return
+        parentModel.clear()
+        const seen = new Set([camera.uid])
+        while (!Uid.isNull(parentUid) && !seen.has(parentUid)) {
+            seen.add(parentUid)
+            const parentPoint = view3DCameraPointsListModel.getByUid(parentUid)
+            parentModel.insert(0, { uid: parentPoint.uid || "", name: parentPoint.name || "" })
+            parentUid = parentPoint.parentCameraUid
+        }
+    }
+
+    ListModel {
+        id: parentModel
+    }
+
+    component ChipBackground: Rectangle {
+        color: selector.backgroundColor
+        opacity: 0.5
+        radius: EM.MaterialStyle.MediumScale
+        layer.enabled: true
+        layer.effect: ElevationEffect {
+            elevation: 1
+        }
+    }
+
+    ListView {
+        id: parentsListView
+
+        readonly property var menuField: footerItem ? footerItem.menuField : null
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        height: 56
+        orientation: ListView.Horizontal
+        interactive: contentWidth > width
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        implicitWidth: contentWidth
+        model: parentModel
+        onCountChanged: positionViewAtEnd()
+
+        delegate: Item {
+            id: ancestorChip
+            required property string uid
+            required property string name
+            width: ancestorItem.implicitWidth + chevron.width + 16
+            height: ancestorItem.implicitHeight
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+
+            ChipBackground {
+                anchors.fill: ancestorItem
+            }
+            FluidControls.ListItem {
+                id: ancestorItem
+                width: implicitWidth
+                text: ancestorChip.name
+                onClicked: selector.select(ancestorChip.uid)
+            }
+            FluidControls.Icon {
+                id: chevron
+                anchors.left: ancestorItem.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: ancestorItem.verticalCenter
+                name: "navigation/chevron_right"
+            }
+        }
+
+        footer: Item {
+            id: footerChip
+
+            readonly property alias menuField: camerasMenuField
+            property alias selectedIndex: camerasMenuField.selectedIndex
+
+            function select(role, value) {
+                camerasMenuField.select(role, value)
+            }
+
+            function pop() {
+                const row = camerasMenuField.selectedIndex >= 0
+                        ? camerasMenuField.get(camerasMenuField.selectedIndex) : null
+                if (row)
+                    selector.select(row.parentCameraUid)
+            }
+
+            width: currentItem.implicitWidth
+            height: currentItem.implicitHeight
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+
+            Component.onCompleted: modelObserver.currentIndexChanged()
+
+            ChipBackground {
+                anchors.fill: parent
+            }
+            FluidControls.ListItem {
+                id: currentItem
+                width: implicitWidth
+                text: camerasMenuField.selectedText
+                highlighted: selector.parent && selector.parent.Material.theme === Material.Dark
+                             && parentModel.count > 0
+                rightItem: FluidControls.Icon {
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    name: "navigation/arrow_drop_down"
+                    rotation: camerasMenuField.popup.opened ? 180 : 0
+                    color: camerasMenuField.popup.opened ? Material.accent : Material.iconColor
+                    Behavior on rotation {
+                        RotationAnimator {
+                            duration: 200
+                        }
+                    }
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: 200
+                        }
+                    }
+                }
+                onClicked: {
+                    if (camerasMenuField.popup.opened)
+                        camerasMenuField.popup.close()
+                    else
+                        camerasMenuField.popup.open()
+                }
+            }
+
+            EM.MenuField {
+                id: camerasMenuField
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                visible: false
+                label: qsTr("Камеры")
+                textRole: "name"
+                model: SortFilterProxyModel {
+                    sourceModel: sortedCamerasModel
+                    filters: ValueFilter {
+                        enabled: selector.selectedCamera !== null
+                                 && selector.selectedCamera !== undefined
+                        roleName: "parentCameraUid"
+                        value: selector.selectedCamera ? selector.selectedCamera.parentCameraUid
+                                                       : Uid.nullUid()
+                    }
+                }
+                onItemSelected: index => selector.select(get(index).uid)
+            }
+        }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import SortFilterProxyModel 0.2
+import screens
+
+// The camera point selector on the live site's camera points: a tree A > B > C with B's sibling
+// B2, made through the model. The chain of ancestors, going up, a sibling keeping the chain,
+// the fall back to the first point for an unknown uid or part, and the zone and opacity sets.
+TestCase {
+    id: testCase
+    name: "View3DCameraSelector"
+    when: windowShown
+    width: 800
+    height: 200
+
+    property string partUid
+    property var uids: ({})
+    property var zoneUids: []
+
+    SortFilterProxyModel {
+        id: parts
+        sourceModel: shopPartsListModel
+    }
+    SortFilterProxyModel {
+        id: zones
+        sourceModel: zonesListModel
+    }
+
+    Component {
+        id: selectorComponent
+        View3DCameraSelector {
+            width: 700
+        }
+    }
+
+    SortFilterProxyModel {
+        id: points
+        sourceModel: view3DCameraPointsListModel
+    }
+
+    // The shell's models hand callbacks to the shell's engine only, so the new point is found
+    // by its name once the server has published it.
+    function addPoint(key, params) {
+        view3DCameraPointsListModel.add(partUid, params, undefined)
+        tryVerify(function() {
+            for (let i = 0; i < points.count; ++i) {
+                if (points.get(i, "name") === params.name) {
+                    uids[key] = points.get(i, "uid")
+                    return true
+                }
+            }
+            return false
+        }, 10000, "point " + key)
+    }
+
+    function initTestCase() {
+        tryVerify(function() { return parts.count > 0 && zones.count > 1 }, 10000)
+        partUid = parts.get(0, "uid")
+        zoneUids = [zones.get(0, "uid"), zones.get(1, "uid")]
+        addPoint("A", { name: "Selector A" })
+        addPoint("B", { name: "Selector B", parentCameraUid: uids.A })
+        addPoint("B2", { name: "Selector B2", parentCameraUid: uids.A })
+        addPoint("C", { name: "Selector C", parentCameraUid: uids.B, zones: zoneUids,
+                        opacityOverrides: [{ uid: uids.A, opacity: 0 }] })
+    }
+
+    function chainUids(selector) {
+        const result = []
+        for (let i = 0; i < selector.parentModel.count; ++i)
+            result.push(selector.parentModel.get(i).uid)
+        return result
+    }
+
+    function test_chainAndPop() {
+        const selector = createTemporaryObject(selectorComponent, testCase)
+        // Start-up selects the first point in sort order.
+        tryVerify(function() { return selector.selectedCamera !== null })
+        compare(selector.selectedCamera.uid, selector.sortedCamerasModel.get(0, "uid"))
+
+        selector.select(uids.C)
+        compare(selector.selectedCamera.uid, uids.C)
+        compare(chainUids(selector), [uids.A, uids.B])
+        compare(selector.parentModel.get(0).name, "Selector A")
+        tryCompare(selector.camerasMenuField, "selectedText", "Selector C")
+
+        selector.popCamera()
+        compare(selector.selectedCamera.uid, uids.B)
+        compare(chainUids(selector), [uids.A])
+        // The drop-down holds B and its sibling.
+        compare(selector.camerasMenuField.count, 2)
+
+        selector.select(uids.B2)
+        compare(selector.selectedCamera.uid, uids.B2)
+        compare(chainUids(selector), [uids.A])
+
+        selector.select(uids.A)
+        compare(chainUids(selector), [])
+        selector.popCamera()
+        compare(selector.selectedCamera.uid, uids.A)
+    }
+
+    function test_fallBackToFirst_data() {
+        return [
+            { tag: "unknown uid", call: "select", value: "{9b0c4f53-0000-4000-8000-000000000001}" },
+            { tag: "part without points", call: "selectByPart",
+              value: "{9b0c4f53-0000-4000-8000-000000000002}" }
+        ]
+    }
+
+    function test_fallBackToFirst(data) {
+        const selector = createTemporaryObject(selectorComponent, testCase)
+        selector.select(uids.C)
+        compare(selector.selectedCamera.uid, uids.C)
+        selector[data.call](data.value)
+        tryVerify(function() { return selector.selectedCamera !== null })
+        compare(selector.selectedCamera.uid, selector.sortedCamerasModel.get(0, "uid"))
+    }
+
+    function test_zoneAndOpacitySets() {
+        const selector = createTemporaryObject(selectorComponent, testCase)
+        selector.select(uids.C)
+        verify(selector.cameraZones.has(zoneUids[0]))
+        verify(selector.cameraZones.has(zoneUids[1]))
+        compare(selector.cameraZones.size, 2)
+        compare(selector.cameraOpacities[uids.A], 0)
+        selector.select(uids.A)
+        compare(selector.cameraZones.size, 0)
+        compare(Object.keys(selector.cameraOpacities).length, 0)
+    }
+
+    function test_selectByPart() {
+        const selector = createTemporaryObject(selectorComponent, testCase)
+        selector.select(uids.C)
+        selector.selectByPart(partUid)
+        compare(selector.selectedCamera.partUid, partUid)
+    }
+}

@@ -1,0 +1,759 @@
+// The 3D building screen in the client's main window on the demonstration site (GuiSite), as
+// "admin", on the 3D view page. Seeded through the client's API with a bundle of our own (a box
+// made by balsam, the screen's own plane mesh, ten textures and a textured material) and two
+// camera points, one per plan part. Checked: the lit scene, an item hidden by the active
+// point's opacity override (invisible and not pickable), the manual-mode checkerboard of a
+// zone surface, the selection outline's pulse only while the page is shown, the texture table
+// announced once for ten textures, a point of the other part flying there and switching the
+// page's part, the pins only while editing, and the selection rules of the screen. Screenshots
+// "View3DScreen", "View3DManualZone" and "View3DEditingPins".
+// The scene's pointer handling is a screen of its own, not part of this one: a click on the
+// scene is played here as it will do it, by picking at the pixel and toggling what was hit.
+#include "apitestsupport.h"
+#include "bundlezip.h"
+#include "guisite.h"
+
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/standardblueprints.h"
+#include "model/view3dcamerapoint.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QVector3D>
+
+#include <cmath>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray png(const QColor &colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// How far apart two colours are, the largest channel difference.
+int distance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+constexpr int TextureCount = 10;
+
+} // namespace
+
+class tst_View3DOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void screenShowsLitModels();
+    void opacityOverrideHidesAndUnpicks();
+    void manualZoneShowsCheckerboard();
+    void outlinePulsesOnlyOnThePage();
+    void tenTexturesAnnounceOnce();
+    void selectionRules_data();
+    void selectionRules();
+    void editModeSwitchClearsSelections();
+    void emptySpaceClick();
+    void zoneCameraStepsThroughItsPoints();
+    void pressRunsActionsThenClicksTheZone();
+    void pinsOnlyWhileEditing();
+    void jiggleTogglesOnePixel();
+    void buttonProxyFollowsAndSwitchesItsButton();
+    void otherPartsPointSwitchesThePart();
+
+private:
+    QObject *page() const
+    {
+        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    }
+    QObject *screen() const
+    {
+        QObject *shown = page();
+        return shown ? shown->property("view3DScreen").value<QObject *>() : nullptr;
+    }
+    // An expression with the screen as its scope: its properties, functions and the layers
+    // and views it exposes.
+    QVariant inScreen(const QString &expression) { return m_site->evaluate(expression, screen()); }
+    QObject *screenObject(const QString &expression) { return inScreen(expression).value<QObject *>(); }
+    void setEditing(bool on)
+    {
+        m_site->evaluate(u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
+    }
+    bool showPage()
+    {
+        m_site->evaluate(u"nav.show(\"3dview\", {})"_s);
+        return QTest::qWaitFor(
+                [this] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"3dview"_s && screen(); },
+                GuiSite::WaitMs);
+    }
+    // The window pixel where a scene point shows.
+    QPoint windowPoint(const QVector3D &point)
+    {
+        return inScreen(u"(function () { const p = sceneView.mapFrom3DScene(Qt.vector3d(%1, %2, %3)); "
+                        "return sceneView.mapToItem(null, p.x, p.y) })()"_s
+                                .arg(point.x()).arg(point.y()).arg(point.z()))
+                .toPointF()
+                .toPoint();
+    }
+    // What a pick at the window pixel hits: "objectName|uid", or empty.
+    QString pickAt(const QPoint &point)
+    {
+        return inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
+                        "const hit = sceneView.pick(p.x, p.y).objectHit; "
+                        "return hit ? hit.objectName + '|' + (hit.uid || '') : '' })()"_s
+                                .arg(point.x()).arg(point.y()))
+                .toString();
+    }
+    // A click on the scene as its pointer handler does it: the picked object with a uid
+    // toggles, empty space is an empty-space click.
+    void clickScene(const QPoint &point)
+    {
+        inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
+                 "const hit = sceneView.pick(p.x, p.y).objectHit; "
+                 "if (hit && hit.uid !== undefined) hit.toggleSelection(); else emptySpaceClicked() })()"_s
+                         .arg(point.x()).arg(point.y()));
+    }
+    // The first object of the screen (its scene included) with that object name.
+    QObject *findObject(const QString &objectName) { return findNode(objectName, QString()); }
+    // The scene object with that object name (and uid, unless empty): a walk over the scene's
+    // node tree and the materials of its models, where Quick 3D keeps delegates and loaded
+    // objects.
+    QObject *findNode(const QString &objectName, const QString &uid)
+    {
+        if (!screen())
+            return nullptr;
+        return inScreen(u"(function () {"
+                        "  const seen = new Set();"
+                        "  function find(node) {"
+                        "    if (!node || seen.has(node)) return null;"
+                        "    seen.add(node);"
+                        "    if (node.objectName === '%1' && ('%2' === '' || node.uid === '%2')) return node;"
+                        "    const lists = [node.children || [], node.materials || [], node.item ? [node.item] : []];"
+                        "    for (const list of lists)"
+                        "      for (let i = 0; i < list.length; ++i) {"
+                        "        const found = find(list[i]);"
+                        "        if (found) return found;"
+                        "      }"
+                        "    return null;"
+                        "  }"
+                        "  return find(sceneView.scene);"
+                        "})()"_s.arg(objectName, uid))
+                .value<QObject *>();
+    }
+    QColor clearColour() { return inScreen(u"sceneView.environment.clearColor"_s).value<QColor>(); }
+    void waitFrames()
+    {
+        for (int i = 0; i < 3; ++i)
+            m_site->waitForFrame();
+    }
+
+    std::unique_ptr<GuiSite> m_site;
+    // The texture table's announcements since the screen came up.
+    std::unique_ptr<QSignalSpy> m_announcements;
+    QString m_firstPart;
+    QString m_otherPart;
+    QString m_manualZone;
+    QString m_box;
+    QString m_hiddenBox;
+    QString m_zonePlane;
+    QString m_pointHere;
+    QString m_pointThere;
+    QString m_zoneSecondPoint;
+};
+
+void tst_View3DOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QCOMPARE(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s);
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    QTRY_VERIFY_WITH_TIMEOUT(backend.cache().shopParts().size() == 2, GuiSite::WaitMs);
+    // A zone with a lamp of the site, put in manual mode (a mode of its devices).
+    for (const Model::DeviceDescriptor &device : backend.cache().deviceDescriptors()) {
+        if (!device.zoneUid.isNull() && device.url.toString() == u"Lamp.qml"_s) {
+            m_manualZone = device.zoneUid.toString();
+            break;
+        }
+    }
+    QVERIFY(!m_manualZone.isEmpty());
+    const Model::ActionBlueprintInstance manual(Model::standardBlueprintUid5(), {},
+                                                QSet<QUuid>{QUuid::fromString(m_manualZone)});
+    const std::optional<QVariantMap> manualReply = m_site->api(
+            u"POST"_s, u"oneshot_blueprint"_s,
+            QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual)).toVariant());
+    QVERIFY(manualReply && !manualReply->contains(u"errors"_s));
+
+    // The bundle: ten textures, each painting a material of the lit box (the server keeps only
+    // what an item uses), a box the first camera point hides, and the zone's surface on the
+    // plane mesh.
+    QJsonArray textures;
+    QJsonArray materials;
+    QJsonArray boxMaterials;
+    std::vector<BundleZip::Entry> entries;
+    for (int i = 0; i < TextureCount; ++i) {
+        const QString name = u"t%1"_s.arg(i);
+        textures.append(QJsonObject{{u"name"_s, name}, {u"imageHash"_s, name}});
+        materials.append(QJsonObject{{u"name"_s, u"m%1"_s.arg(i)}, {u"baseColor"_s, name}});
+        boxMaterials.append(u"m%1"_s.arg(i));
+        entries.push_back({u"images/%1.png"_s.arg(name), png(QColor::fromHsv(36 * i, 200, 230))});
+    }
+    const QJsonObject manifest{
+            {u"textures"_s, textures},
+            {u"materials"_s, materials},
+            {u"items"_s,
+             QJsonArray{QJsonObject{{u"name"_s, u"Ящик"_s}, {u"modelHash"_s, u"box"_s},
+                                    {u"materials"_s, boxMaterials}},
+                        QJsonObject{{u"name"_s, u"Скрытый ящик"_s}, {u"modelHash"_s, u"box"_s}},
+                        QJsonObject{{u"name"_s, u"Пол зоны"_s}, {u"modelHash"_s, u"plane"_s}}}}};
+    entries.push_back({u"manifest.json"_s, QJsonDocument(manifest).toJson()});
+    entries.push_back({u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))});
+    entries.push_back({u"plane.mesh"_s, readFile(QStringLiteral(TARVIK_PLANE_MESH))});
+    QVERIFY(!entries[entries.size() - 1].data.isEmpty() && !entries[entries.size() - 2].data.isEmpty());
+
+    // The screen is up before the bundle comes, so that its texture table sees the burst.
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QVERIFY(showPage());
+    // The page shows its first part by name; the points go to it and to the other part.
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("shopPartUid").toString().isEmpty(), GuiSite::WaitMs);
+    m_firstPart = page()->property("shopPartUid").toString();
+    for (const Model::ShopPart &part : backend.cache().shopParts()) {
+        if (part.uid != QUuid::fromString(m_firstPart))
+            m_otherPart = part.uid.toString();
+    }
+    QVERIFY(!m_otherPart.isEmpty());
+    QObject *textureTable = screenObject(u"items3DView.texturesRepeater"_s);
+    QVERIFY(textureTable);
+    m_announcements = std::make_unique<QSignalSpy>(textureTable, SIGNAL(byNameChanged()));
+
+    const QByteArray archive = BundleZip::zip(entries);
+    QVERIFY(!archive.isEmpty());
+    QStringList items;
+    backend.addView3DBundle(archive, QUuid::fromString(m_firstPart),
+                            [&items](const std::vector<QUuid> &uids) {
+                                for (const QUuid &uid : uids)
+                                    items << uid.toString();
+                            });
+    QTRY_COMPARE_WITH_TIMEOUT(items.size(), 3, GuiSite::WaitMs);
+    m_box = items[0];
+    m_hiddenBox = items[1];
+    m_zonePlane = items[2];
+
+    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
+    const auto change = [model](const QString &uid, const QVariantMap &values) {
+        QMetaObject::invokeMethod(model, "change", Q_ARG(QString, uid), Q_ARG(QVariantMap, values));
+    };
+    change(m_box, {{u"position"_s, QVector3D(-2, 1, 0)}});
+    change(m_hiddenBox, {{u"position"_s, QVector3D(2, 1, 0)}});
+    change(m_zonePlane, {{u"position"_s, QVector3D(0, -1.5, 0)}, {u"scale"_s, QVector3D(3, 2, 1)},
+                         {u"proxyType"_s, u"zone"_s}, {u"proxyUid"_s, m_manualZone},
+                         {u"useProxyColor"_s, true}});
+
+    // Two points of the first part (the second a child that also shows the zone) and one of
+    // the other part.
+    using Point = Model::View3DCameraPoint;
+    const QUuid first = QUuid::fromString(m_firstPart);
+    Point here(QUuid(), first, u"Цех"_s, 0, 0, 0, 12, 55, -90, 1, 300, 0, 89, -180, 180, 60, 1,
+               false, {{QUuid::fromString(m_hiddenBox), 0.0}}, {QUuid::fromString(m_manualZone)},
+               {}, {}, QUuid());
+    std::vector<QUuid> added;
+    backend.addView3DCameraPoints({here}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 1, GuiSite::WaitMs);
+    m_pointHere = added[0].toString();
+    Point closer(QUuid(), first, u"Зона ближе"_s, 0, -1.5, 0, 6, 70, -90, 1, 300, 0, 89, -180,
+                 180, 60, 1, false, {}, {QUuid::fromString(m_manualZone)}, {}, {}, added[0]);
+    Point there(QUuid(), QUuid::fromString(m_otherPart), u"Другой корпус"_s, 1, 1, 0, 20, 40, 120,
+                1, 300, 0, 89, -180, 180, 60, 1, false, {}, {}, {}, {}, QUuid());
+    added.clear();
+    backend.addView3DCameraPoints({closer, there}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 2, GuiSite::WaitMs);
+    m_zoneSecondPoint = added[0].toString();
+    m_pointThere = added[1].toString();
+
+    for (const QString &uid : {m_box, m_hiddenBox, m_zonePlane}) {
+        QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, uid), GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(findNode(u"item3DMesh"_s, uid)->property("ready").toBool(), GuiSite::WaitMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(qFuzzyCompare(findNode(u"view3DItemModel"_s, m_zonePlane)
+                                                   ->property("scale").value<QVector3D>().x(), 3.0f),
+                             GuiSite::WaitMs);
+}
+
+void tst_View3DOnSite::init()
+{
+    if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"3dview"_s)
+        QVERIFY(showPage());
+    setEditing(false);
+    inScreen(u"views.forEach(view => view.deselectAll())"_s);
+    // The first part's root point is the one shown.
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_pointHere));
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart, GuiSite::WaitMs);
+    QObject *camera = screenObject(u"camera"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 12) < 1e-6, GuiSite::WaitMs);
+    QTRY_VERIFY(std::abs(camera->property("yawDegrees").toDouble() + 90) < 1e-6);
+}
+
+void tst_View3DOnSite::screenShowsLitModels()
+{
+    // The real screen, not its placeholder.
+    auto *holder = page()->findChild<QObject *>(u"view3DScreen"_s);
+    QVERIFY(holder);
+    QCOMPARE(holder->property("missing").toBool(), false);
+    // In the scene view's own scope, where Quick 3D's names are known.
+    QObject *sceneView = screenObject(u"sceneView"_s);
+    QCOMPARE(m_site->evaluate(u"renderMode === View3D.Offscreen"_s, sceneView).toBool(), true);
+    QCOMPARE(m_site->evaluate(u"environment.antialiasingMode === SceneEnvironment.MSAA"
+                              " && environment.antialiasingQuality === SceneEnvironment.High"
+                              " && environment.depthPrePassEnabled"_s, sceneView).toBool(), true);
+    waitFrames();
+    const QString path = m_site->screenshot(u"View3DScreen"_s);
+    QVERIFY(!path.isEmpty());
+    const QImage image(path);
+    // The box's lit top and the face toward the camera: neither the background nor black, and
+    // not alike (the lights shade the faces).
+    const QColor clear = clearColour();
+    const QRgb top = image.pixel(windowPoint({-2, 1, 1}) + QPoint(0, 0));
+    const QRgb side = image.pixel(windowPoint({-2, 0.5f, 0.3f}));
+    QVERIFY2(distance(top, clear.rgb()) > 30, qPrintable(QColor(top).name()));
+    QVERIFY2(distance(side, clear.rgb()) > 30, qPrintable(QColor(side).name()));
+    QVERIFY2(qGray(top) > 40 && qGray(side) > 40, qPrintable(QColor(top).name() + QColor(side).name()));
+    QVERIFY2(distance(top, side) > 3, qPrintable(QColor(top).name() + QColor(side).name()));
+    // The selector names the shown point.
+    QVERIFY(screenObject(u"cameraSelector"_s)->property("visible").toBool());
+}
+
+void tst_View3DOnSite::opacityOverrideHidesAndUnpicks()
+{
+    QObject *hidden = findNode(u"view3DItemModel"_s, m_hiddenBox);
+    QObject *hiddenMesh = findNode(u"item3DMesh"_s, m_hiddenBox);
+    // Hidden by the point although its own opacity is 1: not drawn, and not hit where it
+    // stands, even in editing, where every other model can be picked.
+    QTRY_COMPARE(hidden->property("opacity").toDouble(), 0.0);
+    waitFrames();
+    const QPoint point = windowPoint({2, 1, 0.5f});
+    const QImage image = m_site->window()->grabWindow();
+    QVERIFY2(distance(image.pixel(point), clearColour().rgb()) < 12, qPrintable(QColor(image.pixel(point)).name()));
+    setEditing(true);
+    QVERIFY(!hiddenMesh->property("pickable").toBool());
+    QVERIFY(findNode(u"item3DMesh"_s, m_box)->property("pickable").toBool());
+    QVERIFY(!pickAt(point).contains(m_hiddenBox));
+    clickScene(point);
+    QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 0);
+
+    // The other point of the part has no override: the box shows and is picked.
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
+    QTRY_COMPARE(hidden->property("opacity").toDouble(), 1.0);
+    QVERIFY(hiddenMesh->property("pickable").toBool());
+}
+
+void tst_View3DOnSite::manualZoneShowsCheckerboard()
+{
+    QObject *material = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((material = findObject(u"zoneMaterial"_s)), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(material->property("manual").toBool(), GuiSite::WaitMs);
+    // The point closer to the zone, straight from above enough to see its surface whole.
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
+    QObject *camera = screenObject(u"camera"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 6) < 1e-6, GuiSite::WaitMs);
+    waitFrames();
+    const QString path = m_site->screenshot(u"View3DManualZone"_s);
+    QVERIFY(!path.isEmpty());
+    const QImage image(path);
+    // Along a line across the surface the colour alternates: at least two cells of each kind.
+    const QPoint from = windowPoint({-1.2f, -1.5f, 0.01f});
+    const QPoint to = windowPoint({1.2f, -1.5f, 0.01f});
+    QList<QRgb> runs;
+    for (int x = from.x(); x <= to.x(); ++x) {
+        const QRgb pixel = image.pixel(x, from.y());
+        if (runs.isEmpty() || distance(runs.last(), pixel) > 20)
+            runs.append(pixel);
+    }
+    QVERIFY2(runs.size() >= 4, qPrintable(QString::number(runs.size())));
+    // The outline of a manual zone is black.
+    QObject *outline = findObject(u"outlineMesh"_s);
+    QVERIFY(outline);
+    QCOMPARE(m_site->evaluate(u"materials[0].objectName"_s, outline).toString(), u"blackOutlineMaterial"_s);
+}
+
+void tst_View3DOnSite::outlinePulsesOnlyOnThePage()
+{
+    QObject *outline = findObject(u"selectionOutlineMaterial"_s);
+    QVERIFY(outline);
+    QObject *animation = outline->property("pulse").value<QObject *>();
+    QVERIFY(animation);
+    QVERIFY(!animation->property("running").toBool());
+
+    inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QTRY_VERIFY(animation->property("running").toBool());
+    // It blinks: the alpha goes down from 1 and comes back.
+    QTRY_VERIFY(outline->property("alpha").toDouble() < 0.5);
+    QTRY_VERIFY(outline->property("alpha").toDouble() > 0.9);
+    QObject *outlineMesh = findObject(u"outlineMesh"_s);
+    QVERIFY(outlineMesh);
+    QVERIFY(outlineMesh->property("selected").toBool());
+    QCOMPARE(m_site->evaluate(u"materials[0].objectName"_s, outlineMesh).toString(),
+             u"selectionOutlineMaterial"_s);
+
+    // Another page: the pulse ends its loop at full alpha, the selection stays.
+    m_site->evaluate(u"nav.show(\"desktop\", {})"_s);
+    QTRY_COMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s);
+    QTRY_VERIFY(!animation->property("running").toBool());
+    QTRY_COMPARE(outline->property("alpha").toDouble(), 1.0);
+    QVERIFY(showPage());
+    QTRY_VERIFY(animation->property("running").toBool());
+    inScreen(u"zonesView.deselectAll()"_s);
+    QTRY_VERIFY(!animation->property("running").toBool());
+}
+
+void tst_View3DOnSite::tenTexturesAnnounceOnce()
+{
+    QObject *textureTable = screenObject(u"items3DView.texturesRepeater"_s);
+    QTRY_COMPARE(textureTable->property("count").toInt(), TextureCount);
+    // The burst came in initTestCase; nothing else comes after it.
+    QTest::qWait(300);
+    QCOMPARE(m_announcements->count(), 1);
+    const QVariantMap table = textureTable->property("byName").toMap();
+    QCOMPARE(table.size(), TextureCount);
+    // The box's first material found its texture by name once the table was announced.
+    QObject *mesh = findNode(u"item3DMesh"_s, m_box);
+    QVERIFY(mesh);
+    QTRY_COMPARE(m_site->evaluate(u"materials[0] && materials[0].baseColorMap"
+                                  " ? materials[0].baseColorMap.objectName : ''"_s, mesh).toString(),
+                 m_site->evaluate(u"materials[0] ? materials[0].model.baseColor : 'none'"_s, mesh).toString());
+    QCOMPARE(m_site->evaluate(u"materials.length"_s, mesh).toInt(), TextureCount);
+}
+
+void tst_View3DOnSite::selectionRules_data()
+{
+    QTest::addColumn<QStringList>("select"); // "zone", "box", "pin"
+    QTest::addColumn<bool>("editEnabled");
+    QTest::addColumn<bool>("removeEnabled");
+    QTest::addColumn<bool>("setScheduleEnabled");
+    QTest::addRow("nothing") << QStringList() << false << false << false;
+    QTest::addRow("one zone") << QStringList{u"zone"_s} << true << true << true;
+    QTest::addRow("zone and model") << QStringList{u"zone"_s, u"box"_s} << false << true << true;
+    QTest::addRow("one pin") << QStringList{u"pin"_s} << true << true << false;
+    QTest::addRow("model and pin") << QStringList{u"box"_s, u"pin"_s} << false << true << false;
+}
+
+void tst_View3DOnSite::selectionRules()
+{
+    QFETCH(QStringList, select);
+    QFETCH(bool, editEnabled);
+    QFETCH(bool, removeEnabled);
+    QFETCH(bool, setScheduleEnabled);
+    for (const QString &what : select) {
+        if (what == u"zone"_s)
+            inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+        else if (what == u"box"_s)
+            inScreen(u"selectModel(\"%1\")"_s.arg(m_box));
+        else
+            inScreen(u"selectCamera(\"%1\")"_s.arg(m_pointHere));
+    }
+    QTRY_COMPARE(inScreen(u"selectedTotal"_s).toInt(), int(select.size()));
+    QCOMPARE(screen()->property("editEnabled").toBool(), editEnabled);
+    QCOMPARE(screen()->property("removeEnabled").toBool(), removeEnabled);
+    QCOMPARE(screen()->property("setScheduleEnabled").toBool(), setScheduleEnabled);
+    // The page's commands follow the screen.
+    QCOMPARE(page()->property("editEnabled").toBool(), editEnabled);
+    QCOMPARE(page()->property("removeEnabled").toBool(), removeEnabled);
+}
+
+void tst_View3DOnSite::editModeSwitchClearsSelections()
+{
+    // Zones selected while viewing go when editing starts; the gizmo never gets a zone.
+    inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 0);
+    setEditing(true);
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+
+    // A zone selected in editing (as the sidebar may) stays off the gizmo; a model goes to it.
+    inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+    inScreen(u"selectModel(\"%1\")"_s.arg(m_box));
+    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"gizmo.attachments[0].uid"_s).toString(), m_box);
+
+    // Editing off: models and pins go, zones stay.
+    inScreen(u"selectCamera(\"%1\")"_s.arg(m_pointHere));
+    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 2);
+    setEditing(false);
+    QTRY_COMPARE(inScreen(u"items3DView.selectedCount + camerasView.selectedCount"_s).toInt(), 0);
+    QCOMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 0);
+}
+
+void tst_View3DOnSite::emptySpaceClick()
+{
+    // Viewing with a selection: only cleared.
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
+    QObject *selector = screenObject(u"cameraSelector"_s);
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_zoneSecondPoint);
+    inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    const QPoint sky(m_site->window()->width() / 2, 120);
+    QCOMPARE(pickAt(sky), QString());
+    clickScene(sky);
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_zoneSecondPoint);
+
+    // Editing with nothing selected: nothing happens.
+    setEditing(true);
+    clickScene(sky);
+    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_zoneSecondPoint);
+
+    // Viewing with nothing selected: up to the parent point.
+    setEditing(false);
+    clickScene(sky);
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_pointHere);
+}
+
+void tst_View3DOnSite::zoneCameraStepsThroughItsPoints()
+{
+    // Both points of the first part show the zone: none current gives the first, the first
+    // gives the second, the last stays and keeps the selection.
+    const QStringList cameras = inScreen(u"view3DCameraPointsListModel.camerasForZone(\"%1\", \"\")"_s
+                                                 .arg(m_manualZone))
+                                        .toStringList();
+    QCOMPARE(cameras.size(), 2);
+    QObject *selector = screenObject(u"cameraSelector"_s);
+    const auto current = [selector] {
+        return selector->property("selectedCamera").toMap().value(u"uid"_s).toString();
+    };
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_pointThere));
+    QTRY_COMPARE(current(), m_pointThere);
+    inScreen(u"zonesView.setCameraForZone(\"%1\")"_s.arg(m_manualZone));
+    QTRY_COMPARE(current(), cameras[0]);
+    inScreen(u"zonesView.setCameraForZone(\"%1\")"_s.arg(m_manualZone));
+    QTRY_COMPARE(current(), cameras[1]);
+    inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    inScreen(u"zonesView.setCameraForZone(\"%1\")"_s.arg(m_manualZone));
+    QTest::qWait(100);
+    QCOMPARE(current(), cameras[1]);
+    QCOMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+}
+
+void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
+{
+    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
+    const QVariantList actions{QVariantMap{{u"name"_s, u"set_camera"_s},
+                                           {u"parameters"_s, QVariantMap{{u"camera"_s, m_zoneSecondPoint}}}}};
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_zonePlane),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"pressActions"_s, actions}})));
+    QObject *node = findNode(u"view3DItemModel"_s, m_zonePlane);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"model.pressActions.length"_s, node).toInt(), 1,
+                              GuiSite::WaitMs);
+    QObject *selector = screenObject(u"cameraSelector"_s);
+    const auto current = [selector] {
+        return selector->property("selectedCamera").toMap().value(u"uid"_s).toString();
+    };
+    QCOMPARE(current(), m_pointHere);
+
+    // Viewing: the press goes to the point, then selects the zone; a second press deselects it.
+    waitFrames();
+    QPoint onZone;
+    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}), pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
+    clickScene(onZone);
+    QTRY_COMPARE(current(), m_zoneSecondPoint);
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"selectedZones[0].uid"_s).toString(), m_manualZone);
+    // The zone's surface is tinted while selected, the outline turns to the selection's.
+    QTRY_COMPARE(findObject(u"outlineMesh"_s)->property("selected").toBool(), true);
+    waitFrames();
+    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}), pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
+    clickScene(onZone);
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QCOMPARE(current(), m_zoneSecondPoint);
+
+    // Editing: the press only selects the model for the gizmo.
+    setEditing(true);
+    clickScene(onZone);
+    QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QCOMPARE(findNode(u"item3DMesh"_s, m_zonePlane)->property("selected").toBool(), true);
+}
+
+void tst_View3DOnSite::pinsOnlyWhileEditing()
+{
+    QObject *pinNode = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pinNode = findNode(u"cameraIndicatorNode"_s, m_pointHere)), GuiSite::WaitMs);
+    QVERIFY(!pinNode->property("visible").toBool());
+    // Only this part's points have pins.
+    QVERIFY(!findNode(u"cameraIndicatorNode"_s, m_pointThere));
+
+    setEditing(true);
+    QTRY_VERIFY(pinNode->property("visible").toBool());
+    waitFrames();
+    // The pin stands at the point's target; a click on it selects the point for the gizmo,
+    // which then offers translation only.
+    // The child point's pin stands in front of it: up the pin and its label until this one's.
+    QPoint onPin;
+    const QString wanted = u"|"_s + m_pointHere;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (float z = 0.2f; z < 3.5f; z += 0.1f) {
+                    const QPoint point = windowPoint({0, 0, z});
+                    const QString hit = pickAt(point);
+                    if ((hit.startsWith(u"cameraPin|"_s) || hit.startsWith(u"cameraLabel|"_s))
+                        && hit.endsWith(wanted)) {
+                        onPin = point;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            GuiSite::WaitMs);
+    clickScene(onPin);
+    QTRY_COMPARE(inScreen(u"camerasView.selectedCount"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"gizmo.isModeAllowed(1) || gizmo.isModeAllowed(2)"_s).toBool(), false);
+    // The label shows the point's name, one unit high and as wide as the text asks.
+    QObject *label = pinNode->property("label").value<QObject *>();
+    QVERIFY(label);
+    QVERIFY(label->property("width").toDouble() > label->property("height").toDouble());
+    waitFrames();
+    QVERIFY(!m_site->screenshot(u"View3DEditingPins"_s).isEmpty());
+
+    // Out of editing: hidden, not pickable, deselected.
+    setEditing(false);
+    QTRY_VERIFY(!pinNode->property("visible").toBool());
+    QCOMPARE(inScreen(u"camerasView.selectedCount"_s).toInt(), 0);
+    waitFrames();
+    QVERIFY(!pickAt(onPin).endsWith(wanted));
+}
+
+void tst_View3DOnSite::jiggleTogglesOnePixel()
+{
+    QObject *sceneView = screenObject(u"sceneView"_s);
+    const auto margin = [this] { return inScreen(u"sceneView.anchors.rightMargin"_s).toDouble(); };
+    const double width = sceneView->property("width").toDouble();
+    QCOMPARE(margin(), 0.0);
+    inScreen(u"jiggle3DView()"_s);
+    QCOMPARE(margin(), -1.0);
+    QCOMPARE(sceneView->property("width").toDouble(), width + 1);
+    inScreen(u"jiggle3DView()"_s);
+    QCOMPARE(margin(), 0.0);
+    // Any other margin is left alone.
+    inScreen(u"sceneView.anchors.rightMargin = 5"_s);
+    inScreen(u"jiggle3DView()"_s);
+    QCOMPARE(margin(), 5.0);
+    inScreen(u"sceneView.anchors.rightMargin = 0"_s);
+}
+
+void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
+{
+    // The site's toggle button, drawn by the box the first point hides.
+    QVERIFY(!m_site->communicator().cache().buttons().empty());
+    const Model::Button button = m_site->communicator().cache().buttons().front();
+    const QString buttonUid = button.uid.toString();
+    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_hiddenBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, u"button"_s},
+                                                              {u"proxyUid"_s, buttonUid},
+                                                              {u"useProxyColor"_s, true}})));
+    QObject *mesh = findNode(u"item3DMesh"_s, m_hiddenBox);
+    const auto colour = [this, mesh] {
+        return m_site->evaluate(u"materials[0] && materials[0].diffuseColor !== undefined"
+                                " ? String(materials[0].diffuseColor) : ''"_s, mesh).toString();
+    };
+    const auto serverState = [this, &buttonUid] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"button_states"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap record = entry.toMap();
+            if (QUuid::fromString(record.value(u"id"_s).toString()) == QUuid::fromString(buttonUid))
+                return record.value(u"attributes"_s).toMap().value(u"state"_s).toInt();
+        }
+        return -1;
+    };
+    const int before = serverState();
+    QVERIFY(before == 0 || before == 1);
+    const QColor onColour(button.onColor);
+    const QColor offColour(button.offColor);
+    QVERIFY(onColour != offColour);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? onColour : offColour, GuiSite::WaitMs);
+
+    // Shown at the other point of the part, a press in viewing switches the button at the
+    // server, and the box follows in the other colour.
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
+    QObject *hidden = findNode(u"view3DItemModel"_s, m_hiddenBox);
+    QTRY_COMPARE(hidden->property("opacity").toDouble(), 1.0);
+    QVERIFY(mesh->property("pickable").toBool());
+    waitFrames();
+    QPoint onBox;
+    QTRY_VERIFY((onBox = windowPoint({2, 1, 0.5f}), pickAt(onBox) == u"item3DMesh|"_s + m_hiddenBox));
+    clickScene(onBox);
+    QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? offColour : onColour, GuiSite::WaitMs);
+    // No zone is bound, so nothing was selected.
+    QCOMPARE(inScreen(u"zonesView.selectedCount + items3DView.selectedCount"_s).toInt(), 0);
+}
+
+void tst_View3DOnSite::otherPartsPointSwitchesThePart()
+{
+    QObject *camera = screenObject(u"camera"_s);
+    QObject *selector = screenObject(u"cameraSelector"_s);
+    QCOMPARE(page()->property("shopPartUid").toString(), m_firstPart);
+
+    // The selected point's chip drops down its siblings, the roots of both parts.
+    QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
+    QVERIFY(field);
+    QQuickItem *chip = nullptr;
+    QTRY_VERIFY((chip = qobject_cast<QQuickItem *>(field->parentItem())) != nullptr);
+    m_site->click(chip);
+    QQuickItem *row = nullptr;
+    // The drop-down's rows live in the window's overlay, beside the content.
+    QQuickItem *windowRoot = m_site->window()->contentItem();
+    QVERIFY(windowRoot);
+    const std::function<QQuickItem *(QQuickItem *)> findRow = [&findRow](QQuickItem *item) -> QQuickItem * {
+        if (item->isVisible() && item->inherits("QQuickAbstractButton")
+            && item->property("text").toString() == u"Другой корпус"_s)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findRow(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((row = findRow(windowRoot)), GuiSite::WaitMs);
+    // Once the drop-down has settled where it opens.
+    QTRY_VERIFY(m_site->evaluate(u"popup.opened"_s, field).toBool());
+    m_site->click(row);
+
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_pointThere);
+    // The page follows the point's part, and the camera flies there rather than jumping.
+    QTRY_COMPARE(page()->property("shopPartUid").toString(), m_otherPart);
+    QVERIFY(std::abs(camera->property("yawDegrees").toDouble() - 120) > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("yawDegrees").toDouble() - 120) < 1e-6, 2000);
+    QCOMPARE(camera->property("distance").toDouble(), 20.0);
+    QCOMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
+    // The layers show the other part now: the first part's models are gone.
+    QTRY_VERIFY(!findNode(u"view3DItemModel"_s, m_box));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_View3DOnSite)
+#include "tst_view3donsite.moc"
