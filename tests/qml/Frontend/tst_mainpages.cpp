@@ -454,6 +454,13 @@ void tst_MainPages::statisticsTabs()
     QQuickItem *button = m_site->item(u"statisticsTab_%1"_s.arg(index));
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QString::fromUtf8(QTest::currentDataTag()));
+    // The last tabs lie past the bar's right edge at 1280 px: the bar is scrolled to the tab
+    // first, as a person drags it into view, so the click lands on the tab.
+    auto *tabList = m_site->item(u"statisticsTabs"_s)->property("contentItem").value<QQuickItem *>();
+    if (tabList && tabList->metaObject()->indexOfMethod("positionViewAtIndex(int,int)") >= 0) {
+        constexpr int Contain = 4;
+        QMetaObject::invokeMethod(tabList, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, Contain));
+    }
     m_site->click(button);
     QTRY_COMPARE(page->property("currentTabIndex").toInt(), index);
     auto *row = page->property("timeRow").value<QQuickItem *>();
