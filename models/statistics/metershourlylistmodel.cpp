@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <set>
@@ -23,6 +24,8 @@ constexpr qint64 msecsPerSecond = 1000;
 // The margins around the period that the table provider fetches.
 constexpr qint64 minuteMarginMsecs = 18000000; // 5 hours
 constexpr int hourMarginDays = 5;
+// The longest span the server answers in one statistics query (366 days, a leap year).
+constexpr qint64 maxQueryMsecs = 366LL * 24 * 3600 * 1000;
 
 // Seconds since the epoch as QDateTime counts them (toward zero).
 qint64 wholeSeconds(qint64 msecs)
@@ -609,6 +612,44 @@ QHash<int, QByteArray> MetersHourlyListModel::roleNames() const
     return names;
 }
 
+std::pair<QDateTime, QDateTime> MetersHourlyListModel::fitQueryWindow(const QDateTime &windowFrom,
+                                                                       const QDateTime &windowTo,
+                                                                       const QDateTime &from,
+                                                                       const QDateTime &to)
+{
+    if (!windowFrom.isValid() || !windowTo.isValid()
+        || windowFrom.msecsTo(windowTo) <= maxQueryMsecs)
+        return {windowFrom, windowTo};
+    // A year with its full margins is refused as a whole: the margins shrink to what fits,
+    // shared by both ends, and the period itself is never cut.
+    const qint64 margin = std::clamp<qint64>((maxQueryMsecs - from.msecsTo(to)) / 2, 0,
+                                             qint64(hourMarginDays) * 86400 * msecsPerSecond);
+    return {from.addMSecs(-margin), to.addMSecs(margin)};
+}
+
+void MetersHourlyListModel::fitTableWindow()
+{
+    if (!m_from.isValid() || !m_to.isValid())
+        return;
+    QDateTime windowFrom = m_tableProvider.from();
+    QDateTime windowTo = m_tableProvider.to();
+    if (m_windowNarrowed) {
+        // An end narrowed for a longer period would keep its cut margin: both ends start
+        // again from the full margins around the period.
+        const qint64 margin = m_tableProvider.resolution() == StatisticsProvider::Minute
+                ? minuteMarginMsecs
+                : qint64(hourMarginDays) * 86400 * msecsPerSecond;
+        windowFrom = m_from.addMSecs(-margin);
+        windowTo = m_to.addMSecs(margin);
+    }
+    const auto [from, to] = fitQueryWindow(windowFrom, windowTo, m_from, m_to);
+    m_windowNarrowed = from != windowFrom || to != windowTo;
+    if (from != m_tableProvider.from())
+        m_tableProvider.setFrom(from);
+    if (to != m_tableProvider.to())
+        m_tableProvider.setTo(to);
+}
+
 void MetersHourlyListModel::setFrom(const QDateTime &from)
 {
     m_from = from;
@@ -620,6 +661,7 @@ void MetersHourlyListModel::setFrom(const QDateTime &from)
         m_tableProvider.setFrom(from.addDays(-hourMarginDays));
     }
     setProviderResolution(minutes, true);
+    fitTableWindow();
     emit fromChanged();
 }
 
@@ -634,6 +676,7 @@ void MetersHourlyListModel::setTo(const QDateTime &to)
         m_tableProvider.setTo(to.addDays(hourMarginDays));
     }
     setProviderResolution(minutes, false);
+    fitTableWindow();
     emit toChanged();
 }
 
@@ -1064,8 +1107,10 @@ void MetersHourlyListModel::exportToFile(const QDateTime &from, const QDateTime 
         return;
     }
     m_exportRequest = {from, to, filter, resolution, type, exportPhases};
-    m_exportProvider.setFrom(from.addDays(-hourMarginDays));
-    m_exportProvider.setTo(to.addDays(hourMarginDays));
+    const auto [windowFrom, windowTo] =
+        fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays), from, to);
+    m_exportProvider.setFrom(windowFrom);
+    m_exportProvider.setTo(windowTo);
     m_exportProvider.setObjects(filter);
     m_exportProvider.setResolution(StatisticsProvider::Hour);
     m_exportProvider.requestStatistics();

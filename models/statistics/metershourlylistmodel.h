@@ -20,6 +20,7 @@
 
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -178,6 +179,13 @@ public:
     static bool fillExportDocument(XlsxDocument &document, const ExportRequest &request,
                                    const Model::Statistics &data,
                                    const QHash<QUuid, QString> &names);
+    // The query window [windowFrom, windowTo] around the period [from, to], narrowed where it
+    // is longer than the server answers (366 days): then both margins shrink alike, never
+    // into the period.
+    static std::pair<QDateTime, QDateTime> fitQueryWindow(const QDateTime &windowFrom,
+                                                          const QDateTime &windowTo,
+                                                          const QDateTime &from,
+                                                          const QDateTime &to);
     // The slot times of an export: from, then a step at a time while not later than to.
     static QList<QDateTime> exportSlots(const ExportRequest &request);
 
@@ -202,6 +210,8 @@ private:
     // Sets the table provider's resolution; when it changes, the end not written gets the
     // new resolution's margin too.
     void setProviderResolution(bool minutes, bool fromWritten);
+    // Keeps the table provider's window within what the server answers.
+    void fitTableWindow();
 
     struct Row
     {
@@ -219,5 +229,7 @@ private:
     QVariantList m_footer;
     QList<double> m_totalEnergy;
     int m_rowInterval = Hour;
+    // The table provider's window was narrowed to what the server answers.
+    bool m_windowNarrowed = false;
     ExportRequest m_exportRequest;
 };

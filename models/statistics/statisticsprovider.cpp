@@ -176,6 +176,11 @@ void StatisticsProvider::onDiscarded(Request *request)
 
 void StatisticsProvider::deliver(const Model::Statistics &statistics)
 {
+    // Set before the results go out, so that their receivers read the failure of this one.
+    if (m_failure != statistics.failure) {
+        m_failure = statistics.failure;
+        emit failureChanged();
+    }
     emit rawStatisticsReceived(statistics);
     emit statisticsReceived(Model::Statistics::toVariant(statistics));
 }

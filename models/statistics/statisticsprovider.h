@@ -31,6 +31,9 @@ class StatisticsProvider : public QObject
     Q_PROPERTY(QStringList objects READ objects WRITE setObjects NOTIFY objectsChanged)
     Q_PROPERTY(QStringList types READ types WRITE setTypes NOTIFY typesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Why the last delivered result is incomplete; empty when its query succeeded. Lets a view
+    // keep what it shows when a query failed, rather than take the result for an empty period.
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 
 public:
     using Request = StatisticsRequest;
@@ -62,6 +65,7 @@ public:
     QStringList types() const { return m_types; }
     void setTypes(const QStringList &types);
     bool loading() const { return m_loading; }
+    QString failure() const { return m_failure; }
 
 public slots:
     void requestStatistics();
@@ -76,6 +80,7 @@ signals:
     void statisticsReceived(const QVariant &statistics);
     void rawStatisticsReceived(const Model::Statistics &statistics);
     void loadingChanged();
+    void failureChanged();
 
 private slots:
     void onStatisticsReceived(StatisticsProvider::Request *request);
@@ -93,6 +98,7 @@ private:
     std::vector<QUuid> m_objects;
     QStringList m_types;
     bool m_loading = false;
+    QString m_failure;
     // In starting order; every one but the last has been discarded.
     std::vector<std::unique_ptr<Request>> m_requests;
 };

@@ -87,6 +87,8 @@ private slots:
     void endReadings();
     void providerMargins_data();
     void providerMargins();
+    void queryWindowWithinServerLimit_data();
+    void queryWindowWithinServerLimit();
     void rowIntervalBounds();
     void exportSlots_data();
     void exportSlots();
@@ -522,6 +524,68 @@ QJsonObject tst_MetersHourlyListModel::runExport(MetersHourlyListModel &model,
     if (path)
         *path = saved;
     return XlsxReadBack::read(saved);
+}
+
+void tst_MetersHourlyListModel::queryWindowWithinServerLimit_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("fullMargins");
+
+    QTest::addRow("300 days: 5 days each side") << QDate(2025, 1, 1) << QDate(2025, 10, 27) << true;
+    QTest::addRow("356 days: the full margins just fit")
+            << QDate(2025, 1, 1) << QDate(2025, 12, 22) << true;
+    QTest::addRow("357 days: past the limit by 1 s") << QDate(2025, 1, 1) << QDate(2025, 12, 23) << false;
+    QTest::addRow("a year") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << false;
+    QTest::addRow("a leap year") << QDate(2024, 1, 1) << QDate(2024, 12, 31) << false;
+}
+
+// The server refuses a query longer than 366 days: a year with 5 days either side got no
+// table at all.
+void tst_MetersHourlyListModel::queryWindowWithinServerLimit()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(bool, fullMargins);
+    constexpr qint64 limit = 366LL * 86400 * 1000;
+    constexpr qint64 fiveDays = 5LL * 86400 * 1000;
+    const QDateTime from(first, QTime(0, 0));
+    const QDateTime to(last, QTime(23, 59, 59, 999));
+
+    // The table, its ends written in either order, as the time row does.
+    for (const bool fromFirst : {true, false}) {
+        MetersHourlyListModel model;
+        model.setFrom(from.addYears(-3));
+        model.setTo(to.addYears(-3));
+        if (fromFirst) {
+            model.setFrom(from);
+            model.setTo(to);
+        } else {
+            model.setTo(to);
+            model.setFrom(from);
+        }
+        const QDateTime windowFrom = model.provider()->from();
+        const QDateTime windowTo = model.provider()->to();
+        QVERIFY2(windowFrom.msecsTo(windowTo) <= limit,
+                 qPrintable(QString::number(windowFrom.msecsTo(windowTo) - limit)));
+        QVERIFY(windowFrom <= model.from() && windowTo >= model.to());
+        if (fullMargins) {
+            // 5 days before the day's start and after its end (23:59:59, or as written).
+            QCOMPARE(windowFrom, from.addMSecs(-fiveDays));
+            QVERIFY(qAbs(model.to().msecsTo(windowTo) - fiveDays) < 1000);
+        } else {
+            // What room there is, shared alike.
+            QVERIFY(qAbs(windowFrom.msecsTo(model.from()) - model.to().msecsTo(windowTo)) <= 1000);
+            QVERIFY(windowFrom.msecsTo(windowTo) > limit - 2000);
+        }
+    }
+
+    // The export's window the same way.
+    const auto [exportFrom, exportTo] = MetersHourlyListModel::fitQueryWindow(
+            from.addDays(-5), to.addDays(5), from, to);
+    QVERIFY(exportFrom.msecsTo(exportTo) <= limit);
+    QVERIFY(exportFrom <= from && exportTo >= to);
+    QCOMPARE(exportFrom == from.addDays(-5), fullMargins);
 }
 
 void tst_MetersHourlyListModel::consumptionExport()

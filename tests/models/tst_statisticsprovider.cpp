@@ -474,6 +474,7 @@ void TestStatisticsProvider::everyEndingEndsLoading()
     const Statistics result = delivered.first().first().value<Statistics>();
     QCOMPARE(result.valueCount(), 1);
     QCOMPARE(result.failure.isEmpty(), ending == u"nodata");
+    QCOMPARE(provider.failure(), result.failure);
 }
 
 void TestStatisticsProvider::emptyObjects()

@@ -2883,4 +2883,203 @@
         <translation>Third-party licences</translation>
     </message>
 </context>
+<context>
+    <name>MetersHourlyTable</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Потреблено на %1: %2 кВт-ч</source>
+        <translation>Consumed by &apos;%1&apos;: %2 kWh</translation>
+    </message>
+    <message>
+        <source>Фаза A</source>
+        <translation>Phase A</translation>
+    </message>
+    <message>
+        <source>Фаза B</source>
+        <translation>Phase B</translation>
+    </message>
+    <message>
+        <source>Фаза C</source>
+        <translation>Phase C</translation>
+    </message>
+    <message>
+        <source>Сумма</source>
+        <translation>Sum</translation>
+    </message>
+    <message>
+        <source>кВт-ч</source>
+        <translation>kW-h</translation>
+    </message>
+    <message>
+        <source>Итого</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>В системе отсутствуют электросчетчики</source>
+        <translation>There are no electric meters</translation>
+    </message>
+</context>
+<context>
+    <name>Meters</name>
+    <message>
+        <source>Не удалось сохранить отчет по электропотреблению</source>
+        <translation>Could not save electric energy consumption report</translation>
+    </message>
+    <message>
+        <source>Отчет по электропотреблению успешно сохранен</source>
+        <translation>Electric energy consumption report is successfully saved</translation>
+    </message>
+    <message>
+        <source>Отчет по электропотреблению сохранен в &apos;%1&apos;</source>
+        <translation>Electric energy consumption report saved into &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Экспорт в файл</source>
+        <translation>Export to file</translation>
+    </message>
+    <message>
+        <source>Экспортировать</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Показания счетчиков</source>
+        <translation>Electric meters reading</translation>
+    </message>
+    <message>
+        <source>Энергопотребление за период</source>
+        <translation>Consumption</translation>
+    </message>
+    <message>
+        <source>Среднюю мощность</source>
+        <translation>Average power</translation>
+    </message>
+    <message>
+        <source>От</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>До</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Фазы</source>
+        <translation>Phases</translation>
+    </message>
+    <message>
+        <source>Фаза А</source>
+        <translation>Phase A</translation>
+    </message>
+    <message>
+        <source>Фаза B</source>
+        <translation>Phase B</translation>
+    </message>
+    <message>
+        <source>Фаза C</source>
+        <translation>Phase C</translation>
+    </message>
+    <message>
+        <source>Сумма фаз</source>
+        <translation>Phase Sum</translation>
+    </message>
+    <message>
+        <source>Период отсчета</source>
+        <translation>Count interval</translation>
+    </message>
+    <message>
+        <source>1 час</source>
+        <translation>1 Hour</translation>
+    </message>
+    <message>
+        <source>1 день</source>
+        <translation>1 Day</translation>
+    </message>
+    <message>
+        <source>Неделя</source>
+        <translation>1 Week</translation>
+    </message>
+    <message>
+        <source>Месяц</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>Весь интервал</source>
+        <translation>Entire selected time</translation>
+    </message>
+    <message>
+        <source>Счетчики</source>
+        <translation>Meters</translation>
+    </message>
+    <message>
+        <source>В системе нет счетчиков</source>
+        <translation>No electric meters found</translation>
+    </message>
+    <message>
+        <source>Экспортирование статистики...</source>
+        <translation>Exporting statistics...</translation>
+    </message>
+</context>
+<context>
+    <name>MetersChart</name>
+    <message>
+        <source>Напряжение по фазе </source>
+        <translation>Voltage, phase </translation>
+    </message>
+    <message>
+        <source>Сила тока по фазе </source>
+        <translation>Amperage, phase </translation>
+    </message>
+    <message>
+        <source>Мощность по фазе </source>
+        <translation>Power, phase </translation>
+    </message>
+    <message>
+        <source>cosφ по фазе </source>
+        <translation>Cos φ, phase </translation>
+    </message>
+    <message>
+        <source>МИН</source>
+        <translation>MIN</translation>
+    </message>
+    <message>
+        <source>СРЕДН</source>
+        <translation>AVG</translation>
+    </message>
+    <message>
+        <source>МАКС</source>
+        <translation>MAX</translation>
+    </message>
+</context>
+<context>
+    <name>MeterParameterSelector</name>
+    <message>
+        <source>Напряжение U</source>
+        <translation>Voltage U</translation>
+    </message>
+    <message>
+        <source>Сила тока I</source>
+        <translation>Current I</translation>
+    </message>
+    <message>
+        <source>Активная мощность P</source>
+        <translation>Active power P</translation>
+    </message>
+</context>
+<context>
+    <name>MeterGraphPage</name>
+    <message>
+        <source>Электроэнергия</source>
+        <translation>Electric energy</translation>
+    </message>
+    <message>
+        <source>Данные от %1</source>
+        <translation>Data from %1</translation>
+    </message>
+</context>
 </TS>

@@ -1037,11 +1037,16 @@ void tst_MainPages::statisticsTabs()
     QQuickItem *button = m_site->item(u"statisticsTab_%1"_s.arg(index));
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QString::fromUtf8(QTest::currentDataTag()));
-    // The bar moves after each change of screen: the screen slides in, then its actions take
-    // their place beside the bar, whose width and scroll follow. A person clicks the tab once
-    // it stands still, on the part of it the bar shows.
+    // The last tabs lie past the bar's right edge at 1280 px: the bar is scrolled to the tab
+    // first, as a person drags it into view. The bar also moves after each change of screen:
+    // the screen slides in, then its actions take their place beside the bar, whose width and
+    // scroll follow. A person clicks the tab once it stands still, on the part the bar shows.
     auto *list = m_site->item<QQuickItem>(u"statisticsTabs"_s)->property("contentItem").value<QQuickItem *>();
     QVERIFY(list);
+    if (list->metaObject()->indexOfMethod("positionViewAtIndex(int,int)") >= 0) {
+        constexpr int Contain = 4;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, Contain));
+    }
     QVERIFY(clickResting([&] { return button; }, list));
     QTRY_COMPARE(page->property("currentTabIndex").toInt(), index);
     auto *row = page->property("timeRow").value<QQuickItem *>();

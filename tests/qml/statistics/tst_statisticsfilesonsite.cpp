@@ -631,10 +631,6 @@ void tst_StatisticsFilesOnSite::zoneCorrection()
 // The page's save action writes the workbook; its title and headers, and "Открыть".
 void tst_StatisticsFilesOnSite::powerOnReport()
 {
-    // libxlsxwriter's calls into minizip bind to the copy inside QuaZip, which the embedded
-    // server loads first, and QuaZip's zipOpen3 takes a QIODevice: every workbook the client
-    // writes crashes the process. The report's content is checked in the model's own test.
-    QSKIP("writing a workbook in the client crashes: libxlsxwriter binds QuaZip's minizip");
     QObject *page = showTab(3);
     QVERIFY(page);
     QQuickItem *save = headerButton(page, u"Экспорт"_s);

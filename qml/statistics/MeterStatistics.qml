@@ -1,0 +1,5 @@
+import QtQuick
+
+// Registered for screens that name it; it shows nothing.
+Item {
+}

@@ -1,0 +1,718 @@
+// The electricity tab of the statistics page in the client's main window on the demonstration
+// site, whose statistics store holds forty days of hourly rows and two days of minute rows of
+// both its meters, written before its server started: the hourly table by day, week, month and
+// year, a click on a row opening the meter's graph page with its quantities and comparison, and
+// every kind of export read back from the Downloads folder.
+#include "guisite.h"
+#include "statisticsfiller.h"
+#include "xlsxreadback.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QJsonObject>
+#include <QLocale>
+#include <QQmlProperty>
+#include <QSignalSpy>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The meters' energy grows by one kWh an hour, shared evenly by the phases (equal powers).
+constexpr double EnergyPerHour = 1.0;
+
+QVariant jsToVariant(const QVariant &value)
+{
+    return value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+}
+
+// Visible items below `root` with that object name, in tree order.
+void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!root->isVisible())
+        return;
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        collect(child, name, found);
+}
+QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (root)
+        collect(root, name, found);
+    return found;
+}
+QQuickItem *withText(QQuickItem *root, const QString &text)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text && root->width() > 0)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = withText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_MetersOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void dayTable();
+    void numbers_data();
+    void numbers();
+    void footerSizesEveryCell();
+    void periodRows_data();
+    void periodRows();
+    void rowClickOpensGraphPage();
+    void exportKinds_data();
+    void exportKinds();
+    void exportWithoutMetersFails();
+
+private:
+    QQuickItem *table() const { return m_site->item(u"metersHourlyTable"_s); }
+    QAbstractItemModel *tableModel() const
+    {
+        return table()->property("model").value<QAbstractItemModel *>();
+    }
+    QObject *tableProvider() const { return table()->property("provider").value<QObject *>(); }
+    QObject *timeRow() const { return m_site->item(u"statisticsTimeRow"_s); }
+    // Chooses a period kind on the statistics page's row by its button; `back` steps back
+    // as many periods; then waits for the table's answer.
+    void choosePeriod(const QString &kind, int back = 0);
+    void waitForTable();
+    // The row delegates the list has made, by row.
+    QMap<int, QQuickItem *> rowDelegates() const;
+    QQuickItem *rowDelegate(int row);
+    QString tableText(const QString &expression);
+    QObject *openExportDialog();
+    QObject *tabObject(const char *name) const
+    {
+        return m_site->evaluate(u"mainWindow.pageStack.currentItem.currentScreen.%1"_s.arg(QLatin1String(name)))
+                .value<QObject *>();
+    }
+    QString waitForSnackbar();
+
+    std::unique_ptr<GuiSite> m_site;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    QStringList m_meterUids; // in sort order
+    QStringList m_meterNames;
+    QDateTime m_filledFrom;
+};
+
+void tst_MetersOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0 && !devices.deviceTypes().isEmpty(),
+                             GuiSite::WaitMs);
+    const QHash<QUrl, Model::DeviceTypeInfo> &types = devices.deviceTypes();
+    std::vector<const DevicesListModelBase::Item *> meters;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (types.value(item.descriptor.url).commonType == u"polling_rs_electric_meter"_s)
+            meters.push_back(&item);
+    }
+    QVERIFY2(meters.size() == 2, "the demonstration site has two electricity meters");
+    std::sort(meters.begin(), meters.end(),
+              [](const auto *a, const auto *b) { return a->sort < b->sort; });
+
+    // Forty days of hourly rows up to now, and minute rows from the day before yesterday,
+    // both on one reading that grows by a kWh an hour.
+    m_filledFrom = QDateTime(QDate::currentDate().addDays(-40), QTime(0, 0));
+    const QDateTime minutesFrom(QDate::currentDate().addDays(-2), QTime(0, 0));
+    const qint64 offset = m_filledFrom.secsTo(minutesFrom) / 60;
+    const qint64 hours = m_filledFrom.secsTo(QDateTime::currentDateTime()) / 3600;
+    const qint64 minutes = minutesFrom.secsTo(QDateTime::currentDateTime()) / 60;
+    std::vector<StatisticsFiller::Owner> hourly;
+    std::vector<StatisticsFiller::Owner> minutely;
+    for (const DevicesListModelBase::Item *item : meters) {
+        m_meterUids.append(item->descriptor.uid.toString(QUuid::WithBraces));
+        m_meterNames.append(item->prettyString);
+        const QString type = types.value(item->descriptor.url).statistics.interface.toString();
+        StatisticsFiller::Owner owner = StatisticsFiller::meter(item->descriptor.uid, type,
+                                                                item->prettyString);
+        hourly.push_back(owner);
+        const auto valuesAt = owner.valuesAt;
+        owner.valuesAt = [valuesAt, offset](qint64 minute) { return valuesAt(minute + offset); };
+        minutely.push_back(owner);
+    }
+    QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
+        return StatisticsFiller::fill(folder, hourly, m_filledFrom, hours, StatisticsDatabase::Hourly)
+                && StatisticsFiller::fill(folder, minutely, minutesFrom, minutes);
+    }));
+
+    m_site->evaluate(u"nav.show(\"statistics\", {})"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
+                              GuiSite::WaitMs);
+    QQuickItem *tabButton = nullptr;
+    QTRY_VERIFY((tabButton = m_site->item(u"statisticsTab_1"_s)));
+    m_site->click(tabButton);
+    QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+// Each case starts on the table: a case that failed on the graph page goes back first.
+void tst_MetersOnSite::init()
+{
+    if (m_site->evaluate(u"nav.currentLink"_s).toString() == u"meter_graph"_s)
+        m_site->click(m_site->item(u"leftActionButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
+                              GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+}
+
+void tst_MetersOnSite::waitForTable()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!tableProvider()->property("loading").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+}
+
+void tst_MetersOnSite::choosePeriod(const QString &kind, int back)
+{
+    QQuickItem *button = m_site->item(kind + u"RadioButton"_s);
+    QVERIFY(button);
+    const QVariantList before{timeRow()->property("type"), timeRow()->property("from"),
+                              timeRow()->property("to")};
+    QSignalSpy loading(tableProvider(), SIGNAL(loadingChanged()));
+    m_site->click(button);
+    QTRY_COMPARE(timeRow()->property("type").toString(), kind);
+    for (int i = 0; i < back; ++i) {
+        const QDateTime from = timeRow()->property("from").toDateTime();
+        m_site->click(m_site->item(u"previousButton"_s));
+        QTRY_VERIFY(timeRow()->property("from").toDateTime() < from);
+    }
+    const QVariantList after{timeRow()->property("type"), timeRow()->property("from"),
+                             timeRow()->property("to")};
+    // Each change asks; the last answer is in once loading ends after it.
+    if (after != before) {
+        QTRY_VERIFY_WITH_TIMEOUT(loading.size() >= 2
+                                         && !tableProvider()->property("loading").toBool(),
+                                 GuiSite::WaitMs);
+    }
+    QVERIFY(m_site->waitForFrame());
+}
+
+QMap<int, QQuickItem *> tst_MetersOnSite::rowDelegates() const
+{
+    QMap<int, QQuickItem *> rows;
+    auto *list = m_site->item(u"metersTableList"_s);
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *child : content->childItems()) {
+        if (child->objectName() == u"metersTableRow"_s && child->isVisible())
+            rows.insert(child->property("index").toInt(), child);
+    }
+    return rows;
+}
+
+QQuickItem *tst_MetersOnSite::rowDelegate(int row)
+{
+    auto *list = m_site->item(u"metersTableList"_s);
+    constexpr int Center = 1;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, Center));
+    m_site->waitForFrame();
+    return rowDelegates().value(row);
+}
+
+QString tst_MetersOnSite::tableText(const QString &expression)
+{
+    return m_site->evaluate(expression, table()).toString();
+}
+
+void tst_MetersOnSite::dayTable()
+{
+    // Yesterday, a whole day: a row per hour, each with a kWh shared by three phases.
+    choosePeriod(u"day"_s, 1);
+    QAbstractItemModel *model = tableModel();
+    QCOMPARE(model->rowCount(), 24);
+    QCOMPARE(jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList(),
+             [&] { QStringList sorted = m_meterUids; sorted.sort(); return sorted; }());
+
+    // The header band: per meter its name, its reading at the day's end, the captions.
+    const QList<QQuickItem *> names = allNamed(table(), u"meterName"_s);
+    QCOMPARE(names.size(), 2);
+    QStringList shownNames;
+    for (QQuickItem *name : names)
+        shownNames.append(name->property("text").toString());
+    QVERIFY(shownNames.contains(m_meterNames.value(0)) && shownNames.contains(m_meterNames.value(1)));
+    const QString day = timeRow()->property("to").toDateTime().toString(u"yyyy-MM-dd"_s);
+    for (QQuickItem *reading : allNamed(table(), u"meterReading"_s))
+        QVERIFY2(reading->property("text").toString().startsWith(u"Потреблено на %1: "_s.arg(day)),
+                 qPrintable(reading->property("text").toString()));
+    QStringList captions;
+    for (QQuickItem *caption : allNamed(table(), u"columnCaption"_s))
+        captions.append(caption->property("text").toString());
+    QCOMPARE(captions.mid(0, 4), (QStringList{u"Фаза A\nкВт-ч"_s, u"Фаза B\nкВт-ч"_s,
+                                              u"Фаза C\nкВт-ч"_s, u"Сумма\nкВт-ч"_s}));
+    QCOMPARE(captions.size(), 8);
+
+    // Rows "HH:00" from 00:00 to 23:00; a middle hour carries a third of a kWh per phase.
+    for (int row : {0, 14, 23}) {
+        QQuickItem *delegate = rowDelegate(row);
+        QVERIFY2(delegate, qPrintable(QString::number(row)));
+        const QList<QQuickItem *> labels = allNamed(delegate, u"timeLabel"_s);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->property("text").toString(), u"%1:00"_s.arg(row, 2, 10, QChar(u'0')));
+    }
+    const QList<QQuickItem *> cells = allNamed(rowDelegate(14), u"meterCell"_s);
+    QCOMPARE(cells.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const bool sum = i % 4 == 3;
+        QCOMPARE(cells[i]->property("text").toString(), sum ? u"1"_s : u"0.333"_s);
+    }
+
+    // The footer: "Итого" and each meter's day, 24 kWh, the sum in bold.
+    QCOMPARE(m_site->item(u"footerTitle"_s)->property("text").toString(), u"Итого"_s);
+    const QList<QQuickItem *> footer = allNamed(table(), u"footerCell"_s);
+    QCOMPARE(footer.size(), 8);
+    const QVariantList totals = jsToVariant(QQmlProperty::read(table(), u"model.footer"_s)).toList();
+    for (int i = 0; i < 8; ++i) {
+        const double value = totals.value(i / 4).toMap().value(
+                QStringList{u"p0"_s, u"p1"_s, u"p2"_s, u"sum"_s}.at(i % 4)).toDouble();
+        QCOMPARE(footer[i]->property("text").toString(),
+                 QString::number(std::round(value * 1000) / 1000, 'g', 12));
+        QCOMPARE(footer[i]->property("font").value<QFont>().bold(), i % 4 == 3);
+        if (i % 4 == 3)
+            QVERIFY2(std::abs(value - 24 * EnergyPerHour) <= 1, qPrintable(QString::number(value)));
+    }
+    QVERIFY(!m_site->item(u"metersTablePlaceholder"_s)->isVisible());
+    QVERIFY(!m_site->screenshot(u"Meters"_s).isEmpty());
+}
+
+void tst_MetersOnSite::numbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("three decimals, rounded") << 1.23456 << u"1.235"_s;
+    QTest::addRow("a half up") << 0.0005 << u"0.001"_s;
+    QTest::addRow("below half a thousandth") << 0.0004 << u"0"_s;
+    QTest::addRow("no trailing zeros") << 1.5 << u"1.5"_s;
+    QTest::addRow("whole") << 24.0 << u"24"_s;
+}
+
+void tst_MetersOnSite::numbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(tableText(u"String(roundData(%1))"_s.arg(value, 0, 'g', 17)), shown);
+}
+
+void tst_MetersOnSite::footerSizesEveryCell()
+{
+    choosePeriod(u"day"_s);
+    QQuickItem *measure = m_site->item<QQuickItem>(u"cellWidthMeasure"_s);
+    QVERIFY(measure);
+    // The real footer: its largest sum rounded up.
+    const QVariantList totals = jsToVariant(QQmlProperty::read(table(), u"model.footer"_s)).toList();
+    double largest = 0;
+    for (const QVariant &total : totals)
+        largest = std::max(largest, total.toMap().value(u"sum"_s).toDouble());
+    QCOMPARE(measure->property("text").toString(), u"%1.000"_s.arg(std::ceil(largest)));
+
+    // Texts from footers: the largest sum rounded up; nothing positive gives 0.000.
+    QCOMPARE(tableText(u"widthText([{sum: 1234.2}, {sum: 17.5}])"_s), u"1235.000"_s);
+    QCOMPARE(tableText(u"widthText([{sum: 17.5}, {sum: 1234.2}])"_s), u"1235.000"_s);
+    QCOMPARE(tableText(u"widthText([])"_s), u"0.000"_s);
+    QCOMPARE(tableText(u"widthText([{sum: -3}, {sum: 0}])"_s), u"0.000"_s);
+
+    // Each cell of rows, header and footer takes the width of the measured text plus 16,
+    // never less than 96: a footer of 1234.2 widens them all.
+    for (const QString &text : {u"0.000"_s, u"1235.000"_s, u"123456789012345.000"_s}) {
+        m_site->evaluate(u"widthMeasure.text = \"%1\""_s.arg(text), table());
+        QVERIFY(m_site->waitForFrame());
+        const double expected = std::max(96.0, measure->implicitWidth() + 16);
+        QCOMPARE(table()->property("cellWidth").toDouble(), expected);
+        QList<QQuickItem *> cells = allNamed(table(), u"meterCell"_s);
+        cells += allNamed(table(), u"footerCell"_s);
+        cells += allNamed(table(), u"columnCaption"_s);
+        QVERIFY(cells.size() > 16);
+        for (QQuickItem *cell : cells)
+            QCOMPARE(cell->width(), expected);
+        if (text.size() > 10)
+            QVERIFY(expected > 96);
+    }
+    m_site->evaluate(u"widthMeasure.text = widthText(model.footer)"_s, table());
+}
+
+void tst_MetersOnSite::periodRows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("week: a day a row, weekday names") << u"week"_s;
+    QTest::addRow("month: a day a row, dd.MM") << u"month"_s;
+    QTest::addRow("year: a month a row, month names") << u"year"_s;
+}
+
+void tst_MetersOnSite::periodRows()
+{
+    QFETCH(QString, kind);
+    // The period before the current one is whole; this year's months all have rows.
+    choosePeriod(kind, kind == u"year"_s ? 0 : 1);
+    const QDateTime from = timeRow()->property("from").toDateTime();
+    const QDateTime to = timeRow()->property("to").toDateTime();
+    // A year has a row for each month from the first with readings (the store's first).
+    const QDate firstMonth = std::max(from.date(), m_filledFrom.date());
+    const int expectedRows = kind == u"year"_s
+            ? QDate::currentDate().month() - firstMonth.month() + 1
+            : int(from.daysTo(to)) + 1;
+    QAbstractItemModel *model = tableModel();
+    QCOMPARE(model->rowCount(), expectedRows);
+    const int timeRole = model->roleNames().key("time");
+    const QLocale locale;
+    for (int row : {0, expectedRows - 1}) {
+        const QDateTime time = model->index(row, 0).data(timeRole).toDateTime();
+        QString expected;
+        if (kind == u"week"_s) {
+            QCOMPARE(time.date(), from.date().addDays(row));
+            expected = locale.standaloneDayName(time.date().dayOfWeek(), QLocale::ShortFormat);
+        } else if (kind == u"month"_s) {
+            QCOMPARE(time.date(), from.date().addDays(row));
+            expected = time.toString(u"dd.MM"_s);
+        } else {
+            const int month = firstMonth.month() + row;
+            QCOMPARE(time.date(), QDate(from.date().year(), month, 1));
+            expected = locale.standaloneMonthName(month, QLocale::ShortFormat);
+        }
+        QQuickItem *delegate = rowDelegate(row);
+        QVERIFY(delegate);
+        QCOMPARE(allNamed(delegate, u"timeLabel"_s).value(0)->property("text").toString(), expected);
+    }
+}
+
+void tst_MetersOnSite::rowClickOpensGraphPage()
+{
+    choosePeriod(u"day"_s, 1);
+    const QDateTime day = timeRow()->property("from").toDateTime();
+    const QString second = jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList().value(1);
+
+    // A click on the 14:00 row in the second meter's group.
+    QQuickItem *row = rowDelegate(14);
+    QVERIFY(row);
+    const QList<QQuickItem *> groups = allNamed(row, u"meterGroup"_s);
+    QCOMPARE(groups.size(), 2);
+    m_site->click(groups[1]);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"meter_graph"_s,
+                              GuiSite::WaitMs);
+    QObject *page = nullptr;
+    QTRY_VERIFY((page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>())
+                && page->property("graphObject").toString() == second);
+
+    // The hour of the clicked row, as an hour.
+    auto *row2 = qobject_cast<QQuickItem *>(page->property("graphTimeRow").value<QObject *>());
+    QVERIFY(row2);
+    QCOMPARE(row2->property("type").toString(), u"hour"_s);
+    QCOMPARE(row2->property("from").toDateTime(), day.addSecs(14 * 3600));
+    QCOMPARE(row2->property("to").toDateTime(), day.addSecs(15 * 3600));
+    auto *tabs = page->property("meterTabs").value<QQuickItem *>();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->property("count").toInt(), 2);
+    QCOMPARE(tabs->property("currentIndex").toInt(), m_meterUids.indexOf(second));
+
+    // The chart draws the hour's minutes, one line per phase, the tiles filled.
+    auto *chart = page->property("chart").value<QQuickItem *>();
+    QVERIFY(chart);
+    auto *provider = chart->property("provider").value<QObject *>();
+    auto *helper = chart->property("phaseHelper").value<QObject *>();
+    const auto lineCounts = [chart] {
+        QList<int> counts;
+        for (const QVariant &line : jsToVariant(chart->property("lineModels")).toList())
+            counts.append(line.value<QAbstractItemModel *>()->rowCount());
+        return counts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!provider->property("loading").toBool()
+                                     && lineCounts() == (QList<int>{60, 60, 60}),
+                             GuiSite::WaitMs);
+    QCOMPARE(provider->property("objects").toStringList(), QStringList{second});
+    QVERIFY(!chart->property("loadingPlaceholder").value<QQuickItem *>()->isVisible());
+    QCOMPARE(helper->property("fields").toStringList(),
+             (QStringList{u"power_0"_s, u"power_1"_s, u"power_2"_s}));
+    const QList<QQuickItem *> tiles = allNamed(chart, u"meterTileValue"_s);
+    QCOMPARE(tiles.size(), 9);
+    for (QQuickItem *tile : tiles)
+        QVERIFY2(tile->property("text").toDouble() > 200, qPrintable(tile->property("text").toString()));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"MeterGraphPage"_s).isEmpty());
+
+    // Each quantity recomputes from the data in hand, with its own rounding and captions.
+    struct Quantity { QString key; QString field; int decimals; QString caption; };
+    const QList<Quantity> quantities = {
+        {u"U"_s, u"voltage_"_s, 0, u"НАПРЯЖЕНИЕ ПО ФАЗЕ A"_s},
+        {u"I"_s, u"amperage_"_s, 1, u"СИЛА ТОКА ПО ФАЗЕ A"_s},
+        {u"C"_s, u"cosphi_"_s, 2, u"COSΦ ПО ФАЗЕ A"_s},
+        {u"P"_s, u"power_"_s, 0, u"МОЩНОСТЬ ПО ФАЗЕ A"_s},
+    };
+    QSignalSpy requests(provider, SIGNAL(loadingChanged()));
+    for (const Quantity &quantity : quantities) {
+        m_site->click(m_site->item(u"parameterButton_"_s + quantity.key));
+        QTRY_COMPARE(chart->property("paramType").toString(), quantity.key);
+        QCOMPARE(helper->property("fields").toStringList(),
+                 (QStringList{quantity.field + u"0"_s, quantity.field + u"1"_s, quantity.field + u"2"_s}));
+        QCOMPARE(helper->property("decimals").toInt(), quantity.decimals);
+        QCOMPARE(allNamed(chart, u"meterLegendCaption"_s).value(0)->property("text").toString(),
+                 quantity.caption);
+        QTRY_VERIFY_WITH_TIMEOUT(lineCounts() == (QList<int>{60, 60, 60}), GuiSite::WaitMs);
+        // The tiles settle on the values of the store, with at most the quantity's decimals.
+        const auto tilesRounded = [&] {
+            const QList<QQuickItem *> tiles = allNamed(chart, u"meterTileValue"_s);
+            for (QQuickItem *tile : tiles) {
+                const QString text = tile->property("text").toString();
+                const qsizetype point = text.indexOf(u'.');
+                if (text.toDouble() <= 200 || (point >= 0 && text.size() - point - 1 > quantity.decimals))
+                    return false;
+            }
+            return tiles.size() == 9;
+        };
+        QTRY_VERIFY2(tilesRounded(), qPrintable(quantity.key + u": "_s
+                                                + allNamed(chart, u"meterTileValue"_s).value(0)->property("text").toString()));
+    }
+    QCOMPARE(requests.size(), 0);
+
+    // Comparison: a second chart over the hour before, both charts sharing the height.
+    const double fullHeight = chart->height();
+    auto *comparison = page->property("comparisonChart").value<QQuickItem *>();
+    QVERIFY(!comparison->isVisible());
+    m_site->click(m_site->item(u"addComparisonButton"_s));
+    QTRY_VERIFY(comparison->isVisible());
+    auto *comparisonProvider = comparison->property("provider").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(!comparisonProvider->property("loading").toBool()
+                                     && !comparison->property("loadingPlaceholder").value<QQuickItem *>()->isVisible(),
+                             GuiSite::WaitMs);
+    const auto comparisonLines = [comparison] {
+        QList<int> counts;
+        for (const QVariant &line : jsToVariant(comparison->property("lineModels")).toList())
+            counts.append(line.value<QAbstractItemModel *>()->rowCount());
+        return counts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(comparisonLines() == (QList<int>{60, 60, 60}), GuiSite::WaitMs);
+    QCOMPARE(comparison->property("from").toDateTime(), day.addSecs(13 * 3600));
+    QCOMPARE(comparison->property("to").toDateTime(), day.addSecs(14 * 3600));
+    QCOMPARE(m_site->item(u"cmpLabel1"_s)->property("text").toString(),
+             u"Данные от %1"_s.arg(day.addSecs(14 * 3600).toString(u"yyyy-MM-dd HH:mm"_s)));
+    QCOMPARE(m_site->item(u"cmpLabel2"_s)->property("text").toString(),
+             u"Данные от %1"_s.arg(day.addSecs(13 * 3600).toString(u"yyyy-MM-dd HH:mm"_s)));
+    QVERIFY(chart->height() < fullHeight);
+    QCOMPARE(comparison->height(), chart->height());
+    // Each chart holds its legend and tiles.
+    QVERIFY(chart->height() >= chart->property("detailsHeight").toDouble());
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"MeterGraphPageComparison"_s).isEmpty());
+
+    // Narrower than 960 px: every chart at least 1024 px high, the column scrolls.
+    QVERIFY(m_site->resize(QSize(900, 800)));
+    QTRY_VERIFY(page->property("compact").toBool());
+    QTRY_VERIFY(chart->height() >= 1024 && comparison->height() >= 1024);
+    QVERIFY(m_site->item(u"meterGraphFlickable"_s)->property("interactive").toBool());
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
+    QTRY_VERIFY(!page->property("compact").toBool());
+
+    // The other meter's tab shows that meter.
+    QQuickItem *firstTab = nullptr;
+    for (QQuickItem *button : allNamed(tabs, u"meterTab"_s)) {
+        if (button->property("uid").toString() != second)
+            firstTab = button;
+    }
+    QVERIFY(firstTab);
+    m_site->click(firstTab);
+    QTRY_COMPARE(page->property("graphObject").toString(), firstTab->property("uid").toString());
+    QTRY_COMPARE(provider->property("objects").toStringList(),
+                 QStringList{firstTab->property("uid").toString()});
+    QTRY_COMPARE(tabs->property("currentIndex").toInt(),
+                 m_meterUids.indexOf(firstTab->property("uid").toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!provider->property("loading").toBool()
+                                     && lineCounts() == (QList<int>{60, 60, 60}),
+                             GuiSite::WaitMs);
+
+    // Back to the table.
+    m_site->click(m_site->item(u"leftActionButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
+                              GuiSite::WaitMs);
+    QTRY_VERIFY(table());
+}
+
+QObject *tst_MetersOnSite::openExportDialog()
+{
+    auto *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    auto *bar = page ? page->property("appBar").value<QQuickItem *>() : nullptr;
+    if (!bar)
+        return nullptr;
+    std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->isVisible() && item->inherits("QQuickAbstractButton")
+            && item->property("toolTip").toString() == u"Экспорт"_s)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *button = find(bar);
+    if (!button)
+        return nullptr;
+    m_site->click(button);
+    QObject *dialog = tabObject("exportDialog");
+    QObject *found = nullptr;
+    if (!QTest::qWaitFor([&] {
+            found = dialog ? dialog->property("item").value<QObject *>() : nullptr;
+            return dialog && dialog->property("opened").toBool() && found;
+        }, GuiSite::WaitMs))
+        return nullptr;
+    return found;
+}
+
+QString tst_MetersOnSite::waitForSnackbar()
+{
+    QString text;
+    (void)QTest::qWaitFor([&] {
+        text = m_site->evaluate(u"snackbar.queueTop ? snackbar.queueTop.text : \"\""_s).toString();
+        return !text.isEmpty();
+    }, GuiSite::WaitMs);
+    return text;
+}
+
+void tst_MetersOnSite::exportKinds_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typeText");
+    QTest::addColumn<QList<int>>("uncheckPhases");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("columnHeaders");
+
+    QTest::addRow("readings") << 0 << u"Показания счетчиков"_s << QList<int>{}
+                              << u"Показания счетчиков"_s
+                              << QStringList{u"показания, кВт-ч"_s};
+    QTest::addRow("consumption") << 1 << u"Энергопотребление за период"_s << QList<int>{}
+                                 << u"Энергопотребление"_s
+                                 << QStringList{u"потребление, кВт-ч"_s};
+    QTest::addRow("average power of phase B") << 2 << u"Среднюю мощность"_s << QList<int>{0, 2, 3}
+                                              << u"Средняя мощность"_s
+                                              << QStringList{u"фаза 2, кВт"_s};
+}
+
+void tst_MetersOnSite::exportKinds()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typeText);
+    QFETCH(QList<int>, uncheckPhases);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, columnHeaders);
+
+    choosePeriod(u"day"_s, 1);
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    // Every opening starts afresh: the first type, the whole interval, all boxes checked.
+    auto *typeField = content->property("typeField").value<QQuickItem *>();
+    auto *periodField = content->property("periodField").value<QQuickItem *>();
+    QCOMPARE(typeField->property("selectedIndex").toInt(), 0);
+    QCOMPARE(periodField->property("selectedIndex").toInt(), 4);
+    const QList<QQuickItem *> meterBoxes = allNamed(m_site->window()->contentItem(), u"meterBox"_s);
+    QCOMPARE(meterBoxes.size(), 2);
+    QCOMPARE(meterBoxes[0]->property("text").toString(), m_meterNames[0]);
+    for (QQuickItem *box : meterBoxes)
+        QVERIFY(box->property("checked").toBool());
+
+    if (type != 0) {
+        m_site->click(typeField);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), typeText)) && entry != typeField);
+        m_site->click(entry);
+        QTRY_COMPARE(typeField->property("selectedIndex").toInt(), type);
+    }
+    const QList<QQuickItem *> phaseBoxes = [&] {
+        QList<QQuickItem *> boxes;
+        for (int i = 0; i < 4; ++i)
+            boxes.append(m_site->item(u"phaseBox_%1"_s.arg(i)));
+        return boxes;
+    }();
+    for (QQuickItem *box : phaseBoxes)
+        QTRY_COMPARE(box && box->isVisible(), type == 2);
+    for (int phase : uncheckPhases) {
+        m_site->click(phaseBoxes[phase]);
+        QTRY_VERIFY(!phaseBoxes[phase]->property("checked").toBool());
+    }
+
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    QObject *waitDialog = tabObject("exportWaitDialog");
+    QVERIFY(waitDialog);
+    QSignalSpy waitShown(waitDialog, SIGNAL(aboutToShow()));
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+
+    const QString text = waitForSnackbar();
+    QTRY_VERIFY(!waitDialog->property("visible").toBool());
+    QCOMPARE(waitShown.size(), 1);
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    QCOMPARE(added.size(), 1);
+    const QString path = downloads.filePath(added.first());
+    QCOMPARE(text, u"Отчет по электропотреблению сохранен в '%1'"_s.arg(path));
+    QVERIFY2(QRegularExpression(u"^%1_\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.xlsx$"_s.arg(fileName))
+                     .match(added.first()).hasMatch(),
+             qPrintable(added.first()));
+    if (type == 2)
+        QVERIFY(!m_site->screenshot(u"MetersExport"_s).isEmpty());
+
+    // The workbook: a column per meter (and per chosen phase), named as the kind says.
+    const QJsonObject book = XlsxReadBack::read(path);
+    QVERIFY(!book.isEmpty());
+    const QJsonObject cells = book.value(u"cells"_s).toObject();
+    QStringList headers;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression row2(u"^[A-Z]+2$"_s);
+        if (row2.match(it.key()).hasMatch())
+            headers.append(it.value().toObject().value(u"value"_s).toString());
+    }
+    for (const QString &name : m_meterNames) {
+        for (const QString &column : columnHeaders)
+            QVERIFY2(headers.contains(name + u", "_s + column), qPrintable(headers.join(u" | "_s)));
+    }
+    if (type == 2) {
+        for (const QString &other : {u"фаза 1, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s}) {
+            for (const QString &header : headers)
+                QVERIFY2(!header.endsWith(other), qPrintable(header));
+        }
+    }
+
+    // "Открыть" hands the file to the desktop.
+    const QStringList openedBefore = m_site->openedFiles();
+    QQuickItem *open = nullptr;
+    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Открыть"_s)));
+    m_site->click(open);
+    QTRY_COMPARE(m_site->openedFiles().size(), openedBefore.size() + 1);
+    QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(), 10000);
+}
+
+void tst_MetersOnSite::exportWithoutMetersFails()
+{
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    for (QQuickItem *box : allNamed(m_site->window()->contentItem(), u"meterBox"_s)) {
+        m_site->click(box);
+        QTRY_VERIFY(!box->property("checked").toBool());
+    }
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const qsizetype files = downloads.entryList({u"*.xlsx"_s}, QDir::Files).size();
+    QObject *waitDialog = tabObject("exportWaitDialog");
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QCOMPARE(waitForSnackbar(), u"Не удалось сохранить отчет по электропотреблению"_s);
+    QTRY_VERIFY(!waitDialog->property("visible").toBool());
+    QVERIFY(!withText(m_site->window()->contentItem(), u"Открыть"_s));
+    QCOMPARE(downloads.entryList({u"*.xlsx"_s}, QDir::Files).size(), files);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_MetersOnSite)
+#include "tst_metersonsite.moc"
