@@ -72,6 +72,7 @@ Q_IMPORT_QML_PLUGIN(blueprintsPlugin)
 Q_IMPORT_QML_PLUGIN(screensPlugin)
 Q_IMPORT_QML_PLUGIN(scriptsPlugin)
 Q_IMPORT_QML_PLUGIN(mainViewPlugin)
+Q_IMPORT_QML_PLUGIN(chartsPlugin)
 #endif
 
 #include <mutex>
