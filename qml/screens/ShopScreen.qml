@@ -151,22 +151,35 @@ FocusScope {
     // A host's scale becomes a zoom about the corner; one the zoom area refuses leaves the
     // canvas as it was, and the scale shown then goes back to the canvas's own.
     onShopScaleChanged: {
-        if (Math.abs(shopScale - shopCanvas.scale) < 1e-9)
+        if (scaleTaken())
             return
         zoomArea.zoom(Qt.point(0, 0), shopScale / shopCanvas.scale)
-        Qt.callLater(followCanvasScale)
+        scaleFollower.restart()
+    }
+
+    // The zoom area sizes the content in whole pixels: a scale within a pixel of the
+    // content's size is the one the canvas has.
+    function scaleTaken() {
+        return Math.abs(shopScale * shopCanvas.width - flickable.contentWidth) < 1
     }
 
     // Writes the canvas's scale into shopScale and gives a host's binding of shopScale back at
     // once: a plain assignment would drop that binding for good.
     function followCanvasScale() {
-        if (Math.abs(shopScale - shopCanvas.scale) < 1e-9)
+        if (scaleTaken())
             return
         followingCanvas = true
         followingCanvas = false
     }
 
     property bool followingCanvas: false
+
+    // After the zoom settles; a timer of the screen, so that nothing runs once it is gone.
+    Timer {
+        id: scaleFollower
+        interval: 0
+        onTriggered: root.followCanvasScale()
+    }
 
     Binding {
         target: root
@@ -179,7 +192,7 @@ FocusScope {
     Connections {
         target: shopCanvas
         function onScaleChanged() {
-            Qt.callLater(root.followCanvasScale)
+            scaleFollower.restart()
         }
     }
 

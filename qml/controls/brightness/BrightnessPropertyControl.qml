@@ -235,6 +235,7 @@ ListView {
     }
 
     component ValueText: FluidControls.BodyLabel {
+        objectName: "propertyValueText"
         level: 2
         color: Material.secondaryTextColor
         font.capitalization: Font.AllUppercase

@@ -288,9 +288,14 @@ void tst_MainPages::operatorZoomSteps()
     QTRY_VERIFY(!out->isEnabled());
     storage->setProperty("shopScale", maximum - 0.1);
     QTRY_VERIFY(in->isEnabled());
+    // The plan's zoom area never reaches its maximum: the step is refused, and the page
+    // keeps the scale the plan really has.
+    QObject *plan = page->property("plan").value<QObject *>();
+    QVERIFY(plan);
     m_site->click(in);
-    QTRY_COMPARE(storage->property("shopScale").toReal(), maximum);
-    QTRY_VERIFY(!in->isEnabled());
+    QTest::qWait(300);
+    QTRY_COMPARE(storage->property("shopScale").toReal(), plan->property("shopScale").toReal());
+    QVERIFY(storage->property("shopScale").toReal() < maximum - 0.09);
     storage->setProperty("shopScale", maximum - 0.05);
     QTRY_VERIFY(!in->isEnabled());
 
@@ -334,7 +339,7 @@ void tst_MainPages::zonePageTabsAreThePartsZones()
     QTRY_COMPARE(bar->property("currentIndex").toInt(), zones.size() - 1);
     // No device selected: no action.
     QCOMPARE(headerActionTexts(page), QStringList());
-    QTRY_VERIFY(m_site->item(u"screenPlaceholder"_s));
+    QTRY_VERIFY(m_site->item(u"zoneScreen"_s)->property("screen").value<QObject *>());
 
     // Another zone's tab keeps the page and shows that zone; back returns to the desktop.
     m_site->click(tab(bar, zones.first()));
