@@ -132,6 +132,8 @@ quint16 JsonBackendCommunicator::subscriberPort() const
 std::shared_ptr<BackendReplyHandler>
 JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeoutMs)
 {
+    // The resource alone: bodies may carry credentials.
+    qCDebug(zmqAComm).noquote() << "Request" << request.resource;
     JsonAPI::Request document = request;
     document.clientVersion = clientVersion();
     const QByteArray json

@@ -3082,4 +3082,150 @@
         <translation>Data from %1</translation>
     </message>
 </context>
+<context>
+    <name>BrightnessControl</name>
+    <message>
+        <source>Ручной режим</source>
+        <translation>Manual mode</translation>
+    </message>
+    <message>
+        <source>Авто режим</source>
+        <translation>Auto mode</translation>
+    </message>
+    <message>
+        <source>В авто режим</source>
+        <translation>To auto mode</translation>
+    </message>
+    <message>
+        <source>В ручной режим</source>
+        <translation>To manual mode</translation>
+    </message>
+</context>
+<context>
+    <name>NarrowDelegate</name>
+    <message>
+        <source>Авто режим</source>
+        <translation>Auto mode</translation>
+    </message>
+</context>
+<context>
+    <name>QuickScheduleDialog</name>
+    <message>
+        <source>Установка расписания</source>
+        <translation>Set schedule</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Редактор расписаний</source>
+        <translation>Schedule editor</translation>
+    </message>
+    <message>
+        <source>Нет расписания</source>
+        <translation>No schedule</translation>
+    </message>
+    <message>
+        <source>Разные расписания</source>
+        <translation>Multiple schedules</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Расписание</source>
+        <translation>Schedule</translation>
+    </message>
+    <message>
+        <source>Нет доступных расписаний</source>
+        <translation>No available schedules</translation>
+    </message>
+    <message>
+        <source>Убрать расписание</source>
+        <translation>Remove from list</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Выбранные зоны</source>
+        <translation>Selected zones</translation>
+    </message>
+    <message>
+        <source>Расписания</source>
+        <translation>Schedules</translation>
+    </message>
+</context>
+<context>
+    <name>ShopScreen</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Добавить зону</source>
+        <translation>Add zone</translation>
+    </message>
+    <message>
+        <source>Добавить кнопку</source>
+        <translation>Add button</translation>
+    </message>
+    <message>
+        <source>Добавить индикатор</source>
+        <translation>Add indicator</translation>
+    </message>
+    <message>
+        <source>Добавить изображение</source>
+        <translation>Add image</translation>
+    </message>
+    <message>
+        <source>Редактирование кнопки</source>
+        <translation>Edit button</translation>
+    </message>
+    <message>
+        <source>Редактирование индикатора</source>
+        <translation>Edit indicator</translation>
+    </message>
+    <message>
+        <source>Свойства изображения</source>
+        <translation>Image properties</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Выберите изображение</source>
+        <translation>Choose image</translation>
+    </message>
+    <message>
+        <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
+        <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
+    </message>
+</context>
+<context>
+    <name>WideDelegate</name>
+    <message>
+        <source>Авто режим</source>
+        <translation>Auto mode</translation>
+    </message>
+</context>
+<context>
+    <name>ZonesControlList</name>
+    <message>
+        <source>Массовое управление</source>
+        <translation>Mass control</translation>
+    </message>
+</context>
 </TS>

@@ -38,8 +38,16 @@ Item {
         automaticLayout = layout
     }
 
+    // A timer of the view rather than Qt.callLater: a zone removed before the call (a model
+    // reset on reconnection) would have its function run without its scope, which crashes.
     function layoutInputsChanged() {
-        Qt.callLater(chooseLayout)
+        layoutTimer.restart()
+    }
+
+    Timer {
+        id: layoutTimer
+        interval: 0
+        onTriggered: root.chooseLayout()
     }
 
     anchors.fill: parent

@@ -1,0 +1,873 @@
+// The plan screen on the desktop page, the control page's zone list and the quick schedule
+// dialog in the client on the demonstration site, driven by mouse as an operator does: items
+// added, dragged, resized and removed in edit mode on a part of their own, zones dimmed from
+// the brightness drawer, zone rows and the mass control of the control page, and a schedule
+// choice. Each change is read back from the server; requests the client sends are counted
+// from its request trace.
+#include "guisite.h"
+#include "messagecapture.h"
+#include "model/scheduleday.h"
+#include "model/shoppart.h"
+
+#include <QAbstractItemModelTester>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QStandardItemModel>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <QUuid>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+class tst_PlanControlOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pressOnEmptyCanvas_data();
+    void pressOnEmptyCanvas();
+    void addZoneAtThePressPoint();
+    void dropSnapsToTheGrid();
+    void resizeStoresTheSize();
+    void removeSelectionAsksFirst();
+    void imageFromTheFileDialog();
+    void refusedZoomKeepsTheRealScale();
+    void brightnessDrawerDrivesSelectedZones();
+    void controlListRows();
+    void massControlOnAnEmptyPart();
+    void quickScheduleSetsExactlyTheRows();
+    void propertyRowsShowTheServerValue_data();
+    void propertyRowsShowTheServerValue();
+
+private:
+    QObject *show(const QString &link);
+    QObject *plan() const;
+    QQuickItem *canvas() const;
+    QObject *view(const char *name) const;
+    // The window point of a canvas point.
+    QPoint at(double x, double y) const;
+    void showPart(const QString &uid);
+    void setEditing(bool on);
+    void settle();
+    int requests(const QString &resource) const;
+    // The server's records of a resource: id (braced) to attributes, with "zones" from the
+    // relationships where there are any.
+    QMap<QString, QVariantMap> server(const QString &resource);
+    QMap<QString, QVariantMap> serverOfPart(const QString &resource, const QString &part);
+    // Until the server holds exactly `count` records of the part; their ids.
+    QStringList waitForItems(const QString &resource, const QString &part, int count);
+    QString addPart(const QString &name);
+    QString addDay(const QString &name, const QSet<int> &days, const QStringList &zones);
+    QString zoneUid(const QString &name);
+    QVariantMap zoneRow(const QString &uid);
+    void drag(const QPoint &from, const QPoint &to);
+    // A click on empty canvas and the add menu's entry; the menu is gone after.
+    void addFromMenu(double x, double y, const QString &entry);
+    static QQuickItem *withText(QQuickItem *root, const QString &text);
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+    // The zones of a schedule record of the server.
+    static QStringList zonesOf(const QVariantMap &day)
+    {
+        return day.value(u"zone"_s).toStringList() + day.value(u"zones"_s).toStringList();
+    }
+    static QQuickItem *named(QQuickItem *root, const QString &objectName);
+
+    std::unique_ptr<GuiSite> m_site;
+    std::unique_ptr<MessageCapture> m_capture;
+    std::unique_ptr<QAbstractItemModelTester> m_zonesTester;
+    QString m_part;
+    QString m_emptyPart;
+    QString m_workshop;
+};
+
+QObject *tst_PlanControlOnSite::show(const QString &link)
+{
+    m_site->evaluate(u"nav.show(\"%1\", {})"_s.arg(link));
+    if (!QTest::qWaitFor([&] { return m_site->evaluate(u"nav.currentLink"_s).toString() == link; },
+                         GuiSite::WaitMs))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); }))
+        return nullptr;
+    return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+}
+
+QObject *tst_PlanControlOnSite::plan() const
+{
+    QObject *page = m_site->object(u"shopScreen"_s);
+    return page ? page->property("screen").value<QObject *>() : nullptr;
+}
+
+QQuickItem *tst_PlanControlOnSite::canvas() const
+{
+    return plan() ? plan()->property("shopCanvas").value<QQuickItem *>() : nullptr;
+}
+
+QObject *tst_PlanControlOnSite::view(const char *name) const
+{
+    return m_site->evaluate(QString::fromLatin1(name), plan()).value<QObject *>();
+}
+
+QPoint tst_PlanControlOnSite::at(double x, double y) const
+{
+    return canvas()->mapToScene(QPointF(x, y)).toPoint();
+}
+
+void tst_PlanControlOnSite::showPart(const QString &uid)
+{
+    m_site->evaluate(u"ConnectionStorage.shopUid = \"%1\""_s.arg(uid), m_site->object(u"shopScreen"_s));
+    QTRY_COMPARE(plan()->property("uid").toString(), uid);
+    QTRY_VERIFY(plan()->property("loaded").toBool());
+    // The plan's corner in view.
+    m_site->evaluate(u"shopFlickable.contentX = 0; shopFlickable.contentY = 0"_s, plan());
+    QVERIFY(m_site->waitForFrame());
+}
+
+void tst_PlanControlOnSite::setEditing(bool on)
+{
+    m_site->evaluate(u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
+    settle();
+}
+
+void tst_PlanControlOnSite::settle()
+{
+    QTest::qWait(300); // the sidebar and the drawer slide
+    QVERIFY(m_site->waitForFrame());
+}
+
+int tst_PlanControlOnSite::requests(const QString &resource) const
+{
+    return int(MessageCapture::messages().count(u"Request "_s + resource));
+}
+
+QMap<QString, QVariantMap> tst_PlanControlOnSite::server(const QString &resource)
+{
+    QMap<QString, QVariantMap> records;
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+    if (!reply)
+        return records;
+    for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+        const QVariantMap map = entity.toMap();
+        QVariantMap attributes = map.value(u"attributes"_s).toMap();
+        const QVariantMap relationships = map.value(u"relationships"_s).toMap();
+        for (auto it = relationships.cbegin(); it != relationships.cend(); ++it) {
+            QStringList ids;
+            for (const QVariant &member : it.value().toMap().value(u"data"_s).toList())
+                ids.append(QUuid::fromString(member.toMap().value(u"id"_s).toString()).toString());
+            attributes.insert(it.key(), ids);
+        }
+        records.insert(QUuid::fromString(map.value(u"id"_s).toString()).toString(), attributes);
+    }
+    return records;
+}
+
+QMap<QString, QVariantMap> tst_PlanControlOnSite::serverOfPart(const QString &resource,
+                                                              const QString &part)
+{
+    QMap<QString, QVariantMap> records = server(resource);
+    for (auto it = records.begin(); it != records.end();) {
+        if (QUuid::fromString(it->value(u"part_uid"_s).toString()).toString() != part)
+            it = records.erase(it);
+        else
+            ++it;
+    }
+    return records;
+}
+
+QStringList tst_PlanControlOnSite::waitForItems(const QString &resource, const QString &part, int count)
+{
+    QStringList ids;
+    // The caller compares the count.
+    static_cast<void>(QTest::qWaitFor([&] {
+        ids = serverOfPart(resource, part).keys();
+        return ids.size() == count;
+    }, GuiSite::WaitMs));
+    return ids;
+}
+
+QString tst_PlanControlOnSite::addPart(const QString &name)
+{
+    std::vector<QUuid> added;
+    bool done = false;
+    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), name)},
+                                        [&](const std::vector<QUuid> &uids) {
+                                            added = uids;
+                                            done = true;
+                                        });
+    if (!QTest::qWaitFor([&] { return done; }, GuiSite::WaitMs) || added.empty())
+        return {};
+    return added.front().toString();
+}
+
+QString tst_PlanControlOnSite::addDay(const QString &name, const QSet<int> &days,
+                                      const QStringList &zones)
+{
+    Model::ScheduleDay day;
+    day.name = name;
+    day.daysOfWeek = days;
+    for (const QString &zone : zones)
+        day.zones.insert(QUuid::fromString(zone));
+    std::vector<QUuid> added;
+    bool done = false;
+    m_site->communicator().addDays({day}, [&](const std::vector<QUuid> &uids) {
+        added = uids;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, GuiSite::WaitMs) || added.empty())
+        return {};
+    return added.front().toString();
+}
+
+QString tst_PlanControlOnSite::zoneUid(const QString &name)
+{
+    const QMap<QString, QVariantMap> zones = server(u"zones"_s);
+    for (auto it = zones.cbegin(); it != zones.cend(); ++it) {
+        if (it->value(u"name"_s).toString() == name)
+            return it.key();
+    }
+    return {};
+}
+
+QVariantMap tst_PlanControlOnSite::zoneRow(const QString &uid)
+{
+    return m_site->evaluate(u"zonesListModel.getByUid(\"%1\")"_s.arg(uid)).toMap();
+}
+
+void tst_PlanControlOnSite::drag(const QPoint &from, const QPoint &to)
+{
+    QWindow *window = m_site->window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    constexpr int Steps = 8;
+    for (int i = 1; i <= Steps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / Steps, 20);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 20);
+}
+
+void tst_PlanControlOnSite::addFromMenu(double x, double y, const QString &entry)
+{
+    QObject *menu = plan()->property("menu").value<QObject *>();
+    QVERIFY(menu);
+    m_site->clickAt(at(x, y));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem *item = withText(m_site->window()->contentItem(), entry);
+    QVERIFY(item);
+    m_site->click(item);
+    // Closing, the menu's modal shade still takes presses.
+    QTRY_VERIFY(!menu->property("visible").toBool());
+}
+
+QQuickItem *tst_PlanControlOnSite::withText(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *item : root->childItems()) {
+        if (QQuickItem *found = withText(item, text))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *tst_PlanControlOnSite::named(QQuickItem *root, const QString &objectName)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *item : root->childItems()) {
+        if (QQuickItem *found = named(item, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+void tst_PlanControlOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    // The client's request trace, which tells what it sent.
+    QLoggingCategory::setFilterRules(u"zmqAComm.debug=true"_s);
+    m_capture = std::make_unique<MessageCapture>();
+    auto *zones = m_site->object<QAbstractItemModel>(u"zonesListModel"_s);
+    if (!zones)
+        zones = m_site->evaluate(u"zonesListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(zones);
+    m_zonesTester = std::make_unique<QAbstractItemModelTester>(
+            zones, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    m_workshop = QUuid::fromString(zoneRow(zoneUid(u"Сборочный участок"_s)).value(u"partUid"_s).toString()).toString();
+    QVERIFY(!QUuid(m_workshop).isNull());
+    m_part = addPart(u"Испытательный план"_s);
+    QVERIFY(!m_part.isEmpty());
+    m_emptyPart = addPart(u"Пустой план"_s);
+    QVERIFY(!m_emptyPart.isEmpty());
+
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
+    showPart(m_emptyPart);
+    QVERIFY(plan()->property("isEmpty").toBool());
+    // The page covers an empty plan: the part under test keeps an indicator far off.
+    m_site->evaluate(u"indicatorsListModel.addIndicator({ partUid: \"%1\", x: 2400, y: 2400,"
+                     " width: 256, height: 80 }, function () {})"_s.arg(m_part));
+    QCOMPARE(waitForItems(u"indicators"_s, m_part, 1).size(), 1);
+    showPart(m_part);
+    m_site->evaluate(u"ConnectionStorage.shopScale = 1"_s, m_site->object(u"shopScreen"_s));
+    QTRY_COMPARE(plan()->property("shopScale").toDouble(), 1.0);
+    QTRY_VERIFY(!plan()->property("isEmpty").toBool());
+    // A plan screen of 1280 less the page's sidebar space: the larger side over 4096.
+    const auto *screen = qobject_cast<QQuickItem *>(plan());
+    QCOMPARE(plan()->property("minimumScale").toDouble(),
+             std::max(screen->width(), screen->height()) / 4096);
+}
+
+// What the client warned about during a case, shown with its result: the capture keeps it
+// from the log.
+void tst_PlanControlOnSite::cleanup()
+{
+    for (const QString &warning : std::as_const(MessageCapture::warnings()))
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
+    MessageCapture::warnings().clear();
+}
+
+void tst_PlanControlOnSite::pressOnEmptyCanvas_data()
+{
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<bool>("opens");
+
+    // 16 units at scale 1 are 16 pixels; a pan in any direction is no click.
+    QTest::addRow("still") << QPoint(0, 0) << true;
+    QTest::addRow("16 right") << QPoint(16, 0) << true;
+    QTest::addRow("16 up") << QPoint(0, -16) << true;
+    QTest::addRow("17 right") << QPoint(17, 0) << false;
+    QTest::addRow("17 down") << QPoint(0, 17) << false;
+    QTest::addRow("17 left") << QPoint(-17, 0) << false;
+    QTest::addRow("17 up") << QPoint(0, -17) << false;
+}
+
+void tst_PlanControlOnSite::pressOnEmptyCanvas()
+{
+    QFETCH(QPoint, move);
+    QFETCH(bool, opens);
+    setEditing(true);
+    // Locked, the flickable keeps out of the way and the canvas alone judges the move.
+    m_site->evaluate(u"ConnectionStorage.shopZoomLocked = true"_s, m_site->object(u"shopScreen"_s));
+    QObject *menu = plan()->property("menu").value<QObject *>();
+    QVERIFY(menu);
+    const QPoint from = at(300, 300);
+    QWindow *window = m_site->window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    if (!move.isNull()) {
+        QTest::mouseMove(window, from + move / 2, 20);
+        QTest::mouseMove(window, from + move, 20);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + move, 20);
+    QTest::qWait(100);
+    QCOMPARE(menu->property("visible").toBool(), opens);
+    if (opens) {
+        QCOMPARE(canvas()->property("lastClickPoint").toPointF(), QPointF(300, 300));
+        m_site->pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+    m_site->evaluate(u"ConnectionStorage.shopZoomLocked = false"_s, m_site->object(u"shopScreen"_s));
+}
+
+void tst_PlanControlOnSite::addZoneAtThePressPoint()
+{
+    setEditing(true);
+    QObject *menu = plan()->property("menu").value<QObject *>();
+    m_site->clickAt(at(100, 120));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(menu->property("title").toString(), u"Добавить"_s);
+    QVERIFY(withText(m_site->window()->contentItem(), u"Добавить"_s));
+    m_site->click(withText(m_site->window()->contentItem(), u"Добавить зону"_s));
+    QTRY_VERIFY(!menu->property("visible").toBool());
+
+    const QStringList zones = waitForItems(u"zones"_s, m_part, 1);
+    QCOMPARE(zones.size(), 1);
+    const QVariantMap zone = server(u"zones"_s).value(zones.first());
+    QCOMPARE(zone.value(u"x"_s).toDouble(), 96.0);
+    QCOMPARE(zone.value(u"y"_s).toDouble(), 112.0);
+    QCOMPARE(zone.value(u"width"_s).toDouble(), 96.0);
+    QCOMPARE(zone.value(u"height"_s).toDouble(), 96.0);
+    // Selected alone.
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), zones);
+    QCOMPARE(m_site->evaluate(u"shopCanvas.hasSelected() && selectedButtons.length === 0"
+                              " && selectedIndicators.length === 0 && selectedImages.length === 0"_s,
+                              plan()).toBool(), true);
+    QTRY_VERIFY(!plan()->property("isEmpty").toBool());
+
+    // With a tile selected the same click only deselects.
+    m_site->clickAt(at(600, 400));
+    QTest::qWait(100);
+    QVERIFY(!menu->property("visible").toBool());
+    QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
+}
+
+void tst_PlanControlOnSite::dropSnapsToTheGrid()
+{
+    setEditing(true);
+    const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
+    QVERIFY(!zone.isEmpty());
+    m_site->clickAt(at(144, 160));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), QStringList{zone});
+    // From (96, 112) to (37, 25).
+    drag(at(144, 160), at(144 - 59, 160 - 87));
+    QTRY_VERIFY_WITH_TIMEOUT(server(u"zones"_s).value(zone).value(u"x"_s).toDouble() == 32.0,
+                             GuiSite::WaitMs);
+    QCOMPARE(server(u"zones"_s).value(zone).value(u"y"_s).toDouble(), 32.0);
+    QCOMPARE(server(u"zones"_s).value(zone).value(u"width"_s).toDouble(), 96.0);
+}
+
+void tst_PlanControlOnSite::resizeStoresTheSize()
+{
+    setEditing(true);
+    const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
+    if (!m_site->evaluate(u"uidsOf(selectedZones).length === 1"_s, plan()).toBool())
+        m_site->clickAt(at(80, 80));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), QStringList{zone});
+    settle();
+    QQuickItem *handle = named(canvas(), u"rightHandle"_s);
+    QVERIFY(handle);
+    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    drag(from, from + QPoint(64, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(server(u"zones"_s).value(zone).value(u"width"_s).toDouble() > 96.0,
+                             GuiSite::WaitMs);
+    const QVariantMap stored = server(u"zones"_s).value(zone);
+    QCOMPARE(std::fmod(stored.value(u"width"_s).toDouble(), 16.0), 0.0);
+    QCOMPARE(stored.value(u"height"_s).toDouble(), 96.0);
+    QCOMPARE(stored.value(u"x"_s).toDouble(), 32.0);
+    QCOMPARE(stored.value(u"y"_s).toDouble(), 32.0);
+}
+
+void tst_PlanControlOnSite::removeSelectionAsksFirst()
+{
+    setEditing(true);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    // A button and an indicator from the menu, each selected alone once added.
+    addFromMenu(400, 112, u"Добавить кнопку"_s);
+    const QString button = waitForItems(u"buttons"_s, m_part, 1).value(0);
+    QVERIFY(!button.isEmpty());
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedButtons)"_s, plan()).toStringList(), QStringList{button});
+    m_site->clickAt(at(600, 500));
+    QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
+    addFromMenu(400, 400, u"Добавить индикатор"_s);
+    const QStringList indicators = waitForItems(u"indicators"_s, m_part, 2);
+    QCOMPARE(indicators.size(), 2);
+    QString indicator;
+    for (const QString &uid : indicators) {
+        if (server(u"indicators"_s).value(uid).value(u"x"_s).toDouble() == 400.0)
+            indicator = uid;
+    }
+    QVERIFY(!indicator.isEmpty());
+    const QVariantMap stored = server(u"buttons"_s).value(button);
+    QCOMPARE(stored.value(u"x"_s).toDouble(), 400.0);
+    QCOMPARE(stored.value(u"width"_s).toDouble(), 80.0);
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedIndicators)"_s, plan()).toStringList(),
+                 QStringList{indicator});
+    // The zone and the button join the selection.
+    m_site->clickAt(at(60, 60));
+    m_site->clickAt(at(440, 152));
+    QTRY_COMPARE(m_site->evaluate(u"selectedZones.length + selectedButtons.length"
+                                  " + selectedIndicators.length"_s, plan()).toInt(), 3);
+    settle();
+    QVERIFY(!m_site->screenshot(u"shop-screen-editing"_s).isEmpty());
+
+    const int zoneRemovals = requests(u"zones"_s);
+    const int buttonRemovals = requests(u"buttons"_s);
+    const int indicatorRemovals = requests(u"indicators"_s);
+    m_site->evaluate(u"removeSelected()"_s, canvas());
+    QObject *dialog = canvas()->property("removeDialog").value<QObject *>();
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QVERIFY(withText(m_site->window()->contentItem(), u"Удалить выделенные объекты?"_s));
+    m_site->click(withText(qobject_cast<QQuickItem *>(dialog->property("footer").value<QObject *>()),
+                           u"Удалить"_s));
+    QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
+    QVERIFY(waitForItems(u"buttons"_s, m_part, 0).isEmpty());
+    QCOMPARE(waitForItems(u"indicators"_s, m_part, 1).size(), 1);
+    // One request per kind.
+    QCOMPARE(requests(u"zones"_s) - zoneRemovals, 1);
+    QCOMPARE(requests(u"buttons"_s) - buttonRemovals, 1);
+    QCOMPARE(requests(u"indicators"_s) - indicatorRemovals, 1);
+}
+
+void tst_PlanControlOnSite::imageFromTheFileDialog()
+{
+    setEditing(true);
+    // A picture in the downloads folder, where the dialog starts.
+    const QString folder = m_site->home() + u"/Downloads"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(folder + u"/picture.png"_s));
+
+    addFromMenu(208, 304, u"Добавить изображение"_s);
+    QObject *dialog = m_site->object(u"planImageFileDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    // The dialog of Qt Quick Dialogs, without a platform one here: its list by mouse.
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), u"picture.png"_s)) != nullptr);
+    m_site->click(entry);
+    QQuickItem *open = nullptr;
+    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Open"_s)) != nullptr
+                || (open = withText(m_site->window()->contentItem(), u"Открыть"_s)) != nullptr);
+    m_site->click(open);
+
+    const QString image = waitForItems(u"image_items"_s, m_part, 1).value(0);
+    QVERIFY(!image.isEmpty());
+    const QVariantMap stored = server(u"image_items"_s).value(image);
+    QCOMPARE(stored.value(u"x"_s).toDouble(), 208.0);
+    QCOMPARE(stored.value(u"y"_s).toDouble(), 304.0);
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(), QStringList{image});
+    m_site->evaluate(u"removeSelected()"_s, canvas());
+    QObject *remove = canvas()->property("removeDialog").value<QObject *>();
+    QTRY_VERIFY(remove->property("opened").toBool());
+    m_site->click(withText(qobject_cast<QQuickItem *>(remove->property("footer").value<QObject *>()),
+                           u"Удалить"_s));
+    QVERIFY(waitForItems(u"image_items"_s, m_part, 0).isEmpty());
+    // Both dialogs gone: while they close they take the wheel and presses.
+    QTRY_VERIFY(!remove->property("visible").toBool());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
+{
+    QObject *screen = plan();
+    QObject *flickable = screen->property("shopFlickable").value<QObject *>();
+    QVERIFY(flickable);
+    m_site->evaluate(u"ConnectionStorage.shopScale = 2"_s, m_site->object(u"shopScreen"_s));
+    QTRY_COMPARE(flickable->property("contentWidth").toDouble(), 8192.0);
+    QCOMPARE(canvas()->property("scale").toDouble(), 2.0);
+    // Four times the canvas is the zoom area's bound, which it never reaches.
+    QSignalSpy scales(screen, SIGNAL(shopScaleChanged()));
+    m_site->evaluate(u"ConnectionStorage.shopScale = 4"_s, m_site->object(u"shopScreen"_s));
+    // It took the 4 before it went back.
+    QTRY_VERIFY(scales.size() >= 2);
+    QTRY_COMPARE(screen->property("shopScale").toDouble(), 2.0);
+    QCOMPARE(flickable->property("contentWidth").toDouble(), 8192.0);
+    QTRY_COMPARE(m_site->evaluate(u"ConnectionStorage.shopScale"_s, m_site->object(u"shopScreen"_s)).toDouble(), 2.0);
+    // The page's scale keeps reaching the plan after that.
+    m_site->evaluate(u"ConnectionStorage.shopScale = 1"_s, m_site->object(u"shopScreen"_s));
+    QTRY_COMPARE(flickable->property("contentWidth").toDouble(), 4096.0);
+    QCOMPARE(screen->property("shopScale").toDouble(), 1.0);
+
+    // A wheel step zooms by a tenth, and the page stores the scale; its own changes still
+    // reach the plan.
+    const QPoint point = at(300, 300);
+    QWheelEvent wheel(point, m_site->window()->mapToGlobal(point), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_site->window(), &wheel);
+    QTRY_COMPARE(flickable->property("contentWidth").toDouble(), std::round(4096 * 1.1));
+    QTRY_COMPARE(screen->property("shopScale").toDouble(), std::round(4096 * 1.1) / 4096);
+    QTRY_COMPARE(m_site->evaluate(u"ConnectionStorage.shopScale"_s, m_site->object(u"shopScreen"_s)).toDouble(),
+                 std::round(4096 * 1.1) / 4096);
+    m_site->evaluate(u"ConnectionStorage.shopScale = 1"_s, m_site->object(u"shopScreen"_s));
+    QTRY_COMPARE(flickable->property("contentWidth").toDouble(), 4096.0);
+    QCOMPARE(screen->property("shopScale").toDouble(), 1.0);
+}
+
+void tst_PlanControlOnSite::brightnessDrawerDrivesSelectedZones()
+{
+    setEditing(false);
+    showPart(m_workshop);
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    const QString warehouse = zoneUid(u"Склад"_s);
+    QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
+    QVERIFY(!drawer->property("visible").toBool());
+    settle();
+    QVERIFY(!m_site->screenshot(u"shop-screen"_s).isEmpty());
+    m_site->clickAt(at(220, 150));
+    m_site->clickAt(at(540, 200));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones).sort()"_s, plan()).toStringList(),
+                 sorted({assembly, warehouse}));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    settle();
+    QVERIFY(!m_site->screenshot(u"brightness-control"_s).isEmpty());
+
+    const int runs = requests(u"oneshot_blueprint"_s);
+    QQuickItem *button = named(m_site->window()->contentItem(), u"percentButton40"_s);
+    QVERIFY(button);
+    QCOMPARE(button->property("text").toString(), u"40%"_s);
+    m_site->click(button);
+    QTRY_COMPARE(requests(u"oneshot_blueprint"_s) - runs, 1);
+    // Deselected, the drawer goes.
+    QTRY_COMPARE(m_site->evaluate(u"selectedZones.length"_s, plan()).toInt(), 0);
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    // The server takes manual mode and the power for both.
+    QTRY_VERIFY_WITH_TIMEOUT(zoneRow(assembly).value(u"manual"_s).toBool()
+                                     && zoneRow(warehouse).value(u"manual"_s).toBool(),
+                             GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(zoneRow(assembly).value(u"power"_s).toInt(), 40, GuiSite::WaitMs);
+
+    // The mode button of one zone in manual mode sends automatic mode.
+    m_site->clickAt(at(220, 150));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    QQuickItem *mode = named(m_site->window()->contentItem(), u"modeButton"_s);
+    QVERIFY(mode);
+    QCOMPARE(mode->property("text").toString(), u"В авто режим"_s);
+    QCOMPARE(named(m_site->window()->contentItem(), u"modeHeader"_s)->property("text").toString(),
+             u"Ручной режим"_s);
+    m_site->click(mode);
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneRow(assembly).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE(mode->property("text").toString(), u"В ручной режим"_s);
+    // Back to manual for the zone list.
+    m_site->click(mode);
+    QTRY_VERIFY_WITH_TIMEOUT(zoneRow(assembly).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+}
+
+void tst_PlanControlOnSite::controlListRows()
+{
+    QObject *page = show(u"sliders"_s);
+    QVERIFY(page);
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page);
+    QTRY_COMPARE(page->property("partUid").toString(), m_workshop);
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = named(m_site->window()->contentItem(), u"zoneRow_Сборочный участок"_s)) != nullptr);
+    QQuickItem *slider = named(row, u"brightnessSlider"_s);
+    QVERIFY(slider);
+    QQuickItem *autoSwitch = named(row, u"autoSwitch"_s);
+    QVERIFY(autoSwitch);
+    // The switch follows the zone's mode at the server, both ways, and with it the slider.
+    if (zoneRow(assembly).value(u"manual"_s).toBool()) {
+        QVERIFY(!autoSwitch->property("checked").toBool());
+        m_site->click(autoSwitch);
+        QTRY_VERIFY_WITH_TIMEOUT(!zoneRow(assembly).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+    }
+    QTRY_VERIFY(autoSwitch->property("checked").toBool());
+    QTRY_VERIFY(!slider->isEnabled());
+    m_site->click(autoSwitch);
+    QTRY_VERIFY_WITH_TIMEOUT(zoneRow(assembly).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY(slider->isEnabled());
+    QVERIFY(!autoSwitch->property("checked").toBool());
+    const int power = zoneRow(assembly).value(u"power"_s).toInt();
+    QTRY_COMPARE(qRound(slider->property("value").toDouble()), power);
+    settle();
+    QVERIFY(!m_site->screenshot(u"zones-control-list"_s).isEmpty());
+
+    // A press and release on the handle keeps the power: nothing is sent.
+    const int runs = requests(u"oneshot_blueprint"_s);
+    QQuickItem *handle = slider->property("handle").value<QQuickItem *>();
+    QVERIFY(handle);
+    m_site->click(handle);
+    QTest::qWait(300);
+    QCOMPARE(requests(u"oneshot_blueprint"_s), runs);
+    // A release at another place sends that power once.
+    const int wanted = power < 60 ? 80 : 30;
+    const double available = slider->property("availableWidth").toDouble();
+    const QPoint target = slider->mapToScene(QPointF(slider->property("leftPadding").toDouble()
+                                                             + available * wanted / 100,
+                                                     slider->height() / 2)).toPoint();
+    m_site->clickAt(target);
+    QTRY_COMPARE(requests(u"oneshot_blueprint"_s) - runs, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(zoneRow(assembly).value(u"power"_s).toInt() - wanted) <= 2,
+                             GuiSite::WaitMs);
+    QTRY_COMPARE(qRound(slider->property("value").toDouble()), zoneRow(assembly).value(u"power"_s).toInt());
+}
+
+void tst_PlanControlOnSite::massControlOnAnEmptyPart()
+{
+    QObject *page = show(u"sliders"_s);
+    QVERIFY(page);
+    // The workshop's zones first, then a part without any.
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page);
+    QQuickItem *mass = nullptr;
+    QTRY_VERIFY((mass = named(m_site->window()->contentItem(), u"massControl"_s)) != nullptr);
+    QCOMPARE(named(mass, u"modeHeader"_s)->property("text").toString(), u"Массовое управление"_s);
+    QTRY_VERIFY(named(mass, u"percentButton40"_s)->isEnabled());
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_emptyPart), page);
+    QTRY_COMPARE(page->property("partUid").toString(), m_emptyPart);
+    QQuickItem *button = named(mass, u"percentButton40"_s);
+    QTRY_VERIFY(!button->isEnabled());
+    const int runs = requests(u"oneshot_blueprint"_s);
+    m_site->click(button);
+    m_site->click(named(mass, u"modeButton"_s));
+    QTest::qWait(300);
+    QCOMPARE(requests(u"oneshot_blueprint"_s), runs);
+}
+
+void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
+{
+    QVERIFY(show(u"desktop"_s));
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    const QString warehouse = zoneUid(u"Склад"_s);
+    // The site's own schedule holds both zones on weekdays: they leave it first.
+    m_site->evaluate(u"schedulesListModel.quickSetSchedule([\"%1\", \"%2\"], [])"_s.arg(assembly, warehouse));
+    QTRY_VERIFY(m_site->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\", \"%2\"])"_s
+                                         .arg(assembly, warehouse)).toStringList().isEmpty());
+    const QString a = addDay(u"Будни А"_s, {0, 1, 2}, {assembly, warehouse});
+    const QString b = addDay(u"Пятница Б"_s, {4}, {assembly, warehouse});
+    const QString c = addDay(u"Выходные В"_s, {5, 6}, {});
+    const QString d = addDay(u"Среда Г"_s, {2}, {});
+    QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
+    QTRY_COMPARE(m_site->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\"])"_s.arg(assembly))
+                         .toStringList(), sorted({a, b}));
+
+    m_site->evaluate(u"quickScheduleDialog.showDialog([\"%1\", \"%2\"])"_s.arg(assembly, warehouse));
+    QObject *dialog = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QObject *content = dialog->property("item").value<QObject *>();
+    QVERIFY(content);
+    QCOMPARE(content->property("scheduleList").toStringList(), sorted({a, b}));
+    QCOMPARE(content->property("state").toString(), QString());
+    auto *contentItem = qobject_cast<QQuickItem *>(content);
+    QTRY_VERIFY(named(contentItem, u"scheduleRow1"_s));
+    QTRY_VERIFY(withText(contentItem, u"Нет расписания"_s) == nullptr);
+    QTRY_VERIFY(withText(contentItem, u"Расписания: Будни А, Пятница Б"_s)
+                || withText(contentItem, u"Расписания: Пятница Б, Будни А"_s));
+    settle();
+    QVERIFY(!m_site->screenshot(u"quick-schedule"_s).isEmpty());
+
+    // B's row goes; a new row offers C but not D, whose Wednesday A holds.
+    const int rowB = content->property("scheduleList").toStringList().indexOf(b);
+    m_site->click(named(named(contentItem, u"scheduleRow%1"_s.arg(rowB)), u"removeScheduleButton"_s));
+    QTRY_COMPARE(content->property("scheduleList").toStringList(), QStringList{a});
+    m_site->click(named(contentItem, u"addScheduleButton"_s));
+    QTRY_COMPARE(content->property("scheduleList").toStringList(), (QStringList{a, QString()}));
+    QQuickItem *picker = nullptr;
+    QTRY_VERIFY((picker = named(named(contentItem, u"scheduleRow1"_s), u"schedulePicker"_s)) != nullptr);
+    QStringList offered;
+    for (int i = 0; i < picker->property("count").toInt(); ++i)
+        offered.append(m_site->evaluate(u"model[%1].name"_s.arg(i), picker).toString());
+    QVERIFY2(offered.contains(u"Выходные В"_s), qPrintable(offered.join(u", "_s)));
+    QVERIFY2(!offered.contains(u"Среда Г"_s), qPrintable(offered.join(u", "_s)));
+    QVERIFY2(!offered.contains(u"Будни А"_s), qPrintable(offered.join(u", "_s)));
+    m_site->click(picker);
+    QQuickItem *choice = nullptr;
+    QTRY_VERIFY((choice = withText(m_site->window()->contentItem(), u"Выходные В"_s)) != nullptr
+                && choice != picker);
+    m_site->click(choice);
+    QTRY_COMPARE(content->property("scheduleList").toStringList(), (QStringList{a, c}));
+
+    m_site->click(withText(qobject_cast<QQuickItem *>(dialog->property("footer").value<QObject *>()),
+                           u"Установить"_s));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    const QStringList both = sorted({assembly, warehouse});
+    QTRY_VERIFY_WITH_TIMEOUT(sorted(zonesOf(server(u"schedule_days"_s).value(c))) == both,
+                             GuiSite::WaitMs);
+    const QMap<QString, QVariantMap> after = server(u"schedule_days"_s);
+    QCOMPARE(sorted(zonesOf(after.value(a))), both);
+    QVERIFY(zonesOf(after.value(b)).isEmpty());
+    QVERIFY(zonesOf(after.value(d)).isEmpty());
+}
+
+void tst_PlanControlOnSite::propertyRowsShowTheServerValue_data()
+{
+    QTest::addColumn<int>("control");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QStringList>("options");
+    // The slider's position, the menu's option, the highlighted button, or 1 for a switch that
+    // is on; -1 for a row left empty.
+    QTest::addColumn<int>("position");
+    // The value text of a slider or switch row.
+    QTest::addColumn<QString>("text");
+
+    const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    enum { Buttons, Switch, Slider, Menu };
+    QTest::addRow("slider with texts") << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << u"c"_s;
+    QTest::addRow("slider without texts") << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << QStringList() << 2 << u"30"_s;
+    QTest::addRow("slider half a step up") << int(Slider) << 10.0 << 50.0 << 10.0 << 35.0 << QStringList() << 3 << u"40"_s;
+    QTest::addRow("slider just below half") << int(Slider) << 10.0 << 50.0 << 10.0 << 34.0 << QStringList() << 2 << u"30"_s;
+    QTest::addRow("menu") << int(Menu) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << QString();
+    QTest::addRow("buttons") << int(Buttons) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << QString();
+    QTest::addRow("buttons within half a step") << int(Buttons) << 10.0 << 50.0 << 10.0 << 34.0 << five << 2 << QString();
+    QTest::addRow("switch at its maximum") << int(Switch) << 0.0 << 1.0 << 1.0 << 1.0 << QStringList{u"выкл"_s, u"вкл"_s} << 1 << u"вкл"_s;
+    QTest::addRow("switch at its minimum, no texts") << int(Switch) << 0.0 << 100.0 << 100.0 << 0.0 << QStringList() << 0 << u"0"_s;
+    QTest::addRow("unknown kind") << 9 << 0.0 << 1.0 << 1.0 << 0.0 << QStringList() << -1 << QString();
+}
+
+// Each kind of row stands where the published value puts it (the model is a stand-in with
+// the property model's roles).
+void tst_PlanControlOnSite::propertyRowsShowTheServerValue()
+{
+    QFETCH(int, control);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, step);
+    QFETCH(double, value);
+    QFETCH(QStringList, options);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+
+    QStandardItemModel rows;
+    rows.setItemRoleNames({{Qt::UserRole + 1, "description"}, {Qt::UserRole + 2, "value"},
+                           {Qt::UserRole + 3, "control"}, {Qt::UserRole + 4, "min"},
+                           {Qt::UserRole + 5, "max"}, {Qt::UserRole + 6, "step"},
+                           {Qt::UserRole + 7, "enum"}});
+    auto *row = new QStandardItem;
+    row->setData(u"Режим"_s, Qt::UserRole + 1);
+    row->setData(value, Qt::UserRole + 2);
+    row->setData(control, Qt::UserRole + 3);
+    row->setData(minimum, Qt::UserRole + 4);
+    row->setData(maximum, Qt::UserRole + 5);
+    row->setData(step, Qt::UserRole + 6);
+    row->setData(options, Qt::UserRole + 7);
+    rows.appendRow(row);
+
+    QQmlComponent component(m_site->shell().engine());
+    component.setData("import QtQuick\nimport controls 1.0\n"
+                      "BrightnessPropertyControl { zoneUids: []; manualMode: true; width: 600 }\n",
+                      QUrl(u"file:///propertyrows.qml"_s));
+    std::unique_ptr<QObject> created(component.create());
+    QVERIFY2(created, qPrintable(component.errorString()));
+    auto *list = qobject_cast<QQuickItem *>(created.get());
+    list->setParentItem(m_site->window()->contentItem());
+    list->setProperty("model", QVariant::fromValue<QObject *>(&rows));
+    QQuickItem *loader = nullptr;
+    QTRY_VERIFY((loader = named(list, u"propertyRow0"_s)) != nullptr);
+    auto *content = loader->property("item").value<QQuickItem *>();
+    if (position < 0) {
+        QVERIFY(!content);
+        return;
+    }
+    QVERIFY(content);
+    switch (control) {
+    case 2: {
+        QQuickItem *slider = named(content, u"propertySlider"_s);
+        QVERIFY(slider);
+        QCOMPARE(slider->property("to").toDouble(), 4.0);
+        QCOMPARE(slider->property("value").toDouble(), double(position));
+        break;
+    }
+    case 3:
+        QCOMPARE(named(content, u"propertyMenu"_s)->property("selectedIndex").toInt(), position);
+        break;
+    case 0: {
+        QList<int> highlighted;
+        const QList<QQuickItem *> buttons = named(content, u"propertyButtons"_s)->childItems();
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (buttons.at(i)->property("highlighted").toBool())
+                highlighted.append(i);
+        }
+        QCOMPARE(highlighted, QList<int>{position});
+        break;
+    }
+    case 1:
+        QCOMPARE(named(content, u"propertySwitch"_s)->property("checked").toBool(), position == 1);
+        break;
+    }
+    if (!text.isNull())
+        QCOMPARE(named(content, u"propertyValueText"_s)->property("text").toString(), text);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_PlanControlOnSite)
+#include "tst_plancontrolonsite.moc"
