@@ -20,6 +20,8 @@ MouseArea {
 
     signal menuClicked(Item button)
 
+    objectName: "pointRow " + index
+
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     height: delegateBackground.height

@@ -59,6 +59,8 @@ private slots:
     void pointAddedAndDaySaved();
     void pointStartMustBeBeforeEnd_data();
     void pointStartMustBeBeforeEnd();
+    void pointCopiedAndPasted();
+    void pointsSwappedByDragging();
     void copiedAndPasted();
     void markedTextThatIsNoScheduleAddsNothing();
     void zoneHeldByAnotherSchedule();
@@ -437,6 +439,78 @@ void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
         QVERIFY(!m_site->screenshot(u"schedule-point-error"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(closeDialog(dialog()));
+}
+
+// A copied point is offered again from its start to the end of the day: the clipboard holds
+// no length.
+void tst_SchedulesOnSite::pointCopiedAndPasted()
+{
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *editor = editorItem();
+    QQuickItem *row = find(u"pointRow 1"_s, editor);
+    QVERIFY(row);
+    QCOMPARE(find(u"pointTime"_s, row)->property("text").toString(), u"08:00:00"_s);
+    QQuickItem *menuButton = find(u"pointMenuButton"_s, row);
+    revealInScreen(menuButton);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QTRY_VERIFY(!find(u"pastePointButton"_s, editor));
+    m_site->click(menuButton);
+    QObject *menu = editor->property("delegateMenu").value<QObject *>();
+    QTRY_VERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"copyPointEntry"_s));
+    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured schedule point data"_s));
+    QCOMPARE(snacks().last(), u"Точка скопирована в буфер обмена"_s);
+    // The closing menu is modal: its overlay would take the next click.
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    // A schedule's paste button stays hidden for a point's text.
+    QVERIFY(!find(u"pasteScheduleButton"_s));
+
+    QQuickItem *paste = nullptr;
+    QTRY_VERIFY((paste = find(u"pastePointButton"_s, editor)));
+    revealInScreen(paste);
+    m_site->click(paste);
+    QTRY_VERIFY(dialog()->property("opened").toBool() && dialogContent());
+    QCOMPARE(dialogContent()->property("timePicker").value<QQuickItem *>()->property("text").toString(),
+             u"08:00:00"_s);
+    QCOMPARE(dialogContent()->property("durationPicker").value<QQuickItem *>()->property("text").toString(),
+             u"23:59:59"_s);
+    QCOMPARE(dialogContent()->property("paramEditor").value<QQuickItem *>()->property("count").toInt(), 1);
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(closeDialog(dialog()));
+}
+
+// A long press lifts a point; dragged over the next one it takes that one's place in the
+// timeline's actions while both start times stay.
+void tst_SchedulesOnSite::pointsSwappedByDragging()
+{
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *editor = editorItem();
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    const int descriptionRole = points->roleNames().key("actionsDescription");
+    const int hourRole = points->roleNames().key("hour");
+    const QString first = points->index(0, 0).data(descriptionRole).toString();
+    const QString second = points->index(1, 0).data(descriptionRole).toString();
+    QVERIFY(first != second);
+    QQuickItem *row0 = find(u"pointRow 0"_s, editor);
+    QQuickItem *row1 = find(u"pointRow 1"_s, editor);
+    revealInScreen(row0);
+    QQuickWindow *window = m_site->window();
+    const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
+    const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTRY_VERIFY(row0->property("held").toBool());
+    // Lifted, then moved onto the next row and let go there. (Moved on further while the
+    // displaced row still slides up, the drag would meet it again and swap back.)
+    for (const int dy : {8, 16, 24})
+        QTest::mouseMove(window, from + QPoint(0, dy), 15);
+    QTest::mouseMove(window, to, 15);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+    QTRY_COMPARE(points->index(0, 0).data(descriptionRole).toString(), second);
+    QCOMPARE(points->index(1, 0).data(descriptionRole).toString(), first);
+    QCOMPARE(points->index(0, 0).data(hourRole).toInt(), 0);
+    QCOMPARE(points->index(1, 0).data(hourRole).toInt(), 8);
+    // A long press opens no dialog.
+    QVERIFY(!dialog()->property("visible").toBool());
 }
 
 void tst_SchedulesOnSite::copiedAndPasted()
