@@ -171,8 +171,10 @@ public:
     virtual void getZoneImage(const QByteArray &hash) = 0;
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;
-    virtual void changeDays(const std::vector<Model::ScheduleDay> &days) = 0;
-    virtual void removeDays(const std::vector<Model::ScheduleDay> &days) = 0;
+    virtual void changeDays(const std::vector<Model::ScheduleDay> &days,
+                            CompletionCallback callback = {}) = 0;
+    virtual void removeDays(const std::vector<Model::ScheduleDay> &days,
+                            CompletionCallback callback = {}) = 0;
     virtual void addButtons(const std::vector<Model::Button> &buttons,
                             UidListCallback callback = {}) = 0;
     virtual void changeButtons(const std::vector<Model::Button> &buttons) = 0;

@@ -497,15 +497,20 @@ void JsonBackendCommunicator::addDays(const std::vector<Model::ScheduleDay> &day
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &days)
+void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &days,
+                                         CompletionCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days, &JsonAPI::ScheduleDay::toVariant);
+    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
+                                        &JsonAPI::ScheduleDay::toVariant),
+                           std::move(callback));
 }
 
-void JsonBackendCommunicator::removeDays(const std::vector<Model::ScheduleDay> &days)
+void JsonBackendCommunicator::removeDays(const std::vector<Model::ScheduleDay> &days,
+                                         CompletionCallback callback)
 {
-    sendRecords(JsonAPI::Request::Delete, u"schedule_days"_s, days,
-                &JsonAPI::ScheduleDay::toVariant);
+    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"schedule_days"_s, days,
+                                        &JsonAPI::ScheduleDay::toVariant),
+                           std::move(callback));
 }
 
 void JsonBackendCommunicator::addButtons(const std::vector<Model::Button> &buttons,

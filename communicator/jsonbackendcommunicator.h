@@ -60,8 +60,10 @@ public:
                       UidListCallback callback = {}) override;
     void getZoneImage(const QByteArray &hash) override;
     void addDays(const std::vector<Model::ScheduleDay> &days, UidListCallback callback = {}) override;
-    void changeDays(const std::vector<Model::ScheduleDay> &days) override;
-    void removeDays(const std::vector<Model::ScheduleDay> &days) override;
+    void changeDays(const std::vector<Model::ScheduleDay> &days,
+                    CompletionCallback callback = {}) override;
+    void removeDays(const std::vector<Model::ScheduleDay> &days,
+                    CompletionCallback callback = {}) override;
     void addButtons(const std::vector<Model::Button> &buttons, UidListCallback callback = {}) override;
     void changeButtons(const std::vector<Model::Button> &buttons) override;
     void removeButtons(const std::vector<Model::Button> &buttons) override;

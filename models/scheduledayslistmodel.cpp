@@ -20,6 +20,14 @@ QSet<QUuid> uidSet(const QStringList &texts)
     return result;
 }
 
+// Calls a JavaScript function without arguments; anything else is ignored.
+AbstractBackendCommunicator::CompletionCallback jsCompletion(QJSValue callback)
+{
+    if (!callback.isCallable())
+        return {};
+    return [callback]() mutable { callback.call(); };
+}
+
 } // namespace
 
 ScheduleDaysListModel::Item::Item(const Model::ScheduleDay &day)
@@ -158,7 +166,8 @@ void ScheduleDaysListModel::addDay(QJSValue callback)
 
 void ScheduleDaysListModel::changeDay(const QString &uid, const QString &name,
                                       const std::vector<Model::ScheduleDayPoint> &points,
-                                      const QList<int> &days, const QStringList &zones)
+                                      const QList<int> &days, const QStringList &zones,
+                                      QJSValue callback)
 {
     const QUuid wanted = QUuid::fromString(uid);
     const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
@@ -170,14 +179,14 @@ void ScheduleDaysListModel::changeDay(const QString &uid, const QString &name,
     day.points = points;
     day.daysOfWeek = QSet<int>(days.cbegin(), days.cend());
     day.zones = uidSet(zones);
-    m_communicator->changeDays({day});
+    m_communicator->changeDays({day}, jsCompletion(std::move(callback)));
 }
 
-void ScheduleDaysListModel::removeDay(const QString &uid)
+void ScheduleDaysListModel::removeDay(const QString &uid, QJSValue callback)
 {
     Model::ScheduleDay day;
     day.uid = QUuid::fromString(uid);
-    m_communicator->removeDays({day});
+    m_communicator->removeDays({day}, jsCompletion(std::move(callback)));
 }
 
 QStringList ScheduleDaysListModel::usedBy(const QString &zoneUid, const QString &dayUid,
@@ -275,5 +284,6 @@ void ScheduleDaysListModel::addFromClipboard(QJSValue callback) const
         return;
     day->uid = QUuid();
     day->name = day->name + QLatin1Char(' ') + tr("Копия");
+    day->zones.clear();
     m_communicator->addDays({*day}, immediateUidCallback(std::move(callback)));
 }

@@ -69,19 +69,23 @@ public:
     // reports.
     Q_INVOKABLE void addDay(QJSValue callback);
     // Sends the row's day (uid in any form) with everything but its uid replaced; nothing
-    // when no row has the uid.
+    // when no row has the uid. A function `callback` is called, without arguments, once the
+    // server has stored the day; a refusal reaches only the communicator's error report.
     Q_INVOKABLE void changeDay(const QString &uid, const QString &name,
                                const std::vector<Model::ScheduleDayPoint> &points,
-                               const QList<int> &days, const QStringList &zones);
-    // Sends the removal of the uid, also of one no row has.
-    Q_INVOKABLE void removeDay(const QString &uid);
+                               const QList<int> &days, const QStringList &zones,
+                               QJSValue callback = QJSValue());
+    // Sends the removal of the uid, also of one no row has; `callback` as for changeDay,
+    // once the server has removed it.
+    Q_INVOKABLE void removeDay(const QString &uid, QJSValue callback = QJSValue());
     // Names of the other days that hold the zone on any of the week days.
     Q_INVOKABLE QStringList usedBy(const QString &zoneUid, const QString &dayUid,
                                    const QList<int> &days) const;
     // Puts the day of the row whose "uid" text is exactly `uid` on the clipboard.
     Q_INVOKABLE void copyToClipboard(const QString &uid) const;
-    // Sends the day on the clipboard as a new day named "<name> Копия"; a text without
-    // the marker, or one that is no JSON object, sends nothing.
+    // Sends the day on the clipboard as a new day named "<name> Копия", without its zones
+    // (on the same week days they would belong to two days at once); a text without the
+    // marker, or one that is no JSON object, sends nothing.
     Q_INVOKABLE void addFromClipboard(QJSValue callback) const;
     // Makes the zones belong to exactly the schedules named by their "uid" texts, in one
     // change request (sent also when nothing changes).

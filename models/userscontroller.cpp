@@ -105,12 +105,9 @@ void UsersController::changeUser(const QString &login, QVariant password, const 
     m_communicator->changeUsers({user}, changeCompletion(login, std::move(callback)));
 }
 
-void UsersController::removeUser(const QString &login)
+void UsersController::removeUser(const QString &login, QJSValue callback)
 {
     Model::UserInfo user;
     user.login = login;
-    m_communicator->removeUsers({user}, [self = QPointer<UsersController>(this)] {
-        if (self)
-            self->requestUserList();
-    });
+    m_communicator->removeUsers({user}, changeCompletion(login, std::move(callback)));
 }

@@ -33,7 +33,8 @@ public slots:
     // are passed on as given: the server checks them.
     void addUser(const QString &login, const QString &password, const QString &role,
                  QVariant whitelist, QJSValue callback);
-    void removeUser(const QString &login);
+    // A function `callback` is called with the login once the server has removed the user.
+    void removeUser(const QString &login, QJSValue callback = QJSValue());
     // `password`: null or undefined keeps the user's password; any text, the empty one
     // included, replaces it.
     void changeUser(const QString &login, QVariant password, const QString &role,

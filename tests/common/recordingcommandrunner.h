@@ -1,11 +1,14 @@
 // A command runner for tests: records every command and answers with a preset result,
 // or with the result set for the command line's start, so that nothing runs on this
-// machine.
+// machine; a stand-in may do a command's work in its place (a test's updater writing the
+// backup archive it is asked for).
 #pragma once
 
 #include "system/commandrunner.h"
 
 #include <QList>
+#include <functional>
+#include <optional>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -20,11 +23,25 @@ public:
         bool detached = false;
     };
 
+    // Does a command's work and gives its result, or nothing for a command it leaves to the
+    // preset answers. Called from whichever thread runs the command, outside the lock.
+    using StandIn = std::function<std::optional<CommandResult>(const QString &program,
+                                                               const QStringList &arguments)>;
+
     CommandResult run(const QString &program, const QStringList &arguments,
                       std::chrono::milliseconds) override
     {
+        StandIn standIn;
+        {
+            QMutexLocker locker(&m_mutex);
+            m_commands.append({program, arguments, false});
+            standIn = m_standIn;
+        }
+        if (standIn) {
+            if (const std::optional<CommandResult> done = standIn(program, arguments))
+                return *done;
+        }
         QMutexLocker locker(&m_mutex);
-        m_commands.append({program, arguments, false});
         // The longest start that the line begins with, word by word, answers.
         const QString line = (QStringList{program} + arguments).join(u' ');
         const CommandResult *answer = &m_result;
@@ -58,6 +75,11 @@ public:
         QMutexLocker locker(&m_mutex);
         m_resultsFor.insert(start, result);
     }
+    void setStandIn(StandIn standIn)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_standIn = std::move(standIn);
+    }
     void setDetachedStarts(bool starts)
     {
         QMutexLocker locker(&m_mutex);
@@ -89,4 +111,5 @@ private:
     CommandResult m_result{true, 0, {}, {}};
     QMap<QString, CommandResult> m_resultsFor;
     bool m_detachedStarts = true;
+    StandIn m_standIn;
 };

@@ -111,8 +111,8 @@ public:
     void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback) override { }
     void getZoneImage(const QByteArray &) override { }
     void addDays(const std::vector<Model::ScheduleDay> &, UidListCallback) override { }
-    void changeDays(const std::vector<Model::ScheduleDay> &) override { }
-    void removeDays(const std::vector<Model::ScheduleDay> &) override { }
+    void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
+    void removeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
     void addButtons(const std::vector<Model::Button> &, UidListCallback) override { }
     void changeButtons(const std::vector<Model::Button> &) override { }
     void removeButtons(const std::vector<Model::Button> &) override { }

@@ -83,6 +83,8 @@ private slots:
     void changeDay_data();
     void changeDay();
     void removeDay();
+    void confirmationCallbacks_data();
+    void confirmationCallbacks();
     void setData_data();
     void setData();
     void usedBy_data();
@@ -320,6 +322,48 @@ void tst_ScheduleDaysListModel::removeDay()
     QCOMPARE(removed, (QList<QUuid>{dayUid(1), dayUid(9), QUuid()}));
 }
 
+void tst_ScheduleDaysListModel::confirmationCallbacks_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("calls");
+
+    for (const bool remove : {false, true}) {
+        const char *operation = remove ? "remove" : "change";
+        QTest::addRow("%s confirmed", operation) << remove << "ok" << 1;
+        QTest::addRow("%s refused", operation) << remove << "refused" << 0;
+        QTest::addRow("%s timed out", operation) << remove << "expired" << 0;
+    }
+}
+
+// The screens tell the operator that a day was saved or removed only once the server has
+// done so: the function runs on a confirming reply and on nothing else.
+void tst_ScheduleDaysListModel::confirmationCallbacks()
+{
+    QFETCH(bool, remove);
+    QFETCH(QString, answer);
+    QFETCH(int, calls);
+
+    publish({day(1, "Work")});
+    m_engine->evaluate("var confirmed = 0;");
+    const QJSValue callback = m_engine->evaluate("(function() { ++confirmed; })");
+    if (remove)
+        m_model->removeDay(text(dayUid(1)), callback);
+    else
+        m_model->changeDay(text(dayUid(1)), "Weekend", {point(0, 0)}, {6}, {}, callback);
+    const FakeCommunicator::Request request = take();
+    QCOMPARE(request.document.method,
+             remove ? JsonAPI::Request::Delete : JsonAPI::Request::Post);
+    QCOMPARE(m_engine->evaluate("confirmed").toInt(), 0);
+    if (answer == "ok")
+        m_comm->replyUids(request, {});
+    else if (answer == "refused")
+        m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
+    else
+        m_comm->expire();
+    QCOMPARE(m_engine->evaluate("confirmed").toInt(), calls);
+}
+
 void tst_ScheduleDaysListModel::setData_data()
 {
     QTest::addColumn<int>("role");
@@ -532,6 +576,8 @@ void tst_ScheduleDaysListModel::copyAndPaste()
         Model::ScheduleDay expected = work;
         expected.uid = QUuid();
         expected.name = QStringLiteral("Work Копия");
+        // On the same week days the zones would belong to both days.
+        expected.zones.clear();
         QCOMPARE(added[0], expected);
         if (i == 0)
             m_comm->replyUids(request, {dayUid(5)});

@@ -186,25 +186,36 @@ void tst_UsersController::changeCallbackAndRefresh_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QStringList>("received");
+    QTest::addColumn<int>("method");
 
+    const int post = int(JsonAPI::Request::Post);
     QTest::addRow("add with a function")
-            << "usersController.addUser('op', 'pw', 'user', null, remember)" << QStringList{"op"};
+            << "usersController.addUser('op', 'pw', 'user', null, remember)" << QStringList{"op"}
+            << post;
     QTest::addRow("add with no function")
-            << "usersController.addUser('op', 'pw', 'user', null, 'remember')" << QStringList();
+            << "usersController.addUser('op', 'pw', 'user', null, 'remember')" << QStringList()
+            << post;
     QTest::addRow("change with a function")
-            << "usersController.changeUser('op', null, 'user', [P], remember)" << QStringList{"op"};
+            << "usersController.changeUser('op', null, 'user', [P], remember)" << QStringList{"op"}
+            << post;
     QTest::addRow("change with null")
-            << "usersController.changeUser('op', null, 'user', [P], null)" << QStringList();
+            << "usersController.changeUser('op', null, 'user', [P], null)" << QStringList() << post;
+    QTest::addRow("remove with a function")
+            << "usersController.removeUser('op', remember)" << QStringList{"op"}
+            << int(JsonAPI::Request::Delete);
+    QTest::addRow("remove without one")
+            << "usersController.removeUser('op')" << QStringList() << int(JsonAPI::Request::Delete);
 }
 
 void tst_UsersController::changeCallbackAndRefresh()
 {
     QFETCH(QString, call);
     QFETCH(QStringList, received);
+    QFETCH(int, method);
 
     QSignalSpy updated(m_controller.get(), &UsersController::usersListUpdated);
     js(call);
-    QCOMPARE(userRequests(JsonAPI::Request::Post), 1);
+    QCOMPARE(userRequests(JsonAPI::Request::Method(method)), 1);
     QCOMPARE(userRequests(JsonAPI::Request::Get), 0);
 
     // The callback first, then the list is asked for again.
@@ -239,6 +250,9 @@ void tst_UsersController::changeFailsSilently_data()
     QTest::addRow("add expired") << add << true;
     QTest::addRow("change refused") << change << false;
     QTest::addRow("change expired") << change << true;
+    const QString remove = QStringLiteral("usersController.removeUser('op', remember)");
+    QTest::addRow("remove refused") << remove << false;
+    QTest::addRow("remove expired") << remove << true;
 }
 
 void tst_UsersController::changeFailsSilently()

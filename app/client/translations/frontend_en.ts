@@ -3228,4 +3228,402 @@
         <translation>Mass control</translation>
     </message>
 </context>
+<context>
+    <name>SchedulesScreen</name>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Из буфера обмена</source>
+        <translation>From clipboard</translation>
+    </message>
+    <message>
+        <source>Копировать в буфер</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos; скопировано в буфер обмена</source>
+        <translation>Schedule &apos;%1&apos; copied to clipboard</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить расписание &apos;%1&apos;?</source>
+        <translation>Remove schedule &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos; удалено</source>
+        <translation>Schedule &apos;%1&apos; removed</translation>
+    </message>
+    <message>
+        <source>Расписания отсутствуют</source>
+        <translation>No schedules</translation>
+    </message>
+    <message>
+        <source>Для начала работы, добавьте новое дневное расписание, задайте ему временной график и выберите зоны действия</source>
+        <translation>To get started, add a new daily schedule, set its hourly schedule, and choose affected zones</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleEditor</name>
+    <message>
+        <source>ч</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos; cохранено</source>
+        <translation>Schedule &apos;%1&apos; saved</translation>
+    </message>
+    <message>
+        <source>Редактирование точки</source>
+        <translation>Edit point</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Копировать в буфер</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Точка скопирована в буфер обмена</source>
+        <translation>Point copied to clipboard</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Название расписания дня</source>
+        <translation>Day schedule name</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Из буфера обмена</source>
+        <translation>From clipboard</translation>
+    </message>
+    <message>
+        <source>Дни активации</source>
+        <translation>Active days</translation>
+    </message>
+    <message>
+        <source>Понедельник</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>Вторник</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>Среда</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>Четверг</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>Пятница</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>Суббота</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>Воскресенье</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>Зоны действия</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>Используется: %1</source>
+        <translation>Used by &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulePointDelegate</name>
+    <message>
+        <source>Длительность</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Меню</source>
+        <translation>Menu</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulePointEditor</name>
+    <message>
+        <source>Время начала</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>Первая точка, нельзя сдвинуть начало</source>
+        <translation>First point, can&apos;t move the beginning</translation>
+    </message>
+    <message>
+        <source>Время начала должно быть меньше, чем время конца</source>
+        <translation>Start time should be lesser than end time</translation>
+    </message>
+    <message>
+        <source>Время конца</source>
+        <translation>End time</translation>
+    </message>
+    <message>
+        <source>Последняя точка, нельзя сдвинуть конец</source>
+        <translation>End point, can&apos;t move the end</translation>
+    </message>
+    <message>
+        <source>Действия</source>
+        <translation>Actions</translation>
+    </message>
+</context>
+<context>
+    <name>UsersSettingsComponent</name>
+    <message>
+        <source>Пользователь &apos;%1&apos; удален</source>
+        <translation>User &apos;%1&apos; removed</translation>
+    </message>
+    <message>
+        <source>Администратор</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Редактирование пользователя</source>
+        <translation>Edit user</translation>
+    </message>
+    <message>
+        <source>Добавление пользователя</source>
+        <translation>Add user</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Пользователь с таким логином уже существует</source>
+        <translation>A user with this login already exists</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Уровень доступа</source>
+        <translation>Access level</translation>
+    </message>
+    <message>
+        <source>Ограниченный доступ к объектам</source>
+        <translation>Restricted access</translation>
+    </message>
+    <message>
+        <source>Пользователь будет видеть только разрешенные объекты</source>
+        <translation>User would only see the selected entities</translation>
+    </message>
+    <message>
+        <source>Доступ к объектам</source>
+        <translation>Objects access</translation>
+    </message>
+    <message>
+        <source>Доступ к зонам</source>
+        <translation>Zones access</translation>
+    </message>
+    <message>
+        <source>Доступ к кнопкам</source>
+        <translation>Buttons access</translation>
+    </message>
+    <message>
+        <source>Доступ к индикаторам</source>
+        <translation>Indicators access</translation>
+    </message>
+    <message>
+        <source>Доступ к изображениям</source>
+        <translation>Images access</translation>
+    </message>
+</context>
+<context>
+    <name>BackupRestoreSettings</name>
+    <message>
+        <source>Б</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить резервную копию</source>
+        <translation>Could not save backup</translation>
+    </message>
+    <message>
+        <source>Запущено восстановление резверной копии</source>
+        <translation>Backup restore initiated</translation>
+    </message>
+    <message>
+        <source>Не удалось произвести восстановление</source>
+        <translation>Unable to restore backup</translation>
+    </message>
+    <message>
+        <source>Резервная копия сохранена в &apos;%1&apos;</source>
+        <translation>Backup saved into &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Настройки автоматических резервных копий сохранены</source>
+        <translation>Automatic backup settings saved</translation>
+    </message>
+    <message>
+        <source>Резервная копия удалена</source>
+        <translation>Backup removed</translation>
+    </message>
+    <message>
+        <source>Резервная копия восстановлена, подключение к серверу прервется на несколько секунд</source>
+        <translation>Backup restored, server will reconnect in a few seconds</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить резервную копию</source>
+        <translation>Couldn&apos;t download backup</translation>
+    </message>
+    <message>
+        <source>Резервная копия загружена в &apos;%1&apos;</source>
+        <translation>Backup downloaded into &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию...</source>
+        <translation>Save configuration...</translation>
+    </message>
+    <message>
+        <source>Сохраняет резервную копию конфигурации сервера, не сохраняет статистику</source>
+        <translation>Saves configuration backup, but does not save statistics</translation>
+    </message>
+    <message>
+        <source>Восстановить конфигурацию...</source>
+        <translation>Restore configuration...</translation>
+    </message>
+    <message>
+        <source>Восстановливает конфигурации сервера из файла</source>
+        <translation>Restore server configuration from file</translation>
+    </message>
+    <message>
+        <source>Сбросить на заводские</source>
+        <translation>Reset to factory settings</translation>
+    </message>
+    <message>
+        <source>Сбросывает конфигурацию сервера, удаляя все настройки и статистику</source>
+        <translation>Clears server configuration, removing all settings and statistics</translation>
+    </message>
+    <message>
+        <source>Автоматические резервные копии включены</source>
+        <translation>Automatic backups enabled</translation>
+    </message>
+    <message>
+        <source>Интервал сохранения, дни</source>
+        <translation>Backup interval, days</translation>
+    </message>
+    <message>
+        <source>Лимит занимаемого места, МиБ</source>
+        <translation>Disk space limit, MiB</translation>
+    </message>
+    <message>
+        <source>Время создания резервных копий</source>
+        <translation>Backup creation time</translation>
+    </message>
+    <message>
+        <source>Время создания</source>
+        <translation>Creation time</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Восстановить резервную копию &apos;%1&apos;? Текущие настройки будут перезаписаны!</source>
+        <translation>Restore backup &apos;%1&apos;? Current configuration would be overwritten!</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Загрузить</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить резервную копию &apos;%1&apos;?</source>
+        <translation>Remove backup &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Выберите файл, в который сохранится резервная копия</source>
+        <translation>Select backup file to save</translation>
+    </message>
+    <message>
+        <source>Выберите файл резервной копии</source>
+        <translation>Choose backup file</translation>
+    </message>
+    <message>
+        <source>Tarvik Backup (*.tkb2 *.tb)</source>
+        <translation>Tarvik Backup (*.tkb2 *.tb)</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>All files (*.*)</translation>
+    </message>
+    <message>
+        <source>Сбросить настройки</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>Внимание, сброс настроек удалит все зоны, устройства и расписания, а также сбросит сетевые настройки!</source>
+        <translation>Warning! Settings reset would remove all zones, devices and schedules and also would reset network settings!</translation>
+    </message>
+</context>
 </TS>

@@ -16,6 +16,7 @@ ItemDelegate {
     property real dividerInset: 0
     property int maximumLineCount: 2
     property color textColor: enabled ? Material.primaryTextColor : Material.hintTextColor
+    property color subTextColor: Material.secondaryTextColor
     readonly property bool hasIcon: icon.name !== "" || icon.source.toString() !== ""
 
     width: parent ? parent.width : implicitWidth
@@ -54,8 +55,12 @@ ItemDelegate {
             Layout.alignment: Qt.AlignVCenter
             visible: listItem.leftItem !== null || listItem.hasIcon
 
+            // A left item smaller than the slot (a check box) sits in its middle, level with
+            // the text.
             Item {
-                anchors.fill: parent
+                anchors.centerIn: parent
+                width: listItem.leftItem ? listItem.leftItem.width : 0
+                height: listItem.leftItem ? listItem.leftItem.height : 0
                 children: listItem.leftItem ? [listItem.leftItem] : []
             }
 
@@ -85,7 +90,7 @@ ItemDelegate {
             }
             BodyLabel {
                 text: listItem.subText
-                color: Material.secondaryTextColor
+                color: listItem.subTextColor
                 elide: Text.ElideRight
                 maximumLineCount: listItem.maximumLineCount - 1
                 visible: text !== ""

@@ -93,7 +93,7 @@ void tst_LiveSchedules::addChangePasteReassign()
     QCOMPARE(shown.value("points").value<std::vector<Model::ScheduleDayPoint>>().size(),
              std::size_t(2));
 
-    // Copied and pasted: a new day with the same points, days and zones.
+    // Copied and pasted: a new day with the same points and days, and no zones.
     days.copyToClipboard(first);
     days.addFromClipboard(callback);
     QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("added.length")).toInt(), 2,
@@ -106,12 +106,12 @@ void tst_LiveSchedules::addChangePasteReassign()
     QCOMPARE(shown.value("days").value<QList<int>>(), (QList<int>{0, 2, 4}));
     QCOMPARE(shown.value("points").value<std::vector<Model::ScheduleDayPoint>>().size(),
              std::size_t(2));
+    QCOMPARE(shown.value("zones").toStringList(), QStringList());
 
     // Both zones into the pasted day alone.
     QCOMPARE(days.commonScheduleForZones({zoneA}).contains(first), true);
     days.quickSetSchedule({zoneA, zoneB}, {pasted});
-    // The pasted day already holds zone A, so the union alone can be reached before the
-    // pasted day's own change arrives: wait for zone B there too.
+    // The two days' changes may arrive in either order: wait for both zones there.
     const auto zonesOf = [&days](const QString &uid) {
         const QStringList zones = days.getByUid(uid).value("zones").toStringList();
         return QSet<QString>(zones.cbegin(), zones.cend());

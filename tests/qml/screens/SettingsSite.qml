@@ -1,20 +1,54 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import VuraroduRozovedo as EM
 import screens 1.0
+import controls 1.0
 
-// A window of the client for the server settings pages' tests: the radio gateways page or the
-// PWM table, each in a scrolling page as the settings screen shows it.
+// A window of the client for the server settings pages' tests: the radio gateways page, the
+// PWM table, the users tab or the backup tab, each in a scrolling page as the settings screen
+// shows it, with the main window's confirmation dialog and a snack bar that records what it
+// is asked to show (text, and the button's text and action when there is one).
 ApplicationWindow {
-    id: window
+    id: mainWindow
 
     property string page: "radio"
     readonly property alias radioPage: radioPage
     readonly property alias pwmPage: pwmPage
+    readonly property alias usersPage: usersPage
+    readonly property alias backupPage: backupPage
+    readonly property bool mobileAspect: false
+    property alias confirmationDialog: confirmationDialog
+    property QtObject snackbar: QtObject {
+        property var texts: []
+        property var buttons: []
+        property var callbacks: []
+
+        objectName: "snackbar"
+        function open(text, timeout, buttonText, callback) {
+            texts = texts.concat([text]);
+            buttons = buttons.concat([buttonText === undefined ? "" : buttonText]);
+            callbacks = callbacks.concat([callback === undefined ? null : callback]);
+        }
+        function runLastButton() {
+            const callback = callbacks[callbacks.length - 1];
+            if (typeof callback === "function")
+                callback();
+        }
+    }
+
+    function openConfirmationDialog(text, okButton, cancelButton, callback) {
+        confirmationDialog.text = text;
+        confirmationDialog.positiveButtonText = okButton;
+        confirmationDialog.negativeButtonText = cancelButton;
+        confirmationDialog.callback = callback;
+        confirmationDialog.open();
+    }
 
     // Scrolls the shown page so that the item is in view, as the user's wheel would.
     function reveal(item) {
-        const flick = page === "radio" ? radioFlick : pwmFlick;
+        const flick = ({ "radio": radioFlick, "pwm": pwmFlick, "users": usersFlick,
+                         "backup": backupFlick })[page];
         const top = item.mapToItem(flick.contentItem, 0, 0).y;
         const bottom = top + item.height;
         if (top - 16 < flick.contentY)
@@ -35,7 +69,7 @@ ApplicationWindow {
 
         anchors.fill: parent
         anchors.margins: 16
-        visible: window.page === "radio"
+        visible: mainWindow.page === "radio"
         contentHeight: radioPage.implicitHeight
         clip: true
 
@@ -44,7 +78,7 @@ ApplicationWindow {
 
             objectName: "radioPage"
             width: parent.width
-            visible: window.page === "radio"
+            visible: mainWindow.page === "radio"
         }
     }
 
@@ -53,7 +87,7 @@ ApplicationWindow {
 
         anchors.fill: parent
         anchors.margins: 16
-        visible: window.page === "pwm"
+        visible: mainWindow.page === "pwm"
         contentHeight: pwmPage.implicitHeight
         clip: true
 
@@ -63,6 +97,61 @@ ApplicationWindow {
             objectName: "pwmPage"
             width: parent.width
             backendSettings: settingsController.backendSettings
+        }
+    }
+
+    Flickable {
+        id: usersFlick
+
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: mainWindow.page === "users"
+        contentHeight: usersPage.implicitHeight
+        clip: true
+
+        UsersSettingsComponent {
+            id: usersPage
+
+            width: parent.width
+            height: implicitHeight
+        }
+    }
+
+    Flickable {
+        id: backupFlick
+
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: mainWindow.page === "backup"
+        contentHeight: backupPage.implicitHeight
+        clip: true
+
+        BackupRestoreSettings {
+            id: backupPage
+
+            width: parent.width
+            visible: mainWindow.page === "backup"
+        }
+    }
+
+    EM.Dialog {
+        id: confirmationDialog
+
+        property string text
+        property var callback: null
+
+        objectName: "confirmationDialog"
+        implicitWidth: 400
+        contentWidth: implicitWidth - leftPadding - rightPadding
+        acceptCallback: function() {
+            if (typeof callback === "function")
+                callback();
+        }
+
+        Label {
+            objectName: "confirmationText"
+            text: confirmationDialog.text
+            wrapMode: Text.Wrap
         }
     }
 }

@@ -1,10 +1,22 @@
 // The server settings pages in a window of the client on the demonstration site: the radio
 // gateways page (a LoRa modem and an RS485 bus added, edited through their dialogs and
-// removed; the LoRa frequency band rule) and the PWM table saved. Every effect is read back
-// from the server's settings record.
+// removed; the LoRa frequency band rule), the PWM table saved, the users tab (an account
+// added with a whitelist, edited without touching its password, removed) and the backup tab
+// (a backup file written, the size texts, the automatic backups of a configurator service).
+// Every effect is read back from the server, or from the configurator's test peer.
 #include "guisite.h"
 
+#include "app/client/embedded/backuparchive.h"
+#include "configuratorpeer.h"
+#include "system/configuratorconnection.h"
+
 #include <QColor>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +49,73 @@ private slots:
     void loraFrequencyBand();
     void rs485GatewayEditedAndRemoved();
     void pwmTableSaved();
+    void usersListed();
+    void userAddedWithTwoZones();
+    void userEditedKeepsItsPassword();
+    void userRemovedOnceConfirmed();
+    void humanFileSize_data();
+    void humanFileSize();
+    void backupWrittenToTheChosenFile();
+    void restoreStartedFromTheChosenFile();
+    void automaticBackups();
+    void cleanupTestCase();
 
 private:
+    QStringList snacks() const
+    {
+        return m_window->property("snackbar").value<QObject *>()->property("texts").toStringList();
+    }
+    QStringList snackButtons() const
+    {
+        return m_window->property("snackbar").value<QObject *>()->property("buttons").toStringList();
+    }
+    // The server's users by login, each with its attributes.
+    QMap<QString, QVariantMap> users()
+    {
+        QMap<QString, QVariantMap> result;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        if (!reply)
+            return result;
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            const QVariantMap attributes = entity.toMap().value(u"attributes"_s).toMap();
+            result.insert(attributes.value(u"login"_s).toString(), attributes);
+        }
+        return result;
+    }
+    // Whether a fresh API client logs in with the login and password.
+    bool logsIn(const QString &login, const QString &password)
+    {
+        zmq::context_t context;
+        ApiTest::Dealer dealer(context, m_site->port());
+        const std::optional<QVariantMap> reply
+                = dealer.call(ApiTest::loginRequest(login, password, u"ru_RU"_s));
+        return reply && !reply->contains(u"errors"_s);
+    }
+    QObject *usersPage() const { return m_window->property("usersPage").value<QObject *>(); }
+    QObject *userDialog() const { return usersPage()->property("userEditDialog").value<QObject *>(); }
+    QQuickItem *backupPage() const { return m_window->property("backupPage").value<QQuickItem *>(); }
+    // The button of the shown file dialog's (QML) button box that reads one of the texts.
+    QQuickItem *dialogButton(const QStringList &texts) const
+    {
+        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
+        while (box && box->parentItem())
+            box = box->parentItem();
+        std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && texts.contains(item->property("text").toString().remove(u'&')))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = search(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return box ? search(box) : nullptr;
+    }
+    QString m_backupFile;
+    const QString m_updater = QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s;
+    bool m_madeUpdater = false;
+
     // The server's settings record as its API gives it.
     QVariantMap settings()
     {
@@ -70,8 +147,9 @@ private:
     static void revealInDialog(QQuickItem *field)
     {
         QQuickItem *flickable = nullptr;
+        // A list that does not scroll by itself (one as tall as its rows) moves with the page.
         for (QQuickItem *up = field->parentItem(); up && !flickable; up = up->parentItem()) {
-            if (up->inherits("QQuickFlickable"))
+            if (up->inherits("QQuickFlickable") && up->property("interactive").toBool())
                 flickable = up;
         }
         if (!flickable)
@@ -155,6 +233,28 @@ void tst_SettingsOnSite::initTestCase()
 {
     m_site = std::make_unique<GuiSite>();
     QVERIFY(m_site->window());
+    // A user's home has its download folder, where backups are proposed and downloaded.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    // The server makes its backups with the controller device's updater, looked for beside the
+    // program: here a stand-in packs the demonstration server's data folder, as the updater
+    // packs an installation's.
+    QFile updater(m_updater);
+    m_madeUpdater = !updater.exists() && updater.open(QIODevice::WriteOnly);
+    const QString dataFolder = m_site->shell().embeddedServers()->dataFolder(m_site->shell().demoInstances().value(0));
+    QVERIFY(!dataFolder.isEmpty());
+    m_site->commands().setStandIn([dataFolder](const QString &, const QStringList &arguments)
+                                          -> std::optional<CommandResult> {
+        if (arguments.value(0) != u"--make-backup"_s)
+            return std::nullopt;
+        std::vector<QString> files;
+        QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.push_back(QDir(dataFolder).relativeFilePath(it.next()));
+        QString reason;
+        const bool written = BackupArchive::write(arguments.value(1), QDir(dataFolder), files, &reason)
+                == BackupArchive::Outcome::Done;
+        return CommandResult{true, written ? 0 : 1, {}, reason.toUtf8()};
+    });
     QVERIFY(m_site->waitConnected());
     m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SettingsSite.qml"_s));
     QVERIFY(m_window);
@@ -323,6 +423,359 @@ void tst_SettingsOnSite::pwmTableSaved()
     for (const QString &key : {u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"100"_s})
         QCOMPARE(after.value(key), stored.value(key));
     QVERIFY(!m_site->screenshot(u"pwm-settings"_s).isEmpty());
+}
+
+void tst_SettingsOnSite::usersListed()
+{
+    m_window->setProperty("page", u"users"_s);
+    const QMap<QString, QVariantMap> stored = users();
+    QVERIFY(stored.contains(u"admin"_s));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY2((row = named(u"userRow "_s + it.key())), qPrintable(it.key()));
+        QCOMPARE(row->property("subText").toString(),
+                 it->value(u"group"_s).toString() == u"admin"_s ? u"Администратор"_s : u"Пользователь"_s);
+    }
+}
+
+// "Ок" waits for a login no other account has and a password; the whitelist is exactly the
+// two zones ticked.
+void tst_SettingsOnSite::userAddedWithTwoZones()
+{
+    m_window->setProperty("page", u"users"_s);
+    clickInPage(named(u"addUserButton"_s));
+    QObject *dialog = userDialog();
+    QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
+    QCOMPARE(dialog->property("title").toString(), u"Добавление пользователя"_s);
+    QQuickItem *form = content(dialog);
+    QQuickItem *login = findIn(form, u"loginField"_s);
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QVERIFY(!positive(dialog)->isEnabled());
+    typeInto(login, u"admin"_s);
+    QTRY_VERIFY(login->property("hasError").toBool());
+    QCOMPARE(login->property("errorText").toString(), u"Пользователь с таким логином уже существует"_s);
+    typeInto(password, u"op-pass"_s);
+    QVERIFY(!positive(dialog)->isEnabled());
+    typeInto(login, u"operator"_s);
+    QTRY_VERIFY(!login->property("hasError").toBool());
+    QTRY_VERIFY(positive(dialog)->isEnabled());
+    typeInto(password, QString());
+    QTRY_VERIFY(!positive(dialog)->isEnabled());
+    typeInto(password, u"op-pass"_s);
+    QVERIFY(pickInMenu(findIn(form, u"accessLevelField"_s), u"Пользователь"_s));
+
+    QQuickItem *restriction = findIn(form, u"restrictionBox"_s);
+    revealInDialog(restriction);
+    m_site->click(restriction);
+    QQuickItem *zones = findIn(form, u"zonesWhitelist"_s);
+    QTRY_VERIFY(zones->isVisible());
+    QList<QQuickItem *> rows;
+    QTRY_VERIFY(([&] {
+        rows.clear();
+        QQuickItem *content = zones->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName() == u"zoneRow"_s && child->isVisible())
+                rows << child;
+        }
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return rows.size() >= 2;
+    }()));
+    for (int i = 0; i < 2; ++i) {
+        revealInDialog(rows[i]);
+        m_site->click(rows[i]);
+        QTRY_VERIFY(rows[i]->property("checked").toBool());
+    }
+    QVariant selected;
+    QMetaObject::invokeMethod(zones, "getSelectedUids", Q_RETURN_ARG(QVariant, selected));
+    QStringList wanted = selected.toStringList();
+    QCOMPARE(wanted.size(), 2);
+    // The boxes' check marks animate in: the picture waits for them.
+    QTest::qWait(400);
+    QVERIFY(!m_site->screenshot(u"users-settings"_s).isEmpty());
+    QVERIFY(accept(dialog));
+
+    QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"operator"_s), 10000);
+    const QVariantMap added = users().value(u"operator"_s);
+    QCOMPARE(added.value(u"group"_s).toString(), u"user"_s);
+    QStringList stored = added.value(u"zones_whitelist"_s).toStringList();
+    for (QString &uid : stored)
+        uid = QUuid::fromString(uid).toString(QUuid::WithBraces);
+    stored.sort();
+    wanted.sort();
+    QCOMPARE(stored, wanted);
+    QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
+    QTRY_VERIFY(named(u"userRow operator"_s));
+}
+
+void tst_SettingsOnSite::userEditedKeepsItsPassword()
+{
+    m_window->setProperty("page", u"users"_s);
+    QVERIFY(users().value(u"operator"_s).contains(u"zones_whitelist"_s));
+    clickInPage(named(u"userRow operator"_s));
+    QObject *dialog = userDialog();
+    QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
+    QCOMPARE(dialog->property("title").toString(), u"Редактирование пользователя"_s);
+    QQuickItem *form = content(dialog);
+    QQuickItem *login = findIn(form, u"loginField"_s);
+    QVERIFY(login->property("readOnly").toBool());
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QCOMPARE(password->property("text").toString().size(), 4);
+    QQuickItem *restriction = findIn(form, u"restrictionBox"_s);
+    QVERIFY(restriction->property("checked").toBool());
+    // A cleared password is no password.
+    typeInto(password, QString());
+    QTRY_VERIFY(!positive(dialog)->isEnabled());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    // Edited again: the restriction lifted, the password left alone.
+    clickInPage(named(u"userRow operator"_s));
+    QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
+    form = content(dialog);
+    revealInDialog(findIn(form, u"restrictionBox"_s));
+    m_site->click(findIn(form, u"restrictionBox"_s));
+    QTRY_VERIFY(!findIn(form, u"restrictionBox"_s)->property("checked").toBool());
+    QVERIFY(accept(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(!users().value(u"operator"_s).contains(u"zones_whitelist"_s)
+                                     || users().value(u"operator"_s).value(u"zones_whitelist"_s).isNull(),
+                             10000);
+    QCOMPARE(users().value(u"operator"_s).value(u"group"_s).toString(), u"user"_s);
+    QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
+}
+
+void tst_SettingsOnSite::userRemovedOnceConfirmed()
+{
+    m_window->setProperty("page", u"users"_s);
+    const qsizetype before = snacks().size();
+    QQuickItem *row = named(u"userRow operator"_s);
+    QVERIFY(row);
+    clickInPage(findIn(row, u"userMenuButton"_s));
+    QObject *menu = usersPage()->property("dropdown").value<QObject *>();
+    QTRY_VERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"removeUserEntry"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, 10000);
+    QCOMPARE(snacks().last(), u"Пользователь 'operator' удален"_s);
+    // Said once the server had removed the account.
+    QVERIFY(!users().contains(u"operator"_s));
+    QTRY_VERIFY(!named(u"userRow operator"_s));
+}
+
+void tst_SettingsOnSite::humanFileSize_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("nothing") << u"0"_s << u"0 Б"_s;
+    QTest::addRow("below a kibibyte") << u"1023"_s << u"1023 Б"_s;
+    QTest::addRow("one kibibyte") << u"1024"_s << u"1.0 КиБ"_s;
+    QTest::addRow("one and a half") << u"1536"_s << u"1.5 КиБ"_s;
+    QTest::addRow("rounds up to a mebibyte") << u"1024 * 1024 - 1"_s << u"1.0 МиБ"_s;
+    QTest::addRow("five million") << u"5000000"_s << u"4.8 МиБ"_s;
+    QTest::addRow("one gibibyte") << u"1024 * 1024 * 1024"_s << u"1.0 ГиБ"_s;
+    QTest::addRow("largest unit kept") << u"Math.pow(1024, 9)"_s << u"1024.0 ЙиБ"_s;
+    QTest::addRow("negative") << u"-2048"_s << u"-2.0 КиБ"_s;
+    QTest::addRow("decimal below a kilobyte") << u"999, true"_s << u"999 Б"_s;
+    QTest::addRow("decimal kilobyte") << u"1000, true"_s << u"1.0 Кбайт"_s;
+    QTest::addRow("two decimals") << u"1536, false, 2"_s << u"1.50 КиБ"_s;
+}
+
+void tst_SettingsOnSite::humanFileSize()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, text);
+
+    QCOMPARE(m_site->evaluate(u"humanFileSize(%1)"_s.arg(arguments), backupPage()).toString(), text);
+}
+
+// The proposed name is the connection's and this moment's; the file written is a ZIP of the
+// server's SQLite databases, and the message follows the written file.
+void tst_SettingsOnSite::backupWrittenToTheChosenFile()
+{
+    m_window->setProperty("page", u"backup"_s);
+    QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(), QString());
+    QObject *dialog = backupPage()->property("backupDialog").value<QObject *>();
+    const qsizetype before = snacks().size();
+    clickInPage(named(u"saveBackupItem"_s));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    const QString connection = m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString();
+    const QUrl proposed = dialog->property("selectedFile").toUrl();
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(), QFileInfo(downloads).absoluteFilePath());
+    const QRegularExpression name(u"^%1_\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.tkb2$"_s.arg(QRegularExpression::escape(connection)));
+    QVERIFY2(name.match(proposed.fileName()).hasMatch(), qPrintable(proposed.fileName()));
+    const QDateTime stamp = QDateTime::fromString(proposed.fileName().mid(connection.size() + 1, 17),
+                                                  u"yyyy-MM-dd_HHmmss"_s);
+    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120);
+    QVERIFY(!m_site->screenshot(u"backup-file-dialog"_s).isEmpty());
+
+    // The proposed file accepted in the dialog's own (QML) form, as shown.
+    QQuickItem *fileName = nullptr;
+    QTRY_VERIFY((fileName = m_site->item(u"fileNameTextField"_s)) && fileName->isVisible());
+    QCOMPARE(fileName->property("text").toString(), proposed.fileName());
+    // Qt 6.4's own dialog names its accepting button "Open" in the save mode too.
+    QQuickItem *save = dialogButton({u"Save"_s, u"Open"_s});
+    QVERIFY(save);
+    QTRY_VERIFY(save->isEnabled());
+    m_site->click(save);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    const QString path = proposed.toLocalFile();
+    const QString folder = QFileInfo(path).absolutePath();
+    m_backupFile = path;
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Резервная копия сохранена в '%1'"_s.arg(path));
+    QFile archive(path);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    QVERIFY(bytes.startsWith("PK\x03\x04"));
+    QVERIFY(bytes.contains("storage.sqlite"));
+    // The next chooser starts in that folder.
+    QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(),
+             QUrl::fromLocalFile(folder).toString());
+    QCOMPARE(backupPage()->property("startFolder").toString(), QUrl::fromLocalFile(folder).toString());
+}
+
+// The restore chooser starts in the folder of the last backup; the file picked there is sent to
+// the server. The server hands it to the controller device's updater, which this machine does
+// not have: the server's refusal reaches the error report, and only there.
+void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
+{
+    QVERIFY(!m_backupFile.isEmpty());
+    m_window->setProperty("page", u"backup"_s);
+    QObject *dialog = backupPage()->property("restoreDialog").value<QObject *>();
+    const qsizetype before = snacks().size();
+    clickInPage(named(u"restoreBackupItem"_s));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QFileInfo(m_backupFile).absolutePath()));
+    QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+    QVERIFY(list);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY(([&] {
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
+                && child->property("fileName").toString() == QFileInfo(m_backupFile).fileName())
+                row = child;
+        }
+        return row != nullptr;
+    }()));
+    m_site->click(row);
+    QQuickItem *open = dialogButton({u"Open"_s});
+    QVERIFY(open);
+    QStringList errors;
+    const QMetaObject::Connection reported = connect(
+            &m_site->communicator(), &AbstractBackendCommunicator::errorsReceived, this,
+            [&errors](const std::vector<Model::Result::Error> &received) {
+                for (const Model::Result::Error &error : received)
+                    errors << error.code;
+            });
+    m_site->click(open);
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Запущено восстановление резверной копии"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(errors, QStringList{u"backup_restore_failed"_s}, GuiSite::WaitMs);
+    disconnect(reported);
+    QCOMPARE(snacks().size(), before + 1);
+}
+
+// The automatic backups of a configurator service: nothing saved before its settings came,
+// the list newest first with its sizes, the settings saved, and a download offered to open
+// only when it is a backup archive in the download folder.
+void tst_SettingsOnSite::automaticBackups()
+{
+    m_window->setProperty("page", u"backup"_s);
+    ConfiguratorPeer peer(u"admin"_s, u"pw"_s);
+    QVERIFY(peer.start());
+    peer.script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+    QNetworkAccessManager network;
+    ConfiguratorConnection configurator(&network, QUrl(), u"admin"_s, u"pw"_s, u"ru_RU"_s);
+    configurator.setAddress(QUrl(u"http://127.0.0.2:%1"_s.arg(peer.port())));
+    backupPage()->setProperty("configurator", QVariant::fromValue<QObject *>(&configurator));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.lines().contains(u"GET /api/ru_RU/autobackups"_s), 10000);
+    QTRY_VERIFY(configurator.available());
+    QVERIFY(!backupPage()->property("autobackupsVisible").toBool());
+    QQuickItem *manual = named(u"manualBackupCard"_s);
+    QCOMPARE(manual->width(), backupPage()->width());
+    QMetaObject::invokeMethod(backupPage(), "onSave");
+    const qsizetype linesBefore = peer.lines().size();
+
+    peer.unscript("GET", u"/api/ru_RU/autobackups"_s);
+    peer.setDocument(u"/api/ru_RU/autobackups"_s,
+                     R"({"backups":[{"name":"A.tkb2","created":"2026-12-01T03:00:00","size":1536},
+                                    {"name":"B.tkb2","created":"2026-12-02T03:00:00","size":5000000}],
+                         "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"03:30:00"}})");
+    QMetaObject::invokeMethod(backupPage(), "refresh");
+    QTRY_VERIFY_WITH_TIMEOUT(backupPage()->property("autobackupsVisible").toBool(), 10000);
+    QVERIFY(peer.lines().size() > linesBefore);
+    // The placeholders of the hidden card were never sent over the device's settings.
+    QVERIFY(!peer.lines().contains(u"POST /autobackup_settings"_s));
+    QQuickItem *a = nullptr;
+    QQuickItem *b = nullptr;
+    QTRY_VERIFY((a = named(u"autobackupRow A.tkb2"_s)) && (b = named(u"autobackupRow B.tkb2"_s)));
+    QVERIFY(b->mapToScene(QPointF()).y() < a->mapToScene(QPointF()).y());
+    QCOMPARE(a->property("valueText").toString(), u"1.5 КиБ"_s);
+    QCOMPARE(b->property("valueText").toString(), u"4.8 МиБ"_s);
+    QCOMPARE(a->property("subText").toString(), u"Время создания: 2026-12-01 03:00:00"_s);
+    QTRY_COMPARE(manual->height(), named(u"autobackupSettingsCard"_s)->height());
+    QCOMPARE(named(u"autobackupInterval"_s)->property("value").toInt(), 3);
+    QCOMPARE(named(u"autobackupLimit"_s)->property("value").toInt(), 250);
+    QCOMPARE(named(u"autobackupTime"_s)->property("text").toString(), u"03:30:00"_s);
+    QVERIFY(named(u"autobackupEnabled"_s)->property("checked").toBool());
+    QTest::qWait(400);
+    QVERIFY(!m_site->screenshot(u"backup-restore-settings"_s).isEmpty());
+
+    // Saved: the edited interval with the rest as received.
+    peer.script("POST", u"/autobackup_settings"_s, {200, {}, {}});
+    typeInto(named(u"autobackupInterval"_s), u"7"_s);
+    QTRY_COMPARE(named(u"autobackupInterval"_s)->property("value").toInt(), 7);
+    qsizetype before = snacks().size();
+    QMetaObject::invokeMethod(backupPage(), "onSave");
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, 10000);
+    QCOMPARE(snacks().last(), u"Настройки автоматических резервных копий сохранены"_s);
+    QByteArray body;
+    for (const ConfiguratorPeer::Request &request : peer.requests) {
+        if (request.path == u"/autobackup_settings"_s)
+            body = request.body;
+    }
+    const QVariantMap sent = QJsonDocument::fromJson(body).toVariant().toMap();
+    QCOMPARE(sent.value(u"interval_days"_s).toInt(), 7);
+    QCOMPARE(sent.value(u"limit_mb"_s).toInt(), 250);
+    QCOMPARE(sent.value(u"backup_time"_s).toString(), u"03:30:00"_s);
+    QCOMPARE(sent.value(u"enabled"_s).toBool(), true);
+
+    // Downloads: a backup archive may be opened, a file of another kind may not.
+    struct Download
+    {
+        QByteArray disposition;
+        QString file;
+        bool openable;
+    };
+    const QList<Download> downloads{{"attachment; filename=\"B.tkb2\"", u"B.tkb2"_s, true},
+                                    {"attachment; filename=\"run.sh\"", u"run.sh"_s, false}};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    for (const Download &download : downloads) {
+        peer.script("GET", u"/autobackup"_s,
+                    {200, "backup bytes", {{"Content-Disposition", download.disposition}}});
+        before = snacks().size();
+        clickInPage(findIn(b, u"autobackupMenuButton"_s));
+        QObject *menu = backupPage()->property("backupMenu").value<QObject *>();
+        QTRY_VERIFY(menu->property("opened").toBool());
+        m_site->click(m_site->item(u"downloadAutobackupEntry"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, 10000);
+        const QString path = QDir(folder).absoluteFilePath(download.file);
+        QCOMPARE(snacks().last(), u"Резервная копия загружена в '%1'"_s.arg(path));
+        QCOMPARE(snackButtons().last(), download.openable ? u"Открыть"_s : QString());
+        QVERIFY(QFile::exists(path));
+        if (download.openable) {
+            QMetaObject::invokeMethod(m_window->property("snackbar").value<QObject *>(), "runLastButton");
+            QTRY_COMPARE(m_site->openedFiles().value(0), QUrl::fromLocalFile(path).toString());
+        }
+    }
+    backupPage()->setProperty("configurator", QVariant::fromValue<QObject *>(nullptr));
+}
+
+void tst_SettingsOnSite::cleanupTestCase()
+{
+    if (m_madeUpdater)
+        QFile::remove(m_updater);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)

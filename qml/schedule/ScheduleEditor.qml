@@ -1,0 +1,446 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQml.Models
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import SchedulePointsListModel 1.0
+import ActionSequenceBuilder 1.0
+import ActionWrapper 1.0
+import controls 1.0
+
+// One day schedule: its name, the timeline of its points, its week days and its zones. The
+// points are edited in a working copy and the boxes hold the choices; save() sends it all as
+// one change, and nothing reaches the server before. The point rows reach formatTime,
+// formatDuration and pointsModel of this file by name.
+Column {
+    id: root
+
+    property var modelData
+    readonly property alias pointsModel: pointsModel
+    readonly property alias dayNameField: dayNameField
+    readonly property alias bargraph: bargraph
+    readonly property alias daysRepeater: daysRepeater
+    readonly property alias zoneView: zoneView
+    readonly property alias pointEditorWindow: pointEditorWindow
+    readonly property alias delegateMenu: delegateMenu
+    readonly property bool clipboardHoldsPoint: FluidCore.Clipboard.text.indexOf("TarvikDured schedule point data") >= 0
+
+    // Times of day travel on this day; its date is never shown or stored.
+    function referenceTime(h, m, s) {
+        return new Date(2010, 1, 1, h, m, s)
+    }
+
+    function formatTime(h, m, s) {
+        const two = value => {
+            const text = String(value)
+            return text.length < 2 ? "0" + text : text
+        }
+        let text = two(h) + ":" + two(m)
+        if (s !== undefined)
+            text += ":" + two(s)
+        return text
+    }
+
+    function formatDuration(duration) {
+        const h = Math.floor(duration / 3600)
+        const m = Math.floor((duration % 3600) / 60)
+        const s = (duration % 3600) % 60
+        let text = ""
+        if (h > 0)
+            text += h + " " + qsTr("ч") + " "
+        if (m > 0)
+            text += m + " " + qsTr("м") + " "
+        if (s > 0)
+            text += s + " " + qsTr("с")
+        return text
+    }
+
+    function save() {
+        const name = dayNameField.text
+        // The answer may come after this editor is gone: the callback keeps to plain values.
+        const bar = typeof snackbar !== "undefined" ? snackbar : null
+        const saved = qsTr("Расписание '%1' cохранено").arg(name)
+        schedulesListModel.changeDay(String(modelData.uid), name, pointsModel.getPoints(),
+                                     daysRepeater.getDays(), zoneView.getSelectedUids(),
+                                     function () {
+                                         if (bar)
+                                             bar.open(saved)
+                                     })
+    }
+
+    function openPointEditor(point, index) {
+        pointEditorWindow.pointModel = point
+        pointEditorWindow.pointIndex = index
+        pointEditorWindow.canEditTime = true
+        pointEditorWindow.canEditDuration = true
+        pointEditorWindow.open()
+    }
+
+    function editPoint(index, model) {
+        // A plain copy of the row's values: the point editor copies it again and writes into
+        // its own copy only.
+        openPointEditor({
+                            "time": model.time,
+                            "duration": model.duration,
+                            "actions": model.actions,
+                            "hour": model.hour,
+                            "minute": model.minute,
+                            "second": model.second
+                        }, index)
+    }
+
+    function addPoint() {
+        openPointEditor({
+                            "time": referenceTime(0, 0, 0),
+                            "duration": 23 * 3600 + 59 * 60 + 59,
+                            "hours": 0,
+                            "minutes": 0,
+                            "seconds": 0,
+                            "actions": actionDefaultSetPowerSequence.toSequenceVariant()
+                        }, -1)
+    }
+
+    function addPointFromClipboard() {
+        let point
+        try {
+            point = JSON.parse(FluidCore.Clipboard.text)
+        } catch (error) {
+            return
+        }
+        if (!point || typeof point !== "object" || Array.isArray(point))
+            return
+        const h = Number(point.hours) || 0
+        const m = Number(point.minutes) || 0
+        const s = Number(point.seconds) || 0
+        point.time = referenceTime(h, m, s)
+        // The clipboard carries no length: the rest of the day is proposed, as for a new point.
+        point.duration = Math.max(0, (23 * 3600 + 59 * 60 + 59) - (h * 3600 + m * 60 + s))
+        if (!Array.isArray(point.actions))
+            point.actions = []
+        openPointEditor(point, -1)
+    }
+
+    spacing: 0
+
+    SchedulePointsListModel {
+        id: pointsModel
+
+        points: root.modelData ? root.modelData.points : []
+        blueprints: typeof actionsListModel !== "undefined" && actionsListModel ? actionsListModel.blueprints : []
+        devicesModel: typeof devicesListModel !== "undefined" ? devicesListModel : null
+    }
+
+    ActionSequenceBuilder {
+        id: actionDefaultSetPowerSequence
+
+        ActionWrapper {
+            id: powerWrapper
+
+            action: actionDefaultSetPowerSequence.getStandardAction(ActionSequenceBuilder.SetPower)
+            params: ({ "power": 100 })
+        }
+    }
+
+    EM.Dialog {
+        id: pointEditorWindow
+
+        property var pointModel
+        property int pointIndex: -1
+        property bool canEditTime: true
+        property bool canEditDuration: true
+
+        objectName: "pointEditorWindow"
+        title: qsTr("Редактирование точки")
+        positiveButtonText: qsTr("Ок")
+        negativeButtonText: qsTr("Отмена")
+        implicitWidth: 720
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+        positiveButton.enabled: item !== null && !item.hasError
+        acceptCallback: function () {
+            const res = pointEditorWindow.item.accept()
+            if (pointEditorWindow.pointIndex < 0)
+                pointsModel.add(res.hour, res.minute, res.second, res.duration, res.actions)
+            else
+                pointsModel.change(pointEditorWindow.pointIndex, res)
+        }
+
+        SchedulePointEditor {
+            objectName: "pointEditor"
+            modelData: pointEditorWindow.pointModel
+            canEditTime: pointEditorWindow.canEditTime
+            canEditDuration: pointEditorWindow.canEditDuration
+        }
+    }
+
+    Controls.Menu {
+        id: delegateMenu
+
+        property int modelIndex: -1
+
+        objectName: "pointMenu"
+        width: 240
+        modal: true
+        dim: false
+
+        Controls.MenuItem {
+            objectName: "copyPointEntry"
+            text: qsTr("Копировать в буфер")
+            onTriggered: {
+                delegateMenu.close()
+                pointsModel.copyToClipboard(delegateMenu.modelIndex)
+                if (typeof snackbar !== "undefined" && snackbar)
+                    snackbar.open(qsTr("Точка скопирована в буфер обмена"))
+            }
+        }
+        Controls.MenuItem {
+            objectName: "removePointEntry"
+            text: qsTr("Удалить")
+            onTriggered: {
+                delegateMenu.close()
+                pointsModel.remove(delegateMenu.modelIndex)
+            }
+        }
+    }
+
+    EM.TextField {
+        id: dayNameField
+
+        objectName: "dayNameField"
+        width: root.width
+        text: root.modelData ? root.modelData.name : ""
+        label: qsTr("Название расписания дня")
+    }
+
+    Item {
+        width: 1
+        height: 16
+    }
+
+    ListView {
+        id: bargraph
+
+        objectName: "pointsList"
+        width: root.width
+        height: contentHeight
+        interactive: false
+        orientation: ListView.Vertical
+        model: pointsModel
+
+        delegate: SchedulePointDelegate {
+            onClicked: root.editPoint(index, model)
+            onMenuClicked: button => {
+                delegateMenu.modelIndex = modelIndex
+                const point = button.mapToItem(delegateMenu.parent, -delegateMenu.width + 32, 16)
+                delegateMenu.x = point.x
+                delegateMenu.y = point.y
+                delegateMenu.open()
+            }
+        }
+
+        FluidControls.ThinDivider {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+        }
+
+        footer: Column {
+            width: bargraph.width
+            topPadding: 8
+            bottomPadding: 8
+            spacing: 4
+
+            Controls.Button {
+                objectName: "addPointButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                text: qsTr("Добавить")
+                icon.source: FluidControls.Utils.iconUrl("content/add")
+                onClicked: root.addPoint()
+            }
+            Controls.Button {
+                objectName: "pastePointButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                visible: root.clipboardHoldsPoint
+                text: qsTr("Из буфера обмена")
+                icon.source: FluidControls.Utils.iconUrl("content/content_paste")
+                onClicked: root.addPointFromClipboard()
+            }
+        }
+
+        remove: Transition {
+            SequentialAnimation {
+                PropertyAction { property: "ListView.delayRemove"; value: true }
+                ParallelAnimation {
+                    NumberAnimation {
+                        property: "x"
+                        from: 0
+                        to: bargraph.width
+                        duration: 200
+                        easing.type: Easing.InOutQuad
+                    }
+                    NumberAnimation {
+                        property: "opacity"
+                        from: 1
+                        to: 0.2
+                        duration: 200
+                        easing.type: Easing.InOutQuad
+                    }
+                }
+                PropertyAction { property: "ListView.delayRemove"; value: false }
+            }
+        }
+        removeDisplaced: Transition {
+            reversible: true
+            NumberAnimation { property: "y"; duration: 200 }
+        }
+        moveDisplaced: Transition {
+            reversible: true
+            NumberAnimation { property: "y"; duration: 200 }
+        }
+    }
+
+    FluidControls.ThinDivider {
+        width: root.width
+    }
+
+    Item {
+        width: 1
+        height: 16
+    }
+
+    FluidControls.CaptionLabel {
+        width: root.width
+        level: 2
+        text: qsTr("Дни активации")
+        color: Material.secondaryTextColor
+        leftPadding: 16
+    }
+
+    Flow {
+        id: daysLayout
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        Repeater {
+            id: daysRepeater
+
+            // Ascending indexes of the checked boxes, 0 Monday to 6 Sunday.
+            function getDays() {
+                const days = []
+                for (let i = 0; i < count; ++i) {
+                    const box = itemAt(i)
+                    if (box && box.checked)
+                        days.push(i)
+                }
+                return days
+            }
+
+            // Raised on every tick, so what depends on the checked days is computed again.
+            property int revision: 0
+
+            model: [qsTr("Понедельник"), qsTr("Вторник"), qsTr("Среда"), qsTr("Четверг"),
+                qsTr("Пятница"), qsTr("Суббота"), qsTr("Воскресенье")]
+
+            EM.CheckBox {
+                id: dayBox
+
+                required property int index
+                required property string modelData
+
+                objectName: "dayBox " + index
+                text: modelData
+                leftCheckbox: true
+                width: implicitWidth
+                onCheckedChanged: ++daysRepeater.revision
+
+                Binding on checked {
+                    value: root.modelData && root.modelData.days
+                           ? Array.from(root.modelData.days).indexOf(dayBox.index) >= 0 : false
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+        }
+    }
+
+    Item {
+        width: 1
+        height: 8
+    }
+
+    FluidControls.ThinDivider {
+        width: root.width
+    }
+
+    Item {
+        width: 1
+        height: 16
+    }
+
+    FluidControls.CaptionLabel {
+        width: root.width
+        level: 2
+        text: qsTr("Зоны действия")
+        color: Material.secondaryTextColor
+        leftPadding: 16
+    }
+
+    ZonesTableView {
+        id: zoneView
+
+        objectName: "scheduleZones"
+        width: root.width
+        height: contentHeight
+        interactive: false
+        initialSelection: root.modelData ? root.modelData.zones : []
+
+        delegate: EM.CheckBox {
+            id: zoneRow
+
+            required property var model
+            required property int index
+            readonly property bool sameSectionNext: {
+                zoneView.layoutRevision
+                return zoneView.sectionAt(DelegateModel.itemsIndex + 1) === zoneView.sectionAt(DelegateModel.itemsIndex)
+            }
+            readonly property string usedBy: {
+                daysRepeater.revision
+                schedulesListModel.count
+                if (!root.modelData)
+                    return ""
+                return schedulesListModel.usedBy(String(model.uid), String(root.modelData.uid),
+                                                 daysRepeater.getDays()).join(", ")
+            }
+            readonly property bool conflict: usedBy !== "" && checked
+
+            objectName: "scheduleZone " + (model[zoneView.displayRole] !== undefined ? String(model[zoneView.displayRole]) : "")
+            width: zoneView.width
+            text: model[zoneView.displayRole] !== undefined ? String(model[zoneView.displayRole]) : ""
+            enabled: usedBy === "" || checked
+            subText: usedBy !== "" ? qsTr("Используется: %1").arg(usedBy) : ""
+            textColor: conflict ? Material.color(Material.Red, Material.Shade500) : root.Material.primaryTextColor
+            subTextColor: conflict ? Material.color(Material.Red, Material.Shade500) : root.Material.secondaryTextColor
+            leftPadding: zoneView.delegatePadding
+            rightPadding: zoneView.delegatePadding
+            showDivider: true
+            dividerInset: leftCheckbox && sameSectionNext ? 16 + 24 + 16 : 16
+            checked: DelegateModel.inSelected
+            onCheckedChanged: {
+                if (checked !== DelegateModel.inSelected)
+                    zoneView.setTicked(DelegateModel.itemsIndex, checked)
+            }
+
+            Binding on checked {
+                value: zoneRow.DelegateModel.inSelected
+                restoreMode: Binding.RestoreNone
+            }
+        }
+    }
+}

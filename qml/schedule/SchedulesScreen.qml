@@ -1,0 +1,327 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import SortFilterProxyModel 0.2
+import controls 1.0
+
+// The day schedules of the server, searchable and sorted by name, beside the editor of the
+// chosen one. Every change goes through schedulesListModel and shows once the server has
+// published it; the saved and removed messages wait for the server's confirmation.
+EM.EditorView {
+    id: editor
+
+    property string followUid: ""
+    property string filterString: ""
+    readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
+    readonly property bool clipboardHoldsSchedule: FluidCore.Clipboard.text.indexOf("TarvikDured schedule data") >= 0
+    readonly property alias sortModel: sortModel
+    readonly property alias observer: observer
+    readonly property alias searchField: searchField
+    readonly property alias listMenu: listMenu
+    readonly property alias saveAction: saveAction
+    readonly property alias placeholder: placeholder
+
+    function showMessage(text) {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(text)
+    }
+
+    // Shows the first new schedule once its row arrives; an empty answer changes nothing.
+    function followAdded(uids) {
+        if (uids && uids.length > 0)
+            editor.followUid = String(uids[0])
+    }
+
+    function addSchedule() {
+        schedulesListModel.addDay(editor.followAdded)
+    }
+
+    function removeSchedule(uid, name) {
+        // The answer may come after this screen is gone: the callback keeps to plain values.
+        const bar = typeof snackbar !== "undefined" ? snackbar : null
+        const removed = qsTr("Расписание '%1' удалено").arg(name)
+        schedulesListModel.removeDay(uid, function () {
+            if (bar)
+                bar.open(removed)
+        })
+    }
+
+    objectName: "schedulesEditor"
+    Material.primary: "black"
+    listWidth: 320
+    mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
+    model: sortModel
+
+    SortFilterProxyModel {
+        id: sortModel
+
+        sourceModel: schedulesListModel
+        sorters: RoleSorter {
+            roleName: "name"
+        }
+        filters: RegExpFilter {
+            id: searchFilter
+
+            roleName: "name"
+            syntax: RegExpFilter.FixedString
+            caseSensitivity: Qt.CaseInsensitive
+            // Read as a pattern before the syntax is set, a text like "(" would be refused.
+            pattern: syntax === RegExpFilter.FixedString ? editor.filterString : ""
+            enabled: editor.filterString !== ""
+        }
+    }
+
+    EM.ModelItemObserver {
+        id: observer
+
+        sourceModel: sortModel
+        followRoleName: "uid"
+        followValue: editor.followUid
+        followItemAfterSort: true
+    }
+
+    Binding {
+        target: editor
+        property: "currentIndex"
+        value: observer.currentIndex
+    }
+
+    Connections {
+        target: editor.list
+
+        function onCountChanged() {
+            if (editor.followUid === "" && editor.list.count > 0 && !editor.mobile)
+                editor.followUid = String(sortModel.get(0, "uid"))
+        }
+    }
+
+    FluidControls.Action {
+        id: saveAction
+
+        text: qsTr("Сохранить")
+        icon.source: FluidControls.Utils.iconUrl("content/save")
+        onTriggered: {
+            if (editor.currentItem)
+                editor.currentItem.save()
+        }
+    }
+
+    Binding {
+        target: editor.page
+        property: "actions"
+        value: [saveAction]
+    }
+
+    Controls.Menu {
+        id: listMenu
+
+        property var model: null
+
+        objectName: "scheduleRowMenu"
+
+        Controls.MenuItem {
+            objectName: "copyEntry"
+            text: qsTr("Копировать в буфер")
+            onTriggered: {
+                const uid = String(listMenu.model.uid)
+                const name = String(listMenu.model.name)
+                listMenu.close()
+                schedulesListModel.copyToClipboard(uid)
+                editor.showMessage(qsTr("Расписание '%1' скопировано в буфер обмена").arg(name))
+            }
+        }
+        Controls.MenuItem {
+            objectName: "removeEntry"
+            text: qsTr("Удалить")
+            onTriggered: {
+                const uid = String(listMenu.model.uid)
+                const name = String(listMenu.model.name)
+                listMenu.close()
+                if (typeof mainWindow === "undefined" || !mainWindow)
+                    return
+                mainWindow.openConfirmationDialog(qsTr("Удалить расписание '%1'?").arg(name),
+                                                  qsTr("Удалить"), qsTr("Отмена"),
+                                                  function () { editor.removeSchedule(uid, name) })
+            }
+        }
+    }
+
+    listDelegate: EM.EditorViewDelegate {
+        id: row
+
+        required property var model
+        required property int index
+
+        objectName: "scheduleRow " + model.name
+        width: ListView.view ? ListView.view.width : 0
+        text: model.name
+        focus: false
+        focusPolicy: Qt.NoFocus
+        onClicked: {
+            editor.followUid = String(model.uid)
+            if (searchField.activeFocus)
+                searchField.focus = false
+        }
+        rightItem: Item {
+            width: 40
+            height: 40
+
+            Controls.ToolButton {
+                objectName: "menuButton"
+                anchors.centerIn: parent
+                focusPolicy: Qt.NoFocus
+                icon.source: FluidControls.Utils.iconUrl("navigation/more_vert")
+                icon.color: Material.iconColor
+                onClicked: {
+                    listMenu.model = row.model
+                    const point = mapToItem(listMenu.parent, width - 16, 16)
+                    listMenu.x = point.x - listMenu.width
+                    listMenu.y = point.y
+                    listMenu.open()
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        list.header = listHeader
+        list.footer = listFooter
+    }
+
+    Component {
+        id: listHeader
+
+        Item {
+            z: 10
+            width: editor.list.width
+            height: searchField.height + 16
+        }
+    }
+
+    Component {
+        id: listFooter
+
+        Column {
+            width: editor.list.width
+            topPadding: 8
+            bottomPadding: 8
+            spacing: 4
+
+            Controls.Button {
+                objectName: "addScheduleButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                text: qsTr("Добавить")
+                icon.source: FluidControls.Utils.iconUrl("content/add")
+                onClicked: editor.addSchedule()
+            }
+            Controls.Button {
+                objectName: "pasteScheduleButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                visible: editor.clipboardHoldsSchedule
+                text: qsTr("Из буфера обмена")
+                icon.source: FluidControls.Utils.iconUrl("content/content_paste")
+                onClicked: schedulesListModel.addFromClipboard(editor.followAdded)
+            }
+        }
+    }
+
+    // Over the list rather than in it: the list hands the keyboard focus to its current row
+    // whenever that changes, and the field keeps it while the filtered rows come and go.
+    EM.SearchField {
+        id: searchField
+
+        readonly property real listOffset: (editor.list.originY - editor.list.contentY) + 8
+
+        objectName: "scheduleSearchField"
+        z: 20
+        x: editor.list.x
+        width: editor.list.width
+        y: editor.list.y + listOffset
+        visible: listOffset >= -height
+        onTextChanged: editor.filterString = text
+    }
+
+    delegate: Item {
+        id: delegateRoot
+
+        required property var model
+        readonly property alias weekEditor: weekEditor
+        readonly property alias flickable: delegateFlickable
+        readonly property alias saveFab: saveFab
+
+        function save() {
+            weekEditor.save()
+        }
+
+        anchors.fill: parent
+
+        Flickable {
+            id: delegateFlickable
+
+            objectName: "scheduleFlickable"
+            anchors.fill: parent
+            contentHeight: schedulePane.implicitHeight + 56 + 16
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                id: delegateScrollBar
+                width: 8
+            }
+
+            Controls.Pane {
+                id: schedulePane
+
+                width: delegateFlickable.width
+                padding: 8
+
+                ScheduleEditor {
+                    id: weekEditor
+
+                    objectName: "scheduleEditor"
+                    width: parent.width
+                    modelData: delegateRoot.model
+                }
+            }
+        }
+
+        EM.HardMouseScroll {
+            anchors.fill: delegateFlickable
+            flickable: delegateFlickable
+            scrollbar: delegateScrollBar
+        }
+
+        EM.ExtendedFAB {
+            id: saveFab
+
+            objectName: "saveFab"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            highlighted: true
+            action: saveAction
+            extended: delegateFlickable.visibleArea.yPosition <= 0
+                      || delegateFlickable.visibleArea.yPosition
+                         >= 1 - delegateFlickable.visibleArea.heightRatio * 1.1
+        }
+    }
+
+    PlaceholderControl {
+        id: placeholder
+
+        objectName: "schedulesPlaceholder"
+        z: 100
+        anchors.fill: parent
+        visible: schedulesListModel.count === 0
+        title: qsTr("Расписания отсутствуют")
+        text: qsTr("Для начала работы, добавьте новое дневное расписание, задайте ему временной график и выберите зоны действия")
+        onClicked: editor.addSchedule()
+    }
+}

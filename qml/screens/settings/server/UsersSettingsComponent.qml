@@ -1,0 +1,373 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import SortFilterProxyModel 0.2
+import controls 1.0
+
+// The user accounts of the connected server: added, edited (password, access level, object
+// whitelist) and removed through the users controller, which reads the list again after each
+// change the server confirms. The server checks every request's rights; this tab keeps no
+// user data of its own.
+ListView {
+    id: usersView
+
+    readonly property alias userEditDialog: userEditDialog
+    readonly property alias dropdown: dropdown
+
+    function showAddDialog() {
+        userEditDialog.username = ""
+        userEditDialog.password = ""
+        userEditDialog.role = "admin"
+        userEditDialog.zonesWhitelist = []
+        userEditDialog.existingUser = false
+        userEditDialog.whitelistEnabled = false
+        userEditDialog.open()
+    }
+
+    function showEditDialog(login, group, zones) {
+        userEditDialog.username = login
+        userEditDialog.password = userEditDialog.fakePassword
+        userEditDialog.role = group
+        const defined = zones !== undefined && zones !== null
+        userEditDialog.zonesWhitelist = defined ? Array.from(zones, uid => String(uid)) : []
+        userEditDialog.whitelistEnabled = defined
+        userEditDialog.existingUser = true
+        userEditDialog.open()
+    }
+
+    function removeUser(login) {
+        // The answer may come after this tab is gone: the callback keeps to plain values.
+        const bar = typeof snackbar !== "undefined" ? snackbar : null
+        const removed = qsTr("Пользователь '%1' удален").arg(login)
+        usersController.removeUser(login, function () {
+            if (bar)
+                bar.open(removed)
+        })
+    }
+
+    // Whether a row of the list holds that login.
+    function hasLogin(login) {
+        for (let row = 0; row < usersModel.count; ++row) {
+            if (String(usersModel.get(row, "login")) === login)
+                return true
+        }
+        return false
+    }
+
+    objectName: "usersSettings"
+    implicitHeight: contentHeight
+    interactive: contentHeight > height
+    boundsBehavior: Flickable.StopAtBounds
+    model: usersModel
+
+    Component.onCompleted: usersController.requestUserList()
+
+    SortFilterProxyModel {
+        id: usersModel
+
+        sourceModel: usersListModel
+    }
+
+    ListModel {
+        id: accessLevels
+
+        ListElement { role: "admin"; text: qsTr("Администратор") }
+        ListElement { role: "user"; text: qsTr("Пользователь") }
+    }
+
+    delegate: FluidControls.ListItem {
+        id: userRow
+
+        required property var model
+        required property int index
+
+        objectName: "userRow " + model.login
+        width: usersView.width
+        text: model.login
+        subText: model.localRole
+        onClicked: usersView.showEditDialog(model.login, model.role, model.zonesWhitelist)
+        rightItem: Item {
+            width: 40
+            height: 40
+
+            Controls.ToolButton {
+                objectName: "userMenuButton"
+                anchors.centerIn: parent
+                icon.source: FluidControls.Utils.iconUrl("content/create")
+                icon.color: Material.iconColor
+                onClicked: {
+                    dropdown.modelData = userRow.model
+                    const point = mapToItem(dropdown.parent, width - 16, 16)
+                    dropdown.x = point.x - dropdown.width
+                    dropdown.y = point.y
+                    dropdown.open()
+                }
+            }
+        }
+    }
+
+    footer: Item {
+        width: usersView.width
+        height: addButton.implicitHeight + 16
+
+        Controls.Button {
+            id: addButton
+
+            objectName: "addUserButton"
+            anchors.centerIn: parent
+            flat: true
+            highlighted: true
+            text: qsTr("Добавить")
+            icon.source: FluidControls.Utils.iconUrl("content/add")
+            onClicked: usersView.showAddDialog()
+        }
+    }
+
+    Controls.Menu {
+        id: dropdown
+
+        property var modelData: null
+
+        objectName: "userMenu"
+
+        Controls.MenuItem {
+            objectName: "editUserEntry"
+            text: qsTr("Редактировать...")
+            onTriggered: {
+                const row = dropdown.modelData
+                dropdown.close()
+                usersView.showEditDialog(row.login, row.role, row.zonesWhitelist)
+            }
+        }
+        Controls.MenuItem {
+            objectName: "removeUserEntry"
+            text: qsTr("Удалить")
+            onTriggered: {
+                const login = String(dropdown.modelData.login)
+                dropdown.close()
+                usersView.removeUser(login)
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: userEditDialog
+
+        property string username: ""
+        property string password: ""
+        property string role: "admin"
+        property bool existingUser: false
+        property var zonesWhitelist: []
+        property bool whitelistEnabled: false
+        // Stands for the unchanged password of an edited user; never sent.
+        readonly property string fakePassword: "\u0003\u0004\u0005\u0006"
+
+        objectName: "userEditDialog"
+        title: existingUser ? qsTr("Редактирование пользователя") : qsTr("Добавление пользователя")
+        implicitWidth: 480
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+        positiveButton.enabled: item !== null && !item.hasError
+
+        Column {
+            id: form
+
+            readonly property bool loginTaken: !userEditDialog.existingUser && usersView.hasLogin(loginField.text)
+            // An account needs a login and a password: a new one may not start without, and an
+            // edited one keeps its own unless a new one is typed.
+            readonly property bool hasError: loginField.text === "" || loginTaken || passwordField.text === ""
+            readonly property alias loginField: loginField
+            readonly property alias passwordField: passwordField
+            readonly property alias accessLevelField: accessLevelField
+            readonly property alias restrictionBox: restrictionBox
+            readonly property var lists: [partsList, zonesList, buttonsList, indicatorsList, imagesList]
+
+            function accept() {
+                let whitelist = null
+                if (restrictionBox.checked) {
+                    whitelist = []
+                    for (const list of lists)
+                        whitelist = whitelist.concat(list.getSelectedUids())
+                }
+                const password = passwordField.text === userEditDialog.fakePassword ? null : passwordField.text
+                const group = accessLevelField.selectedItem ? String(accessLevelField.selectedItem.role) : userEditDialog.role
+                if (userEditDialog.existingUser)
+                    usersController.changeUser(loginField.text, password, group, whitelist, null)
+                else
+                    usersController.addUser(loginField.text, password, group, whitelist, null)
+            }
+
+            spacing: 16
+
+            EM.TextField {
+                id: loginField
+
+                objectName: "loginField"
+                width: parent.width
+                label: qsTr("Логин")
+                text: userEditDialog.username
+                readOnly: userEditDialog.existingUser
+                focus: !userEditDialog.existingUser
+                hasError: form.loginTaken
+                errorText: qsTr("Пользователь с таким логином уже существует")
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.TextField {
+                id: passwordField
+
+                objectName: "passwordField"
+                width: parent.width
+                label: qsTr("Пароль")
+                text: userEditDialog.password
+                echoMode: TextInput.Password
+                focus: userEditDialog.existingUser
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            ItemPicker {
+                id: accessLevelField
+
+                objectName: "accessLevelField"
+                width: parent.width
+                label: qsTr("Уровень доступа")
+                model: accessLevels
+                textRole: "text"
+                selectorRole: "role"
+                selector: userEditDialog.role
+                canSelectNothing: false
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.CheckBox {
+                id: restrictionBox
+
+                objectName: "restrictionBox"
+                width: parent.width
+                text: qsTr("Ограниченный доступ к объектам")
+                subText: qsTr("Пользователь будет видеть только разрешенные объекты")
+                checked: userEditDialog.whitelistEnabled
+            }
+
+            Column {
+                width: parent.width
+                spacing: 0
+
+                WhitelistCaption {
+                    text: qsTr("Доступ к объектам")
+                    shown: restrictionBox.checked && partsList.count > 0
+                }
+                ZonesTableView {
+                    id: partsList
+
+                    objectName: "partsWhitelist"
+                    width: parent.width
+                    height: contentHeight
+                    interactive: false
+                    visible: restrictionBox.checked
+                    section.property: ""
+                    sortingModel.sourceModel: typeof shopPartsListModel !== "undefined" ? shopPartsListModel : null
+                    sortingModel.sortRoleName: "name"
+                    initialSelection: userEditDialog.zonesWhitelist
+                }
+                WhitelistSpacer { shown: restrictionBox.checked && partsList.count > 0 }
+
+                WhitelistCaption {
+                    text: qsTr("Доступ к зонам")
+                    shown: restrictionBox.checked && zonesList.count > 0
+                }
+                ZonesTableView {
+                    id: zonesList
+
+                    objectName: "zonesWhitelist"
+                    width: parent.width
+                    height: contentHeight
+                    interactive: false
+                    visible: restrictionBox.checked && count > 0
+                    initialSelection: userEditDialog.zonesWhitelist
+                }
+                WhitelistSpacer { shown: restrictionBox.checked && zonesList.count > 0 }
+
+                WhitelistCaption {
+                    text: qsTr("Доступ к кнопкам")
+                    shown: restrictionBox.checked && buttonsList.count > 0
+                }
+                ZonesTableView {
+                    id: buttonsList
+
+                    objectName: "buttonsWhitelist"
+                    width: parent.width
+                    height: contentHeight
+                    interactive: false
+                    visible: restrictionBox.checked
+                    section.property: ""
+                    sortingModel.sourceModel: typeof buttonsListModel !== "undefined" ? buttonsListModel : null
+                    sortingModel.sortRoleName: "sort"
+                    initialSelection: userEditDialog.zonesWhitelist
+                }
+                WhitelistSpacer { shown: restrictionBox.checked && buttonsList.count > 0 }
+
+                WhitelistCaption {
+                    text: qsTr("Доступ к индикаторам")
+                    shown: restrictionBox.checked && indicatorsList.count > 0
+                }
+                ZonesTableView {
+                    id: indicatorsList
+
+                    objectName: "indicatorsWhitelist"
+                    width: parent.width
+                    height: contentHeight
+                    interactive: false
+                    visible: restrictionBox.checked
+                    section.property: ""
+                    displayRole: "label"
+                    subDisplayRole: "text"
+                    sortingModel.sourceModel: typeof indicatorsListModel !== "undefined" ? indicatorsListModel : null
+                    sortingModel.sortRoleName: "sort"
+                    initialSelection: userEditDialog.zonesWhitelist
+                }
+                WhitelistSpacer { shown: restrictionBox.checked && indicatorsList.count > 0 }
+
+                WhitelistCaption {
+                    text: qsTr("Доступ к изображениям")
+                    shown: restrictionBox.checked && imagesList.count > 0
+                }
+                ZonesTableView {
+                    id: imagesList
+
+                    objectName: "imagesWhitelist"
+                    width: parent.width
+                    height: contentHeight
+                    interactive: false
+                    visible: restrictionBox.checked
+                    section.property: ""
+                    sortingModel.sourceModel: typeof imageItemsListModel !== "undefined" ? imageItemsListModel : null
+                    sortingModel.sortRoleName: ""
+                    initialSelection: userEditDialog.zonesWhitelist
+                }
+                WhitelistSpacer { shown: restrictionBox.checked && imagesList.count > 0 }
+            }
+        }
+    }
+
+    component WhitelistCaption: FluidControls.CaptionLabel {
+        property bool shown: false
+
+        width: parent ? parent.width : 0
+        level: 2
+        color: Material.secondaryTextColor
+        leftPadding: 16
+        visible: shown
+    }
+
+    component WhitelistSpacer: Item {
+        property bool shown: false
+
+        width: 1
+        height: 32
+        visible: shown
+    }
+}

@@ -1,0 +1,634 @@
+// The schedules screen in a window of the client on the demonstration site, driven by mouse
+// and keys as an operator drives it: the settings page opening a requested schedule, the
+// search, a point added through the point dialog and the day saved, a schedule copied and
+// pasted back as a new one, a marked text that is no schedule, a zone that another schedule
+// holds on a checked day, and a removal confirmed. Every effect is read back from the server;
+// the saved and removed messages wait for its confirmation.
+#include "guisite.h"
+
+#include "conversion/jsonapischeduleday.h"
+#include "conversion/standardblueprints.h"
+#include "model/jsonapientity.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Model::ScheduleDayPoint powerPoint(int hour, int power)
+{
+    Model::ScheduleDayPoint point;
+    point.time = QTime(hour, 0, 0);
+    point.actions.emplace_back(
+            Model::standardBlueprintUid2(),
+            std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
+                    u"power"_s, Model::TypedValue::fromInteger(power), std::nullopt)},
+            QSet<QUuid>());
+    return point;
+}
+
+QStringList pointTimes(const Model::ScheduleDay &day)
+{
+    QStringList times;
+    for (const Model::ScheduleDayPoint &point : day.points)
+        times << point.time.toString(u"HH:mm:ss"_s);
+    return times;
+}
+
+} // namespace
+
+class tst_SchedulesOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingsPageOpensTheRequestedSchedule();
+    void firstScheduleShownAndSearch();
+    void formatTime_data();
+    void formatTime();
+    void formatDuration_data();
+    void formatDuration();
+    void pointAddedAndDaySaved();
+    void pointStartMustBeBeforeEnd_data();
+    void pointStartMustBeBeforeEnd();
+    void pointCopiedAndPasted();
+    void pointsSwappedByDragging();
+    void copiedAndPasted();
+    void markedTextThatIsNoScheduleAddsNothing();
+    void zoneHeldByAnotherSchedule();
+    void removedAfterConfirmation();
+
+private:
+    QObject *screen() const { return m_site->window()->property("screen").value<QObject *>(); }
+    QQuickItem *editorItem() const
+    {
+        QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+        return current ? current->property("weekEditor").value<QQuickItem *>() : nullptr;
+    }
+    QString shownName() const
+    {
+        QQuickItem *editor = editorItem();
+        if (!editor)
+            return {};
+        QQmlExpression name(qmlContext(editor), editor, u"modelData ? String(modelData.name) : \"\""_s);
+        return name.evaluate().toString();
+    }
+    QStringList snacks() const
+    {
+        return m_site->window()->property("snackbar").value<QObject *>()->property("texts").toStringList();
+    }
+    QObject *dialog() const
+    {
+        return editorItem()->property("pointEditorWindow").value<QObject *>();
+    }
+    QQuickItem *dialogContent() const { return dialog()->property("item").value<QQuickItem *>(); }
+    // The server's day schedules as its API gives them.
+    std::vector<Model::ScheduleDay> storedDays()
+    {
+        std::vector<Model::ScheduleDay> days;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"schedule_days"_s);
+        if (!reply)
+            return days;
+        for (const QVariant &entity : reply->value(u"data"_s).toList())
+            days.push_back(JsonAPI::ScheduleDay::fromVariant(JsonAPI::Entity::fromVariant(entity)));
+        return days;
+    }
+    std::optional<Model::ScheduleDay> stored(const QString &name)
+    {
+        for (const Model::ScheduleDay &day : storedDays()) {
+            if (day.name == name)
+                return day;
+        }
+        return std::nullopt;
+    }
+    // Adds a day through the client's communicator and waits for its row.
+    QString seed(const Model::ScheduleDay &day)
+    {
+        std::vector<QUuid> added;
+        m_site->communicator().addDays({day}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+        if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs))
+            return {};
+        const QString uid = added.front().toString(QUuid::WithBraces);
+        ScheduleDaysListModel &model = m_site->shell().models()->schedules;
+        if (!QTest::qWaitFor([&] { return model.getIndexByUid(uid) >= 0; }, GuiSite::WaitMs))
+            return {};
+        return uid;
+    }
+    // The visible item under that object name, searched from `root` (the window when null).
+    QQuickItem *find(const QString &name, QQuickItem *root = nullptr) const
+    {
+        std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = search(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return search(root ? root : m_site->window()->contentItem());
+    }
+    bool selectRow(const QString &name)
+    {
+        QQuickItem *row = find(u"scheduleRow "_s + name);
+        if (!row)
+            return false;
+        m_site->click(row);
+        return QTest::qWaitFor([&] { return shownName() == name; }, 10000);
+    }
+    void openRowMenu(const QString &name)
+    {
+        QQuickItem *row = find(u"scheduleRow "_s + name);
+        QVERIFY2(row, qPrintable(name));
+        m_site->click(find(u"menuButton"_s, row));
+        QObject *menu = screen()->property("listMenu").value<QObject *>();
+        QTRY_VERIFY(menu->property("opened").toBool());
+    }
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(text);
+    }
+    // Opens the point dialog on a new point by its button.
+    bool openNewPoint()
+    {
+        QQuickItem *editor = editorItem();
+        if (!editor)
+            return false;
+        QQuickItem *button = find(u"addPointButton"_s, editor);
+        if (!button)
+            return false;
+        revealInScreen(button);
+        m_site->click(button);
+        return QTest::qWaitFor([&] { return dialog()->property("opened").toBool() && dialogContent(); },
+                               10000);
+    }
+    // Scrolls the editor's flickable so that the item is in view, as the wheel would.
+    void revealInScreen(QQuickItem *item)
+    {
+        QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+        auto *flick = current->property("flickable").value<QQuickItem *>();
+        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", qBound(0.0, top - flick->height() / 3, maxY));
+        m_site->waitForFrame();
+    }
+    bool closeDialog(QObject *popup)
+    {
+        return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+    }
+
+    std::unique_ptr<GuiSite> m_site;
+    QString m_zone;
+    QString m_zoneName;
+    QString m_night;
+    QString m_other;
+};
+
+void tst_SchedulesOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    // Zones that no schedule of the site holds yet, so that only this test's days name them.
+    QSet<QUuid> held;
+    for (const Model::ScheduleDay &day : storedDays())
+        held.unite(day.zones);
+    const auto zones = m_site->communicator().cache().zones();
+    std::vector<Model::Zone> sorted;
+    for (const Model::Zone &zone : zones) {
+        if (!held.contains(zone.uid))
+            sorted.push_back(zone);
+    }
+    QVERIFY(sorted.size() >= 2);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Model::Zone &a, const Model::Zone &b) { return a.name < b.name; });
+    m_zone = sorted[0].uid.toString(QUuid::WithBraces);
+    m_zoneName = sorted[0].name;
+
+    // "Night" runs on workdays over the second zone; "Other" holds the first zone on Monday.
+    Model::ScheduleDay night;
+    night.name = u"Night"_s;
+    night.points = {powerPoint(0, 0), powerPoint(22, 40)};
+    night.daysOfWeek = {0, 1, 2, 3, 4};
+    night.zones = {sorted[1].uid};
+    m_night = seed(night);
+    QVERIFY(!m_night.isEmpty());
+    Model::ScheduleDay other;
+    other.name = u"Other"_s;
+    other.points = {powerPoint(0, 100)};
+    other.daysOfWeek = {0};
+    other.zones = {sorted[0].uid};
+    m_other = seed(other);
+    QVERIFY(!m_other.isEmpty());
+}
+
+// The settings page (the main window's "settings" link) holds the screen in its first tab and
+// opens the schedule it is asked for.
+void tst_SchedulesOnSite::settingsPageOpensTheRequestedSchedule()
+{
+    m_site->evaluate(u"nav.show(\"settings\", { showSchedule: \"%1\" })"_s.arg(m_other));
+    QQuickItem *tabs = nullptr;
+    QTRY_VERIFY((tabs = m_site->item(u"settingsTabs"_s)));
+    QTRY_COMPARE(tabs->property("currentIndex").toInt(), 0);
+    QObject *shown = nullptr;
+    QTRY_VERIFY((shown = m_site->item(u"schedulesEditor"_s)));
+    QTRY_COMPARE(shown->property("followUid").toString(), m_other);
+    QObject *observer = shown->property("observer").value<QObject *>();
+    QTRY_VERIFY(observer->property("currentIndex").toInt() >= 0);
+    QCOMPARE(shown->property("currentIndex").toInt(), observer->property("currentIndex").toInt());
+    QTRY_VERIFY(shown->property("currentItem").value<QObject *>() != nullptr);
+
+    // From here on the screen stands alone in a window of its own.
+    m_site->evaluate(u"nav.show(\"desktop\")"_s);
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
+}
+
+void tst_SchedulesOnSite::firstScheduleShownAndSearch()
+{
+    QObject *view = screen();
+    auto *sortModel = view->property("sortModel").value<QAbstractItemModel *>();
+    QAbstractItemModelTester tester(sortModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Nothing chosen: the first schedule by name is shown.
+    QTRY_VERIFY(editorItem() != nullptr);
+    const int uidRole = sortModel->roleNames().key("uid");
+    const int nameRole = sortModel->roleNames().key("name");
+    QCOMPARE(view->property("followUid").toString(), sortModel->index(0, 0).data(uidRole).toString());
+    QStringList names;
+    for (int row = 0; row < sortModel->rowCount(); ++row)
+        names << sortModel->index(row, 0).data(nameRole).toString();
+    QStringList sorted = names;
+    // In the order of the user's language, letter case aside, as the role sorter orders.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded()) < 0;
+    });
+    QCOMPARE(names, sorted);
+    QVERIFY(!find(u"schedulesPlaceholder"_s));
+
+    // Any case, anywhere in the name; a point matches only itself, and matching nothing still
+    // shows no placeholder.
+    QQuickItem *search = view->property("searchField").value<QQuickItem *>();
+    typeInto(search, u"IGH"_s);
+    QTRY_COMPARE(sortModel->rowCount(), int(names.filter(u"igh"_s, Qt::CaseInsensitive).size()));
+    QVERIFY(sortModel->rowCount() >= 1);
+    typeInto(search, u"."_s);
+    QTRY_COMPARE(view->property("filterString").toString(), u"."_s);
+    QTRY_COMPARE(sortModel->rowCount(), int(names.filter(u"."_s).size()));
+    QVERIFY(!find(u"schedulesPlaceholder"_s));
+    typeInto(search, QString());
+    QTRY_COMPARE(sortModel->rowCount(), int(names.size()));
+}
+
+void tst_SchedulesOnSite::formatTime_data()
+{
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("morning") << QVariantList{7, 5, 3} << u"07:05:03"_s;
+    QTest::addRow("last second") << QVariantList{23, 59, 59} << u"23:59:59"_s;
+    QTest::addRow("midnight") << QVariantList{0, 0, 0} << u"00:00:00"_s;
+    QTest::addRow("no seconds") << QVariantList{12, 30} << u"12:30"_s;
+}
+
+void tst_SchedulesOnSite::formatTime()
+{
+    QFETCH(QVariantList, arguments);
+    QFETCH(QString, text);
+
+    QVERIFY(selectRow(u"Night"_s));
+    QStringList numbers;
+    for (const QVariant &argument : arguments)
+        numbers << argument.toString();
+    QCOMPARE(m_site->evaluate(u"formatTime(%1)"_s.arg(numbers.join(u", "_s)), editorItem()).toString(),
+             text);
+}
+
+void tst_SchedulesOnSite::formatDuration_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("whole day") << 86399 << u"23 ч 59 м 59 с"_s;
+    QTest::addRow("hour and a half") << 5400 << u"1 ч 30 м "_s;
+    QTest::addRow("one hour") << 3600 << u"1 ч "_s;
+    QTest::addRow("hour and seconds") << 3605 << u"1 ч 5 с"_s;
+    QTest::addRow("minute and a half") << 90 << u"1 м 30 с"_s;
+    QTest::addRow("one minute") << 60 << u"1 м "_s;
+    QTest::addRow("seconds") << 45 << u"45 с"_s;
+    QTest::addRow("one second") << 1 << u"1 с"_s;
+    QTest::addRow("nothing") << 0 << QString();
+}
+
+void tst_SchedulesOnSite::formatDuration()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+
+    QVERIFY(selectRow(u"Night"_s));
+    QCOMPARE(m_site->evaluate(u"formatDuration(%1)"_s.arg(seconds), editorItem()).toString(), text);
+}
+
+// A new point offered from 00:00:00 to 23:59:59, set to 08:00–18:00 by typing, cuts into the
+// day's timeline; nothing reaches the server before the save, and the saved message follows
+// the server's confirmation.
+void tst_SchedulesOnSite::pointAddedAndDaySaved()
+{
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *editor = editorItem();
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    QAbstractItemModelTester tester(points, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(points->rowCount(), 2);
+    QQuickItem *firstDuration = find(u"pointDuration"_s, editor);
+    QVERIFY(firstDuration);
+    QCOMPARE(firstDuration->property("text").toString(), u"Длительность: 22 ч "_s);
+
+    QVERIFY(openNewPoint());
+    QQuickItem *start = dialogContent()->property("timePicker").value<QQuickItem *>();
+    QQuickItem *end = dialogContent()->property("durationPicker").value<QQuickItem *>();
+    QCOMPARE(start->property("text").toString(), u"00:00:00"_s);
+    QCOMPARE(end->property("text").toString(), u"23:59:59"_s);
+    auto *actions = dialogContent()->property("paramEditor").value<QQuickItem *>();
+    QCOMPARE(actions->property("count").toInt(), 1);
+    typeInto(start, u"08:00:00"_s);
+    typeInto(end, u"18:00:00"_s);
+    QTRY_VERIFY(dialog()->property("positiveButton").value<QQuickItem *>()->isEnabled());
+    QVERIFY(!m_site->screenshot(u"schedule-point-editor"_s).isEmpty());
+    m_site->click(dialog()->property("positiveButton").value<QQuickItem *>());
+    QVERIFY(closeDialog(dialog()));
+
+    QTRY_COMPARE(points->rowCount(), 4);
+    const int hourRole = points->roleNames().key("hour");
+    QList<int> hours;
+    for (int row = 0; row < points->rowCount(); ++row)
+        hours << points->index(row, 0).data(hourRole).toInt();
+    QCOMPARE(hours, (QList<int>{0, 8, 18, 22}));
+    // Still only on the screen.
+    QCOMPARE(pointTimes(*stored(u"Night"_s)), (QStringList{u"00:00:00"_s, u"22:00:00"_s}));
+
+    // The save button is extended at the top and near the bottom of the day, compressed in
+    // between.
+    QQuickItem *fab = find(u"saveFab"_s);
+    QVERIFY(fab);
+    QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+    auto *flick = current->property("flickable").value<QQuickItem *>();
+    const qreal bottom = flick->property("contentHeight").toReal() - flick->height();
+    QVERIFY2(bottom > flick->height() * 0.2, "the day fits its view: nothing to scroll");
+    flick->setProperty("contentY", bottom / 2);
+    QTRY_VERIFY(!fab->property("extended").toBool());
+    flick->setProperty("contentY", bottom);
+    QTRY_VERIFY(fab->property("extended").toBool());
+    flick->setProperty("contentY", 0);
+    QTRY_VERIFY(fab->property("extended").toBool());
+    QVERIFY(!m_site->screenshot(u"schedules-screen"_s).isEmpty());
+
+    const QStringList before = snacks();
+    m_site->click(fab);
+    QTRY_COMPARE(snacks().size(), before.size() + 1);
+    QCOMPARE(snacks().last(), u"Расписание 'Night' cохранено"_s);
+    // The message came with the confirmation: the server holds the day already.
+    const std::optional<Model::ScheduleDay> saved = stored(u"Night"_s);
+    QVERIFY(saved);
+    QCOMPARE(pointTimes(*saved),
+             (QStringList{u"00:00:00"_s, u"08:00:00"_s, u"18:00:00"_s, u"22:00:00"_s}));
+    QCOMPARE(saved->daysOfWeek, (QSet<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(saved->points[1].actions.size(), std::size_t(1));
+    QCOMPARE(saved->points[1].actions[0].blueprint, Model::standardBlueprintUid2());
+}
+
+void tst_SchedulesOnSite::pointStartMustBeBeforeEnd_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("equal") << u"08:00:00"_s << u"08:00:00"_s << false;
+    QTest::addRow("end before start") << u"10:00:00"_s << u"09:59:59"_s << false;
+    QTest::addRow("one second") << u"10:00:00"_s << u"10:00:01"_s << true;
+    QTest::addRow("end past midnight") << u"10:00:00"_s << u"24:00:00"_s << false;
+}
+
+void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, accepted);
+
+    QVERIFY(selectRow(u"Night"_s));
+    QVERIFY(openNewPoint());
+    QQuickItem *startField = dialogContent()->property("timePicker").value<QQuickItem *>();
+    QQuickItem *endField = dialogContent()->property("durationPicker").value<QQuickItem *>();
+    typeInto(startField, start);
+    typeInto(endField, end);
+    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+    QTRY_COMPARE(ok->isEnabled(), accepted);
+    QCOMPARE(startField->property("hasError").toBool(), !accepted);
+    QCOMPARE(endField->property("hasError").toBool(), !accepted);
+    QCOMPARE(startField->property("errorText").toString(),
+             u"Время начала должно быть меньше, чем время конца"_s);
+    if (!accepted && start == end)
+        QVERIFY(!m_site->screenshot(u"schedule-point-error"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(closeDialog(dialog()));
+}
+
+// A copied point is offered again from its start to the end of the day: the clipboard holds
+// no length.
+void tst_SchedulesOnSite::pointCopiedAndPasted()
+{
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *editor = editorItem();
+    QQuickItem *row = find(u"pointRow 1"_s, editor);
+    QVERIFY(row);
+    QCOMPARE(find(u"pointTime"_s, row)->property("text").toString(), u"08:00:00"_s);
+    QQuickItem *menuButton = find(u"pointMenuButton"_s, row);
+    revealInScreen(menuButton);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QTRY_VERIFY(!find(u"pastePointButton"_s, editor));
+    m_site->click(menuButton);
+    QObject *menu = editor->property("delegateMenu").value<QObject *>();
+    QTRY_VERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"copyPointEntry"_s));
+    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured schedule point data"_s));
+    QCOMPARE(snacks().last(), u"Точка скопирована в буфер обмена"_s);
+    // The closing menu is modal: its overlay would take the next click.
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    // A schedule's paste button stays hidden for a point's text.
+    QVERIFY(!find(u"pasteScheduleButton"_s));
+
+    QQuickItem *paste = nullptr;
+    QTRY_VERIFY((paste = find(u"pastePointButton"_s, editor)));
+    revealInScreen(paste);
+    m_site->click(paste);
+    QTRY_VERIFY(dialog()->property("opened").toBool() && dialogContent());
+    QCOMPARE(dialogContent()->property("timePicker").value<QQuickItem *>()->property("text").toString(),
+             u"08:00:00"_s);
+    QCOMPARE(dialogContent()->property("durationPicker").value<QQuickItem *>()->property("text").toString(),
+             u"23:59:59"_s);
+    QCOMPARE(dialogContent()->property("paramEditor").value<QQuickItem *>()->property("count").toInt(), 1);
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(closeDialog(dialog()));
+}
+
+// A long press lifts a point; dragged over the next one it takes that one's place in the
+// timeline's actions while both start times stay.
+void tst_SchedulesOnSite::pointsSwappedByDragging()
+{
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *editor = editorItem();
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    const int descriptionRole = points->roleNames().key("actionsDescription");
+    const int hourRole = points->roleNames().key("hour");
+    const QString first = points->index(0, 0).data(descriptionRole).toString();
+    const QString second = points->index(1, 0).data(descriptionRole).toString();
+    QVERIFY(first != second);
+    QQuickItem *row0 = find(u"pointRow 0"_s, editor);
+    QQuickItem *row1 = find(u"pointRow 1"_s, editor);
+    revealInScreen(row0);
+    QQuickWindow *window = m_site->window();
+    const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
+    const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTRY_VERIFY(row0->property("held").toBool());
+    // Lifted, then moved onto the next row and let go there. (Moved on further while the
+    // displaced row still slides up, the drag would meet it again and swap back.)
+    for (const int dy : {8, 16, 24})
+        QTest::mouseMove(window, from + QPoint(0, dy), 15);
+    QTest::mouseMove(window, to, 15);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+    QTRY_COMPARE(points->index(0, 0).data(descriptionRole).toString(), second);
+    QCOMPARE(points->index(1, 0).data(descriptionRole).toString(), first);
+    QCOMPARE(points->index(0, 0).data(hourRole).toInt(), 0);
+    QCOMPARE(points->index(1, 0).data(hourRole).toInt(), 8);
+    // A long press opens no dialog.
+    QVERIFY(!dialog()->property("visible").toBool());
+}
+
+void tst_SchedulesOnSite::copiedAndPasted()
+{
+    const std::optional<Model::ScheduleDay> night = stored(u"Night"_s);
+    QVERIFY(night);
+    QVERIFY(!night->zones.isEmpty());
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QTRY_VERIFY(!find(u"pasteScheduleButton"_s));
+
+    openRowMenu(u"Night"_s);
+    m_site->click(m_site->item(u"copyEntry"_s));
+    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured schedule data"_s));
+    const QString text = QGuiApplication::clipboard()->text();
+    // One indented object.
+    QVERIFY2(text.startsWith(u"{\n    \""_s), qPrintable(text.left(40)));
+    QVERIFY(text.contains(u"\"meta_info\": \"TarvikDured schedule data, version 5.8.0\""_s));
+    QCOMPARE(snacks().last(), u"Расписание 'Night' скопировано в буфер обмена"_s);
+
+    QQuickItem *paste = nullptr;
+    QTRY_VERIFY((paste = find(u"pasteScheduleButton"_s)));
+    m_site->click(paste);
+    std::optional<Model::ScheduleDay> copy;
+    QTRY_VERIFY_WITH_TIMEOUT((copy = stored(u"Night Копия"_s)).has_value(), GuiSite::WaitMs);
+    QCOMPARE(copy->points, night->points);
+    QCOMPARE(copy->daysOfWeek, night->daysOfWeek);
+    QVERIFY(copy->zones.isEmpty());
+    QVERIFY(copy->uid != night->uid);
+    // The new schedule is shown as soon as its row arrives.
+    QTRY_COMPARE(screen()->property("followUid").toString(), copy->uid.toString(QUuid::WithBraces));
+    QTRY_COMPARE(shownName(), u"Night Копия"_s);
+}
+
+void tst_SchedulesOnSite::markedTextThatIsNoScheduleAddsNothing()
+{
+    QSet<QUuid> before;
+    for (const Model::ScheduleDay &day : storedDays())
+        before.insert(day.uid);
+    QGuiApplication::clipboard()->setText(u"TarvikDured schedule data, but no JSON"_s);
+    QQuickItem *paste = nullptr;
+    QTRY_VERIFY((paste = find(u"pasteScheduleButton"_s)));
+    m_site->click(paste);
+    // An add sent after it is stored alone.
+    m_site->click(find(u"addScheduleButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(storedDays().size() > std::size_t(before.size()), GuiSite::WaitMs);
+    const std::vector<Model::ScheduleDay> days = storedDays();
+    QCOMPARE(days.size(), std::size_t(before.size() + 1));
+    const auto added = std::find_if(days.cbegin(), days.cend(), [&before](const Model::ScheduleDay &day) {
+        return !before.contains(day.uid);
+    });
+    QVERIFY(added != days.cend());
+    QVERIFY2(added->name.startsWith(u"Расписание"_s), qPrintable(added->name));
+    QCOMPARE(pointTimes(*added), QStringList{u"00:00:00"_s});
+    // Selected as soon as its row arrived.
+    QTRY_COMPARE(screen()->property("followUid").toString(), added->uid.toString(QUuid::WithBraces));
+    QTRY_COMPARE(shownName(), added->name);
+}
+
+// "Other" holds the first zone on Monday: while Monday is checked in "Night", that zone names
+// it and cannot be checked; unchecking Monday frees it.
+void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
+{
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *editor = editorItem();
+    QQuickItem *zone = nullptr;
+    QTRY_VERIFY((zone = find(u"scheduleZone "_s + m_zoneName, editor)));
+    QQuickItem *monday = find(u"dayBox 0"_s, editor);
+    QVERIFY(monday);
+    QVERIFY(monday->property("checked").toBool());
+    QCOMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
+    QVERIFY(!zone->isEnabled());
+    revealInScreen(zone);
+    QVERIFY(!m_site->screenshot(u"schedules-screen-zones"_s).isEmpty());
+    m_site->click(zone);
+    QVERIFY(!zone->property("checked").toBool());
+
+    revealInScreen(monday);
+    m_site->click(monday);
+    QTRY_VERIFY(!monday->property("checked").toBool());
+    QTRY_VERIFY(zone->isEnabled());
+    QCOMPARE(zone->property("subText").toString(), QString());
+    revealInScreen(zone);
+    m_site->click(zone);
+    QTRY_VERIFY(zone->property("checked").toBool());
+    // Monday checked again: the zone now checked here shows the conflict in red, and stays
+    // enabled so that it can be unchecked.
+    revealInScreen(monday);
+    m_site->click(monday);
+    QTRY_COMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
+    QVERIFY(zone->isEnabled());
+    QCOMPARE(zone->property("textColor").value<QColor>(), QColor(u"#f44336"_s));
+}
+
+void tst_SchedulesOnSite::removedAfterConfirmation()
+{
+    const QString name = u"Night Копия"_s;
+    QVERIFY(stored(name));
+    auto *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
+
+    // Cancelled: nothing sent, nothing said.
+    QStringList before = snacks();
+    openRowMenu(name);
+    m_site->click(m_site->item(u"removeEntry"_s));
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    QCOMPARE(confirmation->property("text").toString(), u"Удалить расписание 'Night Копия'?"_s);
+    m_site->click(confirmation->property("negativeButton").value<QQuickItem *>());
+    QVERIFY(closeDialog(confirmation));
+    QCOMPARE(snacks(), before);
+
+    openRowMenu(name);
+    m_site->click(m_site->item(u"removeEntry"_s));
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Расписание 'Night Копия' удалено"_s);
+    QVERIFY(!stored(name));
+    QTRY_VERIFY(!find(u"scheduleRow "_s + name));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_SchedulesOnSite)
+#include "tst_schedulesonsite.moc"
