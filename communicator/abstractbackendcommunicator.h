@@ -172,9 +172,11 @@ public:
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;
     virtual void changeDays(const std::vector<Model::ScheduleDay> &days,
-                            CompletionCallback callback = {}) = 0;
+                            CompletionCallback callback = {})
+            = 0;
     virtual void removeDays(const std::vector<Model::ScheduleDay> &days,
-                            CompletionCallback callback = {}) = 0;
+                            CompletionCallback callback = {})
+            = 0;
     virtual void addButtons(const std::vector<Model::Button> &buttons,
                             UidListCallback callback = {}) = 0;
     virtual void changeButtons(const std::vector<Model::Button> &buttons) = 0;
@@ -253,7 +255,8 @@ public:
     virtual void getView3DImage(const QByteArray &hash) = 0;
     // `callback` gets the reply's errors (none when the server took the records).
     virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
-                                      ErrorsCallback callback = {}) = 0;
+                                      ErrorsCallback callback = {})
+            = 0;
     virtual void getModbusMapping(ModbusMappingCallback callback) = 0;
     virtual void setModbusMapping(const Model::ModbusMapping &mapping,
                                   CompletionCallback callback = {}) = 0;

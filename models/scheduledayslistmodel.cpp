@@ -25,7 +25,9 @@ AbstractBackendCommunicator::CompletionCallback jsCompletion(QJSValue callback)
 {
     if (!callback.isCallable())
         return {};
-    return [callback]() mutable { callback.call(); };
+    return [callback]() mutable {
+        callback.call();
+    };
 }
 
 } // namespace

@@ -147,7 +147,8 @@ Figures Harness::measure(const QString &mode)
     if (failed) {
         QVariant shown;
         QMetaObject::invokeMethod(m_window, "visibleCurves", Q_RETURN_ARG(QVariant, shown));
-        std::fprintf(stderr, "%s: the canvas showed %d of %d tiles and %d of %d curves (%d of %d drawn)\n",
+        std::fprintf(stderr,
+                     "%s: the canvas showed %d of %d tiles and %d of %d curves (%d of %d drawn)\n",
                      qPrintable(mode), m_window->property("tileCount").toInt(), NodeCount,
                      m_window->property("curveCount").toInt(), ConnectionCount, shown.toInt(),
                      ConnectionCount);
@@ -217,7 +218,8 @@ int main(int argc, char *argv[])
     const Figures plain = harness.measure(u"plain"_s);
     const Figures editor = harness.measure(u"editor"_s);
     std::printf("editor/plain: open %.2f, drag frame median %.2f, p95 %.2f (goal <= 3)\n",
-                ratio(editor.openMs, plain.openMs), ratio(editor.frameMedianMs, plain.frameMedianMs),
+                ratio(editor.openMs, plain.openMs),
+                ratio(editor.frameMedianMs, plain.frameMedianMs),
                 ratio(editor.frameP95Ms, plain.frameP95Ms));
     std::fflush(stdout);
     harness.site.shutDown();

@@ -130,8 +130,8 @@ bool Harness::build()
         gateway.persistentData.insert(u"name"_s, u"Демо-шлюз нагрузки %1"_s.arg(g + 1));
         gateways.push_back(gateway);
     }
-    const std::vector<QUuid> gatewayUids =
-            waitAdded([&](auto done) { api.addRouterDevices(gateways, done); });
+    const std::vector<QUuid> gatewayUids
+            = waitAdded([&](auto done) { api.addRouterDevices(gateways, done); });
     if (gatewayUids.size() != gateways.size()) {
         std::fprintf(stderr, "The gateways were not added\n");
         return false;
@@ -182,7 +182,8 @@ bool Harness::build()
             device.persistentData.insert(u"rsAddress"_s, m + 1);
             attached.push_back(device);
         }
-        if (waitAdded([&](auto done) { api.addDevices(attached, done); }).size() != attached.size()) {
+        if (waitAdded([&](auto done) { api.addDevices(attached, done); }).size()
+            != attached.size()) {
             std::fprintf(stderr, "The devices of gateway %d were not added\n", g + 1);
             return false;
         }
@@ -259,14 +260,16 @@ bool Harness::show()
 bool Harness::showMode(const QString &mode)
 {
     m_window->setProperty("mode", mode);
-    const bool ready = QTest::qWaitFor([&] {
-        if (mode == u"lights"_s)
-            return m_window->property("lights").value<QQuickItem *>() != nullptr;
-        if (mode == u"meters"_s)
-            return m_window->property("meterBlocks").toInt() == int(m_meterRows.size());
-        return m_window->property("lights").value<QQuickItem *>() == nullptr
-                && m_window->property("meters").value<QQuickItem *>() == nullptr;
-    }, GuiSite::WaitMs);
+    const bool ready = QTest::qWaitFor(
+            [&] {
+                if (mode == u"lights"_s)
+                    return m_window->property("lights").value<QQuickItem *>() != nullptr;
+                if (mode == u"meters"_s)
+                    return m_window->property("meterBlocks").toInt() == int(m_meterRows.size());
+                return m_window->property("lights").value<QQuickItem *>() == nullptr
+                       && m_window->property("meters").value<QQuickItem *>() == nullptr;
+            },
+            GuiSite::WaitMs);
     qint64 swaps = 0;
     const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window,
                                              [&swaps] { ++swaps; });
@@ -278,8 +281,8 @@ bool Harness::showMode(const QString &mode)
     QTest::qWait(50);
     if (!ready || !drawn)
         std::fprintf(stderr, "The mode \"%s\" %s (%d meter blocks of %zu)\n", qPrintable(mode),
-                     ready ? "drew no frame" : "did not come", m_window->property("meterBlocks").toInt(),
-                     m_meterRows.size());
+                     ready ? "drew no frame" : "did not come",
+                     m_window->property("meterBlocks").toInt(), m_meterRows.size());
     return ready && drawn;
 }
 
@@ -427,7 +430,8 @@ int main(int argc, char *argv[])
         round.start();
         if (!harness.round(i))
             return 1;
-        std::fprintf(stderr, "round %d of %d: %.1f s\n", i + 1, rounds, double(round.elapsed()) / 1000);
+        std::fprintf(stderr, "round %d of %d: %.1f s\n", i + 1, rounds,
+                     double(round.elapsed()) / 1000);
     }
     harness.report(rounds);
     std::fflush(stdout);

@@ -27,20 +27,20 @@ namespace {
 // own, libxlsxwriter sees only its own minizip; QuaZip keeps its copy.
 struct XlsxWriter
 {
-#define TARVIK_XLSX_FUNCTIONS(X)                                                              \
-    X(workbook_new_opt)                                                                        \
-    X(workbook_add_worksheet)                                                                  \
-    X(workbook_add_format)                                                                     \
-    X(workbook_close)                                                                          \
-    X(format_set_num_format)                                                                   \
-    X(format_set_align)                                                                        \
-    X(worksheet_write_number)                                                                  \
-    X(worksheet_write_boolean)                                                                 \
-    X(worksheet_write_datetime)                                                                \
-    X(worksheet_write_blank)                                                                   \
-    X(worksheet_write_string)                                                                  \
-    X(worksheet_set_column)                                                                    \
-    X(worksheet_set_row)                                                                       \
+#define TARVIK_XLSX_FUNCTIONS(X) \
+    X(workbook_new_opt) \
+    X(workbook_add_worksheet) \
+    X(workbook_add_format) \
+    X(workbook_close) \
+    X(format_set_num_format) \
+    X(format_set_align) \
+    X(worksheet_write_number) \
+    X(worksheet_write_boolean) \
+    X(worksheet_write_datetime) \
+    X(worksheet_write_blank) \
+    X(worksheet_write_string) \
+    X(worksheet_set_column) \
+    X(worksheet_set_row) \
     X(worksheet_merge_range)
 #define TARVIK_XLSX_POINTER(name) decltype(&::name) name = nullptr;
     TARVIK_XLSX_FUNCTIONS(TARVIK_XLSX_POINTER)
@@ -58,11 +58,11 @@ const XlsxWriter *xlsxWriter()
         }
         auto *functions = new XlsxWriter;
         bool complete = true;
-#define TARVIK_XLSX_RESOLVE(name)                                                              \
-    functions->name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));              \
-    if (!functions->name) {                                                                    \
-        qWarning() << "Workbooks cannot be written: libxlsxwriter lacks" << #name;             \
-        complete = false;                                                                      \
+#define TARVIK_XLSX_RESOLVE(name) \
+    functions->name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    if (!functions->name) { \
+        qWarning() << "Workbooks cannot be written: libxlsxwriter lacks" << #name; \
+        complete = false; \
     }
         TARVIK_XLSX_FUNCTIONS(TARVIK_XLSX_RESOLVE)
 #undef TARVIK_XLSX_RESOLVE
@@ -199,11 +199,11 @@ lxw_error writeCell(lxw_worksheet *sheet, WorkbookFormats &formats, int row, int
     const lxw_col_t c = lxw_col_t(column - 1);
     if (isNumber(value)) {
         return xlsx->worksheet_write_number(sheet, r, c, value.toDouble(),
-                                      formats.get(format.numberFormat, format.alignment));
+                                            formats.get(format.numberFormat, format.alignment));
     }
     if (value.metaType().id() == QMetaType::Bool) {
         return xlsx->worksheet_write_boolean(sheet, r, c, value.toBool() ? 1 : 0,
-                                       formats.get(format.numberFormat, format.alignment));
+                                             formats.get(format.numberFormat, format.alignment));
     }
     if (isDate(value)) {
         lxw_datetime at{};
@@ -217,15 +217,15 @@ lxw_error writeCell(lxw_worksheet *sheet, WorkbookFormats &formats, int row, int
                   time.minute(), time.second() + time.msec() / 1000.0};
         }
         return xlsx->worksheet_write_datetime(
-            sheet, r, c, &at, formats.get(dateNumberFormat(value, format), format.alignment));
+                sheet, r, c, &at, formats.get(dateNumberFormat(value, format), format.alignment));
     }
     const QByteArray text = value.toString().toUtf8();
     if (text.isEmpty()) {
         return xlsx->worksheet_write_blank(sheet, r, c,
-                                     formats.get(format.numberFormat, format.alignment));
+                                           formats.get(format.numberFormat, format.alignment));
     }
     return xlsx->worksheet_write_string(sheet, r, c, text.constData(),
-                                  formats.get(format.numberFormat, format.alignment));
+                                        formats.get(format.numberFormat, format.alignment));
 }
 
 } // namespace
@@ -366,7 +366,7 @@ bool XlsxDocument::saveAs(const QString &path) const
 
     for (const auto &[column, width] : m_columnWidths) {
         keep(xlsx->worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
-                                  nullptr));
+                                        nullptr));
     }
     for (const auto &[row, height] : m_rowHeights)
         keep(xlsx->worksheet_set_row(sheet, lxw_row_t(row - 1), height, nullptr));
@@ -382,9 +382,9 @@ bool XlsxDocument::saveAs(const QString &path) const
     };
     for (const Merge &m : m_merges) {
         lxw_format *format = formats.get(m.format.numberFormat, m.format.alignment);
-        keep(xlsx->worksheet_merge_range(sheet, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstColumn - 1),
-                                   lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastColumn - 1), "",
-                                   format));
+        keep(xlsx->worksheet_merge_range(sheet, lxw_row_t(m.firstRow - 1),
+                                         lxw_col_t(m.firstColumn - 1), lxw_row_t(m.lastRow - 1),
+                                         lxw_col_t(m.lastColumn - 1), "", format));
     }
     for (const auto &[position, cell] : m_cells) {
         const auto [row, column] = position;

@@ -613,9 +613,9 @@ QHash<int, QByteArray> MetersHourlyListModel::roleNames() const
 }
 
 std::pair<QDateTime, QDateTime> MetersHourlyListModel::fitQueryWindow(const QDateTime &windowFrom,
-                                                                       const QDateTime &windowTo,
-                                                                       const QDateTime &from,
-                                                                       const QDateTime &to)
+                                                                      const QDateTime &windowTo,
+                                                                      const QDateTime &from,
+                                                                      const QDateTime &to)
 {
     if (!windowFrom.isValid() || !windowTo.isValid()
         || windowFrom.msecsTo(windowTo) <= maxQueryMsecs)
@@ -637,8 +637,8 @@ void MetersHourlyListModel::fitTableWindow()
         // An end narrowed for a longer period would keep its cut margin: both ends start
         // again from the full margins around the period.
         const qint64 margin = m_tableProvider.resolution() == StatisticsProvider::Minute
-                ? minuteMarginMsecs
-                : qint64(hourMarginDays) * 86400 * msecsPerSecond;
+                                      ? minuteMarginMsecs
+                                      : qint64(hourMarginDays) * 86400 * msecsPerSecond;
         windowFrom = m_from.addMSecs(-margin);
         windowTo = m_to.addMSecs(margin);
     }
@@ -1107,8 +1107,8 @@ void MetersHourlyListModel::exportToFile(const QDateTime &from, const QDateTime 
         return;
     }
     m_exportRequest = {from, to, filter, resolution, type, exportPhases};
-    const auto [windowFrom, windowTo] =
-        fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays), from, to);
+    const auto [windowFrom, windowTo]
+            = fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays), from, to);
     m_exportProvider.setFrom(windowFrom);
     m_exportProvider.setTo(windowTo);
     m_exportProvider.setObjects(filter);

@@ -7,11 +7,11 @@
 #include "system/commandrunner.h"
 
 #include <QList>
-#include <functional>
-#include <optional>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <functional>
+#include <optional>
 
 class RecordingCommandRunner : public CommandRunner
 {

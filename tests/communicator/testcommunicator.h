@@ -166,7 +166,9 @@ public:
     void removeView3DItems(const std::vector<Model::View3DItem> &, CompletionCallback) override { }
     void getView3DModel(const QByteArray &) override { }
     void getView3DImage(const QByteArray &) override { }
-    void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &, ErrorsCallback) override { }
+    void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &,
+                              ErrorsCallback) override
+    { }
     void getModbusMapping(ModbusMappingCallback) override { }
     void setModbusMapping(const Model::ModbusMapping &, CompletionCallback) override { }
     void getBacnetMapping(const QUuid &) override { }

@@ -535,7 +535,8 @@ void tst_MetersHourlyListModel::queryWindowWithinServerLimit_data()
     QTest::addRow("300 days: 5 days each side") << QDate(2025, 1, 1) << QDate(2025, 10, 27) << true;
     QTest::addRow("356 days: the full margins just fit")
             << QDate(2025, 1, 1) << QDate(2025, 12, 22) << true;
-    QTest::addRow("357 days: past the limit by 1 s") << QDate(2025, 1, 1) << QDate(2025, 12, 23) << false;
+    QTest::addRow("357 days: past the limit by 1 s")
+            << QDate(2025, 1, 1) << QDate(2025, 12, 23) << false;
     QTest::addRow("a year") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << false;
     QTest::addRow("a leap year") << QDate(2024, 1, 1) << QDate(2024, 12, 31) << false;
 }
@@ -581,8 +582,8 @@ void tst_MetersHourlyListModel::queryWindowWithinServerLimit()
     }
 
     // The export's window the same way.
-    const auto [exportFrom, exportTo] = MetersHourlyListModel::fitQueryWindow(
-            from.addDays(-5), to.addDays(5), from, to);
+    const auto [exportFrom, exportTo]
+            = MetersHourlyListModel::fitQueryWindow(from.addDays(-5), to.addDays(5), from, to);
     QVERIFY(exportFrom.msecsTo(exportTo) <= limit);
     QVERIFY(exportFrom <= from && exportTo >= to);
     QCOMPARE(exportFrom == from.addDays(-5), fullMargins);

@@ -352,8 +352,7 @@ void tst_ScheduleDaysListModel::confirmationCallbacks()
     else
         m_model->changeDay(text(dayUid(1)), "Weekend", {point(0, 0)}, {6}, {}, callback);
     const FakeCommunicator::Request request = take();
-    QCOMPARE(request.document.method,
-             remove ? JsonAPI::Request::Delete : JsonAPI::Request::Post);
+    QCOMPARE(request.document.method, remove ? JsonAPI::Request::Delete : JsonAPI::Request::Post);
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), 0);
     if (answer == "ok")
         m_comm->replyUids(request, {});

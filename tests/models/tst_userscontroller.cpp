@@ -200,9 +200,8 @@ void tst_UsersController::changeCallbackAndRefresh_data()
             << post;
     QTest::addRow("change with null")
             << "usersController.changeUser('op', null, 'user', [P], null)" << QStringList() << post;
-    QTest::addRow("remove with a function")
-            << "usersController.removeUser('op', remember)" << QStringList{"op"}
-            << int(JsonAPI::Request::Delete);
+    QTest::addRow("remove with a function") << "usersController.removeUser('op', remember)"
+                                            << QStringList{"op"} << int(JsonAPI::Request::Delete);
     QTest::addRow("remove without one")
             << "usersController.removeUser('op')" << QStringList() << int(JsonAPI::Request::Delete);
 }

@@ -14,10 +14,10 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QProcess>
 #include <QQmlListReference>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -138,7 +138,8 @@ bool tst_MainPages::clickHeaderButton(QObject *page, const QString &text)
     QQuickItem *button = headerButton(page, text);
     if (!button || !button->isEnabled())
         return false;
-    m_site->clickAt(button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    m_site->clickAt(
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     return true;
 }
 
@@ -146,17 +147,22 @@ bool tst_MainPages::clickResting(const std::function<QQuickItem *()> &find, QQui
 {
     QRectF last;
     int still = 0;
-    const bool resting = QTest::qWaitFor([&] {
-        if (!m_site->waitForFrame())
-            return false;
-        QQuickItem *item = find();
-        QRectF now = item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
-        if (item && area)
-            now = now.intersected(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
-        still = !now.isEmpty() && now == last ? still + 1 : 0;
-        last = now;
-        return still >= 3;
-    }, GuiSite::WaitMs);
+    const bool resting = QTest::qWaitFor(
+            [&] {
+                if (!m_site->waitForFrame())
+                    return false;
+                QQuickItem *item = find();
+                QRectF now
+                        = item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                               : QRectF();
+                if (item && area)
+                    now = now.intersected(
+                            area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
+                still = !now.isEmpty() && now == last ? still + 1 : 0;
+                last = now;
+                return still >= 3;
+            },
+            GuiSite::WaitMs);
     if (resting)
         m_site->clickAt(last.center().toPoint());
     return resting;
@@ -366,11 +372,13 @@ void tst_MainPages::desktopSidebarEditsThePlan()
     QVERIFY(sidebar->width() > 0);
 
     // The five tabs, in their order; indicators and images only in edit mode.
-    const QStringList titles{u"Объекты"_s, u"Зоны"_s, u"Кнопки"_s, u"Индикаторы"_s, u"Изображения"_s};
+    const QStringList titles{u"Объекты"_s, u"Зоны"_s, u"Кнопки"_s, u"Индикаторы"_s,
+                             u"Изображения"_s};
     for (int index = 0; index < titles.size(); ++index) {
         auto *button = find(sidebar, u"shopTabButton%1"_s.arg(index), {});
         QVERIFY2(button, qPrintable(titles.at(index)));
-        QCOMPARE(button->property("tab").value<QObject *>()->property("title").toString(), titles.at(index));
+        QCOMPARE(button->property("tab").value<QObject *>()->property("title").toString(),
+                 titles.at(index));
         QVERIFY(button->isEnabled());
     }
 
@@ -392,7 +400,8 @@ void tst_MainPages::desktopSidebarEditsThePlan()
     QTRY_VERIFY((row = find(objects, u"objectRow"_s, wantedName)) != nullptr);
     m_site->click(row);
     QTRY_COMPARE(storage->property("shopUid").toString(), wantedUid);
-    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(), 1);
+    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(),
+                 1);
 
     // The scale slider writes the connection's scale; its lock sets the connection's lock.
     auto *increase = find(sidebar, u"scaleIncreaseButton"_s, {});
@@ -471,8 +480,9 @@ void tst_MainPages::operatorZoomSteps()
     // A narrow window: the drawer's action comes first and the last zoom step goes to the
     // overflow menu, where it still steps.
     QVERIFY(m_site->resize(QSize(800, 800)));
-    QTRY_COMPARE(headerActionTexts(page), (QStringList{u"Панель редактирования"_s, u"Масштаб -10%"_s,
-                                                      u"Масштаб 100%"_s, u"Масштаб +10%"_s}));
+    QTRY_COMPARE(headerActionTexts(page),
+                 (QStringList{u"Панель редактирования"_s, u"Масштаб -10%"_s, u"Масштаб 100%"_s,
+                              u"Масштаб +10%"_s}));
     auto *bar = page->property("appBar").value<QQuickItem *>();
     QVERIFY(bar);
     const QVariantList overflow = bar->property("overflowActions").toList();
@@ -521,9 +531,13 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     auto *drawerContent = drawer->property("contentItem").value<QQuickItem *>();
     QVERIFY(drawerContent && drawerContent->isAncestorOf(controls));
     QVERIFY(controls->isVisible());
-    const QRectF shown = controls->mapRectToScene(QRectF(0, 0, controls->width(), controls->height()));
+    const QRectF shown
+            = controls->mapRectToScene(QRectF(0, 0, controls->width(), controls->height()));
     QVERIFY2(QRectF(0, 0, 800, 800).contains(shown.adjusted(1, 1, -1, -1)),
-             qPrintable(u"%1,%2 %3x%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+             qPrintable(u"%1,%2 %3x%4"_s.arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
     QVERIFY(shown.width() > 200);
 
     // The administrator's edit-mode switch is in the drawer; it opens the edit-only tabs.
@@ -552,7 +566,8 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
         return shown ? findIn(shown, u"objectRow"_s, parts.at(wanted).second) : nullptr;
     }));
     QTRY_COMPARE(storage->property("shopUid").toString(), parts.at(wanted).first);
-    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(), wanted);
+    QTRY_COMPARE(page->property("partsTabbar").value<QObject *>()->property("currentIndex").toInt(),
+                 wanted);
     // The scale slider sits at the drawer's foot.
     QQuickItem *increase = findIn(controls, u"scaleIncreaseButton"_s);
     QVERIFY(increase && increase->isVisible());
@@ -579,7 +594,8 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     storage->setProperty("shopScale", 1.0);
 }
 
-void tst_MainPages::switchConnection(const QString &address, const QString &login, const QString &password)
+void tst_MainPages::switchConnection(const QString &address, const QString &login,
+                                     const QString &password)
 {
     QQuickItem *button = m_site->item(u"desktopConnectionButton"_s);
     QVERIFY(button && button->isVisible());
@@ -587,8 +603,10 @@ void tst_MainPages::switchConnection(const QString &address, const QString &logi
     QObject *drawer = m_site->object(u"connectionsDrawer"_s);
     QVERIFY(drawer);
     QTRY_VERIFY(drawer->property("opened").toBool());
-    const int row = m_site->evaluate(u"connectionsListModel.getConnectionIndex(\"%1\", \"%2\", \"%3\")"_s
-                                             .arg(address, login, password)).toInt();
+    const int row
+            = m_site->evaluate(u"connectionsListModel.getConnectionIndex(\"%1\", \"%2\", \"%3\")"_s
+                                       .arg(address, login, password))
+                      .toInt();
     QVERIFY(row >= 0);
     QQuickItem *entry = m_site->item(u"connectionRow%1"_s.arg(row));
     QVERIFY(entry);
@@ -596,8 +614,8 @@ void tst_MainPages::switchConnection(const QString &address, const QString &logi
     QTRY_VERIFY(!drawer->property("visible").toBool());
     QCOMPARE(m_site->evaluate(u"connectionsListModel.currentIndex"_s).toInt(), row);
     QCOMPARE(m_site->communicator().address(), address);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(), AbstractBackendCommunicator::Connected,
-                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
+                              AbstractBackendCommunicator::Connected, GuiSite::WaitMs);
 }
 
 void tst_MainPages::lockStaysWithItsConnection()
@@ -613,8 +631,10 @@ void tst_MainPages::lockStaysWithItsConnection()
                           u"--bind"_s, u"127.0.0.1"_s});
     QVERIFY(m_secondServer.waitForStarted());
     const QString second = u"127.0.0.1:%1"_s.arg(port);
-    QVERIFY(m_site->evaluate(u"connectionsListModel.add(\"Второй сервер\", \"%1\", \"admin\", \"rpjda\", {})"_s
-                                     .arg(second)).toBool());
+    QVERIFY(m_site->evaluate(
+                          u"connectionsListModel.add(\"Второй сервер\", \"%1\", \"admin\", \"rpjda\", {})"_s
+                                  .arg(second))
+                    .toBool());
 
     QVERIFY(m_site->resize(QSize(1280, 800)));
     QObject *page = show(u"desktop"_s);
@@ -687,8 +707,11 @@ void tst_MainPages::lockStaysWithItsConnection()
     QCOMPARE(storage->property("shopScale").toReal(), 1.3);
     storage->setProperty("shopScale", 1.0);
     m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
-    const int row = m_site->evaluate(
-            u"connectionsListModel.getConnectionIndex(\"%1\", \"admin\", \"rpjda\")"_s.arg(second)).toInt();
+    const int row
+            = m_site->evaluate(
+                            u"connectionsListModel.getConnectionIndex(\"%1\", \"admin\", \"rpjda\")"_s
+                                    .arg(second))
+                      .toInt();
     QVERIFY(row >= 0);
     QVERIFY(m_site->evaluate(u"connectionsListModel.remove(%1)"_s.arg(row)).toBool());
 }
@@ -748,33 +771,50 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     // Three devices of three types added through the API to a zone that has another device,
     // picked in an order other than their types' sort order.
     QString zone;
-    for (const QVariant &entity : m_site->api(u"GET"_s, u"zones"_s).value_or(QVariantMap()).value(u"data"_s).toList()) {
+    for (const QVariant &entity :
+         m_site->api(u"GET"_s, u"zones"_s).value_or(QVariantMap()).value(u"data"_s).toList()) {
         if (entity.toMap().value(u"attributes"_s).toMap().value(u"name"_s) == u"Переговорная"_s)
             zone = entity.toMap().value(u"id"_s).toString();
     }
-    const QVariantList gateways = m_site->api(u"GET"_s, u"router_devices"_s).value_or(QVariantMap())
-                                          .value(u"data"_s).toList();
+    const QVariantList gateways = m_site->api(u"GET"_s, u"router_devices"_s)
+                                          .value_or(QVariantMap())
+                                          .value(u"data"_s)
+                                          .toList();
     QVERIFY(!zone.isEmpty() && !gateways.isEmpty());
     const QString gateway = gateways.first().toMap().value(u"id"_s).toString();
-    const auto bare = [](const QString &uid) { return QUuid::fromString(uid).toString(QUuid::WithoutBraces); };
+    const auto bare = [](const QString &uid) {
+        return QUuid::fromString(uid).toString(QUuid::WithoutBraces);
+    };
     QStringList added;
     int address = 60;
     for (const QString &url : {u"Lamp.qml"_s, u"Beacon.qml"_s, u"PollingLightSensor.qml"_s}) {
-        const QVariantMap attributes{{u"url"_s, url}, {u"version"_s, 1}, {u"persistent_data"_s, QVariantMap()},
-                                     {u"zone_uid"_s, bare(zone)}, {u"radio_uid"_s, bare(gateway)},
-                                     {u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, address++}}}};
-        const std::optional<QVariantMap> reply = m_site->api(
-                u"POST"_s, u"devices"_s,
-                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}});
+        const QVariantMap attributes{
+                {u"url"_s, url},
+                {u"version"_s, 1},
+                {u"persistent_data"_s, QVariantMap()},
+                {u"zone_uid"_s, bare(zone)},
+                {u"radio_uid"_s, bare(gateway)},
+                {u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, address++}}}};
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, u"devices"_s,
+                              QVariantMap{{u"type"_s, u"device"_s},
+                                          {u"id"_s, u"new"_s},
+                                          {u"attributes"_s, attributes}});
         QVERIFY2(reply && !reply->contains(u"errors"_s), qPrintable(url));
-        added.append(QUuid::fromString(ApiTest::reportedIds(*reply, u"added"_s).value(0)).toString());
+        added.append(
+                QUuid::fromString(ApiTest::reportedIds(*reply, u"added"_s).value(0)).toString());
         QVERIFY2(!QUuid::fromString(added.last()).isNull(), qPrintable(url));
     }
     // Their types as the client knows them.
     auto *devices = m_site->evaluate(u"devicesListModel"_s).value<QAbstractItemModel *>();
     QVERIFY(devices);
     const QHash<int, QByteArray> roles = devices->roleNames();
-    struct Device { QString uid; QString typeName; int typeSort; };
+    struct Device
+    {
+        QString uid;
+        QString typeName;
+        int typeSort;
+    };
     QList<Device> picked;
     const auto known = [&] {
         picked.clear();
@@ -784,13 +824,15 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
             if (!added.contains(QUuid::fromString(uid).toString()))
                 continue;
             const QVariantMap type = index.data(roles.key("typeInfo")).toMap();
-            picked.append({uid, type.value(u"name"_s).toString(), type.value(u"sortOrder"_s).toInt()});
+            picked.append(
+                    {uid, type.value(u"name"_s).toString(), type.value(u"sortOrder"_s).toInt()});
         }
         return picked.size() == 3;
     };
     QTRY_VERIFY_WITH_TIMEOUT(known(), GuiSite::WaitMs);
     zone = QUuid::fromString(zone).toString();
-    std::sort(picked.begin(), picked.end(), [](const Device &a, const Device &b) { return a.typeSort > b.typeSort; });
+    std::sort(picked.begin(), picked.end(),
+              [](const Device &a, const Device &b) { return a.typeSort > b.typeSort; });
     QList<Device> menuOrder = picked;
     std::stable_sort(menuOrder.begin(), menuOrder.end(),
                      [](const Device &a, const Device &b) { return a.typeSort < b.typeSort; });
@@ -810,8 +852,10 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     };
     for (const Device &device : std::as_const(picked)) {
         QTRY_VERIFY2(header(device), qPrintable(device.uid));
-        const QRectF area = header(device)->mapRectToScene(QRectF(0, 0, header(device)->width(), header(device)->height()));
-        QVERIFY2(QRectF(QPointF(0, 0), m_site->window()->size()).contains(area), qPrintable(device.uid));
+        const QRectF area = header(device)->mapRectToScene(
+                QRectF(0, 0, header(device)->width(), header(device)->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), m_site->window()->size()).contains(area),
+                 qPrintable(device.uid));
     }
 
     // Press and hold starts the selection; clicks add to it. A person presses a card once
@@ -819,14 +863,17 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     QRectF last;
     QTRY_VERIFY([&] {
         QQuickItem *card = header(picked.at(0));
-        const QRectF now = card ? card->mapRectToScene(QRectF(0, 0, card->width(), card->height())) : QRectF();
+        const QRectF now = card ? card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))
+                                : QRectF();
         const bool resting = !now.isEmpty() && now == last;
         last = now;
         return resting;
     }());
     QVERIFY(m_site->waitForFrame());
-    const QPoint first = header(picked.at(0))->mapToScene(
-            QPointF(header(picked.at(0))->width() / 2, header(picked.at(0))->height() / 2)).toPoint();
+    const QPoint first = header(picked.at(0))
+                                 ->mapToScene(QPointF(header(picked.at(0))->width() / 2,
+                                                      header(picked.at(0))->height() / 2))
+                                 .toPoint();
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, first);
     QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, first);
@@ -837,8 +884,9 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     QTRY_COMPARE(screen->property("selectedCount").toInt(), 3);
     // The zone's own device is left out: all four actions.
     QVERIFY(!screen->property("allSelected").toBool());
-    QTRY_COMPARE(headerActionTexts(page), (QStringList{u"Выделить все"_s, u"Снять выделение"_s,
-                                                      u"Редактировать выделенные"_s, u"Удалить выделенные"_s}));
+    QTRY_COMPARE(headerActionTexts(page),
+                 (QStringList{u"Выделить все"_s, u"Снять выделение"_s,
+                              u"Редактировать выделенные"_s, u"Удалить выделенные"_s}));
 
     // Three types: the menu of the types, in their sort order; an entry edits its type's devices.
     QVERIFY(clickHeaderButton(page, u"Редактировать выделенные"_s));
@@ -880,7 +928,8 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
         if (!reply)
             return true;
         for (const QVariant &entity : reply->value(u"data"_s).toList()) {
-            if (QUuid::fromString(entity.toMap().value(u"id"_s).toString()) == QUuid::fromString(uid))
+            if (QUuid::fromString(entity.toMap().value(u"id"_s).toString())
+                == QUuid::fromString(uid))
                 return true;
         }
         return false;
@@ -938,9 +987,11 @@ void tst_MainPages::slidersShowTheFirstPart()
     auto *drawer = sidebar->property("mobileSidebar").value<QObject *>();
     QVERIFY(drawer);
     QVERIFY(!drawer->property("visible").toBool());
-    const QVariantList actions = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
+    const QVariantList actions
+            = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
     QCOMPARE(actions.size(), 1);
-    QVERIFY(clickHeaderButton(page, actions.first().value<QObject *>()->property("toolTip").toString()));
+    QVERIFY(clickHeaderButton(page,
+                              actions.first().value<QObject *>()->property("toolTip").toString()));
     QTRY_VERIFY(drawer->property("opened").toBool());
     auto *controls = sidebar->property("item").value<QQuickItem *>();
     QVERIFY(controls);
@@ -1023,8 +1074,10 @@ void tst_MainPages::statisticsTabs_data()
     QTest::addRow("Общая") << 0 << u"Overview"_s << false << true << false << true << false;
     QTest::addRow("Электроэнергия") << 1 << u"Meters"_s << true << false << false << true << true;
     QTest::addRow("Графики устройств") << 2 << u"Devices"_s << true << true << true << true << true;
-    QTest::addRow("Наработка устройств") << 3 << u"PowerOnStatistics"_s << false << true << false << false << true;
-    QTest::addRow("Оповещения устройств") << 4 << u"DeviceFaults"_s << true << true << false << false << false;
+    QTest::addRow("Наработка устройств")
+            << 3 << u"PowerOnStatistics"_s << false << true << false << false << true;
+    QTest::addRow("Оповещения устройств")
+            << 4 << u"DeviceFaults"_s << true << true << false << false << false;
     QTest::addRow("Журнал") << 5 << u"Journal"_s << true << true << false << true << false;
 }
 
@@ -1046,11 +1099,14 @@ void tst_MainPages::statisticsTabs()
     // first, as a person drags it into view. The bar also moves after each change of screen:
     // the screen slides in, then its actions take their place beside the bar, whose width and
     // scroll follow. A person clicks the tab once it stands still, on the part the bar shows.
-    auto *list = m_site->item<QQuickItem>(u"statisticsTabs"_s)->property("contentItem").value<QQuickItem *>();
+    auto *list = m_site->item<QQuickItem>(u"statisticsTabs"_s)
+                         ->property("contentItem")
+                         .value<QQuickItem *>();
     QVERIFY(list);
     if (list->metaObject()->indexOfMethod("positionViewAtIndex(int,int)") >= 0) {
         constexpr int Contain = 4;
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, Contain));
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                  Q_ARG(int, Contain));
     }
     QVERIFY(clickResting([&] { return button; }, list));
     QTRY_COMPARE(page->property("currentTabIndex").toInt(), index);
@@ -1083,7 +1139,8 @@ void tst_MainPages::statisticsTabs()
         expected.append(u"exportAction"_s);
     const auto shownActions = [&] {
         QStringList names;
-        const QVariantList shown = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
+        const QVariantList shown
+                = page->property("appBar").value<QObject *>()->property("visibleActions").toList();
         for (const QVariant &action : shown)
             names.append(action.value<QObject *>()->objectName());
         return names;

@@ -91,8 +91,8 @@ bool tst_MainWindow::resize(int width, int height)
     const bool narrow = width < 960;
     return QTest::qWaitFor([this, narrow] {
         return m_site->evaluate(u"leftSidebar.mobileAspect"_s).toBool() == narrow
-                && leftForm(narrow ? u"mobileSidebar"_s : u"desktopSidebar"_s)
-                && !leftForm(narrow ? u"desktopSidebar"_s : u"mobileSidebar"_s);
+               && leftForm(narrow ? u"mobileSidebar"_s : u"desktopSidebar"_s)
+               && !leftForm(narrow ? u"desktopSidebar"_s : u"mobileSidebar"_s);
     });
 }
 

@@ -24,7 +24,7 @@ bool tarvikQmlTestStart()
     if (!site->start(
                 [](ClientModels &models) {
                     return models.actions.rowCount() > 0 && !models.actions.availableNodes().empty()
-                            && models.zones.rowCount() > 0 && models.devices.rowCount() > 0;
+                           && models.zones.rowCount() > 0 && models.devices.rowCount() > 0;
                 },
                 "The blueprints, the node catalogue or the site did not arrive"))
         return false;

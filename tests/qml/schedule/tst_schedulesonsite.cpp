@@ -78,12 +78,17 @@ private:
         QQuickItem *editor = editorItem();
         if (!editor)
             return {};
-        QQmlExpression name(qmlContext(editor), editor, u"modelData ? String(modelData.name) : \"\""_s);
+        QQmlExpression name(qmlContext(editor), editor,
+                            u"modelData ? String(modelData.name) : \"\""_s);
         return name.evaluate().toString();
     }
     QStringList snacks() const
     {
-        return m_site->window()->property("snackbar").value<QObject *>()->property("texts").toStringList();
+        return m_site->window()
+                ->property("snackbar")
+                .value<QObject *>()
+                ->property("texts")
+                .toStringList();
     }
     QObject *dialog() const
     {
@@ -113,7 +118,8 @@ private:
     QString seed(const Model::ScheduleDay &day)
     {
         std::vector<QUuid> added;
-        m_site->communicator().addDays({day}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+        m_site->communicator().addDays({day},
+                                       [&added](const std::vector<QUuid> &uids) { added = uids; });
         if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs))
             return {};
         const QString uid = added.front().toString(QUuid::WithBraces);
@@ -172,8 +178,8 @@ private:
             return false;
         revealInScreen(button);
         m_site->click(button);
-        return QTest::qWaitFor([&] { return dialog()->property("opened").toBool() && dialogContent(); },
-                               10000);
+        return QTest::qWaitFor(
+                [&] { return dialog()->property("opened").toBool() && dialogContent(); }, 10000);
     }
     // Scrolls the editor's flickable so that the item is in view, as the wheel would.
     void revealInScreen(QQuickItem *item)
@@ -254,19 +260,22 @@ void tst_SchedulesOnSite::settingsPageOpensTheRequestedSchedule()
 
     // From here on the screen stands alone in a window of its own.
     m_site->evaluate(u"nav.show(\"desktop\")"_s);
-    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
+    QVERIFY(m_site->showWindow(
+            QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
 }
 
 void tst_SchedulesOnSite::firstScheduleShownAndSearch()
 {
     QObject *view = screen();
     auto *sortModel = view->property("sortModel").value<QAbstractItemModel *>();
-    QAbstractItemModelTester tester(sortModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(sortModel,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     // Nothing chosen: the first schedule by name is shown.
     QTRY_VERIFY(editorItem() != nullptr);
     const int uidRole = sortModel->roleNames().key("uid");
     const int nameRole = sortModel->roleNames().key("name");
-    QCOMPARE(view->property("followUid").toString(), sortModel->index(0, 0).data(uidRole).toString());
+    QCOMPARE(view->property("followUid").toString(),
+             sortModel->index(0, 0).data(uidRole).toString());
     QStringList names;
     for (int row = 0; row < sortModel->rowCount(); ++row)
         names << sortModel->index(row, 0).data(nameRole).toString();
@@ -311,7 +320,8 @@ void tst_SchedulesOnSite::formatTime()
     QStringList numbers;
     for (const QVariant &argument : arguments)
         numbers << argument.toString();
-    QCOMPARE(m_site->evaluate(u"formatTime(%1)"_s.arg(numbers.join(u", "_s)), editorItem()).toString(),
+    QCOMPARE(m_site->evaluate(u"formatTime(%1)"_s.arg(numbers.join(u", "_s)), editorItem())
+                     .toString(),
              text);
 }
 
@@ -458,7 +468,8 @@ void tst_SchedulesOnSite::pointCopiedAndPasted()
     QObject *menu = editor->property("delegateMenu").value<QObject *>();
     QTRY_VERIFY(menu->property("opened").toBool());
     m_site->click(m_site->item(u"copyPointEntry"_s));
-    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured schedule point data"_s));
+    QTRY_VERIFY(
+            QGuiApplication::clipboard()->text().contains(u"TarvikDured schedule point data"_s));
     QCOMPARE(snacks().last(), u"Точка скопирована в буфер обмена"_s);
     // The closing menu is modal: its overlay would take the next click.
     QTRY_VERIFY(!menu->property("visible").toBool());
@@ -470,11 +481,24 @@ void tst_SchedulesOnSite::pointCopiedAndPasted()
     revealInScreen(paste);
     m_site->click(paste);
     QTRY_VERIFY(dialog()->property("opened").toBool() && dialogContent());
-    QCOMPARE(dialogContent()->property("timePicker").value<QQuickItem *>()->property("text").toString(),
+    QCOMPARE(dialogContent()
+                     ->property("timePicker")
+                     .value<QQuickItem *>()
+                     ->property("text")
+                     .toString(),
              u"08:00:00"_s);
-    QCOMPARE(dialogContent()->property("durationPicker").value<QQuickItem *>()->property("text").toString(),
+    QCOMPARE(dialogContent()
+                     ->property("durationPicker")
+                     .value<QQuickItem *>()
+                     ->property("text")
+                     .toString(),
              u"23:59:59"_s);
-    QCOMPARE(dialogContent()->property("paramEditor").value<QQuickItem *>()->property("count").toInt(), 1);
+    QCOMPARE(dialogContent()
+                     ->property("paramEditor")
+                     .value<QQuickItem *>()
+                     ->property("count")
+                     .toInt(),
+             1);
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(closeDialog(dialog()));
 }
@@ -558,14 +582,16 @@ void tst_SchedulesOnSite::markedTextThatIsNoScheduleAddsNothing()
     QTRY_VERIFY_WITH_TIMEOUT(storedDays().size() > std::size_t(before.size()), GuiSite::WaitMs);
     const std::vector<Model::ScheduleDay> days = storedDays();
     QCOMPARE(days.size(), std::size_t(before.size() + 1));
-    const auto added = std::find_if(days.cbegin(), days.cend(), [&before](const Model::ScheduleDay &day) {
-        return !before.contains(day.uid);
-    });
+    const auto added
+            = std::find_if(days.cbegin(), days.cend(), [&before](const Model::ScheduleDay &day) {
+                  return !before.contains(day.uid);
+              });
     QVERIFY(added != days.cend());
     QVERIFY2(added->name.startsWith(u"Расписание"_s), qPrintable(added->name));
     QCOMPARE(pointTimes(*added), QStringList{u"00:00:00"_s});
     // Selected as soon as its row arrived.
-    QTRY_COMPARE(screen()->property("followUid").toString(), added->uid.toString(QUuid::WithBraces));
+    QTRY_COMPARE(screen()->property("followUid").toString(),
+                 added->uid.toString(QUuid::WithBraces));
     QTRY_COMPARE(shownName(), added->name);
 }
 

@@ -13,12 +13,12 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QStandardItemModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QWheelEvent>
 
-#include <cmath>
 #include <QUuid>
+#include <cmath>
 
 #include <functional>
 
@@ -97,7 +97,8 @@ QObject *tst_PlanControlOnSite::show(const QString &link)
     if (!QTest::qWaitFor([&] { return m_site->evaluate(u"nav.currentLink"_s).toString() == link; },
                          GuiSite::WaitMs))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); }))
+    if (!QTest::qWaitFor(
+                [&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); }))
         return nullptr;
     return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
 }
@@ -125,7 +126,8 @@ QPoint tst_PlanControlOnSite::at(double x, double y) const
 
 void tst_PlanControlOnSite::showPart(const QString &uid)
 {
-    m_site->evaluate(u"ConnectionStorage.shopUid = \"%1\""_s.arg(uid), m_site->object(u"shopScreen"_s));
+    m_site->evaluate(u"ConnectionStorage.shopUid = \"%1\""_s.arg(uid),
+                     m_site->object(u"shopScreen"_s));
     QTRY_COMPARE(plan()->property("uid").toString(), uid);
     QTRY_VERIFY(plan()->property("loaded").toBool());
     // The plan's corner in view.
@@ -172,7 +174,7 @@ QMap<QString, QVariantMap> tst_PlanControlOnSite::server(const QString &resource
 }
 
 QMap<QString, QVariantMap> tst_PlanControlOnSite::serverOfPart(const QString &resource,
-                                                              const QString &part)
+                                                               const QString &part)
 {
     QMap<QString, QVariantMap> records = server(resource);
     for (auto it = records.begin(); it != records.end();) {
@@ -184,14 +186,17 @@ QMap<QString, QVariantMap> tst_PlanControlOnSite::serverOfPart(const QString &re
     return records;
 }
 
-QStringList tst_PlanControlOnSite::waitForItems(const QString &resource, const QString &part, int count)
+QStringList tst_PlanControlOnSite::waitForItems(const QString &resource, const QString &part,
+                                                int count)
 {
     QStringList ids;
     // The caller compares the count.
-    static_cast<void>(QTest::qWaitFor([&] {
-        ids = serverOfPart(resource, part).keys();
-        return ids.size() == count;
-    }, GuiSite::WaitMs));
+    static_cast<void>(QTest::qWaitFor(
+            [&] {
+                ids = serverOfPart(resource, part).keys();
+                return ids.size() == count;
+            },
+            GuiSite::WaitMs));
     return ids;
 }
 
@@ -308,7 +313,9 @@ void tst_PlanControlOnSite::initTestCase()
     m_zonesTester = std::make_unique<QAbstractItemModelTester>(
             zones, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    m_workshop = QUuid::fromString(zoneRow(zoneUid(u"Сборочный участок"_s)).value(u"partUid"_s).toString()).toString();
+    m_workshop = QUuid::fromString(
+                         zoneRow(zoneUid(u"Сборочный участок"_s)).value(u"partUid"_s).toString())
+                         .toString();
     QVERIFY(!QUuid(m_workshop).isNull());
     m_part = addPart(u"Испытательный план"_s);
     QVERIFY(!m_part.isEmpty());
@@ -381,7 +388,8 @@ void tst_PlanControlOnSite::pressOnEmptyCanvas()
         m_site->pressKey(Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
     }
-    m_site->evaluate(u"ConnectionStorage.shopZoomLocked = false"_s, m_site->object(u"shopScreen"_s));
+    m_site->evaluate(u"ConnectionStorage.shopZoomLocked = false"_s,
+                     m_site->object(u"shopScreen"_s));
 }
 
 void tst_PlanControlOnSite::addZoneAtThePressPoint()
@@ -404,9 +412,12 @@ void tst_PlanControlOnSite::addZoneAtThePressPoint()
     QCOMPARE(zone.value(u"height"_s).toDouble(), 96.0);
     // Selected alone.
     QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), zones);
-    QCOMPARE(m_site->evaluate(u"shopCanvas.hasSelected() && selectedButtons.length === 0"
-                              " && selectedIndicators.length === 0 && selectedImages.length === 0"_s,
-                              plan()).toBool(), true);
+    QCOMPARE(
+            m_site->evaluate(u"shopCanvas.hasSelected() && selectedButtons.length === 0"
+                             " && selectedIndicators.length === 0 && selectedImages.length === 0"_s,
+                             plan())
+                    .toBool(),
+            true);
     QTRY_VERIFY(!plan()->property("isEmpty").toBool());
 
     // With a tile selected the same click only deselects.
@@ -422,7 +433,8 @@ void tst_PlanControlOnSite::dropSnapsToTheGrid()
     const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
     QVERIFY(!zone.isEmpty());
     m_site->clickAt(at(144, 160));
-    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), QStringList{zone});
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(),
+                 QStringList{zone});
     // From (96, 112) to (37, 25).
     drag(at(144, 160), at(144 - 59, 160 - 87));
     QTRY_VERIFY_WITH_TIMEOUT(server(u"zones"_s).value(zone).value(u"x"_s).toDouble() == 32.0,
@@ -437,11 +449,13 @@ void tst_PlanControlOnSite::resizeStoresTheSize()
     const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
     if (!m_site->evaluate(u"uidsOf(selectedZones).length === 1"_s, plan()).toBool())
         m_site->clickAt(at(80, 80));
-    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), QStringList{zone});
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(),
+                 QStringList{zone});
     settle();
     QQuickItem *handle = named(canvas(), u"rightHandle"_s);
     QVERIFY(handle);
-    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const QPoint from
+            = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
     drag(from, from + QPoint(64, 0));
     QTRY_VERIFY_WITH_TIMEOUT(server(u"zones"_s).value(zone).value(u"width"_s).toDouble() > 96.0,
                              GuiSite::WaitMs);
@@ -460,7 +474,8 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
     addFromMenu(400, 112, u"Добавить кнопку"_s);
     const QString button = waitForItems(u"buttons"_s, m_part, 1).value(0);
     QVERIFY(!button.isEmpty());
-    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedButtons)"_s, plan()).toStringList(), QStringList{button});
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedButtons)"_s, plan()).toStringList(),
+                 QStringList{button});
     m_site->clickAt(at(600, 500));
     QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
     addFromMenu(400, 400, u"Добавить индикатор"_s);
@@ -481,7 +496,10 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
     m_site->clickAt(at(60, 60));
     m_site->clickAt(at(440, 152));
     QTRY_COMPARE(m_site->evaluate(u"selectedZones.length + selectedButtons.length"
-                                  " + selectedIndicators.length"_s, plan()).toInt(), 3);
+                                  " + selectedIndicators.length"_s,
+                                  plan())
+                         .toInt(),
+                 3);
     settle();
     QVERIFY(!m_site->screenshot(u"shop-screen-editing"_s).isEmpty());
 
@@ -492,8 +510,9 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
     QObject *dialog = canvas()->property("removeDialog").value<QObject *>();
     QTRY_VERIFY(dialog->property("opened").toBool());
     QVERIFY(withText(m_site->window()->contentItem(), u"Удалить выделенные объекты?"_s));
-    m_site->click(withText(qobject_cast<QQuickItem *>(dialog->property("footer").value<QObject *>()),
-                           u"Удалить"_s));
+    m_site->click(
+            withText(qobject_cast<QQuickItem *>(dialog->property("footer").value<QObject *>()),
+                     u"Удалить"_s));
     QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
     QVERIFY(waitForItems(u"buttons"_s, m_part, 0).isEmpty());
     QCOMPARE(waitForItems(u"indicators"_s, m_part, 1).size(), 1);
@@ -531,12 +550,14 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     const QVariantMap stored = server(u"image_items"_s).value(image);
     QCOMPARE(stored.value(u"x"_s).toDouble(), 208.0);
     QCOMPARE(stored.value(u"y"_s).toDouble(), 304.0);
-    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(), QStringList{image});
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(),
+                 QStringList{image});
     m_site->evaluate(u"removeSelected()"_s, canvas());
     QObject *remove = canvas()->property("removeDialog").value<QObject *>();
     QTRY_VERIFY(remove->property("opened").toBool());
-    m_site->click(withText(qobject_cast<QQuickItem *>(remove->property("footer").value<QObject *>()),
-                           u"Удалить"_s));
+    m_site->click(
+            withText(qobject_cast<QQuickItem *>(remove->property("footer").value<QObject *>()),
+                     u"Удалить"_s));
     QVERIFY(waitForItems(u"image_items"_s, m_part, 0).isEmpty());
     // Both dialogs gone: while they close they take the wheel and presses.
     QTRY_VERIFY(!remove->property("visible").toBool());
@@ -558,7 +579,9 @@ void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
     QTRY_VERIFY(scales.size() >= 2);
     QTRY_COMPARE(screen->property("shopScale").toDouble(), 2.0);
     QCOMPARE(flickable->property("contentWidth").toDouble(), 8192.0);
-    QTRY_COMPARE(m_site->evaluate(u"ConnectionStorage.shopScale"_s, m_site->object(u"shopScreen"_s)).toDouble(), 2.0);
+    QTRY_COMPARE(m_site->evaluate(u"ConnectionStorage.shopScale"_s, m_site->object(u"shopScreen"_s))
+                         .toDouble(),
+                 2.0);
     // The page's scale keeps reaching the plan after that.
     m_site->evaluate(u"ConnectionStorage.shopScale = 1"_s, m_site->object(u"shopScreen"_s));
     QTRY_COMPARE(flickable->property("contentWidth").toDouble(), 4096.0);
@@ -572,7 +595,8 @@ void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
     QCoreApplication::sendEvent(m_site->window(), &wheel);
     QTRY_COMPARE(flickable->property("contentWidth").toDouble(), std::round(4096 * 1.1));
     QTRY_COMPARE(screen->property("shopScale").toDouble(), std::round(4096 * 1.1) / 4096);
-    QTRY_COMPARE(m_site->evaluate(u"ConnectionStorage.shopScale"_s, m_site->object(u"shopScreen"_s)).toDouble(),
+    QTRY_COMPARE(m_site->evaluate(u"ConnectionStorage.shopScale"_s, m_site->object(u"shopScreen"_s))
+                         .toDouble(),
                  std::round(4096 * 1.1) / 4096);
     m_site->evaluate(u"ConnectionStorage.shopScale = 1"_s, m_site->object(u"shopScreen"_s));
     QTRY_COMPARE(flickable->property("contentWidth").toDouble(), 4096.0);
@@ -638,7 +662,8 @@ void tst_PlanControlOnSite::controlListRows()
     QTRY_COMPARE(page->property("partUid").toString(), m_workshop);
     const QString assembly = zoneUid(u"Сборочный участок"_s);
     QQuickItem *row = nullptr;
-    QTRY_VERIFY((row = named(m_site->window()->contentItem(), u"zoneRow_Сборочный участок"_s)) != nullptr);
+    QTRY_VERIFY((row = named(m_site->window()->contentItem(), u"zoneRow_Сборочный участок"_s))
+                != nullptr);
     QQuickItem *slider = named(row, u"brightnessSlider"_s);
     QVERIFY(slider);
     QQuickItem *autoSwitch = named(row, u"autoSwitch"_s);
@@ -672,12 +697,14 @@ void tst_PlanControlOnSite::controlListRows()
     const double available = slider->property("availableWidth").toDouble();
     const QPoint target = slider->mapToScene(QPointF(slider->property("leftPadding").toDouble()
                                                              + available * wanted / 100,
-                                                     slider->height() / 2)).toPoint();
+                                                     slider->height() / 2))
+                                  .toPoint();
     m_site->clickAt(target);
     QTRY_COMPARE(requests(u"oneshot_blueprint"_s) - runs, 1);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(zoneRow(assembly).value(u"power"_s).toInt() - wanted) <= 2,
                              GuiSite::WaitMs);
-    QTRY_COMPARE(qRound(slider->property("value").toDouble()), zoneRow(assembly).value(u"power"_s).toInt());
+    QTRY_COMPARE(qRound(slider->property("value").toDouble()),
+                 zoneRow(assembly).value(u"power"_s).toInt());
 }
 
 void tst_PlanControlOnSite::massControlOnAnEmptyPart()
@@ -707,18 +734,25 @@ void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
     const QString assembly = zoneUid(u"Сборочный участок"_s);
     const QString warehouse = zoneUid(u"Склад"_s);
     // The site's own schedule holds both zones on weekdays: they leave it first.
-    m_site->evaluate(u"schedulesListModel.quickSetSchedule([\"%1\", \"%2\"], [])"_s.arg(assembly, warehouse));
-    QTRY_VERIFY(m_site->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\", \"%2\"])"_s
-                                         .arg(assembly, warehouse)).toStringList().isEmpty());
+    m_site->evaluate(u"schedulesListModel.quickSetSchedule([\"%1\", \"%2\"], [])"_s.arg(assembly,
+                                                                                        warehouse));
+    QTRY_VERIFY(
+            m_site->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\", \"%2\"])"_s.arg(
+                                     assembly, warehouse))
+                    .toStringList()
+                    .isEmpty());
     const QString a = addDay(u"Будни А"_s, {0, 1, 2}, {assembly, warehouse});
     const QString b = addDay(u"Пятница Б"_s, {4}, {assembly, warehouse});
     const QString c = addDay(u"Выходные В"_s, {5, 6}, {});
     const QString d = addDay(u"Среда Г"_s, {2}, {});
     QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
-    QTRY_COMPARE(m_site->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\"])"_s.arg(assembly))
-                         .toStringList(), sorted({a, b}));
+    QTRY_COMPARE(
+            m_site->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\"])"_s.arg(assembly))
+                    .toStringList(),
+            sorted({a, b}));
 
-    m_site->evaluate(u"quickScheduleDialog.showDialog([\"%1\", \"%2\"])"_s.arg(assembly, warehouse));
+    m_site->evaluate(
+            u"quickScheduleDialog.showDialog([\"%1\", \"%2\"])"_s.arg(assembly, warehouse));
     QObject *dialog = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
@@ -736,12 +770,14 @@ void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
 
     // B's row goes; a new row offers C but not D, whose Wednesday A holds.
     const int rowB = content->property("scheduleList").toStringList().indexOf(b);
-    m_site->click(named(named(contentItem, u"scheduleRow%1"_s.arg(rowB)), u"removeScheduleButton"_s));
+    m_site->click(
+            named(named(contentItem, u"scheduleRow%1"_s.arg(rowB)), u"removeScheduleButton"_s));
     QTRY_COMPARE(content->property("scheduleList").toStringList(), QStringList{a});
     m_site->click(named(contentItem, u"addScheduleButton"_s));
     QTRY_COMPARE(content->property("scheduleList").toStringList(), (QStringList{a, QString()}));
     QQuickItem *picker = nullptr;
-    QTRY_VERIFY((picker = named(named(contentItem, u"scheduleRow1"_s), u"schedulePicker"_s)) != nullptr);
+    QTRY_VERIFY((picker = named(named(contentItem, u"scheduleRow1"_s), u"schedulePicker"_s))
+                != nullptr);
     QStringList offered;
     for (int i = 0; i < picker->property("count").toInt(); ++i)
         offered.append(m_site->evaluate(u"model[%1].name"_s.arg(i), picker).toString());
@@ -755,8 +791,9 @@ void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
     m_site->click(choice);
     QTRY_COMPARE(content->property("scheduleList").toStringList(), (QStringList{a, c}));
 
-    m_site->click(withText(qobject_cast<QQuickItem *>(dialog->property("footer").value<QObject *>()),
-                           u"Установить"_s));
+    m_site->click(
+            withText(qobject_cast<QQuickItem *>(dialog->property("footer").value<QObject *>()),
+                     u"Установить"_s));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     const QStringList both = sorted({assembly, warehouse});
     QTRY_VERIFY_WITH_TIMEOUT(sorted(zonesOf(server(u"schedule_days"_s).value(c))) == both,
@@ -783,16 +820,25 @@ void tst_PlanControlOnSite::propertyRowsShowTheServerValue_data()
 
     const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     enum { Buttons, Switch, Slider, Menu };
-    QTest::addRow("slider with texts") << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << u"c"_s;
-    QTest::addRow("slider without texts") << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << QStringList() << 2 << u"30"_s;
-    QTest::addRow("slider half a step up") << int(Slider) << 10.0 << 50.0 << 10.0 << 35.0 << QStringList() << 3 << u"40"_s;
-    QTest::addRow("slider just below half") << int(Slider) << 10.0 << 50.0 << 10.0 << 34.0 << QStringList() << 2 << u"30"_s;
+    QTest::addRow("slider with texts")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << u"c"_s;
+    QTest::addRow("slider without texts")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << QStringList() << 2 << u"30"_s;
+    QTest::addRow("slider half a step up")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 35.0 << QStringList() << 3 << u"40"_s;
+    QTest::addRow("slider just below half")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 34.0 << QStringList() << 2 << u"30"_s;
     QTest::addRow("menu") << int(Menu) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << QString();
-    QTest::addRow("buttons") << int(Buttons) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << QString();
-    QTest::addRow("buttons within half a step") << int(Buttons) << 10.0 << 50.0 << 10.0 << 34.0 << five << 2 << QString();
-    QTest::addRow("switch at its maximum") << int(Switch) << 0.0 << 1.0 << 1.0 << 1.0 << QStringList{u"выкл"_s, u"вкл"_s} << 1 << u"вкл"_s;
-    QTest::addRow("switch at its minimum, no texts") << int(Switch) << 0.0 << 100.0 << 100.0 << 0.0 << QStringList() << 0 << u"0"_s;
-    QTest::addRow("unknown kind") << 9 << 0.0 << 1.0 << 1.0 << 0.0 << QStringList() << -1 << QString();
+    QTest::addRow("buttons") << int(Buttons) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2
+                             << QString();
+    QTest::addRow("buttons within half a step")
+            << int(Buttons) << 10.0 << 50.0 << 10.0 << 34.0 << five << 2 << QString();
+    QTest::addRow("switch at its maximum") << int(Switch) << 0.0 << 1.0 << 1.0 << 1.0
+                                           << QStringList{u"выкл"_s, u"вкл"_s} << 1 << u"вкл"_s;
+    QTest::addRow("switch at its minimum, no texts")
+            << int(Switch) << 0.0 << 100.0 << 100.0 << 0.0 << QStringList() << 0 << u"0"_s;
+    QTest::addRow("unknown kind") << 9 << 0.0 << 1.0 << 1.0 << 0.0 << QStringList() << -1
+                                  << QString();
 }
 
 // Each kind of row stands where the published value puts it (the model is a stand-in with
@@ -809,9 +855,12 @@ void tst_PlanControlOnSite::propertyRowsShowTheServerValue()
     QFETCH(QString, text);
 
     QStandardItemModel rows;
-    rows.setItemRoleNames({{Qt::UserRole + 1, "description"}, {Qt::UserRole + 2, "value"},
-                           {Qt::UserRole + 3, "control"}, {Qt::UserRole + 4, "min"},
-                           {Qt::UserRole + 5, "max"}, {Qt::UserRole + 6, "step"},
+    rows.setItemRoleNames({{Qt::UserRole + 1, "description"},
+                           {Qt::UserRole + 2, "value"},
+                           {Qt::UserRole + 3, "control"},
+                           {Qt::UserRole + 4, "min"},
+                           {Qt::UserRole + 5, "max"},
+                           {Qt::UserRole + 6, "step"},
                            {Qt::UserRole + 7, "enum"}});
     auto *row = new QStandardItem;
     row->setData(u"Режим"_s, Qt::UserRole + 1);

@@ -9,7 +9,6 @@
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprintinstance.h"
 
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
@@ -361,8 +360,9 @@ bool tst_PlanItemFormsOnSite::barrier()
     const QString uid = m_barrierZone.toString();
     const QString name = u"Барьер %1"_s.arg(++m_barriers);
     m_site->evaluate(u"zonesListModel.changeZoneName(\"%1\", \"%2\")"_s.arg(uid, name));
-    return QTest::qWaitFor([&] { return serverRecord(u"zones"_s, uid).value(u"name"_s).toString() == name; },
-                           GuiSite::WaitMs);
+    return QTest::qWaitFor(
+            [&] { return serverRecord(u"zones"_s, uid).value(u"name"_s).toString() == name; },
+            GuiSite::WaitMs);
 }
 
 void tst_PlanItemFormsOnSite::choose(QObject *host, QQuickItem *field, const QString &entry, int row)
@@ -431,11 +431,13 @@ void tst_PlanItemFormsOnSite::presentationInsideThePlanSendsNoPosition()
     QObject *content = openForm("presentationDialog", uid.toString());
     QVERIFY(content);
 
-    m_site->evaluate(u"zonesListModel.changeZoneGeometry(\"%1\", 300, 400, 200, 100)"_s.arg(uid.toString()));
+    m_site->evaluate(
+            u"zonesListModel.changeZoneGeometry(\"%1\", 300, 400, 200, 100)"_s.arg(uid.toString()));
     const BackendDataCache &cache = m_site->communicator().cache();
     QTRY_VERIFY_WITH_TIMEOUT(std::any_of(cache.zones().begin(), cache.zones().end(),
                                          [&](const Model::Zone &zone) {
-                                             return zone.uid == uid && zone.x == 300 && zone.y == 400;
+                                             return zone.uid == uid && zone.x == 300
+                                                    && zone.y == 400;
                                          }),
                              GuiSite::WaitMs);
 
@@ -448,7 +450,8 @@ void tst_PlanItemFormsOnSite::presentationInsideThePlanSendsNoPosition()
     QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
                               zone.value(u"name"_s).toString() == u"Внутри 2"_s),
                              GuiSite::WaitMs);
-    QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()), QPointF(300, 400));
+    QCOMPARE(QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble()),
+             QPointF(300, 400));
     QVERIFY(m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces)));
 }
 
@@ -556,7 +559,8 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
     m_site->click(pathField);
 
     // The file list of the dialog: the picture's row, then the dialog's own Open button.
-    const std::function<QQuickItem *(QQuickItem *)> fileRow = [&](QQuickItem *root) -> QQuickItem * {
+    const std::function<QQuickItem *(QQuickItem *)> fileRow
+            = [&](QQuickItem *root) -> QQuickItem * {
         if (!root || !root->isVisible())
             return nullptr;
         if (root->property("fileName").toString() == u"plan-zone.png"_s)
@@ -568,7 +572,8 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
         return nullptr;
     };
     QQuickItem *row = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((row = fileRow(m_site->window()->contentItem())) != nullptr, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((row = fileRow(m_site->window()->contentItem())) != nullptr,
+                             GuiSite::WaitMs);
     QTest::qWait(300);
     m_site->click(row);
     QTest::qWait(200);
@@ -588,12 +593,12 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
              QString::fromLatin1(hash.toHex()));
 
     std::optional<QByteArray> readBack;
-    const QMetaObject::Connection reading = connect(
-            &m_site->communicator(), &AbstractBackendCommunicator::zoneImageReceived, this,
-            [&](const QByteArray &received, const Model::ImageItem::Image &image) {
-                if (received == hash)
-                    readBack = image.data;
-            });
+    const QMetaObject::Connection reading
+            = connect(&m_site->communicator(), &AbstractBackendCommunicator::zoneImageReceived,
+                      this, [&](const QByteArray &received, const Model::ImageItem::Image &image) {
+                          if (received == hash)
+                              readBack = image.data;
+                      });
     m_site->communicator().getZoneImage(hash);
     QTRY_VERIFY_WITH_TIMEOUT(readBack.has_value(), GuiSite::WaitMs);
     disconnect(reading);
@@ -608,10 +613,14 @@ void tst_PlanItemFormsOnSite::cancelSendsNothing_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("key");
 
-    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s << u"nameField"_s << u"name"_s;
-    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s << u"labelField"_s << u"label"_s;
-    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s << u"nameField"_s << u"name"_s;
-    QTest::addRow("zone presentation") << QByteArray("presentationDialog") << u"zones"_s << u"nameField"_s << u"name"_s;
+    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s << u"nameField"_s
+                            << u"name"_s;
+    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s
+                               << u"labelField"_s << u"label"_s;
+    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s << u"nameField"_s
+                             << u"name"_s;
+    QTest::addRow("zone presentation")
+            << QByteArray("presentationDialog") << u"zones"_s << u"nameField"_s << u"name"_s;
 }
 
 // An edit left with the dialog's cancel button goes nowhere: the server keeps every record as
@@ -660,12 +669,15 @@ void tst_PlanItemFormsOnSite::formForAnUnknownItemSaysSoAndSendsNothing_data()
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("message");
 
-    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s
-                            << u"Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены."_s;
-    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s
-                               << u"Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены."_s;
-    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s
-                             << u"Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены."_s;
+    QTest::addRow("button")
+            << QByteArray("buttonDialog") << u"buttons"_s
+            << u"Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены."_s;
+    QTest::addRow("indicator")
+            << QByteArray("indicatorDialog") << u"indicators"_s
+            << u"Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены."_s;
+    QTest::addRow("picture")
+            << QByteArray("imageDialog") << u"image_items"_s
+            << u"Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены."_s;
 }
 
 // A form opened for a uid the client does not hold tells the user, and saving it changes no

@@ -67,7 +67,10 @@ private:
     }
     QStringList snackButtons() const
     {
-        return m_window->property("snackbar").value<QObject *>()->property("buttons").toStringList();
+        return m_window->property("snackbar")
+                .value<QObject *>()
+                ->property("buttons")
+                .toStringList();
     }
     // The server's users by login, each with its attributes.
     QMap<QString, QVariantMap> users()
@@ -92,8 +95,14 @@ private:
         return reply && !reply->contains(u"errors"_s);
     }
     QObject *usersPage() const { return m_window->property("usersPage").value<QObject *>(); }
-    QObject *userDialog() const { return usersPage()->property("userEditDialog").value<QObject *>(); }
-    QQuickItem *backupPage() const { return m_window->property("backupPage").value<QQuickItem *>(); }
+    QObject *userDialog() const
+    {
+        return usersPage()->property("userEditDialog").value<QObject *>();
+    }
+    QQuickItem *backupPage() const
+    {
+        return m_window->property("backupPage").value<QQuickItem *>();
+    }
     // The button of the shown file dialog's (QML) button box that reads one of the texts.
     QQuickItem *dialogButton(const QStringList &texts) const
     {
@@ -240,21 +249,24 @@ void tst_SettingsOnSite::initTestCase()
     // packs an installation's.
     QFile updater(m_updater);
     m_madeUpdater = !updater.exists() && updater.open(QIODevice::WriteOnly);
-    const QString dataFolder = m_site->shell().embeddedServers()->dataFolder(m_site->shell().demoInstances().value(0));
+    const QString dataFolder = m_site->shell().embeddedServers()->dataFolder(
+            m_site->shell().demoInstances().value(0));
     QVERIFY(!dataFolder.isEmpty());
-    m_site->commands().setStandIn([dataFolder](const QString &, const QStringList &arguments)
-                                          -> std::optional<CommandResult> {
-        if (arguments.value(0) != u"--make-backup"_s)
-            return std::nullopt;
-        std::vector<QString> files;
-        QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.push_back(QDir(dataFolder).relativeFilePath(it.next()));
-        QString reason;
-        const bool written = BackupArchive::write(arguments.value(1), QDir(dataFolder), files, &reason)
-                == BackupArchive::Outcome::Done;
-        return CommandResult{true, written ? 0 : 1, {}, reason.toUtf8()};
-    });
+    m_site->commands().setStandIn(
+            [dataFolder](const QString &,
+                         const QStringList &arguments) -> std::optional<CommandResult> {
+                if (arguments.value(0) != u"--make-backup"_s)
+                    return std::nullopt;
+                std::vector<QString> files;
+                QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    files.push_back(QDir(dataFolder).relativeFilePath(it.next()));
+                QString reason;
+                const bool written
+                        = BackupArchive::write(arguments.value(1), QDir(dataFolder), files, &reason)
+                          == BackupArchive::Outcome::Done;
+                return CommandResult{true, written ? 0 : 1, {}, reason.toUtf8()};
+            });
     QVERIFY(m_site->waitConnected());
     m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SettingsSite.qml"_s));
     QVERIFY(m_window);
@@ -433,8 +445,9 @@ void tst_SettingsOnSite::usersListed()
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         QQuickItem *row = nullptr;
         QTRY_VERIFY2((row = named(u"userRow "_s + it.key())), qPrintable(it.key()));
-        QCOMPARE(row->property("subText").toString(),
-                 it->value(u"group"_s).toString() == u"admin"_s ? u"Администратор"_s : u"Пользователь"_s);
+        QCOMPARE(row->property("subText").toString(), it->value(u"group"_s).toString() == u"admin"_s
+                                                              ? u"Администратор"_s
+                                                              : u"Пользователь"_s);
     }
 }
 
@@ -453,7 +466,8 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
     QVERIFY(!positive(dialog)->isEnabled());
     typeInto(login, u"admin"_s);
     QTRY_VERIFY(login->property("hasError").toBool());
-    QCOMPARE(login->property("errorText").toString(), u"Пользователь с таким логином уже существует"_s);
+    QCOMPARE(login->property("errorText").toString(),
+             u"Пользователь с таким логином уже существует"_s);
     typeInto(password, u"op-pass"_s);
     QVERIFY(!positive(dialog)->isEnabled());
     typeInto(login, u"operator"_s);
@@ -477,7 +491,8 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
             if (child->objectName() == u"zoneRow"_s && child->isVisible())
                 rows << child;
         }
-        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         return rows.size() >= 2;
     }()));
     for (int i = 0; i < 2; ++i) {
@@ -536,9 +551,10 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
     m_site->click(findIn(form, u"restrictionBox"_s));
     QTRY_VERIFY(!findIn(form, u"restrictionBox"_s)->property("checked").toBool());
     QVERIFY(accept(dialog));
-    QTRY_VERIFY_WITH_TIMEOUT(!users().value(u"operator"_s).contains(u"zones_whitelist"_s)
-                                     || users().value(u"operator"_s).value(u"zones_whitelist"_s).isNull(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !users().value(u"operator"_s).contains(u"zones_whitelist"_s)
+                    || users().value(u"operator"_s).value(u"zones_whitelist"_s).isNull(),
+            10000);
     QCOMPARE(users().value(u"operator"_s).value(u"group"_s).toString(), u"user"_s);
     QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
 }
@@ -584,7 +600,8 @@ void tst_SettingsOnSite::humanFileSize()
     QFETCH(QString, arguments);
     QFETCH(QString, text);
 
-    QCOMPARE(m_site->evaluate(u"humanFileSize(%1)"_s.arg(arguments), backupPage()).toString(), text);
+    QCOMPARE(m_site->evaluate(u"humanFileSize(%1)"_s.arg(arguments), backupPage()).toString(),
+             text);
 }
 
 // The proposed name is the connection's and this moment's; the file written is a ZIP of the
@@ -597,14 +614,17 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
     const qsizetype before = snacks().size();
     clickInPage(named(u"saveBackupItem"_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
-    const QString connection = m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString();
+    const QString connection
+            = m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString();
     const QUrl proposed = dialog->property("selectedFile").toUrl();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(), QFileInfo(downloads).absoluteFilePath());
-    const QRegularExpression name(u"^%1_\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.tkb2$"_s.arg(QRegularExpression::escape(connection)));
+    QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(),
+             QFileInfo(downloads).absoluteFilePath());
+    const QRegularExpression name(u"^%1_\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.tkb2$"_s.arg(
+            QRegularExpression::escape(connection)));
     QVERIFY2(name.match(proposed.fileName()).hasMatch(), qPrintable(proposed.fileName()));
-    const QDateTime stamp = QDateTime::fromString(proposed.fileName().mid(connection.size() + 1, 17),
-                                                  u"yyyy-MM-dd_HHmmss"_s);
+    const QDateTime stamp = QDateTime::fromString(
+            proposed.fileName().mid(connection.size() + 1, 17), u"yyyy-MM-dd_HHmmss"_s);
     QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120);
     QVERIFY(!m_site->screenshot(u"backup-file-dialog"_s).isEmpty());
 
@@ -631,7 +651,8 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
     // The next chooser starts in that folder.
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(),
              QUrl::fromLocalFile(folder).toString());
-    QCOMPARE(backupPage()->property("startFolder").toString(), QUrl::fromLocalFile(folder).toString());
+    QCOMPARE(backupPage()->property("startFolder").toString(),
+             QUrl::fromLocalFile(folder).toString());
 }
 
 // The restore chooser starts in the folder of the last backup; the file picked there is sent to
@@ -645,7 +666,8 @@ void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
     const qsizetype before = snacks().size();
     clickInPage(named(u"restoreBackupItem"_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
-    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QFileInfo(m_backupFile).absolutePath()));
+    QCOMPARE(dialog->property("currentFolder").toUrl(),
+             QUrl::fromLocalFile(QFileInfo(m_backupFile).absolutePath()));
     QQuickItem *list = m_site->item(u"fileDialogListView"_s);
     QVERIFY(list);
     QQuickItem *row = nullptr;
@@ -662,12 +684,12 @@ void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
     QQuickItem *open = dialogButton({u"Open"_s});
     QVERIFY(open);
     QStringList errors;
-    const QMetaObject::Connection reported = connect(
-            &m_site->communicator(), &AbstractBackendCommunicator::errorsReceived, this,
-            [&errors](const std::vector<Model::Result::Error> &received) {
-                for (const Model::Result::Error &error : received)
-                    errors << error.code;
-            });
+    const QMetaObject::Connection reported
+            = connect(&m_site->communicator(), &AbstractBackendCommunicator::errorsReceived, this,
+                      [&errors](const std::vector<Model::Result::Error> &received) {
+                          for (const Model::Result::Error &error : received)
+                              errors << error.code;
+                      });
     m_site->click(open);
     QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
     QCOMPARE(snacks().last(), u"Запущено восстановление резверной копии"_s);
@@ -765,7 +787,8 @@ void tst_SettingsOnSite::automaticBackups()
         QCOMPARE(snackButtons().last(), download.openable ? u"Открыть"_s : QString());
         QVERIFY(QFile::exists(path));
         if (download.openable) {
-            QMetaObject::invokeMethod(m_window->property("snackbar").value<QObject *>(), "runLastButton");
+            QMetaObject::invokeMethod(m_window->property("snackbar").value<QObject *>(),
+                                      "runLastButton");
             QTRY_COMPARE(m_site->openedFiles().value(0), QUrl::fromLocalFile(path).toString());
         }
     }

@@ -22,12 +22,14 @@ static bool settledAfterRestart(GuiSite &site)
 {
     QElapsedTimer steady;
     steady.start();
-    return QTest::qWaitFor([&] {
-        if (site.communicator().status() != AbstractBackendCommunicator::Connected
-            || site.evaluate(u"nav.currentLink"_s).toString() == u"loading"_s)
-            steady.restart();
-        return steady.elapsed() > 2000;
-    }, GuiSite::WaitMs);
+    return QTest::qWaitFor(
+            [&] {
+                if (site.communicator().status() != AbstractBackendCommunicator::Connected
+                    || site.evaluate(u"nav.currentLink"_s).toString() == u"loading"_s)
+                    steady.restart();
+                return steady.elapsed() > 2000;
+            },
+            GuiSite::WaitMs);
 }
 
 class tst_DeviceFaultsOnSite : public QObject
@@ -74,8 +76,8 @@ QQuickItem *tst_DeviceFaultsOnSite::cardOf(const QUuid &uid) const
     for (QQuickItem *card : cards()) {
         const QVariant model = card->property("model");
         QObject *row = model.canConvert<QJSValue>() && model.value<QJSValue>().isQObject()
-                ? model.value<QJSValue>().toQObject()
-                : model.value<QObject *>();
+                               ? model.value<QJSValue>().toQObject()
+                               : model.value<QObject *>();
         if (row && QUuid::fromString(row->property("uid").toString()) == uid)
             return card;
     }
@@ -129,7 +131,8 @@ void tst_DeviceFaultsOnSite::initTestCase()
     const EndDevicesListModel &devices = m_site->shell().models()->devices;
     QTRY_VERIFY_WITH_TIMEOUT(devices.rowCount() > 0, GuiSite::WaitMs);
     for (const DevicesListModelBase::Item &item : devices.devices()) {
-        if (item.descriptor.url.toString().contains(u"Lamp"_s) && !item.descriptor.zoneUid.isNull()) {
+        if (item.descriptor.url.toString().contains(u"Lamp"_s)
+            && !item.descriptor.zoneUid.isNull()) {
             m_lamp = item.descriptor.uid;
             m_lampName = item.prettyString;
             for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
@@ -139,7 +142,8 @@ void tst_DeviceFaultsOnSite::initTestCase()
             break;
         }
     }
-    QVERIFY2(!m_lamp.isNull() && !m_zoneName.isEmpty(), "the demonstration site needs a lamp in a zone");
+    QVERIFY2(!m_lamp.isNull() && !m_zoneName.isEmpty(),
+             "the demonstration site needs a lamp in a zone");
     QVERIFY(!m_lampName.isEmpty());
 
     // Today, before now: a communication fault over half of the day so far, cleared again.
@@ -173,7 +177,8 @@ void tst_DeviceFaultsOnSite::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"historyFaultsRadiobutton"_s), GuiSite::WaitMs);
 }
 
-// The lamp's card draws the communication fault as a band in its kind's colour over its span and nothing elsewhere, and the legend names the kind in that colour.
+// The lamp's card draws the communication fault as a band in its kind's colour over its span and
+// nothing elsewhere, and the legend names the kind in that colour.
 void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
 {
     QQuickItem *history = m_site->item(u"historyFaultsRadiobutton"_s);
@@ -189,8 +194,7 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     QTRY_COMPARE(field->property("text").toString(), m_lampName.toUpper());
 
     QQuickItem *card = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((card = cardOf(m_lamp))
-                                     && card->property("rowLoaded").toBool()
+    QTRY_VERIFY_WITH_TIMEOUT((card = cardOf(m_lamp)) && card->property("rowLoaded").toBool()
                                      && QQmlListReference(card, "valueSources").count() > 1,
                              GuiSite::WaitMs);
     QCOMPARE(titleOf(card), m_lampName);
@@ -203,7 +207,8 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     const QDateTime from = card->property("dataStart").toDateTime();
     const QDateTime to = card->property("dataEnd").toDateTime();
     QQmlListReference sources(card, "valueSources");
-    const QVariantList communication = sources.at(Model::Fault::FaultCommunication)->property("array").toList();
+    const QVariantList communication
+            = sources.at(Model::Fault::FaultCommunication)->property("array").toList();
     QVERIFY(communication.size() > 100);
     const qint64 seconds = from.secsTo(to);
     const qint64 step = qMax(seconds / 144, qMin<qint64>(seconds, 60));
@@ -217,9 +222,11 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
         if (next > m_seededAt)
             break;
         if (next <= faultStart || t > faultEnd)
-            QVERIFY2(value == 0, qPrintable(u"sample %1 at %2 outside the fault"_s.arg(i).arg(t.toString())));
+            QVERIFY2(value == 0,
+                     qPrintable(u"sample %1 at %2 outside the fault"_s.arg(i).arg(t.toString())));
         else if (t >= faultStart && next <= faultEnd)
-            QVERIFY2(value == 1, qPrintable(u"sample %1 at %2 inside the fault"_s.arg(i).arg(t.toString())));
+            QVERIFY2(value == 1,
+                     qPrintable(u"sample %1 at %2 inside the fault"_s.arg(i).arg(t.toString())));
         ones += value == 1;
     }
     QVERIFY(ones >= faultStart.secsTo(faultEnd) / step - 1);
@@ -227,7 +234,10 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     const QColor orange700(u"#f57c00"_s);
     auto *colours = card->property("colorSource").value<QObject *>();
     QVERIFY(colours);
-    QCOMPARE(colours->property("array").toList().value(Model::Fault::FaultCommunication).value<QColor>(),
+    QCOMPARE(colours->property("array")
+                     .toList()
+                     .value(Model::Fault::FaultCommunication)
+                     .value<QColor>(),
              orange700);
 
     QTRY_VERIFY(m_site->item(u"legendCard"_s) && m_site->item(u"legendCard"_s)->isVisible());

@@ -97,7 +97,9 @@ private:
     QObject *openExportDialog();
     QObject *tabObject(const char *name) const
     {
-        return m_site->evaluate(u"mainWindow.pageStack.currentItem.currentScreen.%1"_s.arg(QLatin1String(name)))
+        return m_site
+                ->evaluate(u"mainWindow.pageStack.currentItem.currentScreen.%1"_s.arg(
+                        QLatin1String(name)))
                 .value<QObject *>();
     }
     QString waitForSnackbar();
@@ -141,16 +143,19 @@ void tst_MetersOnSite::initTestCase()
         m_meterUids.append(item->descriptor.uid.toString(QUuid::WithBraces));
         m_meterNames.append(item->prettyString);
         const QString type = types.value(item->descriptor.url).statistics.interface.toString();
-        StatisticsFiller::Owner owner = StatisticsFiller::meter(item->descriptor.uid, type,
-                                                                item->prettyString);
+        StatisticsFiller::Owner owner
+                = StatisticsFiller::meter(item->descriptor.uid, type, item->prettyString);
         hourly.push_back(owner);
         const auto valuesAt = owner.valuesAt;
-        owner.valuesAt = [valuesAt, offset](qint64 minute) { return valuesAt(minute + offset); };
+        owner.valuesAt = [valuesAt, offset](qint64 minute) {
+            return valuesAt(minute + offset);
+        };
         minutely.push_back(owner);
     }
     QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
-        return StatisticsFiller::fill(folder, hourly, m_filledFrom, hours, StatisticsDatabase::Hourly)
-                && StatisticsFiller::fill(folder, minutely, minutesFrom, minutes);
+        return StatisticsFiller::fill(folder, hourly, m_filledFrom, hours,
+                                      StatisticsDatabase::Hourly)
+               && StatisticsFiller::fill(folder, minutely, minutesFrom, minutes);
     }));
 
     m_site->evaluate(u"nav.show(\"statistics\", {})"_s);
@@ -237,8 +242,11 @@ void tst_MetersOnSite::dayTable()
     choosePeriod(u"day"_s, 1);
     QAbstractItemModel *model = tableModel();
     QCOMPARE(model->rowCount(), 24);
-    QCOMPARE(jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList(),
-             [&] { QStringList sorted = m_meterUids; sorted.sort(); return sorted; }());
+    QCOMPARE(jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList(), [&] {
+        QStringList sorted = m_meterUids;
+        sorted.sort();
+        return sorted;
+    }());
 
     // The header band: per meter its name, its reading at the day's end, the captions.
     const QList<QQuickItem *> names = allNamed(table(), u"meterName"_s);
@@ -246,7 +254,8 @@ void tst_MetersOnSite::dayTable()
     QStringList shownNames;
     for (QQuickItem *name : names)
         shownNames.append(name->property("text").toString());
-    QVERIFY(shownNames.contains(m_meterNames.value(0)) && shownNames.contains(m_meterNames.value(1)));
+    QVERIFY(shownNames.contains(m_meterNames.value(0))
+            && shownNames.contains(m_meterNames.value(1)));
     const QString day = timeRow()->property("to").toDateTime().toString(u"yyyy-MM-dd"_s);
     for (QQuickItem *reading : allNamed(table(), u"meterReading"_s))
         QVERIFY2(reading->property("text").toString().startsWith(u"Потреблено на %1: "_s.arg(day)),
@@ -264,7 +273,8 @@ void tst_MetersOnSite::dayTable()
         QVERIFY2(delegate, qPrintable(QString::number(row)));
         const QList<QQuickItem *> labels = allNamed(delegate, u"timeLabel"_s);
         QCOMPARE(labels.size(), 1);
-        QCOMPARE(labels.first()->property("text").toString(), u"%1:00"_s.arg(row, 2, 10, QChar(u'0')));
+        QCOMPARE(labels.first()->property("text").toString(),
+                 u"%1:00"_s.arg(row, 2, 10, QChar(u'0')));
     }
     const QList<QQuickItem *> cells = allNamed(rowDelegate(14), u"meterCell"_s);
     QCOMPARE(cells.size(), 8);
@@ -277,10 +287,14 @@ void tst_MetersOnSite::dayTable()
     QCOMPARE(m_site->item(u"footerTitle"_s)->property("text").toString(), u"Итого"_s);
     const QList<QQuickItem *> footer = allNamed(table(), u"footerCell"_s);
     QCOMPARE(footer.size(), 8);
-    const QVariantList totals = jsToVariant(QQmlProperty::read(table(), u"model.footer"_s)).toList();
+    const QVariantList totals
+            = jsToVariant(QQmlProperty::read(table(), u"model.footer"_s)).toList();
     for (int i = 0; i < 8; ++i) {
-        const double value = totals.value(i / 4).toMap().value(
-                QStringList{u"p0"_s, u"p1"_s, u"p2"_s, u"sum"_s}.at(i % 4)).toDouble();
+        const double value
+                = totals.value(i / 4)
+                          .toMap()
+                          .value(QStringList{u"p0"_s, u"p1"_s, u"p2"_s, u"sum"_s}.at(i % 4))
+                          .toDouble();
         QCOMPARE(footer[i]->property("text").toString(),
                  QString::number(std::round(value * 1000) / 1000, 'g', 12));
         QCOMPARE(footer[i]->property("font").value<QFont>().bold(), i % 4 == 3);
@@ -315,7 +329,8 @@ void tst_MetersOnSite::footerSizesEveryCell()
     QQuickItem *measure = m_site->item<QQuickItem>(u"cellWidthMeasure"_s);
     QVERIFY(measure);
     // The real footer: its largest sum rounded up.
-    const QVariantList totals = jsToVariant(QQmlProperty::read(table(), u"model.footer"_s)).toList();
+    const QVariantList totals
+            = jsToVariant(QQmlProperty::read(table(), u"model.footer"_s)).toList();
     double largest = 0;
     for (const QVariant &total : totals)
         largest = std::max(largest, total.toMap().value(u"sum"_s).toDouble());
@@ -364,8 +379,8 @@ void tst_MetersOnSite::periodRows()
     // A year has a row for each month from the first with readings (the store's first).
     const QDate firstMonth = std::max(from.date(), m_filledFrom.date());
     const int expectedRows = kind == u"year"_s
-            ? QDate::currentDate().month() - firstMonth.month() + 1
-            : int(from.daysTo(to)) + 1;
+                                     ? QDate::currentDate().month() - firstMonth.month() + 1
+                                     : int(from.daysTo(to)) + 1;
     QAbstractItemModel *model = tableModel();
     QCOMPARE(model->rowCount(), expectedRows);
     const int timeRole = model->roleNames().key("time");
@@ -386,7 +401,8 @@ void tst_MetersOnSite::periodRows()
         }
         QQuickItem *delegate = rowDelegate(row);
         QVERIFY(delegate);
-        QCOMPARE(allNamed(delegate, u"timeLabel"_s).value(0)->property("text").toString(), expected);
+        QCOMPARE(allNamed(delegate, u"timeLabel"_s).value(0)->property("text").toString(),
+                 expected);
     }
 }
 
@@ -394,7 +410,8 @@ void tst_MetersOnSite::rowClickOpensGraphPage()
 {
     choosePeriod(u"day"_s, 1);
     const QDateTime day = timeRow()->property("from").toDateTime();
-    const QString second = jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList().value(1);
+    const QString second
+            = jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList().value(1);
 
     // A click on the 14:00 row in the second meter's group.
     QQuickItem *row = rowDelegate(14);
@@ -440,24 +457,32 @@ void tst_MetersOnSite::rowClickOpensGraphPage()
     const QList<QQuickItem *> tiles = allNamed(chart, u"meterTileValue"_s);
     QCOMPARE(tiles.size(), 9);
     for (QQuickItem *tile : tiles)
-        QVERIFY2(tile->property("text").toDouble() > 200, qPrintable(tile->property("text").toString()));
+        QVERIFY2(tile->property("text").toDouble() > 200,
+                 qPrintable(tile->property("text").toString()));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"MeterGraphPage"_s).isEmpty());
 
     // Each quantity recomputes from the data in hand, with its own rounding and captions.
-    struct Quantity { QString key; QString field; int decimals; QString caption; };
+    struct Quantity
+    {
+        QString key;
+        QString field;
+        int decimals;
+        QString caption;
+    };
     const QList<Quantity> quantities = {
-        {u"U"_s, u"voltage_"_s, 0, u"НАПРЯЖЕНИЕ ПО ФАЗЕ A"_s},
-        {u"I"_s, u"amperage_"_s, 1, u"СИЛА ТОКА ПО ФАЗЕ A"_s},
-        {u"C"_s, u"cosphi_"_s, 2, u"COSΦ ПО ФАЗЕ A"_s},
-        {u"P"_s, u"power_"_s, 0, u"МОЩНОСТЬ ПО ФАЗЕ A"_s},
+            {u"U"_s, u"voltage_"_s, 0, u"НАПРЯЖЕНИЕ ПО ФАЗЕ A"_s},
+            {u"I"_s, u"amperage_"_s, 1, u"СИЛА ТОКА ПО ФАЗЕ A"_s},
+            {u"C"_s, u"cosphi_"_s, 2, u"COSΦ ПО ФАЗЕ A"_s},
+            {u"P"_s, u"power_"_s, 0, u"МОЩНОСТЬ ПО ФАЗЕ A"_s},
     };
     QSignalSpy requests(provider, SIGNAL(loadingChanged()));
     for (const Quantity &quantity : quantities) {
         m_site->click(m_site->item(u"parameterButton_"_s + quantity.key));
         QTRY_COMPARE(chart->property("paramType").toString(), quantity.key);
         QCOMPARE(helper->property("fields").toStringList(),
-                 (QStringList{quantity.field + u"0"_s, quantity.field + u"1"_s, quantity.field + u"2"_s}));
+                 (QStringList{quantity.field + u"0"_s, quantity.field + u"1"_s,
+                              quantity.field + u"2"_s}));
         QCOMPARE(helper->property("decimals").toInt(), quantity.decimals);
         QCOMPARE(allNamed(chart, u"meterLegendCaption"_s).value(0)->property("text").toString(),
                  quantity.caption);
@@ -468,13 +493,17 @@ void tst_MetersOnSite::rowClickOpensGraphPage()
             for (QQuickItem *tile : tiles) {
                 const QString text = tile->property("text").toString();
                 const qsizetype point = text.indexOf(u'.');
-                if (text.toDouble() <= 200 || (point >= 0 && text.size() - point - 1 > quantity.decimals))
+                if (text.toDouble() <= 200
+                    || (point >= 0 && text.size() - point - 1 > quantity.decimals))
                     return false;
             }
             return tiles.size() == 9;
         };
         QTRY_VERIFY2(tilesRounded(), qPrintable(quantity.key + u": "_s
-                                                + allNamed(chart, u"meterTileValue"_s).value(0)->property("text").toString()));
+                                                + allNamed(chart, u"meterTileValue"_s)
+                                                          .value(0)
+                                                          ->property("text")
+                                                          .toString()));
     }
     QCOMPARE(requests.size(), 0);
 
@@ -486,7 +515,9 @@ void tst_MetersOnSite::rowClickOpensGraphPage()
     QTRY_VERIFY(comparison->isVisible());
     auto *comparisonProvider = comparison->property("provider").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(!comparisonProvider->property("loading").toBool()
-                                     && !comparison->property("loadingPlaceholder").value<QQuickItem *>()->isVisible(),
+                                     && !comparison->property("loadingPlaceholder")
+                                                 .value<QQuickItem *>()
+                                                 ->isVisible(),
                              GuiSite::WaitMs);
     const auto comparisonLines = [comparison] {
         QList<int> counts;
@@ -562,10 +593,12 @@ QObject *tst_MetersOnSite::openExportDialog()
     m_site->click(button);
     QObject *dialog = tabObject("exportDialog");
     QObject *found = nullptr;
-    if (!QTest::qWaitFor([&] {
-            found = dialog ? dialog->property("item").value<QObject *>() : nullptr;
-            return dialog && dialog->property("opened").toBool() && found;
-        }, GuiSite::WaitMs))
+    if (!QTest::qWaitFor(
+                [&] {
+                    found = dialog ? dialog->property("item").value<QObject *>() : nullptr;
+                    return dialog && dialog->property("opened").toBool() && found;
+                },
+                GuiSite::WaitMs))
         return nullptr;
     return found;
 }
@@ -573,10 +606,13 @@ QObject *tst_MetersOnSite::openExportDialog()
 QString tst_MetersOnSite::waitForSnackbar()
 {
     QString text;
-    (void)QTest::qWaitFor([&] {
-        text = m_site->evaluate(u"snackbar.queueTop ? snackbar.queueTop.text : \"\""_s).toString();
-        return !text.isEmpty();
-    }, GuiSite::WaitMs);
+    (void)QTest::qWaitFor(
+            [&] {
+                text = m_site->evaluate(u"snackbar.queueTop ? snackbar.queueTop.text : \"\""_s)
+                               .toString();
+                return !text.isEmpty();
+            },
+            GuiSite::WaitMs);
     return text;
 }
 
@@ -589,14 +625,12 @@ void tst_MetersOnSite::exportKinds_data()
     QTest::addColumn<QStringList>("columnHeaders");
 
     QTest::addRow("readings") << 0 << u"Показания счетчиков"_s << QList<int>{}
-                              << u"Показания счетчиков"_s
-                              << QStringList{u"показания, кВт-ч"_s};
+                              << u"Показания счетчиков"_s << QStringList{u"показания, кВт-ч"_s};
     QTest::addRow("consumption") << 1 << u"Энергопотребление за период"_s << QList<int>{}
-                                 << u"Энергопотребление"_s
-                                 << QStringList{u"потребление, кВт-ч"_s};
-    QTest::addRow("average power of phase B") << 2 << u"Среднюю мощность"_s << QList<int>{0, 2, 3}
-                                              << u"Средняя мощность"_s
-                                              << QStringList{u"фаза 2, кВт"_s};
+                                 << u"Энергопотребление"_s << QStringList{u"потребление, кВт-ч"_s};
+    QTest::addRow("average power of phase B")
+            << 2 << u"Среднюю мощность"_s << QList<int>{0, 2, 3} << u"Средняя мощность"_s
+            << QStringList{u"фаза 2, кВт"_s};
 }
 
 void tst_MetersOnSite::exportKinds()
@@ -625,7 +659,8 @@ void tst_MetersOnSite::exportKinds()
     if (type != 0) {
         m_site->click(typeField);
         QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), typeText)) && entry != typeField);
+        QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), typeText))
+                    && entry != typeField);
         m_site->click(entry);
         QTRY_COMPARE(typeField->property("selectedIndex").toInt(), type);
     }
@@ -659,7 +694,8 @@ void tst_MetersOnSite::exportKinds()
     const QString path = downloads.filePath(added.first());
     QCOMPARE(text, u"Отчет по электропотреблению сохранен в '%1'"_s.arg(path));
     QVERIFY2(QRegularExpression(u"^%1_\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.xlsx$"_s.arg(fileName))
-                     .match(added.first()).hasMatch(),
+                     .match(added.first())
+                     .hasMatch(),
              qPrintable(added.first()));
     if (type == 2)
         QVERIFY(!m_site->screenshot(u"MetersExport"_s).isEmpty());
@@ -692,7 +728,8 @@ void tst_MetersOnSite::exportKinds()
     m_site->click(open);
     QTRY_COMPARE(m_site->openedFiles().size(), openedBefore.size() + 1);
     QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             10000);
 }
 
 void tst_MetersOnSite::exportWithoutMetersFails()

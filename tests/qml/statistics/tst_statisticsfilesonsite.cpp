@@ -28,12 +28,14 @@ static bool settledAfterRestart(GuiSite &site)
 {
     QElapsedTimer steady;
     steady.start();
-    return QTest::qWaitFor([&] {
-        if (site.communicator().status() != AbstractBackendCommunicator::Connected
-            || site.evaluate(u"nav.currentLink"_s).toString() == u"loading"_s)
-            steady.restart();
-        return steady.elapsed() > 2000;
-    }, GuiSite::WaitMs);
+    return QTest::qWaitFor(
+            [&] {
+                if (site.communicator().status() != AbstractBackendCommunicator::Connected
+                    || site.evaluate(u"nav.currentLink"_s).toString() == u"loading"_s)
+                    steady.restart();
+                return steady.elapsed() > 2000;
+            },
+            GuiSite::WaitMs);
 }
 
 class tst_StatisticsFilesOnSite : public QObject
@@ -54,7 +56,8 @@ private:
     QObject *showTab(int index);
     // Visible items of that object name under `root` (the window when null), top to bottom.
     QList<QQuickItem *> items(const QString &objectName, QQuickItem *root = nullptr) const;
-    QQuickItem *withText(const QString &objectName, const QString &text, QQuickItem *root = nullptr) const;
+    QQuickItem *withText(const QString &objectName, const QString &text,
+                         QQuickItem *root = nullptr) const;
     QQuickItem *headerButton(QObject *page, const QString &toolTip) const;
     // Scrolls the flickables around `item` until it lies within each of them, as the wheel
     // would, so that a click lands on it.
@@ -85,7 +88,8 @@ private:
     QList<std::pair<QUuid, QString>> m_lamps;
 };
 
-QList<QQuickItem *> tst_StatisticsFilesOnSite::items(const QString &objectName, QQuickItem *root) const
+QList<QQuickItem *> tst_StatisticsFilesOnSite::items(const QString &objectName,
+                                                     QQuickItem *root) const
 {
     QList<QQuickItem *> found;
     std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
@@ -150,8 +154,11 @@ void tst_StatisticsFilesOnSite::reveal(QQuickItem *item)
 QObject *tst_StatisticsFilesOnSite::showTab(int index)
 {
     m_site->evaluate(u"nav.show(\"statistics\")"_s);
-    if (!QTest::qWaitFor([&] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"statistics"_s; },
-                         GuiSite::WaitMs))
+    if (!QTest::qWaitFor(
+                [&] {
+                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"statistics"_s;
+                },
+                GuiSite::WaitMs))
         return nullptr;
     QObject *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
     QQuickItem *tab = m_site->item(u"statisticsTab_%1"_s.arg(index));
@@ -159,9 +166,12 @@ QObject *tst_StatisticsFilesOnSite::showTab(int index)
         return nullptr;
     if (page->property("currentTabIndex").toInt() != index)
         m_site->click(tab);
-    if (!QTest::qWaitFor([&] { return page->property("currentScreen").value<QObject *>() != nullptr
-                                      && page->property("currentTabIndex").toInt() == index; },
-                         GuiSite::WaitMs))
+    if (!QTest::qWaitFor(
+                [&] {
+                    return page->property("currentScreen").value<QObject *>() != nullptr
+                           && page->property("currentTabIndex").toInt() == index;
+                },
+                GuiSite::WaitMs))
         return nullptr;
     // The tab slides in; clicks land where it stands once it is still.
     QTest::qWait(400);
@@ -229,13 +239,15 @@ QStringList tst_StatisticsFilesOnSite::downloads(const QString &pattern) const
     return paths;
 }
 
-QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone, const QString &name)
+QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone,
+                                         const QString &name)
 {
     const QVariantMap attributes{{u"url"_s, type},
                                  {u"version"_s, 1},
                                  {u"persistent_data"_s, QVariantMap{{u"name"_s, name}}},
                                  {u"zone_uid"_s, zone.toString(QUuid::WithoutBraces)}};
-    const QVariantMap lamp{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}};
+    const QVariantMap lamp{
+            {u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}};
     const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"devices"_s, lamp);
     return reply ? QUuid::fromString(ApiTest::reportedIds(*reply, u"added"_s).value(0)) : QUuid();
 }
@@ -285,7 +297,8 @@ void tst_StatisticsFilesOnSite::initTestCase()
             break;
         }
     }
-    QVERIFY2(!m_exportZone.isNull(), "the demonstration site needs a lamp kept per device in a zone");
+    QVERIFY2(!m_exportZone.isNull(),
+             "the demonstration site needs a lamp kept per device in a zone");
     if (zoneLamps(m_exportZone, m_exportType).size() < 2)
         QVERIFY(!addLamp(m_exportType, m_exportZone, u"Светильник 2"_s).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(zoneLamps(m_exportZone, m_exportType).size() >= 2, GuiSite::WaitMs);
@@ -326,8 +339,8 @@ void tst_StatisticsFilesOnSite::initTestCase()
     const qint64 minutes = from.secsTo(QDateTime::currentDateTime()) / 60;
     QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
         return StatisticsFiller::fill(folder, owners, from, minutes)
-                && StatisticsFiller::fill(folder, owners, from, minutes / 60,
-                                          StatisticsDatabase::Hourly);
+               && StatisticsFiller::fill(folder, owners, from, minutes / 60,
+                                         StatisticsDatabase::Hourly);
     }));
     QVERIFY(settledAfterRestart(*m_site));
     QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).removeRecursively();
@@ -358,7 +371,10 @@ void tst_StatisticsFilesOnSite::exportTreeSelection()
                  u"Lamp.qml"_s);
     QCOMPARE(form->property("selectedFormat").toInt(), 1);
     m_typesTester = std::make_unique<QAbstractItemModelTester>(
-            form->property("typePicker").value<QObject *>()->property("model").value<QAbstractItemModel *>(),
+            form->property("typePicker")
+                    .value<QObject *>()
+                    ->property("model")
+                    .value<QAbstractItemModel *>(),
             QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     QQuickItem *zoneRow = nullptr;
@@ -458,7 +474,8 @@ void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
     reveal(zoneRow);
     m_site->click(zoneRow);
     QList<QQuickItem *> rows;
-    QTRY_COMPARE((rows = items(u"exportDevice"_s, zoneRow->parentItem())).size(), m_exportLamps.size());
+    QTRY_COMPARE((rows = items(u"exportDevice"_s, zoneRow->parentItem())).size(),
+                 m_exportLamps.size());
     reveal(rows[1]);
     // The second lamp first: the file follows the zone's order, not the clicks'.
     m_site->click(rows[1]);
@@ -549,18 +566,20 @@ void tst_StatisticsFilesOnSite::powerOnList()
     QVERIFY(page);
     QQuickItem *zone = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        for (QQuickItem *block : items(u"powerOnZone"_s)) {
-            if (withText(u"zoneName"_s, m_zoneName, block))
-                zone = block;
-        }
-        return zone != nullptr;
-    }()), GuiSite::WaitMs);
+                                 for (QQuickItem *block : items(u"powerOnZone"_s)) {
+                                     if (withText(u"zoneName"_s, m_zoneName, block))
+                                         zone = block;
+                                 }
+                                 return zone != nullptr;
+                             }()),
+                             GuiSite::WaitMs);
     QList<QQuickItem *> rows;
     QTRY_COMPARE((rows = items(u"powerOnDevice"_s, zone)).size(), m_lamps.size());
     for (int i = 0; i < rows.size(); ++i) {
         QCOMPARE(rows[i]->property("text").toString(), m_lamps[i].second);
-        QTRY_COMPARE(rows[i]->property("valueText").toString(),
-                     i == 0 ? u"10 ч"_s : i == 1 ? u"250 ч"_s : u"--"_s);
+        QTRY_COMPARE(rows[i]->property("valueText").toString(), i == 0   ? u"10 ч"_s
+                                                                : i == 1 ? u"250 ч"_s
+                                                                         : u"--"_s);
     }
     QVERIFY(!items(u"deviceEditButton"_s, zone).isEmpty());
     reveal(zone);
@@ -618,10 +637,13 @@ void tst_StatisticsFilesOnSite::zoneCorrection()
     m_site->click(set);
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        const QHash<QUuid, double> server = serverHours();
-        return std::all_of(m_lamps.cbegin(), m_lamps.cend(),
-                           [&](const auto &lamp) { return int(server.value(lamp.first)) == 321; });
-    }()), GuiSite::WaitMs);
+                                 const QHash<QUuid, double> server = serverHours();
+                                 return std::all_of(m_lamps.cbegin(), m_lamps.cend(),
+                                                    [&](const auto &lamp) {
+                                                        return int(server.value(lamp.first)) == 321;
+                                                    });
+                             }()),
+                             GuiSite::WaitMs);
     const QList<QQuickItem *> rows = items(u"powerOnDevice"_s, zone);
     QCOMPARE(rows.size(), m_lamps.size());
     for (QQuickItem *row : rows)
@@ -639,30 +661,36 @@ void tst_StatisticsFilesOnSite::powerOnReport()
     m_site->click(save);
     QString path;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        const QStringList now = downloads(u"*.xlsx"_s);
-        for (const QString &file : now) {
-            if (!before.contains(file))
-                path = file;
-        }
-        return !path.isEmpty();
-    }()), GuiSite::WaitMs);
+                                 const QStringList now = downloads(u"*.xlsx"_s);
+                                 for (const QString &file : now) {
+                                     if (!before.contains(file))
+                                         path = file;
+                                 }
+                                 return !path.isEmpty();
+                             }()),
+                             GuiSite::WaitMs);
     QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
 
     const QJsonObject book = XlsxReadBack::read(path);
     const QJsonObject cells = book.value("cells").toObject();
     const QString title = cells.value("A1").toObject().value("value").toString();
     QVERIFY2(QRegularExpression(u"^Наработка устройств на \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"_s)
-                     .match(title).hasMatch(),
+                     .match(title)
+                     .hasMatch(),
              qPrintable(title));
     QVERIFY(book.value("merged").toArray().contains(u"A1:D1"_s));
     const QStringList headers{u"Устройство"_s, u"Зона"_s, u"Объект"_s, u"Наработка, часы"_s};
     for (int column = 0; column < headers.size(); ++column)
-        QCOMPARE(cells.value(QString(QChar(u'A' + column)) + u"2"_s).toObject().value("value").toString(),
+        QCOMPARE(cells.value(QString(QChar(u'A' + column)) + u"2"_s)
+                         .toObject()
+                         .value("value")
+                         .toString(),
                  headers[column]);
     // The corrected lamps are in it with their hours.
     int found = 0;
     for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
-        if (!cell.key().startsWith(u'A') || cell.value().toObject().value("value").toString() != m_lamps[0].second)
+        if (!cell.key().startsWith(u'A')
+            || cell.value().toObject().value("value").toString() != m_lamps[0].second)
             continue;
         ++found;
         const QString row = cell.key().mid(1);
@@ -689,8 +717,10 @@ void tst_StatisticsFilesOnSite::userCannotCorrect()
     QVERIFY(items(u"zoneEditButton"_s).isEmpty());
     QVERIFY(items(u"deviceEditButton"_s).isEmpty());
 
-    m_site->evaluate(u"powerOnStatisticsListModel.setPowerOnHours([\"%1\"], 5)"_s.arg(m_lamps[0].first.toString()));
-    QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(u"Часы наработки не установлены: "_s), GuiSite::WaitMs);
+    m_site->evaluate(u"powerOnStatisticsListModel.setPowerOnHours([\"%1\"], 5)"_s.arg(
+            m_lamps[0].first.toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(u"Часы наработки не установлены: "_s),
+                             GuiSite::WaitMs);
     QVERIFY(snackText().size() > QStringLiteral("Часы наработки не установлены: ").size());
     QCOMPARE(int(serverHours().value(m_lamps[0].first)), 321);
     QVERIFY(m_site->loginAsAdmin());

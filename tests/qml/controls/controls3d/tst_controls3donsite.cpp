@@ -149,8 +149,9 @@ void tst_Controls3DOnSite::initTestCase()
     const QJsonObject manifest{
             {u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"Кольцо А"_s}, {u"modelHash"_s, u"ring"_s}},
                                     QJsonObject{{u"name"_s, u"Кольцо Б"_s}, {u"modelHash"_s, u"ring"_s}}}}};
-    const QByteArray archive = BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
-                                               {u"ring.mesh"_s, mesh.readAll()}});
+    const QByteArray archive
+            = BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                              {u"ring.mesh"_s, mesh.readAll()}});
     QVERIFY(!archive.isEmpty());
     bool added = false;
     m_site->communicator().addView3DBundle(archive, QUuid::fromString(m_partUid),

@@ -16,7 +16,7 @@ bool tarvikQmlTestStart()
     if (!site->start(
                 [](ClientModels &models) {
                     return models.shopParts.rowCount() == 2 && models.zones.rowCount() > 0
-                            && models.buttons.rowCount() > 0 && models.indicators.rowCount() > 0;
+                           && models.buttons.rowCount() > 0 && models.indicators.rowCount() > 0;
                 },
                 "The site's plan parts, zones, buttons or indicators did not arrive"))
         return false;

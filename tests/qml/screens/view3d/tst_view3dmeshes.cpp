@@ -30,7 +30,8 @@ struct Vertices
     Vector read(int vertex, quint32 offset) const
     {
         float values[N];
-        std::memcpy(values, mesh.vertexBuffer().data.constData() + vertex * stride + offset, sizeof(values));
+        std::memcpy(values, mesh.vertexBuffer().data.constData() + vertex * stride + offset,
+                    sizeof(values));
         if constexpr (N == 3)
             return Vector(values[0], values[1], values[2]);
         else
@@ -73,10 +74,16 @@ void tst_View3DMeshes::pinStandsOnItsTip()
     QCOMPARE(pin.mesh.subsets().size(), 1);
     const auto bounds = pin.mesh.subsets().constFirst().bounds;
     // About 0.85 wide in x, 0.05 thick in y and 1.18 high in z, on the origin.
-    QVERIFY2(near(bounds.min, QVector3D(-0.425f, 0, 0), 0.01f), qPrintable(QStringLiteral("%1 %2 %3")
-             .arg(bounds.min.x()).arg(bounds.min.y()).arg(bounds.min.z())));
-    QVERIFY2(near(bounds.max, QVector3D(0.425f, 0.05f, 1.18f), 0.01f), qPrintable(QStringLiteral("%1 %2 %3")
-             .arg(bounds.max.x()).arg(bounds.max.y()).arg(bounds.max.z())));
+    QVERIFY2(near(bounds.min, QVector3D(-0.425f, 0, 0), 0.01f),
+             qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(bounds.min.x())
+                                .arg(bounds.min.y())
+                                .arg(bounds.min.z())));
+    QVERIFY2(near(bounds.max, QVector3D(0.425f, 0.05f, 1.18f), 0.01f),
+             qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(bounds.max.x())
+                                .arg(bounds.max.y())
+                                .arg(bounds.max.z())));
     // Its lowest point is the tip, on the z axis.
     const quint32 position = pin.offsetOf("attr_pos");
     QVERIFY(position != ~0u);

@@ -97,24 +97,33 @@ private:
     // An expression with the screen as its scope: its properties, functions and the layers
     // and views it exposes.
     QVariant inScreen(const QString &expression) { return m_site->evaluate(expression, screen()); }
-    QObject *screenObject(const QString &expression) { return inScreen(expression).value<QObject *>(); }
+    QObject *screenObject(const QString &expression)
+    {
+        return inScreen(expression).value<QObject *>();
+    }
     void setEditing(bool on)
     {
-        m_site->evaluate(u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
+        m_site->evaluate(
+                u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
     }
     bool showPage()
     {
         m_site->evaluate(u"nav.show(\"3dview\", {})"_s);
         return QTest::qWaitFor(
-                [this] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"3dview"_s && screen(); },
+                [this] {
+                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"3dview"_s
+                           && screen();
+                },
                 GuiSite::WaitMs);
     }
     // The window pixel where a scene point shows.
     QPoint windowPoint(const QVector3D &point)
     {
-        return inScreen(u"(function () { const p = sceneView.mapFrom3DScene(Qt.vector3d(%1, %2, %3)); "
-                        "return sceneView.mapToItem(null, p.x, p.y) })()"_s
-                                .arg(point.x()).arg(point.y()).arg(point.z()))
+        return inScreen(u"(function () { const p = sceneView.mapFrom3DScene(Qt.vector3d(%1, %2, "
+                        u"%3)); "
+                        "return sceneView.mapToItem(null, p.x, p.y) })()"_s.arg(point.x())
+                                .arg(point.y())
+                                .arg(point.z()))
                 .toPointF()
                 .toPoint();
     }
@@ -124,17 +133,20 @@ private:
         return inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
                         "const hit = sceneView.pick(p.x, p.y).objectHit; "
                         "return hit ? hit.objectName + '|' + (hit.uid || '') : '' })()"_s
-                                .arg(point.x()).arg(point.y()))
+                                .arg(point.x())
+                                .arg(point.y()))
                 .toString();
     }
     // A click on the scene as its pointer handler does it: the picked object with a uid
     // toggles, empty space is an empty-space click.
     void clickScene(const QPoint &point)
     {
-        inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
-                 "const hit = sceneView.pick(p.x, p.y).objectHit; "
-                 "if (hit && hit.uid !== undefined) hit.toggleSelection(); else emptySpaceClicked() })()"_s
-                         .arg(point.x()).arg(point.y()));
+        inScreen(
+                u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
+                "const hit = sceneView.pick(p.x, p.y).objectHit; "
+                "if (hit && hit.uid !== undefined) hit.toggleSelection(); else emptySpaceClicked() })()"_s
+                        .arg(point.x())
+                        .arg(point.y()));
     }
     // The first object of the screen (its scene included) with that object name.
     QObject *findObject(const QString &objectName) { return findNode(objectName, QString()); }
@@ -150,8 +162,10 @@ private:
                         "  function find(node) {"
                         "    if (!node || seen.has(node)) return null;"
                         "    seen.add(node);"
-                        "    if (node.objectName === '%1' && ('%2' === '' || node.uid === '%2')) return node;"
-                        "    const lists = [node.children || [], node.materials || [], node.item ? [node.item] : []];"
+                        "    if (node.objectName === '%1' && ('%2' === '' || node.uid === '%2')) "
+                        "return node;"
+                        "    const lists = [node.children || [], node.materials || [], node.item ? "
+                        "[node.item] : []];"
                         "    for (const list of lists)"
                         "      for (let i = 0; i < list.length; ++i) {"
                         "        const found = find(list[i]);"
@@ -204,7 +218,8 @@ void tst_View3DOnSite::initTestCase()
                                                 QSet<QUuid>{QUuid::fromString(m_manualZone)});
     const std::optional<QVariantMap> manualReply = m_site->api(
             u"POST"_s, u"oneshot_blueprint"_s,
-            QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual)).toVariant());
+            QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual))
+                    .toVariant());
     QVERIFY(manualReply && !manualReply->contains(u"errors"_s));
 
     // The bundle: ten textures, each painting a material of the lit box (the server keeps only
@@ -225,20 +240,23 @@ void tst_View3DOnSite::initTestCase()
             {u"textures"_s, textures},
             {u"materials"_s, materials},
             {u"items"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"Ящик"_s}, {u"modelHash"_s, u"box"_s},
+             QJsonArray{QJsonObject{{u"name"_s, u"Ящик"_s},
+                                    {u"modelHash"_s, u"box"_s},
                                     {u"materials"_s, boxMaterials}},
                         QJsonObject{{u"name"_s, u"Скрытый ящик"_s}, {u"modelHash"_s, u"box"_s}},
                         QJsonObject{{u"name"_s, u"Пол зоны"_s}, {u"modelHash"_s, u"plane"_s}}}}};
     entries.push_back({u"manifest.json"_s, QJsonDocument(manifest).toJson()});
     entries.push_back({u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))});
     entries.push_back({u"plane.mesh"_s, readFile(QStringLiteral(TARVIK_PLANE_MESH))});
-    QVERIFY(!entries[entries.size() - 1].data.isEmpty() && !entries[entries.size() - 2].data.isEmpty());
+    QVERIFY(!entries[entries.size() - 1].data.isEmpty()
+            && !entries[entries.size() - 2].data.isEmpty());
 
     // The screen is up before the bundle comes, so that its texture table sees the burst.
     m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
     QVERIFY(showPage());
     // The page shows its first part by name; the points go to it and to the other part.
-    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("shopPartUid").toString().isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("shopPartUid").toString().isEmpty(),
+                             GuiSite::WaitMs);
     m_firstPart = page()->property("shopPartUid").toString();
     for (const Model::ShopPart &part : backend.cache().shopParts()) {
         if (part.uid != QUuid::fromString(m_firstPart))
@@ -262,14 +280,20 @@ void tst_View3DOnSite::initTestCase()
     m_hiddenBox = items[1];
     m_zonePlane = items[2];
 
-    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
+    QObject *model = m_site->shell()
+                             .engine()
+                             ->rootContext()
+                             ->contextProperty(u"view3DItemsListModel"_s)
+                             .value<QObject *>();
     const auto change = [model](const QString &uid, const QVariantMap &values) {
         QMetaObject::invokeMethod(model, "change", Q_ARG(QString, uid), Q_ARG(QVariantMap, values));
     };
     change(m_box, {{u"position"_s, QVector3D(-2, 1, 0)}});
     change(m_hiddenBox, {{u"position"_s, QVector3D(2, 1, 0)}});
-    change(m_zonePlane, {{u"position"_s, QVector3D(0, -1.5, 0)}, {u"scale"_s, QVector3D(3, 2, 1)},
-                         {u"proxyType"_s, u"zone"_s}, {u"proxyUid"_s, m_manualZone},
+    change(m_zonePlane, {{u"position"_s, QVector3D(0, -1.5, 0)},
+                         {u"scale"_s, QVector3D(3, 2, 1)},
+                         {u"proxyType"_s, u"zone"_s},
+                         {u"proxyUid"_s, m_manualZone},
                          {u"useProxyColor"_s, true}});
 
     // Two points of the first part (the second a child that also shows the zone) and one of
@@ -280,25 +304,31 @@ void tst_View3DOnSite::initTestCase()
                false, {{QUuid::fromString(m_hiddenBox), 0.0}}, {QUuid::fromString(m_manualZone)},
                {}, {}, QUuid());
     std::vector<QUuid> added;
-    backend.addView3DCameraPoints({here}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+    backend.addView3DCameraPoints({here},
+                                  [&added](const std::vector<QUuid> &uids) { added = uids; });
     QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 1, GuiSite::WaitMs);
     m_pointHere = added[0].toString();
-    Point closer(QUuid(), first, u"Зона ближе"_s, 0, -1.5, 0, 6, 70, -90, 1, 300, 0, 89, -180,
-                 180, 60, 1, false, {}, {QUuid::fromString(m_manualZone)}, {}, {}, added[0]);
+    Point closer(QUuid(), first, u"Зона ближе"_s, 0, -1.5, 0, 6, 70, -90, 1, 300, 0, 89, -180, 180,
+                 60, 1, false, {}, {QUuid::fromString(m_manualZone)}, {}, {}, added[0]);
     Point there(QUuid(), QUuid::fromString(m_otherPart), u"Другой корпус"_s, 1, 1, 0, 20, 40, 120,
                 1, 300, 0, 89, -180, 180, 60, 1, false, {}, {}, {}, {}, QUuid());
     added.clear();
-    backend.addView3DCameraPoints({closer, there}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+    backend.addView3DCameraPoints({closer, there},
+                                  [&added](const std::vector<QUuid> &uids) { added = uids; });
     QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 2, GuiSite::WaitMs);
     m_zoneSecondPoint = added[0].toString();
     m_pointThere = added[1].toString();
 
     for (const QString &uid : {m_box, m_hiddenBox, m_zonePlane}) {
         QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, uid), GuiSite::WaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(findNode(u"item3DMesh"_s, uid)->property("ready").toBool(), GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(findNode(u"item3DMesh"_s, uid)->property("ready").toBool(),
+                                 GuiSite::WaitMs);
     }
     QTRY_VERIFY_WITH_TIMEOUT(qFuzzyCompare(findNode(u"view3DItemModel"_s, m_zonePlane)
-                                                   ->property("scale").value<QVector3D>().x(), 3.0f),
+                                                   ->property("scale")
+                                                   .value<QVector3D>()
+                                                   .x(),
+                                           3.0f),
                              GuiSite::WaitMs);
 }
 
@@ -310,9 +340,11 @@ void tst_View3DOnSite::init()
     inScreen(u"views.forEach(view => view.deselectAll())"_s);
     // The first part's root point is the one shown.
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_pointHere));
-    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart,
+                              GuiSite::WaitMs);
     QObject *camera = screenObject(u"camera"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 12) < 1e-6, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 12) < 1e-6,
+                             GuiSite::WaitMs);
     QTRY_VERIFY(std::abs(camera->property("yawDegrees").toDouble() + 90) < 1e-6);
 }
 
@@ -327,7 +359,10 @@ void tst_View3DOnSite::screenShowsLitModels()
     QCOMPARE(m_site->evaluate(u"renderMode === View3D.Offscreen"_s, sceneView).toBool(), true);
     QCOMPARE(m_site->evaluate(u"environment.antialiasingMode === SceneEnvironment.MSAA"
                               " && environment.antialiasingQuality === SceneEnvironment.High"
-                              " && environment.depthPrePassEnabled"_s, sceneView).toBool(), true);
+                              " && environment.depthPrePassEnabled"_s,
+                              sceneView)
+                     .toBool(),
+             true);
     waitFrames();
     const QString path = m_site->screenshot(u"View3DScreen"_s);
     QVERIFY(!path.isEmpty());
@@ -339,7 +374,8 @@ void tst_View3DOnSite::screenShowsLitModels()
     const QRgb side = image.pixel(windowPoint({-2, 0.5f, 0.3f}));
     QVERIFY2(distance(top, clear.rgb()) > 30, qPrintable(QColor(top).name()));
     QVERIFY2(distance(side, clear.rgb()) > 30, qPrintable(QColor(side).name()));
-    QVERIFY2(qGray(top) > 40 && qGray(side) > 40, qPrintable(QColor(top).name() + QColor(side).name()));
+    QVERIFY2(qGray(top) > 40 && qGray(side) > 40,
+             qPrintable(QColor(top).name() + QColor(side).name()));
     QVERIFY2(distance(top, side) > 3, qPrintable(QColor(top).name() + QColor(side).name()));
     // The selector names the shown point.
     QVERIFY(screenObject(u"cameraSelector"_s)->property("visible").toBool());
@@ -355,7 +391,8 @@ void tst_View3DOnSite::opacityOverrideHidesAndUnpicks()
     waitFrames();
     const QPoint point = windowPoint({2, 1, 0.5f});
     const QImage image = m_site->window()->grabWindow();
-    QVERIFY2(distance(image.pixel(point), clearColour().rgb()) < 12, qPrintable(QColor(image.pixel(point)).name()));
+    QVERIFY2(distance(image.pixel(point), clearColour().rgb()) < 12,
+             qPrintable(QColor(image.pixel(point)).name()));
     setEditing(true);
     QVERIFY(!hiddenMesh->property("pickable").toBool());
     QVERIFY(findNode(u"item3DMesh"_s, m_box)->property("pickable").toBool());
@@ -377,7 +414,8 @@ void tst_View3DOnSite::manualZoneShowsCheckerboard()
     // The point closer to the zone, straight from above enough to see its surface whole.
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
     QObject *camera = screenObject(u"camera"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 6) < 1e-6, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 6) < 1e-6,
+                             GuiSite::WaitMs);
     waitFrames();
     const QString path = m_site->screenshot(u"View3DManualZone"_s);
     QVERIFY(!path.isEmpty());
@@ -395,7 +433,8 @@ void tst_View3DOnSite::manualZoneShowsCheckerboard()
     // The outline of a manual zone is black.
     QObject *outline = findObject(u"outlineMesh"_s);
     QVERIFY(outline);
-    QCOMPARE(m_site->evaluate(u"materials[0].objectName"_s, outline).toString(), u"blackOutlineMaterial"_s);
+    QCOMPARE(m_site->evaluate(u"materials[0].objectName"_s, outline).toString(),
+             u"blackOutlineMaterial"_s);
 }
 
 void tst_View3DOnSite::outlinePulsesOnlyOnThePage()
@@ -442,8 +481,11 @@ void tst_View3DOnSite::tenTexturesAnnounceOnce()
     QObject *mesh = findNode(u"item3DMesh"_s, m_box);
     QVERIFY(mesh);
     QTRY_COMPARE(m_site->evaluate(u"materials[0] && materials[0].baseColorMap"
-                                  " ? materials[0].baseColorMap.objectName : ''"_s, mesh).toString(),
-                 m_site->evaluate(u"materials[0] ? materials[0].model.baseColor : 'none'"_s, mesh).toString());
+                                  " ? materials[0].baseColorMap.objectName : ''"_s,
+                                  mesh)
+                         .toString(),
+                 m_site->evaluate(u"materials[0] ? materials[0].model.baseColor : 'none'"_s, mesh)
+                         .toString());
     QCOMPARE(m_site->evaluate(u"materials.length"_s, mesh).toInt(), TextureCount);
 }
 
@@ -512,33 +554,38 @@ void tst_View3DOnSite::emptySpaceClick()
     // Viewing with a selection: only cleared.
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
     QObject *selector = screenObject(u"cameraSelector"_s);
-    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_zoneSecondPoint);
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+                 m_zoneSecondPoint);
     inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
     QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
     const QPoint sky(m_site->window()->width() / 2, 120);
     QCOMPARE(pickAt(sky), QString());
     clickScene(sky);
     QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
-    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_zoneSecondPoint);
+    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+             m_zoneSecondPoint);
 
     // Editing with nothing selected: nothing happens.
     setEditing(true);
     clickScene(sky);
-    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_zoneSecondPoint);
+    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+             m_zoneSecondPoint);
 
     // Viewing with nothing selected: up to the parent point.
     setEditing(false);
     clickScene(sky);
-    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_pointHere);
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+                 m_pointHere);
 }
 
 void tst_View3DOnSite::zoneCameraStepsThroughItsPoints()
 {
     // Both points of the first part show the zone: none current gives the first, the first
     // gives the second, the last stays and keeps the selection.
-    const QStringList cameras = inScreen(u"view3DCameraPointsListModel.camerasForZone(\"%1\", \"\")"_s
-                                                 .arg(m_manualZone))
-                                        .toStringList();
+    const QStringList cameras
+            = inScreen(u"view3DCameraPointsListModel.camerasForZone(\"%1\", \"\")"_s.arg(
+                               m_manualZone))
+                      .toStringList();
     QCOMPARE(cameras.size(), 2);
     QObject *selector = screenObject(u"cameraSelector"_s);
     const auto current = [selector] {
@@ -560,9 +607,14 @@ void tst_View3DOnSite::zoneCameraStepsThroughItsPoints()
 
 void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
 {
-    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
-    const QVariantList actions{QVariantMap{{u"name"_s, u"set_camera"_s},
-                                           {u"parameters"_s, QVariantMap{{u"camera"_s, m_zoneSecondPoint}}}}};
+    QObject *model = m_site->shell()
+                             .engine()
+                             ->rootContext()
+                             ->contextProperty(u"view3DItemsListModel"_s)
+                             .value<QObject *>();
+    const QVariantList actions{
+            QVariantMap{{u"name"_s, u"set_camera"_s},
+                        {u"parameters"_s, QVariantMap{{u"camera"_s, m_zoneSecondPoint}}}}};
     QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_zonePlane),
                               Q_ARG(QVariantMap, (QVariantMap{{u"pressActions"_s, actions}})));
     QObject *node = findNode(u"view3DItemModel"_s, m_zonePlane);
@@ -577,7 +629,8 @@ void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
     // Viewing: the press goes to the point, then selects the zone; a second press deselects it.
     waitFrames();
     QPoint onZone;
-    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}), pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
+    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}),
+                 pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
     clickScene(onZone);
     QTRY_COMPARE(current(), m_zoneSecondPoint);
     QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
@@ -585,7 +638,8 @@ void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
     // The zone's surface is tinted while selected, the outline turns to the selection's.
     QTRY_COMPARE(findObject(u"outlineMesh"_s)->property("selected").toBool(), true);
     waitFrames();
-    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}), pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
+    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}),
+                 pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
     clickScene(onZone);
     QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
     QCOMPARE(current(), m_zoneSecondPoint);
@@ -601,7 +655,8 @@ void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
 void tst_View3DOnSite::pinsOnlyWhileEditing()
 {
     QObject *pinNode = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pinNode = findNode(u"cameraIndicatorNode"_s, m_pointHere)), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((pinNode = findNode(u"cameraIndicatorNode"_s, m_pointHere)),
+                             GuiSite::WaitMs);
     QVERIFY(!pinNode->property("visible").toBool());
     // Only this part's points have pins.
     QVERIFY(!findNode(u"cameraIndicatorNode"_s, m_pointThere));
@@ -650,7 +705,9 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
 void tst_View3DOnSite::jiggleTogglesOnePixel()
 {
     QObject *sceneView = screenObject(u"sceneView"_s);
-    const auto margin = [this] { return inScreen(u"sceneView.anchors.rightMargin"_s).toDouble(); };
+    const auto margin = [this] {
+        return inScreen(u"sceneView.anchors.rightMargin"_s).toDouble();
+    };
     const double width = sceneView->property("width").toDouble();
     QCOMPARE(margin(), 0.0);
     inScreen(u"jiggle3DView()"_s);
@@ -671,15 +728,22 @@ void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
     QVERIFY(!m_site->communicator().cache().buttons().empty());
     const Model::Button button = m_site->communicator().cache().buttons().front();
     const QString buttonUid = button.uid.toString();
-    QObject *model = m_site->shell().engine()->rootContext()->contextProperty(u"view3DItemsListModel"_s).value<QObject *>();
+    QObject *model = m_site->shell()
+                             .engine()
+                             ->rootContext()
+                             ->contextProperty(u"view3DItemsListModel"_s)
+                             .value<QObject *>();
     QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_hiddenBox),
                               Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, u"button"_s},
                                                               {u"proxyUid"_s, buttonUid},
                                                               {u"useProxyColor"_s, true}})));
     QObject *mesh = findNode(u"item3DMesh"_s, m_hiddenBox);
     const auto colour = [this, mesh] {
-        return m_site->evaluate(u"materials[0] && materials[0].diffuseColor !== undefined"
-                                " ? String(materials[0].diffuseColor) : ''"_s, mesh).toString();
+        return m_site
+                ->evaluate(u"materials[0] && materials[0].diffuseColor !== undefined"
+                           " ? String(materials[0].diffuseColor) : ''"_s,
+                           mesh)
+                .toString();
     };
     const auto serverState = [this, &buttonUid] {
         const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"button_states"_s);
@@ -705,7 +769,8 @@ void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
     QVERIFY(mesh->property("pickable").toBool());
     waitFrames();
     QPoint onBox;
-    QTRY_VERIFY((onBox = windowPoint({2, 1, 0.5f}), pickAt(onBox) == u"item3DMesh|"_s + m_hiddenBox));
+    QTRY_VERIFY(
+            (onBox = windowPoint({2, 1, 0.5f}), pickAt(onBox) == u"item3DMesh|"_s + m_hiddenBox));
     clickScene(onBox);
     QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? offColour : onColour, GuiSite::WaitMs);
@@ -729,7 +794,8 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     // The drop-down's rows live in the window's overlay, beside the content.
     QQuickItem *windowRoot = m_site->window()->contentItem();
     QVERIFY(windowRoot);
-    const std::function<QQuickItem *(QQuickItem *)> findRow = [&findRow](QQuickItem *item) -> QQuickItem * {
+    const std::function<QQuickItem *(QQuickItem *)> findRow
+            = [&findRow](QQuickItem *item) -> QQuickItem * {
         if (item->isVisible() && item->inherits("QQuickAbstractButton")
             && item->property("text").toString() == u"Другой корпус"_s)
             return item;
@@ -744,11 +810,13 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     QTRY_VERIFY(m_site->evaluate(u"popup.opened"_s, field).toBool());
     m_site->click(row);
 
-    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_pointThere);
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+                 m_pointThere);
     // The page follows the point's part, and the camera flies there rather than jumping.
     QTRY_COMPARE(page()->property("shopPartUid").toString(), m_otherPart);
     QVERIFY(std::abs(camera->property("yawDegrees").toDouble() - 120) > 1);
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("yawDegrees").toDouble() - 120) < 1e-6, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("yawDegrees").toDouble() - 120) < 1e-6,
+                             2000);
     QCOMPARE(camera->property("distance").toDouble(), 20.0);
     QCOMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
     // The layers show the other part now: the first part's models are gone.
