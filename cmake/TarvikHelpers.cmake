@@ -164,6 +164,26 @@ function(tarvik_add_test name)
     endif()
 endfunction()
 
+# tarvik_add_screen_test(<name> [SOURCES <files>...] [LIBS <libs>...]
+#                        [DEFINITIONS <definitions>...])
+# A screen test (label gui) on the client: <name>.cpp unless SOURCES says otherwise, told the
+# demonstration archive (TARVIK_DEMO_PRESET_FILE), the screenshot folder
+# (TARVIK_SCREENSHOT_FOLDER) and the calling folder (TARVIK_TEST_QML_DIR, for QML files of
+# its own), with ten minutes to run: one client serves all its cases.
+function(tarvik_add_screen_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        set(ARG_SOURCES ${name}.cpp)
+    endif()
+    tarvik_add_test(${name} SOURCES ${ARG_SOURCES} LIBS tarvik_client ${ARG_LIBS} LABEL gui)
+    target_compile_definitions(${name} PRIVATE
+        TARVIK_DEMO_PRESET_FILE="${TARVIK_DEMO_PRESET_FILE}"
+        TARVIK_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots"
+        TARVIK_TEST_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        ${ARG_DEFINITIONS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
 # tarvik_add_translations(<target> <ts files>...)
 # Compiles the catalogues into the target's resources under ":/i18n/".
 function(tarvik_add_translations target)
