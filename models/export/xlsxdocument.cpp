@@ -14,9 +14,11 @@
 #include <xlsxwriter.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -24,7 +26,9 @@ namespace {
 // embedded server links, exports a changed copy of minizip under the same names with other
 // signatures; linked the usual way, libxlsxwriter's zip calls bind to whichever of the two
 // loaded first, and with QuaZip's a save crashes. Loaded into a link-map namespace of its
-// own, libxlsxwriter sees only its own minizip; QuaZip keeps its copy.
+// own, libxlsxwriter sees only its own minizip; QuaZip keeps its copy. That namespace has its
+// own C library, which serves only the process's first thread and the threads it started
+// itself: the workbook is written on such a thread (`runOnLibraryThread`).
 struct XlsxWriter
 {
 #define TARVIK_XLSX_FUNCTIONS(X) \
@@ -41,7 +45,9 @@ struct XlsxWriter
     X(worksheet_write_string) \
     X(worksheet_set_column) \
     X(worksheet_set_row) \
-    X(worksheet_merge_range)
+    X(worksheet_merge_range) \
+    X(pthread_create) \
+    X(pthread_join)
 #define TARVIK_XLSX_POINTER(name) decltype(&::name) name = nullptr;
     TARVIK_XLSX_FUNCTIONS(TARVIK_XLSX_POINTER)
 #undef TARVIK_XLSX_POINTER
@@ -73,6 +79,32 @@ const XlsxWriter *xlsxWriter()
         return functions;
     }();
     return loaded;
+}
+
+// Runs `work` on a thread started by the library's C library and waits for it; false when no
+// thread could be started.
+bool runOnLibraryThread(const XlsxWriter &xlsx, const std::function<bool()> &work)
+{
+    struct Call
+    {
+        const std::function<bool()> *work;
+        bool result = false;
+    } call{&work};
+    pthread_t thread{};
+    const int started = xlsx.pthread_create(
+            &thread, nullptr,
+            [](void *argument) -> void * {
+                auto *call = static_cast<Call *>(argument);
+                call->result = (*call->work)();
+                return nullptr;
+            },
+            &call);
+    if (started != 0) {
+        qWarning() << "Workbooks cannot be written: no writer thread:" << started;
+        return false;
+    }
+    xlsx.pthread_join(thread, nullptr);
+    return call.result;
 }
 
 // Excel's sheet size.
@@ -213,8 +245,8 @@ lxw_error writeCell(lxw_worksheet *sheet, WorkbookFormats &formats, int row, int
         } else {
             const QDateTime local = value.toDateTime().toLocalTime();
             const QTime time = local.time();
-            at = {local.date().year(), local.date().month(), local.date().day(), time.hour(),
-                  time.minute(), time.second() + time.msec() / 1000.0};
+            at = {local.date().year(), local.date().month(), local.date().day(),
+                  time.hour(),         time.minute(),        time.second() + time.msec() / 1000.0};
         }
         return xlsx->worksheet_write_datetime(
                 sheet, r, c, &at, formats.get(dateNumberFormat(value, format), format.alignment));
@@ -303,7 +335,7 @@ QString XlsxDocument::displayText(const QVariant &value, const Format &format)
         return value.toDate().toString(qtDateFormat(dateNumberFormat(value, format)));
     if (value.metaType().id() == QMetaType::QDateTime) {
         return value.toDateTime().toLocalTime().toString(
-            qtDateFormat(dateNumberFormat(value, format)));
+                qtDateFormat(dateNumberFormat(value, format)));
     }
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -339,8 +371,8 @@ bool XlsxDocument::saveAs(const QString &path) const
     const XlsxWriter *xlsx = xlsxWriter();
     if (target.fileName().isEmpty() || !xlsx)
         return false;
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.")
-                             + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                             + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         return false;
     temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
@@ -348,58 +380,62 @@ bool XlsxDocument::saveAs(const QString &path) const
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     temporary.close();
 
-    lxw_workbook_options options{};
-    lxw_workbook *workbook = xlsx->workbook_new_opt(temporaryName.constData(), &options);
-    if (!workbook)
-        return false;
-    lxw_worksheet *sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
-    if (!sheet) {
-        xlsx->workbook_close(workbook);
-        return false;
-    }
-    WorkbookFormats formats(workbook);
-    lxw_error error = LXW_NO_ERROR;
-    auto keep = [&error](lxw_error result) {
-        if (error == LXW_NO_ERROR)
-            error = result;
-    };
-
-    for (const auto &[column, width] : m_columnWidths) {
-        keep(xlsx->worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
-                                        nullptr));
-    }
-    for (const auto &[row, height] : m_rowHeights)
-        keep(xlsx->worksheet_set_row(sheet, lxw_row_t(row - 1), height, nullptr));
-
-    auto mergeAt = [this](int row, int column) -> const Merge * {
-        for (const Merge &m : m_merges) {
-            if (row >= m.firstRow && row <= m.lastRow && column >= m.firstColumn
-                && column <= m.lastColumn) {
-                return &m;
-            }
+    const bool written = runOnLibraryThread(*xlsx, [&] {
+        lxw_workbook_options options{};
+        lxw_workbook *workbook = xlsx->workbook_new_opt(temporaryName.constData(), &options);
+        if (!workbook)
+            return false;
+        lxw_worksheet *sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
+        if (!sheet) {
+            xlsx->workbook_close(workbook);
+            return false;
         }
-        return nullptr;
-    };
-    for (const Merge &m : m_merges) {
-        lxw_format *format = formats.get(m.format.numberFormat, m.format.alignment);
-        keep(xlsx->worksheet_merge_range(sheet, lxw_row_t(m.firstRow - 1),
-                                         lxw_col_t(m.firstColumn - 1), lxw_row_t(m.lastRow - 1),
-                                         lxw_col_t(m.lastColumn - 1), "", format));
-    }
-    for (const auto &[position, cell] : m_cells) {
-        const auto [row, column] = position;
-        const Merge *merge = mergeAt(row, column);
-        if (merge && (row != merge->firstRow || column != merge->firstColumn))
-            continue;
-        // The merge format carries over to the range's value unless the cell has its own.
-        const Format &format = merge && cell.format == Format() ? merge->format : cell.format;
-        keep(writeCell(sheet, formats, row, column, cell.value, format));
-    }
+        WorkbookFormats formats(workbook);
+        lxw_error error = LXW_NO_ERROR;
+        auto keep = [&error](lxw_error result) {
+            if (error == LXW_NO_ERROR)
+                error = result;
+        };
 
-    const lxw_error closed = xlsx->workbook_close(workbook);
-    if (error != LXW_NO_ERROR || closed != LXW_NO_ERROR)
+        for (const auto &[column, width] : m_columnWidths) {
+            keep(xlsx->worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1),
+                                            width, nullptr));
+        }
+        for (const auto &[row, height] : m_rowHeights)
+            keep(xlsx->worksheet_set_row(sheet, lxw_row_t(row - 1), height, nullptr));
+
+        auto mergeAt = [this](int row, int column) -> const Merge * {
+            for (const Merge &m : m_merges) {
+                if (row >= m.firstRow && row <= m.lastRow && column >= m.firstColumn
+                    && column <= m.lastColumn) {
+                    return &m;
+                }
+            }
+            return nullptr;
+        };
+        for (const Merge &m : m_merges) {
+            lxw_format *format = formats.get(m.format.numberFormat, m.format.alignment);
+            keep(xlsx->worksheet_merge_range(sheet, lxw_row_t(m.firstRow - 1),
+                                             lxw_col_t(m.firstColumn - 1), lxw_row_t(m.lastRow - 1),
+                                             lxw_col_t(m.lastColumn - 1), "", format));
+        }
+        for (const auto &[position, cell] : m_cells) {
+            const auto [row, column] = position;
+            const Merge *merge = mergeAt(row, column);
+            if (merge && (row != merge->firstRow || column != merge->firstColumn))
+                continue;
+            // The merge format carries over to the range's value unless the cell has its own.
+            const Format &format = merge && cell.format == Format() ? merge->format : cell.format;
+            keep(writeCell(sheet, formats, row, column, cell.value, format));
+        }
+
+        const lxw_error closed = xlsx->workbook_close(workbook);
+        return error == LXW_NO_ERROR && closed == LXW_NO_ERROR;
+    });
+    if (!written)
         return false;
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+    if (std::rename(temporaryName.constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
         != 0) {
         return false;
     }

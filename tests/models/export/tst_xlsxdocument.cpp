@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 class tst_XlsxDocument : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ private slots:
     void failedSaveLeavesNoFile();
     void saveReplacesFile();
     void savesBesideQuaZip();
+    void savesFromAWorkerThread();
 };
 
 void tst_XlsxDocument::readBack()
@@ -211,6 +214,25 @@ void tst_XlsxDocument::savesBesideQuaZip()
     QuaZipFile entry(&zip);
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QCOMPARE(entry.readAll(), QByteArray("entry"));
+}
+
+// The exports write their workbooks on worker threads, which the writer's own C library did
+// not start: a save there crashed.
+void tst_XlsxDocument::savesFromAWorkerThread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxDocument document;
+    document.write(1, 1, QStringLiteral("Сумма"));
+    document.write(2, 1, 1234.5, {QStringLiteral("0.000"), XlsxAlignment::Right});
+    bool saved = false;
+    std::thread worker([&] { saved = document.saveAs(path); });
+    worker.join();
+    QVERIFY(saved);
+    const QJsonObject book = XlsxReadBack::read(path);
+    QCOMPARE(book[u"cells"][u"A1"][u"value"].toString(), QStringLiteral("Сумма"));
+    QCOMPARE(book[u"cells"][u"A2"][u"value"].toDouble(), 1234.5);
 }
 
 QTEST_GUILESS_MAIN(tst_XlsxDocument)
