@@ -664,12 +664,15 @@ void tst_MainPages::lockStaysWithItsConnection()
         m_site->click(increase);
         QTRY_COMPARE(storage->property("shopScale").toReal(), scale);
     }
-    // The plan's position as the lock stores it (the plan view, which owns the flickable,
-    // stores its own when it is there).
-    storage->setProperty("shopContentX", 120.0);
-    storage->setProperty("shopContentY", 80.0);
+    // The plan scrolled to a position, which the lock stores from the plan's flickable.
+    auto *flickable = page->property("planFlickable").value<QObject *>();
+    QVERIFY(flickable);
+    flickable->setProperty("contentX", 120.0);
+    flickable->setProperty("contentY", 80.0);
     m_site->click(lock);
     QTRY_VERIFY(storage->property("shopZoomLocked").toBool());
+    QCOMPARE(storage->property("shopContentX").toReal(), 120.0);
+    QCOMPARE(storage->property("shopContentY").toReal(), 80.0);
 
     // The second connection has its own: unlocked, at 100 %, at the origin, no part chosen.
     switchConnection(second, u"admin"_s, u"rpjda"_s);

@@ -697,7 +697,11 @@ void tst_StatisticsFilesOnSite::powerOnReport()
         QCOMPARE(cells.value(u"D"_s + row).toObject().value("value").toInt(), 321);
         QCOMPARE(cells.value(u"B"_s + row).toObject().value("value").toString(), m_zoneName);
     }
-    QCOMPARE(found, 1);
+    // One row per lamp: the site may name two lamps of the zone alike.
+    const auto alike = std::count_if(m_lamps.cbegin(), m_lamps.cend(), [&](const auto &lamp) {
+        return lamp.second == m_lamps[0].second;
+    });
+    QCOMPARE(found, int(alike));
 
     QQuickItem *open = snackButton();
     QVERIFY(open);

@@ -288,6 +288,9 @@ void tst_View3DOnSite::initTestCase()
     const auto change = [model](const QString &uid, const QVariantMap &values) {
         QMetaObject::invokeMethod(model, "change", Q_ARG(QString, uid), Q_ARG(QVariantMap, values));
     };
+    // A change is made on the client's own rows: the new items must have arrived there.
+    for (const QString &uid : {m_box, m_hiddenBox, m_zonePlane})
+        QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, uid), GuiSite::WaitMs);
     change(m_box, {{u"position"_s, QVector3D(-2, 1, 0)}});
     change(m_hiddenBox, {{u"position"_s, QVector3D(2, 1, 0)}});
     change(m_zonePlane, {{u"position"_s, QVector3D(0, -1.5, 0)},
@@ -324,12 +327,9 @@ void tst_View3DOnSite::initTestCase()
         QTRY_VERIFY_WITH_TIMEOUT(findNode(u"item3DMesh"_s, uid)->property("ready").toBool(),
                                  GuiSite::WaitMs);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(qFuzzyCompare(findNode(u"view3DItemModel"_s, m_zonePlane)
-                                                   ->property("scale")
-                                                   .value<QVector3D>()
-                                                   .x(),
-                                           3.0f),
-                             GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            findNode(u"view3DItemModel"_s, m_zonePlane)->property("scale").value<QVector3D>(),
+            QVector3D(3, 2, 1), GuiSite::WaitMs);
 }
 
 void tst_View3DOnSite::init()
