@@ -73,6 +73,9 @@ Q_IMPORT_QML_PLUGIN(screensPlugin)
 Q_IMPORT_QML_PLUGIN(scriptsPlugin)
 Q_IMPORT_QML_PLUGIN(mainViewPlugin)
 Q_IMPORT_QML_PLUGIN(chartsPlugin)
+Q_IMPORT_QML_PLUGIN(controls_shopSidebarPlugin)
+Q_IMPORT_QML_PLUGIN(controls_controls3dPlugin)
+Q_IMPORT_QML_PLUGIN(controls_actionInstanceEditorPlugin)
 #endif
 
 #include <mutex>
