@@ -6,6 +6,8 @@
 #include "statetestutils.h"
 #include "tarviktest.h"
 
+#include "bundlezip.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -21,34 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ZipEntry
-{
-    QString name;
-    QByteArray data;
-    bool link = false;
-};
-
-QByteArray zip(const std::vector<ZipEntry> &entries)
-{
-    QBuffer buffer;
-    QuaZip archive(&buffer);
-    if (!archive.open(QuaZip::mdCreate))
-        return {};
-    for (const ZipEntry &entry : entries) {
-        QuaZipNewInfo info(entry.name);
-        if (entry.link)
-            info.externalAttr = 0120777u << 16;
-        else
-            info.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QuaZipFile file(&archive);
-        if (!file.open(QIODevice::WriteOnly, info))
-            return {};
-        file.write(entry.data);
-        file.close();
-    }
-    archive.close();
-    return buffer.data();
-}
+using ZipEntry = BundleZip::Entry;
+using BundleZip::zip;
 
 QByteArray sha256(const QByteArray &bytes)
 {
