@@ -145,12 +145,23 @@ private:
         return dialog->property("positiveButton").value<QQuickItem *>();
     }
     QQuickItem *named(const QString &name) { return m_site->item(name); }
-    // Scrolls the item into view, then clicks it as a person would.
-    void clickInPage(QQuickItem *item)
+    // Scrolls the named item (or its named child) into view, then clicks it as a person would.
+    // It is found anew once the frame is drawn: a server reply that came meanwhile may have
+    // rebuilt the list and replaced its rows.
+    void clickInPage(const QString &name, const QString &child = QString())
     {
+        const auto find = [&]() -> QQuickItem * {
+            QQuickItem *found = named(name);
+            return found && !child.isEmpty() ? findIn(found, child) : found;
+        };
+        QQuickItem *item = find();
+        QVERIFY2(item, qPrintable(name + u" is not on the page"_s));
         QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
         QCoreApplication::processEvents();
-        m_site->click(item);
+        QVERIFY(m_site->waitForFrame());
+        item = find();
+        QVERIFY2(item, qPrintable(name + u" left the page"_s));
+        m_site->clickAt(GuiSite::centreOf(item));
     }
     // Scrolls the open dialog's content so that the field is in view (a person's wheel).
     static void revealInDialog(QQuickItem *field)
@@ -210,7 +221,7 @@ private:
     int addThroughPage(const QString &transport)
     {
         const int before = int(rows(transport).size());
-        clickInPage(named(u"radioAdd "_s + transport));
+        clickInPage(u"radioAdd "_s + transport);
         if (!QTest::qWaitFor([&] { return rows(transport).size() == before + 1; }, 10000))
             return -1;
         const QString rowName = u"radioRow %1 %2"_s.arg(transport).arg(before);
@@ -228,7 +239,7 @@ private:
     {
         if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000))
             return false;
-        clickInPage(named(u"radioRow %1 %2"_s.arg(transport).arg(index)));
+        clickInPage(u"radioRow %1 %2"_s.arg(transport).arg(index));
         return QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
                                10000);
     }
@@ -406,9 +417,7 @@ void tst_SettingsOnSite::rs485GatewayEditedAndRemoved()
 
     // The row's close button removes at once, without a confirmation.
     const int before = int(rows(u"rs485"_s).size());
-    QQuickItem *remove = findIn(named(u"radioRow rs485 %1"_s.arg(bus)), u"radioRemove"_s);
-    QVERIFY(remove);
-    clickInPage(remove);
+    clickInPage(u"radioRow rs485 %1"_s.arg(bus), u"radioRemove"_s);
     QTRY_COMPARE_WITH_TIMEOUT(int(rows(u"rs485"_s).size()), before - 1, 10000);
     if (before == 1)
         QTRY_VERIFY(named(u"radioEmpty rs485"_s)->isVisible());
@@ -456,7 +465,7 @@ void tst_SettingsOnSite::usersListed()
 void tst_SettingsOnSite::userAddedWithTwoZones()
 {
     m_window->setProperty("page", u"users"_s);
-    clickInPage(named(u"addUserButton"_s));
+    clickInPage(u"addUserButton"_s);
     QObject *dialog = userDialog();
     QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
     QCOMPARE(dialog->property("title").toString(), u"Добавление пользователя"_s);
@@ -526,7 +535,7 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
 {
     m_window->setProperty("page", u"users"_s);
     QVERIFY(users().value(u"operator"_s).contains(u"zones_whitelist"_s));
-    clickInPage(named(u"userRow operator"_s));
+    clickInPage(u"userRow operator"_s);
     QObject *dialog = userDialog();
     QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
     QCOMPARE(dialog->property("title").toString(), u"Редактирование пользователя"_s);
@@ -544,7 +553,7 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
     QTRY_VERIFY(!dialog->property("visible").toBool());
 
     // Edited again: the restriction lifted, the password left alone.
-    clickInPage(named(u"userRow operator"_s));
+    clickInPage(u"userRow operator"_s);
     QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
     form = content(dialog);
     revealInDialog(findIn(form, u"restrictionBox"_s));
@@ -563,9 +572,7 @@ void tst_SettingsOnSite::userRemovedOnceConfirmed()
 {
     m_window->setProperty("page", u"users"_s);
     const qsizetype before = snacks().size();
-    QQuickItem *row = named(u"userRow operator"_s);
-    QVERIFY(row);
-    clickInPage(findIn(row, u"userMenuButton"_s));
+    clickInPage(u"userRow operator"_s, u"userMenuButton"_s);
     QObject *menu = usersPage()->property("dropdown").value<QObject *>();
     QTRY_VERIFY(menu->property("opened").toBool());
     m_site->click(m_site->item(u"removeUserEntry"_s));
@@ -612,7 +619,7 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(), QString());
     QObject *dialog = backupPage()->property("backupDialog").value<QObject *>();
     const qsizetype before = snacks().size();
-    clickInPage(named(u"saveBackupItem"_s));
+    clickInPage(u"saveBackupItem"_s);
     QTRY_VERIFY(dialog->property("visible").toBool());
     const QString connection
             = m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString();
@@ -664,7 +671,7 @@ void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
     m_window->setProperty("page", u"backup"_s);
     QObject *dialog = backupPage()->property("restoreDialog").value<QObject *>();
     const qsizetype before = snacks().size();
-    clickInPage(named(u"restoreBackupItem"_s));
+    clickInPage(u"restoreBackupItem"_s);
     QTRY_VERIFY(dialog->property("visible").toBool());
     QCOMPARE(dialog->property("currentFolder").toUrl(),
              QUrl::fromLocalFile(QFileInfo(m_backupFile).absolutePath()));
@@ -732,7 +739,8 @@ void tst_SettingsOnSite::automaticBackups()
     QQuickItem *a = nullptr;
     QQuickItem *b = nullptr;
     QTRY_VERIFY((a = named(u"autobackupRow A.tkb2"_s)) && (b = named(u"autobackupRow B.tkb2"_s)));
-    QVERIFY(b->mapToScene(QPointF()).y() < a->mapToScene(QPointF()).y());
+    // The newest first, once the list has placed its rows.
+    QTRY_VERIFY(b->mapToScene(QPointF()).y() < a->mapToScene(QPointF()).y());
     QCOMPARE(a->property("valueText").toString(), u"1.5 КиБ"_s);
     QCOMPARE(b->property("valueText").toString(), u"4.8 МиБ"_s);
     QCOMPARE(a->property("subText").toString(), u"Время создания: 2026-12-01 03:00:00"_s);
@@ -777,7 +785,7 @@ void tst_SettingsOnSite::automaticBackups()
         peer.script("GET", u"/autobackup"_s,
                     {200, "backup bytes", {{"Content-Disposition", download.disposition}}});
         before = snacks().size();
-        clickInPage(findIn(b, u"autobackupMenuButton"_s));
+        clickInPage(u"autobackupRow B.tkb2"_s, u"autobackupMenuButton"_s);
         QObject *menu = backupPage()->property("backupMenu").value<QObject *>();
         QTRY_VERIFY(menu->property("opened").toBool());
         m_site->click(m_site->item(u"downloadAutobackupEntry"_s));

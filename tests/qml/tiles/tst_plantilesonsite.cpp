@@ -144,11 +144,19 @@ void tst_PlanTilesOnSite::buttonDropSnapsAndGlides()
     QTRY_VERIFY(control->property("selected").toBool());
 
     // Pressed 10 units into the tile and let go where the tile stands at (37, 25).
+    // Every place the tile stands on is kept: on a loaded machine the glide can end before
+    // the release returns, so a single look afterwards would miss the let-go point.
+    QList<QPointF> places;
+    const auto keep = [&] { places.append(button->position()); };
+    const auto onX = connect(button, &QQuickItem::xChanged, this, keep);
+    const auto onY = connect(button, &QQuickItem::yChanged, this, keep);
     const QPoint grip = button->mapToScene(QPointF(10, 10)).toPoint();
     drag(grip, grip + QPoint(37 - 40, 25 - 290));
     // Let go off the grid, then gliding to the snapped place.
-    QVERIFY(button->x() != 32 || button->y() != 32);
     QTRY_COMPARE(button->position(), QPointF(32, 32));
+    disconnect(onX);
+    disconnect(onY);
+    QVERIFY2(places.contains(QPointF(37, 25)), "the tile never stood where it was let go");
     QTRY_COMPARE_WITH_TIMEOUT(serverRecord(u"buttons"_s, uid).value(u"x"_s).toDouble(), 32.0,
                               GuiSite::WaitMs);
     QCOMPARE(serverRecord(u"buttons"_s, uid).value(u"y"_s).toDouble(), 32.0);

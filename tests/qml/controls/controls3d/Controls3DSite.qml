@@ -19,6 +19,7 @@ ApplicationWindow {
     property alias itemsView: itemsView
     property alias gizmo: gizmo
     property alias camera: camera
+    property alias pointer: pointer
     // The zone and item nodes by uid, for the test to find them on screen.
     property var nodes: ({})
 

@@ -257,10 +257,13 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
     QQuickWindow *window = m_site->window();
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
     QVERIFY(gizmo->property("grabbed").toBool());
+    QCOMPARE(hostObject("pointer")->property("handle").toString(), u"gizmoXY"_s);
     for (int step = 1; step <= 9; ++step)
         QTest::mouseMove(window, grip + QPoint(20 * step, 0));
     QObject *first = node(m_items[0]);
-    QVERIFY(near(first->property("position").value<QVector3D>(), QVector3D(0, 1, 0)));
+    const QVector3D turned = first->property("position").value<QVector3D>();
+    QVERIFY2(near(turned, QVector3D(0, 1, 0)),
+             qPrintable(u"the first item stands at (%1, %2, %3)"_s.arg(turned.x()).arg(turned.y()).arg(turned.z())));
     QVERIFY(near(node(m_items[1])->property("position").value<QVector3D>(), QVector3D(0, -1, 0)));
     const QQuaternion quarter = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
     // The same turn: unit quaternions whose dot product is ±1.
