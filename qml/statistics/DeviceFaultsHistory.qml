@@ -94,10 +94,14 @@ Item {
             selectorRole: "uid"
             monitoredRoles: ["uid", "name", "sort"]
             canSelectNothing: false
-            onSelectorChanged: {
+            // The picker settles on its first zone before its index follows that choice: the
+            // provider takes the zone once both agree, whichever of the two comes last.
+            function applyZone() {
                 if (selectedIndex >= 0 && selector !== undefined && selector !== "")
                     deviceFaultsProvider.zoneUid = selector;
             }
+            onSelectorChanged: applyZone()
+            onSelectedIndexChanged: applyZone()
         }
 
         EM.SearchField {

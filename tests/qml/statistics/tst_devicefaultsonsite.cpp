@@ -45,6 +45,7 @@ private:
     QList<QQuickItem *> cards() const;
     QQuickItem *cardOf(const QUuid &uid) const;
     static QString titleOf(QQuickItem *card);
+    QString describeCards() const;
     void chooseZone(const QString &name);
 
     std::unique_ptr<GuiSite> m_site;
@@ -82,6 +83,27 @@ QQuickItem *tst_DeviceFaultsOnSite::cardOf(const QUuid &uid) const
             return card;
     }
     return nullptr;
+}
+
+// What the page shows, for a failure's message.
+QString tst_DeviceFaultsOnSite::describeCards() const
+{
+    QStringList shown;
+    for (QQuickItem *card : cards()) {
+        shown << u"%1 (loaded %2, sources %3)"_s.arg(titleOf(card))
+                         .arg(card->property("rowLoaded").toBool())
+                         .arg(QQmlListReference(card, "valueSources").count());
+    }
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QQuickItem *list = m_site->item(u"chartRepeater"_s);
+    return u"zone '%1' (%4, index %5, provider %6 with %7 rows), list of %2 rows, cards: %3"_s
+            .arg(picker ? picker->property("selectedText").toString() : u"-"_s)
+            .arg(list ? list->property("count").toInt() : -1)
+            .arg(shown.join(u"; "))
+            .arg(picker ? picker->property("selector").toString() : u"-"_s)
+            .arg(picker ? picker->property("selectedIndex").toInt() : -2)
+            .arg(const_cast<GuiSite &>(*m_site).evaluate(u"deviceFaultsProvider.zoneUid"_s).toString())
+            .arg(const_cast<GuiSite &>(*m_site).evaluate(u"deviceFaultsProvider.rowCount()"_s).toInt());
 }
 
 QString tst_DeviceFaultsOnSite::titleOf(QQuickItem *card)
@@ -191,9 +213,6 @@ void tst_DeviceFaultsOnSite::initTestCase()
 // nothing elsewhere, and the legend names the kind in that colour.
 void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
 {
-    // Known fault since the last merges: the history view's cards do not come up on the
-    // statistics page (the view was reached, its chart rows never load).
-    QSKIP("the fault history view shows no cards on the statistics page");
     QQuickItem *history = m_site->item(u"historyFaultsRadiobutton"_s);
     QVERIFY(history);
     // The tab's screen slides in from the right: clicked once it has arrived.
@@ -202,6 +221,12 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
             content->mapFromItem(history, QPointF(history->width() / 2, history->height() / 2))));
     m_site->click(history);
     QTRY_VERIFY(m_site->item(u"chartRepeater"_s));
+    // The zone the picker starts on is the one whose devices are listed, before any choice.
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QVERIFY(picker);
+    QTRY_VERIFY(!picker->property("selector").toString().isEmpty());
+    QTRY_COMPARE(QUuid::fromString(m_site->evaluate(u"deviceFaultsProvider.zoneUid"_s).toString()),
+                 QUuid::fromString(picker->property("selector").toString()));
     chooseZone(m_zoneName);
     // The search narrows the zone's cards to the lamp's name, whatever its letters' case.
     QQuickItem *field = m_site->item(u"filterField"_s);
@@ -211,9 +236,9 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     QTRY_COMPARE(field->property("text").toString(), m_lampName.toUpper());
 
     QQuickItem *card = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((card = cardOf(m_lamp)) && card->property("rowLoaded").toBool()
-                                     && QQmlListReference(card, "valueSources").count() > 1,
-                             GuiSite::WaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((card = cardOf(m_lamp)) && card->property("rowLoaded").toBool()
+                                      && QQmlListReference(card, "valueSources").count() > 1,
+                              qPrintable(describeCards()), GuiSite::WaitMs);
     QCOMPARE(titleOf(card), m_lampName);
     for (QQuickItem *shown : cards())
         QVERIFY(titleOf(shown).contains(m_lampName, Qt::CaseInsensitive));
@@ -291,9 +316,6 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
 // "Списком" opens the lamp's records over the tab, titled with its name, oldest first.
 void tst_DeviceFaultsOnSite::listButtonOpensTheRecords()
 {
-    // Known fault since the last merges: the history view's cards do not come up on the
-    // statistics page (the view was reached, its chart rows never load).
-    QSKIP("the fault history view shows no cards on the statistics page");
     QQuickItem *card = cardOf(m_lamp);
     QVERIFY(card);
     auto *button = card->property("listButton").value<QQuickItem *>();

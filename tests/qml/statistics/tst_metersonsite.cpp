@@ -177,6 +177,8 @@ void tst_MetersOnSite::init()
     QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
                               GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+    // The graph page slides away over the tab: until it has gone, a click lands on it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"pageStack.busy"_s).toBool(), GuiSite::WaitMs);
 }
 
 void tst_MetersOnSite::waitForTable()
