@@ -553,9 +553,10 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     QCOMPARE(headerActionTexts(page), QStringList{u"Панель редактирования"_s});
 
     // Tabs and rows of the drawer work by mouse: a part chosen there is shown.
-    m_site->click(findIn(controls, u"shopTabButton1"_s));
+    // The tab row follows the chosen tab: each is clicked once the row stands still.
+    QVERIFY(clickResting([&] { return findIn(controls, u"shopTabButton1"_s); }, controls));
     QTRY_COMPARE(controls->property("selectedIndex").toInt(), 1);
-    m_site->click(findIn(controls, u"shopTabButton0"_s));
+    QVERIFY(clickResting([&] { return findIn(controls, u"shopTabButton0"_s); }, controls));
     QTRY_COMPARE(controls->property("selectedIndex").toInt(), 0);
     const QList<std::pair<QString, QString>> parts = serverParts();
     QVERIFY(parts.size() >= 2);

@@ -97,8 +97,14 @@ TestCase {
     }
 
     function waitForType(url) {
-        // The type's form loads its model from the server: slow on a loaded machine.
-        tryVerify(function() { return screen().model && screen().model.url === url; }, 20000);
+        // The type's form loads its model from the server: slow on a loaded machine. Until the
+        // gateway's type list has come, the picker settles on its first entry instead: the
+        // choice is made again until it holds.
+        tryVerify(function() {
+            if (screen().typePicker.selector !== url)
+                screen().typePicker.selector = url;
+            return screen().model && screen().model.url === url;
+        }, 20000);
     }
 
     function openAdd(zoneUid) {

@@ -249,15 +249,30 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
     QObject *camera = hostObject("camera");
     const float radius = 0.1f * camera->property("clipNear").toFloat();
     QPoint grip;
-    QTRY_VERIFY2((grip = pickPoint(scenePosition(gizmo) + QVector3D(radius, 0, 0), u"gizmoXY"_s)).x() >= 0,
-                 "the XY ring is not where it should be");
+    QQuickWindow *window = m_site->window();
+    QObject *pointer = hostObject("pointer");
+    // The ring is looked for in the scene as last drawn; a frame still on its way can turn
+    // the gizmo under it, so a press that took another handle lets go and looks again.
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!m_site->waitForFrame())
+                             return false;
+                         grip = pickPoint(scenePosition(gizmo) + QVector3D(radius, 0, 0),
+                                          u"gizmoXY"_s);
+                         if (grip.x() < 0)
+                             return false;
+                         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+                         if (pointer->property("handle").toString() == u"gizmoXY"_s)
+                             return true;
+                         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip);
+                         return false;
+                     },
+                     GuiSite::WaitMs),
+             "the XY ring is not where it should be");
+    QVERIFY(gizmo->property("grabbed").toBool());
     QVERIFY(m_site->screenshot(u"gizmo-3d"_s).size() > 0);
 
     // Half a degree per pixel: 180 pixels to the right is a quarter turn.
-    QQuickWindow *window = m_site->window();
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
-    QVERIFY(gizmo->property("grabbed").toBool());
-    QCOMPARE(hostObject("pointer")->property("handle").toString(), u"gizmoXY"_s);
     for (int step = 1; step <= 9; ++step)
         QTest::mouseMove(window, grip + QPoint(20 * step, 0));
     QObject *first = node(m_items[0]);

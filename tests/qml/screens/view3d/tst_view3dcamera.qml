@@ -153,9 +153,9 @@ TestCase {
         wait(50)
         camera.setYaw(-30)
         compare(camera.yawDegrees, -30)
-        wait(camera.animationDuration + 100)
+        // Once the distance has arrived, the fly-to is over: the yaw never went back to it.
+        tryCompare(camera, "distance", 80)
         compare(camera.yawDegrees, -30)
-        compare(camera.distance, 80)
     }
 
     // Letting the point go: the view centre glides back to the origin, the numbers stay.
