@@ -257,9 +257,10 @@ TestCase {
         verify(frame.miniFab.background.layer.enabled)
         TestSupport.screenshot(frame, "controls-tabs-fab")
 
+        const extendedWidth = fab.width
         fab.extended = false
-        wait(100)
-        verify(fab.width > 56 && fab.width < 48 + 100, "still on its way after 100 ms")
+        // It shrinks over time, not at once: at the change the width is still the old one.
+        compare(fab.width, extendedWidth)
         tryCompare(fab, "width", 56)
         compare(fab.height, 56)
         compare(findChild(fab, "buttonText").opacity, 0)

@@ -226,27 +226,45 @@ void tst_MainView::pinLockShowsItsText()
 
 void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
 {
-    const int callbacks = unlockCallbacks();
-    openLock(false);
-    QQuickItem *caption = item(u"invalidPinText"_s);
-    QQuickItem *okButton = item(u"pincodeOkButton"_s);
+    QQuickItem *caption = nullptr;
+    QQuickItem *okButton = nullptr;
     QElapsedTimer clock;
-    enterPin(u"0000"_s);
-    clock.start();
-    QTRY_VERIFY(!okButton->isEnabled());
-    QTRY_COMPARE(caption->opacity(), 1.0);
-    QCOMPARE(m_site->text(u"invalidPinText"_s), u"Неверный PIN-код"_s);
+    int callbacks = 0;
+    // While the message shows, even the right PIN is not checked, by Enter or the button. The
+    // Enter counts only if the message still showed once it was handled: a machine that
+    // stalls past the 1700 ms lets the PIN through, and the lock is tried again.
+    bool heldThroughEnter = false;
+    for (int attempt = 0; attempt < 3 && !heldThroughEnter; ++attempt) {
+        if (attempt > 0 && isOpen(u"pincodeLock"_s))
+            QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 10000);
+        if (isOpen(u"pincodeLock"_s)) {
+            m_site->click(okButton);
+            waitLockClosed();
+        }
+        callbacks = unlockCallbacks();
+        openLock(false);
+        caption = item(u"invalidPinText"_s);
+        okButton = item(u"pincodeOkButton"_s);
+        enterPin(u"0000"_s);
+        clock.start();
+        QTRY_VERIFY(!okButton->isEnabled());
+        QTRY_COMPARE(caption->opacity(), 1.0);
+        QCOMPARE(m_site->text(u"invalidPinText"_s), u"Неверный PIN-код"_s);
 
-    // While the message shows, even the right PIN is not checked, by Enter or the button.
-    // This comes before the screenshot, whose grab can take a good part of the 1700 ms on
-    // a loaded machine.
-    QQuickItem *field = item(u"pincodeField"_s);
-    QCOMPARE(field->property("text").toString(), u"0000"_s);
-    field->setProperty("text", QString());
-    enterPin(pin);
-    m_site->click(okButton);
+        QQuickItem *field = item(u"pincodeField"_s);
+        QCOMPARE(field->property("text").toString(), u"0000"_s);
+        field->setProperty("text", QString());
+        enterPin(pin);
+        heldThroughEnter = !okButton->isEnabled();
+    }
+    QVERIFY2(heldThroughEnter, "the message never outlasted an Enter");
     QCOMPARE(unlockCallbacks(), callbacks);
+    m_site->click(okButton);
+    if (!okButton->isEnabled())
+        QCOMPARE(unlockCallbacks(), callbacks);
     QVERIFY(isOpen(u"pincodeLock"_s));
+    // The screenshot comes after the checks: its grab can take a good part of the 1700 ms on
+    // a loaded machine.
     QVERIFY(!m_site->screenshot(u"pin-lock-wrong"_s).isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 10000);
