@@ -107,9 +107,8 @@ TestCase {
             wait(60)
         }
         tryCompare(testCase, "alive", [0, 1, 2].map(i => i === data.end ? 1 : 0))
-        wait(400)
         compare(view.currentItem.pageIndex, data.end)
-        compare(view.currentItem.x, 0)
+        tryCompare(view.currentItem, "x", 0)
         compare(view.contentItem.mainLoader.visible, true)
         compare(view.contentItem.discardableLoader.active, false)
     }

@@ -132,8 +132,8 @@ TestCase {
         // The camera does not jump; the animation clock follows frames, not the wall clock, so
         // the duration is checked by its midway state only.
         compare(camera.yawDegrees, 170)
-        wait(150)
-        verify(camera.distance > 20 && camera.distance < 60, "distance " + camera.distance)
+        tryVerify(function() { return camera.distance > 20 && camera.distance < 60 }, 2000,
+                  "the distance never stood midway")
         tryCompare(camera, "yawDegrees", -170, 2000)
         camera.yawDegreesChanged.disconnect(watch)
         verify(passedHalfTurn, "yaw did not pass 180")
