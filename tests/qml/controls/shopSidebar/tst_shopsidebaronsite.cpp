@@ -7,6 +7,8 @@
 // 70 high; the screenshots "shop-sidebar" and "shop-sidebar-drawer".
 #include "guisite.h"
 
+#include <algorithm>
+
 #include <QQmlContext>
 
 using namespace Qt::StringLiterals;
@@ -129,12 +131,18 @@ void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
     QVERIFY(!shown(u"desktopSidebar"_s));
     QCOMPARE(planArea()->width(), 1280.0);
 
-    // The page's edit action slides it in; the check box shows the flag.
+    // The page's edit action slides it in; the check box shows the flag. Its places are kept
+    // as it goes: a loaded machine can finish the slide before a single look would come.
+    QList<qreal> places;
+    const auto onX = connect(sidebar(), &QQuickItem::xChanged, this,
+                             [&] { places.append(sidebar()->x()); });
     m_site->click(shown(u"editModeButton"_s));
     QTRY_VERIFY(editing());
     QTRY_VERIFY(shown(u"desktopSidebar"_s));
-    QVERIFY(sidebar()->x() > 960);
     QTRY_COMPARE(sidebar()->x(), 960.0);
+    disconnect(onX);
+    QVERIFY2(std::any_of(places.cbegin(), places.cend(), [](qreal x) { return x > 960 && x < 1280; }),
+             "the panel jumped in instead of sliding");
     QCOMPARE(planArea()->width(), 960.0);
     QQuickItem *checkBox = shown(u"editingModeCheckBox"_s);
     QVERIFY(checkBox);
