@@ -67,7 +67,8 @@ double timeMs(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Calls back at the chart's draws and at its helper's end of plotting, on the spot.
+// Calls back at the chart's draws, at its result's arrival and at its helper's end of
+// plotting, on the spot.
 class DrawWatch : public QObject
 {
     Q_OBJECT
@@ -80,9 +81,15 @@ public:
 
     std::function<void()> onDrawn;
     std::function<void()> onFinished;
+    std::function<void()> onReceived;
 
 public slots:
     void drawn() { onDrawn(); }
+    void received()
+    {
+        if (onReceived)
+            onReceived();
+    }
     void finished()
     {
         if (onFinished)
@@ -271,14 +278,25 @@ int meterYearCase(int repetitions)
     bool plotted = false;
     QObject::connect(helper, SIGNAL(plotFinished()), &watch, SLOT(finished()),
                      Qt::DirectConnection);
-    watch.onFinished = [&plotted] { plotted = true; };
+    QObject::connect(provider, SIGNAL(statisticsReceived(QVariant)), &watch, SLOT(received()),
+                     Qt::DirectConnection);
+    // Where a round's time goes: until the result reaches QML, until the lines are plotted.
+    QElapsedTimer timer;
+    qint64 receivedAt = 0;
+    qint64 plottedAt = 0;
+    watch.onFinished = [&] {
+        plotted = true;
+        plottedAt = timer.nsecsElapsed();
+    };
+    watch.onReceived = [&] { receivedAt = timer.nsecsElapsed(); };
 
     std::vector<double> chartMs;
+    std::vector<double> receivedMs;
+    std::vector<double> plottedMs;
     std::vector<int> points;
     for (int round = 0; round <= repetitions; ++round) {
         plotted = false;
         drawnCounts.clear();
-        QElapsedTimer timer;
         timer.start();
         QMetaObject::invokeMethod(chart, "refresh");
         if (!QTest::qWaitFor([&] { return plotted; }, GuiSite::WaitMs)) {
@@ -295,8 +313,11 @@ int meterYearCase(int repetitions)
             std::fprintf(stderr, "The meter chart never drew its lines\n");
             return 1;
         }
-        if (round > 0) // the first makes the chart's series
+        if (round > 0) { // the first makes the chart's series
             chartMs.push_back(ms);
+            receivedMs.push_back(double(receivedAt) / 1e6);
+            plottedMs.push_back(double(plottedAt) / 1e6);
+        }
     }
     for (const int count : points) {
         if (count != int(hours)) {
@@ -315,14 +336,14 @@ int meterYearCase(int repetitions)
         bool received = false;
         QObject::connect(&request, &StatisticsRequest::received, &request,
                          [&received] { received = true; });
-        QElapsedTimer timer;
-        timer.start();
+        QElapsedTimer requestTimer;
+        requestTimer.start();
         request.start();
         if (!QTest::qWaitFor([&] { return received; }, GuiSite::WaitMs)) {
             std::fprintf(stderr, "The bare statistics request got no answer\n");
             return 1;
         }
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double ms = double(requestTimer.nsecsElapsed()) / 1e6;
         if (!request.statistics().failure.isEmpty()) {
             std::fprintf(stderr, "The bare statistics request failed: %s\n",
                          qPrintable(request.statistics().failure));
@@ -340,6 +361,11 @@ int meterYearCase(int repetitions)
                 QThread::idealThreadCount(), repetitions, int(points.size()), points.front(),
                 window->width(), window->height(), samples);
     std::printf("MetersChart, refresh() to plotted and drawn frame: %.2f ms\n", chartMedian);
+    // The chart's own handler of the result (connected first) has run by then: it hands the
+    // result to its helper, which reads it and computes the lines.
+    std::printf("  of which until the result was delivered and handed to the chart's helper: "
+                "%.2f ms, until plotFinished: %.2f ms\n",
+                median(receivedMs), median(plottedMs));
     std::printf("the same statistics request sent and decoded alone: %.2f ms\n", requestMedian);
     std::printf("ratio: %.2f (goal: at most 2)\n", chartMedian / requestMedian);
     std::fflush(stdout);
