@@ -280,7 +280,7 @@ int meterYearCase(int repetitions)
                      Qt::DirectConnection);
     QObject::connect(provider, SIGNAL(statisticsReceived(QVariant)), &watch, SLOT(received()),
                      Qt::DirectConnection);
-    // Where a round's time goes: until the result reaches QML, until the lines are plotted.
+    // Where a round's time goes: until the result is delivered, until the lines are plotted.
     QElapsedTimer timer;
     qint64 receivedAt = 0;
     qint64 plottedAt = 0;
