@@ -6,8 +6,22 @@
 // frame (the read-back alone) and the core count. The goal: the chart takes at most 10 times
 // the polylines.
 //
-// Run (needs a display, e.g. under xvfb-run): bench_charts [repetitions]. Each figure is the
-// median of the repetitions.
+// Then a meter's year: the demonstration site (GuiSite: the client as the program runs it,
+// under Xvfb with Mesa) with an hourly row of both its electricity meters for every hour of
+// 2024 (8,784) written into its statistics store before its server starts; `MetersChart` in
+// a 1280 × 800 window of the client over 2024 as a year, from `refresh()` until its helper's
+// `plotFinished`, the three phase lines drawn with all their points and the frame rendered
+// (grabbed). Beside it, in the same run, the same statistics request (period, meter,
+// resolution) sent through the client's communicator and decoded alone, until its result is
+// there. The goal: the chart takes at most 2 times the bare request.
+//
+// Run under xvfb-run -a -s "-screen 0 1920x1080x24": bench_charts [repetitions, 15]. Each
+// figure is the median of the repetitions (the meter year uses a third of them, at least 3).
+#include "guisite.h"
+#include "statisticsfiller.h"
+
+#include "models/statistics/statisticsrequest.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -17,10 +31,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
-#ifdef TARVIK_STATIC_QML_PLUGINS
-#include <QtQml/qqmlextensionplugin.h>
-Q_IMPORT_QML_PLUGIN(chartsPlugin)
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -57,13 +67,38 @@ double timeMs(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Calls back at the chart's draws, at its result's arrival and at its helper's end of
+// plotting, on the spot.
+class DrawWatch : public QObject
 {
-    QApplication app(argc, argv);
-    const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    Q_OBJECT
 
+public:
+    explicit DrawWatch(std::function<void()> onDrawn)
+        : onDrawn(std::move(onDrawn))
+    {
+    }
+
+    std::function<void()> onDrawn;
+    std::function<void()> onFinished;
+    std::function<void()> onReceived;
+
+public slots:
+    void drawn() { onDrawn(); }
+    void received()
+    {
+        if (onReceived)
+            onReceived();
+    }
+    void finished()
+    {
+        if (onFinished)
+            onFinished();
+    }
+};
+
+int lineChartCase(int repetitions)
+{
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
@@ -159,5 +194,200 @@ int main(int argc, char *argv[])
     std::printf("  of which the grab of an unchanged frame: %.2f ms\n", median(grabMs));
     std::printf("QPainter::drawPolyline into an image:  %.2f ms\n", polylineMedian);
     std::printf("ratio: %.2f (goal: at most 10)\n", chartMedian / polylineMedian);
+    std::fflush(stdout);
     return 0;
 }
+
+QObject *child(QObject *parent, const char *property)
+{
+    return parent ? parent->property(property).value<QObject *>() : nullptr;
+}
+
+int meterYearCase(int repetitions)
+{
+    using namespace Qt::StringLiterals;
+    GuiSite site;
+    if (!site.window() || !site.waitConnected()) {
+        std::fprintf(stderr, "The demonstration site did not start\n");
+        return 1;
+    }
+    const EndDevicesListModel &devices = site.shell().models()->devices;
+    (void)QTest::qWaitFor([&] { return devices.rowCount() > 0 && !devices.deviceTypes().isEmpty(); },
+                          GuiSite::WaitMs);
+    const QHash<QUrl, Model::DeviceTypeInfo> &types = devices.deviceTypes();
+    std::vector<StatisticsFiller::Owner> meters;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        const Model::DeviceTypeInfo type = types.value(item.descriptor.url);
+        if (type.commonType == u"polling_rs_electric_meter"_s) {
+            meters.push_back(StatisticsFiller::meter(
+                    item.descriptor.uid, type.statistics.interface.toString(), item.prettyString));
+        }
+    }
+    if (meters.empty()) {
+        std::fprintf(stderr, "The demonstration site has no electricity meter\n");
+        return 1;
+    }
+    const QDateTime from(QDate(2024, 1, 1), QTime(0, 0));
+    const QDateTime to(QDate(2025, 1, 1), QTime(0, 0));
+    const qint64 hours = from.secsTo(to) / 3600;
+    if (!site.seedBeforeStart([&](const QString &folder) {
+            return StatisticsFiller::fill(folder, meters, from, hours, StatisticsDatabase::Hourly);
+        })) {
+        std::fprintf(stderr, "The statistics store could not be seeded\n");
+        return 1;
+    }
+    const QString meter = meters.front().uid.toString(QUuid::WithBraces);
+
+    QQuickWindow *window = site.showWindow(
+            QUrl::fromLocalFile(u"" TARVIK_BENCH_QML_DIR "/MeterYearHost.qml"_s));
+    QObject *chart = child(window, "chart");
+    QObject *helper = child(chart, "phaseHelper");
+    QObject *provider = child(chart, "provider");
+    QObject *background = child(chart, "chartBackground");
+    // The plot area's LineChart is the one item of the background with a draw count.
+    QQuickItem *lineChart = nullptr;
+    if (background) {
+        for (QQuickItem *item : background->findChildren<QQuickItem *>()) {
+            if (item->metaObject()->indexOfProperty("drawCount") >= 0) {
+                lineChart = item;
+                break;
+            }
+        }
+    }
+    if (!chart || !helper || !provider || !lineChart
+        || lineChart->metaObject()->indexOfProperty("drawCount") < 0) {
+        std::fprintf(stderr, "The meter chart did not load\n");
+        return 1;
+    }
+    provider->setProperty("objects", QStringList{meter});
+    const QVariantList lineModels = chart->property("lineModels").toList();
+    const auto pointCounts = [&lineModels] {
+        std::vector<int> counts;
+        for (const QVariant &model : lineModels) {
+            auto *rows = model.value<QAbstractItemModel *>();
+            counts.push_back(rows ? rows->rowCount() : -1);
+        }
+        return counts;
+    };
+    // The lines' points as the chart handed them to the view, at the draw itself: a later
+    // chunk of the same turn of the event loop must not count as drawn.
+    std::vector<int> drawnCounts;
+    DrawWatch watch([&] { drawnCounts = pointCounts(); });
+    QObject::connect(lineChart, SIGNAL(drawCountChanged()), &watch, SLOT(drawn()),
+                     Qt::DirectConnection);
+    bool plotted = false;
+    QObject::connect(helper, SIGNAL(plotFinished()), &watch, SLOT(finished()),
+                     Qt::DirectConnection);
+    QObject::connect(provider, SIGNAL(statisticsReceived(QVariant)), &watch, SLOT(received()),
+                     Qt::DirectConnection);
+    // Where a round's time goes: until the result is delivered, until the lines are plotted.
+    QElapsedTimer timer;
+    qint64 receivedAt = 0;
+    qint64 plottedAt = 0;
+    watch.onFinished = [&] {
+        plotted = true;
+        plottedAt = timer.nsecsElapsed();
+    };
+    watch.onReceived = [&] { receivedAt = timer.nsecsElapsed(); };
+
+    std::vector<double> chartMs;
+    std::vector<double> receivedMs;
+    std::vector<double> plottedMs;
+    std::vector<int> points;
+    for (int round = 0; round <= repetitions; ++round) {
+        plotted = false;
+        drawnCounts.clear();
+        timer.start();
+        QMetaObject::invokeMethod(chart, "refresh");
+        if (!QTest::qWaitFor([&] { return plotted; }, GuiSite::WaitMs)) {
+            std::fprintf(stderr, "The meter chart never finished plotting (failure: \"%s\")\n",
+                         qPrintable(provider->property("failure").toString()));
+            return 1;
+        }
+        points = pointCounts();
+        while (drawnCounts != points && timer.elapsed() < GuiSite::WaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        (void)window->grabWindow();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (drawnCounts != points) {
+            std::fprintf(stderr, "The meter chart never drew its lines\n");
+            return 1;
+        }
+        if (round > 0) { // the first makes the chart's series
+            chartMs.push_back(ms);
+            receivedMs.push_back(double(receivedAt) / 1e6);
+            plottedMs.push_back(double(plottedAt) / 1e6);
+        }
+    }
+    for (const int count : points) {
+        if (count != int(hours)) {
+            std::fprintf(stderr, "A phase line has %d points, not %lld\n", count, hours);
+            return 1;
+        }
+    }
+
+    // The bare request: the same period, meter and resolution, sent and decoded.
+    std::vector<double> requestMs;
+    std::size_t samples = 0;
+    const int resolution = provider->property("resolution").toInt();
+    for (int round = 0; round <= repetitions; ++round) {
+        StatisticsRequest request(&site.communicator(), from, to, {{meters.front().uid, QString()}},
+                                  resolution);
+        bool received = false;
+        QObject::connect(&request, &StatisticsRequest::received, &request,
+                         [&received] { received = true; });
+        QElapsedTimer requestTimer;
+        requestTimer.start();
+        request.start();
+        if (!QTest::qWaitFor([&] { return received; }, GuiSite::WaitMs)) {
+            std::fprintf(stderr, "The bare statistics request got no answer\n");
+            return 1;
+        }
+        const double ms = double(requestTimer.nsecsElapsed()) / 1e6;
+        if (!request.statistics().failure.isEmpty()) {
+            std::fprintf(stderr, "The bare statistics request failed: %s\n",
+                         qPrintable(request.statistics().failure));
+            return 1;
+        }
+        samples = std::size_t(request.statistics().valueCount());
+        if (round > 0)
+            requestMs.push_back(ms);
+    }
+
+    const double chartMedian = median(chartMs);
+    const double requestMedian = median(requestMs);
+    std::printf("meter year: cores %d, repetitions %d, %d phase lines of %d points at %dx%d, "
+                "%zu samples in the bare result\n",
+                QThread::idealThreadCount(), repetitions, int(points.size()), points.front(),
+                window->width(), window->height(), samples);
+    std::printf("MetersChart, refresh() to plotted and drawn frame: %.2f ms\n", chartMedian);
+    // The chart's own handler of the result (connected first) has run by then: it hands the
+    // result to its helper, which reads it and computes the lines.
+    std::printf("  of which until the result was delivered and handed to the chart's helper: "
+                "%.2f ms, until plotFinished: %.2f ms\n",
+                median(receivedMs), median(plottedMs));
+    std::printf("the same statistics request sent and decoded alone: %.2f ms\n", requestMedian);
+    std::printf("ratio: %.2f (goal: at most 2)\n", chartMedian / requestMedian);
+    std::fflush(stdout);
+    site.shutDown();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace Qt::StringLiterals;
+    if (!GuiSite::prepareProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiSite::configureApplication();
+    // The site's traffic would drown the figures.
+    QLoggingCategory::setFilterRules(u"*.debug=false\nzmqAComm.*=false"_s);
+    const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    if (const int failed = lineChartCase(repetitions))
+        return failed;
+    return meterYearCase(std::max(3, repetitions / 3));
+}
+
+#include "bench_charts.moc"

@@ -2,13 +2,15 @@
 // Qt harness on the demonstration site (GuiSite: the client as the program runs it, under Xvfb
 // with Mesa). Through the API it builds a part of 500 zones (200 rectangles, 150 triangles,
 // 100 dots and 50 pictures, a tenth of them in manual mode) and 200 tiles (100 buttons, 60
-// indicators, 40 pictures), and an empty part. Each part is shown in turn in the 1280 × 800
-// window with the canvas and its four views; the harness records the time to load, the frame
-// times (frameSwapped) while the canvas pans at scale 1 and zooms from the whole canvas to 1
-// for 10 s, and again (still panning) while 50 zones switch manual mode through the API every
-// second, and the resident memory. Goal: the full part's median frame time at most 3 times the empty part's,
-// its 95th percentile at most 4 times.
+// indicators, 40 pictures), and an empty part. Each part is shown in turn by the plan screen
+// itself (ShopScreen: zoom area, flickable, canvas and its four views) filling a 1280 × 800
+// window; the harness records the time to load, the frame times (frameSwapped) while the
+// flickable pans at scale 1 and the screen zooms from the whole canvas to 1 for 10 s, and
+// again (still panning) while 50 zones switch manual mode through the API every second, and
+// the resident memory. Goal: the full part's median frame time at most 3 times the empty
+// part's, its 95th percentile at most 4 times.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/planview/bench_planview
+#include "framerecorder.h"
 #include "guisite.h"
 
 #include "conversion/standardblueprints.h"
@@ -21,17 +23,11 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-
-// The plan's modules from their plug-ins' registrations (the libraries are static here).
-Q_IMPORT_QML_PLUGIN(controlsPlugin)
-Q_IMPORT_QML_PLUGIN(TilesPlugin)
-Q_IMPORT_QML_PLUGIN(VuraroduRozovedoPlugin)
 
 namespace {
 
@@ -50,6 +46,8 @@ struct Figures
     double switchingP95 = 0;
     int switchingFrames = 0;
     double residentMiB = 0;
+    double widestPan = 0;
+    double smallestScale = 0;
 };
 
 double residentMiB()
@@ -64,59 +62,7 @@ double residentMiB()
     return 0;
 }
 
-// Frame intervals in milliseconds between consecutive swaps while recording is on.
-class FrameRecorder
-{
-public:
-    explicit FrameRecorder(QQuickWindow *window)
-    {
-        m_clock.start();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            QMutexLocker locker(&m_mutex);
-            if (m_recording && m_last >= 0)
-                m_intervals.push_back(double(now - m_last) / 1e6);
-            m_last = now;
-        }, Qt::DirectConnection);
-    }
-
-    void start()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_intervals.clear();
-        m_last = -1;
-        m_recording = true;
-    }
-
-    std::vector<double> stop()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_recording = false;
-        return std::move(m_intervals);
-    }
-
-    qint64 swaps() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_last;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    mutable QMutex m_mutex;
-    bool m_recording = false;
-    qint64 m_last = -1;
-    std::vector<double> m_intervals;
-};
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
+using FrameStats::percentile;
 
 class Harness
 {
@@ -135,6 +81,7 @@ private:
     template<typename Add>
     std::vector<QUuid> waitAdded(Add add);
     void switchManual(bool manual);
+    int tileCount();
 
     QQuickWindow *m_window = nullptr;
     QMutex m_rendererMutex;
@@ -321,6 +268,13 @@ bool Harness::show()
     return true;
 }
 
+int Harness::tileCount()
+{
+    QVariant count;
+    QMetaObject::invokeMethod(m_window, "tileCount", Q_RETURN_ARG(QVariant, count));
+    return count.toInt();
+}
+
 Figures Harness::measure(const QString &partUid, int tiles)
 {
     Figures figures;
@@ -328,8 +282,7 @@ Figures Harness::measure(const QString &partUid, int tiles)
     load.start();
     m_window->setProperty("uid", partUid);
     const bool loaded = QTest::qWaitFor([&] {
-        return m_window->property("loaded").toBool()
-                && m_window->property("tileCount").toInt() >= tiles;
+        return m_window->property("loaded").toBool() && tileCount() >= tiles;
     }, GuiSite::WaitMs);
     const qint64 swapsBefore = m_frames->swaps();
     const bool shown = QTest::qWaitFor([&] { return m_frames->swaps() != swapsBefore; },
@@ -338,12 +291,24 @@ Figures Harness::measure(const QString &partUid, int tiles)
     figures.loadMs = loaded && shown ? double(load.nsecsElapsed()) / 1e6 : -1;
     QTest::qWait(1000);
 
+    // The pan and the zoom are the screen's own flickable and zoom: the harness notes how far
+    // they went, so that a screen which refused them shows.
+    const auto sample = [this](const char *property, int ms, auto pick) {
+        double seen = m_window->property(property).toDouble();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            QTest::qWait(50);
+            seen = pick(seen, m_window->property(property).toDouble());
+        }
+        return seen;
+    };
     m_frames->start();
     m_window->setProperty("panning", true);
-    QTest::qWait(5000);
+    figures.widestPan = sample("contentX", 5000, [](double a, double b) { return std::max(a, b); });
     m_window->setProperty("panning", false);
     m_window->setProperty("zooming", true);
-    QTest::qWait(5000);
+    figures.smallestScale = sample("canvasScale", 5000, [](double a, double b) { return std::min(a, b); });
     m_window->setProperty("zooming", false);
     const std::vector<double> panZoom = m_frames->stop();
     figures.panZoomMedian = percentile(panZoom, 0.5);
@@ -371,10 +336,12 @@ Figures Harness::measure(const QString &partUid, int tiles)
 void print(const char *name, const Figures &figures)
 {
     std::printf("%-6s load %8.1f ms | pan+zoom: %5d frames, median %7.2f ms, p95 %7.2f ms | "
-                "manual switching: %5d frames, median %7.2f ms, p95 %7.2f ms | RSS %7.1f MiB\n",
+                "manual switching: %5d frames, median %7.2f ms, p95 %7.2f ms | RSS %7.1f MiB | "
+                "pan to %.0f px, zoom down to %.3f\n",
                 name, figures.loadMs, figures.panZoomFrames, figures.panZoomMedian,
                 figures.panZoomP95, figures.switchingFrames, figures.switchingMedian,
-                figures.switchingP95, figures.residentMiB);
+                figures.switchingP95, figures.residentMiB, figures.widestPan,
+                figures.smallestScale);
 }
 
 double ratio(double value, double base)

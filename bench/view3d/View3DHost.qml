@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick3D
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import screens
+
+// The scenes of the benchmark in an 800 × 600 window, one at a time as the harness asks:
+// "screen", the 3D building screen on a part, or "plain", a bare View3D with the same
+// environment, camera and lights drawing the models of `plainModels` with DefaultMaterials.
+// While `orbiting`, the camera goes once round the scene every 10 s.
+ApplicationWindow {
+    id: mainWindow
+
+    property string mode: ""
+    property string partUid: ""
+    // {source, position, scale, color} per model.
+    property var plainModels: []
+    // Where the plain scene's camera looks from, as the part's camera point does.
+    property vector3d viewCenter: Qt.vector3d(0, 0, 0)
+    property real distance: 40
+    property real pitch: 50
+    property real yaw: -90
+    property bool orbiting: false
+    readonly property Item screen: mode === "screen" ? screenLoader.item : null
+    readonly property Item plain: mode === "plain" ? plainLoader.item : null
+    readonly property var activeCamera: screen ? screen.camera : plain ? plain.camera : null
+    // The scene is there: its views loaded (the screen's) and a camera point chosen.
+    readonly property bool ready: screen ? screen.items3DView.loaded && screen.zonesView.loaded
+                                           && screen.camerasView.loaded
+                                           && screen.cameraSelector.selectedCamera !== null
+                                         : plain !== null
+
+    // The scene's models with a mesh: the items, their outlines (once their mesh is loaded
+    // and they have a size) and the plain scene's models.
+    function builtModels() {
+        const scene = screen ? screen.sceneView.scene : plain ? plain.sceneView.scene : null
+        const seen = new Set()
+        let count = 0
+        function walk(node) {
+            if (!node || seen.has(node))
+                return
+            seen.add(node)
+            if (node.materials !== undefined && node.source !== undefined
+                    && String(node.source) !== "" && node.visible)
+                ++count
+            const children = node.children || []
+            for (let i = 0; i < children.length; ++i)
+                walk(children[i])
+            if (node.item)
+                walk(node.item)
+        }
+        walk(scene)
+        return count
+    }
+
+    width: 800
+    height: 600
+    visible: true
+    title: "3D view"
+    Material.accent: Material.Blue
+
+    NumberAnimation {
+        target: mainWindow.activeCamera
+        property: "yawDegrees"
+        running: mainWindow.orbiting && mainWindow.activeCamera !== null
+        from: -180
+        to: 180
+        duration: 10000
+        loops: Animation.Infinite
+    }
+
+    Loader {
+        id: screenLoader
+
+        anchors.fill: parent
+        active: mainWindow.mode === "screen"
+        sourceComponent: View3DScreen {
+            partUid: mainWindow.partUid
+        }
+    }
+
+    Loader {
+        id: plainLoader
+
+        anchors.fill: parent
+        active: mainWindow.mode === "plain"
+        sourceComponent: Item {
+            readonly property alias sceneView: sceneView
+            readonly property alias camera: camera
+
+            View3D {
+                id: sceneView
+
+                anchors.fill: parent
+                renderMode: View3D.Offscreen
+                camera: camera
+
+                environment: SceneEnvironment {
+                    backgroundMode: SceneEnvironment.Color
+                    clearColor: Qt.lighter("#ff313c43", 1.2)
+                    antialiasingMode: SceneEnvironment.MSAA
+                    antialiasingQuality: SceneEnvironment.High
+                    depthPrePassEnabled: true
+                }
+
+                Node {
+                    View3DCamera {
+                        id: camera
+                        viewportWidth: sceneView.width
+                        viewportHeight: sceneView.height
+                        animationsEnabled: false
+                        viewCenter: mainWindow.viewCenter
+                        distance: mainWindow.distance
+                        pitchDegrees: mainWindow.pitch
+                        yawDegrees: mainWindow.yaw
+                    }
+
+                    DirectionalLight {
+                        brightness: 1
+                        castsShadow: true
+                        shadowFilter: 15
+                        shadowMapQuality: Light.ShadowMapQualityMedium
+                        shadowFactor: 1
+                    }
+                    DirectionalLight { eulerRotation.x: 90; brightness: 0.25 }
+                    DirectionalLight { eulerRotation.x: -90; brightness: 0.25 }
+                    DirectionalLight { eulerRotation.y: 90; brightness: 0.25 }
+                    DirectionalLight { eulerRotation.y: -90; brightness: 0.25 }
+
+                    Repeater3D {
+                        model: mainWindow.plainModels
+
+                        Model {
+                            required property var modelData
+
+                            source: modelData.source
+                            position: modelData.position
+                            scale: modelData.scale
+                            materials: DefaultMaterial {
+                                diffuseColor: modelData.color
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

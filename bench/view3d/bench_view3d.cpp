@@ -1,0 +1,380 @@
+// The 3D building screen at the size of a large building beside a bare Quick 3D scene of the
+// same models: a small Qt harness on the demonstration site (GuiSite: the client as the
+// program runs it, under Xvfb with Mesa's llvmpipe). Through the API it adds two plan parts,
+// 500 zones on the first, a bundle of 700 items there (500 zone proxies on a plane, each drawn
+// with its outline, and 200 blocks of 3,072 triangles) and a camera point on each part. In an
+// 800 × 600 window, one after the other:
+// - the screen on the empty part;
+// - the screen on the large part (700 items and 500 outlines: 1,200 models);
+// - a plain View3D drawing the same 1,200 models with DefaultMaterials, with the screen's
+//   environment (MSAA high, depth pre-pass), camera and five lights.
+// For each: the build time (from the scene's creation until all its models have their mesh
+// and a frame is drawn; median of three), the frames drawn in 3 s while nothing changes, and
+// the mean and 95th percentile frame time (frameSwapped) while the camera goes once round the
+// scene in 10 s. Goal: the large screen at most 1.5 times the plain scene, and no frame while
+// nothing changes.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/view3d/bench_view3d
+#include "bundlezip.h"
+#include "framerecorder.h"
+#include "guisite.h"
+
+#include "model/view3dcamerapoint.h"
+#include "models/view3ditemslistmodel.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QVector3D>
+
+#include <cstdio>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ZoneColumns = 25;
+constexpr int ZoneRows = 20;
+constexpr int ZoneCount = ZoneColumns * ZoneRows;
+constexpr int BlockColumns = 20;
+constexpr int BlockRows = 10;
+constexpr int BlockCount = BlockColumns * BlockRows;
+// Each zone proxy with its outline, and the blocks.
+constexpr int LargeModels = 2 * ZoneCount + BlockCount;
+constexpr int Builds = 3;
+constexpr QSize WindowSize(800, 600);
+
+// Where the zone proxies and blocks stand, in scene units around the origin.
+QVector3D zonePosition(int i)
+{
+    return {float((i % ZoneColumns - (ZoneColumns - 1) / 2.0) * 2.0),
+            float((i / ZoneColumns - (ZoneRows - 1) / 2.0) * 1.5), 0};
+}
+const QVector3D zoneScale(1.6f, 1.1f, 1);
+QVector3D blockPosition(int i)
+{
+    return {float((i % BlockColumns - (BlockColumns - 1) / 2.0) * 2.5),
+            float((i / BlockColumns - (BlockRows - 1) / 2.0) * 3.0), 0.02f};
+}
+const QVector3D blockScale(0.8f, 0.8f, 0.8f);
+
+QByteArray readFile(const char *path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Figures
+{
+    double buildMs = -1;
+    int models = 0;
+    qint64 idleFrames = 0;
+    int orbitFrames = 0;
+    double orbitMean = 0;
+    double orbitP95 = 0;
+};
+
+class Harness
+{
+public:
+    bool seed();
+    bool show();
+    std::optional<Figures> measure(const QString &name, const QString &mode, const QString &part,
+                                   int models);
+    int builtModels();
+    QSize windowSize() const { return m_window->size(); }
+    bool warmUp(int models) { return build(u"screen"_s, largePart, models, 3 * GuiSite::WaitMs).has_value(); }
+
+    GuiSite site;
+    QString largePart;
+    QString emptyPart;
+
+private:
+    template<typename Add>
+    std::vector<QUuid> waitAdded(Add add);
+    std::optional<double> build(const QString &mode, const QString &part, int models,
+                                int timeoutMs = GuiSite::WaitMs);
+
+    QQuickWindow *m_window = nullptr;
+    std::unique_ptr<FrameRecorder> m_frames;
+};
+
+template<typename Add>
+std::vector<QUuid> Harness::waitAdded(Add add)
+{
+    std::vector<QUuid> uids;
+    bool done = false;
+    add([&](const std::vector<QUuid> &added) {
+        uids = added;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&done] { return done; }, GuiSite::WaitMs))
+        return {};
+    return uids;
+}
+
+bool Harness::seed()
+{
+    AbstractBackendCommunicator &api = site.communicator();
+    Model::ShopPart large;
+    large.name = u"Большой корпус"_s;
+    Model::ShopPart empty;
+    empty.name = u"Пустой корпус"_s;
+    const std::vector<QUuid> parts = waitAdded([&](auto done) { api.addShopParts({large, empty}, done); });
+    if (parts.size() != 2)
+        return false;
+    largePart = parts[0].toString();
+    emptyPart = parts[1].toString();
+
+    std::vector<Model::Zone> zones;
+    for (int i = 0; i < ZoneCount; ++i) {
+        Model::Zone zone;
+        zone.partUid = parts[0];
+        zone.name = u"Зона %1"_s.arg(i + 1);
+        zone.x = 16 + 144 * (i % ZoneColumns);
+        zone.y = 16 + 128 * (i / ZoneColumns);
+        zone.width = 128;
+        zone.height = 112;
+        zones.push_back(zone);
+    }
+    const std::vector<QUuid> zoneUids = waitAdded([&](auto done) { api.addZones(zones, done); });
+    if (zoneUids.size() != zones.size())
+        return false;
+
+    // The items carry their place in the manifest; the zone proxies take their zone's colour
+    // and so get an outline.
+    QJsonArray items;
+    for (int i = 0; i < ZoneCount; ++i) {
+        const QVector3D at = zonePosition(i);
+        items.append(QJsonObject{{u"name"_s, u"Пол %1"_s.arg(i + 1)},
+                                 {u"modelHash"_s, u"plane"_s},
+                                 {u"x"_s, at.x()},
+                                 {u"y"_s, at.y()},
+                                 {u"z"_s, at.z()},
+                                 {u"scaleX"_s, zoneScale.x()},
+                                 {u"scaleY"_s, zoneScale.y()},
+                                 {u"proxyType"_s, u"zone"_s},
+                                 {u"proxyUid"_s, zoneUids[std::size_t(i)].toString()},
+                                 {u"useProxyColor"_s, true}});
+    }
+    for (int i = 0; i < BlockCount; ++i) {
+        const QVector3D at = blockPosition(i);
+        items.append(QJsonObject{{u"name"_s, u"Блок %1"_s.arg(i + 1)},
+                                 {u"modelHash"_s, u"block"_s},
+                                 {u"x"_s, at.x()},
+                                 {u"y"_s, at.y()},
+                                 {u"z"_s, at.z()},
+                                 {u"scaleX"_s, blockScale.x()},
+                                 {u"scaleY"_s, blockScale.y()},
+                                 {u"scaleZ"_s, blockScale.z()}});
+    }
+    const std::vector<BundleZip::Entry> entries{
+            {u"manifest.json"_s, QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()},
+            {u"plane.mesh"_s, readFile(TARVIK_PLANE_MESH)},
+            {u"block.mesh"_s, readFile(TARVIK_BLOCK_MESH)}};
+    if (entries[1].data.isEmpty() || entries[2].data.isEmpty())
+        return false;
+    const QByteArray archive = BundleZip::zip(entries);
+    if (waitAdded([&](auto done) { api.addView3DBundle(archive, parts[0], done); }).size()
+        != std::size_t(ZoneCount + BlockCount))
+        return false;
+
+    using Point = Model::View3DCameraPoint;
+    std::vector<Point> points;
+    for (const QUuid &part : parts) {
+        points.emplace_back(QUuid(), part, u"Обзор"_s, 0, 0, 0, 40, 50, -90, 1, 300, 0, 89, -180,
+                            180, 60, 1, false, std::vector<Point::OpacityOverride>{},
+                            std::vector<QUuid>{}, std::vector<Point::IndicatorOverride>{},
+                            std::vector<Point::ButtonOverride>{}, QUuid());
+    }
+    return waitAdded([&](auto done) { api.addView3DCameraPoints(points, done); }).size() == 2;
+}
+
+bool Harness::show()
+{
+    const QUrl host = QUrl::fromLocalFile(u"" TARVIK_BENCH_QML_DIR "/View3DHost.qml"_s);
+    {
+        QQmlComponent component(site.shell().engine(), host);
+        if (!component.isReady()) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return false;
+        }
+    }
+    m_window = site.showWindow(host);
+    if (!m_window)
+        return false;
+    // The site shows its windows at its own size.
+    m_window->resize(WindowSize);
+    if (!QTest::qWaitFor([this] { return m_window->size() == WindowSize; }, GuiSite::WaitMs))
+        return false;
+    m_frames = std::make_unique<FrameRecorder>(m_window);
+
+    // The plain scene: each zone proxy above its outline, as the screen draws them, and the
+    // blocks.
+    const QString plane = QUrl::fromLocalFile(QStringLiteral(TARVIK_PLANE_MESH)).toString();
+    const QString block = QUrl::fromLocalFile(QStringLiteral(TARVIK_BLOCK_MESH)).toString();
+    QVariantList models;
+    for (int i = 0; i < ZoneCount; ++i) {
+        const QVector3D at = zonePosition(i);
+        models.append(QVariantMap{{u"source"_s, plane},
+                                  {u"position"_s, at + QVector3D(0, 0, 0.01f)},
+                                  {u"scale"_s, zoneScale},
+                                  {u"color"_s, QColor(u"#8bc34a"_s)}});
+        models.append(QVariantMap{{u"source"_s, plane},
+                                  {u"position"_s, at},
+                                  {u"scale"_s, zoneScale + QVector3D(0.05f, 0.05f, 0)},
+                                  {u"color"_s, QColor(u"#455a24"_s)}});
+    }
+    for (int i = 0; i < BlockCount; ++i) {
+        models.append(QVariantMap{{u"source"_s, block},
+                                  {u"position"_s, blockPosition(i)},
+                                  {u"scale"_s, blockScale},
+                                  {u"color"_s, QColor(u"#cccccc"_s)}});
+    }
+    m_window->setProperty("plainModels", models);
+    return true;
+}
+
+int Harness::builtModels()
+{
+    QVariant count;
+    QMetaObject::invokeMethod(m_window, "builtModels", Q_RETURN_ARG(QVariant, count));
+    return count.toInt();
+}
+
+// Milliseconds from the scene's creation until `models` models have their mesh and a frame
+// is drawn after that, or nothing when that did not come.
+std::optional<double> Harness::build(const QString &mode, const QString &part, int models,
+                                     int timeoutMs)
+{
+    m_window->setProperty("mode", QString());
+    QTest::qWait(500);
+    m_window->setProperty("partUid", part);
+    QElapsedTimer timer;
+    timer.start();
+    m_window->setProperty("mode", mode);
+    if (!QTest::qWaitFor([&] { return m_window->property("ready").toBool() && builtModels() >= models; },
+                         timeoutMs))
+        return std::nullopt;
+    // The frame that shows them may have been drawn between two looks, and a still scene
+    // draws no other: one is asked for, which costs little if the scene has been drawn.
+    const qint64 swaps = m_frames->swaps();
+    m_window->update();
+    if (!QTest::qWaitFor([&] { return m_frames->swaps() != swaps; }, GuiSite::WaitMs))
+        return std::nullopt;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+std::optional<Figures> Harness::measure(const QString &name, const QString &mode,
+                                        const QString &part, int models)
+{
+    Figures figures;
+    std::vector<qint64> builds;
+    for (int i = 0; i < Builds; ++i) {
+        const std::optional<double> ms = build(mode, part, models);
+        if (!ms) {
+            std::fprintf(stderr, "The %s scene never showed %d models and a frame (it has %d)\n",
+                         qPrintable(mode), models, builtModels());
+            return std::nullopt;
+        }
+        builds.push_back(qint64(*ms * 1e6));
+    }
+    std::sort(builds.begin(), builds.end());
+    figures.buildMs = double(builds[builds.size() / 2]) / 1e6;
+    // The camera's flight to the part's point and the outlines' first colours end.
+    QTest::qWait(2000);
+    figures.models = builtModels();
+
+    const qint64 before = m_frames->swaps();
+    QTest::qWait(3000);
+    figures.idleFrames = m_frames->swaps() - before;
+    // What was measured, to look at: "bench-view3d-<scene>.png" in the screenshots folder.
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_FOLDER));
+    m_window->grabWindow().save(
+            QStringLiteral(TARVIK_SCREENSHOT_FOLDER "/bench-view3d-%1.png").arg(name));
+
+    m_frames->start();
+    m_window->setProperty("orbiting", true);
+    QTest::qWait(10000);
+    m_window->setProperty("orbiting", false);
+    const std::vector<double> orbit = m_frames->stop();
+    figures.orbitFrames = int(orbit.size());
+    figures.orbitMean = FrameStats::mean(orbit);
+    figures.orbitP95 = FrameStats::percentile(orbit, 0.95);
+    return figures;
+}
+
+void print(const char *name, const Figures &figures)
+{
+    std::printf("%-13s models %5d | build %8.1f ms | idle 3 s: %3lld frames | orbit: %4d frames, "
+                "mean %7.2f ms, p95 %7.2f ms\n",
+                name, figures.models, figures.buildMs, figures.idleFrames, figures.orbitFrames,
+                figures.orbitMean, figures.orbitP95);
+}
+
+double ratio(double value, double base)
+{
+    return base > 0 ? value / base : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!GuiSite::prepareProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiSite::configureApplication();
+    // The site's traffic would drown the figures.
+    QLoggingCategory::setFilterRules(u"*.debug=false\nzmqAComm.*=false"_s);
+
+    Harness harness;
+    if (!harness.site.window() || !harness.site.waitConnected()) {
+        std::fprintf(stderr, "The demonstration site did not start\n");
+        return 1;
+    }
+    QElapsedTimer seeding;
+    seeding.start();
+    if (!harness.seed()) {
+        std::fprintf(stderr, "The parts, zones, bundle or camera points could not be added\n");
+        return 1;
+    }
+    std::printf("Seeded through the API in %.1f s\n", double(seeding.elapsed()) / 1000);
+    if (!harness.show()) {
+        std::fprintf(stderr, "The benchmark's window did not load\n");
+        return 1;
+    }
+
+    // The screen's own models besides the items (none while viewing, unless it gains some).
+    const std::optional<Figures> empty = harness.measure(u"empty"_s, u"screen"_s, harness.emptyPart, 0);
+    if (!empty)
+        return 1;
+    const int own = empty->models;
+    // Once, uncounted: the client fetches the meshes of its 700 rows.
+    if (!harness.warmUp(own + LargeModels)) {
+        std::fprintf(stderr, "The large part's models never all came (%d)\n",
+                     harness.builtModels());
+        return 1;
+    }
+    const std::optional<Figures> large
+            = harness.measure(u"large"_s, u"screen"_s, harness.largePart, own + LargeModels);
+    const std::optional<Figures> plain = harness.measure(u"plain"_s, u"plain"_s, QString(), LargeModels);
+    if (!large || !plain)
+        return 1;
+
+    std::printf("cores %d, window %d x %d\n", QThread::idealThreadCount(),
+                harness.windowSize().width(), harness.windowSize().height());
+    print("screen, empty", *empty);
+    print("screen, large", *large);
+    print("plain View3D", *plain);
+    std::printf("large screen / plain: build %.2f, mean frame %.2f, p95 frame %.2f (goal <= 1.5); "
+                "frames while nothing changes: %lld (goal 0)\n",
+                ratio(large->buildMs, plain->buildMs), ratio(large->orbitMean, plain->orbitMean),
+                ratio(large->orbitP95, plain->orbitP95), large->idleFrames);
+    std::fflush(stdout);
+    harness.site.shutDown();
+    return 0;
+}

@@ -1,0 +1,67 @@
+# Writes OUT, an OBJ of a block standing on the plan (x and y from -0.5 to 0.5, z from 0 to
+# 1) whose six faces are each split into DIVISIONS x DIVISIONS squares: 12 x DIVISIONS^2
+# triangles, a mesh of the size a building's imported fittings have. Run with cmake -P.
+if(NOT OUT OR NOT DIVISIONS)
+    message(FATAL_ERROR "usage: cmake -DOUT=<file.obj> -DDIVISIONS=<n> -P block.cmake")
+endif()
+set(n ${DIVISIONS})
+set(text "# A block of ${n} x ${n} squares a face, made by block.cmake\no block\n")
+# Face: its corner (in half sides), the steps along u and v (u x v is the normal, so the
+# triangles wind counter-clockwise seen from outside) and the normal.
+set(faces
+    "-1,-1,0|0,1,0|1,0,0|0 0 -1"
+    "-1,-1,2|1,0,0|0,1,0|0 0 1"
+    "-1,-1,0|1,0,0|0,0,1|0 -1 0"
+    "1,1,0|-1,0,0|0,0,1|0 1 0"
+    "-1,1,0|0,-1,0|0,0,1|-1 0 0"
+    "1,-1,0|0,1,0|0,0,1|1 0 0")
+set(first 1)
+set(face 0)
+set(vertices "")
+set(triangles "")
+set(normals "")
+foreach(spec ${faces})
+    string(REPLACE "|" ";" parts "${spec}")
+    list(GET parts 0 origin)
+    list(GET parts 1 u)
+    list(GET parts 2 v)
+    list(GET parts 3 normal)
+    string(REPLACE "," ";" origin "${origin}")
+    string(REPLACE "," ";" u "${u}")
+    string(REPLACE "," ";" v "${v}")
+    list(GET origin 0 ox)
+    list(GET origin 1 oy)
+    list(GET origin 2 oz)
+    list(GET u 0 ux)
+    list(GET u 1 uy)
+    list(GET u 2 uz)
+    list(GET v 0 vx)
+    list(GET v 1 vy)
+    list(GET v 2 vz)
+    math(EXPR face "${face} + 1")
+    string(APPEND normals "vn ${normal}\n")
+    foreach(j RANGE ${n})
+        foreach(i RANGE ${n})
+            # In units of 1/(2n): x and y run from -n to n, z from 0 to 2n.
+            math(EXPR x "${ox} * ${n} + 2 * (${ux} * ${i} + ${vx} * ${j})")
+            math(EXPR y "${oy} * ${n} + 2 * (${uy} * ${i} + ${vy} * ${j})")
+            math(EXPR z "${oz} * ${n} + 2 * (${uz} * ${i} + ${vz} * ${j})")
+            math(EXPR xs "${x} * 1000000 / (2 * ${n})")
+            math(EXPR ys "${y} * 1000000 / (2 * ${n})")
+            math(EXPR zs "${z} * 1000000 / (2 * ${n})")
+            string(APPEND vertices "v ${xs}e-6 ${ys}e-6 ${zs}e-6\n")
+        endforeach()
+    endforeach()
+    math(EXPR last "${n} - 1")
+    foreach(j RANGE ${last})
+        foreach(i RANGE ${last})
+            math(EXPR a "${first} + ${j} * (${n} + 1) + ${i}")
+            math(EXPR b "${a} + 1")
+            math(EXPR c "${a} + ${n} + 2")
+            math(EXPR d "${a} + ${n} + 1")
+            string(APPEND triangles "f ${a}//${face} ${b}//${face} ${c}//${face}\nf ${a}//${face} ${c}//${face} ${d}//${face}\n")
+        endforeach()
+    endforeach()
+    math(EXPR first "${first} + (${n} + 1) * (${n} + 1)")
+endforeach()
+file(WRITE ${OUT} "${text}${vertices}${normals}${triangles}")
