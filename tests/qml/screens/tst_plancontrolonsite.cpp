@@ -1,9 +1,12 @@
 // The plan screen on the desktop page, the control page's zone list and the quick schedule
 // dialog in the client on the demonstration site, driven by mouse as an operator does: items
 // added, dragged, resized and removed in edit mode on a part of their own, zones dimmed from
-// the brightness drawer, zone rows and the mass control of the control page, and a schedule
-// choice. Each change is read back from the server; requests the client sends are counted
-// from its request trace.
+// the brightness drawer, values picked on the drawer's rows for a blueprint running on a zone,
+// zone rows and the mass control of the control page, and a schedule choice. Each change is
+// read back from the server; requests the client sends are counted from its request trace.
+#include "conversion/jsonapiactiveaction.h"
+#include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapibutton.h"
 #include "guisite.h"
 #include "messagecapture.h"
 #include "model/scheduleday.h"
@@ -18,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <QUuid>
+#include <QVersionNumber>
 #include <cmath>
 
 #include <functional>
@@ -45,6 +49,8 @@ private slots:
     void quickScheduleSetsExactlyTheRows();
     void propertyRowsShowTheServerValue_data();
     void propertyRowsShowTheServerValue();
+    void propertyRowPickReachesTheServer_data();
+    void propertyRowPickReachesTheServer();
 
 private:
     QObject *show(const QString &link);
@@ -82,6 +88,16 @@ private:
         return day.value(u"zone"_s).toStringList() + day.value(u"zones"_s).toStringList();
     }
     static QQuickItem *named(QQuickItem *root, const QString &objectName);
+    // A blueprint of operator controls (a menu, a slider and buttons) running on the assembly
+    // zone, started by a toggle button, all through the raw API; false when the server did not
+    // take them.
+    bool startPropertyControls();
+    // The server's running instance of the controls' blueprint.
+    std::optional<Model::ActiveAction> propertyAction();
+    // The value the server's running instance holds under a property's global name.
+    std::optional<double> serverProperty(const QString &key);
+    // The row of the brightness drawer whose caption is `description`.
+    QQuickItem *propertyRow(const QString &description);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<MessageCapture> m_capture;
@@ -89,6 +105,7 @@ private:
     QString m_part;
     QString m_emptyPart;
     QString m_workshop;
+    QUuid m_controlsBlueprint;
 };
 
 QObject *tst_PlanControlOnSite::show(const QString &link)
@@ -916,6 +933,284 @@ void tst_PlanControlOnSite::propertyRowsShowTheServerValue()
     }
     if (!text.isNull())
         QCOMPARE(named(content, u"propertyValueText"_s)->property("text").toString(), text);
+}
+
+bool tst_PlanControlOnSite::startPropertyControls()
+{
+    using Model::TypedValue;
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    if (assembly.isEmpty())
+        return false;
+    Model::ActionBlueprint blueprint(u"Пульт участка"_s, QUuid());
+    const auto control = [&blueprint](const QString &type, const QString &description, int kind,
+                                       const QString &key,
+                                       const std::vector<std::pair<QString, TypedValue>> &values) {
+        Model::NodeInstance node(QUuid::createUuid(), type);
+        node.property(u"description"_s).value = TypedValue::fromString(description);
+        node.property(u"control"_s).value = TypedValue::fromEnum(Model::EnumValue(kind));
+        for (const auto &[name, value] : values)
+            node.property(name).value = value;
+        node.property(u"value"_s).globalName = key;
+        blueprint.nodes.push_back(node);
+    };
+    control(u"property_control/enum"_s, u"Сцена"_s, 3, u"scene"_s,
+            {{u"list"_s,
+              TypedValue::fromList({TypedValue::fromString(u"Выкл"_s),
+                                    TypedValue::fromString(u"Дежурный"_s),
+                                    TypedValue::fromString(u"Рабочий"_s),
+                                    TypedValue::fromString(u"Яркий"_s)})},
+             {u"value"_s, TypedValue::fromInteger(1)}});
+    control(u"property_control/number"_s, u"Уровень"_s, 2, u"level"_s,
+            {{u"min"_s, TypedValue::fromDouble(10)},
+             {u"max"_s, TypedValue::fromDouble(50)},
+             {u"step"_s, TypedValue::fromDouble(10)},
+             {u"value"_s, TypedValue::fromDouble(30)}});
+    control(u"property_control/number"_s, u"Усиление"_s, 0, u"boost"_s,
+            {{u"min"_s, TypedValue::fromDouble(0)},
+             {u"max"_s, TypedValue::fromDouble(100)},
+             {u"step"_s, TypedValue::fromDouble(50)},
+             {u"value"_s, TypedValue::fromDouble(0)}});
+    const std::optional<QVariantMap> added = m_site->api(
+            u"POST"_s, u"blueprints"_s,
+            QVariantList{JsonAPI::ActionBlueprint::toVariant(blueprint, QVersionNumber(5, 8, 0))});
+    if (!added)
+        return false;
+    m_controlsBlueprint = QUuid::fromString(ApiTest::reportedIds(*added, u"added"_s).value(0));
+    if (m_controlsBlueprint.isNull()) {
+        qWarning() << "The blueprint was refused:" << *added;
+        return false;
+    }
+
+    // A toggle button that is on keeps the blueprint running, in manual mode, on the zone.
+    Model::Button button;
+    button.partUid = QUuid::fromString(m_part);
+    button.name = u"Пульт"_s;
+    button.x = 2400;
+    button.y = 2600;
+    button.toggle = true;
+    button.blueprints = {Model::ActionBlueprintInstance(m_controlsBlueprint, {},
+                                                        {QUuid::fromString(assembly)})};
+    const std::optional<QVariantMap> buttonAdded = m_site->api(
+            u"POST"_s, u"buttons"_s, QVariantList{JsonAPI::Button::toVariant(button)});
+    const QUuid buttonUid
+            = buttonAdded ? QUuid::fromString(ApiTest::reportedIds(*buttonAdded, u"added"_s).value(0))
+                          : QUuid();
+    if (buttonUid.isNull())
+        return false;
+    m_site->api(u"POST"_s, u"button_states"_s,
+                QVariantList{JsonAPI::ButtonState::toVariant(Model::ButtonState(buttonUid, 1))});
+    return QTest::qWaitFor(
+            [&] {
+                const std::optional<Model::ActiveAction> action = propertyAction();
+                return action && action->manual;
+            },
+            GuiSite::WaitMs);
+}
+
+std::optional<Model::ActiveAction> tst_PlanControlOnSite::propertyAction()
+{
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"active_action_properties"_s);
+    if (!reply)
+        return std::nullopt;
+    for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+        const Model::ActiveAction action
+                = JsonAPI::ActiveAction::fromVariant(JsonAPI::Entity::fromVariant(entity));
+        if (action.blueprintUid == m_controlsBlueprint)
+            return action;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> tst_PlanControlOnSite::serverProperty(const QString &key)
+{
+    const std::optional<Model::ActiveAction> action = propertyAction();
+    if (!action)
+        return std::nullopt;
+    const std::optional<Model::ExposedPropertyValue> value = action->propertyValue(key);
+    if (!value)
+        return std::nullopt;
+    return value->value.toDouble();
+}
+
+QQuickItem *tst_PlanControlOnSite::propertyRow(const QString &description)
+{
+    QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
+    auto *panel = drawer ? drawer->property("contentItem").value<QQuickItem *>() : nullptr;
+    for (int i = 0; panel && i < 8; ++i) {
+        QQuickItem *row = named(panel, u"propertyRow%1"_s.arg(i));
+        if (row && m_site->evaluate(u"model.description"_s, row).toString() == description)
+            return row->property("item").value<QQuickItem *>();
+    }
+    return nullptr;
+}
+
+void tst_PlanControlOnSite::propertyRowPickReachesTheServer_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<QString>("key");
+    // Positions: the one the server starts with, the one the person picks and the one a value
+    // published later puts the row on; with the values behind them.
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<double>("picked");
+    QTest::addColumn<double>("published");
+    QTest::addColumn<int>("after");
+    // What the row reads then (the menu's field, the slider's figure).
+    QTest::addColumn<QString>("text");
+
+    enum { Buttons = 0, Slider = 2, Menu = 3 };
+    QTest::addRow("menu") << u"Сцена"_s << int(Menu) << u"scene"_s << 1 << 2 << 2.0 << 3.0 << 3
+                          << u"Яркий"_s;
+    QTest::addRow("slider") << u"Уровень"_s << int(Slider) << u"level"_s << 2 << 4 << 50.0
+                            << 20.0 << 1 << u"20"_s;
+    QTest::addRow("buttons") << u"Усиление"_s << int(Buttons) << u"boost"_s << 0 << 2 << 100.0
+                             << 50.0 << 1 << QString();
+}
+
+// A person picks a value on a property row of the brightness drawer: one request carries it to
+// the running instance on the server, and the row then follows what the server publishes, also
+// a value that someone else sets later.
+void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
+{
+    QFETCH(QString, description);
+    QFETCH(int, control);
+    QFETCH(QString, key);
+    QFETCH(int, start);
+    QFETCH(int, pick);
+    QFETCH(double, picked);
+    QFETCH(double, published);
+    QFETCH(int, after);
+    QFETCH(QString, text);
+
+    if (m_controlsBlueprint.isNull())
+        QVERIFY(startPropertyControls());
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    setEditing(false);
+    showPart(m_workshop);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    m_site->clickAt(at(220, 150));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(),
+                 QStringList{assembly});
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    auto *panel = drawer->property("contentItem").value<QQuickItem *>();
+    QVERIFY(panel);
+    // The button's instance runs in manual mode: its rows show for a zone in manual mode.
+    QQuickItem *header = named(panel, u"modeHeader"_s);
+    QVERIFY(header);
+    if (header->property("text").toString() != u"Ручной режим"_s) {
+        m_site->click(named(panel, u"modeButton"_s));
+        QTRY_COMPARE(header->property("text").toString(), u"Ручной режим"_s);
+    }
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = named(panel, u"zonePropertyControl"_s)) != nullptr);
+    auto *rows = list->property("propertyControlModel").value<QAbstractItemModel *>();
+    QVERIFY(rows);
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = propertyRow(description)) != nullptr);
+    settle();
+    QVERIFY(!m_site->screenshot(u"brightness-property-rows"_s).isEmpty());
+
+    // The buttons of a buttons row, in order (the row also holds their repeater).
+    const auto buttons = [&] {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : named(row, u"propertyButtons"_s)->childItems()) {
+            if (child->property("highlighted").isValid())
+                found.append(child);
+        }
+        return found;
+    };
+    // Where the row stands: the menu's option, the slider's position, the one highlighted
+    // button (-1 for none, -2 for several).
+    const auto shown = [&]() -> int {
+        switch (control) {
+        case 3:
+            return named(row, u"propertyMenu"_s)->property("selectedIndex").toInt();
+        case 2:
+            return qRound(named(row, u"propertySlider"_s)->property("value").toDouble());
+        default: {
+            QList<int> highlighted;
+            const QList<QQuickItem *> all = buttons();
+            for (int i = 0; i < all.size(); ++i) {
+                if (all.at(i)->property("highlighted").toBool())
+                    highlighted.append(i);
+            }
+            return highlighted.size() == 1 ? highlighted.front() : highlighted.isEmpty() ? -1 : -2;
+        }
+        }
+    };
+    const auto reads = [&]() -> QString {
+        if (control == 3)
+            return named(row, u"propertyMenu"_s)->property("selectedText").toString();
+        QQuickItem *figure = named(row, u"propertyValueText"_s);
+        return figure ? figure->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(shown(), start);
+
+    const int sent = requests(u"active_action_properties"_s);
+    switch (control) {
+    case 3: {
+        auto *menu = named(row, u"propertyMenu"_s);
+        m_site->click(menu);
+        auto *popup = menu->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        const QString option = m_site->evaluate(u"model[%1]"_s.arg(pick), menu).toString();
+        QVERIFY(!option.isEmpty());
+        QQuickItem *entry = withText(popup->property("contentItem").value<QQuickItem *>(), option);
+        QVERIFY(entry);
+        m_site->click(entry);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        break;
+    }
+    case 2: {
+        QQuickItem *slider = named(row, u"propertySlider"_s);
+        const auto *handle = slider->property("handle").value<QQuickItem *>();
+        QVERIFY(handle);
+        const double span = slider->property("availableWidth").toDouble() - handle->width();
+        const double x = slider->property("leftPadding").toDouble() + handle->width() / 2
+                + span * pick / slider->property("to").toDouble();
+        m_site->clickAt(slider->mapToScene(QPointF(x, slider->height() / 2)).toPoint());
+        break;
+    }
+    default: {
+        QQuickItem *button = buttons().value(pick);
+        QVERIFY(button);
+        QCOMPARE(button->property("text").toString(), QString::number(picked));
+        m_site->click(button);
+        break;
+    }
+    }
+    QTRY_COMPARE(requests(u"active_action_properties"_s) - sent, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(serverProperty(key), std::optional<double>(picked), GuiSite::WaitMs);
+    QTRY_COMPARE(shown(), pick);
+
+    // Someone else sets another value: the row follows it and sends nothing back.
+    const Model::TypedValue value = control == 3
+            ? Model::TypedValue::fromInteger(qRound(published))
+            : Model::TypedValue::fromDouble(published);
+    const std::optional<Model::ActiveAction> action = propertyAction();
+    QVERIFY(action);
+    const Model::ActiveAction change(action->uid, action->blueprintUid, action->manual,
+                                     action->zones, {Model::ExposedPropertyValue(key, value, std::nullopt)});
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"active_action_properties"_s,
+                          QVariantList{JsonAPI::ActiveAction::toVariant(change)});
+    QVERIFY(reply);
+    QCOMPARE(ApiTest::errorCode(*reply), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(serverProperty(key), std::optional<double>(published),
+                              GuiSite::WaitMs);
+    QTRY_COMPARE(shown(), after);
+    if (!text.isNull())
+        QTRY_COMPARE(reads(), text);
+    QTest::qWait(300);
+    QCOMPARE(requests(u"active_action_properties"_s) - sent, 1);
+
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QTRY_VERIFY(!drawer->property("visible").toBool());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanControlOnSite)
