@@ -64,6 +64,7 @@ private slots:
     void demoPresetFromAChosenFile();
     void clockSetThroughTimedatectl();
     void networkPageOverTheLocalConfigurator();
+    void narrowLayoutOpensThePageWithItsActions();
     void cleanupTestCase();
 
 private:
@@ -486,6 +487,9 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (preset.tkb2)"_s);
+    // The list does not open again as the dialog hands the keyboard back.
+    QTest::qWait(300);
+    QVERIFY(!named(u"clientDemoPreset"_s)->property("popup").value<QObject *>()->property("visible").toBool());
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"client-settings-demo"_s).isEmpty());
     QCOMPARE(QUrl(m_site->evaluate(u"connectionsListModel.getStoredValue(\"backupFolder\", \"\")"_s).toString()),
@@ -558,6 +562,42 @@ void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
 
     configurator->setAddress(address);
     QTRY_VERIFY(!pageNames().contains(u"Настройка сети"_s));
+}
+
+// In a narrow window the list stands alone; a chosen page opens over it with Save (and Refresh
+// where it refreshes) in its own tool bar, and no floating button.
+void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
+{
+    QVERIFY(m_site->resize(QSize(900, 800)));
+    openClientTab();
+    QTRY_VERIFY(screen()->property("mobile").toBool());
+    QCOMPARE(screen()->property("globalActions").toList().size(), 0);
+    const auto actionTexts = [this] {
+        QStringList texts;
+        auto *editorPage = screen()->property("page").value<QObject *>();
+        auto *bar = editorPage->property("appBar").value<QObject *>();
+        for (const QVariant &action : bar->property("visibleActions").toList())
+            texts << action.value<QObject *>()->property("text").toString();
+        return texts;
+    };
+    for (const auto &[name, actions] :
+         {std::pair{u"PIN-код"_s, QStringList{u"Сохранить"_s}},
+          std::pair{u"Время и дата"_s, QStringList{u"Сохранить"_s, u"Обновить"_s}}}) {
+        QVERIFY(m_site->waitForFrame());
+        m_site->click(named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(name))));
+        auto *editorPage = screen()->property("page").value<QObject *>();
+        QTRY_COMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(),
+                     editorPage);
+        QTRY_COMPARE(editorPage->property("title").toString(), name);
+        QTRY_COMPARE(actionTexts(), actions);
+        QVERIFY(!named(u"clientSettingsSaveFab"_s) || !named(u"clientSettingsSaveFab"_s)->isVisible());
+        QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        m_site->evaluate(u"mainWindow.pageStack.pop()"_s);
+        QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        QTRY_COMPARE(screen()->property("currentIndex").toInt(), -1);
+    }
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
+    QTRY_VERIFY(!screen()->property("mobile").toBool());
 }
 
 void tst_ClientSettingsOnSite::cleanupTestCase()

@@ -146,6 +146,9 @@ Column {
             maxVisibleItems: 6
             onItemSelected: function (index) {
                 if (index === root.fileRow) {
+                    // The field opens its list whenever it gets the keyboard, and a closing
+                    // dialog hands the keyboard back to the item that had it.
+                    root.forceActiveFocus()
                     openDialog.currentFolder = root.folder
                     openDialog.open()
                 } else {

@@ -118,10 +118,17 @@ EM.EditorView {
         onTriggered: editor.refresh()
     }
 
+    EM.ActionsVisibilityAdapter {
+        id: pageActions
+
+        actions: [saveAction, refreshAction]
+    }
+
+    // The page of the narrow layout carries both actions in its tool bar.
     Binding {
         target: editor.page
         property: "actions"
-        value: [saveAction, refreshAction].filter(action => action.visible)
+        value: pageActions.visibleActions
     }
 
     Connections {
