@@ -60,6 +60,7 @@ private slots:
     void displayIdleMinutes();
     void displayIdleTimeWrittenToTheFile();
     void pincodeAskedBeforeSaving();
+    void keyboardLayoutsSavedInListOrder();
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
     void clockSetThroughTimedatectl();
@@ -420,6 +421,36 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QTRY_COMPARE(settings->property("pincode").toString(), QString());
     QCOMPARE(settings->property("pincodeAreas").toStringList(), QStringList());
     QTRY_VERIFY(!lock->property("visible").toBool());
+}
+
+// The ticked layouts go to the locale file in the list's order, whatever order they were
+// ticked in; none ticked switches the keyboard off.
+void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
+{
+    screen()->setProperty("keyboardAvailable", true);
+    choosePage(u"Экранная клавиатура"_s);
+    QCOMPARE(named(u"clientLayout_de_DE"_s)->property("text").toString(), u"Deutsch"_s);
+    clickNamed(u"clientLayout_de_DE"_s);
+    clickNamed(u"clientLayout_en_GB"_s);
+    save();
+    const QString file = frontendFile(u"frontend_locale.json"_s);
+    QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
+                 (QStringList{u"en_GB"_s, u"de_DE"_s}));
+    QCOMPARE(readJson(file).value(u"locale"_s).toString(), u"ru_RU"_s);
+    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(),
+             (QStringList{u"en_GB"_s, u"de_DE"_s}));
+
+    // Opened again, the page ticks what is active.
+    choosePage(u"Демо-режим"_s);
+    choosePage(u"Экранная клавиатура"_s);
+    QVERIFY(named(u"clientLayout_en_GB"_s)->property("checked").toBool());
+    QVERIFY(!named(u"clientLayout_ru_RU"_s)->property("checked").toBool());
+    clickNamed(u"clientLayout_de_DE"_s);
+    clickNamed(u"clientLayout_en_GB"_s);
+    save();
+    QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(), QStringList());
+    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(), QStringList());
+    screen()->setProperty("keyboardAvailable", false);
 }
 
 // "Из файла..." whose dialog was cancelled loads nothing; the export waits while a preset
