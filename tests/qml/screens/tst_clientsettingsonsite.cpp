@@ -7,6 +7,7 @@
 // configurator's test peer.
 #include "guisite.h"
 
+#include "app/client/clienttimecontroller.h"
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/frontendsettings.h"
 #include "configuratorpeer.h"
@@ -539,10 +540,18 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
 // and "Сохранено" comes once the commands have run.
 void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
 {
-    choosePage(u"Время и дата"_s);
-    QObject *time = page();
-    QVERIFY(screen()->property("globalActions").toList().size() == 1);
     RecordingCommandRunner &commands = m_site->commands();
+    const auto timedatectlRan = [&commands] {
+        const QList<RecordingCommandRunner::Command> ran = commands.commands();
+        return std::any_of(ran.cbegin(), ran.cend(), [](const RecordingCommandRunner::Command &command) {
+            return command.program.endsWith(u"timedatectl"_s);
+        });
+    };
+    commands.clear();
+    choosePage(u"Время и дата"_s);
+    // The page reads the clock as it opens.
+    QTRY_VERIFY(timedatectlRan());
+    QCOMPARE(screen()->property("globalActions").toList().size(), 1);
     commands.clear();
     const qsizetype snacks = m_snacks.size();
     m_site->evaluate(u"currentPage.setTime(new Date(2026, 2, 14, 14, 7, 9), "
@@ -555,12 +564,12 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
     QVERIFY2(lines.contains(u"timedatectl set-time 2026-03-14 14:07:09"_s), qPrintable(lines.join(u"; "_s)));
     QVERIFY2(lines.contains(u"timedatectl set-timezone Europe/Berlin"_s), qPrintable(lines.join(u"; "_s)));
     QVERIFY2(lines.contains(u"timedatectl set-ntp false"_s), qPrintable(lines.join(u"; "_s)));
-    Q_UNUSED(time);
 
     // Refresh reads the clock again through timedatectl.
+    QTest::qWait(int(ClientTimeController::RefreshDelay.count()) + 500);
     commands.clear();
     QMetaObject::invokeMethod(screen()->property("refreshAction").value<QObject *>(), "trigger");
-    QTRY_VERIFY(!commands.commands().isEmpty());
+    QTRY_VERIFY(timedatectlRan());
 }
 
 // The local configurator service adds the network page whatever the connection; its Refresh

@@ -54,9 +54,13 @@ Item {
             item.time = Qt.binding(() => ClientTimeController.time)
             item.timeInfo = Qt.binding(() => ClientTimeController.timeInfo)
             item.timeSet.connect(root.setTime)
-            item.refresh.connect(root.refresh)
+            if (item.refresh && typeof item.refresh.connect === "function")
+                item.refresh.connect(root.refresh)
         }
     }
+
+    // The form asks as it completes, before it is connected here.
+    Component.onCompleted: refresh()
 
     PlaceholderControl {
         id: placeholder
