@@ -3626,4 +3626,304 @@
         <translation>Warning! Settings reset would remove all zones, devices and schedules and also would reset network settings!</translation>
     </message>
 </context>
+<context>
+    <name>ClientSettingsScreen</name>
+    <message>
+        <source>Интерфейс</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>Экранная клавиатура</source>
+        <translation>On-screen keyboard</translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN-code</translation>
+    </message>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
+    <message>
+        <source>Настройка дисплея</source>
+        <translation>Display settings</translation>
+    </message>
+    <message>
+        <source>Настройка сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Демо-режим</source>
+        <translation>Demo-mode</translation>
+    </message>
+    <message>
+        <source>Сохранено</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>ClientInterfaceSettings</name>
+    <message>
+        <source>Общие</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Язык программы</source>
+        <translation>Application language</translation>
+    </message>
+    <message>
+        <source>Темная тема</source>
+        <translation>Dark theme</translation>
+    </message>
+    <message>
+        <source>Включает темное оформление интерфейса программы</source>
+        <translation>Enables low-light application interface</translation>
+    </message>
+    <message>
+        <source>Разрешить редактирование соединений</source>
+        <translation>Allow to edit connection</translation>
+    </message>
+    <message>
+        <source>Любой пользователь может добавлять, удалять и редактировать соединения</source>
+        <translation>Any user can add, remove or edit connections</translation>
+    </message>
+    <message>
+        <source>Только пользователи с привилегиями администратора могут добавлять, удалять и редактировать соединения</source>
+        <translation>Only users with admin privileges can add, remove or edit connections</translation>
+    </message>
+    <message>
+        <source>Скрыть кнопку выхода в основном интерфейсе</source>
+        <translation>Hide the exit button in the main interface</translation>
+    </message>
+    <message>
+        <source>На терминалах выход из программы выключает терминал. Скрытие кнопки убирает возможность выключения терминала у непривилигорованных пользователей</source>
+        <translation>In kiosk mode, exiting the application would power off the kiosk. Hiding the button removes power off ability from the user</translation>
+    </message>
+    <message>
+        <source>Административный выход</source>
+        <translation>Program exit</translation>
+    </message>
+    <message>
+        <source>Доступные виды</source>
+        <translation>Available views</translation>
+    </message>
+    <message>
+        <source>Рабочий стол</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Основной рабочий вид с 2D отображением объекта управления</source>
+        <translation>The primary work view with 2D representation</translation>
+    </message>
+    <message>
+        <source>Панель управления</source>
+        <translation>Control panel</translation>
+    </message>
+    <message>
+        <source>Альтернативный вид для ручного массового управления объектом</source>
+        <translation>An alternative view for mass manual control</translation>
+    </message>
+    <message>
+        <source>3D Вид</source>
+        <translation>3D View</translation>
+    </message>
+    <message>
+        <source>Альтернативный вид с 3D отображением объекта управления</source>
+        <translation>An alternative view with 3D representation</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Вид с накопленной статистикой по всем устройствам объекта управления</source>
+        <translation>The view with all the collected statistics from the system&apos;s devices</translation>
+    </message>
+</context>
+<context>
+    <name>ClientVirtualKeyboardSettings</name>
+    <message>
+        <source>Экранная клавиатура</source>
+        <translation>On-screen keyboard</translation>
+    </message>
+    <message>
+        <source>Выбор любой из доступных раскладок включает экранную клавиатуру, если ни одной раскладки не выбрано - экранная клавиатура отключена</source>
+        <translation>Enabling any of available keyboard layouts activates on-screen keyboard. If no layout were enabled - the keyboard is inactive</translation>
+    </message>
+</context>
+<context>
+    <name>ClientPincodeSettings</name>
+    <message>
+        <source>Для сохранения настроек введите текущий PIN-код</source>
+        <translation>Enter current PIN to save the changes</translation>
+    </message>
+    <message>
+        <source>Глобальный PIN-код</source>
+        <translation>Global PIN-code</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при запуске программы или после 30 секунд неактивности</source>
+        <translation>The PIN dialog will be displayed on program launch or after 30 seconds of inactivity</translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN-code</translation>
+    </message>
+    <message>
+        <source>PIN-код для настроек</source>
+        <translation>Use PIN for settings</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при попытке доступа к настройкам</source>
+        <translation>PIN dialog is displayed when accessing settings</translation>
+    </message>
+    <message>
+        <source>PIN-код для редактирования подключений</source>
+        <translation>Use PIN for editing server connections</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при попытке редактирования или удаления подключения</source>
+        <translation>PIN dialog is displayed when editing or removing a server connection</translation>
+    </message>
+    <message>
+        <source>PIN-код для временной смены пользователя</source>
+        <translation>Use ping for temporary user change</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при попытке временной смены пользователя</source>
+        <translation>PIN dialog is displayed when temporary changing current user</translation>
+    </message>
+</context>
+<context>
+    <name>ClientScreenSettings</name>
+    <message>
+        <source>Выключать дисплей при неактивности</source>
+        <translation>Poweroff the display if idle</translation>
+    </message>
+    <message>
+        <source>Дисплей отключается в случае отсутствия активности от пользователя для экономии ресурса дисплея.</source>
+        <translation>Powers off the display if there is no user activity to save display resource.</translation>
+    </message>
+    <message>
+        <source>Время неактивности до отключения, минуты</source>
+        <translation>Idle time before poweroff, minutes</translation>
+    </message>
+</context>
+<context>
+    <name>ClientTimeDateSettings</name>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
+    <message>
+        <source>Этот экран появится в следующей версии программы</source>
+        <translation>This screen will appear in the next version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>ClientNetworkSettings</name>
+    <message>
+        <source>Настройка сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Этот экран появится в следующей версии программы</source>
+        <translation>This screen will appear in the next version of the program</translation>
+    </message>
+    <message>
+        <source>Настройки сетевого интерфейса сохранены</source>
+        <translation>Network interface settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки DNS сохранены</source>
+        <translation>DNS settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза по умолчанию сохранены</source>
+        <translation>Default gateway settings saved</translation>
+    </message>
+</context>
+<context>
+    <name>ClientEmbeddedBackendSettings</name>
+    <message>
+        <source>&lt;Без изменения&gt;</source>
+        <translation>&lt;No change&gt;</translation>
+    </message>
+    <message>
+        <source>Пустой объект</source>
+        <translation>Empty preset</translation>
+    </message>
+    <message>
+        <source>Из файла...</source>
+        <translation>From file...</translation>
+    </message>
+    <message>
+        <source>Из файла... (%1)</source>
+        <translation>From file... (%1)</translation>
+    </message>
+    <message>
+        <source>Демо-объект загружен</source>
+        <translation>Demo preset successfully loaded</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить демо-объект</source>
+        <translation>Failed to load demo-preset</translation>
+    </message>
+    <message>
+        <source>Демо-объект экспортирован</source>
+        <translation>Demo-preset successfully exported</translation>
+    </message>
+    <message>
+        <source>Не удалось экспортировать демо-объект</source>
+        <translation>Failed to export demo-preset</translation>
+    </message>
+    <message>
+        <source>Демо-режим</source>
+        <translation>Demo-mode</translation>
+    </message>
+    <message>
+        <source>Загружает готовый демо-проект и отображает его в программе без необходимости во внешнем сервере</source>
+        <translation>Loads preset and allows to interact with it without external serverl</translation>
+    </message>
+    <message>
+        <source>Демо-объект</source>
+        <translation>Demo-preset</translation>
+    </message>
+    <message>
+        <source>Экспортировать...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Выберите файл резервной копии</source>
+        <translation>Choose backup file</translation>
+    </message>
+    <message>
+        <source>Tarvik Backup (*.tkb2)</source>
+        <translation>Tarvik Backup (*.tkb2)</translation>
+    </message>
+    <message>
+        <source>Legacy Tarvik Backup (*.tb)</source>
+        <translation>Legacy Tarvik Backup (*.tb)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Выберите путь для сохранения файла</source>
+        <translation>Choose save file path</translation>
+    </message>
+    <message>
+        <source>Tarvik System Backup (*.tkb2)</source>
+        <translation>Tarvik System Backup (*.tkb2)</translation>
+    </message>
+</context>
 </TS>

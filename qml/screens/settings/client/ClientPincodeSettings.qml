@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import VuraroduRozovedo as EM
+import FrontendSettings 1.0
+
+// The PIN lock: at start and after idling, and for the settings, the connections and a
+// temporary change of user. With a PIN set, saving asks for that PIN first; the settings
+// change, and `saved()` follows, only once it was entered.
+Column {
+    id: root
+
+    readonly property var areaKeys: ["settings", "connections", "user_change"]
+
+    // The saving step ran.
+    signal saved()
+
+    function areas() {
+        const boxes = [settingsBox, connectionsBox, userChangeBox]
+        return areaKeys.filter((key, index) => boxes[index].checked)
+    }
+
+    function apply() {
+        FrontendSettings.usePincode = globalBox.checked
+        FrontendSettings.pincode = pincodeField.text
+        FrontendSettings.pincodeAreas = areas()
+        saved()
+    }
+
+    function onSave() {
+        if (FrontendSettings.pincode === "") {
+            apply()
+            return
+        }
+        // The values to store are taken now: the page may be gone when the PIN is in.
+        const use = globalBox.checked
+        const code = pincodeField.text
+        const chosen = areas()
+        const page = root
+        mainWindow.openPincodeLock(qsTr("Для сохранения настроек введите текущий PIN-код"), true,
+                                   function () {
+                                       FrontendSettings.usePincode = use
+                                       FrontendSettings.pincode = code
+                                       FrontendSettings.pincodeAreas = chosen
+                                       if (page)
+                                           page.saved()
+                                   })
+    }
+
+    spacing: 16
+
+    EM.CheckBox {
+        id: globalBox
+
+        objectName: "clientUsePincode"
+        width: parent.width
+        maximumLineCount: 5
+        text: qsTr("Глобальный PIN-код")
+        subText: qsTr("Диалог ввода PIN-кода отображается при запуске программы или после 30 секунд неактивности")
+        checked: FrontendSettings.usePincode
+    }
+
+    EM.TextField {
+        id: pincodeField
+
+        objectName: "clientPincodeField"
+        width: parent.width
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        label: qsTr("PIN-код")
+        inputMethodHints: Qt.ImhDigitsOnly
+        validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+        echoMode: TextInput.PasswordEchoOnEdit
+        text: FrontendSettings.pincode
+    }
+
+    EM.CheckBox {
+        id: settingsBox
+
+        objectName: "clientPincodeSettingsArea"
+        width: parent.width
+        maximumLineCount: 5
+        text: qsTr("PIN-код для настроек")
+        subText: qsTr("Диалог ввода PIN-кода отображается при попытке доступа к настройкам")
+        checked: FrontendSettings.pincodeAreas.indexOf("settings") >= 0
+    }
+
+    EM.CheckBox {
+        id: connectionsBox
+
+        objectName: "clientPincodeConnectionsArea"
+        width: parent.width
+        maximumLineCount: 5
+        text: qsTr("PIN-код для редактирования подключений")
+        subText: qsTr("Диалог ввода PIN-кода отображается при попытке редактирования или удаления подключения")
+        checked: FrontendSettings.pincodeAreas.indexOf("connections") >= 0
+    }
+
+    EM.CheckBox {
+        id: userChangeBox
+
+        objectName: "clientPincodeUserChangeArea"
+        width: parent.width
+        maximumLineCount: 5
+        text: qsTr("PIN-код для временной смены пользователя")
+        subText: qsTr("Диалог ввода PIN-кода отображается при попытке временной смены пользователя")
+        checked: FrontendSettings.pincodeAreas.indexOf("user_change") >= 0
+    }
+}

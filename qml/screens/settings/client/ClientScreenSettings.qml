@@ -1,0 +1,45 @@
+import QtQuick
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+import FrontendSettings 1.0
+
+// Switching the display off when nobody works at the terminal, after whole minutes of idling
+// (1 to 24 hours); stored in milliseconds.
+Column {
+    id: root
+
+    readonly property int minutes: Math.round(intervalBox.value)
+
+    function onSave() {
+        FrontendSettings.useScreenPoweroff = poweroffBox.checked
+        FrontendSettings.screenPoweroffInterval = minutes * 60000
+    }
+
+    spacing: 16
+
+    EM.CheckBox {
+        id: poweroffBox
+
+        objectName: "clientScreenPoweroff"
+        width: parent.width
+        maximumLineCount: 5
+        text: qsTr("Выключать дисплей при неактивности")
+        subText: qsTr("Дисплей отключается в случае отсутствия активности от пользователя для экономии ресурса дисплея.")
+        checked: FrontendSettings.useScreenPoweroff
+    }
+
+    EM.Spinbox {
+        id: intervalBox
+
+        objectName: "clientScreenPoweroffInterval"
+        x: FluidControls.Units.smallSpacing * 2
+        width: parent.width - 2 * x
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        label: qsTr("Время неактивности до отключения, минуты")
+        inputMethodHints: Qt.ImhDigitsOnly
+        minimumValue: 1
+        maximumValue: 24 * 60
+        value: Math.max(1, Math.min(24 * 60,
+                                    Math.floor(FrontendSettings.screenPoweroffInterval / 60000)))
+    }
+}

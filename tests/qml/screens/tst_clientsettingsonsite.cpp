@@ -1,0 +1,649 @@
+// The client's settings tab of the settings page, in the main window of the client on the
+// demonstration site: the page list by connection and by what the computer offers, the
+// interface language switched to English and back, the display's idle time, the PIN that
+// saving asks for, the demonstration presets with a cancelled and an accepted file dialog, the
+// clock set through timedatectl and the local configurator's network page. Client settings are
+// read from their files, the clock from the recorded commands, the network from the
+// configurator's test peer.
+#include "guisite.h"
+
+#include "app/client/clienttimecontroller.h"
+#include "app/client/embedded/embeddedbackendserver.h"
+#include "app/client/frontendsettings.h"
+#include "configuratorpeer.h"
+#include "system/configuratorconnection.h"
+
+#include <QAbstractListModel>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QQuickItem *findIn(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+class tst_ClientSettingsOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingsPageShowsTheScreen();
+    void pageListFollowsTheConnection();
+    void interfaceTurnsEnglishAndBack();
+    void displayIdleMinutes_data();
+    void displayIdleMinutes();
+    void displayIdleTimeWrittenToTheFile();
+    void pincodeAskedBeforeSaving();
+    void keyboardLayoutsSavedInListOrder();
+    void demoPresetFromACancelledDialogLoadsNothing();
+    void demoPresetFromAChosenFile();
+    void clockSetThroughTimedatectl();
+    void networkPageOverTheLocalConfigurator();
+    void narrowLayoutOpensThePageWithItsActions();
+    void cleanupTestCase();
+
+private:
+    QQuickItem *screen() const { return m_site->item(u"clientSettingsEditor"_s); }
+    QObject *page() const { return screen()->property("currentPage").value<QObject *>(); }
+    QStringList pageNames() const
+    {
+        QStringList names;
+        for (const QVariant &entry : screen()->property("pages").toList())
+            names << entry.toMap().value(u"name"_s).toString();
+        return names;
+    }
+    QString frontendFile(const QString &name) const
+    {
+        return m_site->shell().frontendFolder().filePath(name);
+    }
+    QObject *frontendSettings() { return singleton("FrontendSettings"); }
+    QObject *singleton(const char *name)
+    {
+        QQmlEngine *engine = m_site->shell().engine();
+        return engine->singletonInstance<QObject *>(qmlTypeId(name, 1, 0, name));
+    }
+    // The settings page with the client's tab chosen by a click, as an operator opens it.
+    void openClientTab()
+    {
+        m_site->evaluate(u"nav.show(\"settings\", {})"_s);
+        QTRY_COMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+        QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+        QVERIFY(tabs);
+        if (tabs->property("currentIndex").toInt() != 2)
+            m_site->click(m_site->item(u"settingsTab_client"_s));
+        QTRY_COMPARE(tabs->property("currentIndex").toInt(), 2);
+        QTRY_VERIFY(screen() && screen()->isVisible());
+        // The tabs slide into place: clicks wait until the screen stands still.
+        QPointF at;
+        QTRY_VERIFY(([&] {
+            const QPointF before = at;
+            at = screen()->mapToScene(QPointF(0, 0));
+            return m_site->waitForFrame() && at == before
+                    && at == screen()->mapToScene(QPointF(0, 0));
+        }()));
+    }
+    // Clicks the list row of the page with that name; waits until the page is made.
+    void choosePage(const QString &name)
+    {
+        const int row = int(pageNames().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name + u" is not listed: "_s + pageNames().join(u", "_s)));
+        QVERIFY(m_site->waitForFrame());
+        QQuickItem *rowItem = m_site->item(u"clientSettingsRow %1"_s.arg(row));
+        QVERIFY(rowItem);
+        m_site->click(rowItem);
+        QTRY_COMPARE(screen()->property("currentName").toString(), name);
+        QTRY_VERIFY(page() != nullptr);
+        QVERIFY(m_site->waitForFrame());
+    }
+    QQuickItem *named(const QString &name) const { return m_site->item(name); }
+    void clickNamed(const QString &name)
+    {
+        QVERIFY(m_site->waitForFrame());
+        QQuickItem *found = named(name);
+        QVERIFY2(found, qPrintable(name + u" is not shown"_s));
+        m_site->click(found);
+    }
+    void save()
+    {
+        clickNamed(u"clientSettingsSaveFab"_s);
+    }
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(text);
+    }
+    // Opens the menu field and clicks the row that shows `text`.
+    bool pickInMenu(QQuickItem *menu, const QString &text)
+    {
+        if (!menu)
+            return false;
+        QQuickItem *list = menu->property("list").value<QQuickItem *>();
+        QObject *popup = menu->property("popup").value<QObject *>();
+        if (!list || !popup)
+            return false;
+        m_site->click(menu);
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+            return false;
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (row && row->property("text").toString() == text) {
+                QCoreApplication::processEvents();
+                m_site->click(row);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+            }
+        }
+        return false;
+    }
+    // The button of the shown file dialog's (QML) button box that reads one of the texts.
+    QQuickItem *dialogButton(const QStringList &texts) const
+    {
+        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
+        while (box && box->parentItem())
+            box = box->parentItem();
+        std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && texts.contains(item->property("text").toString().remove(u'&')))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = search(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return box ? search(box) : nullptr;
+    }
+    // The main window's snackbar messages since the start, in order.
+    QStringList m_snacks;
+
+    std::unique_ptr<GuiSite> m_site;
+};
+
+void tst_ClientSettingsOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    // Every message the snackbar queues, as the operator reads them one after the other.
+    auto *snackbar = m_site->object(u"snackbar"_s);
+    QVERIFY(snackbar);
+    auto *queue = snackbar->findChild<QAbstractListModel *>();
+    QVERIFY(queue);
+    connect(queue, &QAbstractItemModel::rowsInserted, this,
+            [this, queue](const QModelIndex &, int first, int last) {
+                const int textRole = queue->roleNames().key("text");
+                for (int row = first; row <= last; ++row)
+                    m_snacks << queue->data(queue->index(row, 0), textRole).toString();
+            });
+    openClientTab();
+    // The clock's tool answers on this computer (its programs are recorded, never run).
+    QTRY_VERIFY(screen()->property("timeAvailable").toBool());
+}
+
+void tst_ClientSettingsOnSite::settingsPageShowsTheScreen()
+{
+    QQuickItem *loader = m_site->item(u"clientSettingsScreen"_s);
+    QVERIFY(loader);
+    QVERIFY(!loader->property("missing").toBool());
+    QCOMPARE(loader->property("screen").value<QQuickItem *>(), screen());
+    QVERIFY(!findIn(loader, u"screenPlaceholder"_s));
+    // The first page is open from the start, with its Save button; Interface has no Refresh.
+    QCOMPARE(screen()->property("currentName").toString(), u"Интерфейс"_s);
+    QVERIFY(named(u"clientSettingsSaveFab"_s)->isVisible());
+    QCOMPARE(screen()->property("globalActions").toList().size(), 0);
+    QVERIFY(!m_site->screenshot(u"client-settings-screen"_s).isEmpty());
+}
+
+// Administrators see the client's own pages, others only what belongs to this computer; a
+// display tool adds its page; losing the server drops the pages that need it.
+void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
+{
+    const QStringList admin{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s, u"Демо-режим"_s};
+    QCOMPARE(pageNames(), admin);
+
+    screen()->setProperty("displayAvailable", true);
+    QCOMPARE(pageNames(), (QStringList{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s,
+                                       u"Настройка дисплея"_s, u"Демо-режим"_s}));
+    screen()->setProperty("displayAvailable", false);
+    QCOMPARE(pageNames(), admin);
+
+    // A rebuilt list keeps the chosen page, made anew.
+    choosePage(u"PIN-код"_s);
+    QPointer<QObject> before = page();
+    screen()->setProperty("displayAvailable", true);
+    QTRY_VERIFY(!before);
+    QCOMPARE(screen()->property("currentName").toString(), u"PIN-код"_s);
+    screen()->setProperty("displayAvailable", false);
+
+    QVERIFY(m_site->loginAsUser());
+    openClientTab();
+    QCOMPARE(pageNames(), QStringList{u"Демо-режим"_s});
+    QCOMPARE(screen()->property("currentName").toString(), u"Демо-режим"_s);
+
+    QVERIFY(m_site->loginAsAdmin());
+    openClientTab();
+    QCOMPARE(pageNames(), admin);
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString instance = m_site->shell().demoInstances().value(0);
+    servers.stop(instance);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status() != AbstractBackendCommunicator::Connected,
+                             GuiSite::WaitMs);
+    QCOMPARE(pageNames(), QStringList{u"Демо-режим"_s});
+    servers.start(instance);
+    QVERIFY(m_site->waitConnected());
+    openClientTab();
+    QTRY_COMPARE(pageNames(), admin);
+}
+
+// "English" and Save store the locale and turn the interface English (the server is asked
+// again in that language); the views and connection rights go where they belong. Russian
+// comes back the same way.
+void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
+{
+    choosePage(u"Интерфейс"_s);
+    QVERIFY(pickInMenu(named(u"clientLanguageField"_s), u"English"_s));
+    clickNamed(u"clientStatisticsEnabled"_s);
+    clickNamed(u"clientEditConnections"_s);
+    QCOMPARE(singleton("LanguageController")->property("locale").toString(), u"ru_RU"_s);
+    const qsizetype snacks = m_snacks.size();
+    save();
+    QTRY_COMPARE(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
+                 u"en_GB"_s);
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Saved"_s);
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", true)"_s).toBool(),
+             false);
+    QCOMPARE(frontendSettings()->property("lockConnections").toBool(), true);
+
+    // The client asks the server again, in English.
+    QVERIFY(m_site->waitConnected());
+    openClientTab();
+    QTRY_COMPARE(m_site->text(u"settingsTab_client"_s), u"Client"_s);
+    QTRY_COMPARE(pageNames().value(0), u"Interface"_s);
+    choosePage(u"Interface"_s);
+    QVERIFY(pickInMenu(named(u"clientLanguageField"_s), u"Русский"_s));
+    clickNamed(u"clientStatisticsEnabled"_s);
+    clickNamed(u"clientEditConnections"_s);
+    save();
+    QTRY_COMPARE(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
+                 u"ru_RU"_s);
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", false)"_s).toBool(),
+             true);
+    QCOMPARE(frontendSettings()->property("lockConnections").toBool(), false);
+    QVERIFY(m_site->waitConnected());
+    openClientTab();
+    QTRY_COMPARE(m_site->text(u"settingsTab_client"_s), u"Клиент"_s);
+    QTRY_COMPARE(pageNames().value(0), u"Интерфейс"_s);
+}
+
+void tst_ClientSettingsOnSite::displayIdleMinutes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("shown");
+    QTest::addRow("5 minutes") << u"5"_s << 5;
+    QTest::addRow("0 held to 1") << u"0"_s << 1;
+    QTest::addRow("1") << u"1"_s << 1;
+    QTest::addRow("1440") << u"1440"_s << 1440;
+    QTest::addRow("1441 held to 1440") << u"1441"_s << 1440;
+    QTest::addRow("2000 held to 1440") << u"2000"_s << 1440;
+}
+
+// Whole minutes 1 to 24 hours, stored in milliseconds; the page shows the stored minutes when
+// it is opened again.
+void tst_ClientSettingsOnSite::displayIdleMinutes()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, shown);
+    screen()->setProperty("displayAvailable", true);
+    choosePage(u"Настройка дисплея"_s);
+    QQuickItem *minutes = named(u"clientScreenPoweroffInterval"_s);
+    QVERIFY(minutes);
+    typeInto(minutes, typed);
+    const qsizetype snacks = m_snacks.size();
+    save();
+    QTRY_COMPARE(frontendSettings()->property("screenPoweroffInterval").toInt(), shown * 60000);
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+
+    choosePage(u"Демо-режим"_s);
+    choosePage(u"Настройка дисплея"_s);
+    QCOMPARE(named(u"clientScreenPoweroffInterval"_s)->property("text").toString(),
+             QString::number(shown));
+}
+
+// The write follows the last change after the settings' save delay.
+void tst_ClientSettingsOnSite::displayIdleTimeWrittenToTheFile()
+{
+    screen()->setProperty("displayAvailable", true);
+    choosePage(u"Настройка дисплея"_s);
+    clickNamed(u"clientScreenPoweroff"_s);
+    typeInto(named(u"clientScreenPoweroffInterval"_s), u"5"_s);
+    save();
+    const QString file = frontendFile(FrontendSettings::FileName);
+    QTRY_VERIFY_WITH_TIMEOUT(readJson(file).value(u"screen_poweroff_interval"_s).toInt() == 300000,
+                             int(FrontendSettings::DefaultSaveInterval.count()) + 10000);
+    QCOMPARE(readJson(file).value(u"use_screen_poweroff"_s).toBool(), true);
+    // Back off: the window would switch the display off while the test idles.
+    choosePage(u"Настройка дисплея"_s);
+    clickNamed(u"clientScreenPoweroff"_s);
+    save();
+    QTRY_VERIFY(!frontendSettings()->property("useScreenPoweroff").toBool());
+    screen()->setProperty("displayAvailable", false);
+}
+
+// Without a PIN the page saves at once; with one, saving waits for it: a dismissed PIN dialog
+// saves nothing and shows no "Сохранено", the right PIN saves what the page held.
+void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
+{
+    QObject *settings = frontendSettings();
+    QCOMPARE(settings->property("pincode").toString(), QString());
+    choosePage(u"PIN-код"_s);
+    typeInto(named(u"clientPincodeField"_s), u"12a34"_s);
+    qsizetype snacks = m_snacks.size();
+    save();
+    // Only digits are taken.
+    QTRY_COMPARE(settings->property("pincode").toString(), u"1234"_s);
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QCOMPARE(settings->property("usePincode").toBool(), false);
+
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+    choosePage(u"Демо-режим"_s);
+    choosePage(u"PIN-код"_s);
+    clickNamed(u"clientPincodeSettingsArea"_s);
+    snacks = m_snacks.size();
+    save();
+    QTRY_VERIFY(lock->property("opened").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"client-settings-pincode"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!lock->property("visible").toBool());
+    QTest::qWait(200);
+    QCOMPARE(settings->property("pincodeAreas").toStringList(), QStringList());
+    QCOMPARE(m_snacks.size(), snacks);
+
+    // The page still holds the change; this time the PIN is given.
+    save();
+    QTRY_VERIFY(lock->property("opened").toBool());
+    QVERIFY(m_site->waitForFrame());
+    m_site->click(m_site->item(u"pincodeField"_s));
+    m_site->typeText(u"1234"_s);
+    m_site->click(m_site->item(u"pincodeOkButton"_s));
+    QTRY_COMPARE(settings->property("pincodeAreas").toStringList(), QStringList{u"settings"_s});
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_VERIFY(!lock->property("visible").toBool());
+
+    // An emptied field, saved with the PIN, leaves no PIN.
+    choosePage(u"Демо-режим"_s);
+    choosePage(u"PIN-код"_s);
+    typeInto(named(u"clientPincodeField"_s), QString());
+    clickNamed(u"clientPincodeSettingsArea"_s);
+    save();
+    QTRY_VERIFY(lock->property("opened").toBool());
+    QVERIFY(m_site->waitForFrame());
+    m_site->click(m_site->item(u"pincodeField"_s));
+    m_site->typeText(u"1234"_s);
+    m_site->click(m_site->item(u"pincodeOkButton"_s));
+    QTRY_COMPARE(settings->property("pincode").toString(), QString());
+    QCOMPARE(settings->property("pincodeAreas").toStringList(), QStringList());
+    QTRY_VERIFY(!lock->property("visible").toBool());
+}
+
+// The ticked layouts go to the locale file in the list's order, whatever order they were
+// ticked in; none ticked switches the keyboard off.
+void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
+{
+    screen()->setProperty("keyboardAvailable", true);
+    choosePage(u"Экранная клавиатура"_s);
+    QCOMPARE(named(u"clientLayout_de_DE"_s)->property("text").toString(), u"Deutsch"_s);
+    clickNamed(u"clientLayout_de_DE"_s);
+    clickNamed(u"clientLayout_en_GB"_s);
+    save();
+    const QString file = frontendFile(u"frontend_locale.json"_s);
+    QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
+                 (QStringList{u"en_GB"_s, u"de_DE"_s}));
+    QCOMPARE(readJson(file).value(u"locale"_s).toString(), u"ru_RU"_s);
+    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(),
+             (QStringList{u"en_GB"_s, u"de_DE"_s}));
+
+    // Opened again, the page ticks what is active.
+    choosePage(u"Демо-режим"_s);
+    choosePage(u"Экранная клавиатура"_s);
+    QVERIFY(named(u"clientLayout_en_GB"_s)->property("checked").toBool());
+    QVERIFY(!named(u"clientLayout_ru_RU"_s)->property("checked").toBool());
+    clickNamed(u"clientLayout_de_DE"_s);
+    clickNamed(u"clientLayout_en_GB"_s);
+    save();
+    QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(), QStringList());
+    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(), QStringList());
+    screen()->setProperty("keyboardAvailable", false);
+}
+
+// "Из файла..." whose dialog was cancelled loads nothing; the export waits while a preset
+// change is pending and comes back after Save.
+void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
+{
+    choosePage(u"Демо-режим"_s);
+    QObject *demo = page();
+    QQuickItem *exportButton = named(u"clientDemoExport"_s);
+    QVERIFY(exportButton->isEnabled());
+    auto *dialog = demo->property("openDialog").value<QObject *>();
+    QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Из файла..."_s));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(!exportButton->isEnabled());
+    QTRY_VERIFY(dialogButton({u"Cancel"_s}));
+    m_site->click(dialogButton({u"Cancel"_s}));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
+    QSignalSpy loaded(&servers, &EmbeddedBackendServer::loadFromFileSuccess);
+    const qsizetype snacks = m_snacks.size();
+    save();
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTest::qWait(300);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(loaded.size(), 0);
+    QCOMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(named(u"clientDemoPreset"_s)->property("selectedIndex").toInt(), 0);
+    QVERIFY(exportButton->isEnabled());
+}
+
+// An accepted file is named in the row, its folder remembered for this connection, and Save
+// hands it to the embedded server; this site has no "embedded" instance, so the load fails
+// and the page says so.
+void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString path = folder + u"/preset.tkb2"_s;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not an archive");
+    }
+    choosePage(u"Демо-режим"_s);
+    QObject *demo = page();
+    auto *dialog = demo->property("openDialog").value<QObject *>();
+    QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Из файла..."_s));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+    QVERIFY(list);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY(([&] {
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
+                && child->property("fileName").toString() == u"preset.tkb2"_s)
+                row = child;
+        }
+        return row != nullptr;
+    }()));
+    m_site->click(row);
+    m_site->click(dialogButton({u"Open"_s}));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
+                 u"Из файла... (preset.tkb2)"_s);
+    // The list does not open again as the dialog hands the keyboard back.
+    QTest::qWait(300);
+    QVERIFY(!named(u"clientDemoPreset"_s)->property("popup").value<QObject *>()->property("visible").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"client-settings-demo"_s).isEmpty());
+    QCOMPARE(QUrl(m_site->evaluate(u"connectionsListModel.getStoredValue(\"backupFolder\", \"\")"_s).toString()),
+             QUrl::fromLocalFile(folder));
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
+    save();
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toUrl(), QUrl::fromLocalFile(path));
+    QTRY_VERIFY(m_snacks.contains(u"Не удалось загрузить демо-объект"_s));
+    QCOMPARE(demo->property("filename").toString(), QString());
+}
+
+// The time page sets this computer's clock through timedatectl with what its form hands on,
+// and "Сохранено" comes once the commands have run.
+void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
+{
+    RecordingCommandRunner &commands = m_site->commands();
+    const auto timedatectlRan = [&commands] {
+        const QList<RecordingCommandRunner::Command> ran = commands.commands();
+        return std::any_of(ran.cbegin(), ran.cend(), [](const RecordingCommandRunner::Command &command) {
+            return command.program.endsWith(u"timedatectl"_s);
+        });
+    };
+    commands.clear();
+    choosePage(u"Время и дата"_s);
+    // The page reads the clock as it opens.
+    QTRY_VERIFY(timedatectlRan());
+    QCOMPARE(screen()->property("globalActions").toList().size(), 1);
+    commands.clear();
+    const qsizetype snacks = m_snacks.size();
+    m_site->evaluate(u"currentPage.setTime(new Date(2026, 2, 14, 14, 7, 9), "
+                     "\"Europe/Berlin\", false, null)"_s, screen());
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QStringList lines;
+    for (const RecordingCommandRunner::Command &command : commands.commands())
+        lines << (QStringList{command.program} + command.arguments).join(u' ');
+    QVERIFY2(lines.contains(u"timedatectl set-time 2026-03-14 14:07:09"_s), qPrintable(lines.join(u"; "_s)));
+    QVERIFY2(lines.contains(u"timedatectl set-timezone Europe/Berlin"_s), qPrintable(lines.join(u"; "_s)));
+    QVERIFY2(lines.contains(u"timedatectl set-ntp false"_s), qPrintable(lines.join(u"; "_s)));
+
+    // Refresh reads the clock again through timedatectl.
+    QTest::qWait(int(ClientTimeController::RefreshDelay.count()) + 500);
+    commands.clear();
+    QMetaObject::invokeMethod(screen()->property("refreshAction").value<QObject *>(), "trigger");
+    QTRY_VERIFY(timedatectlRan());
+}
+
+// The local configurator service adds the network page whatever the connection; its Refresh
+// asks the service, and its saves are told.
+void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
+{
+    ConfiguratorPeer peer{QString(), QString()};
+    peer.setLoginRequired(false);
+    QVERIFY(peer.start());
+    peer.setDocument(u"/api/ru_RU/network"_s,
+                     R"({"connections": [], "dns": ["8.8.8.8"], "defaultGateway": "192.168.1.1"})");
+    peer.script("POST", u"/dns"_s, {200, "{}", {}});
+    ConfiguratorConnection *configurator = m_site->shell().localhostConfigurator();
+    const QUrl address = configurator->address();
+    configurator->setAddress(QUrl(u"http://127.0.0.1:%1"_s.arg(peer.port())));
+    QTRY_VERIFY_WITH_TIMEOUT(configurator->available(), 10000);
+    QTRY_COMPARE(pageNames(), (QStringList{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s,
+                                           u"Настройка сети"_s, u"Демо-режим"_s}));
+    choosePage(u"Настройка сети"_s);
+    QCOMPARE(screen()->property("pageSaves").toBool(), false);
+    QVERIFY(!named(u"clientSettingsSaveFab"_s) || !named(u"clientSettingsSaveFab"_s)->isVisible());
+    const qsizetype before = peer.lines().count(u"GET /api/ru_RU/network"_s);
+    QMetaObject::invokeMethod(screen()->property("refreshAction").value<QObject *>(), "trigger");
+    QTRY_VERIFY(peer.lines().count(u"GET /api/ru_RU/network"_s) > before);
+
+    const qsizetype snacks = m_snacks.size();
+    configurator->saveDns(QVariantMap{{u"dns"_s, QStringList{u"1.1.1.1"_s}}});
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Настройки DNS сохранены"_s);
+
+    configurator->setAddress(address);
+    QTRY_VERIFY(!pageNames().contains(u"Настройка сети"_s));
+}
+
+// In a narrow window the list stands alone; a chosen page opens over it with Save (and Refresh
+// where it refreshes) in its own tool bar, and no floating button.
+void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
+{
+    QVERIFY(m_site->resize(QSize(900, 800)));
+    openClientTab();
+    QTRY_VERIFY(screen()->property("mobile").toBool());
+    QCOMPARE(screen()->property("globalActions").toList().size(), 0);
+    const auto actionTexts = [this] {
+        QStringList texts;
+        auto *editorPage = screen()->property("page").value<QObject *>();
+        auto *bar = editorPage->property("appBar").value<QObject *>();
+        for (const QVariant &action : bar->property("visibleActions").toList())
+            texts << action.value<QObject *>()->property("text").toString();
+        return texts;
+    };
+    for (const auto &[name, actions] :
+         {std::pair{u"PIN-код"_s, QStringList{u"Сохранить"_s}},
+          std::pair{u"Время и дата"_s, QStringList{u"Сохранить"_s, u"Обновить"_s}}}) {
+        QVERIFY(m_site->waitForFrame());
+        m_site->click(named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(name))));
+        auto *editorPage = screen()->property("page").value<QObject *>();
+        QTRY_COMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(),
+                     editorPage);
+        QTRY_COMPARE(editorPage->property("title").toString(), name);
+        QTRY_COMPARE(actionTexts(), actions);
+        QVERIFY(!named(u"clientSettingsSaveFab"_s) || !named(u"clientSettingsSaveFab"_s)->isVisible());
+        QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        m_site->evaluate(u"mainWindow.pageStack.pop()"_s);
+        QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        QTRY_COMPARE(screen()->property("currentIndex").toInt(), -1);
+    }
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
+    QTRY_VERIFY(!screen()->property("mobile").toBool());
+}
+
+void tst_ClientSettingsOnSite::cleanupTestCase()
+{
+    m_site.reset();
+}
+
+TARVIK_GUI_TEST_MAIN(tst_ClientSettingsOnSite)
+#include "tst_clientsettingsonsite.moc"
