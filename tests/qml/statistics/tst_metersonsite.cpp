@@ -702,6 +702,15 @@ void tst_MetersOnSite::exportKinds()
     if (type == 2)
         QVERIFY(!m_site->screenshot(u"MetersExport"_s).isEmpty());
 
+    // "Открыть" hands the file to the desktop: clicked while the message still shows, before
+    // the slow read of the workbook.
+    const QStringList openedBefore = m_site->openedFiles();
+    QQuickItem *open = nullptr;
+    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Открыть"_s)));
+    m_site->click(open);
+    QTRY_COMPARE(m_site->openedFiles().size(), openedBefore.size() + 1);
+    QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
+
     // The workbook: a column per meter (and per chosen phase), named as the kind says.
     const QJsonObject book = XlsxReadBack::read(path);
     QVERIFY(!book.isEmpty());
@@ -723,13 +732,6 @@ void tst_MetersOnSite::exportKinds()
         }
     }
 
-    // "Открыть" hands the file to the desktop.
-    const QStringList openedBefore = m_site->openedFiles();
-    QQuickItem *open = nullptr;
-    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Открыть"_s)));
-    m_site->click(open);
-    QTRY_COMPARE(m_site->openedFiles().size(), openedBefore.size() + 1);
-    QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
                              10000);
 }

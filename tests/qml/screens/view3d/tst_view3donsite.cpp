@@ -17,6 +17,8 @@
 #include "conversion/standardblueprints.h"
 #include "model/view3dcamerapoint.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -808,15 +810,27 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     QTRY_VERIFY_WITH_TIMEOUT((row = findRow(windowRoot)), GuiSite::WaitMs);
     // Once the drop-down has settled where it opens.
     QTRY_VERIFY(m_site->evaluate(u"popup.opened"_s, field).toBool());
+    // The yaws the camera passes, kept as they come: on a loaded machine the flight can be
+    // over before the part has switched.
+    const double startYaw = camera->property("yawDegrees").toDouble();
+    QList<double> yaws;
+    const QMetaObject::Connection onYaw
+            = connect(m_site->window(), &QQuickWindow::afterAnimating, this,
+                      [&] { yaws.append(camera->property("yawDegrees").toDouble()); });
     m_site->click(row);
 
     QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
                  m_pointThere);
     // The page follows the point's part, and the camera flies there rather than jumping.
     QTRY_COMPARE(page()->property("shopPartUid").toString(), m_otherPart);
-    QVERIFY(std::abs(camera->property("yawDegrees").toDouble() - 120) > 1);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("yawDegrees").toDouble() - 120) < 1e-6,
-                             2000);
+                             GuiSite::WaitMs);
+    disconnect(onYaw);
+    QVERIFY2(std::any_of(yaws.cbegin(), yaws.cend(),
+                         [startYaw](double yaw) {
+                             return std::abs(yaw - 120) > 1 && std::abs(yaw - startYaw) > 1;
+                         }),
+             qPrintable(u"the camera jumped from %1 to the point instead of flying"_s.arg(startYaw)));
     QCOMPARE(camera->property("distance").toDouble(), 20.0);
     QCOMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
     // The layers show the other part now: the first part's models are gone.
