@@ -243,8 +243,10 @@ void BacnetMappingListModel::save()
     // The singleton goes with its QML engine; a confirmation after that asks for nothing.
     QPointer<BacnetMappingListModel> self(this);
     m_communicator->setBacnetMapping(m_mapping, [self] {
-        if (self)
-            self->refresh();
+        if (!self)
+            return;
+        emit self->saved();
+        self->refresh();
     });
 }
 

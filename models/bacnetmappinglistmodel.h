@@ -99,11 +99,13 @@ public:
     // Reads "objectType", "description", "multiplier" and "instanceId" of `values`.
     Q_INVOKABLE void setEntry(int index, const QVariantMap &values);
     Q_INVOKABLE void refresh();
+    // After the server accepted the mapping: `saved()`, then a reading of what it stored.
     Q_INVOKABLE void save();
     // Sends the mapping without entries, so that the server generates every entry anew.
     Q_INVOKABLE void resetEntries();
 
 signals:
+    void saved();
     void enabledChanged();
     void deviceNameChanged();
     void deviceIdChanged();

@@ -233,7 +233,9 @@ FocusScope {
             anchors.right: column.right
             anchors.leftMargin: field.leftPadding
             anchors.rightMargin: field.rightPadding
-            visible: helperTextLabel.visible || children.length > 1
+            // From the label's own condition, not its visibility: that one is false while this
+            // row is hidden, and the row would then never be shown once a helper text came.
+            visible: field.helperText !== "" || helperTextLabel.showsError || children.length > 1
 
             FluidControls.BodyLabel {
                 id: helperTextLabel

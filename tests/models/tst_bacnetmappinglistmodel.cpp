@@ -1,7 +1,8 @@
 // The BACnet mapping editor through the in-process communicator: readings taken only under
 // the model's own request id, the duplicate marks over (object type, instance) as entries
 // are edited, settings outside their fields refused, saving and resetting (a refused save
-// keeps the edits, a confirmed one reads back), and a confirmation after the model is gone.
+// keeps the edits and announces nothing, a confirmed one announces `saved` and reads back),
+// and a confirmation after the model is gone.
 #include "clientmodelfixture.h"
 #include "rangedsetting.h"
 
@@ -311,13 +312,15 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
                           {QStringLiteral("description"), QStringLiteral("Lamp power")}});
     m_model->setLocation(QStringLiteral("Roof"));
 
-    // Refused: no reading follows, the edits stay.
+    // Refused: no confirmation, no reading follows, the edits stay.
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
     m_model->save();
     FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
     m_comm->replyErrors(request, {{QStringLiteral("bacnet_mapping_error"),
                                    QStringLiteral("Duplicate objects"), QString()}});
     QVERIFY(m_comm->requests.isEmpty());
+    QVERIFY(saved.isEmpty());
     QCOMPARE(m_model->location(), QStringLiteral("Roof"));
     QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 8u);
 
@@ -330,8 +333,17 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
     QCOMPARE(sent.entries[1].instanceId, 8u);
     QCOMPARE(sent.entries[1].description, QStringLiteral("Lamp power"));
     QCOMPARE(sent.entries[1].uid, numberedUid(2));
+    // Sent is not yet saved: the confirmation waits for the server.
+    QVERIFY(saved.isEmpty());
 
+    // The confirmation comes before the reading is asked for, so a page may announce it at once.
+    bool readingAskedAtConfirmation = true;
+    connect(m_model.get(), &BacnetMappingListModel::saved, this, [&] {
+        readingAskedAtConfirmation = !m_comm->requests.isEmpty();
+    });
     m_comm->replyUids(request, {});
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(!readingAskedAtConfirmation);
     const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("bacnet_mapping"));
     QCOMPARE(reread.document.method, JsonAPI::Request::Get);
     Mapping stored = sent;
@@ -352,11 +364,14 @@ void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()
     QVERIFY(sent.entries.empty());
     QCOMPARE(sent.deviceName, QStringLiteral("Hall"));
     // A failed save leaves the list empty; the next confirmed one reads the generated list.
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
     m_comm->replyErrors(request, {{QStringLiteral("internal"), QStringLiteral("Failed"), QString()}});
     QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(saved.isEmpty());
 
     m_model->save();
     m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
+    QCOMPARE(saved.size(), 1);
     m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(serverMapping()));
     QCOMPARE(m_model->rowCount(), 5);
 }

@@ -1007,6 +1007,315 @@
     </message>
 </context>
 <context>
+    <name>ModbusSettings</name>
+    <message>
+        <source>Настройки Modbus содержат ошибки, невозможно сохранить</source>
+        <translation>Modbus settings contain errors, could not save</translation>
+    </message>
+    <message>
+        <source>&lt;Нет данных&gt;</source>
+        <translation>&lt;No Data&gt;</translation>
+    </message>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>[Режим: uint8 | Мощность: uint8]</source>
+        <translation>[Mode: uint8 | Power: uint8]</translation>
+    </message>
+    <message>
+        <source>Флаг: 1 бит</source>
+        <translation>Coil: 1 bit</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить карту Modbus</source>
+        <translation>Could not save Modbus map</translation>
+    </message>
+    <message>
+        <source>Карта Modbus сохранена в &apos;%1&apos;</source>
+        <translation>Modbus map saved into &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Modbus включен</source>
+        <translation>Modbus enabled</translation>
+    </message>
+    <message>
+        <source>IP-адрес</source>
+        <translation>IP-address</translation>
+    </message>
+    <message>
+        <source>Позволяет ограничить Modbus сервер только для определенных сетевых интерфейсов</source>
+        <translation>Allows to limit Modbus server to select network interfaces</translation>
+    </message>
+    <message>
+        <source>TCP порт</source>
+        <translation>TCP port</translation>
+    </message>
+    <message>
+        <source>По умолчанию 502</source>
+        <translation>Default 502</translation>
+    </message>
+    <message>
+        <source>ID устройства</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Сохранить карту как .xlsx файл</source>
+        <translation>Save map as .xlsx</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Настройка регистра</source>
+        <translation>Register properties</translation>
+    </message>
+    <message>
+        <source>Начальный регистр</source>
+        <translation>Start register</translation>
+    </message>
+    <message>
+        <source>Привязка</source>
+        <translation>Binding</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Свойство</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>Преобразовать к типу</source>
+        <translation>Cast to type</translation>
+    </message>
+    <message>
+        <source>Множитель</source>
+        <translation>Multiplier</translation>
+    </message>
+    <message>
+        <source>Индекс элемента массива</source>
+        <translation>Array index</translation>
+    </message>
+    <message>
+        <source>Режим работы зоны и ее мощность записываются в один регистр хранения:</source>
+        <translation>Zone mode and power are written into a single holding register:</translation>
+    </message>
+    <message>
+        <source>Первый байт - режим зоны: 0x00 - автоматический режим; 0xFF - ручной режим.</source>
+        <translation>First byte - zone mode: 0x00 - automatic mode; 0xFF - manual mode.</translation>
+    </message>
+    <message>
+        <source>Второй байт - мощность зоны в процентах от 0 до 100.</source>
+        <translation>Second byte - zone power as percents from 0 to 100.</translation>
+    </message>
+    <message>
+        <source>Свойство устройства записывается в регистры ввода, количество занятых регистров зависит от типа свойства.</source>
+        <translation>Device property is written into input registers, the amount of registers depends on property type and cast.</translation>
+    </message>
+    <message>
+        <source>Состояние кнопки записывается в один регистр флагов:</source>
+        <translation>Button state is written into a single coil register:</translation>
+    </message>
+    <message>
+        <source>Если кнопка залипающая, то регистр содержит ее текущее состояние.</source>
+        <translation>If the button is sticky, then the register contains the current button state.</translation>
+    </message>
+    <message>
+        <source>Если кнопка не залипающая, то регистр содержит 0, запись в него 1 приведет к однократному нажатию на кнопку.</source>
+        <translation>If the button is not sticky, then the register always contains 0, writing 1 into the register triggers the button once.</translation>
+    </message>
+    <message>
+        <source>Все значения записываются в регистры как Big-Endian (порядок байт в регистре и порядок регистров).</source>
+        <translation>All values are interpreted as Big-Endian (byte order and register order).</translation>
+    </message>
+</context>
+<context>
+    <name>BacnetSettings</name>
+    <message>
+        <source>Отключен</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>Аналоговый вход</source>
+        <translation>Analog Input</translation>
+    </message>
+    <message>
+        <source>Аналоговый выход</source>
+        <translation>Analog Output</translation>
+    </message>
+    <message>
+        <source>Аналоговое значение</source>
+        <translation>Analog Value</translation>
+    </message>
+    <message>
+        <source>Целочисленное значение</source>
+        <translation>Integer Value</translation>
+    </message>
+    <message>
+        <source>Значение со многими состояниями</source>
+        <translation>Multistate Value</translation>
+    </message>
+    <message>
+        <source>Вход со многими состояниями</source>
+        <translation>Multistate Input</translation>
+    </message>
+    <message>
+        <source>Двоичный вход</source>
+        <translation>Binary Input</translation>
+    </message>
+    <message>
+        <source>Двоичный выход</source>
+        <translation>Binary Output</translation>
+    </message>
+    <message>
+        <source>Двоичное значение</source>
+        <translation>Binary Value</translation>
+    </message>
+    <message>
+        <source>Строковое значение</source>
+        <translation>Character String Value</translation>
+    </message>
+    <message>
+        <source>Сбросить все пользовательские настройки объектов BACnet?</source>
+        <translation>Reset all user settings for all BACnet objects?</translation>
+    </message>
+    <message>
+        <source>Сбросить</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>BACnet включен</source>
+        <translation>BACnet enabled</translation>
+    </message>
+    <message>
+        <source>Задает имя сетевого интерфейса на котором слушает BACnet</source>
+        <translation>BACnet server would listen for connections on this network interface</translation>
+    </message>
+    <message>
+        <source>UDP порт</source>
+        <translation>UDP port</translation>
+    </message>
+    <message>
+        <source>По умолчанию 47808</source>
+        <translation>Default 47808</translation>
+    </message>
+    <message>
+        <source>ID устройства</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Название устройства</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <source>Видимое для BACnet название</source>
+        <translation>Name displayed to other BACnet devices</translation>
+    </message>
+    <message>
+        <source>Внешний IPv4</source>
+        <translation>Global IPv4</translation>
+    </message>
+    <message>
+        <source>Для устройств за NAT. Оставьте пустым для значения по умолчанию</source>
+        <translation>For devices behind NAT. Leave empty for default value</translation>
+    </message>
+    <message>
+        <source>Широковещательный IPv4</source>
+        <translation>Broadcast IPv4</translation>
+    </message>
+    <message>
+        <source>Оставьте пустым для значения по умолчанию</source>
+        <translation>Leave empty for default value</translation>
+    </message>
+    <message>
+        <source>Время ожидания APDU, мс</source>
+        <translation>APDU timeout, ms</translation>
+    </message>
+    <message>
+        <source>По умолчанию 2000 мс</source>
+        <translation>Default 2000 ms</translation>
+    </message>
+    <message>
+        <source>Количество повторов отправки</source>
+        <translation>APDU retries</translation>
+    </message>
+    <message>
+        <source>По умолчанию 3</source>
+        <translation>Default 3</translation>
+    </message>
+    <message>
+        <source>Местоположение</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>Справочная информация, отображается в свойствах устройства BACnet</source>
+        <translation>Optional information displayed to other BACnet devices</translation>
+    </message>
+    <message>
+        <source>Разрешить изменение времени через BACnet</source>
+        <translation>Allow BACnet timesync</translation>
+    </message>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Сбросить настройки объектов</source>
+        <translation>Reset all objects</translation>
+    </message>
+    <message>
+        <source>Настройка объекта</source>
+        <translation>Object settings</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Множитель</source>
+        <translation>Multiplier</translation>
+    </message>
+</context>
+<context>
+    <name>BacnetInterfacesMenu</name>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Сетевой интерфейс</source>
+        <translation>Network interface</translation>
+    </message>
+</context>
+<context>
     <name>DeviceAddressField</name>
     <message>
         <source>Адрес устройства</source>

@@ -39,6 +39,17 @@ TestCase {
     }
 
     Component {
+        id: menuFieldComponent
+        EM.MenuField {
+            x: 20
+            y: 20
+            width: 300
+            label: "Choice"
+            model: ["One", "Two"]
+        }
+    }
+
+    Component {
         id: multilineComponent
         EM.MultilineTextField {
             x: 20
@@ -117,6 +128,30 @@ TestCase {
         compare(field.displayContainer.y, data.contentTop);
         compare(field.displayContainer.height, 24);
         compare(field.background.horizontalPadding, data.outlined ? 16 : field.leftPadding);
+    }
+
+    // A helper text or error given after creation shows, also on a field whose helper row holds
+    // the label alone (the text field's row also holds its counter): the row was hidden without
+    // one, and a hidden row's label never counts as shown.
+    function test_helperGivenLater_data() {
+        return [
+            { tag: "helper text", helper: "Help", error: "" },
+            { tag: "error text", helper: "", error: "Wrong" }
+        ];
+    }
+
+    function test_helperGivenLater(data) {
+        const field = create(menuFieldComponent);
+        tryCompare(field, "implicitHeight", 56);
+        field.helperText = data.helper;
+        if (data.error !== "") {
+            field.errorText = data.error;
+            field.hasError = true;
+        }
+        tryCompare(field, "implicitHeight", 76);
+        field.helperText = "";
+        field.hasError = false;
+        tryCompare(field, "implicitHeight", 56);
     }
 
     function test_createdWithValue_data() {

@@ -1,0 +1,458 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import Frontend 1.0
+import Backend 1.0
+
+// The server's BACnet/IP server and the BACnet objects through which it shows zones, buttons
+// and device values. Every edit lands in the shared BacnetMappingListModel at once and stays
+// local until onSave() (or a confirmed reset, which saves at once); a reading from the server
+// (on creation, when shown again, on reconnection) replaces whatever was edited. `saved()`
+// follows only the server's acceptance, never the sending.
+Column {
+    id: page
+
+    readonly property alias objectDialog: objectDialog
+    readonly property alias interfaceField: interfaceField
+    readonly property alias languageField: languageField
+
+    signal saved()
+
+    function onSave() {
+        BacnetMappingListModel.save();
+        return true;
+    }
+
+    function refresh() {
+        BacnetMappingListModel.refresh();
+    }
+
+    function objectTypeName(objectType) {
+        switch (objectType) {
+        case Bacnet.ObjectNone: return qsTr("Отключен");
+        case Bacnet.ObjectAnalogInput: return qsTr("Аналоговый вход");
+        case Bacnet.ObjectAnalogOutput: return qsTr("Аналоговый выход");
+        case Bacnet.ObjectAnalogValue: return qsTr("Аналоговое значение");
+        case Bacnet.ObjectIntegerValue: return qsTr("Целочисленное значение");
+        case Bacnet.ObjectEnumValue: return qsTr("Значение со многими состояниями");
+        case Bacnet.ObjectEnumInput: return qsTr("Вход со многими состояниями");
+        case Bacnet.ObjectBinaryInput: return qsTr("Двоичный вход");
+        case Bacnet.ObjectBinaryOutput: return qsTr("Двоичный выход");
+        case Bacnet.ObjectBinaryValue: return qsTr("Двоичное значение");
+        case Bacnet.ObjectStringValue: return qsTr("Строковое значение");
+        default: return "";
+        }
+    }
+
+    function shortNameAndInstance(objectType, instance) {
+        const prefixes = {};
+        prefixes[Bacnet.ObjectAnalogInput] = "AI: ";
+        prefixes[Bacnet.ObjectAnalogOutput] = "AO: ";
+        prefixes[Bacnet.ObjectAnalogValue] = "AV: ";
+        prefixes[Bacnet.ObjectIntegerValue] = "IV: ";
+        prefixes[Bacnet.ObjectEnumValue] = "MV: ";
+        prefixes[Bacnet.ObjectEnumInput] = "MI: ";
+        prefixes[Bacnet.ObjectBinaryInput] = "BI: ";
+        prefixes[Bacnet.ObjectBinaryOutput] = "BO: ";
+        prefixes[Bacnet.ObjectBinaryValue] = "BV: ";
+        prefixes[Bacnet.ObjectStringValue] = "CSV: ";
+        if (objectType === Bacnet.ObjectNone)
+            return "OFF";
+        const prefix = prefixes[objectType];
+        return prefix === undefined ? "" : prefix + instance;
+    }
+
+    // The object types an entry of that type may take, in the dialog's order.
+    function offeredObjectTypes(entryType) {
+        switch (entryType) {
+        case Bacnet.EntryZonePower: return [Bacnet.ObjectNone, Bacnet.ObjectAnalogValue];
+        case Bacnet.EntryZoneMode: return [Bacnet.ObjectNone, Bacnet.ObjectEnumValue];
+        case Bacnet.EntryButton: return [Bacnet.ObjectNone, Bacnet.ObjectBinaryValue];
+        case Bacnet.EntryDevicePropertyValue:
+        case Bacnet.EntryDeviceArrayValue:
+            return [Bacnet.ObjectNone, Bacnet.ObjectAnalogInput, Bacnet.ObjectIntegerValue,
+                    Bacnet.ObjectBinaryInput, Bacnet.ObjectEnumInput, Bacnet.ObjectStringValue];
+        default: return [];
+        }
+    }
+
+    function storeInterface() {
+        BacnetMappingListModel.interfaceName = interfaceField.selectedInterface;
+    }
+
+    function editEntry(row) {
+        entryObserver.itemIndex = row;
+        objectDialog.open();
+    }
+
+    function confirmReset() {
+        openConfirmationDialog(qsTr("Сбросить все пользовательские настройки объектов BACnet?"),
+                               qsTr("Сбросить"), qsTr("Отмена"),
+                               function () { BacnetMappingListModel.resetEntries(); });
+    }
+
+    objectName: "bacnetSettings"
+    spacing: 16
+
+    Component.onCompleted: refresh()
+    onVisibleChanged: {
+        if (visible)
+            refresh();
+    }
+
+    Connections {
+        target: Backend
+
+        function onStatusChanged() {
+            if (Backend.status === Backend.Connected)
+                page.refresh();
+        }
+    }
+
+    // The fields follow the model, whose readings replace what the user typed.
+    Connections {
+        target: BacnetMappingListModel
+
+        function onSaved() { page.saved(); }
+        function onPortChanged() { portField.value = BacnetMappingListModel.port; }
+        function onDeviceIdChanged() { deviceIdField.value = BacnetMappingListModel.deviceId; }
+        function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }
+        function onNatGlobalIPv4Changed() { natField.text = BacnetMappingListModel.natGlobalIPv4; }
+        function onBroadcastIPv4Changed() { broadcastField.text = BacnetMappingListModel.broadcastIPv4; }
+        function onApduTimeoutChanged() { apduTimeoutField.value = BacnetMappingListModel.apduTimeout; }
+        function onApduRetriesChanged() { apduRetriesField.value = BacnetMappingListModel.apduRetries; }
+        function onLocationChanged() { locationField.text = BacnetMappingListModel.location; }
+        function onAllowTimeChangeChanged() { timeChangeBox.checked = BacnetMappingListModel.allowTimeChange; }
+        function onLocaleChanged() { languageField.followLocale(); }
+    }
+
+    EM.ModelItemObserver {
+        id: entryObserver
+
+        sourceModel: BacnetMappingListModel
+        itemIndex: -1
+    }
+
+    EM.CheckBox {
+        id: enabledBox
+
+        objectName: "bacnetEnabled"
+        width: page.width
+        text: qsTr("BACnet включен")
+        onCheckedChanged: BacnetMappingListModel.enabled = checked
+
+        // A Connections object has an "enabled" of its own, so this one follows the model here.
+        Binding on checked {
+            value: BacnetMappingListModel.enabled
+            restoreMode: Binding.RestoreNone
+        }
+    }
+
+    BacnetInterfacesMenu {
+        id: interfaceField
+
+        objectName: "bacnetInterface"
+        width: page.width
+        helperText: qsTr("Задает имя сетевого интерфейса на котором слушает BACnet")
+        allowEmpty: false
+        initialInterface: BacnetMappingListModel.interfaceName
+        allInterfaces: BacnetMappingListModel.availableInterfaces
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        // Later: the menu chooses while it takes in a new stored interface, which this write
+        // would change again underneath it.
+        onSelectedInterfaceChanged: Qt.callLater(page.storeInterface)
+    }
+
+    EM.Spinbox {
+        id: portField
+
+        objectName: "bacnetPort"
+        width: page.width
+        label: qsTr("UDP порт")
+        helperText: qsTr("По умолчанию 47808")
+        minimumValue: 1
+        maximumValue: 65535
+        value: BacnetMappingListModel.port
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onValueChanged: BacnetMappingListModel.port = value
+    }
+
+    EM.Spinbox {
+        id: deviceIdField
+
+        objectName: "bacnetDeviceId"
+        width: page.width
+        label: qsTr("ID устройства")
+        minimumValue: 0
+        maximumValue: 4194302
+        value: BacnetMappingListModel.deviceId
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onValueChanged: BacnetMappingListModel.deviceId = value
+    }
+
+    EM.TextField {
+        id: deviceNameField
+
+        objectName: "bacnetDeviceName"
+        width: page.width
+        label: qsTr("Название устройства")
+        helperText: qsTr("Видимое для BACnet название")
+        text: BacnetMappingListModel.deviceName
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onTextChanged: BacnetMappingListModel.deviceName = text
+    }
+
+    EM.TextField {
+        id: natField
+
+        objectName: "bacnetNatIPv4"
+        width: page.width
+        label: qsTr("Внешний IPv4")
+        helperText: qsTr("Для устройств за NAT. Оставьте пустым для значения по умолчанию")
+        text: BacnetMappingListModel.natGlobalIPv4
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onTextChanged: BacnetMappingListModel.natGlobalIPv4 = text
+    }
+
+    EM.TextField {
+        id: broadcastField
+
+        objectName: "bacnetBroadcastIPv4"
+        width: page.width
+        label: qsTr("Широковещательный IPv4")
+        helperText: qsTr("Оставьте пустым для значения по умолчанию")
+        text: BacnetMappingListModel.broadcastIPv4
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onTextChanged: BacnetMappingListModel.broadcastIPv4 = text
+    }
+
+    EM.Spinbox {
+        id: apduTimeoutField
+
+        objectName: "bacnetApduTimeout"
+        width: page.width
+        label: qsTr("Время ожидания APDU, мс")
+        helperText: qsTr("По умолчанию 2000 мс")
+        minimumValue: 0
+        maximumValue: 65535
+        value: BacnetMappingListModel.apduTimeout
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onValueChanged: BacnetMappingListModel.apduTimeout = value
+    }
+
+    EM.Spinbox {
+        id: apduRetriesField
+
+        objectName: "bacnetApduRetries"
+        width: page.width
+        label: qsTr("Количество повторов отправки")
+        helperText: qsTr("По умолчанию 3")
+        minimumValue: 0
+        maximumValue: 255
+        value: BacnetMappingListModel.apduRetries
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onValueChanged: BacnetMappingListModel.apduRetries = value
+    }
+
+    EM.TextField {
+        id: locationField
+
+        objectName: "bacnetLocation"
+        width: page.width
+        label: qsTr("Местоположение")
+        helperText: qsTr("Справочная информация, отображается в свойствах устройства BACnet")
+        text: BacnetMappingListModel.location
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onTextChanged: BacnetMappingListModel.location = text
+    }
+
+    EM.CheckBox {
+        id: timeChangeBox
+
+        objectName: "bacnetAllowTimeChange"
+        width: page.width
+        text: qsTr("Разрешить изменение времени через BACnet")
+        checked: BacnetMappingListModel.allowTimeChange
+        onCheckedChanged: BacnetMappingListModel.allowTimeChange = checked
+    }
+
+    EM.MenuField {
+        id: languageField
+
+        function followLocale() {
+            selectedIndex = String(BacnetMappingListModel.locale).startsWith("ru") ? 0 : 1;
+        }
+
+        objectName: "bacnetLanguage"
+        width: page.width
+        label: qsTr("Язык")
+        textRole: "text"
+        model: [{ "text": "Русский", "locale": "ru_RU" }, { "text": "English", "locale": "en_GB" }]
+        selectedIndex: String(BacnetMappingListModel.locale).startsWith("ru") ? 0 : 1
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        // Only a choice of the user writes: a locale the menu merely shows ("en_US" as
+        // "English") stays as the server has it.
+        onItemSelected: index => BacnetMappingListModel.locale = model[index].locale
+    }
+
+    Item {
+        width: page.width
+        height: resetButton.implicitHeight
+
+        Controls.Button {
+            id: resetButton
+
+            objectName: "bacnetReset"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            flat: true
+            highlighted: true
+            text: qsTr("Сбросить настройки объектов")
+            onClicked: page.confirmReset()
+        }
+    }
+
+    Column {
+        width: page.width
+
+        Repeater {
+            model: BacnetMappingListModel
+
+            delegate: FluidControls.ListItem {
+                id: entryRow
+
+                required property var model
+                required property int index
+
+                objectName: "bacnetRow " + index
+                width: page.width
+                showDivider: true
+                text: model.name
+                subText: page.objectTypeName(model.objectType) + " ["
+                         + page.shortNameAndInstance(model.objectType, model.instanceId) + "]"
+                subTextColor: model.duplicate ? Material.color(Material.Red, Material.Shade500)
+                                              : Material.secondaryTextColor
+                onClicked: page.editEntry(index)
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: objectDialog
+
+        objectName: "bacnetObjectDialog"
+        title: qsTr("Настройка объекта")
+        implicitWidth: 512
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+
+        Column {
+            id: form
+
+            // The entry as the dialog opened on it: a reading that comes meanwhile leaves the
+            // fields as the user edits them.
+            property var entry: null
+            readonly property bool deviceEntry: entry !== null && entry !== undefined
+                                                && (entry.type === Bacnet.EntryDevicePropertyValue
+                                                    || entry.type === Bacnet.EntryDeviceArrayValue)
+            readonly property alias descriptionField: descriptionField
+            readonly property alias typeField: typeField
+            readonly property alias instanceField: instanceField
+            readonly property alias multiplierField: multiplierField
+
+            function aboutToShow() {
+                entry = entryObserver.item;
+                typesModel.clear();
+                if (!entry)
+                    return;
+                const offered = page.offeredObjectTypes(entry.type);
+                let selected = -1;
+                for (let i = 0; i < offered.length; ++i) {
+                    typesModel.append({ "text": page.objectTypeName(offered[i]), "value": offered[i] });
+                    if (offered[i] === entry.objectType)
+                        selected = i;
+                }
+                typeField.selectedIndex = selected;
+                descriptionField.text = entry.description;
+                instanceField.value = entry.instanceId;
+                multiplierField.value = entry.multiplier;
+            }
+
+            function accept() {
+                const row = typeField.selectedIndex;
+                if (row < 0 || row >= typesModel.count)
+                    return;
+                const values = {
+                    "objectType": typesModel.get(row).value,
+                    "description": descriptionField.text,
+                    "instanceId": instanceField.value
+                };
+                if (multiplierField.visible)
+                    values.multiplier = multiplierField.value;
+                BacnetMappingListModel.setEntry(entryObserver.currentIndex, values);
+            }
+
+            width: objectDialog.availableWidth
+            spacing: 16
+
+            ListModel {
+                id: typesModel
+            }
+
+            EM.TextField {
+                objectName: "bacnetObjectName"
+                width: parent.width
+                label: qsTr("Название")
+                readOnly: true
+                text: form.entry ? form.entry.name : ""
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.TextField {
+                id: descriptionField
+
+                objectName: "bacnetObjectDescription"
+                width: parent.width
+                label: qsTr("Описание")
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.MenuField {
+                id: typeField
+
+                objectName: "bacnetObjectType"
+                width: parent.width
+                label: qsTr("Тип")
+                textRole: "text"
+                model: typesModel
+                selectedIndex: -1
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.Spinbox {
+                id: instanceField
+
+                objectName: "bacnetObjectInstance"
+                width: parent.width
+                label: qsTr("ID")
+                minimumValue: 0
+                maximumValue: 4194302
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.Spinbox {
+                id: multiplierField
+
+                objectName: "bacnetObjectMultiplier"
+                width: parent.width
+                visible: form.deviceEntry
+                label: qsTr("Множитель")
+                decimals: 16
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+        }
+    }
+}

@@ -1,0 +1,603 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import SortFilterProxyModel 0.2
+import VuraroduRozovedo as EM
+import ModbusMappingListModel 1.0
+import Backend 1.0
+import Errors 1.0
+import FrontendSettings 1.0
+
+// The server's Modbus TCP server and its register map. Every edit lands in the shared
+// ModbusMappingListModel at once and stays local until onSave(); a reading from the server
+// (on creation, when shown again, on reconnection) replaces whatever was edited. `saved()`
+// follows only the server's acceptance, never the sending.
+Column {
+    id: page
+
+    readonly property alias entryDialog: entryDialog
+    readonly property alias entries: sortedEntries
+    readonly property alias addressField: addressField
+    readonly property alias portField: portField
+    readonly property alias deviceIdField: deviceIdField
+
+    signal saved()
+
+    // The register as the Modbus tables number it: the table's digit and five digits.
+    function formatRegisterAddress(modelType, address) {
+        let prefix = "?";
+        if (modelType === ModbusMappingListModel.TypeZone)
+            prefix = "4";
+        else if (modelType === ModbusMappingListModel.TypeProperty)
+            prefix = "3";
+        else if (modelType === ModbusMappingListModel.TypeButton)
+            prefix = "0";
+        return prefix + ("00000" + address).slice(-5);
+    }
+
+    function onSave() {
+        if (ModbusMappingListModel.hasInvalid || addressField.hasError || portField.hasError
+                || deviceIdField.hasError) {
+            Errors.logError("modbus_settings_error",
+                            qsTr("Настройки Modbus содержат ошибки, невозможно сохранить"));
+            return false;
+        }
+        ModbusMappingListModel.save();
+        return true;
+    }
+
+    function refresh() {
+        ModbusMappingListModel.update();
+    }
+
+    // The state parameter of the device type that the entry reads; null when unknown.
+    function parameterOf(device, identificator) {
+        if (!device || !device.typeInfo || !device.typeInfo.state)
+            return null;
+        const state = Array.from(device.typeInfo.state);
+        for (let i = 0; i < state.length; ++i) {
+            if (String(state[i].identificator) === identificator)
+                return state[i];
+        }
+        return null;
+    }
+
+    function targetModel(type) {
+        if (type === ModbusMappingListModel.TypeZone)
+            return zonesListModel;
+        if (type === ModbusMappingListModel.TypeButton)
+            return buttonsListModel;
+        return devicesListModel;
+    }
+
+    // The row's text from the zone, button or device it binds (a map of its roles, or null).
+    function entryText(type, target) {
+        if (!target || Object.keys(target).length === 0)
+            return qsTr("<Нет данных>");
+        if (type === ModbusMappingListModel.TypeZone)
+            return qsTr("Зона") + ": " + target.name;
+        if (type === ModbusMappingListModel.TypeButton)
+            return qsTr("Кнопка") + ": " + target.name;
+        return String(target.prettyString);
+    }
+
+    function entrySubText(entry, target) {
+        if (entry.type === ModbusMappingListModel.TypeZone)
+            return qsTr("[Режим: uint8 | Мощность: uint8]") + ": uint16";
+        if (entry.type === ModbusMappingListModel.TypeButton)
+            return qsTr("Флаг: 1 бит");
+        if (!target || Object.keys(target).length === 0)
+            return qsTr("<Нет данных>");
+        const parameter = parameterOf(target, String(entry.property));
+        if (!parameter)
+            return "";
+        let text = String(parameter.description);
+        if (parameter.type === "array")
+            text += " [" + entry.arrayIndex + "]";
+        return text + ": " + entry.castString;
+    }
+
+    // The map's rows in the order shown, for the spreadsheet.
+    function exportRows() {
+        const rows = [];
+        for (let row = 0; row < sortedEntries.count; ++row) {
+            const entry = sortedEntries.get(row);
+            const target = targetModel(entry.type).getByUid(String(entry.uid));
+            let start = entry.address;
+            let end = entry.address + entry.span - 1;
+            let type = "1 bit";
+            let name = entryText(entry.type, target);
+            if (entry.type === ModbusMappingListModel.TypeZone) {
+                start += 400000;
+                end += 400000;
+                type = "uint16";
+            } else if (entry.type === ModbusMappingListModel.TypeProperty) {
+                start += 300000;
+                end += 300000;
+                type = String(entry.castString);
+                name += "; ";
+                const parameter = parameterOf(target, String(entry.property));
+                if (parameter) {
+                    name += parameter.description;
+                    if (parameter.type === "array")
+                        name += " [" + entry.arrayIndex + "]";
+                }
+            }
+            rows.push({ "start": start, "end": end, "type": type, "name": name });
+        }
+        return rows;
+    }
+
+    function exportMap() {
+        const path = ModbusMappingListModel.exportToExcelFile(exportRows());
+        if (path === "") {
+            snackbar.open(qsTr("Не удалось сохранить карту Modbus"));
+        } else if (FrontendSettings.kioskModeEnabled) {
+            snackbar.open(qsTr("Карта Modbus сохранена в '%1'").arg(path));
+        } else {
+            snackbar.open(qsTr("Карта Modbus сохранена в '%1'").arg(path), 4000, qsTr("Открыть"),
+                          function () {
+                              // "file:///" and the path without its own leading slash: a Unix
+                              // path would otherwise make a URL of the host-less path "//tmp/…".
+                              EM.QmlFileDialogHelper.openFileExternally(
+                                          "file:///" + path.replace(/^\/+/, ""));
+                          });
+        }
+    }
+
+    function editEntry(sortedRow) {
+        editObserver.itemIndex = sortedEntries.mapToSource(sortedRow);
+        entryDialog.open();
+    }
+
+    function addEntry() {
+        editObserver.itemIndex = -1;
+        entryDialog.open();
+    }
+
+    objectName: "modbusSettings"
+    spacing: 16
+
+    Component.onCompleted: refresh()
+    onVisibleChanged: {
+        if (visible)
+            refresh();
+    }
+
+    Connections {
+        target: Backend
+
+        function onStatusChanged() {
+            if (Backend.status === Backend.Connected)
+                page.refresh();
+        }
+    }
+
+    Connections {
+        target: ModbusMappingListModel
+
+        function onSaved() { page.saved(); }
+        // The fields follow the model, whose readings replace what the user typed.
+        function onAddressChanged() {
+            if (addressField.text !== ModbusMappingListModel.address)
+                addressField.text = ModbusMappingListModel.address;
+        }
+        function onPortChanged() { portField.value = ModbusMappingListModel.port; }
+        function onDeviceIdChanged() { deviceIdField.value = ModbusMappingListModel.deviceId; }
+    }
+
+    EM.ModelItemObserver {
+        id: editObserver
+
+        sourceModel: ModbusMappingListModel
+        itemIndex: -1
+    }
+
+    SortFilterProxyModel {
+        id: sortedEntries
+
+        sourceModel: ModbusMappingListModel
+        sorters: [
+            RoleSorter { roleName: "type"; sortOrder: Qt.DescendingOrder },
+            RoleSorter { roleName: "address" }
+        ]
+    }
+
+    EM.CheckBox {
+        id: enabledBox
+
+        objectName: "modbusEnabled"
+        width: page.width
+        text: qsTr("Modbus включен")
+        onCheckedChanged: ModbusMappingListModel.enabled = checked
+
+        // A Connections object has an "enabled" of its own, so this one follows the model here.
+        Binding on checked {
+            value: ModbusMappingListModel.enabled
+            restoreMode: Binding.RestoreNone
+        }
+    }
+
+    EM.TextField {
+        id: addressField
+
+        objectName: "modbusAddress"
+        width: page.width
+        label: qsTr("IP-адрес")
+        helperText: qsTr("Позволяет ограничить Modbus сервер только для определенных сетевых интерфейсов")
+        text: ModbusMappingListModel.address
+        validator: RegularExpressionValidator {
+            regularExpression: /^(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$/
+        }
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onTextChanged: ModbusMappingListModel.address = text
+    }
+
+    EM.Spinbox {
+        id: portField
+
+        objectName: "modbusPort"
+        width: page.width
+        label: qsTr("TCP порт")
+        helperText: qsTr("По умолчанию 502")
+        minimumValue: 1
+        maximumValue: 65535
+        value: ModbusMappingListModel.port
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onValueChanged: ModbusMappingListModel.port = value
+    }
+
+    EM.Spinbox {
+        id: deviceIdField
+
+        objectName: "modbusDeviceId"
+        width: page.width
+        label: qsTr("ID устройства")
+        minimumValue: 0
+        maximumValue: 255
+        value: ModbusMappingListModel.deviceId
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        onValueChanged: ModbusMappingListModel.deviceId = value
+    }
+
+    Column {
+        width: page.width
+
+        Item {
+            width: parent.width
+            height: exportButton.implicitHeight
+
+            Controls.Button {
+                id: exportButton
+
+                objectName: "modbusExport"
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                flat: true
+                highlighted: true
+                icon.source: FluidControls.Utils.iconUrl("editor/insert_drive_file")
+                text: qsTr("Сохранить карту как .xlsx файл")
+                onClicked: page.exportMap()
+            }
+        }
+
+        Repeater {
+            model: sortedEntries
+
+            delegate: FluidControls.ListItem {
+                id: entryRow
+
+                required property var model
+                required property int index
+                readonly property bool valid: model.isValid
+                readonly property color registerColor: valid ? Material.primaryTextColor
+                                                             : Material.color(Material.Red, Material.Shade500)
+
+                objectName: "modbusRow " + index
+                width: page.width
+                showDivider: true
+                text: page.entryText(model.type, rowTarget.item)
+                subText: page.entrySubText(model, rowTarget.item)
+                onClicked: page.editEntry(index)
+
+                EM.ModelItemObserver {
+                    id: rowTarget
+
+                    sourceModel: page.targetModel(entryRow.model.type)
+                    followRoleName: "uid"
+                    followValue: entryRow.model.uid
+                    roles: entryRow.model.type === ModbusMappingListModel.TypeProperty
+                           ? ["prettyString", "typeInfo"] : ["name"]
+                }
+
+                leftItem: Column {
+                    width: 64
+
+                    Controls.Label {
+                        objectName: "modbusFirstRegister"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        color: entryRow.registerColor
+                        text: page.formatRegisterAddress(entryRow.model.type, entryRow.model.address)
+                    }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 2
+                        height: 8
+                        visible: entryRow.model.span > 1
+                        color: entryRow.valid ? Material.secondaryTextColor
+                                              : Material.color(Material.Red, Material.Shade500)
+                    }
+                    Controls.Label {
+                        objectName: "modbusLastRegister"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        visible: entryRow.model.span > 1
+                        color: entryRow.registerColor
+                        text: page.formatRegisterAddress(entryRow.model.type,
+                                                         entryRow.model.address + entryRow.model.span - 1)
+                    }
+                }
+
+                rightItem: FluidControls.ToolButton {
+                    objectName: "modbusRemove"
+                    icon.source: FluidControls.Utils.iconUrl("action/delete")
+                    onClicked: ModbusMappingListModel.remove(sortedEntries.mapToSource(entryRow.index))
+                }
+            }
+        }
+
+        Controls.Button {
+            objectName: "modbusAdd"
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            highlighted: true
+            icon.source: FluidControls.Utils.iconUrl("content/add")
+            text: qsTr("Добавить")
+            onClicked: page.addEntry()
+        }
+    }
+
+    EM.Dialog {
+        id: entryDialog
+
+        objectName: "modbusEntryDialog"
+        title: qsTr("Настройка регистра")
+        implicitWidth: 512
+        // The content takes the dialog's width, so the dialog cannot size itself from it.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
+
+        Column {
+            id: form
+
+            readonly property int binding: bindingField.selectedIndex
+            readonly property int entryType: binding === 0 ? ModbusMappingListModel.TypeZone
+                                           : binding === 1 ? ModbusMappingListModel.TypeProperty
+                                                           : ModbusMappingListModel.TypeButton
+            // The parameters of the chosen device's type that a register can carry.
+            readonly property var parameters: {
+                const device = targetObserver.item;
+                if (binding !== 1 || !device || !device.typeInfo || !device.typeInfo.state)
+                    return [];
+                const numeric = ["int", "double", "bool"];
+                return Array.from(device.typeInfo.state).filter(function (parameter) {
+                    return numeric.indexOf(parameter.type) >= 0
+                            || (parameter.type === "array" && numeric.indexOf(parameter.element) >= 0);
+                });
+            }
+            readonly property var parameter: parameterField.selectedIndex >= 0
+                                             && parameterField.selectedIndex < parameters.length
+                                             ? parameters[parameterField.selectedIndex] : null
+            readonly property bool boolParameter: parameter !== null
+                                                  && (parameter.type === "bool"
+                                                      || (parameter.type === "array" && parameter.element === "bool"))
+            readonly property alias startField: startField
+            readonly property alias bindingField: bindingField
+            readonly property alias targetField: targetField
+            readonly property alias parameterField: parameterField
+            readonly property alias castField: castField
+            readonly property alias multiplierField: multiplierField
+            readonly property alias arrayIndexField: arrayIndexField
+
+            function aboutToShow() {
+                const entry = editObserver.item;
+                if (!entry) {
+                    startField.value = ModbusMappingListModel.nextUnusedAddress();
+                    return;
+                }
+                startField.value = entry.address;
+                bindingField.selectedIndex = entry.type === ModbusMappingListModel.TypeZone ? 0
+                                           : entry.type === ModbusMappingListModel.TypeProperty ? 1 : 2;
+                const row = targetObserver.indexByField("uid", String(entry.uid));
+                if (row >= 0)
+                    targetField.selectedIndex = row;
+                if (entry.type !== ModbusMappingListModel.TypeProperty)
+                    return;
+                for (let i = 0; i < parameters.length; ++i) {
+                    if (String(parameters[i].identificator) === String(entry.property)) {
+                        parameterField.selectedIndex = i;
+                        break;
+                    }
+                }
+                castField.selectedIndex = entry.cast;
+                arrayIndexField.value = entry.arrayIndex;
+                multiplierField.value = entry.multiplier;
+            }
+
+            function accept() {
+                const target = targetObserver.item;
+                if (!target)
+                    return;
+                let properties = {};
+                if (entryType === ModbusMappingListModel.TypeProperty) {
+                    if (!parameter)
+                        return;
+                    properties = {
+                        "property": String(parameter.identificator),
+                        "cast": boolParameter ? ModbusMappingListModel.CastToUInt16 : castField.selectedIndex,
+                        "arrayIndex": arrayIndexField.value,
+                        "multiplier": multiplierField.value
+                    };
+                }
+                const uid = String(target.uid);
+                console.log("Modbus register", startField.value, entryType, uid, JSON.stringify(properties));
+                if (editObserver.currentIndex >= 0)
+                    ModbusMappingListModel.change(editObserver.currentIndex, startField.value, entryType,
+                                                  uid, properties);
+                else
+                    ModbusMappingListModel.add(startField.value, entryType, uid, properties);
+            }
+
+            width: entryDialog.availableWidth
+            spacing: 16
+
+            EM.Spinbox {
+                id: startField
+
+                objectName: "modbusStartRegister"
+                width: parent.width
+                label: qsTr("Начальный регистр")
+                minimumValue: 0
+                maximumValue: 65535
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.MenuField {
+                id: bindingField
+
+                objectName: "modbusBinding"
+                width: parent.width
+                label: qsTr("Привязка")
+                model: [qsTr("Зона"), qsTr("Устройство"), qsTr("Кнопка")]
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+
+            EM.MenuFieldWithSearch {
+                id: targetField
+
+                objectName: "modbusTarget"
+                width: parent.width
+                label: bindingField.selectedText
+                textRole: form.binding === 1 ? "prettyString" : "name"
+                model: form.binding === 0 ? sortedZones : form.binding === 1 ? sortedDevices : sortedButtons
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                onModelChanged: selectedIndex = 0
+                onCountChanged: {
+                    if (selectedIndex < 0 || selectedIndex >= count)
+                        selectedIndex = 0;
+                }
+            }
+
+            SortFilterProxyModel {
+                id: sortedZones
+
+                sourceModel: zonesListModel
+                sorters: RoleSorter { roleName: "sort" }
+            }
+            SortFilterProxyModel {
+                id: sortedDevices
+
+                sourceModel: devicesListModel
+                sorters: RoleSorter { roleName: "sort" }
+            }
+            SortFilterProxyModel {
+                id: sortedButtons
+
+                sourceModel: buttonsListModel
+                sorters: RoleSorter { roleName: "sort" }
+            }
+
+            EM.ModelItemObserver {
+                id: targetObserver
+
+                sourceModel: targetField.model
+                itemIndex: targetField.selectedIndex
+                roles: ["typeInfo", "uid"]
+            }
+
+            EM.MenuField {
+                id: parameterField
+
+                objectName: "modbusParameter"
+                width: parent.width
+                visible: form.binding === 1
+                label: qsTr("Свойство")
+                textRole: "description"
+                model: form.parameters
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                onModelChanged: {
+                    if (selectedIndex >= form.parameters.length)
+                        selectedIndex = 0;
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: 16
+                visible: form.entryType === ModbusMappingListModel.TypeProperty && form.parameter !== null
+
+                EM.MenuField {
+                    id: castField
+
+                    objectName: "modbusCast"
+                    width: parent.width
+                    visible: !form.boolParameter
+                    label: qsTr("Преобразовать к типу")
+                    model: ["float64", "float32", "int64", "int32", "uint32", "int16", "uint16"]
+                    selectedIndex: ModbusMappingListModel.CastToInt16
+                    EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                }
+
+                EM.Spinbox {
+                    id: multiplierField
+
+                    objectName: "modbusMultiplier"
+                    width: parent.width
+                    visible: !form.boolParameter
+                    label: qsTr("Множитель")
+                    decimals: 16
+                    value: 1
+                    EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                }
+
+                EM.Spinbox {
+                    id: arrayIndexField
+
+                    objectName: "modbusArrayIndex"
+                    width: parent.width
+                    visible: form.parameter !== null && form.parameter.type === "array"
+                    label: qsTr("Индекс элемента массива")
+                    minimumValue: 0
+                    EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                }
+            }
+
+            Controls.Label {
+                width: parent.width
+                textFormat: Text.RichText
+                horizontalAlignment: Text.AlignJustify
+                wrapMode: Text.Wrap
+                color: Material.secondaryTextColor
+                text: {
+                    let paragraph = "";
+                    if (form.binding === 0)
+                        paragraph = qsTr("Режим работы зоны и ее мощность записываются в один регистр хранения:")
+                                + "<ul><li>" + qsTr("Первый байт - режим зоны: 0x00 - автоматический режим; 0xFF - ручной режим.")
+                                + "</li><li>" + qsTr("Второй байт - мощность зоны в процентах от 0 до 100.")
+                                + "</li></ul>";
+                    else if (form.binding === 1)
+                        paragraph = qsTr("Свойство устройства записывается в регистры ввода, количество занятых регистров зависит от типа свойства.");
+                    else
+                        paragraph = qsTr("Состояние кнопки записывается в один регистр флагов:")
+                                + "<ul><li>" + qsTr("Если кнопка залипающая, то регистр содержит ее текущее состояние.")
+                                + "</li><li>" + qsTr("Если кнопка не залипающая, то регистр содержит 0, запись в него 1 приведет к однократному нажатию на кнопку.")
+                                + "</li></ul>";
+                    return qsTr("Все значения записываются в регистры как Big-Endian (порядок байт в регистре и порядок регистров).")
+                            + "<br>" + paragraph;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,862 @@
+// The Modbus TCP and BACnet IP pages in a window of the client on the demonstration site.
+// Modbus: register entries added and edited through the entry dialog (a float64 property
+// spans four input registers), overlapping entries and a malformed address refused before
+// anything is sent, the saved map read back from the server with "Сохранено" only after it
+// accepted, the edits dropped when the page is shown again, and the spreadsheet export.
+// BACnet: the server's settings and objects shown, an object edited and saved (read back,
+// then "Сохранено"), duplicates marked and refused by the server without "Сохранено", the
+// reset, and the interface and language menus.
+#include "guisite.h"
+#include "xlsxreadback.h"
+
+#include <QColor>
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor red(u"#f44336"_s);
+
+QQuickItem *findIn(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A device of the site with a number parameter that a register can carry, under a name that
+// no other device shows, so that the dialog's list leads to it alone.
+struct NumberParameter
+{
+    QString deviceUid;
+    QString deviceName;
+    QString identificator;
+    QString description;
+};
+
+int roleOf(const QAbstractItemModel &model, const QByteArray &name)
+{
+    return model.roleNames().key(name, -1);
+}
+
+} // namespace
+
+class tst_FieldbusSettingsOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void modbusPropertyEntrySpansFourRegisters();
+    void modbusZoneEntry();
+    void modbusButtonEntry();
+    void modbusSavedMappingReadBack();
+    void modbusBoolParameterAsUInt16();
+    void modbusOverlapRefusedBeforeSending();
+    void modbusAddressField_data();
+    void modbusAddressField();
+    void modbusEditsDroppedWhenShownAgain();
+    void modbusExport();
+    void bacnetShowsTheServersMapping();
+    void bacnetObjectEditedAndSaved();
+    void bacnetDeviceObjectMultiplier();
+    void bacnetDuplicatesRefusedByTheServer();
+    void bacnetResetRegeneratesObjects();
+    void bacnetInterfaceMenu();
+    void bacnetLanguageMenu_data();
+    void bacnetLanguageMenu();
+    void cleanupTestCase();
+
+private:
+    QObject *snackbar() const { return m_window->property("snackbar").value<QObject *>(); }
+    QStringList snacks() const { return snackbar()->property("texts").toStringList(); }
+    QStringList snackButtons() const { return snackbar()->property("buttons").toStringList(); }
+    QQuickItem *modbusPage() const { return m_window->property("modbusPage").value<QQuickItem *>(); }
+    QQuickItem *bacnetPage() const { return m_window->property("bacnetPage").value<QQuickItem *>(); }
+
+    // The attributes of the server's mapping record ("modbus_mapping", "bacnet_mapping").
+    QVariantMap mapping(const QString &resource)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        if (!reply)
+            return {};
+        QVariant data = reply->value(u"data"_s);
+        if (data.typeId() == QMetaType::QVariantList)
+            data = data.toList().value(0);
+        return data.toMap().value(u"attributes"_s).toMap();
+    }
+    QVariantList bacnetEntries() { return mapping(u"bacnet_mapping"_s).value(u"entries"_s).toList(); }
+
+    void showPage(const QString &name)
+    {
+        m_window->setProperty("page", name);
+        QVERIFY(m_site->waitForFrame());
+    }
+    // Scrolls the named item (or its named child) into view, then clicks it as a person would;
+    // found anew once the frame is drawn, as a reply may have rebuilt the rows meanwhile.
+    void clickInPage(const QString &name, const QString &child = QString())
+    {
+        const auto find = [&]() -> QQuickItem * {
+            QQuickItem *found = m_site->item(name);
+            return found && !child.isEmpty() ? findIn(found, child) : found;
+        };
+        QQuickItem *item = find();
+        QVERIFY2(item, qPrintable(name + u" is not on the page"_s));
+        QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
+        QCoreApplication::processEvents();
+        QVERIFY(m_site->waitForFrame());
+        item = find();
+        QVERIFY2(item, qPrintable(name + u" left the page"_s));
+        m_site->clickAt(GuiSite::centreOf(item));
+    }
+    // Scrolls the open dialog's content so that the field is in view (a person's wheel).
+    static void revealInDialog(QQuickItem *field)
+    {
+        QQuickItem *flickable = nullptr;
+        for (QQuickItem *up = field->parentItem(); up && !flickable; up = up->parentItem()) {
+            if (up->inherits("QQuickFlickable") && up->property("interactive").toBool())
+                flickable = up;
+        }
+        if (!flickable)
+            return;
+        QQuickItem *contentItem = flickable->property("contentItem").value<QQuickItem *>();
+        const qreal top = field->mapToItem(contentItem, QPointF(0, 0)).y();
+        const qreal contentY = flickable->property("contentY").toReal();
+        const qreal height = flickable->height();
+        if (top < contentY)
+            flickable->setProperty("contentY", top);
+        else if (top + field->height() > contentY + height)
+            flickable->setProperty("contentY", top + field->height() - height);
+        QCoreApplication::processEvents();
+    }
+    void typeInto(QQuickItem *field, const QString &text, bool inDialog = true)
+    {
+        if (inDialog) {
+            revealInDialog(field);
+        } else {
+            QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(field)));
+            QCoreApplication::processEvents();
+        }
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(text);
+    }
+    // Opens the menu field and clicks the row that shows `text`.
+    bool pickInMenu(QQuickItem *menu, const QString &text, bool inDialog = true)
+    {
+        if (!menu)
+            return false;
+        QQuickItem *list = menu->property("list").value<QQuickItem *>();
+        QObject *popup = menu->property("popup").value<QObject *>();
+        if (!list || !popup)
+            return false;
+        if (inDialog) {
+            revealInDialog(menu);
+        } else {
+            QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(menu)));
+            QCoreApplication::processEvents();
+        }
+        m_site->click(menu);
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+            return false;
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (row && row->property("text").toString() == text) {
+                QCoreApplication::processEvents();
+                m_site->click(row);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000)
+                        && menu->property("selectedText").toString() == text;
+            }
+        }
+        return false;
+    }
+    static QQuickItem *content(QObject *dialog) { return dialog->property("item").value<QQuickItem *>(); }
+    // Clicks the opener until the dialog opens: a reading that the server's answer brings
+    // after a save rebuilds the rows, and a click that lands as they go is lost.
+    bool openDialog(const QString &opener, QObject *dialog)
+    {
+        if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            clickInPage(opener);
+            if (QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                                5000))
+                return true;
+        }
+        return false;
+    }
+    // Clicks the positive button and waits until the dialog has gone.
+    bool accept(QObject *dialog)
+    {
+        m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000);
+    }
+    void clickSave()
+    {
+        m_window->setProperty("lastSaveResult", QVariant());
+        m_site->click(m_site->item(u"saveButton"_s));
+        QTRY_VERIFY(m_window->property("lastSaveResult").isValid());
+    }
+    // Until the error popup shows the text; then closed with its button.
+    void expectErrorPopup(const QString &text)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s)
+                                         && m_site->item(u"errorPopupText"_s)->isVisible(),
+                                 10000);
+        QCOMPARE(m_site->text(u"errorPopupText"_s), text);
+        m_site->click(m_site->item(u"errorPopupOk"_s));
+        QTRY_VERIFY(!m_site->item(u"errorPopupText"_s) || !m_site->item(u"errorPopupText"_s)->isVisible());
+    }
+
+    // The Modbus rows by their first register's text: the row item, or null.
+    QQuickItem *modbusRow(const QString &firstRegister) const
+    {
+        for (int row = 0;; ++row) {
+            QQuickItem *item = m_site->item(u"modbusRow %1"_s.arg(row));
+            if (!item)
+                return nullptr;
+            QQuickItem *label = findIn(item, u"modbusFirstRegister"_s);
+            if (label && label->property("text").toString() == firstRegister)
+                return item;
+        }
+    }
+    // The object name of that row, wherever the sort put it; empty when there is none.
+    QString modbusRowName(const QString &firstRegister) const
+    {
+        QQuickItem *wanted = modbusRow(firstRegister);
+        for (int row = 0; wanted; ++row) {
+            QQuickItem *item = m_site->item(u"modbusRow %1"_s.arg(row));
+            if (!item)
+                break;
+            if (item == wanted)
+                return item->objectName();
+        }
+        return {};
+    }
+    int modbusRowCount() const
+    {
+        return modbusPage()->property("entries").value<QAbstractItemModel *>()->rowCount();
+    }
+    // A device with a parameter of one of the types, under a name no other device shows, so
+    // that the dialog's list leads to it alone; empty when the site has none.
+    NumberParameter deviceWith(const QStringList &types) const
+    {
+        const EndDevicesListModel &devices = m_site->shell().models()->devices;
+        const int nameRole = roleOf(devices, "prettyString");
+        const int typeRole = roleOf(devices, "typeInfo");
+        QMap<QString, int> names;
+        for (int row = 0; row < devices.rowCount(); ++row)
+            ++names[devices.index(row).data(nameRole).toString()];
+        for (int row = 0; row < devices.rowCount(); ++row) {
+            const QModelIndex index = devices.index(row);
+            if (names.value(index.data(nameRole).toString()) != 1)
+                continue;
+            for (const QVariant &entry : index.data(typeRole).toMap().value(u"state"_s).toList()) {
+                const QVariantMap parameter = entry.toMap();
+                if (types.contains(parameter.value(u"type"_s).toString()))
+                    return {index.data(roleOf(devices, "uid")).toString(),
+                            index.data(nameRole).toString(),
+                            parameter.value(u"identificator"_s).toString(),
+                            parameter.value(u"description"_s).toString()};
+            }
+        }
+        return {};
+    }
+    QObject *entryDialog() const { return modbusPage()->property("entryDialog").value<QObject *>(); }
+    QObject *objectDialog() const { return bacnetPage()->property("objectDialog").value<QObject *>(); }
+
+    std::unique_ptr<GuiSite> m_site;
+    QQuickWindow *m_window = nullptr;
+    NumberParameter m_parameter;
+    QString m_buttonName;
+    QString m_zoneName;
+    QString m_zoneUid;
+    // The BACnet entry edited and saved, and its instance there.
+    int m_bacnetRow = -1;
+};
+
+void tst_FieldbusSettingsOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QVERIFY(QTest::qWaitFor([&] { return devices.rowCount() > 0; }, GuiSite::WaitMs));
+    m_parameter = deviceWith({u"int"_s, u"double"_s});
+    QVERIFY2(!m_parameter.deviceUid.isEmpty(), "the site has no device with a number parameter");
+
+    m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/FieldbusSettingsSite.qml"_s));
+    QVERIFY(m_window);
+    // The page read the server's map on creation.
+    QVERIFY(!mapping(u"modbus_mapping"_s).isEmpty());
+    QTRY_COMPARE(modbusRowCount(), int(mapping(u"modbus_mapping"_s).value(u"zones"_s).toList().size()
+                                       + mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList().size()
+                                       + mapping(u"modbus_mapping"_s).value(u"buttons"_s).toList().size()));
+}
+
+void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
+{
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QCOMPARE(dialog->property("title").toString(), u"Настройка регистра"_s);
+    QQuickItem *form = content(dialog);
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"10"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
+    QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), m_parameter.deviceName));
+    QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), m_parameter.description));
+    QCOMPARE(findIn(form, u"modbusCast"_s)->property("selectedText").toString(), u"int16"_s);
+    QVERIFY(findIn(form, u"modbusMultiplier"_s)->isVisible());
+    QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"float64"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"modbus-entry-dialog"_s).isEmpty());
+    QVERIFY(accept(dialog));
+
+    QTRY_VERIFY(modbusRow(u"300010"_s));
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *row = modbusRow(u"300010"_s);
+    QCOMPARE(row->property("text").toString(), m_parameter.deviceName);
+    QCOMPARE(row->property("subText").toString(), m_parameter.description + u": float64"_s);
+    // The first register above the last one, three further on.
+    QQuickItem *first = findIn(row, u"modbusFirstRegister"_s);
+    QQuickItem *last = findIn(row, u"modbusLastRegister"_s);
+    QVERIFY(last->isVisible());
+    QCOMPARE(last->property("text").toString(), u"300013"_s);
+    QVERIFY(last->mapToScene(QPointF()).y() > first->mapToScene(QPointF()).y() + first->height() / 2);
+    QVERIFY(first->property("color").value<QColor>() != red);
+    // Local until saved.
+    QCOMPARE(mapping(u"modbus_mapping"_s), stored);
+}
+
+void tst_FieldbusSettingsOnSite::modbusZoneEntry()
+{
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QQuickItem *form = content(dialog);
+    // The register after the highest end among the rows: 14 after the float64 entry at 10,
+    // unless the site's own entries reach further.
+    const QAbstractItemModel *rows = modbusPage()->property("entries").value<QAbstractItemModel *>();
+    int next = 14;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        next = std::max(next, index.data(roleOf(*rows, "address")).toInt()
+                                      + index.data(roleOf(*rows, "span")).toInt());
+    }
+    QTRY_COMPARE(findIn(form, u"modbusStartRegister"_s)->property("value").toInt(), next);
+    QQuickItem *binding = findIn(form, u"modbusBinding"_s);
+    QCOMPARE(binding->property("selectedText").toString(), u"Зона"_s);
+    QQuickItem *target = findIn(form, u"modbusTarget"_s);
+    m_zoneName = target->property("selectedText").toString();
+    QVERIFY(!m_zoneName.isEmpty());
+    QVERIFY(!findIn(form, u"modbusParameter"_s)->isVisible());
+    QVERIFY(!findIn(form, u"modbusCast"_s)->isVisible());
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"12"_s);
+    QVERIFY(accept(dialog));
+
+    QTRY_VERIFY(modbusRow(u"400012"_s));
+    QQuickItem *row = modbusRow(u"400012"_s);
+    QCOMPARE(row->property("text").toString(), u"Зона: "_s + m_zoneName);
+    QCOMPARE(row->property("subText").toString(), u"[Режим: uint8 | Мощность: uint8]: uint16"_s);
+    QVERIFY(!findIn(row, u"modbusLastRegister"_s)->isVisible());
+    // Input registers before holding registers, whatever the numbers.
+    QVERIFY(modbusRow(u"300010"_s)->y() < row->y());
+    const ZonesListModel &zones = m_site->shell().models()->zones;
+    for (int r = 0; r < zones.rowCount(); ++r) {
+        if (zones.index(r).data(roleOf(zones, "name")).toString() == m_zoneName)
+            m_zoneUid = zones.index(r).data(roleOf(zones, "uid")).toString();
+    }
+    QVERIFY(!m_zoneUid.isEmpty());
+}
+
+void tst_FieldbusSettingsOnSite::modbusButtonEntry()
+{
+    if (m_site->shell().models()->buttons.rowCount() == 0)
+        QSKIP("the site has no buttons");
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QQuickItem *form = content(dialog);
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"7"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Кнопка"_s));
+    m_buttonName = findIn(form, u"modbusTarget"_s)->property("selectedText").toString();
+    QVERIFY(!m_buttonName.isEmpty());
+    QVERIFY(accept(dialog));
+
+    // Coils: "0" and five digits, listed before the input and holding registers.
+    QTRY_VERIFY(modbusRow(u"000007"_s));
+    QQuickItem *row = modbusRow(u"000007"_s);
+    QCOMPARE(row->property("text").toString(), u"Кнопка: "_s + m_buttonName);
+    QCOMPARE(row->property("subText").toString(), u"Флаг: 1 бит"_s);
+    QVERIFY(row->y() < modbusRow(u"300010"_s)->y());
+}
+
+void tst_FieldbusSettingsOnSite::modbusSavedMappingReadBack()
+{
+    QVERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    // "Сохранено" once the server took the map, and the map is the server's then.
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, 10000);
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    QVariantMap property;
+    for (const QVariant &entry : stored.value(u"device_properties"_s).toList()) {
+        if (entry.toMap().value(u"address"_s).toInt() == 10)
+            property = entry.toMap();
+    }
+    QCOMPARE(property.value(u"device"_s).toString(), m_parameter.deviceUid);
+    QCOMPARE(property.value(u"property"_s).toString(), m_parameter.identificator);
+    QCOMPARE(property.value(u"cast"_s).toString(), u"float64"_s);
+    QCOMPARE(property.value(u"multiplier"_s).toDouble(), 1.0);
+    bool zoneStored = false;
+    for (const QVariant &entry : stored.value(u"zones"_s).toList()) {
+        const QVariantMap zone = entry.toMap();
+        zoneStored = zoneStored
+                || (zone.value(u"address"_s).toInt() == 12 && zone.value(u"zone"_s).toString() == m_zoneUid);
+    }
+    QVERIFY(zoneStored);
+    // The page reads back what was stored.
+    QTRY_VERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
+    QVERIFY(!m_site->screenshot(u"modbus-settings"_s).isEmpty());
+}
+
+void tst_FieldbusSettingsOnSite::modbusBoolParameterAsUInt16()
+{
+    const NumberParameter flag = deviceWith({u"bool"_s});
+    if (flag.deviceUid.isEmpty())
+        QSKIP("the site has no device with a bool parameter");
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QQuickItem *form = content(dialog);
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"30"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
+    QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), flag.deviceName));
+    QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), flag.description));
+    // A flag has no number type or multiplier to choose.
+    QTRY_VERIFY(!findIn(form, u"modbusCast"_s)->isVisible());
+    QVERIFY(!findIn(form, u"modbusMultiplier"_s)->isVisible());
+    QVERIFY(accept(dialog));
+    QTRY_VERIFY(modbusRow(u"300030"_s));
+    QQuickItem *row = modbusRow(u"300030"_s);
+    QCOMPARE(row->property("subText").toString(), flag.description + u": uint16"_s);
+    QVERIFY(!findIn(row, u"modbusLastRegister"_s)->isVisible());
+    // Removed at once, without a question.
+    const int rows = modbusRowCount();
+    clickInPage(modbusRowName(u"300030"_s), u"modbusRemove"_s);
+    QTRY_COMPARE(modbusRowCount(), rows - 1);
+}
+
+void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
+{
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    // A second property at 12 lies inside 10..13.
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QQuickItem *form = content(dialog);
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"12"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
+    QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), m_parameter.deviceName));
+    QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), m_parameter.description));
+    QVERIFY(accept(dialog));
+    QTRY_VERIFY(modbusRow(u"300012"_s));
+    QVERIFY(m_site->waitForFrame());
+    for (const QString &registerText : {u"300010"_s, u"300012"_s}) {
+        QQuickItem *label = findIn(modbusRow(registerText), u"modbusFirstRegister"_s);
+        QTRY_COMPARE(label->property("color").value<QColor>(), red);
+    }
+    QCOMPARE(findIn(modbusRow(u"300010"_s), u"modbusLastRegister"_s)->property("color").value<QColor>(), red);
+    // The holding register 400012 is another table: no clash.
+    QVERIFY(findIn(modbusRow(u"400012"_s), u"modbusFirstRegister"_s)->property("color").value<QColor>() != red);
+    QVERIFY(!m_site->screenshot(u"modbus-settings-overlap"_s).isEmpty());
+
+    const int saved = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), false);
+    expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
+    QTest::qWait(500);
+    QCOMPARE(mapping(u"modbus_mapping"_s), stored);
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saved);
+
+    // Removing one of the two clears both marks, at once and without a question.
+    const int rows = modbusRowCount();
+    clickInPage(modbusRowName(u"300012"_s), u"modbusRemove"_s);
+    QTRY_COMPARE(modbusRowCount(), rows - 1);
+    QVERIFY(!modbusRow(u"300012"_s));
+    QTRY_VERIFY(findIn(modbusRow(u"300010"_s), u"modbusFirstRegister"_s)->property("color").value<QColor>() != red);
+}
+
+void tst_FieldbusSettingsOnSite::modbusAddressField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::addRow("a part missing") << u"192.168.1."_s << false;
+    QTest::addRow("three parts") << u"10.0.0"_s << false;
+    QTest::addRow("loopback") << u"127.0.0.1"_s << true;
+    QTest::addRow("top of every part") << u"255.255.255.255"_s << true;
+    QTest::addRow("any interface") << u"0.0.0.0"_s << true;
+}
+
+void tst_FieldbusSettingsOnSite::modbusAddressField()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+
+    const QString stored = mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString();
+    QQuickItem *field = modbusPage()->property("addressField").value<QQuickItem *>();
+    typeInto(field, typed, false);
+    QCOMPARE(field->property("text").toString(), typed);
+    QCOMPARE(field->property("hasError").toBool(), !accepted);
+    clickSave();
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);
+    if (accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(), typed,
+                                  10000);
+    } else {
+        expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
+        QTest::qWait(300);
+        QCOMPARE(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(), stored);
+    }
+}
+
+void tst_FieldbusSettingsOnSite::modbusEditsDroppedWhenShownAgain()
+{
+    QVERIFY(modbusRow(u"300010"_s));
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(modbusRowName(u"300010"_s), dialog));
+    QQuickItem *form = content(dialog);
+    // The dialog opens on the entry as stored.
+    QCOMPARE(findIn(form, u"modbusStartRegister"_s)->property("value").toInt(), 10);
+    QCOMPARE(findIn(form, u"modbusBinding"_s)->property("selectedText").toString(), u"Устройство"_s);
+    QCOMPARE(findIn(form, u"modbusTarget"_s)->property("selectedText").toString(), m_parameter.deviceName);
+    QCOMPARE(findIn(form, u"modbusParameter"_s)->property("selectedText").toString(), m_parameter.description);
+    QCOMPARE(findIn(form, u"modbusCast"_s)->property("selectedText").toString(), u"float64"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"int32"_s));
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"20"_s);
+    QVERIFY(accept(dialog));
+    QTRY_VERIFY(modbusRow(u"300020"_s));
+    QCOMPARE(findIn(modbusRow(u"300020"_s), u"modbusLastRegister"_s)->property("text").toString(), u"300021"_s);
+    QVERIFY(!modbusRow(u"300010"_s));
+
+    // Another tab and back: the page reads the server's map again.
+    showPage(u"bacnet"_s);
+    showPage(u"modbus"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300010"_s), 10000);
+    QVERIFY(!modbusRow(u"300020"_s));
+}
+
+void tst_FieldbusSettingsOnSite::modbusExport()
+{
+    QTRY_VERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
+    const qsizetype before = snacks().size();
+    clickInPage(u"modbusExport"_s);
+    QTRY_COMPARE(snacks().size(), before + 1);
+    const QString text = snacks().constLast();
+    static const QRegularExpression saved(u"^Карта Modbus сохранена в '(.+)'$"_s);
+    const QRegularExpressionMatch match = saved.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    const QString path = match.captured(1);
+    QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    QVERIFY(QFileInfo(path).fileName().startsWith(u"Карта Modbus_"_s));
+    QCOMPARE(snackButtons().constLast(), u"Открыть"_s);
+
+    // One row per entry in the order shown, registers as the tables number them.
+    const int rows = modbusRowCount();
+    const QJsonObject cells = XlsxReadBack::read(path).value(u"cells"_s).toObject();
+    QCOMPARE(cells.value(u"A1"_s).toObject().value(u"value"_s).toString(), u"Начальный регистр"_s);
+    QCOMPARE(cells.value(u"D1"_s).toObject().value(u"value"_s).toString(), u"Привязка"_s);
+    QVERIFY(cells.contains(u"A%1"_s.arg(rows + 1)));
+    QVERIFY(!cells.contains(u"A%1"_s.arg(rows + 2)));
+    int propertyLine = -1;
+    int zoneLine = -1;
+    for (int line = 2; line <= rows + 1; ++line) {
+        const int start = cells.value(u"A%1"_s.arg(line)).toObject().value(u"value"_s).toInt();
+        if (start == 300010)
+            propertyLine = line;
+        if (start == 400012 && cells.value(u"D%1"_s.arg(line)).toObject().value(u"value"_s).toString()
+                    == u"Зона: "_s + m_zoneName)
+            zoneLine = line;
+    }
+    QVERIFY(propertyLine > 0 && zoneLine > propertyLine);
+    const auto cell = [&](const char *column, int line) {
+        return cells.value(QString::fromLatin1(column) + QString::number(line)).toObject().value(u"value"_s);
+    };
+    QCOMPARE(cell("B", propertyLine).toInt(), 300013);
+    QCOMPARE(cell("C", propertyLine).toString(), u"float64"_s);
+    QCOMPARE(cell("D", propertyLine).toString(), m_parameter.deviceName + u"; "_s + m_parameter.description);
+    QCOMPARE(cell("B", zoneLine).toInt(), 400012);
+    QCOMPARE(cell("C", zoneLine).toString(), u"uint16"_s);
+    if (!m_buttonName.isEmpty()) {
+        // Coils keep their numbers; the cell format shows them as 000007.
+        QCOMPARE(cell("A", 2).toInt(), 7);
+        QCOMPARE(cell("B", 2).toInt(), 7);
+        QCOMPARE(cell("C", 2).toString(), u"1 bit"_s);
+        QCOMPARE(cell("D", 2).toString(), u"Кнопка: "_s + m_buttonName);
+        QCOMPARE(cells.value(u"A2"_s).toObject().value(u"format"_s).toString(), u"000000"_s);
+    }
+
+    // "Открыть" hands the file to the desktop.
+    QMetaObject::invokeMethod(snackbar(), "runLastButton");
+    QTRY_COMPARE(m_site->openedFiles().value(0), QUrl::fromLocalFile(path).toString());
+
+    // Without a download folder nothing is written, and the page says so.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir(downloads).removeRecursively());
+    clickInPage(u"modbusExport"_s);
+    QTRY_COMPARE(snacks().constLast(), u"Не удалось сохранить карту Modbus"_s);
+    QCOMPARE(snackButtons().constLast(), QString());
+    QVERIFY(QDir().mkpath(downloads));
+}
+
+void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
+{
+    showPage(u"bacnet"_s);
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    const QVariantList entries = stored.value(u"entries"_s).toList();
+    QVERIFY2(entries.size() >= 2, "the site's BACnet mapping has too few objects");
+    QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(entries.size() - 1)));
+    QVERIFY(!m_site->item(u"bacnetRow %1"_s.arg(entries.size())));
+    QCOMPARE(m_site->text(u"bacnetDeviceName"_s), stored.value(u"device_name"_s).toString());
+    QCOMPARE(m_site->item(u"bacnetPort"_s)->property("value").toInt(), stored.value(u"port"_s).toInt());
+    QCOMPARE(m_site->item(u"bacnetDeviceId"_s)->property("value").toInt(), stored.value(u"device_id"_s).toInt());
+    QCOMPARE(m_site->item(u"bacnetEnabled"_s)->property("checked").toBool(), stored.value(u"enabled"_s).toBool());
+    // Each row: the entry's name, its object type's name and short form.
+    static const QHash<QString, std::pair<QString, QString>> names{
+            {u""_s, {u"Отключен"_s, u"OFF"_s}},
+            {u"analog_input"_s, {u"Аналоговый вход"_s, u"AI: "_s}},
+            {u"analog_output"_s, {u"Аналоговый выход"_s, u"AO: "_s}},
+            {u"analog_value"_s, {u"Аналоговое значение"_s, u"AV: "_s}},
+            {u"integer_value"_s, {u"Целочисленное значение"_s, u"IV: "_s}},
+            {u"enum_value"_s, {u"Значение со многими состояниями"_s, u"MV: "_s}},
+            {u"enum_input"_s, {u"Вход со многими состояниями"_s, u"MI: "_s}},
+            {u"binary_input"_s, {u"Двоичный вход"_s, u"BI: "_s}},
+            {u"binary_output"_s, {u"Двоичный выход"_s, u"BO: "_s}},
+            {u"binary_value"_s, {u"Двоичное значение"_s, u"BV: "_s}},
+            {u"string_value"_s, {u"Строковое значение"_s, u"CSV: "_s}}};
+    for (int row = 0; row < entries.size(); ++row) {
+        const QVariantMap entry = entries[row].toMap();
+        QQuickItem *item = m_site->item(u"bacnetRow %1"_s.arg(row));
+        QCOMPARE(item->property("text").toString(), entry.value(u"name"_s).toString());
+        const QString objectType = entry.value(u"object_type"_s).toString();
+        QVERIFY2(names.contains(objectType), qPrintable(objectType));
+        const auto &[typeName, shortName] = names.value(objectType);
+        const QString instance = objectType.isEmpty() ? QString() : entry.value(u"instance_id"_s).toString();
+        QCOMPARE(item->property("subText").toString(), u"%1 [%2%3]"_s.arg(typeName, shortName, instance));
+    }
+    // The objects below the settings.
+    QMetaObject::invokeMethod(m_window, "scrollToTop",
+                              Q_ARG(QVariant, QVariant::fromValue(m_site->item(u"bacnetReset"_s))));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"bacnet-settings"_s).isEmpty());
+}
+
+void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
+{
+    // A zone's power: offered "Отключен" and "Аналоговое значение", no multiplier.
+    const QVariantList entries = bacnetEntries();
+    for (int row = 0; row < entries.size() && m_bacnetRow < 0; ++row) {
+        if (entries[row].toMap().value(u"type"_s).toString() == u"zone_power"_s)
+            m_bacnetRow = row;
+    }
+    QVERIFY2(m_bacnetRow >= 0, "the site's BACnet mapping has no zone power object");
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow %1"_s.arg(m_bacnetRow), dialog));
+    QCOMPARE(dialog->property("title").toString(), u"Настройка объекта"_s);
+    QQuickItem *form = content(dialog);
+    QCOMPARE(findIn(form, u"bacnetObjectName"_s)->property("text").toString(),
+             entries[m_bacnetRow].toMap().value(u"name"_s).toString());
+    QVERIFY(!findIn(form, u"bacnetObjectMultiplier"_s)->isVisible());
+    QQuickItem *type = findIn(form, u"bacnetObjectType"_s);
+    QCOMPARE(type->property("count").toInt(), 2);
+    QVERIFY(pickInMenu(type, u"Аналоговое значение"_s));
+    typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s);
+    typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Hall power"_s);
+    // The picture once the label has floated up.
+    QTest::qWait(400);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"bacnet-object-dialog"_s).isEmpty());
+    QVERIFY(accept(dialog));
+    QTRY_COMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+                 u"Аналоговое значение [AV: 4242]"_s);
+    typeInto(m_site->item(u"bacnetDeviceName"_s), u"Site BACnet"_s, false);
+    QVERIFY(bacnetEntries().value(m_bacnetRow).toMap().value(u"instance_id"_s).toInt() != 4242);
+
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, 10000);
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    const QVariantMap entry = stored.value(u"entries"_s).toList().value(m_bacnetRow).toMap();
+    QCOMPARE(entry.value(u"object_type"_s).toString(), u"analog_value"_s);
+    QCOMPARE(entry.value(u"instance_id"_s).toInt(), 4242);
+    QCOMPARE(entry.value(u"description"_s).toString(), u"Hall power"_s);
+    QCOMPARE(stored.value(u"device_name"_s).toString(), u"Site BACnet"_s);
+    // The page shows what it read back.
+    QTRY_COMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+                 u"Аналоговое значение [AV: 4242]"_s);
+}
+
+void tst_FieldbusSettingsOnSite::bacnetDeviceObjectMultiplier()
+{
+    const QVariantList entries = bacnetEntries();
+    int row = -1;
+    for (int index = 0; index < entries.size() && row < 0; ++index) {
+        if (entries[index].toMap().value(u"type"_s).toString() == u"property_value"_s)
+            row = index;
+    }
+    if (row < 0)
+        QSKIP("the site's BACnet mapping has no device property object");
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow %1"_s.arg(row), dialog));
+    QQuickItem *form = content(dialog);
+    // Six types for a device value, the entry's own among them.
+    QCOMPARE(findIn(form, u"bacnetObjectType"_s)->property("count").toInt(), 6);
+    QVERIFY(findIn(form, u"bacnetObjectType"_s)->property("selectedIndex").toInt() >= 0);
+    QQuickItem *multiplier = findIn(form, u"bacnetObjectMultiplier"_s);
+    QVERIFY(multiplier->isVisible());
+    typeInto(multiplier, u"0.5"_s);
+    QVERIFY(accept(dialog));
+
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, 10000);
+    QCOMPARE(bacnetEntries().value(row).toMap().value(u"multiplier"_s).toDouble(), 0.5);
+}
+
+void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
+{
+    QVERIFY(m_bacnetRow >= 0);
+    const QVariantList entries = bacnetEntries();
+    int other = -1;
+    for (int row = 0; row < entries.size() && other < 0; ++row) {
+        if (row != m_bacnetRow && entries[row].toMap().value(u"type"_s).toString() == u"zone_power"_s)
+            other = row;
+    }
+    if (other < 0)
+        QSKIP("the site has one zone power object only");
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow %1"_s.arg(other), dialog));
+    QQuickItem *form = content(dialog);
+    QVERIFY(pickInMenu(findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
+    typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s);
+    QVERIFY(accept(dialog));
+    for (const int row : {m_bacnetRow, other})
+        QTRY_COMPARE(m_site->item(u"bacnetRow %1"_s.arg(row))->property("subTextColor").value<QColor>(), red);
+
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    // The page sends; the server refuses, the client reports it, and nothing confirms.
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
+                             10000);
+    m_site->click(m_site->item(u"errorPopupOk"_s));
+    QTest::qWait(500);
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), before);
+    QVERIFY(bacnetEntries().value(other).toMap().value(u"instance_id"_s).toInt() != 4242);
+    // The local edits stay until the page reads the server again.
+    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(), red);
+    showPage(u"modbus"_s);
+    showPage(u"bacnet"_s);
+    QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(other))
+                && m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>() != red);
+}
+
+void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()
+{
+    QVERIFY(m_bacnetRow >= 0);
+    QVERIFY(m_site->waitForFrame());
+    clickInPage(u"bacnetReset"_s);
+    QObject *confirmation = m_window->property("confirmationDialog").value<QObject *>();
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    QCOMPARE(m_site->text(u"confirmationText"_s), u"Сбросить все пользовательские настройки объектов BACnet?"_s);
+    QCOMPARE(confirmation->property("positiveButtonText").toString(), u"Сбросить"_s);
+    QVERIFY(accept(confirmation));
+    // The server makes the objects anew: the edited one loses its description and instance.
+    QTRY_VERIFY_WITH_TIMEOUT(
+            bacnetEntries().value(m_bacnetRow).toMap().value(u"description"_s).toString() != u"Hall power"_s,
+            10000);
+    const int count = int(bacnetEntries().size());
+    QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(count - 1)));
+    QVERIFY(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString()
+            != u"Аналоговое значение [AV: 4242]"_s);
+}
+
+void tst_FieldbusSettingsOnSite::bacnetInterfaceMenu()
+{
+    QQuickItem *menu = bacnetPage()->property("interfaceField").value<QQuickItem *>();
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    const QStringList available = stored.value(u"available_interfaces"_s).toStringList();
+    const QString storedInterface = stored.value(u"interface_name"_s).toString();
+    QVERIFY(!available.isEmpty());
+    // No "Авто" row: the server's addresses, and the stored one when it is not among them.
+    const bool storedListed = storedInterface.isEmpty() || available.contains(storedInterface);
+    QCOMPARE(menu->property("count").toInt(), available.size() + (storedListed ? 0 : 1));
+    QVERIFY(menu->property("selectedText").toString() != u"Авто"_s);
+
+    // A stored address the server no longer has: listed last, and selected.
+    m_site->evaluate(u"BacnetMappingListModel.interfaceName = '10.254.254.1'"_s, menu);
+    QTRY_COMPARE(menu->property("selectedText").toString(), u"10.254.254.1"_s);
+    QCOMPARE(menu->property("selectedIndex").toInt(), available.size());
+    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(), u"10.254.254.1"_s);
+
+    // None stored: the first address is chosen, and becomes the setting.
+    m_site->evaluate(u"BacnetMappingListModel.interfaceName = ''"_s, menu);
+    QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(), available.first());
+    QCOMPARE(menu->property("selectedIndex").toInt(), 0);
+
+    // The user's choice is the setting.
+    if (available.size() > 1) {
+        QVERIFY(pickInMenu(menu, available.last(), false));
+        QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
+                     available.last());
+    }
+}
+
+void tst_FieldbusSettingsOnSite::bacnetLanguageMenu_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("ru_RU") << u"ru_RU"_s << u"Русский"_s;
+    QTest::addRow("bare ru") << u"ru"_s << u"Русский"_s;
+    QTest::addRow("en_GB") << u"en_GB"_s << u"English"_s;
+    QTest::addRow("en_US") << u"en_US"_s << u"English"_s;
+    QTest::addRow("de_DE") << u"de_DE"_s << u"English"_s;
+}
+
+void tst_FieldbusSettingsOnSite::bacnetLanguageMenu()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+
+    QQuickItem *menu = bacnetPage()->property("languageField").value<QQuickItem *>();
+    m_site->evaluate(u"BacnetMappingListModel.locale = '%1'"_s.arg(locale), menu);
+    QTRY_COMPARE(menu->property("selectedText").toString(), shown);
+    // Shown is not chosen: the locale stays as it is.
+    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.locale"_s, menu).toString(), locale);
+    // Chosen by the user: the row's locale.
+    const QString other = shown == u"English"_s ? u"Русский"_s : u"English"_s;
+    QVERIFY(pickInMenu(menu, other, false));
+    QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.locale"_s, menu).toString(),
+                 other == u"English"_s ? u"en_GB"_s : u"ru_RU"_s);
+}
+
+void tst_FieldbusSettingsOnSite::cleanupTestCase()
+{
+    m_window = nullptr;
+    m_site.reset();
+}
+
+TARVIK_GUI_TEST_MAIN(tst_FieldbusSettingsOnSite)
+#include "tst_fieldbussettingsonsite.moc"
