@@ -485,17 +485,18 @@ void tst_MainWindow::unreadErrorsBlink()
     QVERIFY(strip);
     m_site->evaluate(u"Errors.logError(\"test\", \"Проверка\")"_s, strip);
     QTRY_VERIFY(alarm->isVisible());
+    // Read at every frame, as the eye sees it: polling a loaded machine can miss the ends.
     qreal lowest = 1;
     qreal highest = 0;
-    QElapsedTimer period;
-    period.start();
-    while (period.elapsed() < 2000) {
-        const qreal opacity = alarm->opacity();
-        lowest = std::min(lowest, opacity);
-        highest = std::max(highest, opacity);
-        QTest::qWait(20);
-    }
-    QVERIFY2(lowest < 0.4 && highest > 0.9, qPrintable(u"%1 to %2"_s.arg(lowest).arg(highest)));
+    const QMetaObject::Connection onFrame
+            = connect(m_site->window(), &QQuickWindow::afterAnimating, this, [&] {
+                  lowest = std::min(lowest, alarm->opacity());
+                  highest = std::max(highest, alarm->opacity());
+              });
+    const bool blinked
+            = QTest::qWaitFor([&] { return lowest < 0.4 && highest > 0.9; }, GuiSite::WaitMs);
+    disconnect(onFrame);
+    QVERIFY2(blinked, qPrintable(u"%1 to %2"_s.arg(lowest).arg(highest)));
     // The error dialog opened by itself; reading the error there stops the alarm.
     QObject *popup = m_site->evaluate(u"errorPopup"_s).value<QObject *>();
     QVERIFY(popup);
