@@ -412,7 +412,15 @@ void DevicesListModelBase::onDeviceStatesUpdated(const QHash<QUuid, Model::Devic
             continue;
         item.deviceState = **found;
         updatedRows.push_back(row);
-        notifyRow(row, {StateRole});
+    }
+    // One notice per run of adjacent rows: a site's batch names thousands of rows, and each
+    // notice costs every proxy and view above the model a pass of its own.
+    for (std::size_t first = 0; first < updatedRows.size();) {
+        std::size_t last = first;
+        while (last + 1 < updatedRows.size() && updatedRows[last + 1] == updatedRows[last] + 1)
+            ++last;
+        emit dataChanged(index(updatedRows[first], 0), index(updatedRows[last], 0), {StateRole});
+        first = last + 1;
     }
     if (m_estimateFaultsLocally) {
         const QDateTime now = m_clock.now();

@@ -2,9 +2,13 @@
 
 #include "models/qqmlsortfilterproxyfilters.h"
 
+#include <QJSValue>
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 
 namespace qqsfpm {
 
@@ -277,6 +281,7 @@ void QQmlSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
     m_proxyRoleNumbers.clear();
     if (model)
         m_roleNames = model->roleNames();
+    indexRoleNames();
     QSortFilterProxyModel::setSourceModel(model);
     updateRoles();
     if (model) {
@@ -307,7 +312,7 @@ QHash<int, QByteArray> QQmlSortFilterProxyModel::roleNames() const
 
 int QQmlSortFilterProxyModel::roleForName(const QString &roleName) const
 {
-    return m_roleNames.key(roleName.toUtf8(), -1);
+    return m_roleNumbers.value(roleName, -1);
 }
 
 QVariant QQmlSortFilterProxyModel::sourceData(const QModelIndex &sourceIndex,
@@ -344,6 +349,56 @@ QVariant QQmlSortFilterProxyModel::get(int row, const QString &roleName) const
         return {};
     const int role = roleForName(roleName);
     return role < 0 ? QVariant() : data(index(row, 0), role);
+}
+
+namespace {
+
+// A value as a number the way script's Number() reads it: null and an empty or blank text are 0,
+// a yes/no 1 or 0; NaN for what is no number.
+double scriptNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    double number = 0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        number = text.toDouble(&ok);
+    } else {
+        number = value.toDouble(&ok);
+    }
+    return ok ? number : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
+QVariantList QQmlSortFilterProxyModel::countLevels(const QString &roleName,
+                                                   const QString &key) const
+{
+    const int role = roleForName(roleName);
+    std::map<double, int> levels;
+    if (role >= 0) {
+        const int rows = rowCount();
+        for (int row = 0; row < rows; ++row) {
+            QVariant value = data(index(row, 0), role);
+            if (value.typeId() == qMetaTypeId<QJSValue>())
+                value = value.value<QJSValue>().toVariant();
+            const QVariantMap map = value.toMap();
+            const auto found = map.constFind(key);
+            if (found == map.cend())
+                continue;
+            const double level = std::floor(scriptNumber(*found));
+            if (!std::isnan(level))
+                ++levels[level];
+        }
+    }
+    QVariantList result;
+    result.reserve(qsizetype(levels.size()));
+    for (const auto &[level, count] : levels)
+        result.append(QVariantMap{{QStringLiteral("level"), level}, {QStringLiteral("count"), count}});
+    return result;
 }
 
 QModelIndex QQmlSortFilterProxyModel::mapToSource(const QModelIndex &proxyIndex) const
@@ -445,8 +500,22 @@ void QQmlSortFilterProxyModel::updateRoles()
         m_roleNames.insert(next, role->name().toUtf8());
         m_proxyRoleNumbers.insert(next, role);
     }
+    indexRoleNames();
     updateFilterRole();
     updateSortRole();
+}
+
+// Two roles of one name (a proxy role named like a source role) give the lower number.
+void QQmlSortFilterProxyModel::indexRoleNames()
+{
+    m_roleNumbers.clear();
+    m_roleNumbers.reserve(m_roleNames.size());
+    for (auto it = m_roleNames.cbegin(); it != m_roleNames.cend(); ++it) {
+        const QString name = QString::fromUtf8(it.value());
+        const auto known = m_roleNumbers.constFind(name);
+        if (known == m_roleNumbers.cend() || it.key() < *known)
+            m_roleNumbers.insert(name, it.key());
+    }
 }
 
 void QQmlSortFilterProxyModel::updateFilterRole()

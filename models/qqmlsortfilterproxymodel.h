@@ -195,6 +195,12 @@ public:
     // Role name to value of a proxy row; empty outside the rows.
     Q_INVOKABLE QVariantMap get(int row) const;
     Q_INVOKABLE QVariant get(int row, const QString &roleName) const;
+    // How many rows hold each whole number under `key` of the map in role `roleName`: the
+    // number cut down to the integer at or below it, one map {"level", "count"} per level in
+    // ascending order. Rows without the key, or with no number under it, are left out. Done
+    // here rather than row by row in script, where reading thousands of maps costs far more
+    // than the count.
+    Q_INVOKABLE QVariantList countLevels(const QString &roleName, const QString &key) const;
     Q_INVOKABLE QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     Q_INVOKABLE int mapToSource(int proxyRow) const;
     Q_INVOKABLE QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
@@ -220,6 +226,7 @@ protected:
 
 private:
     void updateRoles();
+    void indexRoleNames();
     void updateFilterRole();
     void updateSortRole();
     void updateSorting();
@@ -247,8 +254,10 @@ private:
     QList<Filter *> m_filters;
     QList<Sorter *> m_sorters;
     QList<ProxyRole *> m_proxyRoles;
-    // The source's role names and the proxy roles numbered after its largest role.
+    // The source's role names and the proxy roles numbered after its largest role, and the
+    // numbers by name: filters look a role up by its name for every row they test.
     QHash<int, QByteArray> m_roleNames;
+    QHash<QString, int> m_roleNumbers;
     QHash<int, ProxyRole *> m_proxyRoleNumbers;
     QList<QMetaObject::Connection> m_sourceConnections;
 };

@@ -26,6 +26,10 @@ Item {
     readonly property alias alignmentDialog: alignmentDialog
     // What the node model was last loaded from, as text.
     property string loadedText: ""
+    // Follows the tiles view's revision, but once per pass of the event loop: the view makes a
+    // blueprint's tiles one after the other, and every curve looking its two tiles up again
+    // after each of them would cost the number of tiles times the number of curves.
+    property int tilesRevision: 0
 
     signal openNodesMenu(string uid)
 
@@ -93,6 +97,20 @@ Item {
 
     ActionBlueprintListModel {
         id: actionBlueprintModel
+    }
+
+    // A timer of this canvas, not a deferred call: it goes with the canvas, where a call put
+    // off to the next pass would still run on a canvas already destroyed.
+    Timer {
+        id: tilesFollower
+
+        interval: 0
+        onTriggered: ++display.tilesRevision
+    }
+
+    Connections {
+        target: nodesView
+        function onRevisionChanged() { tilesFollower.start(); }
     }
 
     BlueprintSaveDialog {
@@ -268,13 +286,12 @@ Item {
                 required property int destinationIndex
                 required property string sourceOutput
                 required property string destinationInput
-                // Follows the tiles view as it makes and drops tiles.
-                readonly property Item sourceTile: nodesView.revision >= 0 && nodesView.view
-                                                   && nodesView.view.count >= 0
-                                                   ? display.tileAt(sourceIndex) : null
-                readonly property Item destinationTile: nodesView.revision >= 0 && nodesView.view
-                                                        && nodesView.view.count >= 0
-                                                        ? display.tileAt(destinationIndex) : null
+                // Follows the tiles view as it makes and drops tiles; itemAt() itself binds to
+                // nothing, so the tiles count does not wake every curve for each new tile.
+                readonly property Item sourceTile: display.tilesRevision >= 0 && nodesView.view
+                                                   ? nodesView.view.itemAt(sourceIndex) : null
+                readonly property Item destinationTile: display.tilesRevision >= 0 && nodesView.view
+                                                        ? nodesView.view.itemAt(destinationIndex) : null
                 readonly property bool backward: srcPos.x >= destPos.x
 
                 objectName: "connection"

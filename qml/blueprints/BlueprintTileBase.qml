@@ -106,6 +106,45 @@ Tile {
 
         anchors.fill: parent
         Material.elevation: 3
+        // The style's own elevated background renders each card through two offscreen layers
+        // of its size and more, which on a canvas of hundreds of cards costs more than all the
+        // rest of them. The same three shadows of the elevation, with the style's own glow
+        // shader, are drawn straight under the card instead, and as there only while enabled.
+        background: Item {
+            CardShadow { offset: 1; blur: 8; grow: 0; color: Qt.rgba(0, 0, 0, 0.2); visible: backgroundPane.enabled }
+            CardShadow { offset: 3; blur: 4; grow: 0; color: Qt.rgba(0, 0, 0, 0.14); visible: backgroundPane.enabled }
+            CardShadow { offset: 3; blur: 3; grow: -2; color: Qt.rgba(0, 0, 0, 0.12); visible: backgroundPane.enabled }
+
+            Rectangle {
+                anchors.fill: parent
+                color: backgroundPane.Material.backgroundColor
+                radius: 2
+            }
+        }
+    }
+
+    // One shadow of a Material elevation, as the style's box shadow lays out its glow around
+    // a card of radius 2: `offset` down, blurred over `blur`, grown by `grow` on every side.
+    component CardShadow: ShaderEffect {
+        required property real offset
+        required property real blur
+        required property real grow
+        readonly property real glow: blur / 2
+        readonly property real margin: grow + glow + cornerRadius
+        // The names below are the glow shader's inputs.
+        property color color
+        property real cornerRadius: Math.max(0, Math.min(blur + 2, Math.min(parent.width, parent.height) / 2
+                                                                    + grow + glow))
+        property real inverseSpread: 0.95
+        property real spread: 0.025
+        property real relativeSizeX: (inverseSpread * inverseSpread * glow + cornerRadius * 2) / width
+        property real relativeSizeY: relativeSizeX * (width / height)
+
+        x: -margin
+        y: offset - margin
+        width: parent.width + 2 * margin
+        height: parent.height + 2 * margin
+        fragmentShader: "qrc:/qt-project.org/imports/QtQuick/Controls/Material/shaders/RectangularGlow.frag"
     }
 
     MouseArea {

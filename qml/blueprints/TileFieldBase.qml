@@ -15,10 +15,12 @@ Item {
     property var tileModel
     property int tileIndex: 0
     property var valueModel: ({})
-    readonly property alias inputItem: input
-    readonly property alias outputItem: output
+    // The ports, captions and settings button exist only where the field has them: a canvas
+    // of hundreds of rows would otherwise make and lay out as many hidden ones. Null without.
+    readonly property Item inputItem: inputLoader.item
+    readonly property Item outputItem: outputLoader.item
     readonly property alias editor: content
-    readonly property alias settingsButton: contentSettingsButton
+    readonly property Item settingsButton: settingsLoader.item
     readonly property string inputName: fieldModel && fieldModel.input ? fieldModel.input : ""
     readonly property string outputName: fieldModel && fieldModel.output ? fieldModel.output : ""
     readonly property string propertyName: fieldModel && fieldModel.property ? fieldModel.property : ""
@@ -30,6 +32,8 @@ Item {
     readonly property var limits: valueModel && valueModel.userLimits ? valueModel.userLimits : ({})
     readonly property var value: valueModel ? valueModel.value : undefined
     readonly property string helper: valueModel && valueModel.userDescription ? valueModel.userDescription : ""
+    // The pointer has been over the row: its item delegate exists from then on.
+    property bool infoShaded: false
     // Where the ports sit: 4 above the editor's baseline, or the middle without an editor.
     readonly property real portCenterY: content.item ? content.y + content.item.baselineOffset - 4
                                                      : height / 2
@@ -48,6 +52,10 @@ Item {
             return 0;
         const number = counters[name];
         return number === undefined || number === null ? 0 : Number(number);
+    }
+
+    function showInfo() {
+        ioInfoDialog.show(row.inputName !== "", row.fieldModel);
     }
 
     function emitValue(value) {
@@ -114,46 +122,66 @@ Item {
 
     width: parent ? parent.width : 256
     implicitHeight: Math.max(content.item ? content.item.implicitHeight + 8 : 0, 24,
-                             inputLabel.visible ? inputLabel.implicitHeight : 0,
-                             outputLabel.visible ? outputLabel.implicitHeight : 0)
+                             inputLabel.item ? inputLabel.implicitHeight : 0,
+                             outputLabel.item ? outputLabel.implicitHeight : 0)
     height: implicitHeight
 
-    Controls.ItemDelegate {
-        id: infoArea
+    // A row without a property opens the information dialog on a click. Its item delegate,
+    // whose hover and press shading is all it shows, is made when the pointer first comes
+    // over the row: a canvas of hundreds of rows would otherwise make as many at once. Until
+    // then the plain area below takes the click.
+    MouseArea {
+        id: infoHover
 
         anchors.fill: parent
         visible: row.propertyName === ""
-        onClicked: ioInfoDialog.show(row.inputName !== "", row.fieldModel)
+        hoverEnabled: true
+        onContainsMouseChanged: if (containsMouse) row.infoShaded = true
+        onClicked: row.showInfo()
     }
 
-    FluidControls.CaptionLabel {
+    Loader {
+        id: infoArea
+
+        anchors.fill: parent
+        active: infoHover.visible && row.infoShaded
+        sourceComponent: Controls.ItemDelegate {
+            onClicked: row.showInfo()
+        }
+    }
+
+    Loader {
         id: inputLabel
 
-        anchors.left: input.horizontalCenter
+        anchors.left: inputLoader.horizontalCenter
         anchors.leftMargin: 16 + 8
         anchors.right: parent.right
         anchors.rightMargin: 8
-        anchors.verticalCenter: input.verticalCenter
-        horizontalAlignment: Text.AlignLeft
-        elide: Text.ElideRight
-        visible: input.visible && row.propertyName === ""
-        text: row.caption !== "" ? row.caption : row.inputName
-        color: row.inputConnected ? Material.primaryTextColor : Material.secondaryTextColor
+        anchors.verticalCenter: inputLoader.verticalCenter
+        active: row.inputName !== "" && row.propertyName === ""
+        sourceComponent: FluidControls.CaptionLabel {
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            text: row.caption !== "" ? row.caption : row.inputName
+            color: row.inputConnected ? Material.primaryTextColor : Material.secondaryTextColor
+        }
     }
 
-    FluidControls.CaptionLabel {
+    Loader {
         id: outputLabel
 
         anchors.left: parent.left
         anchors.leftMargin: 8
-        anchors.right: output.horizontalCenter
+        anchors.right: outputLoader.horizontalCenter
         anchors.rightMargin: 16 + 8
-        anchors.verticalCenter: output.verticalCenter
-        horizontalAlignment: Text.AlignRight
-        elide: Text.ElideRight
-        visible: output.visible && row.propertyName === ""
-        text: row.caption !== "" ? row.caption : row.outputName
-        color: row.outputConnected ? Material.primaryTextColor : Material.secondaryTextColor
+        anchors.verticalCenter: outputLoader.verticalCenter
+        active: row.outputName !== "" && row.propertyName === ""
+        sourceComponent: FluidControls.CaptionLabel {
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            text: row.caption !== "" ? row.caption : row.outputName
+            color: row.outputConnected ? Material.primaryTextColor : Material.secondaryTextColor
+        }
     }
 
     Loader {
@@ -161,8 +189,8 @@ Item {
 
         anchors.left: parent.left
         anchors.leftMargin: 16
-        anchors.right: contentSettingsButton.visible ? contentSettingsButton.left : parent.right
-        anchors.rightMargin: contentSettingsButton.visible ? 0 : 16
+        anchors.right: settingsLoader.active ? settingsLoader.left : parent.right
+        anchors.rightMargin: settingsLoader.active ? 0 : 16
         anchors.top: parent.top
         baselineOffset: item ? item.baselineOffset : 0
         enabled: !row.inputConnected
@@ -170,48 +198,56 @@ Item {
                                        row.declared.inputHint !== undefined ? String(row.declared.inputHint) : "")
     }
 
-    FluidControls.ToolButton {
-        id: contentSettingsButton
+    Loader {
+        id: settingsLoader
 
         anchors.right: parent.right
         y: row.portCenterY - height / 2
-        visible: row.propertyName !== "" && row.fieldType !== "void"
-        icon.source: FluidControls.Utils.iconUrl("action/settings")
-        icon.color: Material.secondaryTextColor
-        onClicked: row.openPropertyDialog(row.caption, row.valueModel)
+        active: row.propertyName !== "" && row.fieldType !== "void"
+        sourceComponent: FluidControls.ToolButton {
+            icon.source: FluidControls.Utils.iconUrl("action/settings")
+            icon.color: Material.secondaryTextColor
+            onClicked: row.openPropertyDialog(row.caption, row.valueModel)
+        }
     }
 
-    TileFieldInput {
-        id: input
+    Loader {
+        id: inputLoader
 
         z: 2
         x: -width / 2
         y: row.portCenterY - height / 2
-        visible: row.inputName !== ""
-        tileIndex: row.tileIndex
-        connected: row.inputConnected
-        needsConnection: !!(row.fieldModel && row.fieldModel.requiresInput)
-        canBeVoid: !!(row.fieldModel && row.fieldModel.canBeVoid)
-        color: row.colorForTypes(row.fieldModel ? row.fieldModel.inputTypes : [])
-        onConnectionRequest: (sourceIndex, sourceOutput) =>
-                             row.connectionRequest(sourceIndex, sourceOutput, row.tileIndex, row.inputName)
-        onDisconnectDragStarted: dragable => row.disconnectDragStarted(row.tileIndex, row.inputName, dragable)
-        onConnectionDragFinished: row.connectionDragFinished()
+        active: row.inputName !== ""
+        sourceComponent: TileFieldInput {
+            tileIndex: row.tileIndex
+            connected: row.inputConnected
+            needsConnection: !!(row.fieldModel && row.fieldModel.requiresInput)
+            canBeVoid: !!(row.fieldModel && row.fieldModel.canBeVoid)
+            color: row.colorForTypes(row.fieldModel ? row.fieldModel.inputTypes : [])
+            onConnectionRequest: (sourceIndex, sourceOutput) =>
+                                 row.connectionRequest(sourceIndex, sourceOutput, row.tileIndex, row.inputName)
+            onDisconnectDragStarted: dragable => row.disconnectDragStarted(row.tileIndex, row.inputName, dragable)
+            onConnectionDragFinished: row.connectionDragFinished()
+        }
     }
 
-    TileFieldOutput {
-        id: output
+    Loader {
+        id: outputLoader
 
         z: 2
         x: row.width - width / 2
         y: row.portCenterY - height / 2
-        visible: row.outputName !== ""
-        tileIndex: row.tileIndex
-        connected: row.outputConnected
-        outputName: row.outputName
-        color: row.colorForTypes(row.fieldModel ? row.fieldModel.outputTypes : [])
-        onConnectionDragStarted: dragable => row.connectionDragStarted(output, dragable)
-        onConnectionDragFinished: row.connectionDragFinished()
+        active: row.outputName !== ""
+        sourceComponent: TileFieldOutput {
+            id: output
+
+            tileIndex: row.tileIndex
+            connected: row.outputConnected
+            outputName: row.outputName
+            color: row.colorForTypes(row.fieldModel ? row.fieldModel.outputTypes : [])
+            onConnectionDragStarted: dragable => row.connectionDragStarted(output, dragable)
+            onConnectionDragFinished: row.connectionDragFinished()
+        }
     }
 
     Component {

@@ -20,7 +20,18 @@ Item {
     QtObject {
         id: d
 
-        readonly property var values: {
+        readonly property real diameter: Math.min(chart.width, chart.height)
+        // What the slices depend on. The slices themselves are worked out once per redraw:
+        // a source whose model is rewritten row by row changes many times before it.
+        readonly property var redraw: [chart.valueSources.length,
+                                       Array.prototype.map.call(chart.valueSources,
+                                                                source => source ? source.itemCount : 0),
+                                       chart.colorSource ? chart.colorSource.itemCount : 0,
+                                       chart.filled, chart.thickness, diameter,
+                                       chart.fromAngle, chart.toAngle]
+        onRedrawChanged: Qt.callLater(draw)
+
+        function values() {
             if (chart.valueSources.length === 1)
                 return chart.valueSources[0] && chart.valueSources[0].array
                         ? Array.from(chart.valueSources[0].array) : [];
@@ -29,23 +40,19 @@ Item {
                 result.push(chart.valueSources[i] ? chart.valueSources[i].item(0) : 0);
             return result;
         }
-        readonly property var colors: {
-            // item() is a call, not a property: the source's array makes a changed colour
-            // reach the slices even when their values stay.
-            void (chart.colorSource ? chart.colorSource.array : null);
+
+        function colors(count) {
             const result = [];
-            for (let i = 0; i < values.length; ++i) {
+            for (let i = 0; i < count; ++i) {
                 const color = chart.colorSource ? chart.colorSource.item(i) : undefined;
                 result.push(color === undefined ? "#2196f3" : color);
             }
             return result;
         }
-        readonly property real diameter: Math.min(chart.width, chart.height)
-        readonly property var redraw: [values, colors, chart.filled, chart.thickness, diameter,
-                                       chart.fromAngle, chart.toAngle]
-        onRedrawChanged: Qt.callLater(draw)
 
         function draw() {
+            const values = d.values();
+            const colors = d.colors(values.length);
             pie.clear();
             for (let i = 0; i < values.length; ++i) {
                 const value = Number(values[i]);

@@ -46,6 +46,8 @@ signals:
 
 private:
     void read();
+    void readRows(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                  const QList<int> &roles);
 
     QPointer<QAbstractItemModel> m_model;
     QString m_roleName;

@@ -488,6 +488,13 @@ void tst_DevicesListModel::stateAndModeUpdates()
     log.lines.clear();
     publishStates({{numberedUid(1), {{"level", 5}}}});
     QCOMPARE(log.lines, QStringList{"change 0 1 [262]"});
+    // Adjacent rows share one notice, whatever the order the batch names them in.
+    log.lines.clear();
+    publishStates({{numberedUid(2), {{"level", 6}}},
+                   {numberedUid(1), {{"level", 7}}},
+                   {numberedUid(3), {{"level", 8}}}});
+    QCOMPARE(log.lines, QStringList{"change 0 3 [262]"});
+    QCOMPARE(role(*m_devices, 1, Roles::StateRole).toMap(), (QVariantMap{{"level", 6}}));
 
     // Modes: only rows whose mode changed.
     log.lines.clear();

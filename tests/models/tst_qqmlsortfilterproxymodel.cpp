@@ -84,6 +84,8 @@ private slots:
     void liveChanges();
     void proxyRoles();
     void accessors();
+    void countLevels_data();
+    void countLevels();
 
 private:
     QQmlSortFilterProxyModel *create(const QByteArray &body);
@@ -298,6 +300,14 @@ void tst_QQmlSortFilterProxyModel::accessors()
     QCOMPARE(m_proxy->mapFromSource(5), 0);
     QCOMPARE(m_proxy->mapToSource(6), -1);
     QCOMPARE(m_proxy->mapFromSource(-1), -1);
+    // Names follow the source: another source's roles replace the first one's.
+    QStandardItemModel other;
+    other.setItemRoleNames({{NameRole, "colour"}});
+    m_proxy->setSourceModel(&other);
+    QCOMPARE(m_proxy->roleForName("colour"), NameRole);
+    QCOMPARE(m_proxy->roleForName("size"), -1);
+    m_proxy->setSourceModel(m_source.get());
+    QCOMPARE(m_proxy->roleForName("size"), SizeRole);
 
     // From QML too.
     QQmlComponent component(m_engine.get());
@@ -311,6 +321,59 @@ void tst_QQmlSortFilterProxyModel::accessors()
     QVariant text;
     QVERIFY(QMetaObject::invokeMethod(reader.get(), "firstName", Q_RETURN_ARG(QVariant, text)));
     QCOMPARE(text.toString(), QStringLiteral("Dateapple"));
+}
+
+void tst_QQmlSortFilterProxyModel::countLevels_data()
+{
+    QTest::addColumn<QVariantList>("powers");
+    QTest::addColumn<QVariantList>("expected"); // level, count, level, count, ...
+    const QVariant none = QStringLiteral("no power key");
+
+    QTest::addRow("cut down to the integer")
+            << QVariantList{37.9, 37.2, 100, 0, 99.999} << QVariantList{0, 1, 37, 2, 99, 1, 100, 1};
+    QTest::addRow("below zero") << QVariantList{-0.5, -1} << QVariantList{-1, 2};
+    QTest::addRow("texts and yes/no as numbers")
+            << QVariantList{QStringLiteral("42.5"), QStringLiteral(" 7 "), true, false}
+            << QVariantList{0, 1, 1, 1, 7, 1, 42, 1};
+    QTest::addRow("null and empty text are 0")
+            << QVariantList{QVariant::fromValue(nullptr), QString()} << QVariantList{0, 2};
+    QTest::addRow("no number left out")
+            << QVariantList{QStringLiteral("abc"), QVariantList{1, 2}, none, 3}
+            << QVariantList{3, 1};
+    QTest::addRow("no rows") << QVariantList{} << QVariantList{};
+}
+
+// The proxy's own rows are counted: a row its filter drops, with a power of its own, is not.
+void tst_QQmlSortFilterProxyModel::countLevels()
+{
+    QFETCH(QVariantList, powers);
+    QFETCH(QVariantList, expected);
+    m_source->clear();
+    m_source->setItemRoleNames({{NameRole, "name"}, {SizeRole, "state"}});
+    const auto addRow = [this](const QString &name, const QVariantMap &state) {
+        auto *item = new QStandardItem;
+        item->setData(name, NameRole);
+        item->setData(state, SizeRole);
+        m_source->appendRow(item);
+    };
+    addRow(QStringLiteral("meter"), {{"power", 55}});
+    for (const QVariant &power : std::as_const(powers)) {
+        if (power == QStringLiteral("no power key"))
+            addRow(QStringLiteral("lamp"), {{"level", 3}});
+        else
+            addRow(QStringLiteral("lamp"), {{"power", power}});
+    }
+    QVERIFY(create("filterRoleName: \"name\"; filterValue: \"lamp\""));
+    QVariantList flat;
+    for (const QVariant &entry : m_proxy->countLevels("state", "power")) {
+        const QVariantMap map = entry.toMap();
+        flat << map.value("level").toDouble() << map.value("count").toInt();
+    }
+    QVariantList wanted;
+    for (int i = 0; i < expected.size(); ++i)
+        wanted << (i % 2 == 0 ? QVariant(expected[i].toDouble()) : QVariant(expected[i].toInt()));
+    QCOMPARE(flat, wanted);
+    QVERIFY(m_proxy->countLevels("colour", "power").isEmpty());
 }
 
 TARVIK_TEST_MAIN(tst_QQmlSortFilterProxyModel)

@@ -27,22 +27,14 @@ Column {
     // Counts the devices by power level (the integer at or below their power) into pieModel,
     // one entry per level in ascending order, reusing its entries.
     function updatePie(data) {
-        const counts = {};
-        for (let row = 0; row < lampModel.count; ++row) {
-            const state = lampModel.get(row, "state");
-            if (!state || !Object.prototype.hasOwnProperty.call(state, "power"))
-                continue;
-            const level = String(Math.floor(Number(state.power)));
-            counts[level] = (counts[level] ?? 0) + 1;
-        }
-        const levels = Object.keys(counts).map(Number).sort((a, b) => a - b);
+        const levels = lampModel.countLevels("state", "power");
         if (pieModel.count > levels.length)
             pieModel.remove(levels.length, pieModel.count - levels.length);
         for (let k = 0; k < levels.length; ++k) {
             const entry = {
-                percent: levels[k],
-                count: counts[String(levels[k])],
-                color: String(Colors.brightnessToColor(levels[k]))
+                percent: levels[k].level,
+                count: levels[k].count,
+                color: String(Colors.brightnessToColor(levels[k].level))
             };
             if (k < pieModel.count)
                 pieModel.set(k, entry);

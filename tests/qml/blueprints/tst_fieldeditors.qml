@@ -240,7 +240,12 @@ TestCase {
             verify(row.editor.item !== null);
             verify(String(row.editor.item).indexOf(data.editor) === 0, String(row.editor.item));
         }
-        compare(row.settingsButton.visible, data.property !== "" && data.type !== "void");
+        // A row makes no port it does not show.
+        compare(row.inputItem, null);
+        compare(row.outputItem, null);
+        // A row without settings has no button at all.
+        compare(row.settingsButton !== null && row.settingsButton.visible,
+                data.property !== "" && data.type !== "void");
     }
 
     // A property fed by a wire cannot be edited; its settings stay at hand.

@@ -91,6 +91,28 @@ Item {
             compare(source.array, [1, 5])
         }
 
+        // A row rewritten in place is read alone; only a new value of the source's own role
+        // announces a new array.
+        function test_modelSourceRowChanges() {
+            const rows = createTemporaryQmlObject("import QtQuick; ListModel {"
+                    + " ListElement { value: 1; other: 'a' } ListElement { value: 2; other: 'b' } }", root)
+            const source = createTemporaryQmlObject(
+                    "import charts; ModelSource { roleName: 'value' }", root)
+            source.model = rows
+            const spy = createTemporaryQmlObject(
+                    "import QtTest; SignalSpy { signalName: 'arrayChanged' }", root)
+            spy.target = source
+            rows.setProperty(1, "other", "c")
+            rows.setProperty(1, "value", 2)
+            compare(spy.count, 0)
+            rows.setProperty(1, "value", 7)
+            compare(spy.count, 1)
+            compare(source.array, [1, 7])
+            rows.set(0, {value: 4, other: "d"})
+            compare(spy.count, 2)
+            compare(source.array, [4, 7])
+        }
+
         // Every sample while there are at most two per pixel column; beyond, the lowest and
         // highest of each column in their order, so a spike survives.
         function test_spread() {
@@ -240,6 +262,17 @@ Item {
             tryVerify(() => sliceColour() === "#090909")
             slices.set(0, {count: 2, color: "#00c34a"})
             tryVerify(() => sliceColour() === "#00c34a")
+            // Rows rewritten one by one, as the overview recounts: the slices end with the last.
+            slices.append({count: 1, color: "#ff0000"})
+            slices.set(0, {count: 6, color: "#0000ff"})
+            slices.set(1, {count: 3, color: "#00ff00"})
+            const sliceValues = () => {
+                const series = pie.view.series(0)
+                return series && series.count === 2
+                        ? [series.at(0).value, series.at(1).value, String(series.at(1).color)] : []
+            }
+            tryCompare(pie, "visible", true)
+            tryVerify(() => JSON.stringify(sliceValues()) === JSON.stringify([6, 3, "#00ff00"]))
         }
     }
 }
