@@ -16,7 +16,8 @@ FocusScope {
     width: 48
     height: column.implicitHeight
     implicitHeight: column.implicitHeight
-    implicitWidth: column.implicitWidth
+    // Fixed: a column is as wide as its buttons, which are as wide as the column.
+    implicitWidth: 48
 
     ButtonGroup {
         id: modeGroup

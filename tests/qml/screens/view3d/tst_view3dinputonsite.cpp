@@ -383,6 +383,23 @@ void tst_View3DInputOnSite::orbitPanWheelAndGlideBack()
     QTest::mouseRelease(m_site->window(), Qt::RightButton, Qt::NoModifier, centre - QPoint(0, 60));
     QTRY_VERIFY(cam->property("viewCenter").value<QVector3D>().length() < 1e-4);
 
+    // The mode buttons at the top right: a click on the pan button makes the left button
+    // pan.
+    QObject *buttons = screenObject(u"viewControlButtons"_s);
+    QCOMPARE(buttons->property("width").toDouble(), 48.0);
+    QCOMPARE(buttons->property("height").toDouble(), 144.0);
+    m_site->click(m_site->item<QQuickItem>(u"view3DModeButton1"_s));
+    QTRY_COMPARE(buttons->property("button").toInt(), 1);
+    const double yawBefore = cam->property("yawDegrees").toDouble();
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    move(centre - QPoint(0, 60));
+    QVERIFY(cam->property("viewCenter").value<QVector3D>().length() > 0.5);
+    QCOMPARE(cam->property("yawDegrees").toDouble(), yawBefore);
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre - QPoint(0, 60));
+    m_site->click(m_site->item<QQuickItem>(u"view3DModeButton0"_s));
+    QTRY_COMPARE(buttons->property("button").toInt(), 0);
+    QTRY_VERIFY(cam->property("viewCenter").value<QVector3D>().length() < 1e-4);
+
     // Wheel: a step in comes 1.5 closer and stays (inside the point's range).
     wheel(centre, 120);
     QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 10.5) < 1e-6);
