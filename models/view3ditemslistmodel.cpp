@@ -278,21 +278,32 @@ void View3DItemsListModel::onUsersChanged()
 // ---------------------------------------------------------------------------------------
 // Edits: requests only; the rows follow the server's next bundle.
 
-void View3DItemsListModel::add(const QString &filePath, const QString &partUid,
+bool View3DItemsListModel::add(const QString &filePath, const QString &partUid,
                                const QJSValue &callback)
 {
     QFile file(QUrl(filePath).toLocalFile());
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     uchar *mapped = file.map(0, file.size());
     if (!mapped)
-        return;
+        return false;
     qDebug() << "Adding a 3D bundle to the part" << partUid;
+    // A refused or empty bundle has no rows to wait for; the caller still hears of it.
+    auto whenRows = deferUidCallbackUntilRows(callback);
     m_communicator->addView3DBundle(
             QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()),
             QUuid::fromString(partUid),
-            deferUidCallbackUntilRows(callback));
+            [model = QPointer<View3DItemsListModel>(this), whenRows = std::move(whenRows),
+             callback](const std::vector<QUuid> &uids) {
+                if (!model)
+                    return;
+                if (uids.empty())
+                    callJsWithUids(uids, callback);
+                else
+                    whenRows(uids);
+            });
     file.unmap(mapped);
+    return true;
 }
 
 void View3DItemsListModel::change(const QString &uid, const QVariantMap &item)

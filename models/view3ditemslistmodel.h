@@ -95,8 +95,10 @@ public:
     void onMaterialReady(const QString &material, bool ready);
 
     // Imports a bundle archive (a file URL) into a plan part; callback gets the new
-    // items' uids once their rows exist.
-    Q_INVOKABLE void add(const QString &filePath, const QString &partUid, const QJSValue &callback);
+    // items' uids once their rows exist, or an empty list at once when the server added
+    // nothing, so the screen can tell the operator. False, with nothing sent, when the
+    // file cannot be read.
+    Q_INVOKABLE bool add(const QString &filePath, const QString &partUid, const QJSValue &callback);
     // Sends the row's item with the fields item holds changed (by role name).
     Q_INVOKABLE void change(const QString &uid, const QVariantMap &item);
     Q_INVOKABLE void remove(const QStringList &uids, const QJSValue &callback);

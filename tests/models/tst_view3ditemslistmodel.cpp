@@ -101,6 +101,7 @@ private slots:
     void removeSendsUidsOnly();
     void addSendsTheArchive();
     void addWithoutAFileSendsNothing();
+    void addThatAddsNothingCallsBackEmpty();
 
 private:
     // Through the data cache, as a publication arrives; applied on a later pass.
@@ -498,10 +499,28 @@ void tst_View3DItemsListModel::addWithoutAFileSendsNothing()
     file.write("bytes");
     file.close();
     // A plain path is no file URL.
-    m_model->add(path, partA.toString(), QJSValue());
-    m_model->add(QUrl::fromLocalFile(folder.filePath(u"missing.zip"_s)).toString(),
-                 partA.toString(), QJSValue());
+    QVERIFY(!m_model->add(path, partA.toString(), QJSValue()));
+    QVERIFY(!m_model->add(QUrl::fromLocalFile(folder.filePath(u"missing.zip"_s)).toString(),
+                          partA.toString(), QJSValue()));
     QCOMPARE(m_comm->requests.size(), 0);
+}
+
+void tst_View3DItemsListModel::addThatAddsNothingCallsBackEmpty()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"scene.zip"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a bundle");
+    }
+    const QJSValue callback = m_engine->evaluate(u"(function(uids) { emptyAdd = uids; })"_s);
+    QVERIFY(m_model->add(QUrl::fromLocalFile(path).toString(), partA.toString(), callback));
+    // The server refuses the archive: no rows will come, the screen hears of it at once.
+    m_comm->replyUids(m_comm->take(u"view_3d_bundle_archive"_s), {});
+    const QJSValue uids = m_engine->globalObject().property(u"emptyAdd"_s);
+    QVERIFY(uids.isArray());
+    QCOMPARE(uids.property(u"length"_s).toInt(), 0);
 }
 
 TARVIK_TEST_MAIN(tst_View3DItemsListModel)

@@ -1,8 +1,16 @@
 import QtQuick
 import QtQuick3D
+import QtQuick.Controls as Controls
 // The Controls' Material style under its own name: Quick 3D has a Material type too.
 import QtQuick.Controls.Material as Mat
+import QtQuick.Dialogs as Dialogs
+import QtCore
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo as EM
+import controls 1.0
 import controls.controls3d 1.0
+import tiles 1.0
 
 // One plan part of the building as a lit 3D scene: the orbit camera, the models, zones and
 // camera pins layers, the gizmo and the camera point selector, with the selection kept across
@@ -31,8 +39,8 @@ Item {
     readonly property bool editingEnabled: typeof shopController !== "undefined"
                                            && shopController !== null
                                            && shopController.isEditingEnabled
-    // The uids of the selected zones, as the zone panel will publish them.
-    readonly property var selectedZonesUids: new Set(zonesView.selectedItems.map(node => node.uid))
+    // The uids of the selected zones, as the zone panel publishes them.
+    readonly property var selectedZonesUids: zoneInfoPanel.selectedZonesUids
 
     readonly property alias sceneView: sceneView
     readonly property alias camera: camera
@@ -41,6 +49,21 @@ Item {
     readonly property alias zonesView: zonesView
     readonly property alias items3DView: items3DView
     readonly property alias camerasView: camerasView
+
+    // Pointer input, panels and the brightness sheet.
+    readonly property alias mouseHandler: mouseHandler
+    readonly property alias viewControlButtons: viewControlButtons
+    readonly property alias indicatorInfoPanel: indicatorInfoPanel
+    readonly property alias zoneInfoPanel: zoneInfoPanel
+    readonly property alias buttonsInfoPanel: buttonsInfoPanel
+    readonly property alias brightnessControlSheet: brightnessControlSheet
+    readonly property alias brightnessControl: brightnessControl
+
+    // Commands: the add menu, the bundle file dialog and the model edit dialog.
+    readonly property alias view3DItemEdit: view3DItemEdit
+    readonly property alias shopMenu: shopMenu
+    readonly property alias meshItemDialog: meshItemDialog
+    readonly property alias addButton: addButton
 
     signal requestPartUidChange(string uid)
 
@@ -51,6 +74,90 @@ Item {
     // Makes the point the active one, so the view moves to it (its edit drawer joins later).
     function editCamera(uid) {
         cameraSelector.select(uid)
+    }
+
+    function editModel(uid) {
+        view3DItemEdit.uid = uid
+        view3DItemEdit.open()
+    }
+
+    // The commands that change what the scene holds. A callback of an add clears every
+    // layer and selects what was added; one that receives nothing selects nothing.
+    function selectAdded(select, uids) {
+        if (!uids || uids.length === 0)
+            return false
+        views.forEach(view => view.deselectAll())
+        select(uids[0])
+        return true
+    }
+
+    function addZone() {
+        zonesListModel.addZone({ "width": 6 * TilesJS.baseGridSize,
+                                 "height": 6 * TilesJS.baseGridSize,
+                                 "partUid": partUid },
+                               uids => selectAdded(uid => selectZone(uid), uids))
+    }
+
+    function addModel() {
+        meshItemDialog.open()
+    }
+
+    function addCamera() {
+        view3DCameraPointsListModel.add(partUid, {
+            "targetX": camera.viewCenter.x,
+            "targetY": camera.viewCenter.y,
+            "targetZ": camera.viewCenter.z,
+            "pitch": camera.pitchDegrees,
+            "yaw": camera.yawDegrees,
+            "distance": camera.distance
+        }, uids => {
+            if (selectAdded(uid => selectCamera(uid), uids))
+                cameraSelector.select(uids[0])
+        })
+    }
+
+    // The bundle files chosen in the dialog, each sent on its own.
+    function addBundles(urls) {
+        for (let i = 0; i < urls.length; ++i) {
+            const folder = EM.QmlFileDialogHelper.getFolderUrl(urls[i])
+            if (folder.toString() !== "")
+                meshItemDialog.lastFolder = folder.toString()
+            const sent = view3DItemsListModel.add(urls[i].toString(), partUid, uids => {
+                if (!selectAdded(uid => selectModel(uid), uids))
+                    addFailed()
+            })
+            if (!sent)
+                addFailed()
+        }
+    }
+
+    // The main window's snack bar, by its id; absent where the screen runs without it.
+    function addFailed() {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(qsTr("Не удалось добавить 3D объект"))
+    }
+
+    function editSelected() {
+        views.forEach(view => {
+            if (view.hasSelected)
+                view.edit(view.selectedItems)
+        })
+    }
+
+    // The selection is read when the operator accepts, not when the question opens.
+    function removeSelected() {
+        const window = Controls.ApplicationWindow.window
+        window.openConfirmationDialog(qsTr("Удалить выделенные объекты?"), qsTr("Удалить"),
+                                      qsTr("Отмена"), () => {
+            views.forEach(view => {
+                if (view.hasSelected)
+                    view.remove(view.selectedItems)
+            })
+        })
+    }
+
+    function setQuickSchedule() {
+        quickScheduleDialog.showDialog(zonesView.selectedItems.map(zone => zone.uid))
     }
 
     function activateButton(uid) {
@@ -79,6 +186,112 @@ Item {
 
     focus: true
 
+    // The model edit dialog, opened by editModel.
+    View3DItemEdit {
+        id: view3DItemEdit
+        implicitWidth: 480
+    }
+
+    // The add menu, its floating button and the bundle file dialog.
+    Controls.Menu {
+        id: shopMenu
+        objectName: "view3DAddMenu"
+
+        parent: Controls.Overlay.overlay
+        x: parent ? Math.floor((parent.width - width) / 2) : 0
+        y: parent ? Math.floor((parent.height - height) / 2) : 0
+        width: parent ? Math.min(implicitWidth, parent.width - 2 * FluidCore.Device.gridUnit)
+                      : implicitWidth
+        height: parent ? Math.min(implicitHeight, parent.height - FluidCore.Device.gridUnit)
+                       : implicitHeight
+        implicitWidth: 320
+        modal: true
+        title: qsTr("Добавить")
+
+        Controls.MenuItem {
+            objectName: "view3DAddModelEntry"
+            text: qsTr("Добавить модель")
+            icon.source: "qrc:/icons/tarvik/3dview.svg"
+            onTriggered: root.addModel()
+        }
+        Controls.MenuItem {
+            objectName: "view3DAddCameraEntry"
+            text: qsTr("Добавить камеру")
+            icon.source: FluidControls.Utils.iconUrl("image/camera_alt")
+            onTriggered: root.addCamera()
+        }
+    }
+
+    EM.ExtendedFAB {
+        id: addButton
+        objectName: "view3DAddButton"
+
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.margins: 16
+        z: 2
+        highlighted: true
+        text: qsTr("Добавить")
+        icon.source: FluidControls.Utils.iconUrl("content/add")
+        visible: root.editingEnabled
+        onClicked: shopMenu.open()
+    }
+
+    Dialogs.FileDialog {
+        id: meshItemDialog
+        objectName: "view3DMeshItemDialog"
+
+        // The folder of the last accepted file, for this screen's lifetime only.
+        property string lastFolder: ""
+
+        currentFolder: lastFolder !== ""
+                       ? lastFolder
+                       : StandardPaths.writableLocation(typeof tarvikRPi !== "undefined" && tarvikRPi
+                                                        ? StandardPaths.HomeLocation
+                                                        : StandardPaths.DownloadLocation)
+        // The first letter is the Cyrillic Ze, as the catalogue has it.
+        nameFilters: Qt.platform.os === "android" ? [qsTr("ЗD модели (*)")]
+                                                  : [qsTr("ЗD модели (*.tk3da)")]
+        fileMode: Dialogs.FileDialog.OpenFiles
+        title: qsTr("Выберите 3D модель")
+        // Copied out first: the list is the dialog's and may change as it closes. A dialog
+        // that hands over no list still has its one chosen file.
+        onAccepted: {
+            const chosen = []
+            const files = selectedFiles
+            for (let i = 0; i < files.length; ++i) {
+                if (files[i])
+                    chosen.push(files[i])
+            }
+            root.addBundles(chosen.length > 0 ? chosen : [selectedFile])
+        }
+    }
+
+    // Pointer input over the whole screen, beneath the scene, which takes none.
+    View3DMouseHandler {
+        id: mouseHandler
+        objectName: "view3DMouseHandler"
+
+        z: 0
+        gizmo: gizmo
+        camera: camera
+        scene: sceneView
+        controlButtons: viewControlButtons
+        onEmptySpaceClicked: root.emptySpaceClicked()
+    }
+
+    View3DPanZoomButtons {
+        id: viewControlButtons
+        objectName: "view3DPanZoomButtons"
+
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        width: implicitWidth
+        z: 3
+        Mat.Material.theme: Mat.Material.Dark
+    }
+
     onPartUidChanged: {
         const selected = cameraSelector.selectedCamera
         if (!selected || selected.partUid !== partUid)
@@ -101,6 +314,8 @@ Item {
         anchors.fill: parent
         anchors.rightMargin: 0
         z: 1
+        // Pointer input goes to the mouse handler beneath.
+        enabled: false
         renderMode: View3D.Offscreen
         camera: camera
 
@@ -121,6 +336,8 @@ Item {
                 viewportWidth: sceneView.width
                 viewportHeight: sceneView.height
                 activeCamera: cameraSelector.selectedCamera
+                activeUserInput: mouseHandler.handleMode !== View3DMouseHandler.MouseMode.None
+                                 || mouseHandler.scrolling
                 distance: 30
             }
 
@@ -182,6 +399,7 @@ Item {
                     if (!cameraSelector.selectedCamera || cameraSelector.selectedCamera.uid !== uid)
                         cameraSelector.select(uid)
                 }
+                onOpenEdit: uid => root.editModel(uid)
             }
 
             Cameras3DView {
@@ -222,6 +440,119 @@ Item {
                 return
             root.requestPartUidChange(selected.partUid)
             zonesView.deselectAll()
+        }
+    }
+
+    // The point's indicators, zones and buttons over the scene.
+    View3DIndicatorsInfo {
+        id: indicatorInfoPanel
+        objectName: "view3DIndicatorsInfo"
+
+        anchors.left: parent.left
+        anchors.top: cameraSelector.bottom
+        anchors.topMargin: 16
+        anchors.leftMargin: 16
+        z: 2
+        width: Math.max(root.width / 5, Math.min(320, root.width - 64))
+        backgroundColor: root.controlsBackgroundColor
+        cameraIndicators: cameraSelector.selectedCamera && cameraSelector.selectedCamera.indicators
+                          ? cameraSelector.selectedCamera.indicators : []
+        visible: cameraIndicators.length > 0
+        height: cameraIndicators.length > 0 ? implicitHeight : 0
+    }
+
+    View3DZoneInfo {
+        id: zoneInfoPanel
+        objectName: "view3DZoneInfo"
+
+        anchors.left: parent.left
+        anchors.top: indicatorInfoPanel.visible ? indicatorInfoPanel.bottom : cameraSelector.bottom
+        anchors.bottom: buttonsInfoPanel.visible ? buttonsInfoPanel.top : parent.bottom
+        anchors.topMargin: 16
+        anchors.leftMargin: 16
+        anchors.bottomMargin: 16
+        z: 2
+        width: Math.max(root.width / 5, Math.min(320, root.width / 2))
+        visible: !root.editingEnabled && cameraSelector.selectedCamera !== null && count > 0
+        backgroundColor: root.controlsBackgroundColor
+        partUid: root.partUid
+        selectedZones: root.selectedZones
+        cameraZones: cameraSelector.selectedCamera && cameraSelector.selectedCamera.zones
+                     ? cameraSelector.selectedCamera.zones : []
+        collapsed: ConnectionStorage.view3DZonesCollapsed
+        onCollapsedChanged: {
+            if (ConnectionStorage.view3DZonesCollapsed !== collapsed)
+                ConnectionStorage.view3DZonesCollapsed = collapsed
+        }
+        onZoneClicked: uid => root.selectZone(uid, !selectedZonesUids.has(uid))
+        onDeselectAllClicked: zonesView.deselectAll()
+        onSelectAllClicked: {
+            const point = cameraSelector.selectedCamera
+            const items = zonesView.delegateModel.items
+            const byPart = !point || !point.zones || point.zones.length === 0
+            for (let i = 0; i < items.count; ++i) {
+                const row = items.get(i)
+                if (byPart ? row.model.partUid === partUid : cameraSelector.cameraZones.has(row.model.uid))
+                    row.inSelected = true
+            }
+        }
+    }
+
+    View3DButtonsInfo {
+        id: buttonsInfoPanel
+        objectName: "view3DButtonsInfo"
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: brightnessControlSheet.height * brightnessControlSheet.position + 16
+        z: 2
+        backgroundColor: root.controlsBackgroundColor
+        cameraButtons: cameraSelector.selectedCamera && cameraSelector.selectedCamera.buttons
+                       ? cameraSelector.selectedCamera.buttons : []
+        visible: cameraSelector.selectedCamera !== null && cameraButtons.length > 0
+        height: cameraButtons.length > 0 ? implicitHeight : 0
+    }
+
+    // The brightness and mode of the selected zones, at the window's bottom while viewing.
+    Controls.Drawer {
+        id: brightnessControlSheet
+        objectName: "view3DBrightnessSheet"
+
+        readonly property var window: Controls.ApplicationWindow.window
+        readonly property bool narrow: window && window.mobileAspect !== undefined
+                                       ? window.mobileAspect : false
+
+        edge: Qt.BottomEdge
+        modal: false
+        closePolicy: Controls.Popup.NoAutoClose
+        interactive: false
+        dragMargin: 0
+        visible: brightnessControl.showing && root.visible
+        x: narrow || !window || !window.leftSidebar ? 0 : window.leftSidebar.x + window.leftSidebar.width
+        // As wide as the screen it lies under, so it never covers the page's right sidebar.
+        width: root.width
+        // The paddings on top, so that the bar's own rows are not cut.
+        height: brightnessControl.implicitHeight + topPadding + bottomPadding
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 4
+        bottomPadding: 4
+        Mat.Material.background: brightnessControl.Mat.Material.background
+
+        BrightnessControl {
+            id: brightnessControl
+            objectName: "view3DBrightnessControl"
+
+            anchors.fill: parent
+            Mat.Material.theme: Mat.Material.Dark
+            Mat.Material.elevation: 0
+            showing: zonesView.hasSelected && !root.editingEnabled
+            selectedZones: zonesView.selectedItems
+            small: brightnessControlSheet.narrow
+            onDeselectZones: zonesView.deselectAll()
         }
     }
 }

@@ -1,0 +1,388 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Fluid.Controls as FluidControls
+import SortFilterProxyModel 0.2
+import VuraroduRozovedo as EM
+import controls 1.0
+import QuaternionHelper 1.0
+
+// The properties of one 3D item: name, transform, opacity, its zone or button binding and
+// its press actions. Edits stay in the dialog; "Ок" sends them as one change, and the scene
+// follows when the server publishes the item.
+EM.Dialog {
+    id: dialog
+    objectName: "view3DItemEdit"
+
+    property string uid: ""
+    property var model: ({})
+    readonly property vector3d rotationAngles: {
+        const rotation = model ? model.rotation : undefined
+        return rotation ? Quat.getEulerAngles(rotation) : Qt.vector3d(0, 0, 0)
+    }
+
+    title: qsTr("Свойства 3D объекта")
+    positiveButtonText: qsTr("Ок")
+    negativeButtonText: qsTr("Отмена")
+    positiveButton.enabled: item !== null && !item.hasError
+
+    // Three number fields in a row: position, rotation or scale.
+    component TripleRow: Row {
+        id: tripleRow
+
+        property var labels: []
+        property var values: [0, 0, 0]
+        readonly property var fields: [first, second, third]
+
+        width: parent.width
+        spacing: 16
+
+        EM.Spinbox {
+            id: first
+            width: (tripleRow.width - 32) / 3
+            label: tripleRow.labels[0]
+            decimals: 6
+            value: tripleRow.values[0]
+        }
+        EM.Spinbox {
+            id: second
+            width: (tripleRow.width - 32) / 3
+            label: tripleRow.labels[1]
+            decimals: 6
+            value: tripleRow.values[1]
+        }
+        EM.Spinbox {
+            id: third
+            width: (tripleRow.width - 32) / 3
+            label: tripleRow.labels[2]
+            decimals: 6
+            value: tripleRow.values[2]
+        }
+    }
+
+    Item {
+        id: content
+        objectName: "view3DItemEditContent"
+
+        readonly property bool hasError: targetField.hasError
+        readonly property alias nameField: nameField
+        readonly property alias positionFields: positionRow
+        readonly property alias rotationFields: rotationRow
+        readonly property alias scaleFields: scaleRow
+        readonly property alias opacityField: opacityField
+        readonly property alias opacitySlider: opacitySlider
+        readonly property alias proxyTypeField: proxyTypeField
+        readonly property alias targetField: targetField
+        readonly property alias colourBox: colourBox
+        readonly property alias pressActionsRepeater: pressActionsRepeater
+        readonly property var proxyTypes: ["", "zone", "button"]
+        readonly property string proxyType: proxyTypes[Math.max(0, proxyTypeField.selectedIndex)]
+        readonly property var actionsModel: [
+            { "name": "set_camera", "text": qsTr("Выбрать камеру") },
+            { "name": "set_camera_by_zone", "text": qsTr("Выбрать камеру для зоны") }
+        ]
+
+        function proxyIndexOf(type) {
+            return type === "zone" ? 1 : type === "button" ? 2 : 0
+        }
+
+        function aboutToShow() {
+            dialog.model = view3DItemsListModel.getByUid(dialog.uid)
+        }
+
+        function accept() {
+            const target = proxyType !== "" && targetField.selectedIndex >= 0
+                         ? targetField.get(targetField.selectedIndex) : null
+            view3DItemsListModel.change(dialog.uid, {
+                "name": nameField.text,
+                "opacity": opacityField.value,
+                "x": positionRow.fields[0].value,
+                "y": positionRow.fields[1].value,
+                "z": positionRow.fields[2].value,
+                "scaleX": scaleRow.fields[0].value,
+                "scaleY": scaleRow.fields[1].value,
+                "scaleZ": scaleRow.fields[2].value,
+                "rotation": Quat.fromEulerAngles(Qt.vector3d(rotationRow.fields[0].value,
+                                                              rotationRow.fields[1].value,
+                                                              rotationRow.fields[2].value)),
+                "proxyType": proxyType,
+                "proxyUid": target ? String(target.uid) : "",
+                "useProxyColor": colourBox.checked,
+                "pressActions": pressActionsRepeater.editableModel
+            })
+        }
+
+        width: parent ? parent.width : implicitWidth
+        implicitWidth: dialog.implicitWidth - dialog.leftPadding - dialog.rightPadding
+        implicitHeight: fields.implicitHeight
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+
+        // A positioner's implicit size is its own: the column sits in an item that the dialog
+        // can size by.
+        Column {
+            id: fields
+            width: parent.width
+            spacing: 16
+
+            EM.TextField {
+                id: nameField
+                objectName: "view3DItemName"
+                width: parent.width
+                label: qsTr("Название")
+                text: dialog.model.name ?? ""
+            }
+
+            TripleRow {
+                id: positionRow
+                labels: ["X", "Y", "Z"]
+                values: [dialog.model.x ?? 0, dialog.model.y ?? 0, dialog.model.z ?? 0]
+            }
+            TripleRow {
+                id: rotationRow
+                labels: [qsTr("X вращение"), qsTr("Y вращение"), qsTr("Z вращение")]
+                values: [dialog.rotationAngles.x, dialog.rotationAngles.y, dialog.rotationAngles.z]
+            }
+            TripleRow {
+                id: scaleRow
+                labels: [qsTr("X масштаб"), qsTr("Y масштаб"), qsTr("Z масштаб")]
+                values: [dialog.model.scaleX ?? 0, dialog.model.scaleY ?? 0, dialog.model.scaleZ ?? 0]
+            }
+
+            RowLayout {
+                width: parent.width
+                height: opacityField.implicitHeight + 8
+                spacing: 16
+
+                EM.Spinbox {
+                    id: opacityField
+                    objectName: "view3DItemOpacity"
+                    Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                    label: qsTr("Видимость")
+                    decimals: 3
+                    minimumValue: 0
+                    maximumValue: 1
+                    value: dialog.model.opacity ?? 0
+                }
+                Controls.Slider {
+                    id: opacitySlider
+                    objectName: "view3DItemOpacitySlider"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: opacityField.implicitHeight
+                    Layout.alignment: Qt.AlignVCenter
+                    from: 0
+                    to: 1
+                    value: opacityField.value
+                    onMoved: opacityField.value = value
+                }
+            }
+
+            EM.MenuField {
+                id: proxyTypeField
+                objectName: "view3DItemProxyType"
+                width: parent.width
+                label: qsTr("Ассоциация")
+                model: [qsTr("Нет"), qsTr("Зона"), qsTr("Кнопка")]
+                selectedIndex: content.proxyIndexOf(dialog.model.proxyType)
+            }
+
+            EM.MenuFieldWithSearch {
+                id: targetField
+                objectName: "view3DItemProxyTarget"
+
+                readonly property bool zone: content.proxyType === "zone"
+
+                width: parent.width
+                visible: content.proxyType !== ""
+                label: zone ? qsTr("Ассоциировать с зоной") : qsTr("Ассоциировать с кнопкой")
+                textRole: "name"
+                model: zone ? sortedZones : sortedButtons
+                selectedIndex: targetObserver.currentIndex
+                hasError: visible && selectedIndex === -1
+                onSelectedIndexChanged: {
+                    if (selectedIndex === -1)
+                        selectedText = ""
+                }
+                list.section.property: "partUid"
+                list.section.criteria: ViewSection.FullString
+                list.section.delegate: FluidControls.Subheader {
+                    required property string section
+
+                    width: ListView.view ? ListView.view.width : implicitWidth
+                    leftPadding: 16
+                    rightPadding: 16
+                    color: targetField.Material.accentColor
+                    text: sectionPart.item && sectionPart.item.name !== undefined
+                          ? String(sectionPart.item.name) : ""
+
+                    EM.ModelItemObserver {
+                        id: sectionPart
+                        sourceModel: shopPartsListModel
+                        followRoleName: "uid"
+                        followValue: parent.section
+                        followItemAfterSort: false
+                    }
+                }
+
+                EM.ModelItemObserver {
+                    id: targetObserver
+                    sourceModel: targetField.model
+                    followRoleName: "uid"
+                    followValue: dialog.model.proxyUid ?? ""
+                    followItemAfterSort: true
+                }
+            }
+
+            SortFilterProxyModel {
+                id: sortedZones
+                sourceModel: zonesListModel
+                sorters: RoleSorter { roleName: "sort" }
+            }
+            SortFilterProxyModel {
+                id: sortedButtons
+                sourceModel: buttonsListModel
+                sorters: RoleSorter { roleName: "sort" }
+            }
+
+            Column {
+                width: parent.width
+                visible: content.proxyType !== ""
+
+                EM.CheckBox {
+                    id: colourBox
+                    objectName: "view3DItemUseProxyColor"
+                    width: parent.width
+                    text: qsTr("Использовать цвет ассоциации")
+                    checked: dialog.model.useProxyColor ?? false
+                }
+                FluidControls.ThinDivider {
+                    width: parent.width
+                }
+            }
+
+            FluidControls.CaptionLabel {
+                level: 2
+                text: qsTr("Действия при нажатии")
+                color: Material.secondaryTextColor
+                leftPadding: 16
+                topPadding: 16
+            }
+
+            Repeater {
+                id: pressActionsRepeater
+
+                // Edited in place and then assigned to itself, so the cards are made anew.
+                property var editableModel: (dialog.model.pressActions ?? []).map(
+                                                entry => ({ "name": entry.name ?? "",
+                                                            "parameters": entry.parameters ?? {} }))
+
+                function changed() {
+                    editableModel = editableModel
+                }
+
+                model: editableModel
+
+                FluidControls.Card {
+                    id: card
+
+                    required property var modelData
+                    required property int index
+
+                    objectName: "view3DItemAction" + index
+                    width: fields.width
+                    height: actionColumn.implicitHeight + removeButton.height + 8
+
+                    Controls.ToolButton {
+                        id: removeButton
+                        objectName: "view3DItemActionRemove"
+                        anchors.top: parent.top
+                        anchors.right: parent.right
+                        anchors.margins: 4
+                        display: Controls.AbstractButton.IconOnly
+                        text: qsTr("Удалить")
+                        icon.source: FluidControls.Utils.iconUrl("navigation/close")
+                        Controls.ToolTip.text: text
+                        Controls.ToolTip.delay: Qt.styleHints.mousePressAndHoldInterval
+                        Controls.ToolTip.visible: Qt.styleHints.useHoverEffects ? hovered : pressed
+                        onClicked: {
+                            pressActionsRepeater.editableModel.splice(card.index, 1)
+                            pressActionsRepeater.changed()
+                        }
+                    }
+
+                    Column {
+                        id: actionColumn
+                        anchors.top: removeButton.bottom
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        visible: actionField.selectedIndex >= 0 || card.modelData.name === ""
+                        spacing: 16
+
+                        EM.MenuField {
+                            id: actionField
+                            objectName: "view3DItemActionKind"
+                            width: parent.width
+                            label: qsTr("Действие")
+                            textRole: "text"
+                            model: content.actionsModel
+                            selectedIndex: card.modelData.name === "set_camera" ? 0
+                                         : card.modelData.name === "set_camera_by_zone" ? 1 : -1
+                            onItemSelected: index => {
+                                pressActionsRepeater.editableModel[card.index].name = content.actionsModel[index].name
+                                pressActionsRepeater.changed()
+                            }
+                        }
+
+                        ItemPickerWithSearch {
+                            id: targetPicker
+
+                            readonly property bool camera: card.modelData.name === "set_camera"
+                            readonly property var parameters: card.modelData.parameters ?? {}
+
+                            width: parent.width
+                            visible: camera || card.modelData.name === "set_camera_by_zone"
+                            model: camera ? view3DCameraPointsListModel : zonesListModel
+                            textRole: "name"
+                            selectorRole: "uid"
+                            selector: (camera ? parameters.camera : parameters.zone) ?? ""
+                            label: camera ? qsTr("Камера") : qsTr("Зона")
+                            onSelectedItemChanged: {
+                                if (!visible)
+                                    return
+                                const value = selectedItem ? String(selectedItem.uid) : ""
+                                const key = camera ? "camera" : "zone"
+                                const current = parameters[key] ?? ""
+                                if (value === current && Object.keys(parameters).length === 1)
+                                    return
+                                const replaced = {}
+                                replaced[key] = value
+                                pressActionsRepeater.editableModel[card.index].parameters = replaced
+                                pressActionsRepeater.changed()
+                            }
+                        }
+
+                        Item {
+                            width: 1
+                            height: 1
+                        }
+                    }
+                }
+            }
+
+            Controls.Button {
+                objectName: "view3DItemActionAdd"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                highlighted: true
+                text: qsTr("Добавить")
+                icon.source: FluidControls.Utils.iconUrl("content/add")
+                onClicked: {
+                    pressActionsRepeater.editableModel.push({ "name": "", "parameters": {} })
+                    pressActionsRepeater.changed()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,848 @@
+// The 3D building screen's pointer handling, commands and panels in the client's main window
+// on the demonstration site (GuiSite), as "admin", driven by mouse and wheel events as a
+// person would: orbit, pan, wheel zoom and the glide back into a point's limits; the click
+// rule; a gizmo arrow drag with its fine controls and the pointer warp at the edge; adding
+// camera points, bundles (through Qt Quick Dialogs' own file dialog) and zones; confirmed
+// removal; the model edit dialog; the zone, indicator and button panels with the brightness
+// sheet. Seeded through the client's API with a bundle of two boxes, two indicators and one
+// camera point in the part of a zone put in manual mode. Screenshots "View3DPanels",
+// "View3DItemEdit" and "View3DZoneInfoCollapsed".
+#include "bundlezip.h"
+#include "guisite.h"
+
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/standardblueprints.h"
+#include "model/indicator.h"
+#include "model/view3dcamerapoint.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQuaternion>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVector3D>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A bundle of boxes with these names.
+QByteArray boxBundle(const QStringList &names)
+{
+    QJsonArray items;
+    for (const QString &name : names)
+        items.append(QJsonObject{{u"name"_s, name}, {u"modelHash"_s, u"box"_s}});
+    return BundleZip::zip({{u"manifest.json"_s,
+                            QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()},
+                           {u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))}});
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+class tst_View3DInputOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void orbitPanWheelAndGlideBack();
+    void clickSelectsDragDoesNot_data();
+    void clickSelectsDragDoesNot();
+    void gizmoArrowMovesAlongX();
+    void dragPastTheEdgeWarpsThePointer();
+    void addCameraStoresTheView();
+    void addModelsFromTheFileDialog();
+    void removeAsksThenRemovesZoneAndModel();
+    void itemEditKeepsTheRotation();
+    void zonePanelAndBrightnessSheet();
+    void indicatorsAndButtonsPanels();
+
+private:
+    QObject *page() const
+    {
+        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    }
+    QObject *screen() const
+    {
+        QObject *shown = page();
+        return shown ? shown->property("view3DScreen").value<QObject *>() : nullptr;
+    }
+    QVariant inScreen(const QString &expression) { return m_site->evaluate(expression, screen()); }
+    QObject *screenObject(const QString &expression)
+    {
+        return inScreen(expression).value<QObject *>();
+    }
+    void setEditing(bool on)
+    {
+        m_site->evaluate(
+                u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
+    }
+    bool showPage()
+    {
+        m_site->evaluate(u"nav.show(\"3dview\", {})"_s);
+        return QTest::qWaitFor(
+                [this] {
+                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"3dview"_s
+                           && screen();
+                },
+                GuiSite::WaitMs);
+    }
+    QPoint windowPoint(const QVector3D &point)
+    {
+        return inScreen(u"(function () { const p = sceneView.mapFrom3DScene(Qt.vector3d(%1, %2, "
+                        u"%3)); return sceneView.mapToItem(null, p.x, p.y) })()"_s.arg(point.x())
+                                .arg(point.y())
+                                .arg(point.z()))
+                .toPointF()
+                .toPoint();
+    }
+    // What a pick at the window pixel hits: "objectName|uid", or empty.
+    QString pickAt(const QPoint &point)
+    {
+        return inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
+                        "const hit = sceneView.pick(p.x, p.y).objectHit; "
+                        "return hit ? hit.objectName + '|' + (hit.uid || '') : '' })()"_s
+                                .arg(point.x())
+                                .arg(point.y()))
+                .toString();
+    }
+    // A window pixel on a scene object of that object name: the object's own position, or a
+    // point on the way to it from the gizmo's centre (where the arrows start).
+    QPoint pointOnHandle(const QString &objectName)
+    {
+        const QVariantList candidates
+                = inScreen(u"(function () {"
+                           "  const found = [];"
+                           "  const seen = new Set();"
+                           "  function walk(node) {"
+                           "    if (!node || seen.has(node)) return;"
+                           "    seen.add(node);"
+                           "    if (node.objectName === '%1' && node.scenePosition !== undefined)"
+                           "      found.push(node.scenePosition);"
+                           "    const children = node.children || [];"
+                           "    for (let i = 0; i < children.length; ++i) walk(children[i]);"
+                           "  }"
+                           "  walk(gizmo);"
+                           "  const centre = gizmo.scenePosition;"
+                           "  const points = [];"
+                           "  for (const p of found)"
+                           "    for (const t of [1, 0.8, 0.6, 0.9, 0.7, 0.5, 1.1, 1.2]) {"
+                           "      const q = sceneView.mapFrom3DScene(centre.plus(p.minus(centre)"
+                           ".times(t)));"
+                           "      points.push(sceneView.mapToItem(null, q.x, q.y));"
+                           "    }"
+                           "  return points;"
+                           "})()"_s.arg(objectName))
+                          .toList();
+        for (const QVariant &candidate : candidates) {
+            const QPoint point = candidate.toPointF().toPoint();
+            if (pickAt(point).startsWith(objectName + u'|'))
+                return point;
+        }
+        return QPoint(-1, -1);
+    }
+    // The handler's point (x, y) in window coordinates.
+    QPoint handlerPoint(qreal x, qreal y)
+    {
+        return inScreen(u"mouseHandler.mapToItem(null, %1, %2)"_s.arg(x).arg(y)).toPointF().toPoint();
+    }
+    QPoint handlerCentre()
+    {
+        return handlerPoint(inScreen(u"mouseHandler.width"_s).toReal() / 2,
+                            inScreen(u"mouseHandler.height"_s).toReal() / 2);
+    }
+    void wheel(const QPoint &at, int angle)
+    {
+        QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_site->window(), &event);
+    }
+    void move(const QPoint &to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseEvent(QTest::MouseMove, m_site->window(), Qt::NoButton, modifiers, to);
+    }
+    QObject *camera() { return screenObject(u"camera"_s); }
+    // The camera at the point's stored view again, whatever a case did to it.
+    void resetView()
+    {
+        inScreen(u"(function () { const p = cameraSelector.selectedCamera;"
+                 " camera.setViewCenter(Qt.vector3d(p.targetX, p.targetY, p.targetZ));"
+                 " camera.setYaw(p.yaw); camera.setPitch(p.pitch); camera.setDistance(p.distance) })()"_s);
+    }
+    // The attributes of a record of a resource at the server, by uid; empty when absent.
+    QVariantMap serverRecord(const QString &resource, const QString &uid)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap record = entry.toMap();
+            if (QUuid::fromString(record.value(u"id"_s).toString()) == QUuid::fromString(uid))
+                return record.value(u"attributes"_s).toMap();
+        }
+        return {};
+    }
+    // The server's 3D items (inside its one scene record), by uid.
+    QVariantMap serverItem(const QString &uid)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"view_3d_items"_s);
+        // The scene is one record: "data" holds it alone.
+        const QVariant data = reply ? reply->value(u"data"_s) : QVariant();
+        const QVariantList scenes = data.typeId() == QMetaType::QVariantList ? data.toList()
+                                                                            : QVariantList{data};
+        for (const QVariant &scene : scenes) {
+            const QVariantList items = scene.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList();
+            for (const QVariant &entry : items) {
+                const QVariantMap item = entry.toMap();
+                if (QUuid::fromString(item.value(u"id"_s).toString()) == QUuid::fromString(uid))
+                    return item.value(u"attributes"_s).toMap();
+            }
+        }
+        return {};
+    }
+    QStringList clientItemUids()
+    {
+        QStringList uids;
+        for (const Model::View3DItem &item : m_site->communicator().cache().view3DBundle().items)
+            uids << item.uid.toString();
+        return uids;
+    }
+    QString snackbarText() { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString(); }
+
+    std::unique_ptr<GuiSite> m_site;
+    QTemporaryDir m_files;
+    QString m_part;
+    QString m_otherPart;
+    QString m_manualZone;
+    QString m_otherZoneHere;
+    QString m_zoneThere;
+    QString m_box;
+    QString m_secondBox;
+    QString m_point;
+    QString m_shownIndicator;
+    QString m_hiddenIndicator;
+    QString m_button;
+};
+
+void tst_View3DInputOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(m_files.isValid());
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    QTRY_VERIFY_WITH_TIMEOUT(backend.cache().shopParts().size() == 2, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.cache().buttons().empty(), GuiSite::WaitMs);
+    // A zone with a lamp, put in manual mode; its part is the one shown.
+    for (const Model::DeviceDescriptor &device : backend.cache().deviceDescriptors()) {
+        if (!device.zoneUid.isNull() && device.url.toString() == u"Lamp.qml"_s) {
+            m_manualZone = device.zoneUid.toString();
+            break;
+        }
+    }
+    QVERIFY(!m_manualZone.isEmpty());
+    const Model::ActionBlueprintInstance manual(Model::standardBlueprintUid5(), {},
+                                                QSet<QUuid>{QUuid::fromString(m_manualZone)});
+    const std::optional<QVariantMap> manualReply = m_site->api(
+            u"POST"_s, u"oneshot_blueprint"_s,
+            QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual))
+                    .toVariant());
+    QVERIFY(manualReply && !manualReply->contains(u"errors"_s));
+    for (const Model::Zone &zone : backend.cache().zones()) {
+        if (zone.uid == QUuid::fromString(m_manualZone))
+            m_part = zone.partUid.toString();
+    }
+    QVERIFY(!m_part.isEmpty());
+    for (const Model::Zone &zone : backend.cache().zones()) {
+        if (zone.partUid.toString() == m_part && zone.uid.toString() != m_manualZone)
+            m_otherZoneHere = zone.uid.toString();
+        else if (zone.partUid.toString() != m_part)
+            m_zoneThere = zone.uid.toString();
+    }
+    QVERIFY(!m_otherZoneHere.isEmpty() && !m_zoneThere.isEmpty());
+    for (const Model::ShopPart &part : backend.cache().shopParts()) {
+        if (part.uid.toString() != m_part)
+            m_otherPart = part.uid.toString();
+    }
+    m_button = backend.cache().buttons().front().uid.toString();
+
+    // Two indicators of the part: one shown, one hidden by its opacity.
+    Model::Indicator shown;
+    shown.partUid = QUuid::fromString(m_part);
+    shown.label = u"Температура"_s;
+    Model::Indicator hidden = shown;
+    hidden.label = u"Скрытый"_s;
+    hidden.opacity = 0;
+    std::vector<QUuid> indicators;
+    backend.addIndicators({shown, hidden},
+                          [&indicators](const std::vector<QUuid> &uids) { indicators = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(indicators.size()), 2, GuiSite::WaitMs);
+    m_shownIndicator = indicators[0].toString();
+    m_hiddenIndicator = indicators[1].toString();
+
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QVERIFY(showPage());
+    QStringList items;
+    backend.addView3DBundle(boxBundle({u"Ящик"_s, u"Второй ящик"_s}), QUuid::fromString(m_part),
+                            [&items](const std::vector<QUuid> &uids) {
+                                for (const QUuid &uid : uids)
+                                    items << uid.toString();
+                            });
+    QTRY_COMPARE_WITH_TIMEOUT(items.size(), 2, GuiSite::WaitMs);
+    m_box = items[0];
+    m_secondBox = items[1];
+    QObject *model = m_site->shell()
+                             .engine()
+                             ->rootContext()
+                             ->contextProperty(u"view3DItemsListModel"_s)
+                             .value<QObject *>();
+    // A change is made on the client's own rows: the new items must have arrived there.
+    for (const QString &uid : {m_box, m_secondBox})
+        QTRY_VERIFY_WITH_TIMEOUT(
+                inScreen(u"view3DItemsListModel.getIndexByUid(\"%1\")"_s.arg(uid)).toInt() >= 0,
+                GuiSite::WaitMs);
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_box),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(-2, 1, 0)}})));
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_secondBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(2, 1, 0)}})));
+
+    using Point = Model::View3DCameraPoint;
+    const Point point(QUuid(), QUuid::fromString(m_part), u"Обзор"_s, 0, 0, 0, 12, 55, -90, 1, 300,
+                      0, 89, -180, 180, 60, 1, false, {},
+                      {QUuid::fromString(m_manualZone), QUuid::fromString(m_zoneThere)},
+                      {{indicators[0], u"Сейчас "_s, u" °C"_s, QString()},
+                       {indicators[1], QString(), QString(), QString()}},
+                      {{QUuid::fromString(m_button), QString(), u"Свет"_s}}, QUuid());
+    std::vector<QUuid> added;
+    backend.addView3DCameraPoints({point}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 1, GuiSite::WaitMs);
+    m_point = added[0].toString();
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(serverItem(m_secondBox).value(u"x"_s).toDouble() - 2) < 1e-6,
+                             GuiSite::WaitMs);
+}
+
+void tst_View3DInputOnSite::init()
+{
+    if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"3dview"_s)
+        QVERIFY(showPage());
+    setEditing(false);
+    inScreen(u"views.forEach(view => view.deselectAll())"_s);
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_point));
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_part, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), m_point,
+                              GuiSite::WaitMs);
+    resetView();
+    QTRY_VERIFY(std::abs(camera()->property("distance").toDouble() - 12) < 1e-6);
+    QTRY_VERIFY(std::abs(camera()->property("yawDegrees").toDouble() + 90) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            m_site->communicator().cache().view3DBundle().items.size() >= 2, GuiSite::WaitMs);
+    m_site->waitForFrame();
+}
+
+void tst_View3DInputOnSite::orbitPanWheelAndGlideBack()
+{
+    QObject *cam = camera();
+    const double width = inScreen(u"mouseHandler.width"_s).toDouble();
+    const QPoint centre = handlerCentre();
+
+    // Orbit: the left button dragged 90 px to the left turns yaw up by 90 / width · 180.
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(cam->property("activeUserInput").toBool());
+    move(centre - QPoint(90, 0));
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre - QPoint(90, 0));
+    QVERIFY(!cam->property("activeUserInput").toBool());
+    QVERIFY(std::abs(cam->property("yawDegrees").toDouble() - (-90 + 90 / width * 180)) < 1e-3);
+
+    // Pan: the right button moves the view centre while held; the release glides it back to
+    // the point's target.
+    QTest::mousePress(m_site->window(), Qt::RightButton, Qt::NoModifier, centre);
+    move(centre - QPoint(0, 60));
+    const QVector3D panned = cam->property("viewCenter").value<QVector3D>();
+    QVERIFY2(panned.length() > 0.5, qPrintable(QString::number(panned.length())));
+    QCOMPARE(panned.z(), 0.0f);
+    QTest::mouseRelease(m_site->window(), Qt::RightButton, Qt::NoModifier, centre - QPoint(0, 60));
+    QTRY_VERIFY(cam->property("viewCenter").value<QVector3D>().length() < 1e-4);
+
+    // The mode buttons at the top right: a click on the pan button makes the left button
+    // pan.
+    QObject *buttons = screenObject(u"viewControlButtons"_s);
+    QCOMPARE(buttons->property("width").toDouble(), 48.0);
+    QCOMPARE(buttons->property("height").toDouble(), 144.0);
+    m_site->click(m_site->item<QQuickItem>(u"view3DModeButton1"_s));
+    QTRY_COMPARE(buttons->property("button").toInt(), 1);
+    const double yawBefore = cam->property("yawDegrees").toDouble();
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    move(centre - QPoint(0, 60));
+    QVERIFY(cam->property("viewCenter").value<QVector3D>().length() > 0.5);
+    QCOMPARE(cam->property("yawDegrees").toDouble(), yawBefore);
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre - QPoint(0, 60));
+    m_site->click(m_site->item<QQuickItem>(u"view3DModeButton0"_s));
+    QTRY_COMPARE(buttons->property("button").toInt(), 0);
+    QTRY_VERIFY(cam->property("viewCenter").value<QVector3D>().length() < 1e-4);
+
+    // Wheel: a step in comes 1.5 closer and stays (inside the point's range).
+    wheel(centre, 120);
+    QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 10.5) < 1e-6);
+
+    // With the range ending at 12, a step out goes to 13.5 and glides back to 12.
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { maxDistance: 12 })"_s.arg(m_point));
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.maxDistance"_s).toDouble(),
+                              12.0, GuiSite::WaitMs);
+    QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 12) < 1e-6);
+    wheel(centre, -120);
+    QVERIFY2(cam->property("distance").toDouble() > 12.5,
+             qPrintable(cam->property("distance").toString()));
+    QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 12) < 1e-6);
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { maxDistance: 300 })"_s.arg(m_point));
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.maxDistance"_s).toDouble(),
+                              300.0, GuiSite::WaitMs);
+}
+
+void tst_View3DInputOnSite::clickSelectsDragDoesNot_data()
+{
+    QTest::addColumn<int>("travel");
+    QTest::addColumn<bool>("selects");
+    QTest::addRow("11 px") << 11 << true;
+    QTest::addRow("12 px") << 12 << false;
+}
+
+void tst_View3DInputOnSite::clickSelectsDragDoesNot()
+{
+    QFETCH(int, travel);
+    QFETCH(bool, selects);
+    setEditing(true);
+    m_site->waitForFrame();
+    const QPoint onBox = windowPoint({-2, 1, 1});
+    QTRY_VERIFY(pickAt(onBox) == u"item3DMesh|"_s + m_box);
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox);
+    move(onBox + QPoint(travel, 0));
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox + QPoint(travel, 0));
+    QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), selects ? 1 : 0);
+    if (selects)
+        QCOMPARE(inScreen(u"items3DView.selectedItems[0].uid"_s).toString(), m_box);
+    resetView();
+}
+
+void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
+{
+    setEditing(true);
+    inScreen(u"selectModel(\"%1\")"_s.arg(m_box));
+    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+    const QVariantMap before = serverItem(m_box);
+    QCOMPARE(before.value(u"x"_s).toDouble(), -2.0);
+
+    // The same drag plain, with Control and with Shift: 1, 1/10 and 1/100 of the move.
+    const std::vector<std::pair<Qt::KeyboardModifiers, double>> drags{
+            {Qt::NoModifier, 1}, {Qt::ControlModifier, 0.1}, {Qt::ShiftModifier, 0.01}};
+    double plain = 0;
+    double x = before.value(u"x"_s).toDouble();
+    for (const auto &[modifiers, share] : drags) {
+        QPoint grip;
+        QTRY_VERIFY((grip = pointOnHandle(u"gizmoX"_s)).x() >= 0);
+        QTest::mousePress(m_site->window(), Qt::LeftButton, modifiers, grip);
+        QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
+        QTest::mouseEvent(QTest::MouseMove, m_site->window(), Qt::NoButton, modifiers,
+                          grip + QPoint(80, 0));
+        // Nothing reaches the server while the arrow is dragged.
+        QCOMPARE(serverItem(m_box).value(u"x"_s).toDouble(), x);
+        QTest::mouseRelease(m_site->window(), Qt::LeftButton, modifiers, grip + QPoint(80, 0));
+        QVariantMap after;
+        QTRY_VERIFY_WITH_TIMEOUT(
+                (after = serverItem(m_box), after.value(u"x"_s).toDouble() != x), GuiSite::WaitMs);
+        const double moved = after.value(u"x"_s).toDouble() - x;
+        if (share == 1) {
+            plain = moved;
+            QVERIFY2(std::abs(plain) > 0.5, qPrintable(QString::number(plain)));
+        } else {
+            QVERIFY2(std::abs(moved - plain * share) < std::abs(plain * share) * 0.05,
+                     qPrintable(QString::number(moved) + u" of "_s + QString::number(plain)));
+        }
+        // Only x changes.
+        QCOMPARE(after.value(u"y"_s).toDouble(), before.value(u"y"_s).toDouble());
+        QCOMPARE(after.value(u"z"_s).toDouble(), before.value(u"z"_s).toDouble());
+        QCOMPARE(after.value(u"rotation_w"_s).toDouble(), before.value(u"rotation_w"_s).toDouble());
+        QCOMPARE(after.value(u"scale_x"_s).toDouble(), before.value(u"scale_x"_s).toDouble());
+        x = after.value(u"x"_s).toDouble();
+        QTRY_COMPARE(inScreen(u"items3DView.selectedItems[0].position.x"_s).toDouble(), x);
+        m_site->waitForFrame();
+    }
+    inScreen(u"view3DItemsListModel.change(\"%1\", { position: Qt.vector3d(-2, 1, 0) })"_s.arg(m_box));
+    QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_box).value(u"x"_s).toDouble(), -2.0, GuiSite::WaitMs);
+    resetView();
+}
+
+void tst_View3DInputOnSite::dragPastTheEdgeWarpsThePointer()
+{
+    const double width = inScreen(u"mouseHandler.width"_s).toDouble();
+    const double height = inScreen(u"mouseHandler.height"_s).toDouble();
+    const QPoint centre = handlerCentre();
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    // At the right edge: the pointer goes to x 1 of the handler, at the same height.
+    const QPoint edge = handlerPoint(width - 1, height / 2);
+    move(edge);
+    const QPoint warped = m_site->window()->mapToGlobal(handlerPoint(1, height / 2));
+    // The display server under the test reports the pointer's height with an offset of its
+    // own; the warp is horizontal, so its x is what counts. (What the move after a warp does
+    // is the handler's arithmetic, tested without a site.)
+    QTRY_COMPARE(QCursor::pos().x(), warped.x());
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, edge);
+    resetView();
+}
+
+void tst_View3DInputOnSite::addCameraStoresTheView()
+{
+    setEditing(true);
+    inScreen(u"camera.setYaw(-60); camera.setPitch(40); camera.setDistance(15);"
+             " camera.setViewCenter(Qt.vector3d(1, 2, 0))"_s);
+    auto *addButton = qobject_cast<QQuickItem *>(screenObject(u"addButton"_s));
+    QVERIFY(addButton);
+    QTRY_VERIFY(addButton->isVisible());
+    m_site->click(addButton);
+    QTRY_VERIFY(inScreen(u"shopMenu.opened"_s).toBool());
+    QQuickItem *entry = m_site->item<QQuickItem>(u"view3DAddCameraEntry"_s);
+    QVERIFY(entry);
+    const QStringList before = [this] {
+        QStringList uids;
+        for (const Model::View3DCameraPoint &point : m_site->communicator().cache().view3DCameraPoints())
+            uids << point.uid.toString();
+        return uids;
+    }();
+    m_site->click(entry);
+
+    // Selected as the only object, and made the active point.
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"camerasView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    const QString added = inScreen(u"camerasView.selectedItems[0].uid"_s).toString();
+    QVERIFY(!before.contains(added));
+    QCOMPARE(inScreen(u"items3DView.selectedCount + zonesView.selectedCount"_s).toInt(), 0);
+    QTRY_COMPARE(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), added);
+    // At the server: the view that was shown.
+    const QVariantMap stored = serverRecord(u"view_3d_camera_points"_s, added);
+    QCOMPARE(stored.value(u"part_uid"_s).toString(), m_part);
+    QCOMPARE(stored.value(u"yaw"_s).toDouble(), -60.0);
+    QCOMPARE(stored.value(u"pitch"_s).toDouble(), 40.0);
+    QCOMPARE(stored.value(u"distance"_s).toDouble(), 15.0);
+    QCOMPARE(stored.value(u"target_x"_s).toDouble(), 1.0);
+    QCOMPARE(stored.value(u"target_y"_s).toDouble(), 2.0);
+    QCOMPARE(stored.value(u"target_z"_s).toDouble(), 0.0);
+
+    inScreen(u"view3DCameraPointsListModel.remove([\"%1\"], null)"_s.arg(added));
+    QTRY_VERIFY_WITH_TIMEOUT(serverRecord(u"view_3d_camera_points"_s, added).isEmpty(),
+                             GuiSite::WaitMs);
+}
+
+void tst_View3DInputOnSite::addModelsFromTheFileDialog()
+{
+    setEditing(true);
+    QStringList files;
+    for (const QString &name : {u"один"_s, u"два"_s, u"три"_s}) {
+        const QString path = m_files.filePath(name + u".tk3da"_s);
+        QVERIFY(writeFile(path, boxBundle({u"Ящик "_s + name})));
+        files << path;
+    }
+    const QStringList before = clientItemUids();
+
+    // The menu's entry opens Qt Quick Dialogs' own dialog, in the download folder at first
+    // (which the dialog shows only when it exists).
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    QQuickItem *addButton = qobject_cast<QQuickItem *>(screenObject(u"addButton"_s));
+    m_site->click(addButton);
+    QTRY_VERIFY(inScreen(u"shopMenu.opened"_s).toBool());
+    m_site->click(m_site->item<QQuickItem>(u"view3DAddModelEntry"_s));
+    QObject *dialog = screenObject(u"meshItemDialog"_s);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{u"ЗD модели (*.tk3da)"_s});
+    QCOMPARE(dialog->property("nameFilters").toStringList().first().at(0), QChar(0x0417));
+    QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), downloads);
+    // The file is chosen in the dialog's own window (Qt's QML implementation under Xvfb),
+    // then accepted.
+    QObject *impl = nullptr;
+    for (QObject *child : m_site->window()->findChildren<QObject *>()) {
+        if (child->inherits("QQuickFileDialogImpl") && child->property("visible").toBool())
+            impl = child;
+    }
+    QVERIFY(impl);
+    impl->setProperty("selectedFile", QUrl::fromLocalFile(files[0]));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"items3DView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    const QString first = inScreen(u"items3DView.selectedItems[0].uid"_s).toString();
+    QVERIFY(!before.contains(first));
+    QCOMPARE(serverItem(first).value(u"name"_s).toString(), u"Ящик один"_s);
+    QCOMPARE(serverItem(first).value(u"part_uid"_s).toString(), m_part);
+    QCOMPARE(QUrl(dialog->property("lastFolder").toString()).toLocalFile(), m_files.path());
+
+    // Three files chosen at once, as the dialog hands them over: three uploads; the last
+    // answer's item stays selected.
+    inScreen(u"addBundles([%1])"_s.arg(u"Qt.resolvedUrl(\"%1\"), Qt.resolvedUrl(\"%2\"), "
+                                        u"Qt.resolvedUrl(\"%3\")"_s
+                                                .arg(QUrl::fromLocalFile(files[0]).toString(),
+                                                     QUrl::fromLocalFile(files[1]).toString(),
+                                                     QUrl::fromLocalFile(files[2]).toString())));
+    QTRY_COMPARE_WITH_TIMEOUT(clientItemUids().size(), before.size() + 4, GuiSite::WaitMs);
+    QStringList names;
+    for (const QString &uid : clientItemUids()) {
+        if (!before.contains(uid))
+            names << serverItem(uid).value(u"name"_s).toString();
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{u"Ящик два"_s, u"Ящик один"_s, u"Ящик один"_s, u"Ящик три"_s}));
+    QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+
+    // A file that is no bundle, and one that is not there: the operator is told.
+    const QString broken = m_files.filePath(u"broken.tk3da"_s);
+    QVERIFY(writeFile(broken, "not a bundle"));
+    inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(QUrl::fromLocalFile(broken).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Не удалось добавить 3D объект"_s, GuiSite::WaitMs);
+    // Once that message has gone, the missing file brings its own at once.
+    QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QString(), GuiSite::WaitMs);
+    inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(
+            QUrl::fromLocalFile(m_files.filePath(u"missing.tk3da"_s)).toString()));
+    QCOMPARE(snackbarText(), u"Не удалось добавить 3D объект"_s);
+    // Neither added nor selected anything.
+    QCOMPARE(clientItemUids().size(), before.size() + 4);
+    QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+
+    QStringList addedUids;
+    for (const QString &uid : clientItemUids()) {
+        if (!before.contains(uid))
+            addedUids << u"\""_s + uid + u"\""_s;
+    }
+    inScreen(u"view3DItemsListModel.remove([%1], null)"_s.arg(addedUids.join(u',')));
+    QTRY_COMPARE_WITH_TIMEOUT(clientItemUids().size(), before.size(), GuiSite::WaitMs);
+}
+
+void tst_View3DInputOnSite::removeAsksThenRemovesZoneAndModel()
+{
+    setEditing(true);
+    const QString bundle = m_files.filePath(u"doomed.tk3da"_s);
+    QVERIFY(writeFile(bundle, boxBundle({u"Лишний ящик"_s})));
+    inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(QUrl::fromLocalFile(bundle).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"items3DView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    const QString model = inScreen(u"items3DView.selectedItems[0].uid"_s).toString();
+
+    // A new zone: 96 by 96 in the shown part, then the only selected object.
+    inScreen(u"addZone()"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 0);
+    const QString zone = inScreen(u"zonesView.selectedItems[0].uid"_s).toString();
+    const QVariantMap stored = serverRecord(u"zones"_s, zone);
+    QCOMPARE(stored.value(u"part_uid"_s).toString(), m_part);
+    QCOMPARE(stored.value(u"width"_s).toDouble(), 96.0);
+    QCOMPARE(stored.value(u"height"_s).toDouble(), 96.0);
+
+    inScreen(u"selectModel(\"%1\")"_s.arg(model));
+    QCOMPARE(inScreen(u"removeEnabled && !editEnabled"_s).toBool(), true);
+    inScreen(u"removeSelected()"_s);
+    QObject *confirmation = m_site->object<QObject>(u"confirmationDialog"_s);
+    QVERIFY(confirmation);
+    QTRY_VERIFY(confirmation->property("opened").toBool());
+    QCOMPARE(confirmation->property("text").toString(), u"Удалить выделенные объекты?"_s);
+    QQuickItem *accept = confirmation->property("positiveButton").value<QQuickItem *>();
+    QCOMPARE(accept->property("text").toString(), u"Удалить"_s);
+    m_site->click(accept);
+    QTRY_VERIFY_WITH_TIMEOUT(serverRecord(u"zones"_s, zone).isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(serverItem(model).isEmpty(), GuiSite::WaitMs);
+    QVERIFY(!serverItem(m_box).isEmpty());
+}
+
+void tst_View3DInputOnSite::itemEditKeepsTheRotation()
+{
+    const QQuaternion quarter = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
+    inScreen(u"view3DItemsListModel.change(\"%1\", { rotation: Qt.quaternion(%2, %3, %4, %5) })"_s
+                     .arg(m_secondBox)
+                     .arg(quarter.scalar())
+                     .arg(quarter.x())
+                     .arg(quarter.y())
+                     .arg(quarter.z()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            std::abs(serverItem(m_secondBox).value(u"rotation_z"_s).toDouble() - quarter.z()) < 1e-6,
+            GuiSite::WaitMs);
+    QTRY_VERIFY(std::abs(inScreen(u"view3DItemsListModel.getByUid(\"%1\").rotationZ"_s.arg(m_secondBox))
+                                 .toDouble() - quarter.z()) < 1e-6);
+    setEditing(true);
+    inScreen(u"selectModel(\"%1\")"_s.arg(m_secondBox));
+    QVERIFY(inScreen(u"editEnabled"_s).toBool());
+    inScreen(u"editSelected()"_s);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QObject *content = dialog->property("item").value<QObject *>();
+    QVERIFY(content);
+    const auto field = [this, content](const QString &row, int index) {
+        return m_site->evaluate(u"%1.fields[%2]"_s.arg(row).arg(index), content).value<QObject *>();
+    };
+    const QList<double> shown{field(u"rotationFields"_s, 0)->property("value").toDouble(),
+                              field(u"rotationFields"_s, 1)->property("value").toDouble(),
+                              field(u"rotationFields"_s, 2)->property("value").toDouble()};
+    QVERIFY2(std::abs(shown[0]) < 1e-3 && std::abs(shown[1]) < 1e-3 && std::abs(shown[2] - 90) < 1e-3,
+             qPrintable(u"%1 %2 %3"_s.arg(shown[0]).arg(shown[1]).arg(shown[2])));
+    QCOMPARE(field(u"rotationFields"_s, 2)->property("text").toString(), u"90"_s);
+    QCOMPARE(field(u"positionFields"_s, 0)->property("value").toDouble(), 2.0);
+    QCOMPARE(content->property("nameField").value<QObject *>()->property("text").toString(),
+             u"Второй ящик"_s);
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"View3DItemEdit"_s).isEmpty());
+
+    // "Ок" without edits: the same rotation, position and name reach the server.
+    const QVariantMap before = serverItem(m_secondBox);
+    QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok->isEnabled());
+    m_site->click(ok);
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+    QTest::qWait(300);
+    const QVariantMap after = serverItem(m_secondBox);
+    for (const QString &key : {u"rotation_w"_s, u"rotation_x"_s, u"rotation_y"_s, u"rotation_z"_s,
+                               u"x"_s, u"y"_s, u"z"_s, u"scale_x"_s, u"opacity"_s})
+        QVERIFY2(std::abs(after.value(key).toDouble() - before.value(key).toDouble()) < 1e-5,
+                 qPrintable(key));
+    QCOMPARE(after.value(u"name"_s), before.value(u"name"_s));
+}
+
+void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
+{
+    QObject *panel = screenObject(u"zoneInfoPanel"_s);
+    // Only the point's zone of the shown part: not the point's zone of the other part, nor
+    // the part's zone that the point does not name.
+    QTRY_VERIFY(panel->property("visible").toBool());
+    QCOMPARE(panel->property("count").toInt(), 1);
+    QObject *row = m_site->object<QObject>(u"view3DZoneRow_"_s + m_manualZone);
+    QVERIFY(row);
+    QVERIFY(!m_site->object<QObject>(u"view3DZoneRow_"_s + m_zoneThere));
+    QVERIFY(!m_site->object<QObject>(u"view3DZoneRow_"_s + m_otherZoneHere));
+    QTRY_VERIFY_WITH_TIMEOUT(row->property("subText").toString().startsWith(u"Ручной режим: "_s),
+                             GuiSite::WaitMs);
+    QVERIFY(row->property("subText").toString().size() > QString(u"Ручной режим: "_s).size());
+
+    // Folded by default, stored per connection.
+    QCOMPARE(panel->property("collapsed").toBool(), true);
+    QTRY_COMPARE(inScreen(u"zoneInfoPanel.list.height"_s).toDouble(), 0.0);
+    m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
+    QTRY_COMPARE(panel->property("collapsed").toBool(), false);
+    QCOMPARE(m_site->evaluate(u"ConnectionStorage.view3DZonesCollapsed"_s).toBool(), false);
+    QTRY_VERIFY(inScreen(u"zoneInfoPanel.list.height"_s).toDouble() > 40);
+
+    // A click on the row selects the zone; the brightness sheet comes up and lifts the
+    // buttons panel.
+    QQuickItem *rowItem = qobject_cast<QQuickItem *>(row);
+    m_site->click(rowItem);
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QCOMPARE(inScreen(u"zonesView.selectedItems[0].uid"_s).toString(), m_manualZone);
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    QObject *sheet = screenObject(u"brightnessControlSheet"_s);
+    QTRY_VERIFY(sheet->property("visible").toBool());
+    QTRY_COMPARE(sheet->property("position").toDouble(), 1.0);
+    QTRY_COMPARE(inScreen(u"buttonsInfoPanel.anchors.bottomMargin"_s).toDouble(),
+                 sheet->property("height").toDouble() + 16);
+    QCOMPARE(inScreen(u"zoneInfoPanel.selectionButton.text"_s).toString(), u"Снять выделение"_s);
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"View3DPanels"_s).isEmpty());
+
+    // The selection button clears, then selects the point's zones of the part again.
+    m_site->click(m_site->item<QQuickItem>(u"view3DZoneSelectionButton"_s));
+    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    m_site->click(m_site->item<QQuickItem>(u"view3DZoneSelectionButton"_s));
+    QTRY_VERIFY(inScreen(u"zonesView.selectedCount"_s).toInt() >= 1);
+    QVERIFY(inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_manualZone)).toBool());
+    QVERIFY(!inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_otherZoneHere)).toBool());
+    // The schedule command hands the selected zones to the window's quick-schedule dialog.
+    QVERIFY(inScreen(u"setScheduleEnabled"_s).toBool());
+    inScreen(u"setQuickSchedule()"_s);
+    QCOMPARE(m_site->evaluate(u"quickScheduleDialog.dialog.affectedZones"_s).toStringList(),
+             inScreen(u"zonesView.selectedItems.map(zone => zone.uid)"_s).toStringList());
+    m_site->evaluate(u"quickScheduleDialog.dialog.close()"_s);
+    QTRY_VERIFY(!m_site->evaluate(u"quickScheduleDialog.dialog.visible"_s).toBool());
+
+    // Editing hides the panel and the sheet.
+    setEditing(true);
+    QTRY_VERIFY(!panel->property("visible").toBool());
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    setEditing(false);
+    QTRY_VERIFY(panel->property("visible").toBool());
+
+    // Folded again, it stays folded across a reconnect.
+    m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
+    QTRY_COMPARE(panel->property("collapsed").toBool(), true);
+    QCOMPARE(m_site->evaluate(u"ConnectionStorage.view3DZonesCollapsed"_s).toBool(), true);
+    m_site->communicator().reconnect();
+    QVERIFY(m_site->waitConnected());
+    // The operator comes back to the point, once the models have reloaded (a reload may
+    // put the selector back on its first point meanwhile).
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_point)),
+             panel->property("visible").toBool()
+                     && page()->property("shopPartUid").toString() == m_part),
+            GuiSite::WaitMs);
+    QCOMPARE(panel->property("collapsed").toBool(), true);
+    QTRY_COMPARE(inScreen(u"zoneInfoPanel.container.width"_s).toDouble(), 196.0);
+    QCOMPARE(panel->property("count").toInt(), 1);
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"View3DZoneInfoCollapsed"_s).isEmpty());
+}
+
+void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
+{
+    QObject *indicators = screenObject(u"indicatorInfoPanel"_s);
+    QTRY_VERIFY(indicators->property("visible").toBool());
+    QObject *shown = m_site->object<QObject>(u"view3DIndicatorCard_"_s + m_shownIndicator);
+    QObject *hidden = m_site->object<QObject>(u"view3DIndicatorCard_"_s + m_hiddenIndicator);
+    QVERIFY(shown && hidden);
+    QTRY_COMPARE(shown->property("text").toString(), u"Сейчас Температура °C"_s);
+    QVERIFY(shown->property("visible").toBool());
+    // The hidden indicator leaves no card: the panel is one card high.
+    QVERIFY(!hidden->property("visible").toBool());
+    QCOMPARE(indicators->property("height").toDouble(), shown->property("height").toDouble());
+
+    // The button's entry shows its own text; a click switches it at the server.
+    const auto serverState = [this] {
+        const QVariantMap state = serverRecord(u"button_states"_s, m_button);
+        return state.isEmpty() ? 0 : state.value(u"state"_s).toInt();
+    };
+    QObject *slot = m_site->object<QObject>(u"view3DButtonSlot_"_s + m_button);
+    QVERIFY(slot);
+    QTRY_VERIFY(slot->property("visible").toBool());
+    QQuickItem *button = nullptr;
+    for (QQuickItem *child : qobject_cast<QQuickItem *>(slot)->childItems()) {
+        if (child->objectName() == u"view3DPanelButton"_s)
+            button = child;
+    }
+    QVERIFY(button);
+    QCOMPARE(button->property("text").toString(), u"Свет"_s);
+    const int before = serverState();
+    m_site->click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
+    m_site->click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(serverState(), before, GuiSite::WaitMs);
+
+    // A wheel turn over a card does not zoom the scene.
+    const double distance = camera()->property("distance").toDouble();
+    wheel(GuiSite::centreOf(qobject_cast<QQuickItem *>(shown)), 120);
+    QTest::qWait(50);
+    QCOMPARE(camera()->property("distance").toDouble(), distance);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_View3DInputOnSite)
+#include "tst_view3dinputonsite.moc"
