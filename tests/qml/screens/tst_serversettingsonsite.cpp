@@ -40,7 +40,13 @@ const QByteArray networkDocument = R"({
                                          {"ip": "192.168.10.5", "netmask": "255.255.255.0", "prefixLength": 24}],
                       "currentAddresses": []},
         "managable": true, "up": true, "dhcp": false, "ssid": "", "psk": "",
-        "wifi-ap-enabled": false, "wifi-ap-channel": 1}],
+        "wifi-ap-enabled": false, "wifi-ap-channel": 1},
+       {"configuration": {"bearer": "WLAN", "name": "wlan0"},
+        "interface": {"name": "wlan0", "hardwareAddress": "AA:BB:CC:00:11:33",
+                      "addressEntries": [{"ip": "10.1.1.1", "netmask": "255.255.255.0", "prefixLength": 24}],
+                      "currentAddresses": [{"ip": "10.1.1.7", "netmask": "255.255.255.0", "prefixLength": 24}]},
+        "managable": true, "up": true, "dhcp": true, "ssid": "site", "psk": "1234567",
+        "wifi-ap-enabled": false, "wifi-ap-channel": 6}],
     "dns": ["10.0.0.53"],
     "defaultGateway": "192.168.10.1"})";
 
@@ -170,7 +176,8 @@ private:
                 },
                 GuiSite::WaitMs);
     }
-    // Scrolls the tab's page so that the item is in view, as the wheel would.
+    // Scrolls the tab's page so that the item is in view, as the wheel would, and clear of the
+    // window's bottom, where the snack bar's messages lie over the page.
     void reveal(QQuickItem *item)
     {
         QQuickItem *flick = frame()->property("flickable").value<QQuickItem *>();
@@ -178,7 +185,7 @@ private:
         const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
         const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
         const qreal contentY = flick->property("contentY").toReal();
-        if (top < contentY || top + item->height() > contentY + flick->height())
+        if (top < contentY || top + item->height() > contentY + flick->height() - 96)
             flick->setProperty("contentY", qBound(0.0, top - flick->height() / 3, maxY));
         m_site->waitForFrame();
     }
@@ -228,6 +235,23 @@ private:
         QQuickItem *button = frame()->property("saveButton").value<QQuickItem *>();
         QVERIFY(button && button->isVisible());
         m_site->click(button);
+    }
+    // The network page's cards are made anew with each answer of the service: true once none
+    // is on its way (the page asks when it is made).
+    bool networkSettled()
+    {
+        const auto asked = [this] { return m_peer->lines().count(u"GET /api/ru_RU/network"_s); };
+        const auto answered = [this] { return m_peer->requests.size(); };
+        qsizetype before = -1;
+        return QTest::qWaitFor(
+                [&] {
+                    const qsizetype now = asked() + answered();
+                    const bool settled = now == before;
+                    before = now;
+                    QTest::qWait(500);
+                    return settled;
+                },
+                GuiSite::WaitMs);
     }
     // Lays the tab's page out at that width, as a narrower or wider window would (the page's
     // loader follows the pane again when the width is negative).
@@ -523,6 +547,7 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
 void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
 {
     QVERIFY(openTab(4));
+    QVERIFY(networkSettled());
     QCOMPARE(page()->objectName(), u"networkSettings"_s);
     QTRY_COMPARE(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}));
     QCOMPARE(findIn(page(), u"dnsField 0"_s)->property("label").toString(), u"DNS 1"_s);
@@ -543,8 +568,9 @@ void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
     QVERIFY(!m_site->screenshot(u"network-settings"_s).isEmpty());
 
     const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/dns"_s).size();
     clickInPage(u"dnsSaveButton"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/dns"_s).size(), 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/dns"_s).size(), saved + 1, GuiSite::WaitMs);
     QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
              (QStringList{u"10.0.0.53"_s, u"010.001.1.1"_s, QString()}));
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки DNS сохранены"_s));
@@ -604,16 +630,7 @@ void tst_ServerSettingsOnSite::addressInUseIsProtected()
 {
     QVERIFY(openTab(4));
     QCOMPARE(configurator().host(), u"127.0.0.2"_s);
-    // The cards are made anew with each answer of the service: none is on its way.
-    const auto asked = [this] { return m_peer->lines().count(u"GET /api/ru_RU/network"_s); };
-    qsizetype before = -1;
-    QTRY_VERIFY(([&] {
-        const qsizetype now = asked();
-        const bool settled = now == before;
-        before = now;
-        QTest::qWait(300);
-        return settled;
-    }()));
+    QVERIFY(networkSettled());
     QQuickItem *card = nullptr;
     QTRY_VERIFY((card = findIn(page(), u"interfaceCard eth0"_s)));
     const QPointer<QQuickItem> cardKept(card);
@@ -634,8 +651,9 @@ void tst_ServerSettingsOnSite::addressInUseIsProtected()
     typeInto(findIn(findIn(card, u"addressRow 0"_s), u"netmaskField"_s), u"255.255.0.0"_s);
 
     const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/interfaces"_s).size();
     clickInPage(u"interfaceSaveButton"_s, card);
-    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/interfaces"_s).size(), 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/interfaces"_s).size(), saved + 1, GuiSite::WaitMs);
     const QVariantMap sent = json(peerBodies(u"/interfaces"_s).last());
     QCOMPARE(sent.value(u"ifname"_s).toString(), u"eth0"_s);
     QCOMPARE(sent.value(u"addresses"_s).toList(),
@@ -660,8 +678,9 @@ void tst_ServerSettingsOnSite::gatewaySet()
     m_site->typeText(u"254"_s);
     QTRY_VERIFY(set->isEnabled());
     const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/gateway"_s).size();
     clickInPage(u"gatewaySetButton"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/gateway"_s).size(), 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/gateway"_s).size(), saved + 1, GuiSite::WaitMs);
     QCOMPARE(json(peerBodies(u"/gateway"_s).last()),
              (QVariantMap{{u"gateway"_s, u"192.168.10.254"_s}}));
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки шлюза по умолчанию сохранены"_s));
