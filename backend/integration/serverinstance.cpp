@@ -8,6 +8,7 @@
 #include "state/authcontroller.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
+#include "system/processes.h"
 
 #include <QDebug>
 #include <QDir>
@@ -85,6 +86,9 @@ std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSetti
     services.actions = actionsServiceFactory();
     services.modbus = modbusMappingServiceFactory();
     services.bacnet = bacnetMappingServiceFactory();
+    // The server's own clock changes take the same runner as its API's host programs.
+    if (settings.commands)
+        services.commands = Processes::borrowed(*settings.commands);
     instance->m_root = std::make_unique<BackendManager>(settings.runMode, folder, settings.port,
                                                          jsonApiProviderFactory(api, settings.commands),
                                                          Clock::system(), services);

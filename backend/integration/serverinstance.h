@@ -26,7 +26,8 @@ struct ServerInstanceSettings
     quint16 port = 0;
     // "*" for every interface; the client's instances stay on the loopback interface.
     QString bindAddress = QStringLiteral("127.0.0.1");
-    // The host programs the API runs; this machine's when null. Must outlive the instance.
+    // The host programs the server runs (its API's and its clock changes); this machine's when
+    // null. Must outlive the instance.
     CommandRunner *commands = nullptr;
 };
 

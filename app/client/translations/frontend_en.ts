@@ -2753,6 +2753,211 @@
     </message>
 </context>
 <context>
+    <name>NetworkSettingsComponent</name>
+    <message>
+        <source>Ошибка доступа к серверу</source>
+        <translation>Server access error</translation>
+    </message>
+    <message>
+        <source>Невозможно подключиться к конфигуратору по адресу &apos;%1&apos;</source>
+        <translation>Could not connect to configurator at &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Попробовать снова</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Настройки DNS</source>
+        <translation>DNS settings</translation>
+    </message>
+    <message>
+        <source>DNS %1</source>
+        <translation>DNS %1</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза</source>
+        <translation>Gateway settings</translation>
+    </message>
+    <message>
+        <source>Шлюз по умолчанию</source>
+        <translation>Default gateway</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Интерфейс</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>MAC-адрес</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Управлять подключением</source>
+        <translation>Manage this interface</translation>
+    </message>
+    <message>
+        <source>Поднимать соединение</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Использовать DHCP</source>
+        <translation>Use DHCP</translation>
+    </message>
+    <message>
+        <source>Wi-Fi SSID</source>
+        <translation>Wi-Fi SSID</translation>
+    </message>
+    <message>
+        <source>Wi-Fi пароль</source>
+        <translation>Wi-Fi password</translation>
+    </message>
+    <message>
+        <source>Минимум 8 символов</source>
+        <translation>8 characters minimum</translation>
+    </message>
+    <message>
+        <source>Режим точки доступа Wi-Fi</source>
+        <translation>Wi-Fi Access Point mode</translation>
+    </message>
+    <message>
+        <source>Канал Wi-Fi точки доступа</source>
+        <translation>Wi-Fi Access Point channel</translation>
+    </message>
+    <message>
+        <source>IP-адрес</source>
+        <translation>IP-address</translation>
+    </message>
+    <message>
+        <source>Маска сети</source>
+        <translation>Netmask</translation>
+    </message>
+    <message>
+        <source>IPv4-адрес это четыре значения от 0 до 255 перечисленные через &apos;.&apos;, например 192.168.1.100</source>
+        <translation>IPv4-address consists of four decimal values ranging from 0 to 255 and separated by &apos;.&apos;, e.g. 192.168.1.100</translation>
+    </message>
+    <message>
+        <source>Маска подсети это четыре значения от 0 до 255 перечисленные через &apos;.&apos;, например 255.255.255.0</source>
+        <translation>Netmask consists of four decimal values ranging from 0 to 255 and separated by &apos;.&apos;, e.g. 255.255.255.0</translation>
+    </message>
+    <message>
+        <source>IP/Prefix</source>
+        <translation>IP/Prefix</translation>
+    </message>
+    <message>
+        <source>Добавить IP</source>
+        <translation>Add IP</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Резервное копирование</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Пользователи и доступ</source>
+        <translation>Users and privileges</translation>
+    </message>
+    <message>
+        <source>Шлюзы</source>
+        <translation>Gateways</translation>
+    </message>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
+    <message>
+        <source>Настройка сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Modbus TCP</source>
+        <translation>Modbus TCP</translation>
+    </message>
+    <message>
+        <source>BACnet IP</source>
+        <translation>BACnet IP</translation>
+    </message>
+    <message>
+        <source>Сохранено</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Настройки сетевого интерфейса сохранены</source>
+        <translation>Network interface settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки DNS сохранены</source>
+        <translation>DNS settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза по умолчанию сохранены</source>
+        <translation>Default gateway settings saved</translation>
+    </message>
+    <message>
+        <source>Раздел недоступен</source>
+        <translation>Section unavailable</translation>
+    </message>
+    <message>
+        <source>Этот раздел настроек появится в следующей версии программы</source>
+        <translation>This section of the settings comes with a later version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>TimeDateSettingsComponent</name>
+    <message>
+        <source>Текущее время</source>
+        <translation>Current time</translation>
+    </message>
+    <message>
+        <source>Часовой пояс</source>
+        <translation>Time zone</translation>
+    </message>
+    <message>
+        <source>Интернет время</source>
+        <translation>Internet time</translation>
+    </message>
+    <message>
+        <source>Включено</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>Выключено</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>Использовать синхронизацию с сервером интернет времени через NTP</source>
+        <translation>Use NTP to synchronize clock with internet</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
     <name>LoadingPage</name>
     <message>
         <source>Загрузка</source>

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+
+// A machine's clock, time zone and internet time: its state, and new values to set. Whose
+// clock it is the host decides: it supplies `time` and `timeInfo`, applies `timeSet` and
+// answers `refresh` by reading the time information again.
+ColumnLayout {
+    id: root
+
+    property var locale: Qt.locale()
+    property int contentWidth: Math.floor(width)
+    // "timezone", "ntp" and "timezonesList" of the machine; null until the host has them.
+    property var timeInfo: null
+    // The machine's current date and time, as the host follows it.
+    property var time: new Date()
+    readonly property alias refreshTimer: refreshTimer
+    readonly property alias zoneField: zoneField
+    readonly property alias ntpBox: ntpBox
+    readonly property alias dateField: dateField
+    readonly property alias timeField: timeField
+
+    // `callback` is for the host to call once the machine has taken the settings.
+    signal timeSet(var date, string timezone, bool ntp, var callback)
+    signal refresh()
+    // The host confirmed the settings of the last save.
+    signal saved()
+
+    function validDate(value) {
+        const date = value instanceof Date ? value : new Date(value)
+        return isNaN(date.getTime()) ? new Date() : date
+    }
+
+    function onSave() {
+        // Fields the user left alone stand for "now": the time at saving, not at opening.
+        const now = validDate(root.time)
+        const day = dateField.text !== d.openedDateText ? dateField.selectedDate : now
+        const clock = timeField.text !== d.openedTimeText ? timeField.selectedTime : now
+        const date = new Date(day.getFullYear(), day.getMonth(), day.getDate(),
+                              clock.getHours(), clock.getMinutes(), clock.getSeconds(), 0)
+        // A machine zone that its own list lacks is still its zone, unless the user chose
+        // another one.
+        const machineZone = root.timeInfo && root.timeInfo.timezone ? String(root.timeInfo.timezone) : ""
+        const zone = d.zonePicked || machineZone === "" ? zoneField.selectedText : machineZone
+        root.timeSet(date, zone, ntpBox.checked, function () {
+            if (!refreshTimer.running)
+                refreshTimer.start()
+            root.saved()
+        })
+        return true
+    }
+
+    // The machine's zone and NTP state, replacing what the user chose and did not save.
+    function followTimeInfo() {
+        d.zonePicked = false
+        if (!root.timeInfo)
+            return
+        const zones = root.timeInfo.timezonesList ? Array.from(root.timeInfo.timezonesList) : []
+        const index = zones.indexOf(String(root.timeInfo.timezone))
+        if (index >= 0)
+            zoneField.selectedIndex = index
+        ntpBox.checked = !!root.timeInfo.ntp
+    }
+
+    objectName: "timeDateSettings"
+    spacing: 16
+
+    onTimeInfoChanged: followTimeInfo()
+
+    Component.onCompleted: {
+        const opened = validDate(root.time)
+        dateField.selectedDate = new Date(opened.getTime())
+        timeField.selectedTime = new Date(opened.getTime())
+        d.openedDateText = Qt.formatDate(opened, dateField.dateFormat)
+        d.openedTimeText = Qt.formatTime(opened, "HH:mm:ss")
+        followTimeInfo()
+        root.refresh()
+    }
+
+    QtObject {
+        id: d
+
+        property string openedDateText
+        property string openedTimeText
+        property bool zonePicked: false
+    }
+
+    Timer {
+        id: refreshTimer
+
+        interval: 1500
+        onTriggered: root.refresh()
+    }
+
+    FluidControls.Card {
+        objectName: "timeStatusCard"
+        Layout.preferredWidth: root.contentWidth
+        Layout.maximumWidth: root.contentWidth
+        Layout.preferredHeight: statusColumn.implicitHeight + 12
+        padding: 0
+
+        Column {
+            id: statusColumn
+
+            width: parent.width
+
+            FluidControls.ListItem {
+                objectName: "currentTimeItem"
+                width: parent.width
+                text: qsTr("Текущее время")
+                subText: root.validDate(root.time).toLocaleString(root.locale, "yyyy-MM-dd HH:mm:ss")
+                background: null
+            }
+            FluidControls.ListItem {
+                objectName: "currentZoneItem"
+                width: parent.width
+                text: qsTr("Часовой пояс")
+                subText: root.timeInfo && root.timeInfo.timezone ? String(root.timeInfo.timezone) : ""
+                background: null
+            }
+            FluidControls.ListItem {
+                objectName: "currentNtpItem"
+                width: parent.width
+                text: qsTr("Интернет время")
+                subText: !root.timeInfo ? "" : root.timeInfo.ntp ? qsTr("Включено") : qsTr("Выключено")
+                background: null
+            }
+        }
+    }
+
+    EM.MenuField {
+        id: zoneField
+
+        objectName: "timeZoneField"
+        Layout.preferredWidth: root.contentWidth
+        Layout.maximumWidth: root.contentWidth
+        label: qsTr("Часовой пояс")
+        model: root.timeInfo && root.timeInfo.timezonesList ? root.timeInfo.timezonesList : []
+        EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+
+        onItemSelected: d.zonePicked = true
+    }
+
+    EM.CheckBox {
+        id: ntpBox
+
+        objectName: "ntpBox"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 48
+        text: qsTr("Интернет время")
+        subText: qsTr("Использовать синхронизацию с сервером интернет времени через NTP")
+    }
+
+    GridLayout {
+        id: dateTimeGrid
+
+        Layout.fillWidth: true
+        columns: width < 360 ? 1 : 2
+        columnSpacing: 16
+        rowSpacing: 16
+
+        EM.DatePicker {
+            id: dateField
+
+            objectName: "dateField"
+            Layout.fillWidth: true
+            label: qsTr("Дата")
+            locale: root.locale
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        }
+        EM.TimePicker {
+            id: timeField
+
+            objectName: "timeField"
+            Layout.fillWidth: true
+            label: qsTr("Время")
+            EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+        }
+    }
+}

@@ -1,0 +1,318 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
+import RemoteConfigurator 1.0
+import controls
+import screens
+import scripts
+
+// The settings of the connected server: its tabs in a list, the chosen tab's page beside it
+// (or, on a narrow window, as a page of its own). Only the current tab's page exists. A page
+// offers saving through onSave() and reloading through refresh; "Сохранено" follows the
+// server's confirmation where the page reports one (its saved() signal), else a true result
+// of onSave().
+EM.EditorView {
+    id: screen
+
+    readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
+    // Shown to the user: the current page of the settings page, which the navigator last
+    // showed. Outside a swipe view or a navigator only the other condition counts.
+    readonly property bool active: {
+        const holder = screen.parent
+        let current = true
+        if (holder && holder.Controls.SwipeView.view)
+            current = holder.Controls.SwipeView.isCurrentItem
+        else if (screen.Controls.SwipeView.view)
+            current = screen.Controls.SwipeView.isCurrentItem
+        const shown = typeof nav === "undefined" || !nav || nav.lastLink === "settings"
+        return current && shown
+    }
+    readonly property var currentPage: currentItem ? currentItem.page : null
+    readonly property bool pageSaves: !!currentPage && typeof currentPage.onSave === "function"
+    readonly property bool pageRefreshes: !!currentPage && typeof currentPage.refresh === "function"
+    readonly property var globalActions: mobile ? [] : globalAdapter.visibleActions
+    readonly property alias saveAction: saveAction
+    readonly property alias refreshAction: refreshAction
+    readonly property var tabs: [
+        { "text": qsTr("Резервное копирование"), "component": backupComponent },
+        { "text": qsTr("Пользователи и доступ"), "component": usersComponent },
+        { "text": qsTr("Шлюзы"), "component": gatewaysComponent },
+        { "text": qsTr("Время и дата"), "component": timeComponent },
+        { "text": qsTr("Настройка сети"), "component": networkComponent },
+        { "text": qsTr("Modbus TCP"), "url": Qt.resolvedUrl("ModbusSettings.qml") },
+        { "text": qsTr("BACnet IP"), "url": Qt.resolvedUrl("BacnetSettings.qml") }
+    ]
+    // Kept for the radio gateways of older servers and the lamp PWM table; no tab shows them.
+    readonly property alias legacyRadioComponent: legacyRadioComponent
+    readonly property alias pwmComponent: pwmComponent
+
+    function showMessage(text) {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(text)
+    }
+
+    function save() {
+        const page = currentPage
+        if (!page || typeof page.onSave !== "function")
+            return
+        const result = page.onSave()
+        // A page that reports the server's confirmation is confirmed when it comes.
+        if (result === true && typeof page.saved !== "function")
+            showMessage(qsTr("Сохранено"))
+    }
+
+    function refresh() {
+        if (pageRefreshes)
+            currentPage.refresh()
+    }
+
+    objectName: "settingsEditor"
+    focus: true
+    listWidth: 320
+    mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
+    Material.primary: "black"
+    model: tabs
+    header: Item {
+        width: 1
+        height: 8
+    }
+
+    listDelegate: EM.EditorViewDelegate {
+        required property int index
+        required property var modelData
+
+        objectName: "settingsTab " + index
+        width: ListView.view ? ListView.view.width : implicitWidth
+        text: modelData.text
+    }
+
+    delegate: Item {
+        id: frame
+
+        required property var modelData
+        // The server's settings as last published, a copy of its own for the page to edit.
+        property var backendSettings: Clone.clone(settingsController.backendSettings)
+        readonly property var page: loader.status === Loader.Ready ? loader.item : null
+        readonly property alias flickable: flick
+        readonly property alias saveButton: saveButton
+        readonly property bool placeholderShown: loader.sourceComponent === missingPageComponent
+
+        objectName: "settingsFrame"
+
+        Connections {
+            target: settingsController
+
+            function onBackendSettingsChanged() {
+                frame.backendSettings = Clone.clone(settingsController.backendSettings)
+            }
+        }
+
+        Connections {
+            target: frame.page
+            ignoreUnknownSignals: true
+
+            function onSaved() {
+                screen.showMessage(qsTr("Сохранено"))
+            }
+        }
+
+        Flickable {
+            id: flick
+
+            anchors.fill: parent
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            contentWidth: width
+            contentHeight: pane.implicitHeight + (saveButton.visible ? 56 + 16 : 0)
+
+            Controls.ScrollBar.vertical: Controls.ScrollBar {
+                id: scrollBar
+
+                width: 8
+            }
+
+            Controls.Pane {
+                id: pane
+
+                width: flick.width
+                padding: 8
+                Material.background: "transparent"
+                Material.elevation: 0
+
+                Loader {
+                    id: loader
+
+                    width: pane.availableWidth
+                    sourceComponent: {
+                        if (frame.modelData.component)
+                            return frame.modelData.component
+                        // A page of another part of the program that this build may lack.
+                        const made = Qt.createComponent(frame.modelData.url, Component.PreferSynchronous, frame)
+                        return made.status === Component.Ready ? made : missingPageComponent
+                    }
+
+                    onLoaded: {
+                        if (!item || frame.placeholderShown)
+                            return
+                        if ("backendSettings" in item)
+                            item.backendSettings = Qt.binding(() => frame.backendSettings)
+                        if (frame.modelData.url !== undefined)
+                            item.visible = Qt.binding(() => screen.active)
+                    }
+                }
+            }
+        }
+
+        EM.HardMouseScroll {
+            anchors.fill: flick
+            flickable: flick
+            scrollbar: scrollBar
+        }
+
+        EM.ExtendedFAB {
+            id: saveButton
+
+            objectName: "settingsSaveButton"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            highlighted: true
+            visible: saveAction.visible
+            extended: flick.atYBeginning || flick.atYEnd
+            icon.source: FluidControls.Utils.iconUrl("content/save")
+            text: saveAction.text
+            onClicked: saveAction.trigger()
+        }
+    }
+
+    FluidControls.Action {
+        id: saveAction
+
+        objectName: "settingsSaveAction"
+        icon.source: FluidControls.Utils.iconUrl("content/save")
+        text: qsTr("Сохранить")
+        visible: screen.pageSaves
+        onTriggered: screen.save()
+    }
+
+    FluidControls.Action {
+        id: refreshAction
+
+        objectName: "settingsRefreshAction"
+        icon.source: FluidControls.Utils.iconUrl("action/cached")
+        text: qsTr("Обновить")
+        visible: screen.pageRefreshes
+        onTriggered: screen.refresh()
+    }
+
+    EM.ActionsVisibilityAdapter {
+        id: globalAdapter
+
+        actions: [refreshAction]
+    }
+
+    // The header of the page that a narrow window opens for a tab.
+    EM.ActionsVisibilityAdapter {
+        id: pageAdapter
+
+        actions: [refreshAction, saveAction]
+    }
+
+    Binding {
+        target: screen.page
+        property: "actions"
+        value: pageAdapter.visibleActions
+    }
+
+    Component {
+        id: backupComponent
+
+        BackupRestoreSettings {
+            visible: screen.active
+        }
+    }
+
+    Component {
+        id: usersComponent
+
+        UsersSettingsComponent {
+            height: implicitHeight
+        }
+    }
+
+    Component {
+        id: gatewaysComponent
+
+        HostDevicesSettings {
+            visible: screen.active
+        }
+    }
+
+    Component {
+        id: timeComponent
+
+        TimeDateSettingsComponent {
+            time: serverTimeController.time
+            timeInfo: serverTimeController.timeInfo
+            onTimeSet: (date, timezone, ntp, callback) => serverTimeController.setTime(date, timezone, ntp, callback)
+            onRefresh: serverTimeController.refreshTimeInfo()
+        }
+    }
+
+    Component {
+        id: networkComponent
+
+        NetworkSettingsComponent {
+            id: networkPage
+
+            function refresh() {
+                configurator.requestNetwork()
+            }
+
+            visible: screen.active
+            configurator: RemoteConfigurator
+
+            Connections {
+                target: networkPage.configurator
+
+                function onInterfaceSaveFinished() {
+                    screen.showMessage(qsTr("Настройки сетевого интерфейса сохранены"))
+                }
+                function onDnsSaveFinished() {
+                    screen.showMessage(qsTr("Настройки DNS сохранены"))
+                }
+                function onGatewaySaveFinished() {
+                    screen.showMessage(qsTr("Настройки шлюза по умолчанию сохранены"))
+                }
+            }
+        }
+    }
+
+    Component {
+        id: legacyRadioComponent
+
+        LegacyRadioSettings {
+            visible: screen.active
+        }
+    }
+
+    Component {
+        id: pwmComponent
+
+        PWMSettings { }
+    }
+
+    Component {
+        id: missingPageComponent
+
+        PlaceholderControl {
+            objectName: "settingsPagePlaceholder"
+            height: 400
+            title: qsTr("Раздел недоступен")
+            text: qsTr("Этот раздел настроек появится в следующей версии программы")
+            button.visible: false
+        }
+    }
+}

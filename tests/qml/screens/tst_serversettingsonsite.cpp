@@ -1,0 +1,755 @@
+// The server settings screen in the main window of the client on the demonstration site: the
+// settings page's "Сервер" tab shows it, each tab offers Save and Refresh as its page can,
+// the pages bound to the screen's `active` hide when the settings page or its tab is left,
+// the time tab sets the server's clock through its command runner ("Сохранено" once the
+// server took it), and the network tab edits a configurator service's DNS list, gateway and
+// interfaces (the service is the test peer). Effects are read at the runner and the peer.
+#include "guisite.h"
+
+#include "app/client/servertimecontroller.h"
+#include "configuratorpeer.h"
+#include "system/configuratorconnection.h"
+
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QQuickItem *findIn(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+const QByteArray networkDocument = R"({
+    "connections": [{
+        "configuration": {"bearer": "Ethernet", "name": "eth0"},
+        "interface": {"name": "eth0", "hardwareAddress": "AA:BB:CC:00:11:22",
+                      "addressEntries": [{"ip": "127.0.0.2", "netmask": "255.0.0.0", "prefixLength": 8},
+                                         {"ip": "192.168.10.5", "netmask": "255.255.255.0", "prefixLength": 24}],
+                      "currentAddresses": []},
+        "managable": true, "up": true, "dhcp": false, "ssid": "", "psk": "",
+        "wifi-ap-enabled": false, "wifi-ap-channel": 1},
+       {"configuration": {"bearer": "WLAN", "name": "wlan0"},
+        "interface": {"name": "wlan0", "hardwareAddress": "AA:BB:CC:00:11:33",
+                      "addressEntries": [{"ip": "10.1.1.1", "netmask": "255.255.255.0", "prefixLength": 24}],
+                      "currentAddresses": [{"ip": "10.1.1.7", "netmask": "255.255.255.0", "prefixLength": 24}]},
+        "managable": true, "up": true, "dhcp": true, "ssid": "site", "psk": "1234567",
+        "wifi-ap-enabled": false, "wifi-ap-channel": 6}],
+    "dns": ["10.0.0.53"],
+    "defaultGateway": "192.168.10.1"})";
+
+QByteArray withDns(const QStringList &servers)
+{
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    document.insert(u"dns"_s, servers);
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// Each message that the main window's snack bar is asked to show, in order, as its queue
+// takes it in.
+class SnackRecorder
+{
+public:
+    explicit SnackRecorder(QObject *snackbar)
+        : m_queue(snackbar ? snackbar->findChild<QAbstractItemModel *>() : nullptr)
+    {
+        if (!m_queue)
+            return;
+        QObject::connect(m_queue, &QAbstractItemModel::rowsInserted, m_queue,
+                         [this](const QModelIndex &, int first, int last) {
+                             const int role = m_queue->roleNames().key("text");
+                             for (int row = first; row <= last; ++row)
+                                 texts << m_queue->index(row, 0).data(role).toString();
+                         });
+    }
+    bool valid() const { return m_queue != nullptr; }
+    // Until `text` is among the messages from the `from`th on.
+    bool waitFor(qsizetype from, const QString &text) const
+    {
+        return QTest::qWaitFor([&] { return texts.mid(from).contains(text); }, GuiSite::WaitMs);
+    }
+    QStringList texts;
+
+private:
+    QAbstractItemModel *m_queue;
+};
+
+class tst_ServerSettingsOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void serverTabShowsTheScreen();
+    void tabActions_data();
+    void tabActions();
+    void pagesFollowTheSettingsPage();
+    void backupSaveConfirmsNothing();
+    void untouchedFieldsSendTheServersNowAndZone();
+    void timeAndZoneReachTheServersRunner();
+    void refusedTimeIsNotConfirmed();
+    void dnsListShownEditedAndSaved();
+    void receivedDnsListReplacesTheFields();
+    void addressInUseIsProtected();
+    void gatewaySet();
+    void networkCellWidth_data();
+    void networkCellWidth();
+    void dateAndTimeFieldsSideBySide_data();
+    void dateAndTimeFieldsSideBySide();
+
+private:
+    QQuickItem *screen() const { return m_site->item(u"settingsEditor"_s); }
+    QObject *settingsPage() const
+    {
+        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    }
+    QQuickItem *frame() const
+    {
+        return screen() ? screen()->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *page() const
+    {
+        QQuickItem *shown = frame();
+        return shown ? shown->property("page").value<QQuickItem *>() : nullptr;
+    }
+    QObject *timer() const { return page()->property("refreshTimer").value<QObject *>(); }
+    ServerTimeController &serverTime() { return *m_site->shell().serverTimeController(); }
+    ConfiguratorConnection &configurator() { return *m_site->shell().remoteConfigurator(); }
+    // The texts of the settings page's title bar actions.
+    QStringList headerActions() const
+    {
+        QStringList texts;
+        QObject *bar = settingsPage()->property("appBar").value<QObject *>();
+        for (const QVariant &action : bar->property("visibleActions").toList())
+            texts << action.value<QObject *>()->property("text").toString();
+        return texts;
+    }
+    bool showLink(const QString &link)
+    {
+        m_site->evaluate(u"nav.show(\"%1\")"_s.arg(link));
+        return QTest::qWaitFor(
+                [&] {
+                    return m_site->evaluate(u"nav.currentLink"_s).toString() == link
+                            && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
+                },
+                GuiSite::WaitMs);
+    }
+    // Clicks the tab's row in the screen's list and waits for its page (or placeholder).
+    bool openTab(int index)
+    {
+        // The screen in the settings page's "Сервер" tab, as the user reaches it.
+        if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"settings"_s
+            && !showLink(u"settings"_s))
+            return false;
+        QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+        if (tabs->property("currentIndex").toInt() != 1) {
+            m_site->click(m_site->item(u"settingsTab_server"_s));
+            if (!QTest::qWaitFor([&] { return tabs->property("currentIndex").toInt() == 1; },
+                                 GuiSite::WaitMs))
+                return false;
+        }
+        if (!QTest::qWaitFor([&] { return screen() && screen()->property("active").toBool(); },
+                             GuiSite::WaitMs))
+            return false;
+        const QString name = u"settingsTab %1"_s.arg(index);
+        if (!QTest::qWaitFor([&] { return m_site->item(name) != nullptr; }, GuiSite::WaitMs))
+            return false;
+        if (screen()->property("currentIndex").toInt() != index)
+            m_site->click(m_site->item(name));
+        return QTest::qWaitFor(
+                [&] {
+                    return screen()->property("currentIndex").toInt() == index && page() != nullptr;
+                },
+                GuiSite::WaitMs);
+    }
+    // Scrolls the tab's page so that the item is in view, as the wheel would, and clear of the
+    // window's bottom, where the snack bar's messages lie over the page.
+    void reveal(QQuickItem *item)
+    {
+        QQuickItem *flick = frame()->property("flickable").value<QQuickItem *>();
+        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
+        const qreal contentY = flick->property("contentY").toReal();
+        if (top < contentY || top + item->height() > contentY + flick->height() - 96)
+            flick->setProperty("contentY", qBound(0.0, top - flick->height() / 3, maxY));
+        m_site->waitForFrame();
+    }
+    // Finds the named item of the page anew after the frame (a reply may rebuild a list),
+    // scrolls it into view and clicks it.
+    void clickInPage(const QString &name, QQuickItem *within = nullptr)
+    {
+        QQuickItem *item = findIn(within ? within : page(), name);
+        QVERIFY2(item, qPrintable(name + u" is not on the page"_s));
+        reveal(item);
+        QVERIFY(m_site->waitForFrame());
+        item = findIn(within ? within : page(), name);
+        QVERIFY2(item, qPrintable(name + u" left the page"_s));
+        m_site->clickAt(GuiSite::centreOf(item));
+    }
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        reveal(field);
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(text);
+    }
+    // Opens the menu field and clicks the row that shows `text`.
+    bool pickInMenu(QQuickItem *menu, const QString &text)
+    {
+        QQuickItem *list = menu->property("list").value<QQuickItem *>();
+        QObject *popup = menu->property("popup").value<QObject *>();
+        reveal(menu);
+        m_site->click(menu);
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+            return false;
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, i));
+            if (row && row->property("text").toString() == text) {
+                m_site->click(row);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+            }
+        }
+        return false;
+    }
+    void clickSave()
+    {
+        QQuickItem *button = frame()->property("saveButton").value<QQuickItem *>();
+        QVERIFY(button && button->isVisible());
+        m_site->click(button);
+    }
+    // The network page's cards are made anew with each answer of the service: true once none
+    // is on its way (the page asks when it is made).
+    bool networkSettled()
+    {
+        const auto asked = [this] { return m_peer->lines().count(u"GET /api/ru_RU/network"_s); };
+        const auto answered = [this] { return m_peer->requests.size(); };
+        qsizetype before = -1;
+        return QTest::qWaitFor(
+                [&] {
+                    const qsizetype now = asked() + answered();
+                    const bool settled = now == before;
+                    before = now;
+                    QTest::qWait(500);
+                    return settled;
+                },
+                GuiSite::WaitMs);
+    }
+    // Lays the tab's page out at that width, as a narrower or wider window would (the page's
+    // loader follows the pane again when the width is negative).
+    void setPageWidth(int width)
+    {
+        m_site->evaluate(width < 0 ? u"loader.width = Qt.binding(() => pane.availableWidth)"_s
+                                   : u"loader.width = %1"_s.arg(width),
+                         frame());
+    }
+    QStringList peerBodies(const QString &path) const
+    {
+        QStringList bodies;
+        for (const ConfiguratorPeer::Request &request : m_peer->requests) {
+            if (request.path == path)
+                bodies << QString::fromUtf8(request.body);
+        }
+        return bodies;
+    }
+    static QVariantMap json(const QString &body)
+    {
+        return QJsonDocument::fromJson(body.toUtf8()).toVariant().toMap();
+    }
+    QStringList dnsTexts() const
+    {
+        QStringList texts;
+        for (int i = 0;; ++i) {
+            QQuickItem *field = findIn(page(), u"dnsField %1"_s.arg(i));
+            if (!field)
+                return texts;
+            texts << field->property("text").toString();
+        }
+    }
+    QStringList runnerLines(const QString &start) const
+    {
+        QStringList lines;
+        for (const QString &line : m_site->commands().commandLines()) {
+            if (line.startsWith(start))
+                lines << line;
+        }
+        return lines;
+    }
+
+    std::unique_ptr<GuiSite> m_site;
+    std::unique_ptr<ConfiguratorPeer> m_peer;
+    std::unique_ptr<SnackRecorder> m_snacks;
+    const QString m_machineZone = QString::fromUtf8(QTimeZone::systemTimeZone().id());
+};
+
+void tst_ServerSettingsOnSite::initTestCase()
+{
+    // The server's clock tool lists three zones, none of them this machine's own.
+    QVERIFY(!m_machineZone.isEmpty());
+    QVERIFY(m_machineZone != u"Europe/Berlin"_s);
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    m_site->commands().setResultFor(u"timedatectl list-timezones"_s,
+                                    {true, 0, "Europe/Berlin\nEurope/Moscow\nAsia/Tokyo\n", {}});
+    QVERIFY(m_site->waitConnected());
+
+    // The controller device's configurator service, reached at an address of its own so that
+    // the address in use differs from the local service's.
+    m_peer = std::make_unique<ConfiguratorPeer>(u"admin"_s, u"rpjda"_s);
+    QVERIFY(m_peer->start());
+    m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+    for (const QString &path : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
+        m_peer->script("POST", path, {200, "{}", {}});
+    configurator().setUsername(u"admin"_s);
+    configurator().setPassword(u"rpjda"_s);
+    configurator().setAddress(QUrl(u"http://127.0.0.2:%1"_s.arg(m_peer->port())));
+    QTRY_VERIFY_WITH_TIMEOUT(configurator().status() == ConfiguratorConnection::Connected
+                                     || (configurator().reconnect(), false),
+                             GuiSite::WaitMs);
+
+    m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
+    QVERIFY(m_snacks->valid());
+}
+
+// The settings page's "Сервер" tab holds the screen: its seven tabs in order, the first one
+// open, and the page's refresh in the settings page's title bar.
+void tst_ServerSettingsOnSite::serverTabShowsTheScreen()
+{
+    QVERIFY(showLink(u"settings"_s));
+    QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+    m_site->click(m_site->item(u"settingsTab_server"_s));
+    QTRY_COMPARE(tabs->property("currentIndex").toInt(), 1);
+    QTRY_VERIFY(screen() != nullptr);
+    // The screen itself, not the stand-in of a screen still to come.
+    QCOMPARE(m_site->item(u"serverSettingsScreen"_s)->property("screen").value<QQuickItem *>(),
+             screen());
+    QCOMPARE(screen()->property("mobile").toBool(), false);
+    QTRY_VERIFY(page() != nullptr);
+    QCOMPARE(screen()->property("currentIndex").toInt(), 0);
+    QCOMPARE(page()->objectName(), u"backupRestoreSettings"_s);
+
+    const QStringList expected{u"Резервное копирование"_s, u"Пользователи и доступ"_s,
+                               u"Шлюзы"_s,  u"Время и дата"_s,
+                               u"Настройка сети"_s,        u"Modbus TCP"_s,
+                               u"BACnet IP"_s};
+    QQuickItem *list = findIn(screen(), u"editorList"_s);
+    QCOMPARE(list->width(), 320.0);
+    QCOMPARE(list->property("count").toInt(), int(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        QQuickItem *row = m_site->item(u"settingsTab %1"_s.arg(i));
+        QVERIFY2(row, qPrintable(expected[i]));
+        QCOMPARE(row->property("text").toString(), expected[i]);
+    }
+    // Rows begin below the 8-high spacer.
+    QCOMPARE(m_site->item(u"settingsTab 0"_s)->mapToItem(screen(), QPointF()).y(), 8.0);
+    QCOMPARE(headerActions(), QStringList{u"Обновить"_s});
+    QTest::qWait(300);
+    QVERIFY(!m_site->screenshot(u"settings-screen"_s).isEmpty());
+}
+
+void tst_ServerSettingsOnSite::tabActions_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("refresh");
+
+    QTest::addRow("users") << 1 << false << false;
+    QTest::addRow("gateways") << 2 << false << false;
+    QTest::addRow("time") << 3 << true << true;
+    QTest::addRow("network") << 4 << false << true;
+    QTest::addRow("backup") << 0 << true << true;
+    // Pages of another part of the program: until the build has them a placeholder stands
+    // in their place and offers neither action; once there they offer both. (The screen's
+    // own file lies where theirs are looked for.)
+    QVERIFY(QFile::exists(u":/qt/qml/screens/settings/server/SettingsScreen.qml"_s));
+    const bool modbus = QFile::exists(u":/qt/qml/screens/settings/server/ModbusSettings.qml"_s);
+    const bool bacnet = QFile::exists(u":/qt/qml/screens/settings/server/BacnetSettings.qml"_s);
+    QTest::addRow("modbus") << 5 << modbus << modbus;
+    QTest::addRow("bacnet") << 6 << bacnet << bacnet;
+}
+
+// The save button and the title bar's refresh follow the chosen tab at once.
+void tst_ServerSettingsOnSite::tabActions()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, save);
+    QFETCH(bool, refresh);
+
+    QVERIFY(openTab(tab));
+    QQuickItem *button = frame()->property("saveButton").value<QQuickItem *>();
+    QTRY_COMPARE(button->isVisible(), save);
+    QCOMPARE(headerActions(), refresh ? QStringList{u"Обновить"_s} : QStringList());
+    // The page can be saved through the button only: the title bar offers no save.
+    QCOMPARE(screen()->property("saveAction").value<QObject *>()->property("visible").toBool(), save);
+    const bool placeholder = frame()->property("placeholderShown").toBool();
+    QCOMPARE(placeholder, tab >= 5 && !save);
+    if (placeholder)
+        QVERIFY(findIn(frame(), u"settingsPagePlaceholder"_s)->isVisible());
+}
+
+// The backup page lives while the settings page shows the screen: it hides when the
+// navigator goes elsewhere or another tab of the settings page is chosen, and shows (and
+// reloads) on return.
+void tst_ServerSettingsOnSite::pagesFollowTheSettingsPage()
+{
+    QVERIFY(openTab(0));
+    QQuickItem *backup = page();
+    QVERIFY(screen()->property("active").toBool());
+    QTRY_VERIFY(backup->isVisible());
+
+    const qsizetype asked = m_peer->lines().count(u"GET /api/ru_RU/autobackups"_s);
+    QVERIFY(showLink(u"desktop"_s));
+    QTRY_VERIFY(!screen()->property("active").toBool());
+    QVERIFY(!backup->property("visible").toBool());
+    QVERIFY(showLink(u"settings"_s));
+    QTRY_VERIFY(screen()->property("active").toBool());
+    QCOMPARE(page(), backup);
+    QVERIFY(backup->property("visible").toBool());
+    QTRY_VERIFY(m_peer->lines().count(u"GET /api/ru_RU/autobackups"_s) > asked);
+
+    QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+    m_site->click(m_site->item(u"settingsTab_client"_s));
+    QTRY_COMPARE(tabs->property("currentIndex").toInt(), 2);
+    QTRY_VERIFY(!screen()->property("active").toBool());
+    QVERIFY(!backup->property("visible").toBool());
+    m_site->click(m_site->item(u"settingsTab_server"_s));
+    QTRY_COMPARE(tabs->property("currentIndex").toInt(), 1);
+    QTRY_VERIFY(backup->property("visible").toBool());
+}
+
+// The backup page's onSave() answers nothing: the button is there, the confirmation is not.
+void tst_ServerSettingsOnSite::backupSaveConfirmsNothing()
+{
+    QVERIFY(openTab(0));
+    const QStringList before = m_snacks->texts;
+    clickSave();
+    QTest::qWait(500);
+    QCOMPARE(m_snacks->texts, before);
+}
+
+// Fields left alone stand for the server's time at saving, not at opening; the server's own
+// zone, missing from its list, is sent as it is rather than the list's first entry.
+void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
+{
+    QVERIFY(openTab(3));
+    QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
+    QTRY_COMPARE(zones->property("count").toInt(), 3);
+    QCOMPARE(page()->property("timeInfo").toMap().value(u"timezone"_s).toString(), m_machineZone);
+    // What the field shows: the machine's zone is not among the entries, the first stays.
+    QTRY_COMPARE(zones->property("selectedText").toString(), u"Europe/Berlin"_s);
+    QCOMPARE(findIn(page(), u"currentZoneItem"_s)->property("subText").toString(), m_machineZone);
+    QCOMPARE(findIn(page(), u"currentNtpItem"_s)->property("subText").toString(), u"Выключено"_s);
+
+    const QDateTime opened = serverTime().time();
+    QVERIFY(opened.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(serverTime().time() >= opened.addSecs(3), 10000);
+    m_site->commands().clear();
+    const qsizetype snacks = m_snacks->texts.size();
+    clickSave();
+    QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(), GuiSite::WaitMs);
+    QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
+             QStringList{u"timedatectl set-timezone "_s + m_machineZone});
+    const QStringList times = runnerLines(u"timedatectl set-time "_s);
+    QCOMPARE(times.size(), 1);
+    const QDateTime sent = QDateTime::fromString(times[0].mid(21), u"yyyy-MM-dd HH:mm:ss"_s);
+    QVERIFY2(sent.isValid(), qPrintable(times[0]));
+    QVERIFY2(sent >= opened.toLocalTime().addSecs(3), qPrintable(times[0]));
+    QVERIFY2(qAbs(sent.secsTo(serverTime().time().toLocalTime())) <= 2, qPrintable(times[0]));
+    QCOMPARE(runnerLines(u"timedatectl set-ntp"_s), QStringList{u"timedatectl set-ntp false"_s});
+    // Confirmed once the server had run the tool, and read again 1.5 s after.
+    QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, 10000);
+    QTRY_VERIFY(!timer()->property("running").toBool());
+}
+
+// A zone and a time chosen by the user reach the server's clock tool as chosen.
+void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
+{
+    QVERIFY(openTab(3));
+    QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
+    QTRY_COMPARE(zones->property("count").toInt(), 3);
+    QVERIFY(pickInMenu(zones, u"Europe/Moscow"_s));
+    QVERIFY(pickInMenu(zones, u"Europe/Berlin"_s));
+    QCOMPARE(zones->property("selectedText").toString(), u"Europe/Berlin"_s);
+    typeInto(page()->property("timeField").value<QQuickItem *>(), u"14:07:09"_s);
+    QVERIFY(!m_site->screenshot(u"time-date-settings"_s).isEmpty());
+
+    m_site->commands().clear();
+    const qsizetype snacks = m_snacks->texts.size();
+    clickSave();
+    QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(), GuiSite::WaitMs);
+    QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
+             QStringList{u"timedatectl set-timezone Europe/Berlin"_s});
+    const QStringList times = runnerLines(u"timedatectl set-time "_s);
+    QCOMPARE(times.size(), 1);
+    QVERIFY2(QRegularExpression(u"^timedatectl set-time \\d{4}-\\d{2}-\\d{2} 14:07:09$"_s)
+                     .match(times[0])
+                     .hasMatch(),
+             qPrintable(times[0]));
+    const QDate day = QDate::fromString(times[0].mid(21, 10), u"yyyy-MM-dd"_s);
+    QVERIFY(qAbs(day.daysTo(serverTime().time().toLocalTime().date())) <= 1);
+    QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, 10000);
+}
+
+// A time the server could not set is not confirmed, and nothing is read again.
+void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
+{
+    QVERIFY(openTab(3));
+    QTRY_COMPARE(page()->property("zoneField").value<QQuickItem *>()->property("count").toInt(), 3);
+    m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 1, {}, "refused"});
+    QStringList errors;
+    const QMetaObject::Connection reported
+            = connect(&m_site->communicator(), &AbstractBackendCommunicator::errorsReceived, this,
+                      [&errors](const std::vector<Model::Result::Error> &received) {
+                          for (const Model::Result::Error &error : received)
+                              errors << error.code;
+                      });
+    m_site->commands().clear();
+    const qsizetype snacks = m_snacks->texts.size();
+    clickSave();
+    QTRY_COMPARE_WITH_TIMEOUT(errors, QStringList{u"system_time_error"_s}, GuiSite::WaitMs);
+    disconnect(reported);
+    // The server's refusal is what the error popup says; the user closes it.
+    QObject *popup = m_site->object(u"errorPopup"_s);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY2(m_site->text(u"errorPopupText"_s).contains(u"Не удалось установить системное время"_s),
+             qPrintable(m_site->text(u"errorPopupText"_s)));
+    m_site->click(m_site->item(u"errorPopupOk"_s));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 0, {}, {}});
+    QTest::qWait(2000);
+    QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
+    QVERIFY(runnerLines(u"timedatectl list-timezones"_s).isEmpty());
+    QVERIFY(!timer()->property("running").toBool());
+}
+
+// The service's DNS list fills the fields, padded to three; an unfinished address holds the
+// button back; saving hands the service every field in order and says so once it answered.
+void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
+{
+    QVERIFY(openTab(4));
+    QVERIFY(networkSettled());
+    QCOMPARE(page()->objectName(), u"networkSettings"_s);
+    QTRY_COMPARE(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}));
+    QCOMPARE(findIn(page(), u"dnsField 0"_s)->property("label").toString(), u"DNS 1"_s);
+    QQuickItem *save = findIn(page(), u"dnsSaveButton"_s);
+    QVERIFY(save->isEnabled());
+
+    QQuickItem *second = findIn(page(), u"dnsField 1"_s);
+    typeInto(second, u"1.2.3"_s);
+    QTRY_VERIFY(second->property("hasError").toBool());
+    QVERIFY(!save->isEnabled());
+    // Beyond 255: the field takes no such number.
+    m_site->typeText(u".256"_s);
+    QCOMPARE(second->property("text").toString(), u"1.2.3.25"_s);
+    QVERIFY(!second->property("hasError").toBool());
+    QVERIFY(save->isEnabled());
+    typeInto(second, u"010.001.1.1"_s);
+    QVERIFY(!second->property("hasError").toBool());
+    QVERIFY(!m_site->screenshot(u"network-settings"_s).isEmpty());
+
+    const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/dns"_s).size();
+    clickInPage(u"dnsSaveButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/dns"_s).size(), saved + 1, GuiSite::WaitMs);
+    QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
+             (QStringList{u"10.0.0.53"_s, u"010.001.1.1"_s, QString()}));
+    QVERIFY(m_snacks->waitFor(snacks, u"Настройки DNS сохранены"_s));
+}
+
+// Each list the service sends replaces the fields: a longer one adds fields, a shorter one
+// leaves no server of the older list behind to be saved again.
+void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
+{
+    QVERIFY(openTab(4));
+    const struct
+    {
+        QStringList received;
+        QStringList shown;
+    } lists[] = {
+        {{u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s, u"10.0.0.4"_s},
+         {u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s, u"10.0.0.4"_s}},
+        {{u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s},
+         {u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s}},
+        {{u"10.0.0.9"_s}, {u"10.0.0.9"_s, QString(), QString()}},
+        {{}, {QString(), QString(), QString()}},
+    };
+    for (const auto &list : lists) {
+        m_peer->setDocument(u"/api/ru_RU/network"_s, withDns(list.received));
+        QVERIFY(m_site->waitForFrame());
+        QObject *bar = settingsPage()->property("appBar").value<QObject *>();
+        QVERIFY(bar);
+        // The title bar's refresh, as the user clicks it.
+        QQuickItem *refresh = nullptr;
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && item->property("toolTip").toString() == u"Обновить"_s)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QVERIFY((refresh = find(qobject_cast<QQuickItem *>(bar))));
+        m_site->click(refresh);
+        QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), list.shown, 10000);
+    }
+    const qsizetype saved = peerBodies(u"/dns"_s).size();
+    clickInPage(u"dnsSaveButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/dns"_s).size(), saved + 1, GuiSite::WaitMs);
+    QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
+             (QStringList{QString(), QString(), QString()}));
+    m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+    configurator().requestNetwork();
+    QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}), 10000);
+}
+
+// The address this client reaches the service through cannot be edited or removed; another
+// one can be removed while two remain, and the interface is saved as the card shows it.
+void tst_ServerSettingsOnSite::addressInUseIsProtected()
+{
+    QVERIFY(openTab(4));
+    QCOMPARE(configurator().host(), u"127.0.0.2"_s);
+    QVERIFY(networkSettled());
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = findIn(page(), u"interfaceCard eth0"_s)));
+    const QPointer<QQuickItem> cardKept(card);
+    QQuickItem *inUse = findIn(card, u"addressRow 0"_s);
+    QQuickItem *other = findIn(card, u"addressRow 1"_s);
+    QVERIFY(inUse && other);
+    QVERIFY(!findIn(inUse, u"ipField"_s)->isEnabled());
+    QVERIFY(!findIn(inUse, u"removeAddressButton"_s)->isEnabled());
+    QVERIFY(findIn(inUse, u"netmaskField"_s)->isEnabled());
+    QVERIFY(findIn(other, u"ipField"_s)->isEnabled());
+    QVERIFY(findIn(other, u"removeAddressButton"_s)->isEnabled());
+
+    clickInPage(u"removeAddressButton"_s, other);
+    QTRY_VERIFY(!cardKept || !findIn(card, u"addressRow 1"_s));
+    QVERIFY2(cardKept, "the card was made anew meanwhile");
+    // The last row stays: DHCP is off.
+    QVERIFY(!findIn(findIn(card, u"addressRow 0"_s), u"removeAddressButton"_s)->isEnabled());
+    typeInto(findIn(findIn(card, u"addressRow 0"_s), u"netmaskField"_s), u"255.255.0.0"_s);
+
+    const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/interfaces"_s).size();
+    clickInPage(u"interfaceSaveButton"_s, card);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/interfaces"_s).size(), saved + 1, GuiSite::WaitMs);
+    const QVariantMap sent = json(peerBodies(u"/interfaces"_s).last());
+    QCOMPARE(sent.value(u"ifname"_s).toString(), u"eth0"_s);
+    QCOMPARE(sent.value(u"addresses"_s).toList(),
+             (QVariantList{QVariantMap{{u"ip"_s, u"127.0.0.2"_s}, {u"netmask"_s, u"255.255.0.0"_s}}}));
+    QCOMPARE(sent.value(u"managable"_s).toBool(), true);
+    QCOMPARE(sent.value(u"enabled"_s).toBool(), true);
+    QCOMPARE(sent.value(u"dhcp"_s).toBool(), false);
+    QCOMPARE(sent.value(u"wifi_ap_enabled"_s).toBool(), false);
+    QCOMPARE(sent.value(u"wifi_ap_channel"_s).toInt(), 1);
+    QVERIFY(m_snacks->waitFor(snacks, u"Настройки сетевого интерфейса сохранены"_s));
+}
+
+void tst_ServerSettingsOnSite::gatewaySet()
+{
+    QVERIFY(openTab(4));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = findIn(page(), u"gatewayField"_s))
+                && field->property("text").toString() == u"192.168.10.1"_s);
+    QQuickItem *set = findIn(page(), u"gatewaySetButton"_s);
+    typeInto(field, u"192.168.10."_s);
+    QTRY_VERIFY(!set->isEnabled());
+    m_site->typeText(u"254"_s);
+    QTRY_VERIFY(set->isEnabled());
+    const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/gateway"_s).size();
+    clickInPage(u"gatewaySetButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/gateway"_s).size(), saved + 1, GuiSite::WaitMs);
+    QCOMPARE(json(peerBodies(u"/gateway"_s).last()),
+             (QVariantMap{{u"gateway"_s, u"192.168.10.254"_s}}));
+    QVERIFY(m_snacks->waitFor(snacks, u"Настройки шлюза по умолчанию сохранены"_s));
+}
+
+void tst_ServerSettingsOnSite::networkCellWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("perRow");
+    QTest::addColumn<int>("cellWidth");
+
+    QTest::addRow("1201") << 1201 << 4 << 294;
+    QTest::addRow("1200") << 1200 << 3 << 394;
+    QTest::addRow("1000") << 1000 << 3 << 328;
+    QTest::addRow("993") << 993 << 3 << 325;
+    QTest::addRow("992") << 992 << 2 << 492;
+    QTest::addRow("769") << 769 << 2 << 380;
+    QTest::addRow("768") << 768 << 1 << 768;
+}
+
+// Cells per row by the page's width, each bound and one past it; the interfaces start on a
+// row of their own whatever the count.
+void tst_ServerSettingsOnSite::networkCellWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, perRow);
+    QFETCH(int, cellWidth);
+
+    QVERIFY(openTab(4));
+    QQuickItem *network = page();
+    setPageWidth(width);
+    QCOMPARE(network->width(), qreal(width));
+    QCOMPARE(network->property("cellsPerRow").toInt(), perRow);
+    QCOMPARE(network->property("cellWidth").toInt(), cellWidth);
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *dns = findIn(network, u"dnsCard"_s);
+    QQuickItem *card = findIn(network, u"interfaceCard eth0"_s);
+    QCOMPARE(dns->width(), qreal(cellWidth));
+    QCOMPARE(card->width(), qreal(cellWidth));
+    QCOMPARE(card->x(), 0.0);
+    QVERIFY(card->y() > dns->y());
+    setPageWidth(-1);
+}
+
+void tst_ServerSettingsOnSite::dateAndTimeFieldsSideBySide_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sideBySide");
+
+    QTest::addRow("359") << 359 << false;
+    QTest::addRow("360") << 360 << true;
+}
+
+void tst_ServerSettingsOnSite::dateAndTimeFieldsSideBySide()
+{
+    QFETCH(int, width);
+    QFETCH(bool, sideBySide);
+
+    QVERIFY(openTab(3));
+    QQuickItem *time = page();
+    setPageWidth(width);
+    QQuickItem *date = time->property("dateField").value<QQuickItem *>();
+    QQuickItem *clock = time->property("timeField").value<QQuickItem *>();
+    QVERIFY(m_site->waitForFrame());
+    QTRY_COMPARE(date->y() == clock->y(), sideBySide);
+    QCOMPARE(clock->x() > date->x(), sideBySide);
+    setPageWidth(-1);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_ServerSettingsOnSite)
+
+#include "tst_serversettingsonsite.moc"
