@@ -104,8 +104,9 @@ Pane {
 
         fields: [meterChart.parameterName + "0", meterChart.parameterName + "1",
             meterChart.parameterName + "2"]
-        // A year of hours in one step a line: each step re-reads the whole line into the chart.
-        chunkSize: 8784
+        // The three lines of a year of hours in one step: every step re-reads each line into
+        // the chart and draws it again.
+        chunkSize: 3 * 8784
         compression: StatisticsChartsHelper.CompressionNone
         decimals: meterChart.decimals
         chartStart: meterChart.from
