@@ -278,7 +278,8 @@ int meterYearCase(int repetitions)
     bool plotted = false;
     QObject::connect(helper, SIGNAL(plotFinished()), &watch, SLOT(finished()),
                      Qt::DirectConnection);
-    QObject::connect(provider, SIGNAL(statisticsReceived(QVariant)), &watch, SLOT(received()),
+    QObject::connect(provider, SIGNAL(rawStatisticsReceived(Model::Statistics)), &watch,
+                     SLOT(received()),
                      Qt::DirectConnection);
     // Where a round's time goes: until the result is delivered, until the lines are plotted.
     QElapsedTimer timer;

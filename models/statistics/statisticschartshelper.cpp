@@ -92,6 +92,12 @@ void StatisticsChartsHelper::setStatistics(const QVariant &statistics)
     calculatePoints();
 }
 
+void StatisticsChartsHelper::setRawStatistics(const Model::Statistics &statistics)
+{
+    m_statistics = std::make_shared<const Model::Statistics>(statistics);
+    calculatePoints();
+}
+
 void StatisticsChartsHelper::setInterpolation(uint seconds)
 {
     if (seconds == m_interpolation)

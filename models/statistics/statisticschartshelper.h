@@ -87,6 +87,9 @@ public:
 
     QVariant statistics() const;
     void setStatistics(const QVariant &statistics);
+    // The same from the native form, as a provider's `rawStatisticsReceived` carries it: a
+    // long period skips the round trip through a variant map.
+    Q_INVOKABLE void setRawStatistics(const Model::Statistics &statistics);
     QList<double> minimum() const { return m_minimum; }
     QList<double> average() const { return m_average; }
     QList<double> maximum() const { return m_maximum; }

@@ -5,6 +5,7 @@
 #include "storage/clock.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -182,5 +183,7 @@ void StatisticsProvider::deliver(const Model::Statistics &statistics)
         emit failureChanged();
     }
     emit rawStatisticsReceived(statistics);
-    emit statisticsReceived(Model::Statistics::toVariant(statistics));
+    // The variant form of a long period is costly to build; most views take the native one.
+    if (isSignalConnected(QMetaMethod::fromSignal(&StatisticsProvider::statisticsReceived)))
+        emit statisticsReceived(Model::Statistics::toVariant(statistics));
 }

@@ -86,13 +86,14 @@ Pane {
 
     Connections {
         target: meterChart.provider
-        function onStatisticsReceived(statistics) {
+        // The native form: a year of hours would cost seconds as a variant map in JavaScript.
+        function onRawStatisticsReceived(statistics) {
             console.log("Received", meterChart.provider.from, meterChart.provider.to);
             loadingPlaceholder.visible = false;
             // A failed query is no empty range: the lines of the last answer stay.
             if (meterChart.provider.failure !== "")
                 return;
-            phaseHelper.statistics = statistics;
+            phaseHelper.setRawStatistics(statistics);
         }
     }
 
@@ -103,7 +104,9 @@ Pane {
 
         fields: [meterChart.parameterName + "0", meterChart.parameterName + "1",
             meterChart.parameterName + "2"]
-        chunkSize: 4096
+        // The three lines of a year of hours in one step: every step re-reads each line into
+        // the chart and draws it again.
+        chunkSize: 3 * 8784
         compression: StatisticsChartsHelper.CompressionNone
         decimals: meterChart.decimals
         chartStart: meterChart.from

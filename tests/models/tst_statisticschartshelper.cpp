@@ -80,6 +80,7 @@ private slots:
     void fieldsResetLimits();
     void equalSettingsStartNothing();
     void newestComputationPublishes();
+    void nativeStatisticsAsTheVariant();
     void destroyedWhileComputing();
 
     void chunks_data();
@@ -397,6 +398,36 @@ void TestStatisticsChartsHelper::newestComputationPublishes()
     QSignalSpy plots(&helper, &StatisticsChartsHelper::plot);
     helper.startPlotting();
     QCOMPARE(plots.first().at(2).toString(), u"new"_s);
+}
+
+// The native form, which the meter chart takes, gives what its variant form gives, and a newer
+// one of either form supersedes a running computation of the other.
+void TestStatisticsChartsHelper::nativeStatisticsAsTheVariant()
+{
+    const Statistics statistics({item({u"a"_s, u"b"_s}, origin, {{1, 2}, {3.5, 4}}),
+                                 item({u"a"_s}, origin.addSecs(30), {{-2}})},
+                                origin, origin.addDays(1));
+    StatisticsChartsHelper fromVariant;
+    compute(fromVariant, Statistics::toVariant(statistics));
+    StatisticsChartsHelper fromNative;
+    QSignalSpy published(&fromNative, &StatisticsChartsHelper::statisticsChanged);
+    QList<QVariantList> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(QVariantList{i});
+    fromNative.setStatistics(variantOf({item({u"old"_s}, origin, many)}));
+    fromNative.setRawStatistics(statistics);
+    QTRY_COMPARE(published.size(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+    QCOMPARE(published.size(), 1);
+    QCOMPARE(fromNative.count(), 2);
+    QCOMPARE(fromNative.series(), fromVariant.series());
+    QCOMPARE(fromNative.series().first(), points({{double(origin.toMSecsSinceEpoch()), 1},
+                                                  {double(origin.toMSecsSinceEpoch() + 30000), -2},
+                                                  {double(origin.toMSecsSinceEpoch() + 60000), 3.5}}));
+    QCOMPARE(fromNative.minimum(), fromVariant.minimum());
+    QCOMPARE(fromNative.maximum(), fromVariant.maximum());
+    QCOMPARE(fromNative.statistics(), Statistics::toVariant(statistics));
 }
 
 void TestStatisticsChartsHelper::destroyedWhileComputing()
