@@ -338,7 +338,14 @@ void tst_MainWindow::everyLinkOpensWithoutWarnings()
     QTRY_VERIFY(dialog->property("opened").toBool());
     m_site->evaluate(u"quickScheduleDialog.dialog.close()"_s);
     QTRY_VERIFY(!dialog->property("visible").toBool());
-    QVERIFY2(MessageCapture::warnings().isEmpty(), qPrintable(MessageCapture::warnings().join(u'\n')));
+    // The settings page's backup tab asks the server machine's configurator service for its
+    // automatic backups; the test machine runs none, and the refusal is rightly reported.
+    QStringList warnings = MessageCapture::warnings();
+    warnings.removeIf([](const QString &warning) {
+        return warning.startsWith(u"ConfigConn: http://127.0.0.1"_s)
+               && warning.endsWith(u"Connection refused"_s);
+    });
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 void tst_MainWindow::changeUser(const QString &login, const QString &password)

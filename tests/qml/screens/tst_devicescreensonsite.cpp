@@ -165,8 +165,14 @@ private:
     // and shrink as the gateways' faults come and go, so a caller waits for this).
     bool reveal(QQuickItem *item)
     {
+        if (!item)
+            return false;
         QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
         QCoreApplication::processEvents();
+        // Measured where the drawn frame puts it: the list places its cards while preparing one.
+        const QPointer<QQuickItem> guard(item);
+        if (!m_site->waitForFrame() || !guard)
+            return false;
         const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         return area.top() >= 0 && area.bottom() <= m_window->height();
     }
@@ -542,7 +548,8 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
     QCOMPARE(valueOf(u"name"_s), u"Видео"_s);
     for (const QMap<QString, QVariantMap> routers = gateways(); const QString &uid : routers.keys())
         QTRY_VERIFY(findIn(tab, u"gateway "_s + uid));
-    QTRY_VERIFY_WITH_TIMEOUT(reveal(card), GuiSite::WaitMs);
+    // Found anew each time: the gateways' list may rebuild its cards meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(reveal(findIn(tab, u"gateway "_s + video)), GuiSite::WaitMs);
     QVERIFY(!m_site->screenshot(u"host-devices-settings"_s).isEmpty());
 }
 

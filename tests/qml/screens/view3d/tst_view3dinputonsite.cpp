@@ -431,12 +431,21 @@ void tst_View3DInputOnSite::clickSelectsDragDoesNot()
     QFETCH(int, travel);
     QFETCH(bool, selects);
     setEditing(true);
-    m_site->waitForFrame();
-    const QPoint onBox = windowPoint({-2, 1, 1});
-    QTRY_VERIFY(pickAt(onBox) == u"item3DMesh|"_s + m_box);
+    // The camera may still glide from the case before: pressed once the box stands still.
+    QPoint onBox;
+    QTRY_VERIFY(([&] {
+        const QPoint before = windowPoint({-2, 1, 1});
+        if (!m_site->waitForFrame())
+            return false;
+        onBox = windowPoint({-2, 1, 1});
+        return onBox == before && pickAt(onBox) == u"item3DMesh|"_s + m_box;
+    }()));
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox);
     move(onBox + QPoint(travel, 0));
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox + QPoint(travel, 0));
+    if (selects)
+        QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+    QVERIFY(m_site->waitForFrame());
     QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), selects ? 1 : 0);
     if (selects)
         QCOMPARE(inScreen(u"items3DView.selectedItems[0].uid"_s).toString(), m_box);
