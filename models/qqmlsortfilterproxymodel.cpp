@@ -397,7 +397,8 @@ QVariantList QQmlSortFilterProxyModel::countLevels(const QString &roleName,
     QVariantList result;
     result.reserve(qsizetype(levels.size()));
     for (const auto &[level, count] : levels)
-        result.append(QVariantMap{{QStringLiteral("level"), level}, {QStringLiteral("count"), count}});
+        result.append(
+                QVariantMap{{QStringLiteral("level"), level}, {QStringLiteral("count"), count}});
     return result;
 }
 

@@ -76,8 +76,7 @@ class DrawWatch : public QObject
 public:
     explicit DrawWatch(std::function<void()> onDrawn)
         : onDrawn(std::move(onDrawn))
-    {
-    }
+    { }
 
     std::function<void()> onDrawn;
     std::function<void()> onFinished;
@@ -212,8 +211,9 @@ int meterYearCase(int repetitions)
         return 1;
     }
     const EndDevicesListModel &devices = site.shell().models()->devices;
-    (void)QTest::qWaitFor([&] { return devices.rowCount() > 0 && !devices.deviceTypes().isEmpty(); },
-                          GuiSite::WaitMs);
+    (void)QTest::qWaitFor(
+            [&] { return devices.rowCount() > 0 && !devices.deviceTypes().isEmpty(); },
+            GuiSite::WaitMs);
     const QHash<QUrl, Model::DeviceTypeInfo> &types = devices.deviceTypes();
     std::vector<StatisticsFiller::Owner> meters;
     for (const DevicesListModelBase::Item &item : devices.devices()) {
@@ -238,8 +238,8 @@ int meterYearCase(int repetitions)
     }
     const QString meter = meters.front().uid.toString(QUuid::WithBraces);
 
-    QQuickWindow *window = site.showWindow(
-            QUrl::fromLocalFile(u"" TARVIK_BENCH_QML_DIR "/MeterYearHost.qml"_s));
+    QQuickWindow *window
+            = site.showWindow(QUrl::fromLocalFile(u"" TARVIK_BENCH_QML_DIR "/MeterYearHost.qml"_s));
     QObject *chart = child(window, "chart");
     QObject *helper = child(chart, "phaseHelper");
     QObject *provider = child(chart, "provider");
@@ -279,8 +279,7 @@ int meterYearCase(int repetitions)
     QObject::connect(helper, SIGNAL(plotFinished()), &watch, SLOT(finished()),
                      Qt::DirectConnection);
     QObject::connect(provider, SIGNAL(rawStatisticsReceived(Model::Statistics)), &watch,
-                     SLOT(received()),
-                     Qt::DirectConnection);
+                     SLOT(received()), Qt::DirectConnection);
     // Where a round's time goes: until the result is delivered, until the lines are plotted.
     QElapsedTimer timer;
     qint64 receivedAt = 0;
@@ -289,7 +288,9 @@ int meterYearCase(int repetitions)
         plotted = true;
         plottedAt = timer.nsecsElapsed();
     };
-    watch.onReceived = [&] { receivedAt = timer.nsecsElapsed(); };
+    watch.onReceived = [&] {
+        receivedAt = timer.nsecsElapsed();
+    };
 
     std::vector<double> chartMs;
     std::vector<double> receivedMs;

@@ -17,14 +17,17 @@ public:
     explicit FrameRecorder(QQuickWindow *window)
     {
         m_clock.start();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            QMutexLocker locker(&m_mutex);
-            if (m_recording && m_last >= 0)
-                m_intervals.push_back(double(now - m_last) / 1e6);
-            m_last = now;
-            ++m_swaps;
-        }, Qt::DirectConnection);
+        QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [this] {
+                    const qint64 now = m_clock.nsecsElapsed();
+                    QMutexLocker locker(&m_mutex);
+                    if (m_recording && m_last >= 0)
+                        m_intervals.push_back(double(now - m_last) / 1e6);
+                    m_last = now;
+                    ++m_swaps;
+                },
+                Qt::DirectConnection);
     }
 
     // Milliseconds between consecutive swaps from now until stop().
@@ -72,7 +75,9 @@ inline double percentile(std::vector<double> values, double fraction)
 
 inline double mean(const std::vector<double> &values)
 {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    return values.empty()
+                   ? 0
+                   : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 } // namespace FrameStats

@@ -281,9 +281,9 @@ Figures Harness::measure(const QString &partUid, int tiles)
     QElapsedTimer load;
     load.start();
     m_window->setProperty("uid", partUid);
-    const bool loaded = QTest::qWaitFor([&] {
-        return m_window->property("loaded").toBool() && tileCount() >= tiles;
-    }, GuiSite::WaitMs);
+    const bool loaded = QTest::qWaitFor(
+            [&] { return m_window->property("loaded").toBool() && tileCount() >= tiles; },
+            GuiSite::WaitMs);
     const qint64 swapsBefore = m_frames->swaps();
     const bool shown = QTest::qWaitFor([&] { return m_frames->swaps() != swapsBefore; },
                                        GuiSite::WaitMs);
@@ -308,7 +308,8 @@ Figures Harness::measure(const QString &partUid, int tiles)
     figures.widestPan = sample("contentX", 5000, [](double a, double b) { return std::max(a, b); });
     m_window->setProperty("panning", false);
     m_window->setProperty("zooming", true);
-    figures.smallestScale = sample("canvasScale", 5000, [](double a, double b) { return std::min(a, b); });
+    figures.smallestScale
+            = sample("canvasScale", 5000, [](double a, double b) { return std::min(a, b); });
     m_window->setProperty("zooming", false);
     const std::vector<double> panZoom = m_frames->stop();
     figures.panZoomMedian = percentile(panZoom, 0.5);

@@ -86,7 +86,10 @@ public:
                                    int models);
     int builtModels();
     QSize windowSize() const { return m_window->size(); }
-    bool warmUp(int models) { return build(u"screen"_s, largePart, models, 3 * GuiSite::WaitMs).has_value(); }
+    bool warmUp(int models)
+    {
+        return build(u"screen"_s, largePart, models, 3 * GuiSite::WaitMs).has_value();
+    }
 
     GuiSite site;
     QString largePart;
@@ -123,7 +126,9 @@ bool Harness::seed()
     large.name = u"Большой корпус"_s;
     Model::ShopPart empty;
     empty.name = u"Пустой корпус"_s;
-    const std::vector<QUuid> parts = waitAdded([&](auto done) { api.addShopParts({large, empty}, done); });
+    const std::vector<QUuid> parts = waitAdded([&](auto done) {
+        api.addShopParts({large, empty}, done);
+    });
     if (parts.size() != 2)
         return false;
     largePart = parts[0].toString();
@@ -256,8 +261,9 @@ std::optional<double> Harness::build(const QString &mode, const QString &part, i
     QElapsedTimer timer;
     timer.start();
     m_window->setProperty("mode", mode);
-    if (!QTest::qWaitFor([&] { return m_window->property("ready").toBool() && builtModels() >= models; },
-                         timeoutMs))
+    if (!QTest::qWaitFor(
+                [&] { return m_window->property("ready").toBool() && builtModels() >= models; },
+                timeoutMs))
         return std::nullopt;
     // The frame that shows them may have been drawn between two looks, and a still scene
     // draws no other: one is asked for, which costs little if the scene has been drawn.
@@ -349,7 +355,8 @@ int main(int argc, char *argv[])
     }
 
     // The screen's own models besides the items (none while viewing, unless it gains some).
-    const std::optional<Figures> empty = harness.measure(u"empty"_s, u"screen"_s, harness.emptyPart, 0);
+    const std::optional<Figures> empty
+            = harness.measure(u"empty"_s, u"screen"_s, harness.emptyPart, 0);
     if (!empty)
         return 1;
     const int own = empty->models;
@@ -361,7 +368,8 @@ int main(int argc, char *argv[])
     }
     const std::optional<Figures> large
             = harness.measure(u"large"_s, u"screen"_s, harness.largePart, own + LargeModels);
-    const std::optional<Figures> plain = harness.measure(u"plain"_s, u"plain"_s, QString(), LargeModels);
+    const std::optional<Figures> plain
+            = harness.measure(u"plain"_s, u"plain"_s, QString(), LargeModels);
     if (!large || !plain)
         return 1;
 

@@ -12,14 +12,14 @@ void ModelSource::setModel(QAbstractItemModel *model)
     m_model = model;
     if (model) {
         const auto reread = [this] { read(); };
-        m_connections = {
-                connect(model, &QAbstractItemModel::dataChanged, this, &ModelSource::readRows),
-                connect(model, &QAbstractItemModel::rowsInserted, this, reread),
-                connect(model, &QAbstractItemModel::rowsRemoved, this, reread),
-                connect(model, &QAbstractItemModel::rowsMoved, this, reread),
-                connect(model, &QAbstractItemModel::modelReset, this, reread),
-                connect(model, &QAbstractItemModel::layoutChanged, this, reread),
-                connect(model, &QObject::destroyed, this, reread)};
+        m_connections
+                = {connect(model, &QAbstractItemModel::dataChanged, this, &ModelSource::readRows),
+                   connect(model, &QAbstractItemModel::rowsInserted, this, reread),
+                   connect(model, &QAbstractItemModel::rowsRemoved, this, reread),
+                   connect(model, &QAbstractItemModel::rowsMoved, this, reread),
+                   connect(model, &QAbstractItemModel::modelReset, this, reread),
+                   connect(model, &QAbstractItemModel::layoutChanged, this, reread),
+                   connect(model, &QObject::destroyed, this, reread)};
     }
     emit modelChanged();
     read();
@@ -71,8 +71,8 @@ void ModelSource::readRows(const QModelIndex &topLeft, const QModelIndex &bottom
     const int role = m_model->roleNames().key(m_roleName.toUtf8(), -1);
     if (role < 0 || (!roles.isEmpty() && !roles.contains(role)))
         return;
-    if (topLeft.parent().isValid() || topLeft.column() > m_column
-        || bottomRight.column() < m_column || m_array.size() != m_model->rowCount()) {
+    if (topLeft.parent().isValid() || topLeft.column() > m_column || bottomRight.column() < m_column
+        || m_array.size() != m_model->rowCount()) {
         read();
         return;
     }

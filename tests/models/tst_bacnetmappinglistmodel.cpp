@@ -338,9 +338,8 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
 
     // The confirmation comes before the reading is asked for, so a page may announce it at once.
     bool readingAskedAtConfirmation = true;
-    connect(m_model.get(), &BacnetMappingListModel::saved, this, [&] {
-        readingAskedAtConfirmation = !m_comm->requests.isEmpty();
-    });
+    connect(m_model.get(), &BacnetMappingListModel::saved, this,
+            [&] { readingAskedAtConfirmation = !m_comm->requests.isEmpty(); });
     m_comm->replyUids(request, {});
     QCOMPARE(saved.size(), 1);
     QVERIFY(!readingAskedAtConfirmation);

@@ -422,9 +422,10 @@ void TestStatisticsChartsHelper::nativeStatisticsAsTheVariant()
     QCOMPARE(published.size(), 1);
     QCOMPARE(fromNative.count(), 2);
     QCOMPARE(fromNative.series(), fromVariant.series());
-    QCOMPARE(fromNative.series().first(), points({{double(origin.toMSecsSinceEpoch()), 1},
-                                                  {double(origin.toMSecsSinceEpoch() + 30000), -2},
-                                                  {double(origin.toMSecsSinceEpoch() + 60000), 3.5}}));
+    QCOMPARE(fromNative.series().first(),
+             points({{double(origin.toMSecsSinceEpoch()), 1},
+                     {double(origin.toMSecsSinceEpoch() + 30000), -2},
+                     {double(origin.toMSecsSinceEpoch() + 60000), 3.5}}));
     QCOMPARE(fromNative.minimum(), fromVariant.minimum());
     QCOMPARE(fromNative.maximum(), fromVariant.maximum());
     QCOMPARE(fromNative.statistics(), Statistics::toVariant(statistics));

@@ -18,8 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QtQml/qqml.h>
 #include <QStandardPaths>
+#include <QtQml/qqml.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,7 +107,7 @@ private:
             const QPointF before = at;
             at = screen()->mapToScene(QPointF(0, 0));
             return m_site->waitForFrame() && at == before
-                    && at == screen()->mapToScene(QPointF(0, 0));
+                   && at == screen()->mapToScene(QPointF(0, 0));
         }()));
     }
     // Clicks the list row of the page with that name; waits until the page is made.
@@ -131,10 +131,7 @@ private:
         QVERIFY2(found, qPrintable(name + u" is not shown"_s));
         m_site->click(found);
     }
-    void save()
-    {
-        clickNamed(u"clientSettingsSaveFab"_s);
-    }
+    void save() { clickNamed(u"clientSettingsSaveFab"_s); }
     void typeInto(QQuickItem *field, const QString &text)
     {
         m_site->click(field);
@@ -157,7 +154,8 @@ private:
         for (int i = 0; i < list->property("count").toInt(); ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
             QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, i));
             if (row && row->property("text").toString() == text) {
                 QCoreApplication::processEvents();
                 m_site->click(row);
@@ -259,7 +257,8 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
     const QString instance = m_site->shell().demoInstances().value(0);
     servers.stop(instance);
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status() != AbstractBackendCommunicator::Connected,
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status()
+                                     != AbstractBackendCommunicator::Connected,
                              GuiSite::WaitMs);
     QCOMPARE(pageNames(), QStringList{u"Демо-режим"_s});
     servers.start(instance);
@@ -284,7 +283,8 @@ void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
                  u"en_GB"_s);
     QTRY_COMPARE(m_snacks.size(), snacks + 1);
     QCOMPARE(m_snacks.last(), u"Saved"_s);
-    QCOMPARE(m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", true)"_s).toBool(),
+    QCOMPARE(m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", true)"_s)
+                     .toBool(),
              false);
     QCOMPARE(frontendSettings()->property("lockConnections").toBool(), true);
 
@@ -300,8 +300,10 @@ void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
     save();
     QTRY_COMPARE(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
                  u"ru_RU"_s);
-    QCOMPARE(m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", false)"_s).toBool(),
-             true);
+    QCOMPARE(
+            m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", false)"_s)
+                    .toBool(),
+            true);
     QCOMPARE(frontendSettings()->property("lockConnections").toBool(), false);
     QVERIFY(m_site->waitConnected());
     openClientTab();
@@ -449,8 +451,10 @@ void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
     clickNamed(u"clientLayout_de_DE"_s);
     clickNamed(u"clientLayout_en_GB"_s);
     save();
-    QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(), QStringList());
-    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(), QStringList());
+    QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
+                 QStringList());
+    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(),
+             QStringList());
     screen()->setProperty("keyboardAvailable", false);
 }
 
@@ -521,10 +525,15 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
                  u"Из файла... (preset.tkb2)"_s);
     // The list does not open again as the dialog hands the keyboard back.
     QTest::qWait(300);
-    QVERIFY(!named(u"clientDemoPreset"_s)->property("popup").value<QObject *>()->property("visible").toBool());
+    QVERIFY(!named(u"clientDemoPreset"_s)
+                     ->property("popup")
+                     .value<QObject *>()
+                     ->property("visible")
+                     .toBool());
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"client-settings-demo"_s).isEmpty());
-    QCOMPARE(QUrl(m_site->evaluate(u"connectionsListModel.getStoredValue(\"backupFolder\", \"\")"_s).toString()),
+    QCOMPARE(QUrl(m_site->evaluate(u"connectionsListModel.getStoredValue(\"backupFolder\", \"\")"_s)
+                          .toString()),
              QUrl::fromLocalFile(folder));
 
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
@@ -543,9 +552,10 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
     RecordingCommandRunner &commands = m_site->commands();
     const auto timedatectlRan = [&commands] {
         const QList<RecordingCommandRunner::Command> ran = commands.commands();
-        return std::any_of(ran.cbegin(), ran.cend(), [](const RecordingCommandRunner::Command &command) {
-            return command.program.endsWith(u"timedatectl"_s);
-        });
+        return std::any_of(ran.cbegin(), ran.cend(),
+                           [](const RecordingCommandRunner::Command &command) {
+                               return command.program.endsWith(u"timedatectl"_s);
+                           });
     };
     commands.clear();
     choosePage(u"Время и дата"_s);
@@ -555,14 +565,17 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
     commands.clear();
     const qsizetype snacks = m_snacks.size();
     m_site->evaluate(u"currentPage.setTime(new Date(2026, 2, 14, 14, 7, 9), "
-                     "\"Europe/Berlin\", false, null)"_s, screen());
+                     "\"Europe/Berlin\", false, null)"_s,
+                     screen());
     QTRY_COMPARE(m_snacks.size(), snacks + 1);
     QCOMPARE(m_snacks.last(), u"Сохранено"_s);
     QStringList lines;
     for (const RecordingCommandRunner::Command &command : commands.commands())
         lines << (QStringList{command.program} + command.arguments).join(u' ');
-    QVERIFY2(lines.contains(u"timedatectl set-time 2026-03-14 14:07:09"_s), qPrintable(lines.join(u"; "_s)));
-    QVERIFY2(lines.contains(u"timedatectl set-timezone Europe/Berlin"_s), qPrintable(lines.join(u"; "_s)));
+    QVERIFY2(lines.contains(u"timedatectl set-time 2026-03-14 14:07:09"_s),
+             qPrintable(lines.join(u"; "_s)));
+    QVERIFY2(lines.contains(u"timedatectl set-timezone Europe/Berlin"_s),
+             qPrintable(lines.join(u"; "_s)));
     QVERIFY2(lines.contains(u"timedatectl set-ntp false"_s), qPrintable(lines.join(u"; "_s)));
 
     // Refresh reads the clock again through timedatectl.
@@ -630,7 +643,8 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
                      editorPage);
         QTRY_COMPARE(editorPage->property("title").toString(), name);
         QTRY_COMPARE(actionTexts(), actions);
-        QVERIFY(!named(u"clientSettingsSaveFab"_s) || !named(u"clientSettingsSaveFab"_s)->isVisible());
+        QVERIFY(!named(u"clientSettingsSaveFab"_s)
+                || !named(u"clientSettingsSaveFab"_s)->isVisible());
         QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
         m_site->evaluate(u"mainWindow.pageStack.pop()"_s);
         QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());

@@ -79,8 +79,14 @@ private:
     QObject *snackbar() const { return m_window->property("snackbar").value<QObject *>(); }
     QStringList snacks() const { return snackbar()->property("texts").toStringList(); }
     QStringList snackButtons() const { return snackbar()->property("buttons").toStringList(); }
-    QQuickItem *modbusPage() const { return m_window->property("modbusPage").value<QQuickItem *>(); }
-    QQuickItem *bacnetPage() const { return m_window->property("bacnetPage").value<QQuickItem *>(); }
+    QQuickItem *modbusPage() const
+    {
+        return m_window->property("modbusPage").value<QQuickItem *>();
+    }
+    QQuickItem *bacnetPage() const
+    {
+        return m_window->property("bacnetPage").value<QQuickItem *>();
+    }
 
     // The attributes of the server's mapping record ("modbus_mapping", "bacnet_mapping").
     QVariantMap mapping(const QString &resource)
@@ -93,7 +99,10 @@ private:
             data = data.toList().value(0);
         return data.toMap().value(u"attributes"_s).toMap();
     }
-    QVariantList bacnetEntries() { return mapping(u"bacnet_mapping"_s).value(u"entries"_s).toList(); }
+    QVariantList bacnetEntries()
+    {
+        return mapping(u"bacnet_mapping"_s).value(u"entries"_s).toList();
+    }
 
     void showPage(const QString &name)
     {
@@ -142,7 +151,8 @@ private:
         if (inDialog) {
             revealInDialog(field);
         } else {
-            QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(field)));
+            QMetaObject::invokeMethod(m_window, "reveal",
+                                      Q_ARG(QVariant, QVariant::fromValue(field)));
             QCoreApplication::processEvents();
         }
         m_site->click(field);
@@ -162,7 +172,8 @@ private:
         if (inDialog) {
             revealInDialog(menu);
         } else {
-            QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(menu)));
+            QMetaObject::invokeMethod(m_window, "reveal",
+                                      Q_ARG(QVariant, QVariant::fromValue(menu)));
             QCoreApplication::processEvents();
         }
         m_site->click(menu);
@@ -171,17 +182,21 @@ private:
         for (int i = 0; i < list->property("count").toInt(); ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
             QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, i));
             if (row && row->property("text").toString() == text) {
                 QCoreApplication::processEvents();
                 m_site->click(row);
                 return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000)
-                        && menu->property("selectedText").toString() == text;
+                       && menu->property("selectedText").toString() == text;
             }
         }
         return false;
     }
-    static QQuickItem *content(QObject *dialog) { return dialog->property("item").value<QQuickItem *>(); }
+    static QQuickItem *content(QObject *dialog)
+    {
+        return dialog->property("item").value<QQuickItem *>();
+    }
     // Clicks the opener until the dialog opens: a reading that the server's answer brings
     // after a save rebuilds the rows, and a click that lands as they go is lost.
     bool openDialog(const QString &opener, QObject *dialog)
@@ -190,8 +205,9 @@ private:
             return false;
         for (int attempt = 0; attempt < 3; ++attempt) {
             clickInPage(opener);
-            if (QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
-                                5000))
+            if (QTest::qWaitFor(
+                        [&] { return dialog->property("opened").toBool() && content(dialog); },
+                        5000))
                 return true;
         }
         return false;
@@ -216,7 +232,8 @@ private:
                                  10000);
         QCOMPARE(m_site->text(u"errorPopupText"_s), text);
         m_site->click(m_site->item(u"errorPopupOk"_s));
-        QTRY_VERIFY(!m_site->item(u"errorPopupText"_s) || !m_site->item(u"errorPopupText"_s)->isVisible());
+        QTRY_VERIFY(!m_site->item(u"errorPopupText"_s)
+                    || !m_site->item(u"errorPopupText"_s)->isVisible());
     }
 
     // The Modbus rows by their first register's text: the row item, or null.
@@ -273,8 +290,14 @@ private:
         }
         return {};
     }
-    QObject *entryDialog() const { return modbusPage()->property("entryDialog").value<QObject *>(); }
-    QObject *objectDialog() const { return bacnetPage()->property("objectDialog").value<QObject *>(); }
+    QObject *entryDialog() const
+    {
+        return modbusPage()->property("entryDialog").value<QObject *>();
+    }
+    QObject *objectDialog() const
+    {
+        return bacnetPage()->property("objectDialog").value<QObject *>();
+    }
 
     std::unique_ptr<GuiSite> m_site;
     QQuickWindow *m_window = nullptr;
@@ -298,13 +321,15 @@ void tst_FieldbusSettingsOnSite::initTestCase()
     m_parameter = deviceWith({u"int"_s, u"double"_s});
     QVERIFY2(!m_parameter.deviceUid.isEmpty(), "the site has no device with a number parameter");
 
-    m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/FieldbusSettingsSite.qml"_s));
+    m_window = m_site->showWindow(
+            QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/FieldbusSettingsSite.qml"_s));
     QVERIFY(m_window);
     // The page read the server's map on creation.
     QVERIFY(!mapping(u"modbus_mapping"_s).isEmpty());
-    QTRY_COMPARE(modbusRowCount(), int(mapping(u"modbus_mapping"_s).value(u"zones"_s).toList().size()
-                                       + mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList().size()
-                                       + mapping(u"modbus_mapping"_s).value(u"buttons"_s).toList().size()));
+    QTRY_COMPARE(modbusRowCount(),
+                 int(mapping(u"modbus_mapping"_s).value(u"zones"_s).toList().size()
+                     + mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList().size()
+                     + mapping(u"modbus_mapping"_s).value(u"buttons"_s).toList().size()));
 }
 
 void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
@@ -335,7 +360,8 @@ void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
     QQuickItem *last = findIn(row, u"modbusLastRegister"_s);
     QVERIFY(last->isVisible());
     QCOMPARE(last->property("text").toString(), u"300013"_s);
-    QVERIFY(last->mapToScene(QPointF()).y() > first->mapToScene(QPointF()).y() + first->height() / 2);
+    QVERIFY(last->mapToScene(QPointF()).y()
+            > first->mapToScene(QPointF()).y() + first->height() / 2);
     QVERIFY(first->property("color").value<QColor>() != red);
     // Local until saved.
     QCOMPARE(mapping(u"modbus_mapping"_s), stored);
@@ -348,7 +374,8 @@ void tst_FieldbusSettingsOnSite::modbusZoneEntry()
     QQuickItem *form = content(dialog);
     // The register after the highest end among the rows: 14 after the float64 entry at 10,
     // unless the site's own entries reach further.
-    const QAbstractItemModel *rows = modbusPage()->property("entries").value<QAbstractItemModel *>();
+    const QAbstractItemModel *rows
+            = modbusPage()->property("entries").value<QAbstractItemModel *>();
     int next = 14;
     for (int row = 0; row < rows->rowCount(); ++row) {
         const QModelIndex index = rows->index(row, 0);
@@ -424,7 +451,8 @@ void tst_FieldbusSettingsOnSite::modbusSavedMappingReadBack()
     for (const QVariant &entry : stored.value(u"zones"_s).toList()) {
         const QVariantMap zone = entry.toMap();
         zoneStored = zoneStored
-                || (zone.value(u"address"_s).toInt() == 12 && zone.value(u"zone"_s).toString() == m_zoneUid);
+                     || (zone.value(u"address"_s).toInt() == 12
+                         && zone.value(u"zone"_s).toString() == m_zoneUid);
     }
     QVERIFY(zoneStored);
     // The page reads back what was stored.
@@ -476,9 +504,15 @@ void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
         QQuickItem *label = findIn(modbusRow(registerText), u"modbusFirstRegister"_s);
         QTRY_COMPARE(label->property("color").value<QColor>(), red);
     }
-    QCOMPARE(findIn(modbusRow(u"300010"_s), u"modbusLastRegister"_s)->property("color").value<QColor>(), red);
+    QCOMPARE(findIn(modbusRow(u"300010"_s), u"modbusLastRegister"_s)
+                     ->property("color")
+                     .value<QColor>(),
+             red);
     // The holding register 400012 is another table: no clash.
-    QVERIFY(findIn(modbusRow(u"400012"_s), u"modbusFirstRegister"_s)->property("color").value<QColor>() != red);
+    QVERIFY(findIn(modbusRow(u"400012"_s), u"modbusFirstRegister"_s)
+                    ->property("color")
+                    .value<QColor>()
+            != red);
     QVERIFY(!m_site->screenshot(u"modbus-settings-overlap"_s).isEmpty());
 
     const int saved = int(snacks().count(u"Сохранено"_s));
@@ -494,7 +528,10 @@ void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
     clickInPage(modbusRowName(u"300012"_s), u"modbusRemove"_s);
     QTRY_COMPARE(modbusRowCount(), rows - 1);
     QVERIFY(!modbusRow(u"300012"_s));
-    QTRY_VERIFY(findIn(modbusRow(u"300010"_s), u"modbusFirstRegister"_s)->property("color").value<QColor>() != red);
+    QTRY_VERIFY(findIn(modbusRow(u"300010"_s), u"modbusFirstRegister"_s)
+                        ->property("color")
+                        .value<QColor>()
+                != red);
 }
 
 void tst_FieldbusSettingsOnSite::modbusAddressField_data()
@@ -522,8 +559,8 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
     clickSave();
     QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);
     if (accepted) {
-        QTRY_COMPARE_WITH_TIMEOUT(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(), typed,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(),
+                                  typed, 10000);
     } else {
         expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
         QTest::qWait(300);
@@ -539,15 +576,19 @@ void tst_FieldbusSettingsOnSite::modbusEditsDroppedWhenShownAgain()
     QQuickItem *form = content(dialog);
     // The dialog opens on the entry as stored.
     QCOMPARE(findIn(form, u"modbusStartRegister"_s)->property("value").toInt(), 10);
-    QCOMPARE(findIn(form, u"modbusBinding"_s)->property("selectedText").toString(), u"Устройство"_s);
-    QCOMPARE(findIn(form, u"modbusTarget"_s)->property("selectedText").toString(), m_parameter.deviceName);
-    QCOMPARE(findIn(form, u"modbusParameter"_s)->property("selectedText").toString(), m_parameter.description);
+    QCOMPARE(findIn(form, u"modbusBinding"_s)->property("selectedText").toString(),
+             u"Устройство"_s);
+    QCOMPARE(findIn(form, u"modbusTarget"_s)->property("selectedText").toString(),
+             m_parameter.deviceName);
+    QCOMPARE(findIn(form, u"modbusParameter"_s)->property("selectedText").toString(),
+             m_parameter.description);
     QCOMPARE(findIn(form, u"modbusCast"_s)->property("selectedText").toString(), u"float64"_s);
     QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"int32"_s));
     typeInto(findIn(form, u"modbusStartRegister"_s), u"20"_s);
     QVERIFY(accept(dialog));
     QTRY_VERIFY(modbusRow(u"300020"_s));
-    QCOMPARE(findIn(modbusRow(u"300020"_s), u"modbusLastRegister"_s)->property("text").toString(), u"300021"_s);
+    QCOMPARE(findIn(modbusRow(u"300020"_s), u"modbusLastRegister"_s)->property("text").toString(),
+             u"300021"_s);
     QVERIFY(!modbusRow(u"300010"_s));
 
     // Another tab and back: the page reads the server's map again.
@@ -568,7 +609,8 @@ void tst_FieldbusSettingsOnSite::modbusExport()
     const QRegularExpressionMatch match = saved.match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text));
     const QString path = match.captured(1);
-    QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    QCOMPARE(QFileInfo(path).absolutePath(),
+             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     QVERIFY(QFileInfo(path).fileName().startsWith(u"Карта Modbus_"_s));
     QCOMPARE(snackButtons().constLast(), u"Открыть"_s);
 
@@ -585,17 +627,21 @@ void tst_FieldbusSettingsOnSite::modbusExport()
         const int start = cells.value(u"A%1"_s.arg(line)).toObject().value(u"value"_s).toInt();
         if (start == 300010)
             propertyLine = line;
-        if (start == 400012 && cells.value(u"D%1"_s.arg(line)).toObject().value(u"value"_s).toString()
-                    == u"Зона: "_s + m_zoneName)
+        if (start == 400012
+            && cells.value(u"D%1"_s.arg(line)).toObject().value(u"value"_s).toString()
+                       == u"Зона: "_s + m_zoneName)
             zoneLine = line;
     }
     QVERIFY(propertyLine > 0 && zoneLine > propertyLine);
     const auto cell = [&](const char *column, int line) {
-        return cells.value(QString::fromLatin1(column) + QString::number(line)).toObject().value(u"value"_s);
+        return cells.value(QString::fromLatin1(column) + QString::number(line))
+                .toObject()
+                .value(u"value"_s);
     };
     QCOMPARE(cell("B", propertyLine).toInt(), 300013);
     QCOMPARE(cell("C", propertyLine).toString(), u"float64"_s);
-    QCOMPARE(cell("D", propertyLine).toString(), m_parameter.deviceName + u"; "_s + m_parameter.description);
+    QCOMPARE(cell("D", propertyLine).toString(),
+             m_parameter.deviceName + u"; "_s + m_parameter.description);
     QCOMPARE(cell("B", zoneLine).toInt(), 400012);
     QCOMPARE(cell("C", zoneLine).toString(), u"uint16"_s);
     if (!m_buttonName.isEmpty()) {
@@ -629,9 +675,12 @@ void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
     QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(entries.size() - 1)));
     QVERIFY(!m_site->item(u"bacnetRow %1"_s.arg(entries.size())));
     QCOMPARE(m_site->text(u"bacnetDeviceName"_s), stored.value(u"device_name"_s).toString());
-    QCOMPARE(m_site->item(u"bacnetPort"_s)->property("value").toInt(), stored.value(u"port"_s).toInt());
-    QCOMPARE(m_site->item(u"bacnetDeviceId"_s)->property("value").toInt(), stored.value(u"device_id"_s).toInt());
-    QCOMPARE(m_site->item(u"bacnetEnabled"_s)->property("checked").toBool(), stored.value(u"enabled"_s).toBool());
+    QCOMPARE(m_site->item(u"bacnetPort"_s)->property("value").toInt(),
+             stored.value(u"port"_s).toInt());
+    QCOMPARE(m_site->item(u"bacnetDeviceId"_s)->property("value").toInt(),
+             stored.value(u"device_id"_s).toInt());
+    QCOMPARE(m_site->item(u"bacnetEnabled"_s)->property("checked").toBool(),
+             stored.value(u"enabled"_s).toBool());
     // Each row: the entry's name, its object type's name and short form.
     static const QHash<QString, std::pair<QString, QString>> names{
             {u""_s, {u"Отключен"_s, u"OFF"_s}},
@@ -652,8 +701,10 @@ void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
         const QString objectType = entry.value(u"object_type"_s).toString();
         QVERIFY2(names.contains(objectType), qPrintable(objectType));
         const auto &[typeName, shortName] = names.value(objectType);
-        const QString instance = objectType.isEmpty() ? QString() : entry.value(u"instance_id"_s).toString();
-        QCOMPARE(item->property("subText").toString(), u"%1 [%2%3]"_s.arg(typeName, shortName, instance));
+        const QString instance
+                = objectType.isEmpty() ? QString() : entry.value(u"instance_id"_s).toString();
+        QCOMPARE(item->property("subText").toString(),
+                 u"%1 [%2%3]"_s.arg(typeName, shortName, instance));
     }
     // The objects below the settings.
     QMetaObject::invokeMethod(m_window, "scrollToTop",
@@ -741,7 +792,8 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     const QVariantList entries = bacnetEntries();
     int other = -1;
     for (int row = 0; row < entries.size() && other < 0; ++row) {
-        if (row != m_bacnetRow && entries[row].toMap().value(u"type"_s).toString() == u"zone_power"_s)
+        if (row != m_bacnetRow
+            && entries[row].toMap().value(u"type"_s).toString() == u"zone_power"_s)
             other = row;
     }
     if (other < 0)
@@ -753,23 +805,29 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s);
     QVERIFY(accept(dialog));
     for (const int row : {m_bacnetRow, other})
-        QTRY_COMPARE(m_site->item(u"bacnetRow %1"_s.arg(row))->property("subTextColor").value<QColor>(), red);
+        QTRY_COMPARE(
+                m_site->item(u"bacnetRow %1"_s.arg(row))->property("subTextColor").value<QColor>(),
+                red);
 
     const int before = int(snacks().count(u"Сохранено"_s));
     clickSave();
     // The page sends; the server refuses, the client reports it, and nothing confirms.
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s)
+                                     && m_site->item(u"errorPopupText"_s)->isVisible(),
                              10000);
     m_site->click(m_site->item(u"errorPopupOk"_s));
     QTest::qWait(500);
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), before);
     QVERIFY(bacnetEntries().value(other).toMap().value(u"instance_id"_s).toInt() != 4242);
     // The local edits stay until the page reads the server again.
-    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(), red);
+    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(),
+             red);
     showPage(u"modbus"_s);
     showPage(u"bacnet"_s);
-    QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(other))
-                && m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>() != red);
+    QTRY_VERIFY(
+            m_site->item(u"bacnetRow %1"_s.arg(other))
+            && m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>()
+                       != red);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()
@@ -779,12 +837,14 @@ void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()
     clickInPage(u"bacnetReset"_s);
     QObject *confirmation = m_window->property("confirmationDialog").value<QObject *>();
     QTRY_VERIFY(confirmation->property("opened").toBool());
-    QCOMPARE(m_site->text(u"confirmationText"_s), u"Сбросить все пользовательские настройки объектов BACnet?"_s);
+    QCOMPARE(m_site->text(u"confirmationText"_s),
+             u"Сбросить все пользовательские настройки объектов BACnet?"_s);
     QCOMPARE(confirmation->property("positiveButtonText").toString(), u"Сбросить"_s);
     QVERIFY(accept(confirmation));
     // The server makes the objects anew: the edited one loses its description and instance.
     QTRY_VERIFY_WITH_TIMEOUT(
-            bacnetEntries().value(m_bacnetRow).toMap().value(u"description"_s).toString() != u"Hall power"_s,
+            bacnetEntries().value(m_bacnetRow).toMap().value(u"description"_s).toString()
+                    != u"Hall power"_s,
             10000);
     const int count = int(bacnetEntries().size());
     QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(count - 1)));
@@ -808,11 +868,13 @@ void tst_FieldbusSettingsOnSite::bacnetInterfaceMenu()
     m_site->evaluate(u"BacnetMappingListModel.interfaceName = '10.254.254.1'"_s, menu);
     QTRY_COMPARE(menu->property("selectedText").toString(), u"10.254.254.1"_s);
     QCOMPARE(menu->property("selectedIndex").toInt(), available.size());
-    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(), u"10.254.254.1"_s);
+    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
+             u"10.254.254.1"_s);
 
     // None stored: the first address is chosen, and becomes the setting.
     m_site->evaluate(u"BacnetMappingListModel.interfaceName = ''"_s, menu);
-    QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(), available.first());
+    QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
+                 available.first());
     QCOMPARE(menu->property("selectedIndex").toInt(), 0);
 
     // The user's choice is the setting.

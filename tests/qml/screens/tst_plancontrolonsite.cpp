@@ -943,8 +943,8 @@ bool tst_PlanControlOnSite::startPropertyControls()
         return false;
     Model::ActionBlueprint blueprint(u"Пульт участка"_s, QUuid());
     const auto control = [&blueprint](const QString &type, const QString &description, int kind,
-                                       const QString &key,
-                                       const std::vector<std::pair<QString, TypedValue>> &values) {
+                                      const QString &key,
+                                      const std::vector<std::pair<QString, TypedValue>> &values) {
         Model::NodeInstance node(QUuid::createUuid(), type);
         node.property(u"description"_s).value = TypedValue::fromString(description);
         node.property(u"control"_s).value = TypedValue::fromEnum(Model::EnumValue(kind));
@@ -955,10 +955,9 @@ bool tst_PlanControlOnSite::startPropertyControls()
     };
     control(u"property_control/enum"_s, u"Сцена"_s, 3, u"scene"_s,
             {{u"list"_s,
-              TypedValue::fromList({TypedValue::fromString(u"Выкл"_s),
-                                    TypedValue::fromString(u"Дежурный"_s),
-                                    TypedValue::fromString(u"Рабочий"_s),
-                                    TypedValue::fromString(u"Яркий"_s)})},
+              TypedValue::fromList(
+                      {TypedValue::fromString(u"Выкл"_s), TypedValue::fromString(u"Дежурный"_s),
+                       TypedValue::fromString(u"Рабочий"_s), TypedValue::fromString(u"Яркий"_s)})},
              {u"value"_s, TypedValue::fromInteger(1)}});
     control(u"property_control/number"_s, u"Уровень"_s, 2, u"level"_s,
             {{u"min"_s, TypedValue::fromDouble(10)},
@@ -988,13 +987,14 @@ bool tst_PlanControlOnSite::startPropertyControls()
     button.x = 2400;
     button.y = 2600;
     button.toggle = true;
-    button.blueprints = {Model::ActionBlueprintInstance(m_controlsBlueprint, {},
-                                                        {QUuid::fromString(assembly)})};
+    button.blueprints = {
+            Model::ActionBlueprintInstance(m_controlsBlueprint, {}, {QUuid::fromString(assembly)})};
     const std::optional<QVariantMap> buttonAdded = m_site->api(
             u"POST"_s, u"buttons"_s, QVariantList{JsonAPI::Button::toVariant(button)});
     const QUuid buttonUid
-            = buttonAdded ? QUuid::fromString(ApiTest::reportedIds(*buttonAdded, u"added"_s).value(0))
-                          : QUuid();
+            = buttonAdded
+                      ? QUuid::fromString(ApiTest::reportedIds(*buttonAdded, u"added"_s).value(0))
+                      : QUuid();
     if (buttonUid.isNull())
         return false;
     m_site->api(u"POST"_s, u"button_states"_s,
@@ -1062,8 +1062,8 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer_data()
     enum { Buttons = 0, Slider = 2, Menu = 3 };
     QTest::addRow("menu") << u"Сцена"_s << int(Menu) << u"scene"_s << 1 << 2 << 2.0 << 3.0 << 3
                           << u"Яркий"_s;
-    QTest::addRow("slider") << u"Уровень"_s << int(Slider) << u"level"_s << 2 << 4 << 50.0
-                            << 20.0 << 1 << u"20"_s;
+    QTest::addRow("slider") << u"Уровень"_s << int(Slider) << u"level"_s << 2 << 4 << 50.0 << 20.0
+                            << 1 << u"20"_s;
     QTest::addRow("buttons") << u"Усиление"_s << int(Buttons) << u"boost"_s << 0 << 2 << 100.0
                              << 50.0 << 1 << QString();
 }
@@ -1172,7 +1172,7 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
         QVERIFY(handle);
         const double span = slider->property("availableWidth").toDouble() - handle->width();
         const double x = slider->property("leftPadding").toDouble() + handle->width() / 2
-                + span * pick / slider->property("to").toDouble();
+                         + span * pick / slider->property("to").toDouble();
         m_site->clickAt(slider->mapToScene(QPointF(x, slider->height() / 2)).toPoint());
         break;
     }
@@ -1189,13 +1189,13 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
     QTRY_COMPARE(shown(), pick);
 
     // Someone else sets another value: the row follows it and sends nothing back.
-    const Model::TypedValue value = control == 3
-            ? Model::TypedValue::fromInteger(qRound(published))
-            : Model::TypedValue::fromDouble(published);
+    const Model::TypedValue value = control == 3 ? Model::TypedValue::fromInteger(qRound(published))
+                                                 : Model::TypedValue::fromDouble(published);
     const std::optional<Model::ActiveAction> action = propertyAction();
     QVERIFY(action);
     const Model::ActiveAction change(action->uid, action->blueprintUid, action->manual,
-                                     action->zones, {Model::ExposedPropertyValue(key, value, std::nullopt)});
+                                     action->zones,
+                                     {Model::ExposedPropertyValue(key, value, std::nullopt)});
     const std::optional<QVariantMap> reply
             = m_site->api(u"POST"_s, u"active_action_properties"_s,
                           QVariantList{JsonAPI::ActiveAction::toVariant(change)});

@@ -144,7 +144,7 @@ private:
         return QTest::qWaitFor(
                 [&] {
                     return m_site->evaluate(u"nav.currentLink"_s).toString() == link
-                            && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
+                           && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
                 },
                 GuiSite::WaitMs);
     }
@@ -240,8 +240,12 @@ private:
     // is on its way (the page asks when it is made).
     bool networkSettled()
     {
-        const auto asked = [this] { return m_peer->lines().count(u"GET /api/ru_RU/network"_s); };
-        const auto answered = [this] { return m_peer->requests.size(); };
+        const auto asked = [this] {
+            return m_peer->lines().count(u"GET /api/ru_RU/network"_s);
+        };
+        const auto answered = [this] {
+            return m_peer->requests.size();
+        };
         qsizetype before = -1;
         return QTest::qWaitFor(
                 [&] {
@@ -346,9 +350,12 @@ void tst_ServerSettingsOnSite::serverTabShowsTheScreen()
     QCOMPARE(screen()->property("currentIndex").toInt(), 0);
     QCOMPARE(page()->objectName(), u"backupRestoreSettings"_s);
 
-    const QStringList expected{u"Резервное копирование"_s, u"Пользователи и доступ"_s,
-                               u"Шлюзы"_s,  u"Время и дата"_s,
-                               u"Настройка сети"_s,        u"Modbus TCP"_s,
+    const QStringList expected{u"Резервное копирование"_s,
+                               u"Пользователи и доступ"_s,
+                               u"Шлюзы"_s,
+                               u"Время и дата"_s,
+                               u"Настройка сети"_s,
+                               u"Modbus TCP"_s,
                                u"BACnet IP"_s};
     QQuickItem *list = findIn(screen(), u"editorList"_s);
     QCOMPARE(list->width(), 320.0);
@@ -398,7 +405,8 @@ void tst_ServerSettingsOnSite::tabActions()
     QTRY_COMPARE(button->isVisible(), save);
     QCOMPARE(headerActions(), refresh ? QStringList{u"Обновить"_s} : QStringList());
     // The page can be saved through the button only: the title bar offers no save.
-    QCOMPARE(screen()->property("saveAction").value<QObject *>()->property("visible").toBool(), save);
+    QCOMPARE(screen()->property("saveAction").value<QObject *>()->property("visible").toBool(),
+             save);
     const bool placeholder = frame()->property("placeholderShown").toBool();
     QCOMPARE(placeholder, tab >= 5 && !save);
     if (placeholder)
@@ -464,7 +472,8 @@ void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
     clickSave();
-    QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(),
+                             GuiSite::WaitMs);
     QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
              QStringList{u"timedatectl set-timezone "_s + m_machineZone});
     const QStringList times = runnerLines(u"timedatectl set-time "_s);
@@ -495,7 +504,8 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
     clickSave();
-    QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(),
+                             GuiSite::WaitMs);
     QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
              QStringList{u"timedatectl set-timezone Europe/Berlin"_s});
     const QStringList times = runnerLines(u"timedatectl set-time "_s);
@@ -586,12 +596,12 @@ void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
         QStringList received;
         QStringList shown;
     } lists[] = {
-        {{u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s, u"10.0.0.4"_s},
-         {u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s, u"10.0.0.4"_s}},
-        {{u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s},
-         {u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s}},
-        {{u"10.0.0.9"_s}, {u"10.0.0.9"_s, QString(), QString()}},
-        {{}, {QString(), QString(), QString()}},
+            {{u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s, u"10.0.0.4"_s},
+             {u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s, u"10.0.0.4"_s}},
+            {{u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s},
+             {u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s}},
+            {{u"10.0.0.9"_s}, {u"10.0.0.9"_s, QString(), QString()}},
+            {{}, {QString(), QString(), QString()}},
     };
     for (const auto &list : lists) {
         m_peer->setDocument(u"/api/ru_RU/network"_s, withDns(list.received));
@@ -621,7 +631,8 @@ void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
              (QStringList{QString(), QString(), QString()}));
     m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
     configurator().requestNetwork();
-    QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}),
+                              10000);
 }
 
 // The address this client reaches the service through cannot be edited or removed; another
@@ -657,7 +668,8 @@ void tst_ServerSettingsOnSite::addressInUseIsProtected()
     const QVariantMap sent = json(peerBodies(u"/interfaces"_s).last());
     QCOMPARE(sent.value(u"ifname"_s).toString(), u"eth0"_s);
     QCOMPARE(sent.value(u"addresses"_s).toList(),
-             (QVariantList{QVariantMap{{u"ip"_s, u"127.0.0.2"_s}, {u"netmask"_s, u"255.255.0.0"_s}}}));
+             (QVariantList{
+                     QVariantMap{{u"ip"_s, u"127.0.0.2"_s}, {u"netmask"_s, u"255.255.0.0"_s}}}));
     QCOMPARE(sent.value(u"managable"_s).toBool(), true);
     QCOMPARE(sent.value(u"enabled"_s).toBool(), true);
     QCOMPARE(sent.value(u"dhcp"_s).toBool(), false);

@@ -102,8 +102,12 @@ QString tst_DeviceFaultsOnSite::describeCards() const
             .arg(shown.join(u"; "))
             .arg(picker ? picker->property("selector").toString() : u"-"_s)
             .arg(picker ? picker->property("selectedIndex").toInt() : -2)
-            .arg(const_cast<GuiSite &>(*m_site).evaluate(u"deviceFaultsProvider.zoneUid"_s).toString())
-            .arg(const_cast<GuiSite &>(*m_site).evaluate(u"deviceFaultsProvider.rowCount()"_s).toInt());
+            .arg(const_cast<GuiSite &>(*m_site)
+                         .evaluate(u"deviceFaultsProvider.zoneUid"_s)
+                         .toString())
+            .arg(const_cast<GuiSite &>(*m_site)
+                         .evaluate(u"deviceFaultsProvider.rowCount()"_s)
+                         .toInt());
 }
 
 QString tst_DeviceFaultsOnSite::titleOf(QQuickItem *card)

@@ -147,7 +147,9 @@ void tst_PlanTilesOnSite::buttonDropSnapsAndGlides()
     // Every place the tile stands on is kept: on a loaded machine the glide can end before
     // the release returns, so a single look afterwards would miss the let-go point.
     QList<QPointF> places;
-    const auto keep = [&] { places.append(button->position()); };
+    const auto keep = [&] {
+        places.append(button->position());
+    };
     const auto onX = connect(button, &QQuickItem::xChanged, this, keep);
     const auto onY = connect(button, &QQuickItem::yChanged, this, keep);
     const QPoint grip = button->mapToScene(QPointF(10, 10)).toPoint();

@@ -278,7 +278,9 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
     QObject *first = node(m_items[0]);
     const QVector3D turned = first->property("position").value<QVector3D>();
     QVERIFY2(near(turned, QVector3D(0, 1, 0)),
-             qPrintable(u"the first item stands at (%1, %2, %3)"_s.arg(turned.x()).arg(turned.y()).arg(turned.z())));
+             qPrintable(u"the first item stands at (%1, %2, %3)"_s.arg(turned.x())
+                                .arg(turned.y())
+                                .arg(turned.z())));
     QVERIFY(near(node(m_items[1])->property("position").value<QVector3D>(), QVector3D(0, -1, 0)));
     const QQuaternion quarter = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
     // The same turn: unit quaternions whose dot product is ±1.

@@ -141,7 +141,8 @@ void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
     QTRY_VERIFY(shown(u"desktopSidebar"_s));
     QTRY_COMPARE(sidebar()->x(), 960.0);
     disconnect(onX);
-    QVERIFY2(std::any_of(places.cbegin(), places.cend(), [](qreal x) { return x > 960 && x < 1280; }),
+    QVERIFY2(std::any_of(places.cbegin(), places.cend(),
+                         [](qreal x) { return x > 960 && x < 1280; }),
              "the panel jumped in instead of sliding");
     QCOMPARE(planArea()->width(), 960.0);
     QQuickItem *checkBox = shown(u"editingModeCheckBox"_s);

@@ -47,9 +47,9 @@ QByteArray boxBundle(const QStringList &names)
     QJsonArray items;
     for (const QString &name : names)
         items.append(QJsonObject{{u"name"_s, name}, {u"modelHash"_s, u"box"_s}});
-    return BundleZip::zip({{u"manifest.json"_s,
-                            QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()},
-                           {u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))}});
+    return BundleZip::zip(
+            {{u"manifest.json"_s, QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()},
+             {u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))}});
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -166,7 +166,9 @@ private:
     // The handler's point (x, y) in window coordinates.
     QPoint handlerPoint(qreal x, qreal y)
     {
-        return inScreen(u"mouseHandler.mapToItem(null, %1, %2)"_s.arg(x).arg(y)).toPointF().toPoint();
+        return inScreen(u"mouseHandler.mapToItem(null, %1, %2)"_s.arg(x).arg(y))
+                .toPointF()
+                .toPoint();
     }
     QPoint handlerCentre()
     {
@@ -187,9 +189,10 @@ private:
     // The camera at the point's stored view again, whatever a case did to it.
     void resetView()
     {
-        inScreen(u"(function () { const p = cameraSelector.selectedCamera;"
-                 " camera.setViewCenter(Qt.vector3d(p.targetX, p.targetY, p.targetZ));"
-                 " camera.setYaw(p.yaw); camera.setPitch(p.pitch); camera.setDistance(p.distance) })()"_s);
+        inScreen(
+                u"(function () { const p = cameraSelector.selectedCamera;"
+                " camera.setViewCenter(Qt.vector3d(p.targetX, p.targetY, p.targetZ));"
+                " camera.setYaw(p.yaw); camera.setPitch(p.pitch); camera.setDistance(p.distance) })()"_s);
     }
     // The attributes of a record of a resource at the server, by uid; empty when absent.
     QVariantMap serverRecord(const QString &resource, const QString &uid)
@@ -208,10 +211,11 @@ private:
         const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"view_3d_items"_s);
         // The scene is one record: "data" holds it alone.
         const QVariant data = reply ? reply->value(u"data"_s) : QVariant();
-        const QVariantList scenes = data.typeId() == QMetaType::QVariantList ? data.toList()
-                                                                            : QVariantList{data};
+        const QVariantList scenes
+                = data.typeId() == QMetaType::QVariantList ? data.toList() : QVariantList{data};
         for (const QVariant &scene : scenes) {
-            const QVariantList items = scene.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList();
+            const QVariantList items
+                    = scene.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList();
             for (const QVariant &entry : items) {
                 const QVariantMap item = entry.toMap();
                 if (QUuid::fromString(item.value(u"id"_s).toString()) == QUuid::fromString(uid))
@@ -321,10 +325,12 @@ void tst_View3DInputOnSite::initTestCase()
         QTRY_VERIFY_WITH_TIMEOUT(
                 inScreen(u"view3DItemsListModel.getIndexByUid(\"%1\")"_s.arg(uid)).toInt() >= 0,
                 GuiSite::WaitMs);
-    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_box),
-                              Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(-2, 1, 0)}})));
-    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_secondBox),
-                              Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(2, 1, 0)}})));
+    QMetaObject::invokeMethod(
+            model, "change", Q_ARG(QString, m_box),
+            Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(-2, 1, 0)}})));
+    QMetaObject::invokeMethod(
+            model, "change", Q_ARG(QString, m_secondBox),
+            Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(2, 1, 0)}})));
 
     using Point = Model::View3DCameraPoint;
     const Point point(QUuid(), QUuid::fromString(m_part), u"Обзор"_s, 0, 0, 0, 12, 55, -90, 1, 300,
@@ -334,7 +340,8 @@ void tst_View3DInputOnSite::initTestCase()
                        {indicators[1], QString(), QString(), QString()}},
                       {{QUuid::fromString(m_button), QString(), u"Свет"_s}}, QUuid());
     std::vector<QUuid> added;
-    backend.addView3DCameraPoints({point}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+    backend.addView3DCameraPoints({point},
+                                  [&added](const std::vector<QUuid> &uids) { added = uids; });
     QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 1, GuiSite::WaitMs);
     m_point = added[0].toString();
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(serverItem(m_secondBox).value(u"x"_s).toDouble() - 2) < 1e-6,
@@ -354,8 +361,8 @@ void tst_View3DInputOnSite::init()
     resetView();
     QTRY_VERIFY(std::abs(camera()->property("distance").toDouble() - 12) < 1e-6);
     QTRY_VERIFY(std::abs(camera()->property("yawDegrees").toDouble() + 90) < 1e-6);
-    QTRY_VERIFY_WITH_TIMEOUT(
-            m_site->communicator().cache().view3DBundle().items.size() >= 2, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().cache().view3DBundle().items.size() >= 2,
+                             GuiSite::WaitMs);
     m_site->waitForFrame();
 }
 
@@ -442,7 +449,8 @@ void tst_View3DInputOnSite::clickSelectsDragDoesNot()
     }()));
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox);
     move(onBox + QPoint(travel, 0));
-    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox + QPoint(travel, 0));
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier,
+                        onBox + QPoint(travel, 0));
     if (selects)
         QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
     QVERIFY(m_site->waitForFrame());
@@ -478,8 +486,8 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
         QCOMPARE(serverItem(m_box).value(u"x"_s).toDouble(), x);
         QTest::mouseRelease(m_site->window(), Qt::LeftButton, modifiers, grip + QPoint(80, 0));
         QVariantMap after;
-        QTRY_VERIFY_WITH_TIMEOUT(
-                (after = serverItem(m_box), after.value(u"x"_s).toDouble() != x), GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT((after = serverItem(m_box), after.value(u"x"_s).toDouble() != x),
+                                 GuiSite::WaitMs);
         const double moved = after.value(u"x"_s).toDouble() - x;
         if (share == 1) {
             plain = moved;
@@ -497,7 +505,8 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
         QTRY_COMPARE(inScreen(u"items3DView.selectedItems[0].position.x"_s).toDouble(), x);
         m_site->waitForFrame();
     }
-    inScreen(u"view3DItemsListModel.change(\"%1\", { position: Qt.vector3d(-2, 1, 0) })"_s.arg(m_box));
+    inScreen(u"view3DItemsListModel.change(\"%1\", { position: Qt.vector3d(-2, 1, 0) })"_s.arg(
+            m_box));
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_box).value(u"x"_s).toDouble(), -2.0, GuiSite::WaitMs);
     resetView();
 }
@@ -534,7 +543,8 @@ void tst_View3DInputOnSite::addCameraStoresTheView()
     QVERIFY(entry);
     const QStringList before = [this] {
         QStringList uids;
-        for (const Model::View3DCameraPoint &point : m_site->communicator().cache().view3DCameraPoints())
+        for (const Model::View3DCameraPoint &point :
+             m_site->communicator().cache().view3DCameraPoints())
             uids << point.uid.toString();
         return uids;
     }();
@@ -604,11 +614,11 @@ void tst_View3DInputOnSite::addModelsFromTheFileDialog()
 
     // Three files chosen at once, as the dialog hands them over: three uploads; the last
     // answer's item stays selected.
-    inScreen(u"addBundles([%1])"_s.arg(u"Qt.resolvedUrl(\"%1\"), Qt.resolvedUrl(\"%2\"), "
-                                        u"Qt.resolvedUrl(\"%3\")"_s
-                                                .arg(QUrl::fromLocalFile(files[0]).toString(),
-                                                     QUrl::fromLocalFile(files[1]).toString(),
-                                                     QUrl::fromLocalFile(files[2]).toString())));
+    inScreen(u"addBundles([%1])"_s.arg(
+            u"Qt.resolvedUrl(\"%1\"), Qt.resolvedUrl(\"%2\"), "
+            u"Qt.resolvedUrl(\"%3\")"_s.arg(QUrl::fromLocalFile(files[0]).toString(),
+                                            QUrl::fromLocalFile(files[1]).toString(),
+                                            QUrl::fromLocalFile(files[2]).toString())));
     QTRY_COMPARE_WITH_TIMEOUT(clientItemUids().size(), before.size() + 4, GuiSite::WaitMs);
     QStringList names;
     for (const QString &uid : clientItemUids()) {
@@ -686,10 +696,14 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
                      .arg(quarter.y())
                      .arg(quarter.z()));
     QTRY_VERIFY_WITH_TIMEOUT(
-            std::abs(serverItem(m_secondBox).value(u"rotation_z"_s).toDouble() - quarter.z()) < 1e-6,
+            std::abs(serverItem(m_secondBox).value(u"rotation_z"_s).toDouble() - quarter.z())
+                    < 1e-6,
             GuiSite::WaitMs);
-    QTRY_VERIFY(std::abs(inScreen(u"view3DItemsListModel.getByUid(\"%1\").rotationZ"_s.arg(m_secondBox))
-                                 .toDouble() - quarter.z()) < 1e-6);
+    QTRY_VERIFY(
+            std::abs(inScreen(u"view3DItemsListModel.getByUid(\"%1\").rotationZ"_s.arg(m_secondBox))
+                             .toDouble()
+                     - quarter.z())
+            < 1e-6);
     setEditing(true);
     inScreen(u"selectModel(\"%1\")"_s.arg(m_secondBox));
     QVERIFY(inScreen(u"editEnabled"_s).toBool());
@@ -704,7 +718,8 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
     const QList<double> shown{field(u"rotationFields"_s, 0)->property("value").toDouble(),
                               field(u"rotationFields"_s, 1)->property("value").toDouble(),
                               field(u"rotationFields"_s, 2)->property("value").toDouble()};
-    QVERIFY2(std::abs(shown[0]) < 1e-3 && std::abs(shown[1]) < 1e-3 && std::abs(shown[2] - 90) < 1e-3,
+    QVERIFY2(std::abs(shown[0]) < 1e-3 && std::abs(shown[1]) < 1e-3
+                     && std::abs(shown[2] - 90) < 1e-3,
              qPrintable(u"%1 %2 %3"_s.arg(shown[0]).arg(shown[1]).arg(shown[2])));
     QCOMPARE(field(u"rotationFields"_s, 2)->property("text").toString(), u"90"_s);
     QCOMPARE(field(u"positionFields"_s, 0)->property("value").toDouble(), 2.0);
@@ -776,7 +791,8 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
     m_site->click(m_site->item<QQuickItem>(u"view3DZoneSelectionButton"_s));
     QTRY_VERIFY(inScreen(u"zonesView.selectedCount"_s).toInt() >= 1);
     QVERIFY(inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_manualZone)).toBool());
-    QVERIFY(!inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_otherZoneHere)).toBool());
+    QVERIFY(!inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_otherZoneHere))
+                     .toBool());
     // The schedule command hands the selected zones to the window's quick-schedule dialog.
     QVERIFY(inScreen(u"setScheduleEnabled"_s).toBool());
     inScreen(u"setQuickSchedule()"_s);
@@ -800,11 +816,10 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
     QVERIFY(m_site->waitConnected());
     // The operator comes back to the point, once the models have reloaded (a reload may
     // put the selector back on its first point meanwhile).
-    QTRY_VERIFY_WITH_TIMEOUT(
-            (inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_point)),
-             panel->property("visible").toBool()
-                     && page()->property("shopPartUid").toString() == m_part),
-            GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_point)),
+                              panel->property("visible").toBool()
+                                      && page()->property("shopPartUid").toString() == m_part),
+                             GuiSite::WaitMs);
     QCOMPARE(panel->property("collapsed").toBool(), true);
     QTRY_COMPARE(inScreen(u"zoneInfoPanel.container.width"_s).toDouble(), 196.0);
     QCOMPARE(panel->property("count").toInt(), 1);

@@ -830,7 +830,8 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
                          [startYaw](double yaw) {
                              return std::abs(yaw - 120) > 1 && std::abs(yaw - startYaw) > 1;
                          }),
-             qPrintable(u"the camera jumped from %1 to the point instead of flying"_s.arg(startYaw)));
+             qPrintable(
+                     u"the camera jumped from %1 to the point instead of flying"_s.arg(startYaw)));
     QCOMPARE(camera->property("distance").toDouble(), 20.0);
     QCOMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
     // The layers show the other part now: the first part's models are gone.

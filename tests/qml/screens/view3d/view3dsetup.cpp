@@ -5,10 +5,9 @@
 
 bool tarvikQmlTestStart()
 {
-    qmlRegisterSingletonType<View3DHelper>("View3DHelper", 1, 0, "View3DHelper",
-                                           [](QQmlEngine *, QJSEngine *) -> QObject * {
-                                               return new View3DHelper;
-                                           });
+    qmlRegisterSingletonType<View3DHelper>(
+            "View3DHelper", 1, 0, "View3DHelper",
+            [](QQmlEngine *, QJSEngine *) -> QObject * { return new View3DHelper; });
     return true;
 }
 
