@@ -9,6 +9,7 @@
 // "View3DItemEdit" and "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
 #include "guisite.h"
+#include "view3dscreentest.h"
 
 #include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/standardblueprints.h"
@@ -60,7 +61,7 @@ bool writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
-class tst_View3DInputOnSite : public QObject
+class tst_View3DInputOnSite : public View3DScreenTest
 {
     Q_OBJECT
 
@@ -80,54 +81,6 @@ private slots:
     void indicatorsAndButtonsPanels();
 
 private:
-    QObject *page() const
-    {
-        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
-    }
-    QObject *screen() const
-    {
-        QObject *shown = page();
-        return shown ? shown->property("view3DScreen").value<QObject *>() : nullptr;
-    }
-    QVariant inScreen(const QString &expression) { return m_site->evaluate(expression, screen()); }
-    QObject *screenObject(const QString &expression)
-    {
-        return inScreen(expression).value<QObject *>();
-    }
-    void setEditing(bool on)
-    {
-        m_site->evaluate(
-                u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
-    }
-    bool showPage()
-    {
-        m_site->evaluate(u"nav.show(\"3dview\", {})"_s);
-        return QTest::qWaitFor(
-                [this] {
-                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"3dview"_s
-                           && screen();
-                },
-                GuiSite::WaitMs);
-    }
-    QPoint windowPoint(const QVector3D &point)
-    {
-        return inScreen(u"(function () { const p = sceneView.mapFrom3DScene(Qt.vector3d(%1, %2, "
-                        u"%3)); return sceneView.mapToItem(null, p.x, p.y) })()"_s.arg(point.x())
-                                .arg(point.y())
-                                .arg(point.z()))
-                .toPointF()
-                .toPoint();
-    }
-    // What a pick at the window pixel hits: "objectName|uid", or empty.
-    QString pickAt(const QPoint &point)
-    {
-        return inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
-                        "const hit = sceneView.pick(p.x, p.y).objectHit; "
-                        "return hit ? hit.objectName + '|' + (hit.uid || '') : '' })()"_s
-                                .arg(point.x())
-                                .arg(point.y()))
-                .toString();
-    }
     // A window pixel on a scene object of that object name: the object's own position, or a
     // point on the way to it from the gizmo's centre (where the arrows start).
     QPoint pointOnHandle(const QString &objectName)
@@ -233,7 +186,6 @@ private:
     }
     QString snackbarText() { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString(); }
 
-    std::unique_ptr<GuiSite> m_site;
     QTemporaryDir m_files;
     QString m_part;
     QString m_otherPart;

@@ -12,6 +12,7 @@
 #include "apitestsupport.h"
 #include "bundlezip.h"
 #include "guisite.h"
+#include "view3dscreentest.h"
 
 #include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/standardblueprints.h"
@@ -63,7 +64,7 @@ constexpr int TextureCount = 10;
 
 } // namespace
 
-class tst_View3DOnSite : public QObject
+class tst_View3DOnSite : public View3DScreenTest
 {
     Q_OBJECT
 
@@ -87,58 +88,6 @@ private slots:
     void otherPartsPointSwitchesThePart();
 
 private:
-    QObject *page() const
-    {
-        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
-    }
-    QObject *screen() const
-    {
-        QObject *shown = page();
-        return shown ? shown->property("view3DScreen").value<QObject *>() : nullptr;
-    }
-    // An expression with the screen as its scope: its properties, functions and the layers
-    // and views it exposes.
-    QVariant inScreen(const QString &expression) { return m_site->evaluate(expression, screen()); }
-    QObject *screenObject(const QString &expression)
-    {
-        return inScreen(expression).value<QObject *>();
-    }
-    void setEditing(bool on)
-    {
-        m_site->evaluate(
-                u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
-    }
-    bool showPage()
-    {
-        m_site->evaluate(u"nav.show(\"3dview\", {})"_s);
-        return QTest::qWaitFor(
-                [this] {
-                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"3dview"_s
-                           && screen();
-                },
-                GuiSite::WaitMs);
-    }
-    // The window pixel where a scene point shows.
-    QPoint windowPoint(const QVector3D &point)
-    {
-        return inScreen(u"(function () { const p = sceneView.mapFrom3DScene(Qt.vector3d(%1, %2, "
-                        u"%3)); "
-                        "return sceneView.mapToItem(null, p.x, p.y) })()"_s.arg(point.x())
-                                .arg(point.y())
-                                .arg(point.z()))
-                .toPointF()
-                .toPoint();
-    }
-    // What a pick at the window pixel hits: "objectName|uid", or empty.
-    QString pickAt(const QPoint &point)
-    {
-        return inScreen(u"(function () { const p = sceneView.mapFromItem(null, %1, %2); "
-                        "const hit = sceneView.pick(p.x, p.y).objectHit; "
-                        "return hit ? hit.objectName + '|' + (hit.uid || '') : '' })()"_s
-                                .arg(point.x())
-                                .arg(point.y()))
-                .toString();
-    }
     // A click on the scene as its pointer handler does it: the picked object with a uid
     // toggles, empty space is an empty-space click.
     void clickScene(const QPoint &point)
@@ -186,7 +135,6 @@ private:
             m_site->waitForFrame();
     }
 
-    std::unique_ptr<GuiSite> m_site;
     // The texture table's announcements since the screen came up.
     std::unique_ptr<QSignalSpy> m_announcements;
     QString m_firstPart;

@@ -1,0 +1,71 @@
+// What the 3D screen's on-site tests share: the client on the demonstration site, the 3D page
+// and its screen as the window holds them, and the way from scene points to window pixels.
+#pragma once
+
+#include "guisite.h"
+
+#include <QVector3D>
+
+#include <memory>
+
+class View3DScreenTest : public QObject
+{
+protected:
+    QObject *page() const
+    {
+        return m_site->evaluate(QStringLiteral("mainWindow.pageStack.currentItem")).value<QObject *>();
+    }
+    QObject *screen() const
+    {
+        QObject *shown = page();
+        return shown ? shown->property("view3DScreen").value<QObject *>() : nullptr;
+    }
+    // An expression with the screen as its scope: its properties, functions and the layers
+    // and views it exposes.
+    QVariant inScreen(const QString &expression) { return m_site->evaluate(expression, screen()); }
+    QObject *screenObject(const QString &expression)
+    {
+        return inScreen(expression).value<QObject *>();
+    }
+    void setEditing(bool on)
+    {
+        m_site->evaluate(QStringLiteral("shopController.isEditingEnabled = %1")
+                                 .arg(on ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    bool showPage()
+    {
+        m_site->evaluate(QStringLiteral("nav.show(\"3dview\", {})"));
+        return QTest::qWaitFor(
+                [this] {
+                    return m_site->evaluate(QStringLiteral("nav.currentLink")).toString()
+                                   == QStringLiteral("3dview")
+                           && screen();
+                },
+                GuiSite::WaitMs);
+    }
+    // The window pixel where a scene point shows.
+    QPoint windowPoint(const QVector3D &point)
+    {
+        return inScreen(QStringLiteral("(function () { const p = sceneView.mapFrom3DScene("
+                                       "Qt.vector3d(%1, %2, %3)); "
+                                       "return sceneView.mapToItem(null, p.x, p.y) })()")
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(point.z()))
+                .toPointF()
+                .toPoint();
+    }
+    // What a pick at the window pixel hits: "objectName|uid", or empty.
+    QString pickAt(const QPoint &point)
+    {
+        return inScreen(QStringLiteral("(function () { const p = sceneView.mapFromItem(null, %1, "
+                                       "%2); const hit = sceneView.pick(p.x, p.y).objectHit; "
+                                       "return hit ? hit.objectName + '|' + (hit.uid || '') : '' "
+                                       "})()")
+                                .arg(point.x())
+                                .arg(point.y()))
+                .toString();
+    }
+
+    std::unique_ptr<GuiSite> m_site;
+};
