@@ -6,6 +6,7 @@
 // read from their files, the clock from the recorded commands, the network from the
 // configurator's test peer.
 #include "guisite.h"
+#include "quickitems.h"
 
 #include "app/client/clienttimecontroller.h"
 #include "app/client/embedded/embeddedbackendserver.h"
@@ -24,19 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QJsonObject readJson(const QString &path)
 {

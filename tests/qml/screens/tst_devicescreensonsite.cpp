@@ -4,6 +4,7 @@
 // demonstration gateway added, edited and removed; a password shown only as a mask). Every
 // effect is read back from the server.
 #include "guisite.h"
+#include "quickitems.h"
 
 #include "conversion/jsonapizone.h"
 
@@ -25,18 +26,6 @@ QString braced(const QString &uid)
     return u"{%1}"_s.arg(bare(uid));
 }
 
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QVariant call(QObject *object, const char *method, const QVariant &argument = {})
 {

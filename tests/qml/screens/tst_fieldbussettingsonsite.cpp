@@ -7,6 +7,7 @@
 // then "Сохранено"), duplicates marked and refused by the server without "Сохранено", the
 // reset, and the interface and language menus.
 #include "guisite.h"
+#include "quickitems.h"
 #include "xlsxreadback.h"
 
 #include <QColor>
@@ -19,18 +20,6 @@ namespace {
 
 const QColor red(u"#f44336"_s);
 
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // A device of the site with a number parameter that a register can carry, under a name that
 // no other device shows, so that the dialog's list leads to it alone.
@@ -125,26 +114,6 @@ private:
         item = find();
         QVERIFY2(item, qPrintable(name + u" left the page"_s));
         m_site->clickAt(GuiSite::centreOf(item));
-    }
-    // Scrolls the open dialog's content so that the field is in view (a person's wheel).
-    static void revealInDialog(QQuickItem *field)
-    {
-        QQuickItem *flickable = nullptr;
-        for (QQuickItem *up = field->parentItem(); up && !flickable; up = up->parentItem()) {
-            if (up->inherits("QQuickFlickable") && up->property("interactive").toBool())
-                flickable = up;
-        }
-        if (!flickable)
-            return;
-        QQuickItem *contentItem = flickable->property("contentItem").value<QQuickItem *>();
-        const qreal top = field->mapToItem(contentItem, QPointF(0, 0)).y();
-        const qreal contentY = flickable->property("contentY").toReal();
-        const qreal height = flickable->height();
-        if (top < contentY)
-            flickable->setProperty("contentY", top);
-        else if (top + field->height() > contentY + height)
-            flickable->setProperty("contentY", top + field->height() - height);
-        QCoreApplication::processEvents();
     }
     void typeInto(QQuickItem *field, const QString &text, bool inDialog = true)
     {

@@ -5,6 +5,7 @@
 // server took it), and the network tab edits a configurator service's DNS list, gateway and
 // interfaces (the service is the test peer). Effects are read at the runner and the peer.
 #include "guisite.h"
+#include "quickitems.h"
 
 #include "app/client/servertimecontroller.h"
 #include "configuratorpeer.h"
@@ -18,19 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 const QByteArray networkDocument = R"({
     "connections": [{

@@ -5,6 +5,7 @@
 // (a backup file written, the size texts, the automatic backups of a configurator service).
 // Every effect is read back from the server, or from the configurator's test peer.
 #include "guisite.h"
+#include "quickitems.h"
 
 #include "app/client/embedded/backuparchive.h"
 #include "configuratorpeer.h"
@@ -19,23 +20,6 @@
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class tst_SettingsOnSite : public QObject
 {
@@ -162,27 +146,6 @@ private:
         item = find();
         QVERIFY2(item, qPrintable(name + u" left the page"_s));
         m_site->clickAt(GuiSite::centreOf(item));
-    }
-    // Scrolls the open dialog's content so that the field is in view (a person's wheel).
-    static void revealInDialog(QQuickItem *field)
-    {
-        QQuickItem *flickable = nullptr;
-        // A list that does not scroll by itself (one as tall as its rows) moves with the page.
-        for (QQuickItem *up = field->parentItem(); up && !flickable; up = up->parentItem()) {
-            if (up->inherits("QQuickFlickable") && up->property("interactive").toBool())
-                flickable = up;
-        }
-        if (!flickable)
-            return;
-        QQuickItem *contentItem = flickable->property("contentItem").value<QQuickItem *>();
-        const qreal top = field->mapToItem(contentItem, QPointF(0, 0)).y();
-        const qreal contentY = flickable->property("contentY").toReal();
-        const qreal height = flickable->height();
-        if (top < contentY)
-            flickable->setProperty("contentY", top);
-        else if (top + field->height() > contentY + height)
-            flickable->setProperty("contentY", top + field->height() - height);
-        QCoreApplication::processEvents();
     }
     void typeInto(QQuickItem *field, const QString &text)
     {
