@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVector3D>
 
@@ -759,7 +760,13 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     // Once the drop-down has settled where it opens.
     QTRY_VERIFY(m_site->evaluate(u"popup.opened"_s, field).toBool());
     // The yaws the camera passes, kept as they come: on a loaded machine the flight can be
-    // over before the part has switched.
+    // over before the part has switched. Loading the other part's models can stall frames
+    // for longer than a normal flight, and an animation that advances past its end in one
+    // stalled frame looks like a jump; a long flight keeps the check about flying.
+    const int flightMs = camera->property("animationDuration").toInt();
+    camera->setProperty("animationDuration", 4000);
+    const auto restoreFlight
+            = qScopeGuard([&] { camera->setProperty("animationDuration", flightMs); });
     const double startYaw = camera->property("yawDegrees").toDouble();
     QList<double> yaws;
     const QMetaObject::Connection onYaw
@@ -780,8 +787,8 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
                          }),
              qPrintable(
                      u"the camera jumped from %1 to the point instead of flying"_s.arg(startYaw)));
-    QCOMPARE(camera->property("distance").toDouble(), 20.0);
-    QCOMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
+    QTRY_COMPARE(camera->property("distance").toDouble(), 20.0);
+    QTRY_COMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
     // The layers show the other part now: the first part's models are gone.
     QTRY_VERIFY(!findNode(u"view3DItemModel"_s, m_box));
 }
