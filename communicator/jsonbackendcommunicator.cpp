@@ -1111,9 +1111,8 @@ void JsonBackendCommunicator::restoreBackup(const QByteArray &archive, Completio
 {
     KeyValueMessage message("system_backup_restore");
     message.add("data", archive);
-    const auto handler = sendKeyValue(message, UploadTimeoutMs);
-    if (callback)
-        handler->addJsonCallback([callback = std::move(callback)](const QByteArray &) { callback(); });
+    // A refused restore is reported by the central error check; completion means restored.
+    addCompletionOnSuccess(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
 }
 
 void JsonBackendCommunicator::factoryReset()

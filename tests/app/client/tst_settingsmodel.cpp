@@ -128,6 +128,7 @@ private slots:
     void backupFolderGoneBeforeReply();
     void androidBackupNamedAfterMoment();
     void restoreSendsFile();
+    void refusedRestoreIsNoRestore();
     void restoreOfMissingFileSendsNothing();
     void resetSettings();
     void appSettingsFile();
@@ -321,6 +322,17 @@ void tst_SettingsModel::restoreSendsFile()
     QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
     m_communicator->replyUids(request, {});
     QVERIFY(MessageCapture::logged(u"Backup restored"_s));
+}
+
+void tst_SettingsModel::refusedRestoreIsNoRestore()
+{
+    const QString source = path(u"site.tkb2"_s);
+    QVERIFY(writeFile(source, "not an archive"));
+    MessageCapture capture;
+    QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+    m_communicator->replyErrors(m_communicator->take(u"system_backup_restore"_s),
+                                {{u"bad_backup"_s, u"Bad backup"_s, QString()}});
+    QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
 }
 
 void tst_SettingsModel::restoreOfMissingFileSendsNothing()
