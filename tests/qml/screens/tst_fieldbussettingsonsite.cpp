@@ -6,8 +6,7 @@
 // BACnet: the server's settings and objects shown, an object edited and saved (read back,
 // then "Сохранено"), duplicates marked and refused by the server without "Сохранено", the
 // reset, and the interface and language menus.
-#include "guisite.h"
-#include "quickitems.h"
+#include "settingspagestest.h"
 #include "xlsxreadback.h"
 
 #include <QColor>
@@ -38,7 +37,7 @@ int roleOf(const QAbstractItemModel &model, const QByteArray &name)
 
 } // namespace
 
-class tst_FieldbusSettingsOnSite : public QObject
+class tst_FieldbusSettingsOnSite : public SettingsPagesTest
 {
     Q_OBJECT
 
@@ -65,9 +64,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QObject *snackbar() const { return m_window->property("snackbar").value<QObject *>(); }
-    QStringList snacks() const { return snackbar()->property("texts").toStringList(); }
-    QStringList snackButtons() const { return snackbar()->property("buttons").toStringList(); }
     QQuickItem *modbusPage() const
     {
         return m_window->property("modbusPage").value<QQuickItem *>();
@@ -78,16 +74,7 @@ private:
     }
 
     // The attributes of the server's mapping record ("modbus_mapping", "bacnet_mapping").
-    QVariantMap mapping(const QString &resource)
-    {
-        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
-        if (!reply)
-            return {};
-        QVariant data = reply->value(u"data"_s);
-        if (data.typeId() == QMetaType::QVariantList)
-            data = data.toList().value(0);
-        return data.toMap().value(u"attributes"_s).toMap();
-    }
+    QVariantMap mapping(const QString &resource) { return record(resource); }
     QVariantList bacnetEntries()
     {
         return mapping(u"bacnet_mapping"_s).value(u"entries"_s).toList();
@@ -97,74 +84,6 @@ private:
     {
         m_window->setProperty("page", name);
         QVERIFY(m_site->waitForFrame());
-    }
-    // Scrolls the named item (or its named child) into view, then clicks it as a person would;
-    // found anew once the frame is drawn, as a reply may have rebuilt the rows meanwhile.
-    void clickInPage(const QString &name, const QString &child = QString())
-    {
-        const auto find = [&]() -> QQuickItem * {
-            QQuickItem *found = m_site->item(name);
-            return found && !child.isEmpty() ? findIn(found, child) : found;
-        };
-        QQuickItem *item = find();
-        QVERIFY2(item, qPrintable(name + u" is not on the page"_s));
-        QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
-        QCoreApplication::processEvents();
-        QVERIFY(m_site->waitForFrame());
-        item = find();
-        QVERIFY2(item, qPrintable(name + u" left the page"_s));
-        m_site->clickAt(GuiSite::centreOf(item));
-    }
-    void typeInto(QQuickItem *field, const QString &text, bool inDialog = true)
-    {
-        if (inDialog) {
-            revealInDialog(field);
-        } else {
-            QMetaObject::invokeMethod(m_window, "reveal",
-                                      Q_ARG(QVariant, QVariant::fromValue(field)));
-            QCoreApplication::processEvents();
-        }
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
-    }
-    // Opens the menu field and clicks the row that shows `text`.
-    bool pickInMenu(QQuickItem *menu, const QString &text, bool inDialog = true)
-    {
-        if (!menu)
-            return false;
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        if (!list || !popup)
-            return false;
-        if (inDialog) {
-            revealInDialog(menu);
-        } else {
-            QMetaObject::invokeMethod(m_window, "reveal",
-                                      Q_ARG(QVariant, QVariant::fromValue(menu)));
-            QCoreApplication::processEvents();
-        }
-        m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                      Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                QCoreApplication::processEvents();
-                m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000)
-                       && menu->property("selectedText").toString() == text;
-            }
-        }
-        return false;
-    }
-    static QQuickItem *content(QObject *dialog)
-    {
-        return dialog->property("item").value<QQuickItem *>();
     }
     // Clicks the opener until the dialog opens: a reading that the server's answer brings
     // after a save rebuilds the rows, and a click that lands as they go is lost.
@@ -180,12 +99,6 @@ private:
                 return true;
         }
         return false;
-    }
-    // Clicks the positive button and waits until the dialog has gone.
-    bool accept(QObject *dialog)
-    {
-        m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
-        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000);
     }
     void clickSave()
     {
@@ -268,8 +181,6 @@ private:
         return bacnetPage()->property("objectDialog").value<QObject *>();
     }
 
-    std::unique_ptr<GuiSite> m_site;
-    QQuickWindow *m_window = nullptr;
     NumberParameter m_parameter;
     QString m_buttonName;
     QString m_zoneName;

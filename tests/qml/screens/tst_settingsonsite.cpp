@@ -4,8 +4,7 @@
 // added with a whitelist, edited without touching its password, removed) and the backup tab
 // (a backup file written, the size texts, the automatic backups of a configurator service).
 // Every effect is read back from the server, or from the configurator's test peer.
-#include "guisite.h"
-#include "quickitems.h"
+#include "settingspagestest.h"
 
 #include "app/client/embedded/backuparchive.h"
 #include "configuratorpeer.h"
@@ -21,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_SettingsOnSite : public QObject
+class tst_SettingsOnSite : public SettingsPagesTest
 {
     Q_OBJECT
 
@@ -45,17 +44,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QStringList snacks() const
-    {
-        return m_window->property("snackbar").value<QObject *>()->property("texts").toStringList();
-    }
-    QStringList snackButtons() const
-    {
-        return m_window->property("snackbar")
-                .value<QObject *>()
-                ->property("buttons")
-                .toStringList();
-    }
     // The server's users by login, each with its attributes.
     QMap<QString, QVariantMap> users()
     {
@@ -110,76 +98,15 @@ private:
     bool m_madeUpdater = false;
 
     // The server's settings record as its API gives it.
-    QVariantMap settings()
-    {
-        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"settings"_s);
-        if (!reply)
-            return {};
-        QVariant data = reply->value(u"data"_s);
-        if (data.typeId() == QMetaType::QVariantList)
-            data = data.toList().value(0);
-        return data.toMap().value(u"attributes"_s).toMap();
-    }
+    QVariantMap settings() { return record(u"settings"_s); }
     QVariantList rows(const QString &transport) { return settings().value(transport).toList(); }
     QQuickItem *page() const { return m_window->property("radioPage").value<QQuickItem *>(); }
     QObject *dialog(const char *name) const { return page()->property(name).value<QObject *>(); }
-    static QQuickItem *content(QObject *dialog) { return dialog->property("item").value<QQuickItem *>(); }
     static QQuickItem *positive(QObject *dialog)
     {
         return dialog->property("positiveButton").value<QQuickItem *>();
     }
     QQuickItem *named(const QString &name) { return m_site->item(name); }
-    // Scrolls the named item (or its named child) into view, then clicks it as a person would.
-    // It is found anew once the frame is drawn: a server reply that came meanwhile may have
-    // rebuilt the list and replaced its rows.
-    void clickInPage(const QString &name, const QString &child = QString())
-    {
-        const auto find = [&]() -> QQuickItem * {
-            QQuickItem *found = named(name);
-            return found && !child.isEmpty() ? findIn(found, child) : found;
-        };
-        QQuickItem *item = find();
-        QVERIFY2(item, qPrintable(name + u" is not on the page"_s));
-        QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
-        QCoreApplication::processEvents();
-        QVERIFY(m_site->waitForFrame());
-        item = find();
-        QVERIFY2(item, qPrintable(name + u" left the page"_s));
-        m_site->clickAt(GuiSite::centreOf(item));
-    }
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        revealInDialog(field);
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
-    }
-    // Opens the menu field and clicks the row that shows `text`.
-    bool pickInMenu(QQuickItem *menu, const QString &text)
-    {
-        if (!menu)
-            return false;
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        if (!list || !popup)
-            return false;
-        revealInDialog(menu);
-        m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                QCoreApplication::processEvents();
-                m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
-            }
-        }
-        return false;
-    }
     // Adds a gateway of the transport through the page; its row of the server's list.
     int addThroughPage(const QString &transport)
     {
@@ -192,12 +119,6 @@ private:
             return -1;
         return before;
     }
-    // Clicks "Ок" and waits until the dialog has gone, so its overlay takes no later click.
-    bool accept(QObject *dialog)
-    {
-        m_site->click(positive(dialog));
-        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000);
-    }
     bool openRow(const QString &transport, int index, QObject *dialog)
     {
         if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000))
@@ -207,8 +128,6 @@ private:
                                10000);
     }
 
-    std::unique_ptr<GuiSite> m_site;
-    QQuickWindow *m_window = nullptr;
     int m_lora = -1;
 };
 
