@@ -2,7 +2,8 @@
 
 #include <QDebug>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 Processes::Processes(std::shared_ptr<CommandRunner> runner, const Timeouts &timeouts)
     : m_runner(runner ? std::move(runner) : std::make_shared<ProcessCommandRunner>())
@@ -39,16 +40,21 @@ void Processes::executeDetached(const QString &program, const QStringList &argum
                                 unsigned long long delayMs)
 {
     CommandRunner *runner = m_runner.get();
-    QtConcurrent::run(&m_pool,
-                      [runner, program, arguments, delayMs] {
-                          QThread::msleep(delayMs);
-                          if (!runner->startDetached(program, arguments)) {
-                              qWarning().noquote() << "Could not start" << program
-                                                   << arguments.join(u' ');
-                          }
-                      })
-            .onFailed([program, arguments, delayMs] {
-                qWarning() << "Execute detached failed for" << program << arguments << "with"
-                           << delayMs << "delay";
-            });
+    // A plain pool task, without a future: Qt 6.4 may run a continuation attached to a task
+    // that has just finished twice, the second time on a pool thread with its promise gone
+    // (a crash). A failure is caught in the task instead.
+    m_pool.start([runner, program, arguments, delayMs] {
+        try {
+            QThread::msleep(delayMs);
+            if (!runner->startDetached(program, arguments))
+                qWarning().noquote() << "Could not start" << program << arguments.join(u' ');
+        } catch (const std::exception &error) {
+            qWarning() << "Execute detached failed for" << program << arguments << "with" << delayMs
+                       << "delay:" << error.what();
+        } catch (...) {
+            // A pool task must not let one escape: it would end the program.
+            qWarning() << "Execute detached failed for" << program << arguments << "with" << delayMs
+                       << "delay";
+        }
+    });
 }

@@ -7,7 +7,8 @@ import screens
 // The scenes of the benchmark in an 800 × 600 window, one at a time as the harness asks:
 // "screen", the 3D building screen on a part, or "plain", a bare View3D with the same
 // environment, camera and lights drawing the models of `plainModels` with DefaultMaterials.
-// While `orbiting`, the camera goes once round the scene every 10 s.
+// While `orbiting`, the camera goes once round the scene every 10 s; while `dragging`, a
+// scripted drag turns it a step each animation frame.
 ApplicationWindow {
     id: mainWindow
 
@@ -53,6 +54,51 @@ ApplicationWindow {
         return count
     }
 
+    // The drag case: while `dragging`, each animation frame moves the pointer `dragStep` px
+    // across the screen's mouse handler with the left button held, sweeping between 100 px
+    // from either side; the plain scene, which has no handler, turns its camera by the yaw the
+    // handler gives that move (dx / width × 180°). `dragMoves` and `dragTurned` (degrees of
+    // yaw, both ways added) tell the harness that the camera really turned.
+    property bool dragging: false
+    readonly property real dragStep: 8
+    property real dragX: 0
+    property int dragDirection: -1
+    property int dragMoves: 0
+    property real dragTurned: 0
+
+    function startDrag() {
+        dragX = width - 100
+        dragDirection = -1
+        dragMoves = 0
+        dragTurned = 0
+        if (screen)
+            screen.mouseHandler.press(dragX, height / 2)
+        dragging = true
+    }
+
+    function stopDrag() {
+        dragging = false
+        if (screen)
+            screen.mouseHandler.release()
+    }
+
+    function dragFrame() {
+        if (!activeCamera)
+            return
+        if (dragX + dragDirection * dragStep < 100 || dragX + dragDirection * dragStep > width - 100)
+            dragDirection = -dragDirection
+        const x = dragX + dragDirection * dragStep
+        const before = activeCamera.yawDegrees
+        if (screen)
+            screen.mouseHandler.move(x, height / 2, Qt.LeftButton, Qt.NoModifier)
+        else
+            activeCamera.setYaw(before + (dragX - x) / plain.width * 180)
+        dragX = x
+        const turned = Math.abs(activeCamera.yawDegrees - before)
+        dragTurned += Math.min(turned, 360 - turned)
+        ++dragMoves
+    }
+
     width: 800
     height: 600
     visible: true
@@ -67,6 +113,11 @@ ApplicationWindow {
         to: 180
         duration: 10000
         loops: Animation.Infinite
+    }
+
+    FrameAnimation {
+        running: mainWindow.dragging
+        onTriggered: mainWindow.dragFrame()
     }
 
     Loader {

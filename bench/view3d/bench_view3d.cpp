@@ -13,6 +13,12 @@
 // the mean and 95th percentile frame time (frameSwapped) while the camera goes once round the
 // scene in 10 s. Goal: the large screen at most 1.5 times the plain scene, and no frame while
 // nothing changes.
+// The drag case, after those: the large part's camera point lists 100 of its zones and the
+// zone panel is unfolded; a scripted drag over the screen's mouse handler (one pointer move
+// each animation frame) turns the camera over the large part, and the same over the empty
+// part, beside the plain scene whose camera turns by the same yaw steps. Mean and 95th
+// percentile frame time over 10 s each; goal: the large screen at most 1.5 times the plain
+// scene.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/view3d/bench_view3d
 #include "bundlezip.h"
 #include "framerecorder.h"
@@ -46,6 +52,8 @@ constexpr int BlockCount = BlockColumns * BlockRows;
 constexpr int LargeModels = 2 * ZoneCount + BlockCount;
 constexpr int Builds = 3;
 constexpr QSize WindowSize(800, 600);
+// The zones the large part's camera point lists in the drag case.
+constexpr int ListedZones = 100;
 
 // Where the zone proxies and blocks stand, in scene units around the origin.
 QVector3D zonePosition(int i)
@@ -66,6 +74,18 @@ QByteArray readFile(const char *path)
     QFile file(QString::fromLocal8Bit(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A scene turned by the scripted drag.
+struct DragFigures
+{
+    // Rows of the zone panel (-1 for the plain scene, which has none).
+    int listed = -1;
+    int moves = 0;
+    double turnedDegrees = 0;
+    int frames = 0;
+    double mean = 0;
+    double p95 = 0;
+};
 
 struct Figures
 {
@@ -91,9 +111,16 @@ public:
         return build(u"screen"_s, largePart, models, 3 * GuiSite::WaitMs).has_value();
     }
 
+    // The drag case.
+    bool listZonesAtLargePoint();
+    std::optional<DragFigures> drag(const QString &name, const QString &mode, const QString &part,
+                                    int models, int listed);
+
     GuiSite site;
     QString largePart;
     QString emptyPart;
+    std::vector<QUuid> zoneUids;
+    std::vector<Model::View3DCameraPoint> points;
 
 private:
     template<typename Add>
@@ -145,7 +172,7 @@ bool Harness::seed()
         zone.height = 112;
         zones.push_back(zone);
     }
-    const std::vector<QUuid> zoneUids = waitAdded([&](auto done) { api.addZones(zones, done); });
+    zoneUids = waitAdded([&](auto done) { api.addZones(zones, done); });
     if (zoneUids.size() != zones.size())
         return false;
 
@@ -188,14 +215,20 @@ bool Harness::seed()
         return false;
 
     using Point = Model::View3DCameraPoint;
-    std::vector<Point> points;
+    points.clear();
     for (const QUuid &part : parts) {
         points.emplace_back(QUuid(), part, u"Обзор"_s, 0, 0, 0, 40, 50, -90, 1, 300, 0, 89, -180,
                             180, 60, 1, false, std::vector<Point::OpacityOverride>{},
                             std::vector<QUuid>{}, std::vector<Point::IndicatorOverride>{},
                             std::vector<Point::ButtonOverride>{}, QUuid());
     }
-    return waitAdded([&](auto done) { api.addView3DCameraPoints(points, done); }).size() == 2;
+    const std::vector<QUuid> pointUids
+            = waitAdded([&](auto done) { api.addView3DCameraPoints(points, done); });
+    if (pointUids.size() != points.size())
+        return false;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i].uid = pointUids[i];
+    return true;
 }
 
 bool Harness::show()
@@ -313,6 +346,81 @@ std::optional<Figures> Harness::measure(const QString &name, const QString &mode
     return figures;
 }
 
+// The large part's point names its first 100 zones (the empty part's none), and the zone
+// panel is unfolded, as the connection keeps it.
+bool Harness::listZonesAtLargePoint()
+{
+    Model::View3DCameraPoint point = points.front();
+    point.zones.assign(zoneUids.begin(), zoneUids.begin() + ListedZones);
+    AbstractBackendCommunicator &api = site.communicator();
+    api.changeView3DCameraPoints({point});
+    // Taken once the publication brings it back.
+    if (!QTest::qWaitFor(
+                [&] {
+                    const auto &cached = api.cache().view3DCameraPoints();
+                    return std::find(cached.begin(), cached.end(), point) != cached.end();
+                },
+                GuiSite::WaitMs))
+        return false;
+    points.front() = point;
+    // In the main window's context, which imports the connection's storage.
+    QObject *main = site.shell().engine()->rootObjects().value(0);
+    site.evaluate(u"ConnectionStorage.view3DZonesCollapsed = false"_s, main);
+    return site.evaluate(u"ConnectionStorage.view3DZonesCollapsed === false"_s, main).toBool();
+}
+
+// Frame times while the scripted drag turns the camera for 10 s, after the scene is built
+// and its camera has come to the part's point; for the screen, once its zone panel lists
+// `listed` rows, unfolded.
+std::optional<DragFigures> Harness::drag(const QString &name, const QString &mode,
+                                         const QString &part, int models, int listed)
+{
+    DragFigures figures;
+    if (!build(mode, part, models)) {
+        std::fprintf(stderr, "The %s scene never showed %d models and a frame (it has %d)\n",
+                     qPrintable(mode), models, builtModels());
+        return std::nullopt;
+    }
+    QTest::qWait(2000);
+    if (mode == u"screen"_s) {
+        QQmlExpression rows(site.shell().engine()->contextForObject(m_window), m_window,
+                            u"screen.zoneInfoPanel.list.count"_s);
+        QQmlExpression height(site.shell().engine()->contextForObject(m_window), m_window,
+                              u"screen.zoneInfoPanel.list.height"_s);
+        // The panel hides itself while it lists nothing; with rows it must be unfolded.
+        if (!QTest::qWaitFor(
+                    [&] {
+                        return rows.evaluate().toInt() == listed
+                               && (listed == 0 || height.evaluate().toDouble() > 40);
+                    },
+                    GuiSite::WaitMs)) {
+            std::fprintf(stderr, "The zone panel lists %d zones in %.0f px, not %d unfolded\n",
+                         rows.evaluate().toInt(), height.evaluate().toDouble(), listed);
+            return std::nullopt;
+        }
+        figures.listed = rows.evaluate().toInt();
+    }
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_FOLDER));
+    m_window->grabWindow().save(
+            QStringLiteral(TARVIK_SCREENSHOT_FOLDER "/bench-view3d-drag-%1.png").arg(name));
+
+    QMetaObject::invokeMethod(m_window, "startDrag");
+    // Past the handler's click distance and into a steady pace.
+    QTest::qWait(500);
+    m_frames->start();
+    const int movesBefore = m_window->property("dragMoves").toInt();
+    const double turnedBefore = m_window->property("dragTurned").toDouble();
+    QTest::qWait(10000);
+    const std::vector<double> frames = m_frames->stop();
+    figures.moves = m_window->property("dragMoves").toInt() - movesBefore;
+    figures.turnedDegrees = m_window->property("dragTurned").toDouble() - turnedBefore;
+    QMetaObject::invokeMethod(m_window, "stopDrag");
+    figures.frames = int(frames.size());
+    figures.mean = FrameStats::mean(frames);
+    figures.p95 = FrameStats::percentile(frames, 0.95);
+    return figures;
+}
+
 void print(const char *name, const Figures &figures)
 {
     std::printf("%-13s models %5d | build %8.1f ms | idle 3 s: %3lld frames | orbit: %4d frames, "
@@ -324,6 +432,46 @@ void print(const char *name, const Figures &figures)
 double ratio(double value, double base)
 {
     return base > 0 ? value / base : 0;
+}
+
+void print(const char *name, const DragFigures &figures)
+{
+    std::printf("%-13s zone panel %3d rows | drag: %4d moves, turned %7.1f deg | %4d frames, "
+                "mean %7.2f ms, p95 %7.2f ms\n",
+                name, figures.listed, figures.moves, figures.turnedDegrees, figures.frames,
+                figures.mean, figures.p95);
+}
+
+// The drag case (see the top): false when a scene did not come or the panel did not list
+// its zones.
+bool runDragCase(Harness &harness, int own)
+{
+    if (!harness.listZonesAtLargePoint()) {
+        std::fprintf(stderr, "The camera point's zones could not be changed\n");
+        return false;
+    }
+    const std::optional<DragFigures> empty
+            = harness.drag(u"empty"_s, u"screen"_s, harness.emptyPart, own, 0);
+    const std::optional<DragFigures> large
+            = empty ? harness.drag(u"large"_s, u"screen"_s, harness.largePart, own + LargeModels,
+                                   ListedZones)
+                    : std::nullopt;
+    const std::optional<DragFigures> plain
+            = large ? harness.drag(u"plain"_s, u"plain"_s, QString(), LargeModels, -1)
+                    : std::nullopt;
+    if (!plain)
+        return false;
+    std::printf("Drag case (one pointer move each animation frame, %d zones listed on the large "
+                "part):\n",
+                ListedZones);
+    print("screen, empty", *empty);
+    print("screen, large", *large);
+    print("plain View3D", *plain);
+    std::printf("large screen / plain while dragging: mean frame %.2f, p95 frame %.2f "
+                "(goal <= 1.5); large / empty screen: mean frame %.2f\n",
+                ratio(large->mean, plain->mean), ratio(large->p95, plain->p95),
+                ratio(large->mean, empty->mean));
+    return true;
 }
 
 } // namespace
@@ -382,6 +530,10 @@ int main(int argc, char *argv[])
                 "frames while nothing changes: %lld (goal 0)\n",
                 ratio(large->buildMs, plain->buildMs), ratio(large->orbitMean, plain->orbitMean),
                 ratio(large->orbitP95, plain->orbitP95), large->idleFrames);
+    std::fflush(stdout);
+
+    if (!runDragCase(harness, own))
+        return 1;
     std::fflush(stdout);
     harness.site.shutDown();
     return 0;

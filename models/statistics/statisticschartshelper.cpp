@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -178,22 +179,25 @@ void StatisticsChartsHelper::calculatePoints()
     m_computations.removeIf([](const QFuture<void> &computation) {
         return computation.isFinished();
     });
-    QFuture<void> computation
-            = QtConcurrent::run(QThreadPool::globalInstance(),
-                                [this, generation, inputs = std::move(inputs)] {
-                                    Results results = computeSeries(inputs);
-                                    // Published in the GUI thread; a later computation
-                                    // makes this one's results stale.
-                                    QMetaObject::invokeMethod(
-                                            this,
-                                            [this, generation, results = std::move(results)] {
-                                                publish(generation, results);
-                                            },
-                                            Qt::QueuedConnection);
-                                })
-                      .onFailed([] {
-                          qWarning() << "StatisticsChartsHelper calculatePoints failed to start";
-                      });
+    // No continuation on the future: Qt 6.4 may run one attached to a task that has just
+    // finished twice, the second time on a pool thread with its promise gone (a crash). A
+    // failure is caught in the task instead.
+    QFuture<void> computation = QtConcurrent::run(
+            QThreadPool::globalInstance(), [this, generation, inputs = std::move(inputs)] {
+                try {
+                    Results results = computeSeries(inputs);
+                    // Published in the GUI thread; a later computation makes this one's
+                    // results stale.
+                    QMetaObject::invokeMethod(
+                            this,
+                            [this, generation, results = std::move(results)] {
+                                publish(generation, results);
+                            },
+                            Qt::QueuedConnection);
+                } catch (const std::exception &error) {
+                    qWarning() << "The chart's points could not be computed:" << error.what();
+                }
+            });
     m_computations.append(computation);
 }
 

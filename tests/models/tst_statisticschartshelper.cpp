@@ -82,6 +82,7 @@ private slots:
     void newestComputationPublishes();
     void nativeStatisticsAsTheVariant();
     void destroyedWhileComputing();
+    void quickComputationsInARow();
 
     void chunks_data();
     void chunks();
@@ -443,6 +444,25 @@ void TestStatisticsChartsHelper::destroyedWhileComputing()
     // Waits for the computation; its posted results go with the object.
     helper.reset();
     QTest::qWait(50);
+}
+
+// Computations that end about as soon as they start, one after the other, as a page of small
+// charts asks for them: each must run exactly once. A completion handler attached to a
+// computation already finished could run twice and crash a pool thread; the loop makes that
+// moment likely.
+void TestStatisticsChartsHelper::quickComputationsInARow()
+{
+    StatisticsChartsHelper helper;
+    QSignalSpy published(&helper, &StatisticsChartsHelper::statisticsChanged);
+    helper.setStatistics(variantOf({item({u"p"_s}, origin, {{1}})}));
+    for (int i = 0; i < 200000; ++i)
+        helper.calculatePoints();
+    QThreadPool::globalInstance()->waitForDone();
+    // Only the newest publishes, once the posted results are delivered.
+    QTRY_VERIFY(published.size() >= 1);
+    QTest::qWait(50);
+    QCOMPARE(helper.count(), 1);
+    QCOMPARE(helper.series().first(), points({{double(origin.toMSecsSinceEpoch()), 1}}));
 }
 
 void TestStatisticsChartsHelper::chunks_data()

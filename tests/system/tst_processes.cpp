@@ -4,6 +4,7 @@
 #include "system/processes.h"
 #include "system/systemroot.h"
 
+#include "recordingcommandrunner.h"
 #include "stubcommands.h"
 #include "systemtestroot.h"
 #include "tarviktest.h"
@@ -25,6 +26,7 @@ private slots:
     void hangingProgramIsStopped();
     void detachedStartsAfterItsPause();
     void detachedStartsRunIndependently();
+    void manyDetachedStartsInARow();
 
     void rootMapsAbsolutePaths();
     void machineRootRecognised_data();
@@ -127,6 +129,28 @@ void TestProcesses::detachedStartsRunIndependently()
     QStringList log = m_stubs.log();
     log.sort();
     QCOMPARE(log, (QStringList{"probe one", "probe two"}));
+}
+
+// Detached starts whose pause is over at once, in a burst: every one starts exactly once. A
+// completion handler attached to a start already done could run twice and crash a pool
+// thread; the burst makes that moment likely.
+void TestProcesses::manyDetachedStartsInARow()
+{
+    constexpr int Starts = 200000;
+    RecordingCommandRunner runner;
+    {
+        Processes processes(Processes::borrowed(runner));
+        for (int i = 0; i < Starts; ++i)
+            processes.executeDetached("probe", {QString::number(i)}, 0);
+    }
+    const QList<RecordingCommandRunner::Command> commands = runner.commands();
+    QCOMPARE(commands.size(), Starts);
+    QSet<QString> seen;
+    for (const RecordingCommandRunner::Command &command : commands) {
+        QVERIFY(command.detached);
+        seen.insert(command.arguments.value(0));
+    }
+    QCOMPARE(seen.size(), Starts);
 }
 
 void TestProcesses::rootMapsAbsolutePaths()
