@@ -110,17 +110,22 @@ private:
         walk(m_site->window()->contentItem());
         return found;
     }
-    // Selects the point's pin and opens the drawer from the sidebar, as an operator does.
-    bool openFor(const QString &uid)
+    // Clicks the sidebar's "Редактировать" once it has faded in and stopped sliding (its row
+    // moves while the rows above it come and go); true once the drawer is open.
+    bool clickEditRow()
     {
-        setEditing(true);
-        inScreen(u"views.forEach(view => view.deselectAll())"_s);
-        inScreen(u"selectCamera(\"%1\")"_s.arg(uid));
         QQuickItem *row = nullptr;
+        QPointF last(-1, -1);
         if (!QTest::qWaitFor(
                     [&] {
                         row = sidebarEditRow();
-                        return row && row->isEnabled() && row->opacity() == 1.0;
+                        if (!row || !row->isEnabled() || row->opacity() != 1.0)
+                            return false;
+                        m_site->waitForFrame();
+                        const QPointF at = row->mapToScene(QPointF(0, 0));
+                        const bool still = at == last;
+                        last = at;
+                        return still;
                     },
                     GuiSite::WaitMs))
             return false;
@@ -133,6 +138,14 @@ private:
                                                  .toString();
                 },
                 GuiSite::WaitMs);
+    }
+    // Selects the point's pin and opens the drawer from the sidebar, as an operator does.
+    bool openFor(const QString &uid)
+    {
+        setEditing(true);
+        inScreen(u"views.forEach(view => view.deselectAll())"_s);
+        inScreen(u"selectCamera(\"%1\")"_s.arg(uid));
+        return clickEditRow();
     }
     bool closeByEscape()
     {
@@ -368,10 +381,7 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
                               GuiSite::WaitMs);
 
     // The selected pin, edited from the sidebar.
-    QQuickItem *editRow = nullptr;
-    QTRY_VERIFY((editRow = sidebarEditRow()) && editRow->isEnabled());
-    m_site->click(editRow);
-    QTRY_VERIFY(drawer()->property("opened").toBool());
+    QVERIFY(clickEditRow());
     QCOMPARE(drawer()->property("uid").toString(), added);
     QVERIFY(column());
 
@@ -645,6 +655,33 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
                          .toString(),
                  u"Видимость: 100%"_s);
 
+    // The first entry edited: its model and opacity shown; another model chosen replaces the
+    // entry where it stands.
+    QQuickItem *firstRow = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
+    revealInDialog(firstRow);
+    m_site->click(firstRow);
+    QTRY_VERIFY(opacityDialog->property("opened").toBool());
+    content = opacityDialog->property("item").value<QObject *>();
+    modelField = content->property("targetField").value<QObject *>();
+    QTRY_COMPARE(modelField->property("selectedText").toString(), u"Второй ящик"_s);
+    QVERIFY(near(m_site->evaluate(u"opacitySlider.value"_s, content).toDouble(), 0.12345));
+    m_site->click(qobject_cast<QQuickItem *>(modelField));
+    QVERIFY(chooseInList(modelField, u"Ящик"_s));
+    ok = opacityDialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(ok->isEnabled());
+    m_site->click(ok);
+    QTRY_VERIFY(!opacityDialog->property("visible").toBool());
+    QTRY_COMPARE(
+            drawer()->property("opacityOverrides").toList()[0].toMap().value(u"uid"_s).toString(),
+            m_box);
+    QCOMPARE(drawer()->property("opacityOverrides").toList().size(), 2);
+    QVERIFY(near(drawer()->property("opacityOverrides")
+                         .toList()[0]
+                         .toMap()
+                         .value(u"opacity"_s)
+                         .toDouble(),
+                 0.12345));
+
     // An indicator with its prefix and postfix.
     QQuickItem *addIndicator = m_site->item<QQuickItem>(u"cameraEditAdd_indicators"_s);
     revealInDialog(addIndicator);
@@ -711,8 +748,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QCOMPARE(zones, (QStringList{first, second}));
     const QVariantList overrides = stored.value(u"opacity_overrides"_s).toList();
     QCOMPARE(overrides.size(), 2);
-    QCOMPARE(QUuid::fromString(overrides[0].toList()[0].toString()),
-             QUuid::fromString(m_secondBox));
+    QCOMPARE(QUuid::fromString(overrides[0].toList()[0].toString()), QUuid::fromString(m_box));
     QVERIFY(near(overrides[0].toList()[1].toDouble(), 0.12345));
     QCOMPARE(QUuid::fromString(overrides[1].toList()[0].toString()), QUuid::fromString(m_box));
     QVERIFY(near(overrides[1].toList()[1].toDouble(), 1));
