@@ -153,11 +153,18 @@ private:
         return QTest::qWaitFor([this] { return !drawer()->property("visible").toBool(); },
                                GuiSite::WaitMs);
     }
+    // Scrolls the drawer to the item once the columns have placed their rows anew (which they
+    // do when the next frame is prepared, not as a row comes).
+    void reveal(QQuickItem *item)
+    {
+        m_site->waitForFrame();
+        revealInDialog(item);
+    }
     // Clicks the field in view and types over its text.
     void typeInto(QQuickItem *field, const QString &text)
     {
         QVERIFY(field);
-        revealInDialog(field);
+        reveal(field);
         m_site->click(field);
         QTRY_VERIFY(field->hasActiveFocus());
         m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
@@ -205,7 +212,7 @@ private:
     }
     void openList(QQuickItem *field)
     {
-        revealInDialog(field);
+        reveal(field);
         m_site->click(field);
     }
     QVariantMap serverPoint(const QString &uid)
@@ -430,7 +437,7 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     PropertyTrail cameraDistance(camera(), u"distance"_s);
     QQuickItem *slider = columnItem(u"distanceRow.slider"_s);
     QQuickItem *handle = slider->property("handle").value<QQuickItem *>();
-    revealInDialog(slider);
+    reveal(slider);
     m_site->waitForFrame();
     QPoint at = GuiSite::centreOf(handle);
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, at);
@@ -600,7 +607,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QObject *picker = inColumn(u"entityMenu"_s).value<QObject *>();
     QQuickItem *addZone = m_site->item<QQuickItem>(u"cameraEditAdd_zones"_s);
     QVERIFY(addZone);
-    revealInDialog(addZone);
+    reveal(addZone);
     m_site->click(addZone);
     QTRY_VERIFY(picker->property("popup").value<QObject *>()->property("opened").toBool());
     QCOMPARE(picker->property("count").toInt(), m_zonesHere.size());
@@ -614,7 +621,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QTRY_VERIFY(!zonesEmpty->isVisible());
     for (const QString &zone : {first, second, first}) {
         // The rows above push the button down.
-        revealInDialog(addZone);
+        reveal(addZone);
         m_site->click(addZone);
         QVERIFY(chooseInList(picker, zoneName(zone)));
         QTRY_VERIFY(!picker->property("popup").value<QObject *>()->property("visible").toBool());
@@ -629,7 +636,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
 
     // An opacity override for "Ящик": OK waits for a model; the slider untouched gives 1.
     QQuickItem *addOpacity = m_site->item<QQuickItem>(u"cameraEditAdd_opacityOverrides"_s);
-    revealInDialog(addOpacity);
+    reveal(addOpacity);
     m_site->click(addOpacity);
     QObject *opacityDialog = inColumn(u"opacityDialog"_s).value<QObject *>();
     QTRY_VERIFY(opacityDialog->property("opened").toBool());
@@ -658,7 +665,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     // The first entry edited: its model and opacity shown; another model chosen replaces the
     // entry where it stands.
     QQuickItem *firstRow = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
-    revealInDialog(firstRow);
+    reveal(firstRow);
     m_site->click(firstRow);
     QTRY_VERIFY(opacityDialog->property("opened").toBool());
     content = opacityDialog->property("item").value<QObject *>();
@@ -684,7 +691,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
 
     // An indicator with its prefix and postfix.
     QQuickItem *addIndicator = m_site->item<QQuickItem>(u"cameraEditAdd_indicators"_s);
-    revealInDialog(addIndicator);
+    reveal(addIndicator);
     m_site->click(addIndicator);
     QObject *indicatorDialog = inColumn(u"indicatorDialog"_s).value<QObject *>();
     QTRY_VERIFY(indicatorDialog->property("opened").toBool());
@@ -708,7 +715,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
 
     // A button with its text replaced.
     QQuickItem *addButton = m_site->item<QQuickItem>(u"cameraEditAdd_buttons"_s);
-    revealInDialog(addButton);
+    reveal(addButton);
     m_site->click(addButton);
     QObject *buttonDialog = inColumn(u"buttonDialog"_s).value<QObject *>();
     QTRY_VERIFY(buttonDialog->property("opened").toBool());
@@ -725,7 +732,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
 
     // The lists in view for the screenshots; then the preview shows the scene through.
     QQuickItem *zonesHeader = m_site->item<QQuickItem>(u"cameraEditZones"_s);
-    revealInDialog(zonesHeader);
+    reveal(zonesHeader);
     m_site->waitForFrame();
     m_site->waitForFrame();
     QVERIFY(!m_site->screenshot(u"CameraEditDrawer"_s).isEmpty());
@@ -798,9 +805,33 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     typeInto(columnItem(u"distanceRow.valueField"_s), u"99"_s);
     leaveField();
     QQuickItem *firstOverride = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
-    revealInDialog(firstOverride);
+    reveal(firstOverride);
     m_site->click(findIn(firstOverride, u"cameraEditRemove"_s));
     QTRY_COMPARE(drawer()->property("opacityOverrides").toList().size(), overridesBefore - 1);
+
+    // A button entry whose button is gone (removed from the site meanwhile): an empty title,
+    // and its dialog opens with no button chosen, in error, OK disabled.
+    const int buttonsBefore = drawer()->property("buttons").toList().size();
+    inScreen(u"cameraEditDrawer.appendTo(\"buttons\", { uid: \"%1\", icon: \"\", text: \"\" })"_s
+                     .arg(QUuid::createUuid().toString()));
+    QQuickItem *gone = nullptr;
+    QTRY_VERIFY(
+            (gone = m_site->item<QQuickItem>(u"cameraEditRow_buttons_%1"_s.arg(buttonsBefore))));
+    QCOMPARE(gone->property("text").toString(), QString());
+    reveal(gone);
+    m_site->click(gone);
+    QObject *buttonDialog = inColumn(u"buttonDialog"_s).value<QObject *>();
+    QTRY_VERIFY(buttonDialog->property("opened").toBool());
+    QObject *buttonField = buttonDialog->property("item")
+                                   .value<QObject *>()
+                                   ->property("targetField")
+                                   .value<QObject *>();
+    QCOMPARE(buttonField->property("selectedIndex").toInt(), -1);
+    QVERIFY(buttonField->property("hasError").toBool());
+    QVERIFY(!buttonDialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
+    m_site->click(buttonDialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!buttonDialog->property("visible").toBool());
+    QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore + 1);
 
     // A press outside the drawer, on the scene above it, closes it.
     m_site->clickAt(QPoint(m_site->window()->width() / 2, 80));
@@ -811,6 +842,7 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QCOMPARE(after.value(u"distance"_s), stored.value(u"distance"_s));
     QCOMPARE(after.value(u"opacity_overrides"_s), stored.value(u"opacity_overrides"_s));
     QCOMPARE(after.value(u"zones"_s), stored.value(u"zones"_s));
+    QCOMPARE(after.value(u"buttons"_s), stored.value(u"buttons"_s));
 
     // Opened again: the stored name, numbers and lists.
     QVERIFY(openFor(m_overview));
@@ -819,6 +851,7 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
                  stored.value(u"distance"_s).toDouble()));
     QCOMPARE(drawer()->property("opacityOverrides").toList().size(), overridesBefore);
     QCOMPARE(drawer()->property("zones").toList().size(), zonesBefore);
+    QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore);
     QVERIFY(closeByEscape());
 }
 
