@@ -19,6 +19,11 @@
 // part, beside the plain scene whose camera turns by the same yaw steps. Mean and 95th
 // percentile frame time over 10 s each; goal: the large screen at most 1.5 times the plain
 // scene.
+// Preview: the camera point edit drawer opened on each part's point and its distance slider
+// dragged by the mouse for 10 s (up and back twice), which moves the scene camera at every
+// step, beside the plain scene with its camera's distance moved along the same path; the
+// mean and 95th percentile frame time of each. Goal: the large screen at most 1.5 times the
+// plain scene.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/view3d/bench_view3d
 #include "bundlezip.h"
 #include "framerecorder.h"
@@ -32,9 +37,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlExpression>
+#include <QQuickItem>
 #include <QThread>
 #include <QVector3D>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -106,6 +114,10 @@ public:
                                    int models);
     int builtModels();
     QSize windowSize() const { return m_window->size(); }
+    // Frame times while the drawer's distance slider is dragged (the screens), or while the
+    // plain scene's camera distance follows the same path.
+    std::optional<Figures> measurePreview(const QString &mode, const QString &part, int models,
+                                          double *swept);
     bool warmUp(int models)
     {
         return build(u"screen"_s, largePart, models, 3 * GuiSite::WaitMs).has_value();
@@ -115,6 +127,17 @@ public:
     bool listZonesAtLargePoint();
     std::optional<DragFigures> drag(const QString &name, const QString &mode, const QString &part,
                                     int models, int listed);
+    // A QML expression on the benchmark's window; an error is printed, and gives nothing.
+    QVariant evaluate(const QString &expression, QObject *scope)
+    {
+        QQmlExpression script(qmlContext(scope), scope, expression);
+        const QVariant value = script.evaluate();
+        if (script.hasError()) {
+            std::fprintf(stderr, "%s\n", qPrintable(script.error().toString()));
+            return {};
+        }
+        return value;
+    }
 
     GuiSite site;
     QString largePart;
@@ -421,6 +444,99 @@ std::optional<DragFigures> Harness::drag(const QString &name, const QString &mod
     return figures;
 }
 
+// Where the slider drag stands after `ms` of its 10 s: up from the stored distance to 90 % of
+// the range and back, twice, as a hand would go.
+double previewFraction(double start, qint64 ms)
+{
+    return start + (0.9 - start) * (0.5 - 0.5 * std::cos(2 * M_PI * double(ms) / 5000));
+}
+
+std::optional<Figures> Harness::measurePreview(const QString &mode, const QString &part, int models,
+                                               double *swept)
+{
+    // A scene that is up already is kept: tearing the plain View3D down after its orbit
+    // crashed this program (heap corruption in the render thread) in every run tried.
+    const bool shown = m_window->property("mode").toString() == mode
+                       && m_window->property("partUid").toString() == part
+                       && m_window->property("ready").toBool() && builtModels() >= models;
+    if (!shown && !build(mode, part, models))
+        return std::nullopt;
+    // The camera's flight to the part's point ends.
+    QTest::qWait(2000);
+    Figures figures;
+    figures.models = builtModels();
+    constexpr qint64 DragMs = 10000;
+    constexpr double From = 1;
+    constexpr double To = 300;
+    const double start = (40 - From) / (To - From);
+    double lowest = 1e9;
+    double highest = -1e9;
+    const auto note = [&](double distance) {
+        lowest = std::min(lowest, distance);
+        highest = std::max(highest, distance);
+    };
+    QElapsedTimer clock;
+    if (mode == u"plain"_s) {
+        m_frames->start();
+        clock.start();
+        while (clock.elapsed() < DragMs) {
+            m_window->setProperty("distance",
+                                  From + previewFraction(start, clock.elapsed()) * (To - From));
+            note(evaluate(u"activeCamera.distance"_s, m_window).toDouble());
+            QTest::qWait(16);
+        }
+    } else {
+        evaluate(u"screen.editCamera(screen.cameraSelector.selectedCamera.uid)"_s, m_window);
+        if (!QTest::qWaitFor(
+                    [this] {
+                        return evaluate(u"screen.cameraEditDrawer.opened"_s, m_window).toBool();
+                    },
+                    GuiSite::WaitMs))
+            return std::nullopt;
+        QQuickItem *slider
+                = evaluate(u"screen.cameraEditDrawer.editColumn.distanceRow.slider"_s, m_window)
+                          .value<QQuickItem *>();
+        QQuickItem *handle = slider ? slider->property("handle").value<QQuickItem *>() : nullptr;
+        if (!handle)
+            return std::nullopt;
+        // The handle's centre at a fraction of the range, in the window.
+        const qreal left = slider->property("leftPadding").toReal();
+        const qreal travel = slider->property("availableWidth").toReal() - handle->width();
+        const qreal y = handle->y() + handle->height() / 2;
+        const auto at = [&](double fraction) {
+            return slider->mapToScene(QPointF(left + fraction * travel + handle->width() / 2, y))
+                    .toPoint();
+        };
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, at(start));
+        m_frames->start();
+        clock.start();
+        QPoint last = at(start);
+        while (clock.elapsed() < DragMs) {
+            last = at(previewFraction(start, clock.elapsed()));
+            QTest::mouseMove(m_window, last);
+            note(evaluate(u"activeCamera.distance"_s, m_window).toDouble());
+            QTest::qWait(16);
+        }
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, last);
+    }
+    const std::vector<double> frames = m_frames->stop();
+    if (mode != u"plain"_s)
+        evaluate(u"screen.cameraEditDrawer.close()"_s, m_window);
+    figures.orbitFrames = int(frames.size());
+    figures.orbitMean = FrameStats::mean(frames);
+    figures.orbitP95 = FrameStats::percentile(frames, 0.95);
+    *swept = highest - lowest;
+    return figures;
+}
+
+void printPreview(const char *name, const Figures &figures, double swept)
+{
+    std::printf("%-13s models %5d | preview drag: %4d frames, mean %7.2f ms, p95 %7.2f ms, "
+                "distance swept %.1f\n",
+                name, figures.models, figures.orbitFrames, figures.orbitMean, figures.orbitP95,
+                swept);
+}
+
 void print(const char *name, const Figures &figures)
 {
     std::printf("%-13s models %5d | build %8.1f ms | idle 3 s: %3lld frames | orbit: %4d frames, "
@@ -516,10 +632,25 @@ int main(int argc, char *argv[])
     }
     const std::optional<Figures> large
             = harness.measure(u"large"_s, u"screen"_s, harness.largePart, own + LargeModels);
+    // The camera point edit drawer's preview over each scene; the plain scene's on the one
+    // that was just orbited.
+    double sweptEmpty = 0;
+    double sweptLarge = 0;
+    double sweptPlain = 0;
+    const std::optional<Figures> previewEmpty
+            = harness.measurePreview(u"screen"_s, harness.emptyPart, own, &sweptEmpty);
+    const std::optional<Figures> previewLarge = harness.measurePreview(
+            u"screen"_s, harness.largePart, own + LargeModels, &sweptLarge);
     const std::optional<Figures> plain
             = harness.measure(u"plain"_s, u"plain"_s, QString(), LargeModels);
+    const std::optional<Figures> previewPlain
+            = harness.measurePreview(u"plain"_s, QString(), LargeModels, &sweptPlain);
     if (!large || !plain)
         return 1;
+    if (!previewEmpty || !previewLarge || !previewPlain) {
+        std::fprintf(stderr, "The preview drag could not be played\n");
+        return 1;
+    }
 
     std::printf("cores %d, window %d x %d\n", QThread::idealThreadCount(),
                 harness.windowSize().width(), harness.windowSize().height());
@@ -531,6 +662,12 @@ int main(int argc, char *argv[])
                 ratio(large->buildMs, plain->buildMs), ratio(large->orbitMean, plain->orbitMean),
                 ratio(large->orbitP95, plain->orbitP95), large->idleFrames);
     std::fflush(stdout);
+    printPreview("screen, empty", *previewEmpty, sweptEmpty);
+    printPreview("screen, large", *previewLarge, sweptLarge);
+    printPreview("plain View3D", *previewPlain, sweptPlain);
+    std::printf("preview, large screen / plain: mean frame %.2f, p95 frame %.2f (goal <= 1.5)\n",
+                ratio(previewLarge->orbitMean, previewPlain->orbitMean),
+                ratio(previewLarge->orbitP95, previewPlain->orbitP95));
 
     if (!runDragCase(harness, own))
         return 1;

@@ -64,6 +64,7 @@ Item {
     readonly property alias shopMenu: shopMenu
     readonly property alias meshItemDialog: meshItemDialog
     readonly property alias addButton: addButton
+    readonly property alias cameraEditDrawer: cameraEditDrawer
 
     signal requestPartUidChange(string uid)
 
@@ -71,9 +72,11 @@ Item {
     function selectZone(uid, selected) { zonesView.select("uid", uid, selected) }
     function selectCamera(uid, selected) { camerasView.select("uid", uid, selected) }
 
-    // Makes the point the active one, so the view moves to it (its edit drawer joins later).
+    // The point becomes the active one, so the view moves to it, and its drawer opens.
     function editCamera(uid) {
+        cameraEditDrawer.uid = uid
         cameraSelector.select(uid)
+        cameraEditDrawer.open()
     }
 
     function editModel(uid) {
@@ -554,5 +557,20 @@ Item {
             small: brightnessControlSheet.narrow
             onDeselectZones: zonesView.deselectAll()
         }
+    }
+
+    // The camera point editor, between the window's sidebars.
+    CameraEditDrawer {
+        id: cameraEditDrawer
+
+        readonly property var window: Controls.ApplicationWindow.window
+        readonly property bool narrow: window && window.mobileAspect !== undefined
+                                       ? window.mobileAspect : false
+
+        camera: root.camera
+        x: narrow || !window || !window.leftSidebar ? 16
+                                                     : window.leftSidebar.x + window.leftSidebar.width + 16
+        width: (parent ? parent.width : root.width) - x
+               - (root.rightSidebar && !root.rightSidebar.mobile ? root.rightSidebar.width : 0) - 16
     }
 }

@@ -1,0 +1,859 @@
+// The camera point edit drawer of the 3D building screen in the client's main window on the
+// demonstration site (GuiSite), as "admin", by mouse and keys: a point made by "Добавить
+// камеру" opens with its view and default limits; the distance slider and typed values preview
+// on the scene camera, clamped to the limits; a limit takes effect when its editing ends; the
+// parent list leaves out the point's own family, and "<Не выбрано>" clears the parent; the four
+// lists (zones, model opacities, indicators, buttons) are edited, saved and shown in the panels;
+// closing without "Сохранить" sends nothing. Seeded through the client's API: a bundle of our
+// own with boxes in two parts, an indicator, and a family of camera points. Screenshots
+// "CameraEditDrawer" and "CameraEditDrawerPreview".
+#include "bundlezip.h"
+#include "guisite.h"
+#include "quickitems.h"
+#include "view3dscreentest.h"
+
+#include "model/indicator.h"
+#include "model/view3dcamerapoint.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlProperty>
+#include <QSet>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray boxBundle(const QStringList &names)
+{
+    QJsonArray items;
+    for (const QString &name : names)
+        items.append(QJsonObject{{u"name"_s, name}, {u"modelHash"_s, u"box"_s}});
+    return BundleZip::zip(
+            {{u"manifest.json"_s, QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()},
+             {u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))}});
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) < 1e-6;
+}
+
+} // namespace
+
+// Every value a property takes, as it takes it: a look now and then could miss one that
+// passes (a 2 on the way to 20).
+class PropertyTrail : public QObject
+{
+    Q_OBJECT
+
+public:
+    PropertyTrail(QObject *target, const QString &name)
+        : m_property(target, name)
+    {
+        m_property.connectNotifySignal(this, SLOT(record()));
+    }
+    QList<double> values;
+
+public slots:
+    void record() { values << m_property.read().toDouble(); }
+
+private:
+    QQmlProperty m_property;
+};
+
+class tst_CameraEditDrawerOnSite : public View3DScreenTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void addedPointOpensWithItsView();
+    void parentListLeavesOutTheFamily();
+    void listsAreSavedAndReachThePanels();
+    void closingWithoutSaveLeavesNothing();
+
+private:
+    QObject *drawer() { return screenObject(u"cameraEditDrawer"_s); }
+    QObject *column() { return drawer()->property("editColumn").value<QObject *>(); }
+    QVariant inColumn(const QString &expression) { return m_site->evaluate(expression, column()); }
+    QQuickItem *columnItem(const QString &expression)
+    {
+        return inColumn(expression).value<QQuickItem *>();
+    }
+    QObject *camera() { return screenObject(u"camera"_s); }
+
+    // The sidebar's "Редактировать" row, as it shows while one object is selected.
+    QQuickItem *sidebarEditRow()
+    {
+        QQuickItem *found = nullptr;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (found || !item)
+                return;
+            if (item->objectName() == u"shopEditButton"_s && item->isVisible()
+                && item->property("text").toString() == u"Редактировать"_s)
+                found = item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_site->window()->contentItem());
+        return found;
+    }
+    // Clicks the sidebar's "Редактировать" once it has faded in and stopped sliding (its row
+    // moves while the rows above it come and go); true once the drawer is open.
+    bool clickEditRow()
+    {
+        QQuickItem *row = nullptr;
+        QPointF last(-1, -1);
+        if (!QTest::qWaitFor(
+                    [&] {
+                        row = sidebarEditRow();
+                        if (!row || !row->isEnabled() || row->opacity() != 1.0)
+                            return false;
+                        m_site->waitForFrame();
+                        const QPointF at = row->mapToScene(QPointF(0, 0));
+                        const bool still = at == last;
+                        last = at;
+                        return still;
+                    },
+                    GuiSite::WaitMs))
+            return false;
+        m_site->click(row);
+        return QTest::qWaitFor(
+                [this] {
+                    return drawer()->property("opened").toBool() && column()
+                           && drawer()->property("uid").toString()
+                                      == inScreen(u"cameraSelector.selectedCamera.uid"_s)
+                                                 .toString();
+                },
+                GuiSite::WaitMs);
+    }
+    // Selects the point's pin and opens the drawer from the sidebar, as an operator does.
+    bool openFor(const QString &uid)
+    {
+        setEditing(true);
+        inScreen(u"views.forEach(view => view.deselectAll())"_s);
+        inScreen(u"selectCamera(\"%1\")"_s.arg(uid));
+        return clickEditRow();
+    }
+    bool closeByEscape()
+    {
+        m_site->pressKey(Qt::Key_Escape);
+        return QTest::qWaitFor([this] { return !drawer()->property("visible").toBool(); },
+                               GuiSite::WaitMs);
+    }
+    // Scrolls the drawer to the item once the columns have placed their rows anew (which they
+    // do when the next frame is prepared, not as a row comes).
+    void reveal(QQuickItem *item)
+    {
+        m_site->waitForFrame();
+        revealInDialog(item);
+    }
+    // Clicks the field in view and types over its text.
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(field);
+        reveal(field);
+        m_site->click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->typeText(text);
+    }
+    void leaveField() { m_site->pressKey(Qt::Key_Tab); }
+    // The row of the open list of a menu field that shows this text, clicked.
+    bool chooseInList(QObject *field, const QString &text)
+    {
+        QQuickItem *list = m_site->evaluate(u"list"_s, field).value<QQuickItem *>();
+        if (!QTest::qWaitFor(
+                    [field] {
+                        return field->property("popup")
+                                .value<QObject *>()
+                                ->property("opened")
+                                .toBool();
+                    },
+                    GuiSite::WaitMs))
+            return false;
+        const int count = field->property("count").toInt();
+        const QString role = field->property("textRole").toString();
+        for (int i = 0; i < count; ++i) {
+            if (m_site->evaluate(u"String(get(%1)[\"%2\"])"_s.arg(i).arg(role), field).toString()
+                == text)
+                m_site->evaluate(u"list.positionViewAtIndex(%1, ListView.Contain)"_s.arg(i), field);
+        }
+        m_site->waitForFrame();
+        QQuickItem *contentItem = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *row : contentItem->childItems()) {
+            if (row->isVisible() && row->property("text").toString() == text) {
+                m_site->click(row);
+                // Until the list has gone: while it closes it still takes the clicks, and
+                // it hands the focus back to its field as it finishes.
+                return QTest::qWaitFor(
+                        [field] {
+                            return !field->property("popup")
+                                            .value<QObject *>()
+                                            ->property("visible")
+                                            .toBool();
+                        },
+                        GuiSite::WaitMs);
+            }
+        }
+        return false;
+    }
+    void openList(QQuickItem *field)
+    {
+        reveal(field);
+        m_site->click(field);
+    }
+    QVariantMap serverPoint(const QString &uid)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"view_3d_camera_points"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap record = entry.toMap();
+            if (QUuid::fromString(record.value(u"id"_s).toString()) == QUuid::fromString(uid))
+                return record.value(u"attributes"_s).toMap();
+        }
+        return {};
+    }
+    // A request behind everything sent so far: once the server shows it, anything the client
+    // sent before it has been applied too.
+    void sendMarker(const QString &name)
+    {
+        inScreen(u"view3DCameraPointsListModel.change(\"%1\", { name: \"%2\" })"_s.arg(m_root,
+                                                                                       name));
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_root).value(u"name"_s).toString(), name,
+                                  GuiSite::WaitMs);
+    }
+    QString zoneName(const QString &uid)
+    {
+        for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+            if (zone.uid == QUuid::fromString(uid))
+                return zone.name;
+        }
+        return {};
+    }
+    std::vector<QUuid> addPoint(const Model::View3DCameraPoint &point)
+    {
+        std::vector<QUuid> added;
+        m_site->communicator().addView3DCameraPoints(
+                {point}, [&added](const std::vector<QUuid> &uids) { added = uids; });
+        if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs))
+            return {};
+        return added;
+    }
+
+    QString m_part;
+    QString m_otherPart;
+    QStringList m_zonesHere;
+    QString m_indicator;
+    QString m_button;
+    QString m_buttonName;
+    QString m_box;
+    QString m_secondBox;
+    QString m_foreignBox;
+    QString m_root;
+    QString m_overview;
+    QString m_detail;
+    QString m_closeUp;
+    QString m_there;
+};
+
+void tst_CameraEditDrawerOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    QTRY_VERIFY_WITH_TIMEOUT(backend.cache().shopParts().size() == 2, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.cache().buttons().empty(), GuiSite::WaitMs);
+    m_part = backend.cache().zones().front().partUid.toString();
+    for (const Model::ShopPart &part : backend.cache().shopParts()) {
+        if (part.uid.toString() != m_part)
+            m_otherPart = part.uid.toString();
+    }
+    for (const Model::Zone &zone : backend.cache().zones()) {
+        if (zone.partUid.toString() == m_part)
+            m_zonesHere << zone.uid.toString();
+    }
+    // The picker's filter must have something to leave out.
+    QVERIFY(m_zonesHere.size() >= 2);
+    QVERIFY(int(backend.cache().zones().size()) > m_zonesHere.size());
+    m_button = backend.cache().buttons().front().uid.toString();
+    m_buttonName = backend.cache().buttons().front().name;
+
+    Model::Indicator indicator;
+    indicator.partUid = QUuid::fromString(m_part);
+    indicator.label = u"Температура"_s;
+    std::vector<QUuid> indicators;
+    backend.addIndicators({indicator},
+                          [&indicators](const std::vector<QUuid> &uids) { indicators = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(indicators.size()), 1, GuiSite::WaitMs);
+    m_indicator = indicators[0].toString();
+
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QVERIFY(showPage());
+    QStringList items;
+    const auto collect = [&items](const std::vector<QUuid> &uids) {
+        for (const QUuid &uid : uids)
+            items << uid.toString();
+    };
+    backend.addView3DBundle(boxBundle({u"Ящик"_s, u"Второй ящик"_s}), QUuid::fromString(m_part),
+                            collect);
+    QTRY_COMPARE_WITH_TIMEOUT(items.size(), 2, GuiSite::WaitMs);
+    backend.addView3DBundle(boxBundle({u"Чужой ящик"_s}), QUuid::fromString(m_otherPart), collect);
+    QTRY_COMPARE_WITH_TIMEOUT(items.size(), 3, GuiSite::WaitMs);
+    m_box = items[0];
+    m_secondBox = items[1];
+    m_foreignBox = items[2];
+
+    // A family: the root, the overview below it (locked, with an override of 0.12345), a
+    // detail below that and a close-up below the detail; and a point of the other part.
+    using Point = Model::View3DCameraPoint;
+    const QUuid part = QUuid::fromString(m_part);
+    std::vector<QUuid> added
+            = addPoint(Point(QUuid(), part, u"Корень"_s, 0, 0, 0, 30, 60, 0, 1, 300, 0, 89, -180,
+                             180, 60, 1, false, {}, {}, {}, {}, QUuid()));
+    QCOMPARE(int(added.size()), 1);
+    m_root = added[0].toString();
+    added = addPoint(Point(QUuid(), part, u"Обзор"_s, 1, 2, 0, 12, 55, -90, 2, 250, 5, 80, -170,
+                           170, 50, 0.5, true, {{QUuid::fromString(m_secondBox), 0.12345}}, {}, {},
+                           {}, QUuid::fromString(m_root)));
+    QCOMPARE(int(added.size()), 1);
+    m_overview = added[0].toString();
+    added = addPoint(Point(QUuid(), part, u"Деталь"_s, 0, 0, 0, 8, 40, 10, 1, 300, 0, 89, -180, 180,
+                           60, 1, false, {}, {}, {}, {}, QUuid::fromString(m_overview)));
+    QCOMPARE(int(added.size()), 1);
+    m_detail = added[0].toString();
+    added = addPoint(Point(QUuid(), part, u"Крупно"_s, 0, 0, 0, 4, 40, 10, 1, 300, 0, 89, -180, 180,
+                           60, 1, false, {}, {}, {}, {}, QUuid::fromString(m_detail)));
+    QCOMPARE(int(added.size()), 1);
+    m_closeUp = added[0].toString();
+    added = addPoint(Point(QUuid(), QUuid::fromString(m_otherPart), u"Там"_s, 0, 0, 0, 20, 45, 0, 1,
+                           300, 0, 89, -180, 180, 60, 1, false, {}, {}, {}, {}, QUuid()));
+    QCOMPARE(int(added.size()), 1);
+    m_there = added[0].toString();
+    for (const QString &uid : {m_root, m_overview, m_detail, m_closeUp, m_there})
+        QTRY_VERIFY_WITH_TIMEOUT(
+                inScreen(u"view3DCameraPointsListModel.getIndexByUid(\"%1\")"_s.arg(uid)).toInt()
+                        >= 0,
+                GuiSite::WaitMs);
+}
+
+void tst_CameraEditDrawerOnSite::init()
+{
+    if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"3dview"_s)
+        QVERIFY(showPage());
+    if (drawer()->property("visible").toBool())
+        QVERIFY(closeByEscape());
+    setEditing(false);
+    inScreen(u"views.forEach(view => view.deselectAll())"_s);
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_overview));
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_part, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(),
+                              m_overview, GuiSite::WaitMs);
+    m_site->waitForFrame();
+}
+
+void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
+{
+    setEditing(true);
+    // A view of our own, then "Добавить камеру" from the add button's menu.
+    inScreen(u"camera.setViewCenter(Qt.vector3d(1.5, -2, 0.25)); camera.setDistance(25);"
+             " camera.setPitch(50); camera.setYaw(30)"_s);
+    const QStringList before
+            = inScreen(u"(function () { const uids = [];"
+                       " for (let i = 0; i < cameraSelector.sortedCamerasModel.count; ++i)"
+                       " uids.push(String(cameraSelector.sortedCamerasModel.get(i).uid));"
+                       " return uids })()"_s)
+                      .toStringList();
+    m_site->click(m_site->item<QQuickItem>(u"view3DAddButton"_s));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = m_site->item<QQuickItem>(u"view3DAddCameraEntry"_s))
+                && entry->isVisible());
+    m_site->click(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"camerasView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    const QString added = inScreen(u"camerasView.selectedItems[0].uid"_s).toString();
+    QVERIFY(!before.contains(added));
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), added,
+                              GuiSite::WaitMs);
+
+    // The selected pin, edited from the sidebar.
+    QVERIFY(clickEditRow());
+    QCOMPARE(drawer()->property("uid").toString(), added);
+    QVERIFY(column());
+
+    // Between the sidebars, over the lower half of the window at most.
+    QQuickItem *screenItem = qobject_cast<QQuickItem *>(screen());
+    QQuickItem *drawerItem
+            = m_site->evaluate(u"contentItem.parent"_s, drawer()).value<QQuickItem *>();
+    const QRectF screenRect
+            = screenItem->mapRectToScene(QRectF(0, 0, screenItem->width(), screenItem->height()));
+    const QRectF drawerRect
+            = drawerItem->mapRectToScene(QRectF(0, 0, drawerItem->width(), drawerItem->height()));
+    QVERIFY2(drawerRect.left() >= screenRect.left() && drawerRect.right() <= screenRect.right(),
+             qPrintable(u"drawer %1..%2, screen %3..%4"_s.arg(drawerRect.left())
+                                .arg(drawerRect.right())
+                                .arg(screenRect.left())
+                                .arg(screenRect.right())));
+    QVERIFY(drawerRect.height() <= m_site->window()->height() / 2 + 1);
+
+    // The view it was made from, the model's name and the default limits.
+    const QVariantMap stored
+            = inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\")"_s.arg(added)).toMap();
+    QVERIFY(stored.value(u"name"_s).toString().startsWith(u"Камера "_s));
+    QCOMPARE(inColumn(u"nameField.text"_s).toString(), stored.value(u"name"_s).toString());
+    const struct
+    {
+        const char *field;
+        double value;
+    } expected[] = {
+            {"targetXField.value", 1.5},       {"targetYField.value", -2},
+            {"targetZField.value", 0.25},      {"distanceRow.valueField.value", 25},
+            {"distanceRow.minimum", 1},        {"distanceRow.maximum", 300},
+            {"pitchRow.valueField.value", 50}, {"pitchRow.minimum", 0},
+            {"pitchRow.maximum", 89},          {"yawRow.valueField.value", 30},
+            {"yawRow.minimum", -180},          {"yawRow.maximum", 180},
+            {"fovRow.valueField.value", 60},   {"overshootRow.valueField.value", 1},
+    };
+    for (const auto &[field, value] : expected) {
+        const double shown = inColumn(QString::fromLatin1(field)).toDouble();
+        QVERIFY2(std::abs(shown - value) < 1e-4,
+                 qPrintable(u"%1 = %2"_s.arg(QString::fromLatin1(field)).arg(shown)));
+    }
+    QCOMPARE(inColumn(u"parentCameraField.selectedUid"_s).toString(), QString());
+    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 25));
+
+    // The distance slider dragged to the right: the camera follows it step by step.
+    PropertyTrail cameraDistance(camera(), u"distance"_s);
+    QQuickItem *slider = columnItem(u"distanceRow.slider"_s);
+    QQuickItem *handle = slider->property("handle").value<QQuickItem *>();
+    reveal(slider);
+    m_site->waitForFrame();
+    QPoint at = GuiSite::centreOf(handle);
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int step = 0; step < 4; ++step) {
+        at += QPoint(15, 0);
+        QTest::mouseMove(m_site->window(), at);
+        m_site->waitForFrame();
+    }
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, at);
+    const double dragged = inColumn(u"distanceRow.valueField.value"_s).toDouble();
+    QVERIFY2(dragged > 26, qPrintable(QString::number(dragged)));
+    QVERIFY2(cameraDistance.values.size() >= 2,
+             qPrintable(QString::number(cameraDistance.values.size())));
+    for (qsizetype i = 1; i < cameraDistance.values.size(); ++i)
+        QVERIFY(cameraDistance.values[i] > cameraDistance.values[i - 1]);
+    QVERIFY(near(camera()->property("distance").toDouble(), dragged));
+    QVERIFY(near(slider->property("value").toDouble(), dragged));
+
+    // 500 is past the maximum: 300, at once on the camera; the field shows its error while it
+    // keeps the focus and 300 once left.
+    QQuickItem *distanceField = columnItem(u"distanceRow.valueField"_s);
+    typeInto(distanceField, u"500"_s);
+    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 300));
+    QCOMPARE(distanceField->property("value").toDouble(), 300.0);
+    QCOMPARE(distanceField->property("text").toString(), u"500"_s);
+    QVERIFY(distanceField->property("hasError").toBool());
+    leaveField();
+    QTRY_COMPARE(distanceField->property("text").toString(), u"300"_s);
+    QVERIFY(!distanceField->property("hasError").toBool());
+
+    // A maximum of 20 under a distance of 40 counts once typed: the distance never passes 2.
+    typeInto(distanceField, u"40"_s);
+    leaveField();
+    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 40));
+    PropertyTrail distanceValues(distanceField, u"value"_s);
+    QQuickItem *maximumField = columnItem(u"distanceRow.maximumField"_s);
+    typeInto(maximumField, u"20"_s);
+    QCOMPARE(distanceField->property("value").toDouble(), 40.0);
+    leaveField();
+    QTRY_COMPARE(distanceField->property("value").toDouble(), 20.0);
+    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 20));
+    QCOMPARE(distanceValues.values, QList<double>{20.0});
+    QCOMPARE(inColumn(u"distanceRow.maximum"_s).toDouble(), 20.0);
+    QCOMPARE(slider->property("to").toDouble(), 20.0);
+    // Raising the maximum again leaves the distance where it is.
+    typeInto(maximumField, u"200"_s);
+    leaveField();
+    QTRY_COMPARE(inColumn(u"distanceRow.maximum"_s).toDouble(), 200.0);
+    QCOMPARE(distanceField->property("value").toDouble(), 20.0);
+    // A minimum above the maximum stops at the maximum.
+    QQuickItem *minimumField = columnItem(u"distanceRow.minimumField"_s);
+    typeInto(minimumField, u"250"_s);
+    leaveField();
+    QTRY_COMPARE(inColumn(u"distanceRow.minimum"_s).toDouble(), 200.0);
+    QTRY_COMPARE(distanceField->property("value").toDouble(), 200.0);
+
+    // Closed without saving: nothing reaches the server, and the next opening shows the stored
+    // values again.
+    QVERIFY(closeByEscape());
+    sendMarker(u"Корень после закрытия"_s);
+    const QVariantMap server = serverPoint(added);
+    QVERIFY(near(server.value(u"distance"_s).toDouble(), 25));
+    QVERIFY(near(server.value(u"min_distance"_s).toDouble(), 1));
+    QVERIFY(near(server.value(u"max_distance"_s).toDouble(), 300));
+    QVERIFY(openFor(added));
+    QCOMPARE(inColumn(u"distanceRow.valueField.value"_s).toDouble(), 25.0);
+    QCOMPARE(inColumn(u"distanceRow.minimum"_s).toDouble(), 1.0);
+    QCOMPARE(inColumn(u"distanceRow.maximum"_s).toDouble(), 300.0);
+    QVERIFY(closeByEscape());
+
+    inScreen(u"view3DCameraPointsListModel.remove([\"%1\"], null)"_s.arg(added));
+    QTRY_VERIFY_WITH_TIMEOUT(serverPoint(added).isEmpty(), GuiSite::WaitMs);
+}
+
+void tst_CameraEditDrawerOnSite::parentListLeavesOutTheFamily()
+{
+    QVERIFY(openFor(m_overview));
+    QObject *field = inColumn(u"parentCameraField"_s).value<QObject *>();
+    QTRY_COMPARE(field->property("selectedUid").toString(), m_root);
+    QCOMPARE(field->property("selectedText").toString(),
+             inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\").name"_s.arg(m_root))
+                     .toString());
+
+    // Every point but the overview and the two below it.
+    QTRY_VERIFY(field->property("count").toInt() > 0);
+    QSet<QString> offered;
+    for (int i = 0; i < field->property("count").toInt(); ++i)
+        offered << m_site->evaluate(u"String(get(%1).uid)"_s.arg(i), field).toString();
+    const QStringList all
+            = inScreen(u"(function () { const uids = [];"
+                       " for (let i = 0; i < cameraSelector.sortedCamerasModel.count; ++i)"
+                       " uids.push(String(cameraSelector.sortedCamerasModel.get(i).uid));"
+                       " return uids })()"_s)
+                      .toStringList();
+    QSet<QString> expected(all.cbegin(), all.cend());
+    for (const QString &uid : {m_overview, m_detail, m_closeUp}) {
+        QVERIFY(expected.remove(uid));
+    }
+    QCOMPARE(offered, expected);
+    QVERIFY(offered.contains(m_root) && offered.contains(m_there));
+
+    // Save sends the whole point: twenty keys.
+    QStringList keys = inColumn(u"Object.keys(editedPoint())"_s).toStringList();
+    keys.sort();
+    QStringList twenty{u"name"_s,
+                       u"targetX"_s,
+                       u"targetY"_s,
+                       u"targetZ"_s,
+                       u"distance"_s,
+                       u"minDistance"_s,
+                       u"maxDistance"_s,
+                       u"pitch"_s,
+                       u"minPitch"_s,
+                       u"maxPitch"_s,
+                       u"yaw"_s,
+                       u"minYaw"_s,
+                       u"maxYaw"_s,
+                       u"fov"_s,
+                       u"overshoot"_s,
+                       u"zones"_s,
+                       u"opacityOverrides"_s,
+                       u"indicators"_s,
+                       u"buttons"_s,
+                       u"parentCameraUid"_s};
+    twenty.sort();
+    QCOMPARE(keys, twenty);
+
+    // "<Не выбрано>" from the open list, then "Сохранить": the parent is gone at the server,
+    // the point stays locked and its numbers are as stored.
+    const QVariantMap before = serverPoint(m_overview);
+    openList(qobject_cast<QQuickItem *>(field));
+    QTRY_VERIFY(field->property("popup").value<QObject *>()->property("opened").toBool());
+    m_site->waitForFrame();
+    QQuickItem *nothing = m_site->item<QQuickItem>(u"cameraEditNoParent"_s);
+    QVERIFY(nothing);
+    m_site->click(nothing);
+    QTRY_VERIFY(!field->property("popup").value<QObject *>()->property("visible").toBool());
+    QCOMPARE(field->property("selectedUid").toString(), QString());
+    m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
+    QTRY_VERIFY(!drawer()->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            QUuid::fromString(serverPoint(m_overview).value(u"parent_camera_uid"_s).toString())
+                    .isNull(),
+            GuiSite::WaitMs);
+    const QVariantMap after = serverPoint(m_overview);
+    QCOMPARE(after.value(u"locked"_s).toBool(), true);
+    for (const QString &key : {u"target_x"_s, u"target_y"_s, u"distance"_s, u"min_distance"_s,
+                               u"max_distance"_s, u"pitch"_s, u"min_pitch"_s, u"max_pitch"_s,
+                               u"yaw"_s, u"min_yaw"_s, u"max_yaw"_s, u"fov"_s, u"overshoot"_s})
+        QVERIFY2(near(after.value(key).toDouble(), before.value(key).toDouble()), qPrintable(key));
+    QCOMPARE(after.value(u"name"_s), before.value(u"name"_s));
+    QCOMPARE(after.value(u"opacity_overrides"_s), before.value(u"opacity_overrides"_s));
+}
+
+void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
+{
+    QVERIFY(openFor(m_overview));
+    // The stored override of 0.12345, as a percentage with two decimals.
+    QObject *opacityRow = nullptr;
+    QTRY_VERIFY((opacityRow = m_site->object<QObject>(u"cameraEditRow_opacityOverrides_0"_s)));
+    QTRY_COMPARE(opacityRow->property("subText").toString(), u"Видимость: 12.35%"_s);
+    QCOMPARE(opacityRow->property("text").toString(), u"Второй ящик"_s);
+    QQuickItem *zonesEmpty = m_site->item<QQuickItem>(u"cameraEditEmpty_zones"_s);
+    QVERIFY(zonesEmpty && zonesEmpty->isVisible());
+
+    // Zones: only the part's, and the same zone twice in a row counts once.
+    QObject *picker = inColumn(u"entityMenu"_s).value<QObject *>();
+    QQuickItem *addZone = m_site->item<QQuickItem>(u"cameraEditAdd_zones"_s);
+    QVERIFY(addZone);
+    reveal(addZone);
+    m_site->click(addZone);
+    QTRY_VERIFY(picker->property("popup").value<QObject *>()->property("opened").toBool());
+    QCOMPARE(picker->property("count").toInt(), m_zonesHere.size());
+    for (int i = 0; i < m_zonesHere.size(); ++i)
+        QCOMPARE(m_site->evaluate(u"String(get(%1).partUid)"_s.arg(i), picker).toString(), m_part);
+    const QString first = m_zonesHere[0];
+    const QString second = m_zonesHere[1];
+    QVERIFY(chooseInList(picker, zoneName(first)));
+    QTRY_VERIFY(!picker->property("popup").value<QObject *>()->property("visible").toBool());
+    QTRY_COMPARE(drawer()->property("zones").toStringList(), QStringList{first});
+    QTRY_VERIFY(!zonesEmpty->isVisible());
+    for (const QString &zone : {first, second, first}) {
+        // The rows above push the button down.
+        reveal(addZone);
+        m_site->click(addZone);
+        QVERIFY(chooseInList(picker, zoneName(zone)));
+        QTRY_VERIFY(!picker->property("popup").value<QObject *>()->property("visible").toBool());
+    }
+    QCOMPARE(drawer()->property("zones").toStringList(), (QStringList{first, second, first}));
+    // The last row's delete button.
+    QQuickItem *lastZone = m_site->item<QQuickItem>(u"cameraEditRow_zones_2"_s);
+    QVERIFY(lastZone);
+    QCOMPARE(lastZone->property("text").toString(), zoneName(first));
+    m_site->click(findIn(lastZone, u"cameraEditRemove"_s));
+    QTRY_COMPARE(drawer()->property("zones").toStringList(), (QStringList{first, second}));
+
+    // An opacity override for "Ящик": OK waits for a model; the slider untouched gives 1.
+    QQuickItem *addOpacity = m_site->item<QQuickItem>(u"cameraEditAdd_opacityOverrides"_s);
+    reveal(addOpacity);
+    m_site->click(addOpacity);
+    QObject *opacityDialog = inColumn(u"opacityDialog"_s).value<QObject *>();
+    QTRY_VERIFY(opacityDialog->property("opened").toBool());
+    QQuickItem *ok = opacityDialog->property("positiveButton").value<QQuickItem *>();
+    QObject *content = opacityDialog->property("item").value<QObject *>();
+    QObject *modelField = content->property("targetField").value<QObject *>();
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(modelField->property("hasError").toBool());
+    QCOMPARE(modelField->property("errorText").toString(), u"Выберите 3D модель"_s);
+    // Only the point's part's models: not the other part's box.
+    QTRY_COMPARE(modelField->property("count").toInt(), 2);
+    m_site->click(qobject_cast<QQuickItem *>(modelField));
+    QVERIFY(chooseInList(modelField, u"Ящик"_s));
+    QTRY_VERIFY(ok->isEnabled());
+    m_site->click(ok);
+    QTRY_VERIFY(!opacityDialog->property("visible").toBool());
+    QTRY_COMPARE(drawer()->property("opacityOverrides").toList().size(), 2);
+    QVariantMap addedOverride = drawer()->property("opacityOverrides").toList()[1].toMap();
+    QCOMPARE(addedOverride.value(u"uid"_s).toString(), m_box);
+    QCOMPARE(addedOverride.value(u"opacity"_s).toDouble(), 1.0);
+    QTRY_COMPARE(m_site->object<QObject>(u"cameraEditRow_opacityOverrides_1"_s)
+                         ->property("subText")
+                         .toString(),
+                 u"Видимость: 100%"_s);
+
+    // The first entry edited: its model and opacity shown; another model chosen replaces the
+    // entry where it stands.
+    QQuickItem *firstRow = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
+    reveal(firstRow);
+    m_site->click(firstRow);
+    QTRY_VERIFY(opacityDialog->property("opened").toBool());
+    content = opacityDialog->property("item").value<QObject *>();
+    modelField = content->property("targetField").value<QObject *>();
+    QTRY_COMPARE(modelField->property("selectedText").toString(), u"Второй ящик"_s);
+    QVERIFY(near(m_site->evaluate(u"opacitySlider.value"_s, content).toDouble(), 0.12345));
+    m_site->click(qobject_cast<QQuickItem *>(modelField));
+    QVERIFY(chooseInList(modelField, u"Ящик"_s));
+    ok = opacityDialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(ok->isEnabled());
+    m_site->click(ok);
+    QTRY_VERIFY(!opacityDialog->property("visible").toBool());
+    QTRY_COMPARE(
+            drawer()->property("opacityOverrides").toList()[0].toMap().value(u"uid"_s).toString(),
+            m_box);
+    QCOMPARE(drawer()->property("opacityOverrides").toList().size(), 2);
+    QVERIFY(near(drawer()->property("opacityOverrides")
+                         .toList()[0]
+                         .toMap()
+                         .value(u"opacity"_s)
+                         .toDouble(),
+                 0.12345));
+
+    // An indicator with its prefix and postfix.
+    QQuickItem *addIndicator = m_site->item<QQuickItem>(u"cameraEditAdd_indicators"_s);
+    reveal(addIndicator);
+    m_site->click(addIndicator);
+    QObject *indicatorDialog = inColumn(u"indicatorDialog"_s).value<QObject *>();
+    QTRY_VERIFY(indicatorDialog->property("opened").toBool());
+    content = indicatorDialog->property("item").value<QObject *>();
+    QObject *indicatorField = content->property("targetField").value<QObject *>();
+    QVERIFY(!indicatorDialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
+    m_site->click(qobject_cast<QQuickItem *>(indicatorField));
+    QVERIFY(chooseInList(indicatorField, u"Температура"_s));
+    typeInto(content->property("prefixField").value<QQuickItem *>(), u"Сейчас "_s);
+    typeInto(content->property("postfixField").value<QQuickItem *>(), u" °C"_s);
+    QQuickItem *indicatorOk = indicatorDialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(indicatorOk->isEnabled());
+    m_site->click(indicatorOk);
+    QTRY_VERIFY(!indicatorDialog->property("visible").toBool());
+    QTRY_COMPARE(drawer()->property("indicators").toList().size(), 1);
+    const QVariantMap indicatorEntry = drawer()->property("indicators").toList()[0].toMap();
+    QCOMPARE(indicatorEntry.value(u"uid"_s).toString(), m_indicator);
+    QCOMPARE(indicatorEntry.value(u"prefix"_s).toString(), u"Сейчас "_s);
+    QCOMPARE(indicatorEntry.value(u"postfix"_s).toString(), u" °C"_s);
+    QCOMPARE(indicatorEntry.value(u"icon"_s).toString(), QString());
+
+    // A button with its text replaced.
+    QQuickItem *addButton = m_site->item<QQuickItem>(u"cameraEditAdd_buttons"_s);
+    reveal(addButton);
+    m_site->click(addButton);
+    QObject *buttonDialog = inColumn(u"buttonDialog"_s).value<QObject *>();
+    QTRY_VERIFY(buttonDialog->property("opened").toBool());
+    content = buttonDialog->property("item").value<QObject *>();
+    QObject *buttonField = content->property("targetField").value<QObject *>();
+    m_site->click(qobject_cast<QQuickItem *>(buttonField));
+    QVERIFY(chooseInList(buttonField, m_buttonName));
+    typeInto(content->property("textField").value<QQuickItem *>(), u"Свет"_s);
+    QQuickItem *buttonOk = buttonDialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(buttonOk->isEnabled());
+    m_site->click(buttonOk);
+    QTRY_VERIFY(!buttonDialog->property("visible").toBool());
+    QTRY_COMPARE(drawer()->property("buttons").toList().size(), 1);
+
+    // The lists in view for the screenshots; then the preview shows the scene through.
+    QQuickItem *zonesHeader = m_site->item<QQuickItem>(u"cameraEditZones"_s);
+    reveal(zonesHeader);
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"CameraEditDrawer"_s).isEmpty());
+    QObject *preview = drawer()->property("previewBox").value<QObject *>();
+    m_site->click(qobject_cast<QQuickItem *>(preview));
+    QTRY_COMPARE(drawer()->property("opacity").toDouble(), 0.5);
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"CameraEditDrawerPreview"_s).isEmpty());
+
+    // Saved together; the server holds the four lists.
+    m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
+    QTRY_VERIFY(!drawer()->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(serverPoint(m_overview).value(u"buttons"_s).toList().size() == 1,
+                             GuiSite::WaitMs);
+    const QVariantMap stored = serverPoint(m_overview);
+    QStringList zones;
+    for (const QVariant &zone : stored.value(u"zones"_s).toList())
+        zones << QUuid::fromString(zone.toString()).toString();
+    QCOMPARE(zones, (QStringList{first, second}));
+    const QVariantList overrides = stored.value(u"opacity_overrides"_s).toList();
+    QCOMPARE(overrides.size(), 2);
+    QCOMPARE(QUuid::fromString(overrides[0].toList()[0].toString()), QUuid::fromString(m_box));
+    QVERIFY(near(overrides[0].toList()[1].toDouble(), 0.12345));
+    QCOMPARE(QUuid::fromString(overrides[1].toList()[0].toString()), QUuid::fromString(m_box));
+    QVERIFY(near(overrides[1].toList()[1].toDouble(), 1));
+    const QVariantList indicator = stored.value(u"indicators"_s).toList()[0].toList();
+    QCOMPARE(QUuid::fromString(indicator[0].toString()), QUuid::fromString(m_indicator));
+    QCOMPARE(indicator[1].toString(), u"Сейчас "_s);
+    QCOMPARE(indicator[2].toString(), u" °C"_s);
+    const QVariantList button = stored.value(u"buttons"_s).toList()[0].toList();
+    QCOMPARE(QUuid::fromString(button[0].toString()), QUuid::fromString(m_button));
+    QCOMPARE(button[2].toString(), u"Свет"_s);
+
+    // Editing off: the point's panels show the indicator's card and the button.
+    setEditing(false);
+    QObject *card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (card = m_site->object<QObject>(u"view3DIndicatorCard_"_s + m_indicator))
+                    && card->property("visible").toBool(),
+            GuiSite::WaitMs);
+    QTRY_VERIFY(card->property("text").toString().startsWith(u"Сейчас "_s));
+    QVERIFY(card->property("text").toString().endsWith(u" °C"_s));
+    QObject *slot = nullptr;
+    QTRY_VERIFY((slot = m_site->object<QObject>(u"view3DButtonSlot_"_s + m_button))
+                && slot->property("visible").toBool());
+    QQuickItem *panelButton = findIn(qobject_cast<QQuickItem *>(slot), u"view3DPanelButton"_s);
+    QVERIFY(panelButton);
+    QCOMPARE(panelButton->property("text").toString(), u"Свет"_s);
+
+    // The preview check stays set at the next opening; cleared for the other cases.
+    QVERIFY(openFor(m_overview));
+    QCOMPARE(drawer()->property("opacity").toDouble(), 0.5);
+    m_site->click(qobject_cast<QQuickItem *>(drawer()->property("previewBox").value<QObject *>()));
+    QTRY_COMPARE(drawer()->property("opacity").toDouble(), 1.0);
+    QVERIFY(closeByEscape());
+}
+
+void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
+{
+    const QVariantMap stored = serverPoint(m_overview);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(openFor(m_overview));
+    const int zonesBefore = drawer()->property("zones").toList().size();
+    const int overridesBefore = drawer()->property("opacityOverrides").toList().size();
+    QCOMPARE(zonesBefore, stored.value(u"zones"_s).toList().size());
+    QVERIFY(overridesBefore > 0);
+
+    typeInto(columnItem(u"nameField"_s), u"Черновик"_s);
+    typeInto(columnItem(u"distanceRow.valueField"_s), u"99"_s);
+    leaveField();
+    QQuickItem *firstOverride = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
+    reveal(firstOverride);
+    m_site->click(findIn(firstOverride, u"cameraEditRemove"_s));
+    QTRY_COMPARE(drawer()->property("opacityOverrides").toList().size(), overridesBefore - 1);
+
+    // A button entry whose button is gone (removed from the site meanwhile): an empty title,
+    // and its dialog opens with no button chosen, in error, OK disabled.
+    const int buttonsBefore = drawer()->property("buttons").toList().size();
+    inScreen(u"cameraEditDrawer.appendTo(\"buttons\", { uid: \"%1\", icon: \"\", text: \"\" })"_s
+                     .arg(QUuid::createUuid().toString()));
+    QQuickItem *gone = nullptr;
+    QTRY_VERIFY(
+            (gone = m_site->item<QQuickItem>(u"cameraEditRow_buttons_%1"_s.arg(buttonsBefore))));
+    QCOMPARE(gone->property("text").toString(), QString());
+    reveal(gone);
+    m_site->click(gone);
+    QObject *buttonDialog = inColumn(u"buttonDialog"_s).value<QObject *>();
+    QTRY_VERIFY(buttonDialog->property("opened").toBool());
+    QObject *buttonField = buttonDialog->property("item")
+                                   .value<QObject *>()
+                                   ->property("targetField")
+                                   .value<QObject *>();
+    QCOMPARE(buttonField->property("selectedIndex").toInt(), -1);
+    QVERIFY(buttonField->property("hasError").toBool());
+    QVERIFY(!buttonDialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
+    m_site->click(buttonDialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!buttonDialog->property("visible").toBool());
+    QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore + 1);
+
+    // A press outside the drawer, on the scene above it, closes it.
+    m_site->clickAt(QPoint(m_site->window()->width() / 2, 80));
+    QTRY_VERIFY(!drawer()->property("visible").toBool());
+    sendMarker(u"Корень снова"_s);
+    const QVariantMap after = serverPoint(m_overview);
+    QCOMPARE(after.value(u"name"_s), stored.value(u"name"_s));
+    QCOMPARE(after.value(u"distance"_s), stored.value(u"distance"_s));
+    QCOMPARE(after.value(u"opacity_overrides"_s), stored.value(u"opacity_overrides"_s));
+    QCOMPARE(after.value(u"zones"_s), stored.value(u"zones"_s));
+    QCOMPARE(after.value(u"buttons"_s), stored.value(u"buttons"_s));
+
+    // Opened again: the stored name, numbers and lists.
+    QVERIFY(openFor(m_overview));
+    QCOMPARE(inColumn(u"nameField.text"_s).toString(), stored.value(u"name"_s).toString());
+    QVERIFY(near(inColumn(u"distanceRow.valueField.value"_s).toDouble(),
+                 stored.value(u"distance"_s).toDouble()));
+    QCOMPARE(drawer()->property("opacityOverrides").toList().size(), overridesBefore);
+    QCOMPARE(drawer()->property("zones").toList().size(), zonesBefore);
+    QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore);
+    QVERIFY(closeByEscape());
+}
+
+TARVIK_GUI_TEST_MAIN(tst_CameraEditDrawerOnSite)
+#include "tst_cameraeditdraweronsite.moc"
