@@ -11,9 +11,9 @@
 // 2024 (8,784) written into its statistics store before its server starts; `MetersChart` in
 // a 1280 × 800 window of the client over 2024 as a year, from `refresh()` until its helper's
 // `plotFinished`, the three phase lines drawn with all their points, drawn by Qt Charts into
-// its image and the frame rendered (grabbed). Beside it, in the same run, the same statistics request (period, meter,
-// resolution) sent through the client's communicator and decoded alone, until its result is
-// there. The goal: the chart takes at most 2 times the bare request.
+// its image and the frame rendered (grabbed). Beside it, in the same run, the same statistics
+// request (period, meter, resolution) sent through the client's communicator and decoded alone,
+// until its result is there. The goal: the chart takes at most 2 times the bare request.
 //
 // Run under xvfb-run -a -s "-screen 0 1920x1080x24": bench_charts [repetitions, 15]. Each
 // figure is the median of the repetitions (the meter year uses a third of them, at least 3).
@@ -25,9 +25,9 @@
 #include <QAbstractSeries>
 #include <QApplication>
 #include <QChart>
+#include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -129,7 +129,7 @@ PaintProbe *probeScene(QQuickItem *lineChart)
     first->chart()->scene()->addItem(probe);
     // The probe's arrival renders the scene once more: not in a measured round.
     return QTest::qWaitFor([probe] { return probe->paints > 0; }, GuiSite::WaitMs) ? probe
-                                                                                  : nullptr;
+                                                                                   : nullptr;
 }
 
 // Runs the event loop until the scene of `probe` has been rendered after `paints`.

@@ -458,8 +458,8 @@ StatisticsChartsHelper::Step StatisticsChartsHelper::step()
     while (delivered < chunk) {
         const Series &series = results->series[m_cursor.series];
         const qsizetype begin = m_cursor.point;
-        const qsizetype count = qsizetype(
-                std::min<quint64>(quint64(series.size() - begin), chunk - delivered));
+        const qsizetype count
+                = qsizetype(std::min<quint64>(quint64(series.size() - begin), chunk - delivered));
         m_cursor.point += count;
         delivered += quint64(count);
         const int index = int(m_cursor.series);
