@@ -42,6 +42,7 @@
 #include "models/schedulepointwrapper.h"
 #include "models/uidfilterproxymodel.h"
 #include "models/zonepropertycontrolslistmodel.h"
+#include "models/statistics/chartlinemodel.h"
 #include "models/statistics/csvstatisticstable.h"
 #include "models/statistics/errorslistmodel.h"
 #include "models/statistics/metershourlylistmodel.h"
@@ -270,6 +271,7 @@ void registerElements()
     qmlRegisterType<StatisticsProvider>("StatisticsProvider", 1, 0, "StatisticsProvider");
     qmlRegisterType<StatisticsChartsHelper>("StatisticsChartsHelper", 1, 0,
                                             "StatisticsChartsHelper");
+    qmlRegisterType<ChartLineModel>("StatisticsChartsHelper", 1, 0, "ChartLineModel");
     qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
     qmlRegisterType<QmlStringSet>("StringSet", 1, 0, "StringSet");
     qmlRegisterType<PixelInspector>("PixelInspector", 1, 0, "PixelInspector");

@@ -1,19 +1,19 @@
 // Drawing a device-year at hourly steps (8,784 points, a leap year) in three series with the
 // charts module's LineChart, from handing it the values until the frame that shows them is
-// rendered (the window grabbed, which renders a frame and reads it back). Beside it, in the
-// same run and at the same size, QPainter::drawPolyline of the same three point lists into an
-// image, antialiased: the least any drawing of them costs. Also printed: a grab of an unchanged
-// frame (the read-back alone) and the core count. The goal: the chart takes at most 10 times
-// the polylines.
+// rendered: Qt Charts has drawn the series into its image, and the window is grabbed, which
+// renders a frame and reads it back. Beside it, in the same run and at the same size,
+// QPainter::drawPolyline of the same three point lists into an image, antialiased: the least
+// any drawing of them costs. Also printed: a grab of an unchanged frame (the read-back alone)
+// and the core count. The goal: the chart takes at most 10 times the polylines.
 //
 // Then a meter's year: the demonstration site (GuiSite: the client as the program runs it,
 // under Xvfb with Mesa) with an hourly row of both its electricity meters for every hour of
 // 2024 (8,784) written into its statistics store before its server starts; `MetersChart` in
 // a 1280 × 800 window of the client over 2024 as a year, from `refresh()` until its helper's
-// `plotFinished`, the three phase lines drawn with all their points and the frame rendered
-// (grabbed). Beside it, in the same run, the same statistics request (period, meter,
-// resolution) sent through the client's communicator and decoded alone, until its result is
-// there. The goal: the chart takes at most 2 times the bare request.
+// `plotFinished`, the three phase lines drawn with all their points, drawn by Qt Charts into
+// its image and the frame rendered (grabbed). Beside it, in the same run, the same statistics
+// request (period, meter, resolution) sent through the client's communicator and decoded alone,
+// until its result is there. The goal: the chart takes at most 2 times the bare request.
 //
 // Run under xvfb-run -a -s "-screen 0 1920x1080x24": bench_charts [repetitions, 15]. Each
 // figure is the median of the repetitions (the meter year uses a third of them, at least 3).
@@ -22,8 +22,12 @@
 
 #include "models/statistics/statisticsrequest.h"
 
+#include <QAbstractSeries>
 #include <QApplication>
+#include <QChart>
 #include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -96,6 +100,44 @@ public slots:
     }
 };
 
+// A dot of a chart's graphics scene that paints nothing and counts the renderings of the
+// scene: Qt Charts draws its series into an image on a later turn of the event loop than the
+// one that hands them over, and a grab before that shows the old image.
+class PaintProbe : public QGraphicsItem
+{
+public:
+    int paints = 0;
+
+    QRectF boundingRect() const override { return QRectF(0, 0, 1, 1); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override { ++paints; }
+};
+
+// Puts a probe into the scene of a LineChart's view, once it has a series, and waits for its
+// first rendering; null before or when it never comes.
+PaintProbe *probeScene(QQuickItem *lineChart)
+{
+    auto *view = lineChart->property("view").value<QQuickItem *>();
+    QAbstractSeries *first = nullptr;
+    if (!view
+        || !QMetaObject::invokeMethod(view, "series", Q_RETURN_ARG(QAbstractSeries *, first),
+                                      Q_ARG(int, 0))
+        || !first || !first->chart() || !first->chart()->scene()) {
+        return nullptr;
+    }
+    auto *probe = new PaintProbe;
+    probe->setZValue(1e6);
+    first->chart()->scene()->addItem(probe);
+    // The probe's arrival renders the scene once more: not in a measured round.
+    return QTest::qWaitFor([probe] { return probe->paints > 0; }, GuiSite::WaitMs) ? probe
+                                                                                   : nullptr;
+}
+
+// Runs the event loop until the scene of `probe` has been rendered after `paints`.
+bool waitRendered(const PaintProbe *probe, int paints)
+{
+    return QTest::qWaitFor([&] { return probe->paints > paints; }, GuiSite::WaitMs);
+}
+
 int lineChartCase(int repetitions)
 {
     QQmlEngine engine;
@@ -107,13 +149,15 @@ int lineChartCase(int repetitions)
         Window {
             width: 1200; height: 400; visible: true; color: "white"
             property alias chart: chart
-            property var data: [[], [], []]
+            // Not "data": that would take the place of the window's list of children, and the
+            // chart would stand outside the window, never shown.
+            property var lines: [[], [], []]
             LineChart {
                 id: chart
                 anchors.fill: parent
                 valueSources: [
-                    ArraySource { array: data[0] }, ArraySource { array: data[1] },
-                    ArraySource { array: data[2] }]
+                    ArraySource { array: lines[0] }, ArraySource { array: lines[1] },
+                    ArraySource { array: lines[2] }]
                 colorSource: ArraySource { array: ["#00a84c", "#0071c9", "#f24941"] }
                 yRange.automatic: false
                 yRange.from: 0
@@ -139,18 +183,30 @@ int lineChartCase(int repetitions)
     // The chart: values in, series filled, frame rendered.
     std::vector<double> chartMs;
     std::vector<double> grabMs;
+    PaintProbe *probe = nullptr;
     for (int round = 0; round <= repetitions; ++round) {
         QVariantList data;
         for (int s = 0; s < seriesCount; ++s)
             data.append(QVariant(series(s, round)));
+        bool rendered = true;
         const double ms = timeMs([&] {
             const int before = chart->property("drawCount").toInt();
-            window->setProperty("data", data);
+            window->setProperty("lines", data);
             // The chart redraws on a later turn of the event loop, once for all changes.
             while (chart->property("drawCount").toInt() == before)
                 QCoreApplication::processEvents();
+            if (probe)
+                rendered = waitRendered(probe, probe->paints);
             (void)window->grabWindow();
         });
+        if (!rendered) {
+            std::fprintf(stderr, "The chart's view never rendered its series\n");
+            return 1;
+        }
+        if (!probe && !(probe = probeScene(chart))) {
+            std::fprintf(stderr, "The chart's view has no series\n");
+            return 1;
+        }
         const double grab = timeMs([&] { (void)window->grabWindow(); });
         if (round > 0) { // the first builds the series
             chartMs.push_back(ms);
@@ -272,16 +328,27 @@ int meterYearCase(int repetitions)
     // The lines' points as the chart handed them to the view, at the draw itself: a later
     // chunk of the same turn of the event loop must not count as drawn.
     std::vector<int> drawnCounts;
-    DrawWatch watch([&] { drawnCounts = pointCounts(); });
+    bool plotted = false;
+    // Only a draw after the round's plotting shows its lines: one pending from before (an
+    // earlier round's last draw) would show the old lines, which have the same counts.
+    PaintProbe *probe = nullptr;
+    int paintsAtDraw = 0;
+    QElapsedTimer timer;
+    qint64 drawnAt = 0;
+    DrawWatch watch([&] {
+        if (plotted) {
+            drawnCounts = pointCounts();
+            paintsAtDraw = probe ? probe->paints : 0;
+            drawnAt = timer.nsecsElapsed();
+        }
+    });
     QObject::connect(lineChart, SIGNAL(drawCountChanged()), &watch, SLOT(drawn()),
                      Qt::DirectConnection);
-    bool plotted = false;
     QObject::connect(helper, SIGNAL(plotFinished()), &watch, SLOT(finished()),
                      Qt::DirectConnection);
     QObject::connect(provider, SIGNAL(rawStatisticsReceived(Model::Statistics)), &watch,
                      SLOT(received()), Qt::DirectConnection);
     // Where a round's time goes: until the result is delivered, until the lines are plotted.
-    QElapsedTimer timer;
     qint64 receivedAt = 0;
     qint64 plottedAt = 0;
     watch.onFinished = [&] {
@@ -295,6 +362,8 @@ int meterYearCase(int repetitions)
     std::vector<double> chartMs;
     std::vector<double> receivedMs;
     std::vector<double> plottedMs;
+    std::vector<double> drawnMs;
+    std::vector<double> renderedMs;
     std::vector<int> points;
     for (int round = 0; round <= repetitions; ++round) {
         plotted = false;
@@ -309,16 +378,28 @@ int meterYearCase(int repetitions)
         points = pointCounts();
         while (drawnCounts != points && timer.elapsed() < GuiSite::WaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Then the view renders the drawn series into its image.
+        if (probe && !waitRendered(probe, paintsAtDraw)) {
+            std::fprintf(stderr, "The meter chart's view never rendered its lines\n");
+            return 1;
+        }
+        const qint64 renderedAt = timer.nsecsElapsed();
         (void)window->grabWindow();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (drawnCounts != points) {
             std::fprintf(stderr, "The meter chart never drew its lines\n");
             return 1;
         }
+        if (!probe && !(probe = probeScene(lineChart))) {
+            std::fprintf(stderr, "The meter chart's view has no series\n");
+            return 1;
+        }
         if (round > 0) { // the first makes the chart's series
             chartMs.push_back(ms);
             receivedMs.push_back(double(receivedAt) / 1e6);
             plottedMs.push_back(double(plottedAt) / 1e6);
+            drawnMs.push_back(double(drawnAt) / 1e6);
+            renderedMs.push_back(double(renderedAt) / 1e6);
         }
     }
     for (const int count : points) {
@@ -366,8 +447,9 @@ int meterYearCase(int repetitions)
     // The chart's own handler of the result (connected first) has run by then: it hands the
     // result to its helper, which reads it and computes the lines.
     std::printf("  of which until the result was delivered and handed to the chart's helper: "
-                "%.2f ms, until plotFinished: %.2f ms\n",
-                median(receivedMs), median(plottedMs));
+                "%.2f ms, until plotFinished: %.2f ms, until the lines went to Qt Charts: "
+                "%.2f ms, until Qt Charts rendered them: %.2f ms\n",
+                median(receivedMs), median(plottedMs), median(drawnMs), median(renderedMs));
     std::printf("the same statistics request sent and decoded alone: %.2f ms\n", requestMedian);
     std::printf("ratio: %.2f (goal: at most 2)\n", chartMedian / requestMedian);
     std::fflush(stdout);

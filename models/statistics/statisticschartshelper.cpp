@@ -1,6 +1,7 @@
 #include "models/statistics/statisticschartshelper.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -97,6 +98,27 @@ void StatisticsChartsHelper::setRawStatistics(const Model::Statistics &statistic
 {
     m_statistics = std::make_shared<const Model::Statistics>(statistics);
     calculatePoints();
+}
+
+QList<QObject *> StatisticsChartsHelper::lines() const
+{
+    QList<QObject *> lines;
+    lines.reserve(m_lines.size());
+    for (const QPointer<ChartLineModel> &line : m_lines)
+        lines.append(line.data());
+    return lines;
+}
+
+void StatisticsChartsHelper::setLines(const QList<QObject *> &lines)
+{
+    QList<QPointer<ChartLineModel>> models;
+    models.reserve(lines.size());
+    for (QObject *line : lines)
+        models.append(qobject_cast<ChartLineModel *>(line));
+    if (models == m_lines)
+        return;
+    m_lines = models;
+    emit linesChanged();
 }
 
 void StatisticsChartsHelper::setInterpolation(uint seconds)
@@ -366,7 +388,18 @@ void StatisticsChartsHelper::call(const QJSValue &value, const QJSValueList &arg
 
 void StatisticsChartsHelper::startPlotting()
 {
-    if (m_cursor.active() || m_results->series.isEmpty())
+    if (m_cursor.active())
+        return;
+    // A run fills its lines from the start; a result without series leaves them empty.
+    const quint64 cleared = ++m_run;
+    for (const QPointer<ChartLineModel> &line : std::as_const(m_lines)) {
+        if (line)
+            line->clear();
+        // A receiver of the line's signals may have started a run of its own.
+        if (cleared != m_run)
+            return;
+    }
+    if (m_results->series.isEmpty())
         return;
     m_ready = false;
     emit readyChanged();
@@ -400,8 +433,18 @@ void StatisticsChartsHelper::nextPlot()
 
 void StatisticsChartsHelper::runStep()
 {
-    if (step() == Step::Complete)
+    switch (step()) {
+    case Step::Complete:
         stopPlotting();
+        break;
+    case Step::Going:
+        // Nobody has to ask for the next chunk of the lines the helper fills itself.
+        if (!m_lines.isEmpty())
+            continuePlotting();
+        break;
+    case Step::Interrupted:
+        break;
+    }
 }
 
 StatisticsChartsHelper::Step StatisticsChartsHelper::step()
@@ -411,24 +454,40 @@ StatisticsChartsHelper::Step StatisticsChartsHelper::step()
     const qsizetype seriesCount = results->series.size();
     if (m_cursor.series >= seriesCount)
         return Step::Complete;
-    QVariantList points;
+    // Variants of the points only for handlers of `plot`: the lines take the plain values.
+    const bool toHandlers
+            = isSignalConnected(QMetaMethod::fromSignal(&StatisticsChartsHelper::plot));
     const quint64 chunk = m_cursor.chunk;
-    points.reserve(qsizetype(std::min<quint64>(chunk, 1 << 20)));
     quint64 delivered = 0;
     while (delivered < chunk) {
         const Series &series = results->series[m_cursor.series];
-        while (m_cursor.point < series.size() && delivered < chunk) {
-            points.append(QVariant::fromValue(series[m_cursor.point]));
-            ++m_cursor.point;
-            ++delivered;
-        }
+        const qsizetype begin = m_cursor.point;
+        const qsizetype count
+                = qsizetype(std::min<quint64>(quint64(series.size() - begin), chunk - delivered));
+        m_cursor.point += count;
+        delivered += quint64(count);
         const int index = int(m_cursor.series);
         const bool exhausted = m_cursor.point >= series.size();
-        emit plot(points, index, results->names.value(index));
-        // A handler may have stopped or restarted the run.
-        if (run != m_run)
-            return Step::Interrupted;
-        points.clear();
+        if (ChartLineModel *line = m_lines.value(index)) {
+            QList<double> values;
+            values.reserve(count);
+            for (qsizetype i = begin; i < begin + count; ++i)
+                values.append(series[i].y());
+            line->append(values);
+            // A receiver of the line's signals may have stopped or restarted the run.
+            if (run != m_run)
+                return Step::Interrupted;
+        }
+        if (toHandlers) {
+            QVariantList points;
+            points.reserve(count);
+            for (qsizetype i = begin; i < begin + count; ++i)
+                points.append(QVariant::fromValue(series[i]));
+            emit plot(points, index, results->names.value(index));
+            // A handler may have stopped or restarted the run.
+            if (run != m_run)
+                return Step::Interrupted;
+        }
         if (!exhausted)
             break;
         ++m_cursor.series;

@@ -3,10 +3,13 @@
 // thinned, with each series' minimum, average and maximum and the limits over all of them.
 // The series are computed on the global thread pool and published in the GUI thread, then
 // handed to QML in chunks: each `plot` carries one chunk and QML asks for the next with
-// `continuePlotting()` until `plotFinished()`. GUI thread, but for the computation.
+// `continuePlotting()` until `plotFinished()`. A chart that draws from list models gives them
+// as `lines` instead: the helper fills them itself, chunk by chunk, and moves on by itself.
+// GUI thread, but for the computation.
 #pragma once
 
 #include "model/statistics.h"
+#include "models/statistics/chartlinemodel.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -14,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -42,6 +46,10 @@ class StatisticsChartsHelper : public QObject
     Q_PROPERTY(QList<QDateTime> dataEnd READ dataEnd NOTIFY statisticsChanged)
     Q_PROPERTY(int count READ count NOTIFY statisticsChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    // `ChartLineModel`s, one per series in order: a run clears every one of them, then appends
+    // the values of each chunk to the line of its series (objects that are no line are left
+    // out).
+    Q_PROPERTY(QList<QObject *> lines READ lines WRITE setLines NOTIFY linesChanged)
 
 public:
     enum Compression {
@@ -115,6 +123,8 @@ public:
     QList<QDateTime> dataEnd() const { return m_results->dataEnd; }
     int count() const { return int(m_results->series.size()); }
     bool ready() const { return m_ready; }
+    QList<QObject *> lines() const;
+    void setLines(const QList<QObject *> &lines);
     // The published series, for native readers.
     QList<Series> series() const { return m_results->series; }
 
@@ -122,7 +132,8 @@ public:
     Q_INVOKABLE void calculatePoints();
     Q_INVOKABLE void startPlotting();
     Q_INVOKABLE void stopPlotting();
-    // Queues the next plotting step; returns at once.
+    // Queues the next plotting step; returns at once. Not needed with `lines`: each call
+    // moves the run on by one more step.
     Q_INVOKABLE void continuePlotting();
 
     // Averages in buckets of `interval` seconds (at least 1) on a grid from `start` (or the
@@ -155,6 +166,7 @@ signals:
     void chartStartChanged();
     void chartEndChanged();
     void readyChanged();
+    void linesChanged();
     void plotStarting();
     void plot(const QVariantList &points, int index, const QString &field);
     void plotFinished();
@@ -196,6 +208,7 @@ private:
     QList<double> m_average;
     QList<double> m_maximum;
 
+    QList<QPointer<ChartLineModel>> m_lines;
     bool m_ready = true;
     PlotCursor m_cursor;
     // Counts runs, so that a step learns when a `plot` handler ended or restarted its run.

@@ -42,53 +42,16 @@ Item {
 
         property int drawCount: 0
 
-        // Every source's list and every colour, read here so that any change redraws.
-        readonly property var values: {
-            const result = [];
-            for (let i = 0; i < chart.valueSources.length; ++i) {
-                const source = chart.valueSources[i];
-                result.push(source && source.array ? Array.from(source.array) : []);
-            }
-            return result;
+        // The sources' values, read, stacked and bounded natively: a year of samples would
+        // cost a JavaScript value per sample, several times over.
+        readonly property LineSources lines: LineSources {
+            // A list property converts to the native list only as an array.
+            sources: Array.from(chart.valueSources)
+            stacked: chart.stacked
         }
-        readonly property var stackedValues: {
-            if (!chart.stacked)
-                return values;
-            const result = [];
-            let base = [];
-            for (let i = 0; i < values.length; ++i) {
-                const row = values[i].map((v, k) => Number(v) + (k < base.length ? base[k] : 0));
-                result.push(row);
-                base = row;
-            }
-            return result;
-        }
-        readonly property int sampleCount: {
-            let count = 0;
-            for (let i = 0; i < values.length; ++i)
-                count = Math.max(count, values[i].length);
-            return count;
-        }
-        readonly property real dataMinimum: {
-            let minimum = Infinity;
-            for (const row of stackedValues) {
-                for (const v of row) {
-                    if (isFinite(v))
-                        minimum = Math.min(minimum, Number(v));
-                }
-            }
-            return isFinite(minimum) ? Math.min(minimum, 0) : 0;
-        }
-        readonly property real dataMaximum: {
-            let maximum = -Infinity;
-            for (const row of stackedValues) {
-                for (const v of row) {
-                    if (isFinite(v))
-                        maximum = Math.max(maximum, Number(v));
-                }
-            }
-            return isFinite(maximum) ? maximum : 1;
-        }
+        readonly property int sampleCount: lines.sampleCount
+        readonly property real dataMinimum: lines.minimum
+        readonly property real dataMaximum: lines.maximum
         readonly property var colors: {
             // item() is a call, not a property: the sources' arrays make a changed colour
             // reach the series even when their values stay.
@@ -101,14 +64,14 @@ Item {
             }
             return result;
         }
-        readonly property var redraw: [stackedValues, colors, chart.fillOpacity, chart.lineWidth,
+        readonly property var redraw: [lines.revision, colors, chart.fillOpacity, chart.lineWidth,
                                        chart.width, chart.rangeFrom, chart.rangeTo]
         onRedrawChanged: Qt.callLater(draw)
 
         function draw() {
-            if (view.count !== stackedValues.length) {
+            if (view.count !== lines.count) {
                 view.removeAllSeries();
-                for (let i = 0; i < stackedValues.length; ++i)
+                for (let i = 0; i < lines.count; ++i)
                     view.createSeries(ChartView.SeriesTypeArea, "series" + i, axisX, axisY);
             }
             const count = Math.max(sampleCount, 2);
@@ -120,18 +83,14 @@ Item {
                 axisY.min = from;
                 axisY.max = to > from ? to : from + 1;
             }
-            for (let i = 0; i < stackedValues.length; ++i) {
+            for (let i = 0; i < lines.count; ++i) {
                 const series = view.series(i);
-                // One sample alone stands for the whole width.
-                const upper = stackedValues[i].length === 1 && sampleCount === 1
-                        ? [stackedValues[i][0], stackedValues[i][0]] : stackedValues[i];
-                const lower = chart.stacked && i > 0 ? stackedValues[i - 1] : [];
                 const color = Qt.color(colors[i].line);
                 const fill = Qt.color(colors[i].fill);
                 series.borderColor = color;
                 series.borderWidth = chart.lineWidth;
                 series.color = Qt.rgba(fill.r, fill.g, fill.b, fill.a * chart.fillOpacity);
-                ChartSeries.fill(series, upper, lower, Math.max(1, Math.round(chart.width)));
+                lines.fill(series, i, Math.max(1, Math.round(chart.width)));
             }
             ++drawCount;
         }

@@ -63,18 +63,25 @@ QList<QPointF> ChartSeries::spread(const QList<double> &values, int pixelWidth)
 bool ChartSeries::fill(QObject *series, const QVariantList &values, const QVariantList &lower,
                        int pixelWidth) const
 {
+    return fillSeries(series, numbers(values), lower.isEmpty() ? QList<double>() : numbers(lower),
+                      pixelWidth);
+}
+
+bool ChartSeries::fillSeries(QObject *series, const QList<double> &values,
+                             const QList<double> &lower, int pixelWidth)
+{
     if (auto *area = qobject_cast<QAreaSeries *>(series)) {
         if (!area->upperSeries())
             return false;
-        area->upperSeries()->replace(spread(numbers(values), pixelWidth));
+        area->upperSeries()->replace(spread(values, pixelWidth));
         if (!lower.isEmpty() && !area->lowerSeries())
             area->setLowerSeries(new QLineSeries(area));
         if (area->lowerSeries())
-            area->lowerSeries()->replace(spread(numbers(lower), pixelWidth));
+            area->lowerSeries()->replace(spread(lower, pixelWidth));
         return true;
     }
     if (auto *line = qobject_cast<QXYSeries *>(series)) {
-        line->replace(spread(numbers(values), pixelWidth));
+        line->replace(spread(values, pixelWidth));
         return true;
     }
     return false;

@@ -28,6 +28,9 @@ public:
     // to `lower` when that is not empty (a stacked series). False when `series` is neither.
     Q_INVOKABLE bool fill(QObject *series, const QVariantList &values, const QVariantList &lower,
                           int pixelWidth) const;
+    // The same from numbers.
+    static bool fillSeries(QObject *series, const QList<double> &values, const QList<double> &lower,
+                           int pixelWidth);
 
     // The points of `spread`, for checks: a list of {x, y}.
     Q_INVOKABLE QVariantList spreadPoints(const QVariantList &values, int pixelWidth) const;

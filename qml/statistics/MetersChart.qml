@@ -100,13 +100,13 @@ Pane {
     StatisticsChartsHelper {
         id: phaseHelper
 
-        readonly property var splines: [phaseA, phaseB, phaseC]
-
         fields: [meterChart.parameterName + "0", meterChart.parameterName + "1",
             meterChart.parameterName + "2"]
         // The three lines of a year of hours in one step: every step re-reads each line into
         // the chart and draws it again.
         chunkSize: 3 * 8784
+        // Filled natively: a year of hours would cost a JavaScript row per point.
+        lines: [phaseA, phaseB, phaseC]
         compression: StatisticsChartsHelper.CompressionNone
         decimals: meterChart.decimals
         chartStart: meterChart.from
@@ -124,23 +124,12 @@ Pane {
                 meterChart.valuesModel.setProperty(i, "max", maximum[i]);
             }
         }
-        onStatisticsChanged: {
-            for (const line of splines)
-                line.clear();
-            startPlotting();
-        }
-        onPlot: (points, index, field) => {
-            const rows = new Array(points.length);
-            for (let i = 0; i < points.length; ++i)
-                rows[i] = { "value": points[i].y };
-            splines[index]?.append(rows);
-            continuePlotting();
-        }
+        onStatisticsChanged: startPlotting()
     }
 
-    ListModel { id: phaseA }
-    ListModel { id: phaseB }
-    ListModel { id: phaseC }
+    ChartLineModel { id: phaseA }
+    ChartLineModel { id: phaseB }
+    ChartLineModel { id: phaseC }
 
     ModelSource {
         id: colorSource

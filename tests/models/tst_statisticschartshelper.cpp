@@ -1,8 +1,9 @@
 // The chart computation: the bucket grid of averaging and summing, both thinning modes, one
 // series per field in the first series' order with rounded limits, the chunked plotting
-// protocol, and publication only of the newest computation.
+// protocol, the line models it fills itself, and publication only of the newest computation.
 #include "models/statistics/statisticschartshelper.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +90,9 @@ private slots:
     void plottingRuns();
     void unknownCompressionEmptiesSeries();
     void newStatisticsEndTheRun();
+    void linesFilledNatively_data();
+    void linesFilledNatively();
+    void linesStartAfresh();
 
 private:
     // Sets the statistics and waits for their publication.
@@ -608,6 +612,118 @@ void TestStatisticsChartsHelper::newStatisticsEndTheRun()
     QVERIFY(helper.ready());
     QCOMPARE(published.size(), 0);
     QTRY_COMPARE(published.size(), 1);
+}
+
+void TestStatisticsChartsHelper::linesFilledNatively_data()
+{
+    QTest::addColumn<uint>("chunkSize");
+    QTest::addColumn<bool>("spied"); // a `plot` handler that never asks for the next chunk
+
+    QTest::addRow("chunk 3, several steps") << 3u << false;
+    QTest::addRow("chunk 0, a point a step") << 0u << false;
+    QTest::addRow("chunk 6, one step") << 6u << false;
+    QTest::addRow("chunk 3, plot handled too") << 3u << true;
+}
+
+// Each line gets its series' values in order, chunk by chunk in single insertions, and the
+// run moves on and ends by itself.
+void TestStatisticsChartsHelper::linesFilledNatively()
+{
+    QFETCH(uint, chunkSize);
+    QFETCH(bool, spied);
+
+    StatisticsChartsHelper helper;
+    helper.setChunkSize(chunkSize);
+    // "a" 1, 3; "b" 2, 4 and, from the second series, 2, 4 half a minute later.
+    compute(helper, variantOf({item({u"a"_s, u"b"_s}, origin, {{1, 2}, {3, 4}}),
+                               item({u"c"_s, u"b"_s}, origin.addSecs(30), {{1, 2}, {3, 4}})}));
+    ChartLineModel a;
+    ChartLineModel b;
+    QAbstractItemModelTester testerA(&a, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester testerB(&b, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    helper.setLines({&a, &b});
+    QCOMPARE(helper.lines(), (QList<QObject *>{&a, &b}));
+    std::unique_ptr<QSignalSpy> plots;
+    if (spied)
+        plots = std::make_unique<QSignalSpy>(&helper, &StatisticsChartsHelper::plot);
+    QSignalSpy finished(&helper, &StatisticsChartsHelper::plotFinished);
+    QSignalSpy inserted(&b, &QAbstractItemModel::rowsInserted);
+    helper.startPlotting();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(helper.ready());
+    QCOMPARE(a.values(), (QList<double>{1, 3}));
+    QCOMPARE(b.values(), (QList<double>{2, 2, 4, 4}));
+    QCOMPARE(b.rowCount(), 4);
+    QCOMPARE(b.roleNames().value(ChartLineModel::ValueRole), QByteArray("value"));
+    QCOMPARE(b.data(b.index(2), ChartLineModel::ValueRole).toDouble(), 4.0);
+    QVERIFY(!b.data(b.index(2), Qt::DisplayRole).isValid());
+    // One insertion per chunk that reaches the line.
+    const int size = int(std::max(chunkSize, 1u));
+    int expected = 0;
+    for (int point = 2; point < 6; point = (point / size + 1) * size)
+        ++expected;
+    QCOMPARE(inserted.size(), expected);
+    if (spied) {
+        int spiedPoints = 0;
+        for (const QList<QVariant> &signal : std::as_const(*plots))
+            spiedPoints += int(signal.at(0).toList().size());
+        QCOMPARE(spiedPoints, 6);
+    }
+    // Steps asked for after the end do nothing.
+    helper.continuePlotting();
+    QTest::qWait(20);
+    QCOMPARE(b.rowCount(), 4);
+    QCOMPARE(finished.size(), 1);
+}
+
+// A run clears its lines first, also those past the last series; objects that are no line
+// are left out; a result without series leaves the lines empty.
+void TestStatisticsChartsHelper::linesStartAfresh()
+{
+    StatisticsChartsHelper helper;
+    helper.setChunkSize(1);
+    ChartLineModel line;
+    ChartLineModel spare;
+    QObject other;
+    QAbstractItemModelTester tester(&line, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    line.setValues({9, 9, 9, 9});
+    QCOMPARE(line.rowCount(), 4);
+    spare.setValues({7});
+    helper.setLines({&line, &other, &spare});
+    QCOMPARE(helper.lines(), (QList<QObject *>{&line, nullptr, &spare}));
+    compute(helper, variantOf({item({u"a"_s, u"b"_s}, origin, {{1, 2}, {3, 4}})}));
+    QSignalSpy finished(&helper, &StatisticsChartsHelper::plotFinished);
+    helper.startPlotting();
+    // The first step has put the first point in place of the old values.
+    QCOMPARE(line.values(), QList<double>{1});
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(line.values(), (QList<double>{1, 3}));
+    QCOMPARE(spare.rowCount(), 0);
+
+    // A new result ends the run; a restart in the middle starts the line again.
+    compute(helper, variantOf({item({u"a"_s}, origin, {{5}, {6}, {7}})}));
+    helper.startPlotting();
+    helper.stopPlotting();
+    helper.startPlotting();
+    QTRY_COMPARE(finished.size(), 3);
+    QCOMPARE(line.values(), (QList<double>{5, 6, 7}));
+
+    // Nothing measured: the lines go empty, and no run starts.
+    compute(helper, variantOf({}));
+    QCOMPARE(helper.count(), 0);
+    helper.startPlotting();
+    QVERIFY(helper.ready());
+    QCOMPARE(line.rowCount(), 0);
+    QCOMPARE(finished.size(), 3);
+    // A line that goes away is left out.
+    {
+        ChartLineModel gone;
+        helper.setLines({&gone});
+    }
+    QCOMPARE(helper.lines(), QList<QObject *>{nullptr});
+    compute(helper, variantOf({item({u"a"_s}, origin, {{1}})}));
+    helper.startPlotting();
+    QTRY_COMPARE(finished.size(), 4);
 }
 
 QTEST_MAIN(TestStatisticsChartsHelper)

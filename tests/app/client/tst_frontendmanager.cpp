@@ -601,6 +601,11 @@ void tst_FrontendManager::qmlExposure_data()
                " { compression: StatisticsChartsHelper.CompressionEdges }',"
                " Qt.application).compression"_s
             << QVariant(1);
+    QTest::addRow("ChartLineModel")
+            << u"import StatisticsChartsHelper 1.0"_s
+            << u"Qt.createQmlObject('import StatisticsChartsHelper 1.0; ChartLineModel {}',"
+               " Qt.application).rowCount()"_s
+            << QVariant(0);
     QTest::addRow("StatisticsInfoProvider")
             << u"import StatisticsInfoProvider 1.0"_s
             << u"StatisticsInfoProvider.databaseSizeMb"_s << QVariant(0.0);

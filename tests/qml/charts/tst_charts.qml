@@ -227,6 +227,74 @@ Item {
             tryCompare(chart.view, "count", 0)
         }
 
+        // The data's bounds count each value as Number() does (null and empty text 0, text
+        // that is no number and undefined not at all); the line leaves out what is no number.
+        function test_lineChartValues_data() {
+            return [
+                {tag: "numbers", sources: [[2, 5, 3]], stacked: false, from: 0, to: 5,
+                 drawn: 3},
+                {tag: "negative", sources: [[-2, 5]], stacked: false, from: -2, to: 5, drawn: 2},
+                {tag: "numeric text", sources: [["7", "8"]], stacked: false, from: 0, to: 8,
+                 drawn: 2},
+                {tag: "null is 0", sources: [[null, -1]], stacked: false, from: -1, to: 0,
+                 drawn: 1},
+                {tag: "empty text is 0", sources: [["", -3]], stacked: false, from: -3, to: 0,
+                 drawn: 1},
+                {tag: "booleans", sources: [[false, -4]], stacked: false, from: -4, to: 0,
+                 drawn: 2},
+                {tag: "no number at all", sources: [["x", undefined]], stacked: false, from: 0,
+                 to: 1, drawn: 0},
+                {tag: "stacked, null and text", sources: [[1, 2], ["3", null, 6]],
+                 stacked: true, from: 0, to: 6, drawn: 3},
+                {tag: "stacked on no number", sources: [["x", 2], [1, 1]], stacked: true,
+                 from: 0, to: 3, drawn: 1}
+            ]
+        }
+        function test_lineChartValues(data) {
+            const chart = createTemporaryObject(lineComponent, root, {stacked: data.stacked})
+            const sources = []
+            for (const values of data.sources)
+                sources.push(createTemporaryObject(arrayComponent, root, {array: values}))
+            chart.valueSources = sources
+            tryCompare(chart.view, "count", data.sources.length)
+            const last = chart.view.series(data.sources.length - 1)
+            tryCompare(last.upperSeries, "count", data.drawn)
+            compare(chart.rangeFrom, data.from)
+            compare(chart.rangeTo, data.to)
+            let longest = 0
+            for (const values of data.sources)
+                longest = Math.max(longest, values.length)
+            compare(chart.sampleCount, longest)
+        }
+
+        // A line of a list model follows its rows, and a lone sample spans the width.
+        function test_lineChartFromModel() {
+            const rows = createTemporaryQmlObject(
+                    "import QtQuick; ListModel { ListElement { value: 4 } }", root)
+            const source = createTemporaryQmlObject(
+                    "import charts; ModelSource { roleName: 'value' }", root)
+            source.model = rows
+            const chart = createTemporaryObject(lineComponent, root)
+            chart.valueSources = [source]
+            tryCompare(chart.view, "count", 1)
+            const series = chart.view.series(0)
+            tryCompare(series.upperSeries, "count", 2)
+            compare(series.upperSeries.at(1), Qt.point(1, 4))
+            const drawn = chart.drawCount
+            rows.append({value: 9})
+            rows.append({value: -2})
+            tryVerify(() => chart.drawCount > drawn)
+            tryCompare(series.upperSeries, "count", 3)
+            compare(series.upperSeries.at(2), Qt.point(2, -2))
+            compare(chart.sampleCount, 3)
+            compare(chart.rangeFrom, -2)
+            compare(chart.rangeTo, 9)
+            rows.clear()
+            tryCompare(series.upperSeries, "count", 0)
+            compare(chart.sampleCount, 0)
+            compare(chart.rangeTo, 1)
+        }
+
         // A ring of three slices; a value that is no positive number takes no room.
         function test_pieChart() {
             const pie = createTemporaryObject(pieComponent, root)
