@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-quick3d-dev qt6-quick3d-dev-tools qt6-shadertools-dev
+  # the plan canvas hides the tiles outside its view as Qt's own item views do (QQuickItemPrivate)
+  qt6-declarative-private-dev
   qt6-serialport-dev qt6-serialbus-dev qt6-websockets-dev qt6-charts-dev
   libqt6sql6-sqlite libqt6svg6
   # QML run-time modules

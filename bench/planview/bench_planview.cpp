@@ -24,8 +24,12 @@
 #include <QOpenGLFunctions>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,13 @@ struct Figures
     double switchingMedian = 0;
     double switchingP95 = 0;
     int switchingFrames = 0;
+    // Processor time per frame (ms): the whole client process (GUI and render threads, the
+    // software rasteriser's threads) and its GUI thread alone. Less shaken by other load on a
+    // shared machine than the frame times.
+    double panZoomCpu = 0;
+    double panZoomGuiCpu = 0;
+    double switchingCpu = 0;
+    double switchingGuiCpu = 0;
     double residentMiB = 0;
     double widestPan = 0;
     double smallestScale = 0;
@@ -63,6 +74,32 @@ double residentMiB()
 }
 
 using FrameStats::percentile;
+
+double cpuMs(int who)
+{
+    rusage usage{};
+    if (getrusage(who, &usage) != 0)
+        return 0;
+    const auto ms = [](const timeval &time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Processor time of the process and of the calling (GUI) thread since it was made.
+struct CpuClock
+{
+    double process = cpuMs(RUSAGE_SELF);
+    double gui = cpuMs(RUSAGE_THREAD);
+
+    std::pair<double, double> perFrame(std::size_t frames) const
+    {
+        if (frames == 0)
+            return {0, 0};
+        return {(cpuMs(RUSAGE_SELF) - process) / double(frames),
+                (cpuMs(RUSAGE_THREAD) - gui) / double(frames)};
+    }
+};
 
 class Harness
 {
@@ -303,6 +340,7 @@ Figures Harness::measure(const QString &partUid, int tiles)
         }
         return seen;
     };
+    const CpuClock panZoomClock;
     m_frames->start();
     m_window->setProperty("panning", true);
     figures.widestPan = sample("contentX", 5000, [](double a, double b) { return std::max(a, b); });
@@ -315,9 +353,11 @@ Figures Harness::measure(const QString &partUid, int tiles)
     figures.panZoomMedian = percentile(panZoom, 0.5);
     figures.panZoomP95 = percentile(panZoom, 0.95);
     figures.panZoomFrames = int(panZoom.size());
+    std::tie(figures.panZoomCpu, figures.panZoomGuiCpu) = panZoomClock.perFrame(panZoom.size());
 
     // Panning on, so that both parts draw frames, while the zones' manual marks change every
     // second.
+    const CpuClock switchingClock;
     m_frames->start();
     m_window->setProperty("panning", true);
     for (int second = 0; second < 10; ++second) {
@@ -330,6 +370,8 @@ Figures Harness::measure(const QString &partUid, int tiles)
     figures.switchingMedian = percentile(switching, 0.5);
     figures.switchingP95 = percentile(switching, 0.95);
     figures.switchingFrames = int(switching.size());
+    std::tie(figures.switchingCpu, figures.switchingGuiCpu)
+            = switchingClock.perFrame(switching.size());
     figures.residentMiB = residentMiB();
     return figures;
 }
@@ -343,6 +385,10 @@ void print(const char *name, const Figures &figures)
                 figures.panZoomP95, figures.switchingFrames, figures.switchingMedian,
                 figures.switchingP95, figures.residentMiB, figures.widestPan,
                 figures.smallestScale);
+    std::printf("%-6s processor time per frame: pan+zoom %6.2f ms (GUI thread %5.2f ms), "
+                "manual switching %6.2f ms (GUI thread %5.2f ms)\n",
+                name, figures.panZoomCpu, figures.panZoomGuiCpu, figures.switchingCpu,
+                figures.switchingGuiCpu);
 }
 
 double ratio(double value, double base)
@@ -395,6 +441,9 @@ int main(int argc, char *argv[])
     std::printf("manual switching ratios: median %.2f (goal <= 3), p95 %.2f (goal <= 4)\n",
                 ratio(full.switchingMedian, empty.switchingMedian),
                 ratio(full.switchingP95, empty.switchingP95));
+    std::printf("processor time per frame ratios: pan+zoom %.2f, manual switching %.2f\n",
+                ratio(full.panZoomCpu, empty.panZoomCpu),
+                ratio(full.switchingCpu, empty.switchingCpu));
     std::fflush(stdout);
     harness.site.shutDown();
     return 0;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
 import VuraroduRozovedo as EM
+import controls
 import tiles 1.0
 
 // The drawing surface of a plan: background, tiled grid picture and one common tile layer.
@@ -18,6 +19,7 @@ Item {
     property var views: []
     property alias grid: gridImageItem
     property alias tilesParent: tilesLayer
+    readonly property alias tilesCuller: culler
     readonly property bool removePossible: removeVisible
     readonly property bool editPossible: editVisible
     readonly property alias removeDialog: removeDialog
@@ -111,6 +113,14 @@ Item {
         objectName: "tilesLayer"
         anchors.fill: parent
         z: 2
+    }
+
+    // Only the tiles in the window's view of the canvas are drawn: a large plan pans and
+    // zooms at the cost of what shows.
+    ViewportCuller {
+        id: culler
+        objectName: "tilesCuller"
+        target: tilesLayer
     }
 
     EM.Dialog {
