@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.impl
+import QtQuick.Templates as T
 import Fluid.Controls as FluidControls
 import tiles
 
@@ -23,6 +25,8 @@ Tile {
     readonly property alias helpButton: helpButton
     readonly property alias removeButton: removeButton
     readonly property alias nodeHeader: nodeHeader
+    // The pointer has been over the tile: its header buttons are tool buttons from then on.
+    property bool buttonsMade: false
 
     signal connectionDragStarted(Item outputItem, Item dragable)
     signal connectionDragFinished()
@@ -93,9 +97,17 @@ Tile {
         restoreMode: Binding.RestoreNone
     }
 
+    HoverHandler {
+        // A disabled tile (a palette preview, a system blueprint) keeps its icons.
+        enabled: tile.enabled
+        onHoveredChanged: if (hovered) tile.buttonsMade = true
+    }
+
+    // The card's colours are read from the tile's style object: an item that reads the style
+    // itself is given a style object of its own, hundreds of them on a canvas.
     Rectangle {
         anchors.fill: parent
-        color: Material.accentColor
+        color: tile.Material.accentColor
         opacity: 0.5
         radius: 4
         visible: tile.draggedByOther
@@ -108,12 +120,21 @@ Tile {
         Material.elevation: 3
         // The style's own elevated background renders each card through two offscreen layers
         // of its size and more, which on a canvas of hundreds of cards costs more than all the
-        // rest of them. The same three shadows of the elevation, with the style's own glow
-        // shader, are drawn straight under the card instead, and as there only while enabled.
+        // rest of them. The same three shadows of the elevation, with the style's own glow, are
+        // drawn straight under the card by one shader instead, and as there only while enabled.
         background: Item {
-            CardShadow { offset: 1; blur: 8; grow: 0; color: Qt.rgba(0, 0, 0, 0.2); visible: backgroundPane.enabled }
-            CardShadow { offset: 3; blur: 4; grow: 0; color: Qt.rgba(0, 0, 0, 0.14); visible: backgroundPane.enabled }
-            CardShadow { offset: 3; blur: 3; grow: -2; color: Qt.rgba(0, 0, 0, 0.12); visible: backgroundPane.enabled }
+            ShaderEffect {
+                // The shader's own size arithmetic: the shadows reach 14 units out to the sides,
+                // 13 above and 15 below the card.
+                readonly property size cardSize: Qt.size(parent.width, parent.height)
+
+                x: -14
+                y: -13
+                width: parent.width + 28
+                height: parent.height + 28
+                visible: backgroundPane.enabled
+                fragmentShader: "qrc:/shaders/2d/cardshadow.frag.qsb"
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -123,28 +144,51 @@ Tile {
         }
     }
 
-    // One shadow of a Material elevation, as the style's box shadow lays out its glow around
-    // a card of radius 2: `offset` down, blurred over `blur`, grown by `grow` on every side.
-    component CardShadow: ShaderEffect {
-        required property real offset
-        required property real blur
-        required property real grow
-        readonly property real glow: blur / 2
-        readonly property real margin: grow + glow + cornerRadius
-        // The names below are the glow shader's inputs.
-        property color color
-        property real cornerRadius: Math.max(0, Math.min(blur + 2, Math.min(parent.width, parent.height) / 2
-                                                                    + grow + glow))
-        property real inverseSpread: 0.95
-        property real spread: 0.025
-        property real relativeSizeX: (inverseSpread * inverseSpread * glow + cornerRadius * 2) / width
-        property real relativeSizeY: relativeSizeX * (width / height)
+    // A header button: its icon alone, placed as the tool button places it, until the pointer
+    // has been over the tile; then the tool button itself, whose hover and press feedback is
+    // all it adds. The icon takes a click too, for a touch that came without a pointer.
+    component HeaderButton: Loader {
+        id: button
 
-        x: -margin
-        y: offset - margin
-        width: parent.width + 2 * margin
-        height: parent.height + 2 * margin
-        fragmentShader: "qrc:/qt-project.org/imports/QtQuick/Controls/Material/shaders/RectangularGlow.frag"
+        property bool made: false
+        property string iconName
+        property color iconColor
+        property real touchTarget: 48
+
+        signal activated()
+
+        sourceComponent: made ? toolButton : iconOnly
+
+        Component {
+            id: toolButton
+
+            FluidControls.ToolButton {
+                icon.source: FluidControls.Utils.iconUrl(button.iconName)
+                onClicked: button.activated()
+            }
+        }
+
+        Component {
+            id: iconOnly
+
+            IconLabel {
+                readonly property real inset: (button.touchTarget - 24) / 2
+
+                leftPadding: inset
+                rightPadding: inset
+                topPadding: inset
+                bottomPadding: inset
+                icon.source: FluidControls.Utils.iconUrl(button.iconName)
+                icon.width: 24
+                icon.height: 24
+                icon.color: button.iconColor
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: button.activated()
+                }
+            }
+        }
     }
 
     MouseArea {
@@ -187,14 +231,19 @@ Tile {
             anchors.right: parent.right
             height: Math.max(nodeHeader.implicitHeight, removeButton.implicitHeight)
 
-            FluidControls.SubheadingLabel {
+            // The style's subheading label in a plain label: the style's adds bindings that
+            // hundreds of cards would pay for.
+            T.Label {
                 id: nodeHeader
 
                 anchors.left: parent.left
                 anchors.right: helpButton.visible ? helpButton.left : removeButton.left
                 anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 16
+                font.weight: Font.Normal
+                wrapMode: Text.Wrap
                 text: tile.model.name !== undefined ? tile.model.name : ""
-                color: Material.accentColor
+                color: tile.Material.accentColor
                 elide: Text.ElideRight
 
                 MouseArea {
@@ -211,29 +260,37 @@ Tile {
                 }
             }
 
-            FluidControls.ToolButton {
+            HeaderButton {
                 id: helpButton
 
                 anchors.right: removeButton.left
                 anchors.verticalCenter: parent.verticalCenter
                 visible: tile.model.helpText !== undefined && tile.model.helpText !== ""
-                icon.source: FluidControls.Utils.iconUrl("action/help_outline")
-                onClicked: tile.openHelpDialog(tile.model.type)
+                made: tile.buttonsMade
+                iconName: "action/help_outline"
+                iconColor: tile.Material.iconColor
+                touchTarget: tile.Material.touchTarget
+                onActivated: tile.openHelpDialog(tile.model.type)
             }
 
-            FluidControls.ToolButton {
+            HeaderButton {
                 id: removeButton
 
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                icon.source: FluidControls.Utils.iconUrl("navigation/close")
-                onClicked: actionBlueprintModel.removeNode(tile.index)
+                made: tile.buttonsMade
+                iconName: "navigation/close"
+                iconColor: tile.Material.iconColor
+                touchTarget: tile.Material.touchTarget
+                onActivated: actionBlueprintModel.removeNode(tile.index)
             }
         }
 
-        FluidControls.ThinDivider {
+        Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
+            height: 1
+            color: tile.Material.dividerColor
         }
 
         Item {

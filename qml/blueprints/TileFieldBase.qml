@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as Controls
+import QtQuick.Templates as T
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
@@ -32,6 +33,9 @@ Item {
     readonly property var limits: valueModel && valueModel.userLimits ? valueModel.userLimits : ({})
     readonly property var value: valueModel ? valueModel.value : undefined
     readonly property string helper: valueModel && valueModel.userDescription ? valueModel.userDescription : ""
+    // A row without a property names its ports beside them.
+    readonly property bool inputCaptioned: inputName !== "" && propertyName === ""
+    readonly property bool outputCaptioned: outputName !== "" && propertyName === ""
     // The pointer has been over the row: its item delegate exists from then on.
     property bool infoShaded: false
     // Where the ports sit: 4 above the editor's baseline, or the middle without an editor.
@@ -65,35 +69,34 @@ Item {
     // The port colour by the data types the port takes or gives.
     function colorForTypes(types) {
         const list = types ? Array.from(types) : [];
-        const grey = Material.color(Material.Grey, Material.Shade200);
         if (list.length > 3)
-            return grey;
+            return PortPalette.anyType;
         if (list.length === 1) {
             switch (list[0]) {
             case "double":
-                return Material.color(Material.Blue, Material.Shade200);
+                return PortPalette.doubleType;
             case "integer":
             case "enum":
-                return Material.color(Material.Blue, Material.Shade100);
+                return PortPalette.integerType;
             case "bool":
-                return Material.color(Material.Orange, Material.Shade100);
+                return PortPalette.boolType;
             case "string":
-                return Material.color(Material.Yellow, Material.Shade300);
+                return PortPalette.stringType;
             case "list":
-                return Material.color(Material.DeepPurple, Material.Shade100);
+                return PortPalette.listType;
             case "entity":
-                return Material.color(Material.Teal, Material.Shade100);
+                return PortPalette.entityType;
             default:
-                return grey;
+                return PortPalette.anyType;
             }
         }
         if (list.length >= 2) {
             if (list.indexOf("integer") >= 0 && list.indexOf("double") >= 0)
-                return Material.color(Material.Blue, Material.Shade200);
+                return PortPalette.doubleType;
             if (list.indexOf("integer") >= 0 && list.indexOf("bool") >= 0)
-                return Material.color(Material.Orange, Material.Shade100);
+                return PortPalette.boolType;
         }
-        return grey;
+        return PortPalette.anyType;
     }
 
     // The editor for the property's type and its input hint; null for none.
@@ -122,8 +125,8 @@ Item {
 
     width: parent ? parent.width : 256
     implicitHeight: Math.max(content.item ? content.item.implicitHeight + 8 : 0, 24,
-                             inputLabel.item ? inputLabel.implicitHeight : 0,
-                             outputLabel.item ? outputLabel.implicitHeight : 0)
+                             inputCaptioned ? inputLabel.implicitHeight : 0,
+                             outputCaptioned ? outputLabel.implicitHeight : 0)
     height: implicitHeight
 
     // A row without a property opens the information dialog on a click. Its item delegate,
@@ -150,7 +153,9 @@ Item {
         }
     }
 
-    Loader {
+    // The captions of a row without a property, beside its ports, in the row's caption font
+    // (a plain label: the style's own adds bindings a canvas of hundreds of rows would pay for).
+    T.Label {
         id: inputLabel
 
         anchors.left: inputLoader.horizontalCenter
@@ -158,16 +163,17 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: inputLoader.verticalCenter
-        active: row.inputName !== "" && row.propertyName === ""
-        sourceComponent: FluidControls.CaptionLabel {
-            horizontalAlignment: Text.AlignLeft
-            elide: Text.ElideRight
-            text: row.caption !== "" ? row.caption : row.inputName
-            color: row.inputConnected ? Material.primaryTextColor : Material.secondaryTextColor
-        }
+        visible: row.inputCaptioned
+        font.pixelSize: 12
+        font.weight: Font.Normal
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+        elide: Text.ElideRight
+        text: !row.inputCaptioned ? "" : row.caption !== "" ? row.caption : row.inputName
+        color: row.inputConnected ? row.Material.primaryTextColor : row.Material.secondaryTextColor
     }
 
-    Loader {
+    T.Label {
         id: outputLabel
 
         anchors.left: parent.left
@@ -175,13 +181,14 @@ Item {
         anchors.right: outputLoader.horizontalCenter
         anchors.rightMargin: 16 + 8
         anchors.verticalCenter: outputLoader.verticalCenter
-        active: row.outputName !== "" && row.propertyName === ""
-        sourceComponent: FluidControls.CaptionLabel {
-            horizontalAlignment: Text.AlignRight
-            elide: Text.ElideRight
-            text: row.caption !== "" ? row.caption : row.outputName
-            color: row.outputConnected ? Material.primaryTextColor : Material.secondaryTextColor
-        }
+        visible: row.outputCaptioned
+        font.pixelSize: 12
+        font.weight: Font.Normal
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        text: !row.outputCaptioned ? "" : row.caption !== "" ? row.caption : row.outputName
+        color: row.outputConnected ? row.Material.primaryTextColor : row.Material.secondaryTextColor
     }
 
     Loader {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 
 // The input port on a tile's left edge: takes drops from outputs of other nodes, and, while
 // connected, lets its connection be dragged away to another input or into empty space. Its
@@ -37,19 +36,16 @@ Item {
         property real diameter: port.connected && !port.hovered ? 12 : 24
 
         anchors.centerIn: parent
+        // One glide of the diameter moves both sides alike.
         width: diameter
         height: diameter
         radius: width / 2
         antialiasing: true
         border.width: 1
         border.color: port.borderColor
-        color: port.connected || port.hovered ? Material.color(Material.Green, Material.Shade500)
-                                              : Material.color(Material.Green, Material.Shade100)
+        color: port.connected || port.hovered ? PortPalette.inputConnected : PortPalette.inputFree
 
-        Behavior on width {
-            NumberAnimation { duration: 100 }
-        }
-        Behavior on height {
+        Behavior on diameter {
             NumberAnimation { duration: 100 }
         }
         Behavior on color {
@@ -66,8 +62,7 @@ Item {
             antialiasing: true
             color: "transparent"
             visible: (port.needsConnection && !port.connected) || port.canBeVoid
-            border.color: port.canBeVoid ? Material.color(Material.DeepPurple, Material.Shade500)
-                                         : Material.color(Material.Red, Material.Shade500)
+            border.color: port.canBeVoid ? PortPalette.voidRing : PortPalette.requiredRing
             border.width: port.connected ? 1 : 4
 
             Behavior on border.width {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 
 // The output port on a tile's right edge. A drag from it carries the output's name and node
 // row on the dragged item itself (no MIME data); an input port of another node takes the drop.
@@ -25,19 +24,16 @@ Item {
         property real diameter: port.connected && !port.dragging ? 12 : 24
 
         anchors.centerIn: parent
+        // One glide of the diameter moves both sides alike.
         width: diameter
         height: diameter
         radius: width / 2
         antialiasing: true
         border.width: 1
         border.color: "black"
-        color: port.connected ? Material.color(Material.Orange, Material.Shade500)
-                              : Material.color(Material.Orange, Material.Shade100)
+        color: port.connected ? PortPalette.outputConnected : PortPalette.outputFree
 
-        Behavior on width {
-            NumberAnimation { duration: 100 }
-        }
-        Behavior on height {
+        Behavior on diameter {
             NumberAnimation { duration: 100 }
         }
         Behavior on color {

@@ -409,6 +409,39 @@ TestCase {
         tryCompare(ioInfoDialog, "visible", false);
     }
 
+    // The header buttons are their icons, in the tool buttons' place, until the pointer comes
+    // over an enabled tile; then they are the tool buttons themselves, which act on a click.
+    function test_headerButtonsMadeOnHover() {
+        // Tiles made under the pointer are hovered at once: these are made away from it.
+        mouseMove(host, 1190, 790);
+        buildGraph(3);
+        const tile = tileAt(1);
+        verify(!tile.buttonsMade);
+        const place = tile.removeButton.mapToItem(host, 0, 0);
+        compare(tile.removeButton.width, 48);
+        compare(tile.removeButton.height, 48);
+        compare(tile.removeButton.item.hovered, undefined);
+
+        tile.enabled = false;
+        mouseMove(host, place.x - 60, place.y + 24);
+        wait(50);
+        verify(!tile.buttonsMade);
+        tile.enabled = true;
+        mouseMove(host, place.x - 61, place.y + 24);
+        tryVerify(() => tile.buttonsMade);
+        verify(tile.removeButton.item.hovered !== undefined);
+        compare(tile.removeButton.mapToItem(host, 0, 0), place);
+        compare(tile.removeButton.width, 48);
+        compare(tile.helpButton.width, 48);
+        // Only the tile under the pointer makes its buttons.
+        verify(!tileAt(0).buttonsMade);
+        verify(!tileAt(2).buttonsMade);
+
+        mouseClick(host, place.x + 24, place.y + 24);
+        tryCompare(tiles, "count", 2);
+        compare(actionBlueprintModel.rowCount(), 2);
+    }
+
     // A disabled tile (a palette preview, a system blueprint) passes on no value change.
     function test_disabledTilePassesNoChange() {
         const tile = tileAt(0);
