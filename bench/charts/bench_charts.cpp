@@ -164,7 +164,8 @@ int lineChartCase(int repetitions)
                 yRange.to: 120
             }
         }
-    )", QUrl());
+    )",
+                      QUrl());
     std::unique_ptr<QObject> root(component.create());
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {

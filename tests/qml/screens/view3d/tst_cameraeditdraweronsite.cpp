@@ -28,22 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray boxBundle(const QStringList &names)
-{
-    QJsonArray items;
-    for (const QString &name : names)
-        items.append(QJsonObject{{u"name"_s, name}, {u"modelHash"_s, u"box"_s}});
-    return BundleZip::zip(
-            {{u"manifest.json"_s, QJsonDocument(QJsonObject{{u"items"_s, items}}).toJson()},
-             {u"box.mesh"_s, readFile(QStringLiteral(TARVIK_BOX_MESH))}});
-}
-
 bool near(double a, double b)
 {
     return std::abs(a - b) < 1e-6;

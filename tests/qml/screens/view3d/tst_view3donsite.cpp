@@ -38,12 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray png(const QColor &colour)
 {
     QImage image(8, 8, QImage::Format_RGB32);

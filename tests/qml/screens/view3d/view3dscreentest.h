@@ -2,11 +2,34 @@
 // and its screen as the window holds them, and the way from scene points to window pixels.
 #pragma once
 
+#include "bundlezip.h"
 #include "guisite.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVector3D>
 
 #include <memory>
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A bundle of boxes with these names, all of the test folder's box mesh.
+inline QByteArray boxBundle(const QStringList &names)
+{
+    QJsonArray items;
+    for (const QString &name : names)
+        items.append(QJsonObject{{QStringLiteral("name"), name},
+                                 {QStringLiteral("modelHash"), QStringLiteral("box")}});
+    return BundleZip::zip({{QStringLiteral("manifest.json"),
+                            QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson()},
+                           {QStringLiteral("box.mesh"), readFile(QStringLiteral(TARVIK_BOX_MESH))}});
+}
 
 class View3DScreenTest : public QObject
 {
