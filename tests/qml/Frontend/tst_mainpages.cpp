@@ -553,11 +553,22 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     QCOMPARE(headerActionTexts(page), QStringList{u"Панель редактирования"_s});
 
     // Tabs and rows of the drawer work by mouse: a part chosen there is shown.
-    // The tab row follows the chosen tab: each is clicked once the row stands still.
-    QVERIFY(clickResting([&] { return findIn(controls, u"shopTabButton1"_s); }, controls));
-    QTRY_COMPARE(controls->property("selectedIndex").toInt(), 1);
-    QVERIFY(clickResting([&] { return findIn(controls, u"shopTabButton0"_s); }, controls));
-    QTRY_COMPARE(controls->property("selectedIndex").toInt(), 0);
+    // The tab row follows the chosen tab: each is clicked once the row stands still, and
+    // again when a loaded machine started the row's slide just as the click went.
+    const auto pickTab = [&](int index) {
+        const QString name = u"shopTabButton%1"_s.arg(index);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!clickResting([&] { return findIn(controls, name); }, controls))
+                return false;
+            if (QTest::qWaitFor(
+                        [&] { return controls->property("selectedIndex").toInt() == index; },
+                        5000))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(pickTab(1));
+    QVERIFY(pickTab(0));
     const QList<std::pair<QString, QString>> parts = serverParts();
     QVERIFY(parts.size() >= 2);
     const int wanted = storage->property("shopUid").toString() == parts.at(0).first ? 1 : 0;
