@@ -193,20 +193,8 @@ void tst_View3DInputOnSite::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(backend.cache().shopParts().size() == 2, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!backend.cache().buttons().empty(), GuiSite::WaitMs);
     // A zone with a lamp, put in manual mode; its part is the one shown.
-    for (const Model::DeviceDescriptor &device : backend.cache().deviceDescriptors()) {
-        if (!device.zoneUid.isNull() && device.url.toString() == u"Lamp.qml"_s) {
-            m_manualZone = device.zoneUid.toString();
-            break;
-        }
-    }
+    m_manualZone = lampZoneInManualMode();
     QVERIFY(!m_manualZone.isEmpty());
-    const Model::ActionBlueprintInstance manual(Model::standardBlueprintUid5(), {},
-                                                QSet<QUuid>{QUuid::fromString(m_manualZone)});
-    const std::optional<QVariantMap> manualReply = m_site->api(
-            u"POST"_s, u"oneshot_blueprint"_s,
-            QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual))
-                    .toVariant());
-    QVERIFY(manualReply && !manualReply->contains(u"errors"_s));
     for (const Model::Zone &zone : backend.cache().zones()) {
         if (zone.uid == QUuid::fromString(m_manualZone))
             m_part = zone.partUid.toString();

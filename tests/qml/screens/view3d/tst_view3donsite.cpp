@@ -152,20 +152,8 @@ void tst_View3DOnSite::initTestCase()
     AbstractBackendCommunicator &backend = m_site->communicator();
     QTRY_VERIFY_WITH_TIMEOUT(backend.cache().shopParts().size() == 2, GuiSite::WaitMs);
     // A zone with a lamp of the site, put in manual mode (a mode of its devices).
-    for (const Model::DeviceDescriptor &device : backend.cache().deviceDescriptors()) {
-        if (!device.zoneUid.isNull() && device.url.toString() == u"Lamp.qml"_s) {
-            m_manualZone = device.zoneUid.toString();
-            break;
-        }
-    }
+    m_manualZone = lampZoneInManualMode();
     QVERIFY(!m_manualZone.isEmpty());
-    const Model::ActionBlueprintInstance manual(Model::standardBlueprintUid5(), {},
-                                                QSet<QUuid>{QUuid::fromString(m_manualZone)});
-    const std::optional<QVariantMap> manualReply = m_site->api(
-            u"POST"_s, u"oneshot_blueprint"_s,
-            QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual))
-                    .toVariant());
-    QVERIFY(manualReply && !manualReply->contains(u"errors"_s));
 
     // The bundle: ten textures, each painting a material of the lit box (the server keeps only
     // what an item uses), a box the first camera point hides, and the zone's surface on the

@@ -5,6 +5,9 @@
 #include "bundlezip.h"
 #include "guisite.h"
 
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/standardblueprints.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,6 +91,29 @@ protected:
                                 .arg(point.x())
                                 .arg(point.y()))
                 .toString();
+    }
+
+    // A zone of the site with a lamp, put in manual mode (a mode of its devices) through the
+    // API; empty when the site has none or the server refused.
+    QString lampZoneInManualMode()
+    {
+        QString zone;
+        for (const Model::DeviceDescriptor &device :
+             m_site->communicator().cache().deviceDescriptors()) {
+            if (!device.zoneUid.isNull() && device.url.toString() == QStringLiteral("Lamp.qml")) {
+                zone = device.zoneUid.toString();
+                break;
+            }
+        }
+        if (zone.isEmpty())
+            return {};
+        const Model::ActionBlueprintInstance manual(Model::standardBlueprintUid5(), {},
+                                                    QSet<QUuid>{QUuid::fromString(zone)});
+        const std::optional<QVariantMap> reply = m_site->api(
+                QStringLiteral("POST"), QStringLiteral("oneshot_blueprint"),
+                QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(manual))
+                        .toVariant());
+        return reply && !reply->contains(QStringLiteral("errors")) ? zone : QString();
     }
 
     std::unique_ptr<GuiSite> m_site;
