@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 
 // The first item under `root` (itself included) with that object name, through the visual tree.
 inline QQuickItem *findIn(QQuickItem *root, const QString &name)
@@ -39,4 +40,29 @@ inline void revealInDialog(QQuickItem *field)
     else if (top + field->height() > contentY + height)
         flickable->setProperty("contentY", top + field->height() - height);
     QCoreApplication::processEvents();
+}
+
+// The first shown button under `root` (itself included) that reads one of the texts, mnemonic
+// ampersands aside.
+inline QQuickItem *buttonIn(QQuickItem *root, const QStringList &texts)
+{
+    if (!root)
+        return nullptr;
+    if (root->isVisible() && root->inherits("QQuickAbstractButton")
+        && texts.contains(root->property("text").toString().remove(u'&')))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = buttonIn(child, texts))
+            return found;
+    }
+    return nullptr;
+}
+
+// Such a button in the whole tree of the window or popup that holds `item`: the button box of
+// a dialog around a known item.
+inline QQuickItem *buttonBeside(QQuickItem *item, const QStringList &texts)
+{
+    while (item && item->parentItem())
+        item = item->parentItem();
+    return buttonIn(item, texts);
 }

@@ -155,20 +155,7 @@ private:
     // The button of the shown file dialog's (QML) button box that reads one of the texts.
     QQuickItem *dialogButton(const QStringList &texts) const
     {
-        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
-        while (box && box->parentItem())
-            box = box->parentItem();
-        std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *item) -> QQuickItem * {
-            if (item->isVisible() && item->inherits("QQuickAbstractButton")
-                && texts.contains(item->property("text").toString().remove(u'&')))
-                return item;
-            for (QQuickItem *child : item->childItems()) {
-                if (QQuickItem *found = search(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return box ? search(box) : nullptr;
+        return buttonBeside(m_site->item(u"fileDialogListView"_s), texts);
     }
     // The main window's snackbar messages since the start, in order.
     QStringList m_snacks;
