@@ -1,6 +1,7 @@
 // Drawing a device-year at hourly steps (8,784 points, a leap year) in three series with the
 // charts module's LineChart, from handing it the values until the frame that shows them is
-// rendered: Qt Charts has drawn the series into its image, and the window is grabbed, which
+// rendered: Qt Charts has drawn the series into its image (or, where the scene graph runs on
+// OpenGL, holds them as OpenGL series, which the frame draws), and the window is grabbed, which
 // renders a frame and reads it back. Beside it, in the same run and at the same size,
 // QPainter::drawPolyline of the same three point lists into an image, antialiased: the least
 // any drawing of them costs. Also printed: a grab of an unchanged frame (the read-back alone)
@@ -10,13 +11,16 @@
 // under Xvfb with Mesa) with an hourly row of both its electricity meters for every hour of
 // 2024 (8,784) written into its statistics store before its server starts; `MetersChart` in
 // a 1280 × 800 window of the client over 2024 as a year, from `refresh()` until its helper's
-// `plotFinished`, the three phase lines drawn with all their points, drawn by Qt Charts into
-// its image and the frame rendered (grabbed). Beside it, in the same run, the same statistics
-// request (period, meter, resolution) sent through the client's communicator and decoded alone,
-// until its result is there. The goal: the chart takes at most 2 times the bare request.
+// `plotFinished`, the three phase lines drawn with all their points, drawn by Qt Charts (into
+// its image, or as OpenGL series) and the frame rendered (grabbed). Beside it, in the same run, the
+// same statistics request (period, meter, resolution) sent through the client's communicator and
+// decoded alone, until its result is there. The goal: the chart takes at most 2 times the bare
+// request.
 //
-// Run under xvfb-run -a -s "-screen 0 1920x1080x24": bench_charts [repetitions, 15]. Each
-// figure is the median of the repetitions (the meter year uses a third of them, at least 3).
+// Run under xvfb-run -a -s "-screen 0 1920x1080x24": bench_charts [repetitions, 15] [case: "line"
+// or "meter", both by default]. Each figure is the median of the repetitions (the meter year
+// uses a third of them, at least 3).
+#include "benchtiming.h"
 #include "guisite.h"
 #include "statisticsfiller.h"
 
@@ -132,10 +136,28 @@ PaintProbe *probeScene(QQuickItem *lineChart)
                                                                                    : nullptr;
 }
 
+// Whether the LineChart's view draws its lines with OpenGL (Qt Charts' accelerated series,
+// which the scene graph renders in the window's frame) rather than into its image.
+bool drawsWithOpenGL(QQuickItem *lineChart)
+{
+    auto *view = lineChart->property("view").value<QQuickItem *>();
+    QAbstractSeries *first = nullptr;
+    return view
+           && QMetaObject::invokeMethod(view, "series", Q_RETURN_ARG(QAbstractSeries *, first),
+                                        Q_ARG(int, 0))
+           && first && first->useOpenGL();
+}
+
+const char *drawingOf(bool openGL)
+{
+    return openGL ? "OpenGL series of Qt Charts, in the window's frame"
+                  : "QPainter, into the view's image";
+}
+
 // Runs the event loop until the scene of `probe` has been rendered after `paints`.
 bool waitRendered(const PaintProbe *probe, int paints)
 {
-    return QTest::qWaitFor([&] { return probe->paints > paints; }, GuiSite::WaitMs);
+    return BenchTiming::waitFor([&] { return probe->paints > paints; }, GuiSite::WaitMs);
 }
 
 int lineChartCase(int repetitions)
@@ -185,6 +207,7 @@ int lineChartCase(int repetitions)
     std::vector<double> chartMs;
     std::vector<double> grabMs;
     PaintProbe *probe = nullptr;
+    bool openGL = false;
     for (int round = 0; round <= repetitions; ++round) {
         QVariantList data;
         for (int s = 0; s < seriesCount; ++s)
@@ -196,7 +219,8 @@ int lineChartCase(int repetitions)
             // The chart redraws on a later turn of the event loop, once for all changes.
             while (chart->property("drawCount").toInt() == before)
                 QCoreApplication::processEvents();
-            if (probe)
+            // Lines of OpenGL series leave the view's image as it was: the grab draws them.
+            if (probe && !openGL)
                 rendered = waitRendered(probe, probe->paints);
             (void)window->grabWindow();
         });
@@ -208,6 +232,7 @@ int lineChartCase(int repetitions)
             std::fprintf(stderr, "The chart's view has no series\n");
             return 1;
         }
+        openGL = drawsWithOpenGL(chart);
         const double grab = timeMs([&] { (void)window->grabWindow(); });
         if (round > 0) { // the first builds the series
             chartMs.push_back(ms);
@@ -246,7 +271,8 @@ int lineChartCase(int repetitions)
     std::printf("cores: %d, repetitions: %d, %d series of %d points at %dx%d\n",
                 QThread::idealThreadCount(), repetitions, seriesCount, points, size.width(),
                 size.height());
-    std::printf("LineChart, values to rendered frame: %.2f ms\n", chartMedian);
+    std::printf("LineChart, values to rendered frame: %.2f ms (lines drawn by %s)\n", chartMedian,
+                drawingOf(openGL));
     std::printf("  of which the grab of an unchanged frame: %.2f ms\n", median(grabMs));
     std::printf("QPainter::drawPolyline into an image:  %.2f ms\n", polylineMedian);
     std::printf("ratio: %.2f (goal: at most 10)\n", chartMedian / polylineMedian);
@@ -333,6 +359,7 @@ int meterYearCase(int repetitions)
     // Only a draw after the round's plotting shows its lines: one pending from before (an
     // earlier round's last draw) would show the old lines, which have the same counts.
     PaintProbe *probe = nullptr;
+    bool openGL = false;
     int paintsAtDraw = 0;
     QElapsedTimer timer;
     qint64 drawnAt = 0;
@@ -371,16 +398,16 @@ int meterYearCase(int repetitions)
         drawnCounts.clear();
         timer.start();
         QMetaObject::invokeMethod(chart, "refresh");
-        if (!QTest::qWaitFor([&] { return plotted; }, GuiSite::WaitMs)) {
+        if (!BenchTiming::waitFor([&] { return plotted; }, GuiSite::WaitMs)) {
             std::fprintf(stderr, "The meter chart never finished plotting (failure: \"%s\")\n",
                          qPrintable(provider->property("failure").toString()));
             return 1;
         }
         points = pointCounts();
-        while (drawnCounts != points && timer.elapsed() < GuiSite::WaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // Then the view renders the drawn series into its image.
-        if (probe && !waitRendered(probe, paintsAtDraw)) {
+        (void)BenchTiming::waitFor([&] { return drawnCounts == points; }, GuiSite::WaitMs);
+        // Then the view renders the drawn series into its image, unless they are OpenGL
+        // series, which the grab draws.
+        if (probe && !openGL && !waitRendered(probe, paintsAtDraw)) {
             std::fprintf(stderr, "The meter chart's view never rendered its lines\n");
             return 1;
         }
@@ -395,6 +422,7 @@ int meterYearCase(int repetitions)
             std::fprintf(stderr, "The meter chart's view has no series\n");
             return 1;
         }
+        openGL = drawsWithOpenGL(lineChart);
         if (round > 0) { // the first makes the chart's series
             chartMs.push_back(ms);
             receivedMs.push_back(double(receivedAt) / 1e6);
@@ -423,7 +451,7 @@ int meterYearCase(int repetitions)
         QElapsedTimer requestTimer;
         requestTimer.start();
         request.start();
-        if (!QTest::qWaitFor([&] { return received; }, GuiSite::WaitMs)) {
+        if (!BenchTiming::waitFor([&] { return received; }, GuiSite::WaitMs)) {
             std::fprintf(stderr, "The bare statistics request got no answer\n");
             return 1;
         }
@@ -444,13 +472,15 @@ int meterYearCase(int repetitions)
                 "%zu samples in the bare result\n",
                 QThread::idealThreadCount(), repetitions, int(points.size()), points.front(),
                 window->width(), window->height(), samples);
-    std::printf("MetersChart, refresh() to plotted and drawn frame: %.2f ms\n", chartMedian);
+    std::printf("MetersChart, refresh() to plotted and drawn frame: %.2f ms (lines drawn by %s)\n",
+                chartMedian, drawingOf(openGL));
     // The chart's own handler of the result (connected first) has run by then: it hands the
     // result to its helper, which reads it and computes the lines.
-    std::printf("  of which until the result was delivered and handed to the chart's helper: "
-                "%.2f ms, until plotFinished: %.2f ms, until the lines went to Qt Charts: "
-                "%.2f ms, until Qt Charts rendered them: %.2f ms\n",
-                median(receivedMs), median(plottedMs), median(drawnMs), median(renderedMs));
+    std::printf(
+            "  of which until the result was delivered and handed to the chart's helper: "
+            "%.2f ms, until plotFinished: %.2f ms, until the lines went to Qt Charts: "
+            "%.2f ms, until Qt Charts rendered its image (at once for OpenGL series): %.2f ms\n",
+            median(receivedMs), median(plottedMs), median(drawnMs), median(renderedMs));
     std::printf("the same statistics request sent and decoded alone: %.2f ms\n", requestMedian);
     std::printf("ratio: %.2f (goal: at most 2)\n", chartMedian / requestMedian);
     std::fflush(stdout);
@@ -470,9 +500,16 @@ int main(int argc, char *argv[])
     // The site's traffic would drown the figures.
     QLoggingCategory::setFilterRules(u"*.debug=false\nzmqAComm.*=false"_s);
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    if (const int failed = lineChartCase(repetitions))
-        return failed;
-    return meterYearCase(std::max(3, repetitions / 3));
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!only.isEmpty() && only != u"line"_s && only != u"meter"_s) {
+        std::fprintf(stderr, "Unknown case \"%s\": \"line\" or \"meter\"\n", argv[2]);
+        return 2;
+    }
+    if (only != u"meter"_s) {
+        if (const int failed = lineChartCase(repetitions))
+            return failed;
+    }
+    return only == u"line"_s ? 0 : meterYearCase(std::max(3, repetitions / 3));
 }
 
 #include "bench_charts.moc"

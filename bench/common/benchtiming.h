@@ -2,7 +2,9 @@
 // page fault, another process) does not move the figure.
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -33,6 +35,25 @@ double medianMs(int repetitions, Run &&run)
         times.push_back(timer.nsecsElapsed());
     }
     return medianMs(std::move(times));
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; false on the time-out. Unlike
+// QTest::qWaitFor it never sleeps between its checks: a sleep would hold every queued step of
+// the work being timed for up to 10 ms, so a chain of steps would look slower than one step.
+// A short timer keeps the loop from waiting for an event when `done` turns true in another way.
+template<typename Done>
+bool waitFor(Done &&done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(1);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 } // namespace BenchTiming
