@@ -6,7 +6,8 @@ import charts
 // width (sample k of every source at the same x, the longest source filling the width), drawn
 // as a line of `lineWidth` with the area under it filled at `fillOpacity`. With `stacked` each
 // series stands on the sum of the ones before it. The value range is `yRange`, fitted to the
-// data while `yRange.automatic`.
+// data while `yRange.automatic`. Qt Charts draws the lines; the areas under them are drawn by
+// the scene graph (LineFills), beneath all the lines.
 Item {
     id: chart
 
@@ -27,6 +28,7 @@ Item {
     // The number of samples that spans the width.
     readonly property int sampleCount: d.sampleCount
     readonly property alias view: view
+    readonly property alias fills: fills
     // How often the series were handed to Qt Charts, for waiting on a redraw.
     readonly property int drawCount: d.drawCount
 
@@ -64,16 +66,33 @@ Item {
             }
             return result;
         }
-        readonly property var redraw: [lines.revision, colors, chart.fillOpacity, chart.lineWidth,
-                                       chart.width, chart.rangeFrom, chart.rangeTo]
+        // The areas' colours: the fill colour of each line at the chart's fill opacity.
+        readonly property var fillColors: {
+            const result = [];
+            for (const color of colors) {
+                const fill = Qt.color(color.fill);
+                result.push(Qt.rgba(fill.r, fill.g, fill.b, fill.a * chart.fillOpacity));
+            }
+            return result;
+        }
+        readonly property var redraw: [lines.revision, colors, chart.lineWidth, chart.width,
+                                       chart.rangeFrom, chart.rangeTo]
         onRedrawChanged: Qt.callLater(draw)
+
+        // What the series were last filled from: a change of colour, width of line or value
+        // range needs no new points, and new points make Qt Charts draw every line again.
+        property int filledRevision: -1
+        property int filledWidth: -1
 
         function draw() {
             if (view.count !== lines.count) {
                 view.removeAllSeries();
                 for (let i = 0; i < lines.count; ++i)
-                    view.createSeries(ChartView.SeriesTypeArea, "series" + i, axisX, axisY);
+                    view.createSeries(ChartView.SeriesTypeLine, "series" + i, axisX, axisY);
+                filledRevision = -1;
             }
+            const pixelWidth = Math.max(1, Math.round(chart.width));
+            const refill = filledRevision !== lines.revision || filledWidth !== pixelWidth;
             const count = Math.max(sampleCount, 2);
             axisX.min = 0;
             axisX.max = count - 1;
@@ -85,13 +104,18 @@ Item {
             }
             for (let i = 0; i < lines.count; ++i) {
                 const series = view.series(i);
-                const color = Qt.color(colors[i].line);
-                const fill = Qt.color(colors[i].fill);
-                series.borderColor = color;
-                series.borderWidth = chart.lineWidth;
-                series.color = Qt.rgba(fill.r, fill.g, fill.b, fill.a * chart.fillOpacity);
-                lines.fill(series, i, Math.max(1, Math.round(chart.width)));
+                series.color = Qt.color(colors[i].line);
+                series.width = chart.lineWidth;
+                // Qt Charts paints other lines into its image with QPainter, segment by
+                // segment on the GUI thread: tens of milliseconds for a year of samples. Its
+                // OpenGL series draw in the scene graph's frame, but only where that runs on
+                // OpenGL.
+                series.useOpenGL = chart.GraphicsInfo.api === GraphicsInfo.OpenGL;
+                if (refill)
+                    lines.fill(series, i, pixelWidth);
             }
+            filledRevision = lines.revision;
+            filledWidth = pixelWidth;
             ++drawCount;
         }
     }
@@ -122,6 +146,16 @@ Item {
                 bottom = b;
             }
         }
+    }
+
+    LineFills {
+        id: fills
+
+        anchors.fill: parent
+        lines: d.lines
+        colors: d.fillColors
+        rangeFrom: chart.rangeFrom
+        rangeTo: chart.rangeTo
     }
 
     ChartView {

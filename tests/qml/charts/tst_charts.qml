@@ -189,8 +189,9 @@ Item {
             tryVerify(() => labels.labelItem(0).y > labels.labelItem(10).y)
         }
 
-        // Series as Qt Charts gets them: colours from the wrapping source, the fill at its
-        // opacity, a stacked series standing on the one before.
+        // Series as Qt Charts gets them: colours from the wrapping source, the areas' colours
+        // at the fill opacity, a stacked series standing on the one before. The lines are
+        // OpenGL series exactly where the scene graph runs on OpenGL.
         function test_lineChart() {
             const chart = createTemporaryObject(lineComponent, root)
             chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: [1, 2, 3]}),
@@ -201,12 +202,16 @@ Item {
             tryCompare(chart.view, "count", 3)
             waitForRendering(chart)
             const first = chart.view.series(0)
-            compare(first.borderColor, Qt.color("#ff0000"))
-            compare(chart.view.series(1).borderColor, Qt.color("#00ff00"))
-            compare(chart.view.series(2).borderColor, Qt.color("#ff0000"))
-            compare(first.borderWidth, 3)
-            fuzzyCompare(first.color.a, 0.5, 0.01)
-            compare(first.upperSeries.count, 3)
+            compare(first.color, Qt.color("#ff0000"))
+            compare(chart.view.series(1).color, Qt.color("#00ff00"))
+            compare(chart.view.series(2).color, Qt.color("#ff0000"))
+            compare(first.width, 3)
+            compare(first.useOpenGL, chart.GraphicsInfo.api === GraphicsInfo.OpenGL)
+            tryCompare(chart.fills.colors, "length", 3)
+            fuzzyCompare(chart.fills.colors[0].a, 0.5, 0.01)
+            fuzzyCompare(chart.fills.colors[0].r, 1, 0.01)
+            fuzzyCompare(chart.fills.colors[1].g, 1, 0.01)
+            compare(first.count, 3)
             // The plot area is the item's whole rectangle, so sample 0 lies on its left edge.
             tryVerify(() => Math.abs(chart.view.x + chart.view.plotArea.x) < 0.5
                       && Math.abs(chart.view.plotArea.width - chart.width) < 0.5
@@ -217,7 +222,7 @@ Item {
             compare(chart.rangeTo, 3)
             chart.stacked = true
             tryCompare(chart, "rangeTo", 4)
-            tryVerify(() => chart.view.series(1).upperSeries.at(2).y === 4)
+            tryVerify(() => chart.view.series(1).at(2).y === 4)
             chart.yRange.automatic = false
             chart.yRange.from = 10
             chart.yRange.to = 20
@@ -258,13 +263,118 @@ Item {
             chart.valueSources = sources
             tryCompare(chart.view, "count", data.sources.length)
             const last = chart.view.series(data.sources.length - 1)
-            tryCompare(last.upperSeries, "count", data.drawn)
+            tryCompare(last, "count", data.drawn)
             compare(chart.rangeFrom, data.from)
             compare(chart.rangeTo, data.to)
             let longest = 0
             for (const values of data.sources)
                 longest = Math.max(longest, values.length)
             compare(chart.sampleCount, longest)
+        }
+
+        // The areas under the lines (chart 400 × 200): each from its line down to the bottom
+        // edge, or down to the line before when stacked, on the chart's value range; a line
+        // without a visible fill colour has none. Points are item coordinates.
+        function test_fillEdges_data() {
+            return [
+                {tag: "down to the bottom", sources: [[0, 10, 5]], stacked: false, opacity: 0.1,
+                 line: 0, upper: [[0, 200], [200, 0], [400, 100]],
+                 lower: [[0, 200], [200, 200], [400, 200]]},
+                {tag: "stacked on the line before", sources: [[2, 2], [1, 3]], stacked: true,
+                 opacity: 0.1, line: 1, upper: [[0, 80], [400, 0]], lower: [[0, 120], [400, 120]]},
+                {tag: "the first stacked line stands on the bottom", sources: [[2, 2], [1, 3]],
+                 stacked: true, opacity: 0.1, line: 0, upper: [[0, 120], [400, 120]],
+                 lower: [[0, 200], [400, 200]]},
+                {tag: "a lone sample spans the width", sources: [[4]], stacked: false,
+                 opacity: 0.1, line: 0, upper: [[0, 0], [400, 0]], lower: [[0, 200], [400, 200]]},
+                {tag: "a value that is no number is left out", sources: [[1, "x", 2]],
+                 stacked: false, opacity: 0.1, line: 0, upper: [[0, 100], [400, 0]],
+                 lower: [[0, 200], [400, 200]]},
+                {tag: "no fill at opacity 0", sources: [[1, 2]], stacked: false, opacity: 0,
+                 line: 0, upper: [], lower: []}
+            ]
+        }
+        function test_fillEdges(data) {
+            const chart = createTemporaryObject(lineComponent, root,
+                                                {stacked: data.stacked, fillOpacity: data.opacity})
+            const sources = []
+            for (const values of data.sources)
+                sources.push(createTemporaryObject(arrayComponent, root, {array: values}))
+            chart.valueSources = sources
+            const points = (list) => list.map((point) => [Math.round(point.x), Math.round(point.y)])
+            tryVerify(() => JSON.stringify(points(chart.fills.upperEdge(data.line)))
+                      === JSON.stringify(data.upper))
+            compare(points(chart.fills.lowerEdge(data.line)), data.lower)
+        }
+
+        // The edges follow the value range and the chart's size, and a value far beyond the
+        // range stays a finite coordinate.
+        function test_fillFollowsRangeAndSize() {
+            const chart = createTemporaryObject(lineComponent, root)
+            chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: [5, 1e300]})]
+            chart.yRange.automatic = false
+            chart.yRange.from = 0
+            chart.yRange.to = 10
+            tryVerify(() => chart.fills.upperEdge(0).length === 2
+                      && Math.round(chart.fills.upperEdge(0)[0].y) === 100)
+            compare(chart.fills.upperEdge(0)[1].y, -1e6)
+            chart.height = 100
+            tryVerify(() => Math.round(chart.fills.upperEdge(0)[0].y) === 50)
+            compare(chart.fills.lowerEdge(0)[0].y, 100)
+            chart.width = 200
+            tryVerify(() => Math.round(chart.fills.upperEdge(0)[1].x) === 200)
+            // An empty range is widened by 1, as the value axis is.
+            chart.yRange.to = 0
+            chart.yRange.from = 5
+            tryVerify(() => Math.round(chart.fills.upperEdge(0)[0].y) === 100)
+        }
+
+        // The area is drawn: tinted under the line in its colour at the fill opacity, untouched
+        // above it.
+        function test_fillDrawn() {
+            const backdrop = createTemporaryQmlObject(
+                    "import QtQuick; Rectangle { width: 400; height: 200; color: 'white' }", root)
+            const chart = createTemporaryObject(lineComponent, backdrop, {fillOpacity: 0.5})
+            chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: [5, 5]})]
+            chart.yRange.automatic = false
+            chart.yRange.from = 0
+            chart.yRange.to = 10
+            tryVerify(() => chart.fills.upperEdge(0).length === 2)
+            waitForRendering(backdrop)
+            const image = grabImage(backdrop)
+            const below = image.pixel(200, 160)
+            fuzzyCompare(below.r, 1, 0.02)
+            fuzzyCompare(below.g, 0.5, 0.02)
+            fuzzyCompare(below.b, 0.5, 0.02)
+            verify(Qt.colorEqual(image.pixel(200, 40), "white"))
+        }
+
+        // New points go to Qt Charts only with new values or a new width: a change of colour
+        // or line width leaves the series' points as they are.
+        function test_refillOnlyForNewPoints() {
+            const chart = createTemporaryObject(lineComponent, root)
+            const values = createTemporaryObject(arrayComponent, root, {array: [1, 2, 3]})
+            chart.valueSources = [values]
+            tryCompare(chart.view, "count", 1)
+            const series = chart.view.series(0)
+            tryCompare(series, "count", 3)
+            let replaced = 0
+            series.pointsReplaced.connect(() => ++replaced)
+            let drawn = chart.drawCount
+            chart.colorSource.array = ["#0000ff"]
+            tryVerify(() => chart.drawCount > drawn)
+            compare(series.color, Qt.color("#0000ff"))
+            drawn = chart.drawCount
+            chart.lineWidth = 4
+            tryVerify(() => chart.drawCount > drawn)
+            compare(series.width, 4)
+            compare(replaced, 0)
+            values.array = [1, 2, 7]
+            tryCompare(series, "count", 3)
+            tryVerify(() => replaced === 1)
+            compare(series.at(2).y, 7)
+            chart.width = 300
+            tryVerify(() => replaced === 2)
         }
 
         // A line of a list model follows its rows, and a lone sample spans the width.
@@ -278,19 +388,19 @@ Item {
             chart.valueSources = [source]
             tryCompare(chart.view, "count", 1)
             const series = chart.view.series(0)
-            tryCompare(series.upperSeries, "count", 2)
-            compare(series.upperSeries.at(1), Qt.point(1, 4))
+            tryCompare(series, "count", 2)
+            compare(series.at(1), Qt.point(1, 4))
             const drawn = chart.drawCount
             rows.append({value: 9})
             rows.append({value: -2})
             tryVerify(() => chart.drawCount > drawn)
-            tryCompare(series.upperSeries, "count", 3)
-            compare(series.upperSeries.at(2), Qt.point(2, -2))
+            tryCompare(series, "count", 3)
+            compare(series.at(2), Qt.point(2, -2))
             compare(chart.sampleCount, 3)
             compare(chart.rangeFrom, -2)
             compare(chart.rangeTo, 9)
             rows.clear()
-            tryCompare(series.upperSeries, "count", 0)
+            tryCompare(series, "count", 0)
             compare(chart.sampleCount, 0)
             compare(chart.rangeTo, 1)
         }

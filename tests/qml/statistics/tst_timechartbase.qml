@@ -358,9 +358,9 @@ Item {
             waitForRendering(chart)
             tryCompare(chart.chart.view, "count", 1)
             const series = chart.chart.view.series(0)
-            compare(series.borderColor, Qt.color("#4caf50"))
-            compare(series.upperSeries.count, 4)
-            compare(series.upperSeries.at(3).y, 25)
+            compare(series.color, Qt.color("#4caf50"))
+            compare(series.count, 4)
+            compare(series.at(3).y, 25)
             verify(TestSupport.screenshot(chart, "TimeChartBase"))
         }
     }
