@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl as MaterialImpl
 import Fluid.Controls as FluidControls
 import StatisticsProvider 1.0
 import StatisticsChartsHelper 1.0
@@ -271,6 +272,15 @@ Pane {
                 height: 72
                 running: visible
                 visible: true
+                // The style's spinner fades out for a quarter of a second once it stops, and
+                // keeps the window drawing frames for it even while hidden: with software
+                // rendering those frames hold up the chart's own first frame. This one stops
+                // at once.
+                contentItem: MaterialImpl.BusyIndicatorImpl {
+                    color: loadingPlaceholder.Material.accentColor
+                    running: loadingPlaceholder.running
+                    opacity: loadingPlaceholder.running ? 1 : 0
+                }
             }
         }
     }
