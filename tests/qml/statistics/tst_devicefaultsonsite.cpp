@@ -9,10 +9,11 @@
 #include "model/fault.h"
 #include "storage/faultsstorage.h"
 
-#include <QElapsedTimer>
 #include <QJSValue>
 #include <QQmlListReference>
 #include <QQmlProperty>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -219,11 +220,23 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
 {
     QQuickItem *history = m_site->item(u"historyFaultsRadiobutton"_s);
     QVERIFY(history);
-    // The tab's screen slides in from the right: clicked once it has arrived.
+    // The tab's screen slides in from the right: clicked once it has arrived and stands still,
+    // and again when a loaded machine moved it just as the click went.
     QQuickItem *content = m_site->window()->contentItem();
-    QTRY_VERIFY(content->contains(
-            content->mapFromItem(history, QPointF(history->width() / 2, history->height() / 2))));
-    m_site->click(history);
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        QPoint resting(-1, -1);
+        QTRY_VERIFY([&] {
+            const QPoint centre = GuiSite::centreOf(history);
+            const bool still = centre == resting && content->contains(QPointF(centre));
+            resting = centre;
+            m_site->waitForFrame();
+            return still;
+        }());
+        m_site->clickAt(resting);
+        chosen = QTest::qWaitFor([&] { return history->property("checked").toBool(); }, 3000);
+    }
+    QVERIFY(chosen);
     QTRY_VERIFY(m_site->item(u"chartRepeater"_s));
     // The zone the picker starts on is the one whose devices are listed, before any choice.
     QQuickItem *picker = m_site->item(u"zonePicker"_s);
@@ -244,8 +257,14 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
                                       && QQmlListReference(card, "valueSources").count() > 1,
                               qPrintable(describeCards()), GuiSite::WaitMs);
     QCOMPARE(titleOf(card), m_lampName);
-    for (QQuickItem *shown : cards())
-        QVERIFY(titleOf(shown).contains(m_lampName, Qt::CaseInsensitive));
+    // The cards the search leaves out go once the list has taken the filter in.
+    const auto onlyTheLamp = [&] {
+        const QList<QQuickItem *> shown = cards();
+        return std::all_of(shown.begin(), shown.end(), [&](QQuickItem *other) {
+            return titleOf(other).contains(m_lampName, Qt::CaseInsensitive);
+        });
+    };
+    QTRY_VERIFY2(onlyTheLamp(), qPrintable(describeCards()));
     QObject *busy = card->property("loadingPlaceholder").value<QObject *>();
     QVERIFY(busy && !busy->property("visible").toBool());
 
