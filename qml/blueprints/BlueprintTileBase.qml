@@ -113,34 +113,34 @@ Tile {
         visible: tile.draggedByOther
     }
 
-    Controls.Pane {
+    // The card: its shadows and face. A plain item, not a pane: the control, its style object
+    // and its deferred background cost each of hundreds of cards more than what it draws.
+    // The style's own elevated background renders each card through two offscreen layers of
+    // its size and more, which on a canvas of hundreds of cards costs more than all the rest of
+    // them. The same three shadows of elevation 3, with the style's own glow, are drawn straight
+    // under the card by one shader instead, and as there only while enabled.
+    Item {
         id: backgroundPane
 
         anchors.fill: parent
-        Material.elevation: 3
-        // The style's own elevated background renders each card through two offscreen layers
-        // of its size and more, which on a canvas of hundreds of cards costs more than all the
-        // rest of them. The same three shadows of the elevation, with the style's own glow, are
-        // drawn straight under the card by one shader instead, and as there only while enabled.
-        background: Item {
-            ShaderEffect {
-                // The shader's own size arithmetic: the shadows reach 14 units out to the sides,
-                // 13 above and 15 below the card.
-                readonly property size cardSize: Qt.size(parent.width, parent.height)
 
-                x: -14
-                y: -13
-                width: parent.width + 28
-                height: parent.height + 28
-                visible: backgroundPane.enabled
-                fragmentShader: "qrc:/shaders/2d/cardshadow.frag.qsb"
-            }
+        ShaderEffect {
+            // The shader's own size arithmetic: the shadows reach 14 units out to the sides,
+            // 13 above and 15 below the card.
+            readonly property size cardSize: Qt.size(parent.width, parent.height)
 
-            Rectangle {
-                anchors.fill: parent
-                color: backgroundPane.Material.backgroundColor
-                radius: 2
-            }
+            x: -14
+            y: -13
+            width: parent.width + 28
+            height: parent.height + 28
+            visible: backgroundPane.enabled
+            fragmentShader: "qrc:/shaders/2d/cardshadow.frag.qsb"
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: tile.Material.backgroundColor
+            radius: 2
         }
     }
 
@@ -311,6 +311,8 @@ Tile {
                 fieldModel: modelData
                 tileModel: tile.model
                 tileIndex: tile.index
+                connectedCaptionColor: tile.Material.primaryTextColor
+                freeCaptionColor: tile.Material.secondaryTextColor
                 valueModel: tile.model.fieldValues ? tile.model.fieldValues[index] : ({})
                 onConnectionDragStarted: (outputItem, dragable) => tile.connectionDragStarted(outputItem, dragable)
                 onConnectionDragFinished: tile.connectionDragFinished()

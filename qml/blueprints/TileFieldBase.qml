@@ -36,6 +36,10 @@ Item {
     // A row without a property names its ports beside them.
     readonly property bool inputCaptioned: inputName !== "" && propertyName === ""
     readonly property bool outputCaptioned: outputName !== "" && propertyName === ""
+    // The captions' colours by whether their port is connected; a tile passes its own, so
+    // that its rows need no style object each.
+    property color connectedCaptionColor: Material.primaryTextColor
+    property color freeCaptionColor: Material.secondaryTextColor
     // The pointer has been over the row: its item delegate exists from then on.
     property bool infoShaded: false
     // Where the ports sit: 4 above the editor's baseline, or the middle without an editor.
@@ -56,6 +60,15 @@ Item {
             return 0;
         const number = counters[name];
         return number === undefined || number === null ? 0 : Number(number);
+    }
+
+    // The caption beside the input's port ("input") or the output's ("output"); null without.
+    function captionBeside(side) {
+        if (side === "input")
+            return inputCaptioned ? captionLabel : null;
+        if (!outputCaptioned)
+            return null;
+        return inputCaptioned ? outputCaption.item : captionLabel;
     }
 
     function showInfo() {
@@ -125,8 +138,8 @@ Item {
 
     width: parent ? parent.width : 256
     implicitHeight: Math.max(content.item ? content.item.implicitHeight + 8 : 0, 24,
-                             inputCaptioned ? inputLabel.implicitHeight : 0,
-                             outputCaptioned ? outputLabel.implicitHeight : 0)
+                             captionLabel.shown ? captionLabel.implicitHeight : 0,
+                             outputCaption.item ? outputCaption.item.implicitHeight : 0)
     height: implicitHeight
 
     // A row without a property opens the information dialog on a click. Its item delegate,
@@ -153,42 +166,49 @@ Item {
         }
     }
 
-    // The captions of a row without a property, beside its ports, in the row's caption font
-    // (a plain label: the style's own adds bindings a canvas of hundreds of rows would pay for).
-    T.Label {
-        id: inputLabel
-
-        anchors.left: inputLoader.horizontalCenter
-        anchors.leftMargin: 16 + 8
-        anchors.right: parent.right
-        anchors.rightMargin: 8
-        anchors.verticalCenter: inputLoader.verticalCenter
-        visible: row.inputCaptioned
+    // The caption of a row without a property, beside its port: by the input, or by the output
+    // where there is no input; a row with both has the output's in a second label, made only
+    // there. Plain labels in the row's caption font: the style's own adds bindings a canvas of
+    // hundreds of rows would pay for.
+    component Caption: T.Label {
         font.pixelSize: 12
         font.weight: Font.Normal
         wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
-        text: !row.inputCaptioned ? "" : row.caption !== "" ? row.caption : row.inputName
-        color: row.inputConnected ? row.Material.primaryTextColor : row.Material.secondaryTextColor
     }
 
-    T.Label {
-        id: outputLabel
+    Caption {
+        id: captionLabel
+
+        readonly property bool byInput: row.inputCaptioned
+        readonly property bool shown: row.inputCaptioned || row.outputCaptioned
+
+        anchors.left: parent.left
+        anchors.leftMargin: byInput ? 16 + 8 : 8
+        anchors.right: parent.right
+        anchors.rightMargin: byInput ? 8 : 16 + 8
+        anchors.verticalCenter: inputLoader.verticalCenter
+        visible: shown
+        horizontalAlignment: byInput ? Text.AlignLeft : Text.AlignRight
+        text: !shown ? "" : row.caption !== "" ? row.caption : byInput ? row.inputName : row.outputName
+        color: (byInput ? row.inputConnected : row.outputConnected) ? row.connectedCaptionColor
+                                                                    : row.freeCaptionColor
+    }
+
+    Loader {
+        id: outputCaption
 
         anchors.left: parent.left
         anchors.leftMargin: 8
-        anchors.right: outputLoader.horizontalCenter
+        anchors.right: parent.right
         anchors.rightMargin: 16 + 8
         anchors.verticalCenter: outputLoader.verticalCenter
-        visible: row.outputCaptioned
-        font.pixelSize: 12
-        font.weight: Font.Normal
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignRight
-        elide: Text.ElideRight
-        text: !row.outputCaptioned ? "" : row.caption !== "" ? row.caption : row.outputName
-        color: row.outputConnected ? row.Material.primaryTextColor : row.Material.secondaryTextColor
+        active: row.inputCaptioned && row.outputCaptioned
+        sourceComponent: Caption {
+            horizontalAlignment: Text.AlignRight
+            text: row.caption !== "" ? row.caption : row.outputName
+            color: row.outputConnected ? row.connectedCaptionColor : row.freeCaptionColor
+        }
     }
 
     Loader {

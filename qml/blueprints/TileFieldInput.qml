@@ -3,7 +3,9 @@ import QtQuick
 // The input port on a tile's left edge: takes drops from outputs of other nodes, and, while
 // connected, lets its connection be dragged away to another input or into empty space. Its
 // size and ring show whether it is connected, required or able to run without a signal.
-Item {
+// The port is its own drop area, and the connection's handle is its own mouse area: a canvas
+// has hundreds of ports, each item of one made as many times.
+DropArea {
     id: port
 
     property bool connected: false
@@ -13,9 +15,11 @@ Item {
     property alias color: input.color
     property color borderColor: "black"
     readonly property alias disconnectDragable: disconnectDragable
-    readonly property bool hovered: dropArea.acceptedHover
-    readonly property bool dragging: disconnectArea.drag.active
+    readonly property bool hovered: acceptedHover
+    readonly property bool dragging: disconnectDragable.drag.active
     readonly property alias ring: ring
+    // A refused drag never counts as hovering.
+    property bool acceptedHover: false
 
     signal connectionRequest(int sourceIndex, string sourceOutput)
     signal disconnectDragStarted(Item dragable)
@@ -29,6 +33,20 @@ Item {
 
     width: 32
     height: 32
+    onEntered: drag => {
+        acceptedHover = port.acceptsSource(drag.source);
+        drag.accepted = acceptedHover;
+    }
+    onExited: acceptedHover = false
+    onDropped: drop => {
+        acceptedHover = false;
+        if (!port.acceptsSource(drop.source)) {
+            drop.accepted = false;
+            return;
+        }
+        drop.accept();
+        port.connectionRequest(drop.source.nodeIndex, drop.source.outputName);
+    }
 
     Rectangle {
         id: input
@@ -71,32 +89,8 @@ Item {
         }
     }
 
-    DropArea {
-        id: dropArea
-
-        // A refused drag never counts as hovering.
-        property bool acceptedHover: false
-
-        anchors.centerIn: parent
-        width: 32
-        height: 32
-        onEntered: drag => {
-            acceptedHover = port.acceptsSource(drag.source);
-            drag.accepted = acceptedHover;
-        }
-        onExited: acceptedHover = false
-        onDropped: drop => {
-            acceptedHover = false;
-            if (!port.acceptsSource(drop.source)) {
-                drop.accepted = false;
-                return;
-            }
-            drop.accept();
-            port.connectionRequest(drop.source.nodeIndex, drop.source.outputName);
-        }
-    }
-
-    Item {
+    // Dragged away itself, from the port's place, where it returns after the drag.
+    MouseArea {
         id: disconnectDragable
 
         // Written by the canvas when a disconnection drag starts.
@@ -105,33 +99,27 @@ Item {
 
         width: 32
         height: 32
-        visible: port.connected || disconnectArea.drag.active
+        visible: port.connected || drag.active
         enabled: visible
-        Drag.active: disconnectArea.drag.active
+        drag.target: disconnectDragable
+        drag.threshold: 1
+        drag.smoothed: false
+        preventStealing: true
+        Drag.active: drag.active
         Drag.source: disconnectDragable
         Drag.hotSpot.x: width / 2
         Drag.hotSpot.y: height / 2
-
-        MouseArea {
-            id: disconnectArea
-
-            anchors.fill: parent
-            drag.target: disconnectDragable
-            drag.threshold: 1
-            drag.smoothed: false
-            preventStealing: true
-            onReleased: {
-                if (drag.active)
-                    disconnectDragable.Drag.drop();
-            }
-            drag.onActiveChanged: {
-                if (drag.active) {
-                    port.disconnectDragStarted(disconnectDragable);
-                } else {
-                    disconnectDragable.x = 0;
-                    disconnectDragable.y = 0;
-                    port.connectionDragFinished();
-                }
+        onReleased: {
+            if (drag.active)
+                disconnectDragable.Drag.drop();
+        }
+        drag.onActiveChanged: {
+            if (drag.active) {
+                port.disconnectDragStarted(disconnectDragable);
+            } else {
+                disconnectDragable.x = 0;
+                disconnectDragable.y = 0;
+                port.connectionDragFinished();
             }
         }
     }

@@ -10,7 +10,7 @@ Item {
     property int tileIndex: -1
     property alias color: output.color
     readonly property alias dragable: dragable
-    readonly property bool dragging: dragArea.drag.active
+    readonly property bool dragging: dragable.drag.active
 
     signal connectionDragStarted(Item dragable)
     signal connectionDragFinished()
@@ -41,7 +41,9 @@ Item {
         }
     }
 
-    Item {
+    // Dragged away itself, from the port's place, where it returns after the drag: the port
+    // needs no item of its own for it.
+    MouseArea {
         id: dragable
 
         property string outputName: port.outputName
@@ -49,32 +51,26 @@ Item {
 
         width: 32
         height: 32
-        Drag.active: dragArea.drag.active
+        drag.target: dragable
+        drag.threshold: 1
+        drag.smoothed: false
+        preventStealing: true
+        Drag.active: drag.active
         Drag.source: dragable
         Drag.hotSpot.x: width / 2
         Drag.hotSpot.y: height / 2
-
-        MouseArea {
-            id: dragArea
-
-            anchors.fill: parent
-            drag.target: dragable
-            drag.threshold: 1
-            drag.smoothed: false
-            preventStealing: true
-            // The drop goes while the drag is still active; only then does the drag end.
-            onReleased: {
-                if (drag.active)
-                    dragable.Drag.drop();
-            }
-            drag.onActiveChanged: {
-                if (drag.active) {
-                    port.connectionDragStarted(dragable);
-                } else {
-                    dragable.x = 0;
-                    dragable.y = 0;
-                    port.connectionDragFinished();
-                }
+        // The drop goes while the drag is still active; only then does the drag end.
+        onReleased: {
+            if (drag.active)
+                dragable.Drag.drop();
+        }
+        drag.onActiveChanged: {
+            if (drag.active) {
+                port.connectionDragStarted(dragable);
+            } else {
+                dragable.x = 0;
+                dragable.y = 0;
+                port.connectionDragFinished();
             }
         }
     }

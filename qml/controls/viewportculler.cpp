@@ -23,6 +23,7 @@ void ViewportCuller::setTarget(QQuickItem *target)
         for (QQuickItem *child : children)
             disconnect(child, nullptr, this, nullptr);
     }
+    m_watched.clear();
     uncullAll();
     m_target = target;
     if (m_target) {
@@ -136,8 +137,18 @@ void ViewportCuller::watchChildren()
 {
     if (!m_target)
         return;
+    // A layer gains or loses its children one at a time: connecting all of them again each
+    // time (a unique connection looks through the sender's connections) made opening or
+    // closing a canvas of hundreds of tiles and curves quadratic. Only a child not yet
+    // watched is connected; one that left is forgotten here, and connected again (once, as
+    // the connection is unique) should it come back.
     const auto children = m_target->childItems();
+    QSet<const QQuickItem *> current;
+    current.reserve(children.size());
     for (QQuickItem *child : children) {
+        current.insert(child);
+        if (m_watched.contains(child))
+            continue;
         for (const auto signal :
              {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
               &QQuickItem::heightChanged, &QQuickItem::scaleChanged, &QQuickItem::rotationChanged})
@@ -145,6 +156,7 @@ void ViewportCuller::watchChildren()
         connect(child, &QQuickItem::transformOriginChanged, this, &ViewportCuller::schedule,
                 Qt::UniqueConnection);
     }
+    m_watched = std::move(current);
 }
 
 void ViewportCuller::uncullAll()

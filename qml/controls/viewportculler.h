@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 class ViewportCuller : public QQuickItem
@@ -65,4 +66,7 @@ private:
     bool m_active = true;
     QList<QMetaObject::Connection> m_ancestorConnections;
     QList<QPointer<QQuickItem>> m_culled;
+    // The target's children as last seen, each connected to schedule(); compared only by
+    // address, never followed.
+    QSet<const QQuickItem *> m_watched;
 };

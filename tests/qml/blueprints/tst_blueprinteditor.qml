@@ -228,6 +228,55 @@ TestCase {
         clickItem(findByName(palette.header, "tableButton"));
     }
 
+    // The previews in the palette's table are the nodes' own cards, disabled: every field row
+    // with its ports and captions, the card's face in the palette's colour, no shadow.
+    function test_paletteTablePreviews() {
+        palette.selfUid = "";
+        palette.open();
+        tryCompare(palette, "opened", true);
+        verify(palette.tableMode);
+        palette.searchField.text = "+ сложение";
+        tryCompare(palette.swipeView, "currentIndex", 2);
+        let cell = null;
+        tryVerify(() => (cell = findAll(palette.contentItem, "nodeCell", []).filter(
+                             item => item.nodeName === "+ Сложение")[0]) !== undefined);
+        const cardOf = item => {
+            if (item.fieldRepeater !== undefined && item.getInput !== undefined)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = cardOf(item.children[i]);
+                if (found)
+                    return found;
+            }
+            return null;
+        };
+        let card = null;
+        tryVerify(() => (card = cardOf(cell)) !== null, 5000, "the preview is made");
+        verify(!card.enabled);
+        const fields = cell.model.fields;
+        tryCompare(card.fieldRepeater, "count", fields.length);
+        for (let i = 0; i < fields.length; ++i) {
+            const row = card.rowAt(i);
+            if (fields[i].input !== "") {
+                verify(card.getInput(fields[i].input) !== null, fields[i].input);
+                verify(row.captionBeside("input").visible);
+            }
+            if (fields[i].output !== "") {
+                verify(card.getOutput(fields[i].output) !== null, fields[i].output);
+                verify(row.captionBeside("output").visible);
+            }
+        }
+        compare(card.rowAt(fields.length - 1).captionBeside("output").text, "Сумма");
+        // Once the search page has slid in and the preview has faded in (its loader's frame).
+        tryVerify(() => palette.swipeView.currentItem && palette.swipeView.currentItem.objectName === "searchPage"
+                  && palette.swipeView.currentItem.parent.x === 0);
+        tryCompare(card.parent.parent, "opacity", 1);
+        waitForRendering(palette.contentItem);
+        TestSupport.screenshot(palette.contentItem, "BlueprintNodesDialogPreviews");
+        palette.close();
+        tryCompare(palette, "visible", false);
+    }
+
     function test_paletteRefusesTheOwnNestedNode() {
         const nested = actionsListModel.availableNodesBlueprint.nodes.filter(
                     node => node.type.indexOf("nested_action/") === 0);

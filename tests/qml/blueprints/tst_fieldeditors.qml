@@ -248,6 +248,61 @@ TestCase {
                 data.property !== "" && data.type !== "void");
     }
 
+    // A row without a property names its ports beside them, left of the output's and right of
+    // the input's, in the primary colour while connected; the second caption of a row with both
+    // is made only there.
+    function test_captions_data() {
+        return [
+            {tag: "input", input: "a", output: "", property: "", description: "Слагаемое",
+             inputText: "Слагаемое", outputText: null},
+            {tag: "output, connected", input: "", output: "r", property: "", description: "Сумма",
+             connectedOutputs: {"r": 2}, inputText: null, outputText: "Сумма"},
+            {tag: "input and output, by their names", input: "a", output: "r", property: "", description: "",
+             connectedInputs: {"a": 1}, inputText: "a", outputText: "r"},
+            {tag: "property", input: "a", output: "", property: "a", description: "Поле",
+             inputText: null, outputText: null}
+        ];
+    }
+
+    function test_captions(data) {
+        row.valueModel = {"value": 0, "definition": {}, "userLimits": {}, "displayValue": "", "userDescription": ""};
+        row.fieldModel = {"input": data.input, "output": data.output, "property": data.property,
+                          "type": data.property !== "" ? "integer" : "", "description": data.description,
+                          "inputTypes": [], "outputTypes": []};
+        row.tileModel = {"connectedInputs": data.connectedInputs || {}, "connectedOutputs": data.connectedOutputs || {}};
+        const sides = [
+            {side: "input", text: data.inputText, connected: !!(data.connectedInputs && data.connectedInputs[data.input]),
+             alignment: Text.AlignLeft},
+            {side: "output", text: data.outputText, connected: !!(data.connectedOutputs && data.connectedOutputs[data.output]),
+             alignment: Text.AlignRight}
+        ];
+        let shown = 0;
+        for (const side of sides) {
+            const caption = row.captionBeside(side.side);
+            if (side.text === null) {
+                compare(caption, null, side.side);
+                continue;
+            }
+            ++shown;
+            verify(caption !== null, side.side);
+            verify(caption.visible, side.side);
+            compare(caption.text, side.text);
+            compare(caption.horizontalAlignment, side.alignment);
+            compare(caption.color, side.connected ? row.Material.primaryTextColor : row.Material.secondaryTextColor);
+            // Clear of the ports on the row's edges, centred on them.
+            const box = caption.mapToItem(row, 0, 0, caption.width, caption.height);
+            compare(box.x, side.side === "input" ? 24 : 8);
+            compare(box.x + box.width, row.width - (side.side === "input" ? 8 : 24));
+            const port = side.side === "input" ? row.inputItem : row.outputItem;
+            verify(port !== null);
+            const centre = port.mapToItem(row, port.width / 2, port.height / 2);
+            verify(Math.abs(box.y + box.height / 2 - centre.y) <= 0.5, side.side + " centred on its port");
+            verify(row.height >= caption.implicitHeight);
+        }
+        // The texts of a property row are its editor's.
+        compare(shown > 0, data.property === "");
+    }
+
     // A property fed by a wire cannot be edited; its settings stay at hand.
     function test_connectedPropertyIsDisabled() {
         row.valueModel = {"value": 3, "definition": {}, "userLimits": {}, "displayValue": "", "userDescription": ""};

@@ -197,6 +197,38 @@ TestCase {
         tryVerify(() => pixelAt(fixture, 120, 120) === "#ff0000", 2000, "drawn without a culler")
     }
 
+    // Every child is followed however it came: among the first, added after others, or taken
+    // out of the layer and put back; and each move of one is seen once it is back.
+    function test_childrenFollowedHoweverTheyCame() {
+        const fixture = makeFixture()
+        const first = addTile(fixture, 20, 20, 40, 40)
+        const tiles = [first]
+        for (let i = 1; i < 5; ++i)
+            tiles.push(addTile(fixture, 20 + 50 * i, 20, 40, 40))
+        tryCompare(fixture.culler, "culledCount", 0)
+        first.parent = fixture
+        first.parent = fixture.tiles
+        for (let i = 0; i < tiles.length; ++i) {
+            tiles[i].y = 1500
+            tryCompare(fixture.culler, "culledCount", i + 1)
+        }
+        // Back into view one after another.
+        for (let i = 0; i < tiles.length; ++i) {
+            tiles[i].y = 20
+            tryCompare(fixture.culler, "culledCount", tiles.length - i - 1)
+        }
+        // Out and back while culled: drawn once in view again.
+        first.y = 1500
+        tryCompare(fixture.culler, "culledCount", 1)
+        first.parent = fixture
+        tryCompare(fixture.culler, "culledCount", 0)
+        first.parent = fixture.tiles
+        tryCompare(fixture.culler, "culledCount", 1)
+        first.y = 20
+        tryCompare(fixture.culler, "culledCount", 0)
+        tryVerify(() => pixelAt(fixture, 40, 40) === "#ff0000", 2000, "drawn after coming back")
+    }
+
     function test_canvasCullsItsTileLayer() {
         const flickable = createTemporaryObject(canvasComponent, testCase)
         verify(flickable)
