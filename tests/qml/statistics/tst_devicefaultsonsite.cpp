@@ -139,11 +139,12 @@ void tst_DeviceFaultsOnSite::chooseZone(const QString &name)
     QTRY_VERIFY(searchField->hasActiveFocus());
     m_site->typeText(name);
     QTRY_VERIFY(QQmlProperty::read(entries, u"count"_s).toInt() >= 1);
+    // The list may still show a row of the unfiltered entries for a moment: the entry is
+    // taken once the list shows the zone.
     QQuickItem *entry = nullptr;
     QTRY_VERIFY(QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
                                           Q_ARG(int, 0))
-                && entry && entry->height() > 0);
-    QCOMPARE(entry->property("text").toString(), name);
+                && entry && entry->height() > 0 && entry->property("text").toString() == name);
     m_site->click(entry);
     QTRY_VERIFY(!popup->property("visible").toBool());
     QCOMPARE(picker->property("selectedText").toString(), name);
