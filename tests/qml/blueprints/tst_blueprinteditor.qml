@@ -255,15 +255,16 @@ TestCase {
         verify(!card.enabled);
         const fields = cell.model.fields;
         tryCompare(card.fieldRepeater, "count", fields.length);
+        // A row's ports and captions are made with the row, or on a later turn under load.
         for (let i = 0; i < fields.length; ++i) {
             const row = card.rowAt(i);
             if (fields[i].input !== "") {
-                verify(card.getInput(fields[i].input) !== null, fields[i].input);
-                verify(row.captionBeside("input").visible);
+                tryVerify(() => card.getInput(fields[i].input) !== null, 5000, fields[i].input);
+                tryVerify(() => row.captionBeside("input") && row.captionBeside("input").visible);
             }
             if (fields[i].output !== "") {
-                verify(card.getOutput(fields[i].output) !== null, fields[i].output);
-                verify(row.captionBeside("output").visible);
+                tryVerify(() => card.getOutput(fields[i].output) !== null, 5000, fields[i].output);
+                tryVerify(() => row.captionBeside("output") && row.captionBeside("output").visible);
             }
         }
         compare(card.rowAt(fields.length - 1).captionBeside("output").text, "Сумма");
