@@ -132,9 +132,9 @@ MaterialFieldBase {
     onSelectedIndexChanged: updateWatchedEntry()
     // Later: while the number of entries is reported, the delegate models are still taking in
     // the change and ignore group changes.
-    onCountChanged: Qt.callLater(watchAfterCountChange)
+    onCountChanged: watchLater.restart()
     // Later: the watcher's delegate model takes the new model through its own binding.
-    onModelChanged: Qt.callLater(updateWatchedEntry)
+    onModelChanged: updateLater.restart()
     onClicked: {
         forceActiveFocus();
         if (count > 0 && !popup.visible)
@@ -360,4 +360,18 @@ MaterialFieldBase {
     }
 
     Component.onCompleted: updateWatchedEntry()
+
+    // The later calls go through timers of the field's own: a call queued with Qt.callLater
+    // still runs when the field is destroyed meanwhile (a tile's row taken away), and then
+    // finds none of the field's functions.
+    Timer {
+        id: watchLater
+        interval: 0
+        onTriggered: field.watchAfterCountChange()
+    }
+    Timer {
+        id: updateLater
+        interval: 0
+        onTriggered: field.updateWatchedEntry()
+    }
 }
