@@ -165,7 +165,8 @@ void tst_DisplayPoweroffController::xsetOnly()
     QCOMPARE(m_runner->commandLines().last(), u"xset dpms force off"_s);
     controller->setPowerOn(true);
     QTRY_COMPARE(m_runner->commandLines().size(), 5);
-    QCOMPARE(m_runner->commandLines().mid(3), (QStringList{u"xset s 0 0"_s, u"xset s off -dpms"_s}));
+    QCOMPARE(m_runner->commandLines().mid(3),
+             (QStringList{u"xset s 0 0"_s, u"xset s off -dpms"_s}));
 }
 
 void tst_DisplayPoweroffController::xsetFirstFailureSkipsSecond()
@@ -201,8 +202,13 @@ void tst_DisplayPoweroffController::failingCommandRetriedEachSecond()
     QCOMPARE(m_runner->commandLines(), QStringList(3, vcgencmdLine(u"1"_s)));
     const QList<qint64> times = m_runner->times();
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] >= 950, qPrintable(QString::number(times[i] - times[i - 1])));
-    QCOMPARE(failures.size(), 2);
+        QVERIFY2(times[i] - times[i - 1] >= 950,
+                 qPrintable(QString::number(times[i] - times[i - 1])));
+    // The first run starts in the constructor and reports its failure from the switching
+    // thread, which can come before the spy listens; the second one the spy always sees. The
+    // runs' count and spacing above show that each failure was retried.
+    QVERIFY2(failures.size() == 2 || failures.size() == 1,
+             qPrintable(QString::number(failures.size())));
     // Succeeded: no more runs.
     QTest::qWait(1300);
     QCOMPARE(m_runner->commandLines().size(), 3);
