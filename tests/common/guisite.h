@@ -339,6 +339,36 @@ public:
         }
         clickAt(centreOf(target), button);
     }
+    // Clicks the item that `find` gives once it stands still in the window (its centre the
+    // same over two frames), and again, as a person would, while `done` does not follow within
+    // `waitMs`: a loaded machine can move a sliding page or a row being laid out just as the
+    // click goes. False when the item never stood still or `done` never held.
+    bool clickWhenStill(const std::function<QQuickItem *()> &find,
+                        const std::function<bool()> &done, int attempts = 3, int waitMs = 3000)
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            QPoint resting(-1, -1);
+            const bool still = QTest::qWaitFor(
+                    [&] {
+                        QQuickItem *target = find();
+                        if (!target)
+                            return false;
+                        const QPoint centre = centreOf(target);
+                        const bool same = centre == resting
+                                && m_window->contentItem()->contains(QPointF(centre));
+                        resting = centre;
+                        waitForFrame();
+                        return same;
+                    },
+                    WaitMs);
+            if (!still)
+                return false;
+            clickAt(resting);
+            if (QTest::qWaitFor(done, waitMs))
+                return true;
+        }
+        return false;
+    }
     static QPoint centreOf(const QQuickItem *item)
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

@@ -155,24 +155,9 @@ void tst_BlueprintEditorOnSite::addNodeAt(const QPoint &point, const PortNode &n
     m_site->typeText(node.name);
     const int before = nodeCount();
     // The list lays its rows out anew as the search narrows it: the row is clicked once it
-    // stands still, and again when a loaded machine moved it just as the click went.
-    for (int attempt = 0; attempt < 3 && palette->property("visible").toBool(); ++attempt) {
-        QQuickItem *row = nullptr;
-        QPoint resting(-1, -1);
-        QTRY_VERIFY([&] {
-            row = rowWith(u"nodeRow"_s, "nodeType", node.type);
-            if (!row)
-                return false;
-            const QPoint centre = GuiSite::centreOf(row);
-            const bool still = centre == resting;
-            resting = centre;
-            m_site->waitForFrame();
-            return still;
-        }());
-        m_site->clickAt(resting);
-        (void)QTest::qWaitFor([&] { return !palette->property("visible").toBool(); }, 3000);
-    }
-    QTRY_VERIFY(!palette->property("visible").toBool());
+    // stands still.
+    QVERIFY(m_site->clickWhenStill([&] { return rowWith(u"nodeRow"_s, "nodeType", node.type); },
+                                   [palette] { return !palette->property("visible").toBool(); }));
     QCOMPARE(nodeCount(), before + 1);
     QTRY_VERIFY(tile(before) != nullptr);
 }

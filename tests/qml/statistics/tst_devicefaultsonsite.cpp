@@ -221,23 +221,9 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
 {
     QQuickItem *history = m_site->item(u"historyFaultsRadiobutton"_s);
     QVERIFY(history);
-    // The tab's screen slides in from the right: clicked once it has arrived and stands still,
-    // and again when a loaded machine moved it just as the click went.
-    QQuickItem *content = m_site->window()->contentItem();
-    bool chosen = false;
-    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        QPoint resting(-1, -1);
-        QTRY_VERIFY([&] {
-            const QPoint centre = GuiSite::centreOf(history);
-            const bool still = centre == resting && content->contains(QPointF(centre));
-            resting = centre;
-            m_site->waitForFrame();
-            return still;
-        }());
-        m_site->clickAt(resting);
-        chosen = QTest::qWaitFor([&] { return history->property("checked").toBool(); }, 3000);
-    }
-    QVERIFY(chosen);
+    // The tab's screen slides in from the right: clicked once it has arrived and stands still.
+    QVERIFY(m_site->clickWhenStill([history] { return history; },
+                                   [history] { return history->property("checked").toBool(); }));
     QTRY_VERIFY(m_site->item(u"chartRepeater"_s));
     // The zone the picker starts on is the one whose devices are listed, before any choice.
     QQuickItem *picker = m_site->item(u"zonePicker"_s);
