@@ -14,6 +14,8 @@
 #include <QQmlProperty>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 class tst_DevicesOnSite : public QObject
@@ -273,11 +275,13 @@ void tst_DevicesOnSite::search()
 
     // A field name in any case: only the savings rows stay.
     search(u"ЭКОНОМИИ"_s);
-    QTRY_VERIFY(listed() >= 1 && listed() < all);
-    for (QQuickItem *chart : charts()) {
-        QObject *model = rowOf(chart);
-        QCOMPARE(model->property("fieldName").toString(), u"Степень экономии, %"_s);
-    }
+    // The charts the search leaves out go once the list has taken the filter in.
+    QTRY_VERIFY(listed() >= 1 && listed() < all && [&] {
+        const QList<QQuickItem *> shown = charts();
+        return std::all_of(shown.begin(), shown.end(), [&](QQuickItem *chart) {
+            return rowOf(chart)->property("fieldName").toString() == u"Степень экономии, %"_s;
+        });
+    }());
     // Literal: a pattern character matches only itself.
     search(u"Степень.экономии"_s);
     QTRY_COMPARE(listed(), 0);
