@@ -250,23 +250,31 @@ TestCase {
             }
             return null;
         };
-        let card = null;
-        tryVerify(() => (card = cardOf(cell)) !== null, 5000, "the preview is made");
-        verify(!card.enabled);
+        // The preview and its rows are made over a few turns, later under load: each check
+        // looks at the card as it stands then.
         const fields = cell.model.fields;
-        tryCompare(card.fieldRepeater, "count", fields.length);
-        // A row's ports and captions are made with the row, or on a later turn under load.
-        for (let i = 0; i < fields.length; ++i) {
-            const row = card.rowAt(i);
-            if (fields[i].input !== "") {
-                tryVerify(() => card.getInput(fields[i].input) !== null, 5000, fields[i].input);
-                tryVerify(() => row.captionBeside("input") && row.captionBeside("input").visible);
+        const whole = card => {
+            if (!card || card.enabled || card.fieldRepeater.count !== fields.length)
+                return false;
+            for (let i = 0; i < fields.length; ++i) {
+                const row = card.rowAt(i);
+                if (!row)
+                    return false;
+                for (const side of ["input", "output"]) {
+                    if (fields[i][side] === "")
+                        continue;
+                    const port = side === "input" ? card.getInput(fields[i].input)
+                                                  : card.getOutput(fields[i].output);
+                    const caption = row.captionBeside(side);
+                    if (port === null || !caption || !caption.visible)
+                        return false;
+                }
             }
-            if (fields[i].output !== "") {
-                tryVerify(() => card.getOutput(fields[i].output) !== null, 5000, fields[i].output);
-                tryVerify(() => row.captionBeside("output") && row.captionBeside("output").visible);
-            }
-        }
+            return true;
+        };
+        let card = null;
+        tryVerify(() => whole(card = cardOf(cell)), 10000,
+                  "the preview is a disabled card with every row, port and caption");
         compare(card.rowAt(fields.length - 1).captionBeside("output").text, "Сумма");
         // Once the search page has slid in and the preview has faded in (its loader's frame).
         tryVerify(() => palette.swipeView.currentItem && palette.swipeView.currentItem.objectName === "searchPage"
