@@ -80,11 +80,6 @@ void LineFills::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 
 void LineFills::updatePolish()
 {
-    recompute();
-}
-
-void LineFills::recompute()
-{
     QList<Strip> strips;
     const double w = width();
     const double h = height();
@@ -100,19 +95,14 @@ void LineFills::recompute()
         const auto y = [&](double value) {
             return bounded((to - value) / (to - from) * h);
         };
-        const bool stacked = m_lines->stacked();
         for (int index = 0; index < m_lines->count(); ++index) {
             Strip strip;
             const QVariant color = m_colors.value(index);
             strip.color = color.canConvert<QColor>() ? color.value<QColor>() : QColor();
-            QList<double> upper = m_lines->line(index);
-            // A lone sample of a one-sample chart stands for the whole width, as its line does.
-            if (upper.size() == 1 && m_lines->sampleCount() == 1)
-                upper.append(upper.front());
-            const QList<double> lower
-                    = stacked && index > 0 ? m_lines->line(index - 1) : QList<double>();
+            const QList<double> lower = m_lines->baseLine(index);
             if (strip.color.isValid() && strip.color.alpha() > 0) {
-                const QList<QPointF> points = ChartSeries::spread(upper, columns);
+                const QList<QPointF> points
+                        = ChartSeries::spread(m_lines->drawnLine(index), columns);
                 strip.upper.reserve(points.size());
                 strip.lower.reserve(points.size());
                 for (const QPointF &point : points) {
@@ -128,8 +118,6 @@ void LineFills::recompute()
     }
     m_strips = std::move(strips);
     m_stripsChanged = true;
-    ++m_revision;
-    emit revisionChanged();
     update();
 }
 

@@ -27,8 +27,6 @@ class LineFills : public QQuickItem
     Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY colorsChanged)
     Q_PROPERTY(double rangeFrom READ rangeFrom WRITE setRangeFrom NOTIFY rangeChanged)
     Q_PROPERTY(double rangeTo READ rangeTo WRITE setRangeTo NOTIFY rangeChanged)
-    // How often the strips were computed anew, for waiting on a redraw.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     explicit LineFills(QQuickItem *parent = nullptr);
@@ -41,7 +39,6 @@ public:
     void setRangeFrom(double from);
     double rangeTo() const { return m_rangeTo; }
     void setRangeTo(double to);
-    int revision() const { return m_revision; }
 
     // The upper edge of line `index`'s area in item coordinates, left to right: a list of
     // points. Empty without that line or before the first computation.
@@ -53,7 +50,6 @@ signals:
     void linesChanged();
     void colorsChanged();
     void rangeChanged();
-    void revisionChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -69,7 +65,6 @@ private:
         QColor color;
     };
 
-    void recompute();
     void setBound(double &bound, double value);
     QVariantList edge(int index, QList<QPointF> Strip::*side) const;
 
@@ -78,7 +73,6 @@ private:
     QVariantList m_colors;
     double m_rangeFrom = 0;
     double m_rangeTo = 1;
-    int m_revision = 0;
     QList<Strip> m_strips;
     bool m_stripsChanged = false;
 };

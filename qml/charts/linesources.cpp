@@ -129,13 +129,22 @@ void LineSources::reread()
     emit valuesChanged();
 }
 
+QList<double> LineSources::drawnLine(int index) const
+{
+    QList<double> values = m_lines.value(index);
+    if (values.size() == 1 && m_sampleCount == 1)
+        values.append(values.front());
+    return values;
+}
+
+QList<double> LineSources::baseLine(int index) const
+{
+    return m_stacked && index > 0 ? m_lines.value(index - 1) : QList<double>();
+}
+
 bool LineSources::fill(QObject *series, int index, int pixelWidth) const
 {
     if (index < 0 || index >= m_lines.size())
         return false;
-    QList<double> upper = m_lines[index];
-    if (upper.size() == 1 && m_sampleCount == 1)
-        upper.append(upper.front());
-    const QList<double> lower = m_stacked && index > 0 ? m_lines[index - 1] : QList<double>();
-    return ChartSeries::fillSeries(series, upper, lower, pixelWidth);
+    return ChartSeries::fillSeries(series, drawnLine(index), baseLine(index), pixelWidth);
 }

@@ -40,6 +40,11 @@ public:
 
     // The values drawn for source `index`: its own, or stacked on the ones before.
     QList<double> line(int index) const { return m_lines.value(index); }
+    // The line as it is drawn: a lone sample of a chart of one sample stands for the whole
+    // width, so it is given twice.
+    QList<double> drawnLine(int index) const;
+    // What the line of source `index` stands on: the line before it when stacked, else none.
+    QList<double> baseLine(int index) const;
 
     // Sets AreaSeries (or LineSeries) `series` to the line of source `index` as ChartSeries
     // fills it; a lone sample of a chart of one sample stands for the whole width. False
