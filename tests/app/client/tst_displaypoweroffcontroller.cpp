@@ -9,7 +9,9 @@
 #include "tarviktest.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSignalSpy>
+#include <QWaitCondition>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +24,13 @@ public:
     CommandResult run(const QString &program, const QStringList &arguments,
                       std::chrono::milliseconds timeout) override
     {
+        QMutexLocker locker(&m_mutex);
+        while (m_held)
+            m_released.wait(&m_mutex);
+        locker.unlock();
         RecordingCommandRunner::run(program, arguments, timeout);
         const QString line = (QStringList{program} + arguments).join(u' ');
-        QMutexLocker locker(&m_mutex);
+        locker.relock();
         m_times.append(m_clock.elapsed());
         int &failures = m_failures[line];
         if (failures == 0)
@@ -40,6 +46,18 @@ public:
         QMutexLocker locker(&m_mutex);
         m_failures[line] = count;
     }
+    // Runs wait from `hold` until `release`: a test can listen before the first one ends.
+    void hold()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_held = false;
+        m_released.wakeAll();
+    }
     QList<qint64> times() const
     {
         QMutexLocker locker(&m_mutex);
@@ -48,6 +66,8 @@ public:
 
 private:
     mutable QMutex m_mutex;
+    QWaitCondition m_released;
+    bool m_held = false;
     QElapsedTimer m_clock = [] {
         QElapsedTimer timer;
         timer.start();
@@ -165,8 +185,7 @@ void tst_DisplayPoweroffController::xsetOnly()
     QCOMPARE(m_runner->commandLines().last(), u"xset dpms force off"_s);
     controller->setPowerOn(true);
     QTRY_COMPARE(m_runner->commandLines().size(), 5);
-    QCOMPARE(m_runner->commandLines().mid(3),
-             (QStringList{u"xset s 0 0"_s, u"xset s off -dpms"_s}));
+    QCOMPARE(m_runner->commandLines().mid(3), (QStringList{u"xset s 0 0"_s, u"xset s off -dpms"_s}));
 }
 
 void tst_DisplayPoweroffController::xsetFirstFailureSkipsSecond()
@@ -196,19 +215,18 @@ void tst_DisplayPoweroffController::failingCommandRetriedEachSecond()
 {
     QVERIFY(m_root->write(u"/opt/vc/bin/vcgencmd"_s, "#!/bin/sh\n"));
     m_runner->fail(vcgencmdLine(u"1"_s), 2);
+    // The first run starts in the constructor and reports from the switching thread: held
+    // until the spy listens.
+    m_runner->hold();
     const auto controller = make(true);
     QSignalSpy failures(controller.get(), &DisplayPoweroffController::tryAgain);
+    m_runner->release();
     QTRY_COMPARE_WITH_TIMEOUT(m_runner->commandLines().size(), 3, 6000);
     QCOMPARE(m_runner->commandLines(), QStringList(3, vcgencmdLine(u"1"_s)));
     const QList<qint64> times = m_runner->times();
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] >= 950,
-                 qPrintable(QString::number(times[i] - times[i - 1])));
-    // The first run starts in the constructor and reports its failure from the switching
-    // thread, which can come before the spy listens; the second one the spy always sees. The
-    // runs' count and spacing above show that each failure was retried.
-    QVERIFY2(failures.size() == 2 || failures.size() == 1,
-             qPrintable(QString::number(failures.size())));
+        QVERIFY2(times[i] - times[i - 1] >= 950, qPrintable(QString::number(times[i] - times[i - 1])));
+    QCOMPARE(failures.size(), 2);
     // Succeeded: no more runs.
     QTest::qWait(1300);
     QCOMPARE(m_runner->commandLines().size(), 3);
