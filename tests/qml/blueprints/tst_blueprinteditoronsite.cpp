@@ -48,28 +48,17 @@ private:
     QObject *editor() const { return m_site->window()->property("editor").value<QObject *>(); }
     QStringList snacks() const
     {
-        return m_site->window()
-                ->property("snackbar")
-                .value<QObject *>()
-                ->property("texts")
-                .toStringList();
+        return m_site->window()->property("snackbar").value<QObject *>()->property("texts").toStringList();
     }
     QObject *actions() const
     {
-        return m_site->shell()
-                .engine()
-                ->rootContext()
-                ->contextProperty(u"actionsListModel"_s)
-                .value<QObject *>();
+        return m_site->shell().engine()->rootContext()->contextProperty(u"actionsListModel"_s).value<QObject *>();
     }
     QAbstractItemModel *sortModel() const
     {
         return editor()->property("sortModel").value<QAbstractItemModel *>();
     }
-    QQuickItem *currentPage() const
-    {
-        return editor()->property("currentItem").value<QQuickItem *>();
-    }
+    QQuickItem *currentPage() const { return editor()->property("currentItem").value<QQuickItem *>(); }
     QQuickItem *display() const
     {
         QQuickItem *page = currentPage();
@@ -90,8 +79,7 @@ private:
     QQuickItem *tile(int row) const
     {
         QVariant item;
-        QMetaObject::invokeMethod(display(), "tileAt", Q_RETURN_ARG(QVariant, item),
-                                  Q_ARG(QVariant, row));
+        QMetaObject::invokeMethod(display(), "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, row));
         return item.value<QQuickItem *>();
     }
     QPoint centre(QQuickItem *item) const
@@ -99,10 +87,8 @@ private:
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
     // The row of the list under that object name whose property equals the value.
-    QQuickItem *rowWith(const QString &objectName, const char *property,
-                        const QVariant &value) const;
-    void drag(const QPoint &from, const QPoint &to,
-              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    QQuickItem *rowWith(const QString &objectName, const char *property, const QVariant &value) const;
+    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Clicks the empty canvas at a window point and picks the node in the palette's list.
     void addNodeAt(const QPoint &point, const PortNode &node, bool screenshot = false);
     // The stored blueprint of that uid, as the server gives it; empty when it has none.
@@ -118,8 +104,7 @@ QQuickItem *tst_BlueprintEditorOnSite::rowWith(const QString &objectName, const 
                                                const QVariant &value) const
 {
     std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->objectName() == objectName && item->isVisible()
-            && item->property(property) == value)
+        if (item->objectName() == objectName && item->isVisible() && item->property(property) == value)
             return item;
         for (QQuickItem *child : item->childItems()) {
             if (QQuickItem *found = find(child))
@@ -141,8 +126,7 @@ void tst_BlueprintEditorOnSite::drag(const QPoint &from, const QPoint &to,
     QTest::mouseRelease(window, Qt::LeftButton, modifiers, to, 15);
 }
 
-void tst_BlueprintEditorOnSite::addNodeAt(const QPoint &point, const PortNode &node,
-                                          bool screenshot)
+void tst_BlueprintEditorOnSite::addNodeAt(const QPoint &point, const PortNode &node, bool screenshot)
 {
     QObject *palette = editor()->property("nodesMenu").value<QObject *>();
     m_site->clickAt(point);
@@ -204,15 +188,7 @@ void tst_BlueprintEditorOnSite::openRowMenu(const QString &uid)
     }
     QVERIFY2(target, qPrintable(uid));
     m_site->click(menuButton(target));
-    if (!QTest::qWaitFor(
-                [this] {
-                    return editor()
-                            ->property("listMenu")
-                            .value<QObject *>()
-                            ->property("opened")
-                            .toBool();
-                },
-                2000))
+    if (!QTest::qWaitFor([this] { return editor()->property("listMenu").value<QObject *>()->property("opened").toBool(); }, 2000))
         m_site->screenshot(u"debug_menu"_s);
     QTRY_VERIFY(editor()->property("listMenu").value<QObject *>()->property("opened").toBool());
 }
@@ -222,8 +198,7 @@ void tst_BlueprintEditorOnSite::initTestCase()
     m_site = std::make_unique<GuiSite>();
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
-    QVERIFY(m_site->showWindow(
-            QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/BlueprintEditorSite.qml"_s)));
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/BlueprintEditorSite.qml"_s)));
     QVERIFY(editor());
     QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
 
@@ -235,22 +210,18 @@ void tst_BlueprintEditorOnSite::initTestCase()
         const QModelIndex index = catalogue.index(row);
         QString input;
         QString output;
-        for (const QVariant &field :
-             catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList()) {
+        for (const QVariant &field : catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList()) {
             const QVariantMap map = field.toMap();
             if (!map.value(u"property"_s).toString().isEmpty())
                 continue;
-            if (input.isEmpty() && !map.value(u"input"_s).toString().isEmpty()
-                && map.value(u"output"_s).toString().isEmpty())
+            if (input.isEmpty() && !map.value(u"input"_s).toString().isEmpty() && map.value(u"output"_s).toString().isEmpty())
                 input = map.value(u"input"_s).toString();
-            if (output.isEmpty() && !map.value(u"output"_s).toString().isEmpty()
-                && map.value(u"input"_s).toString().isEmpty())
+            if (output.isEmpty() && !map.value(u"output"_s).toString().isEmpty() && map.value(u"input"_s).toString().isEmpty())
                 output = map.value(u"output"_s).toString();
         }
         if (!input.isEmpty() && !output.isEmpty())
             m_node = {catalogue.data(index, ActionBlueprintListModel::TypeRole).toString(),
-                      catalogue.data(index, ActionBlueprintListModel::NameRole).toString(), input,
-                      output};
+                      catalogue.data(index, ActionBlueprintListModel::NameRole).toString(), input, output};
     }
     QVERIFY2(!m_node.type.isEmpty(), "the catalogue has a node type with a plain input and output");
 }
@@ -262,8 +233,7 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
     QVERIFY(rows->data(rows->index(0, 0), rows->roleNames().key("system")).toBool());
     QTRY_VERIFY(display());
     const QString systemUid = currentUid();
-    const QString systemName
-            = rows->data(rows->index(0, 0), rows->roleNames().key("name")).toString();
+    const QString systemName = rows->data(rows->index(0, 0), rows->roleNames().key("name")).toString();
     QQuickItem *row = rowWith(u"blueprintRow"_s, "text", systemName);
     QVERIFY(row);
     QCOMPARE(row->property("subText").toString(), u"Системное действие"_s);
@@ -276,8 +246,7 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
     QQuickItem *remove = m_site->item(u"removeEntry"_s);
     QVERIFY(remove && !remove->isEnabled());
     m_site->click(m_site->item(u"copyEntry"_s));
-    QVERIFY(QGuiApplication::clipboard()->text().contains(
-            u"TarvikDured blueprint data, version 5.8.0"_s));
+    QVERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured blueprint data, version 5.8.0"_s));
     QCOMPARE(snacks().last(), u"Схема действия '%1' скопирована в буфер обмена"_s.arg(systemName));
 
     // Pasted back as a new blueprint of the user's, which the list selects.
@@ -286,7 +255,8 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
     m_site->click(m_site->item(u"clipboardButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(rows->rowCount() > before, GuiSite::WaitMs);
     const QString copyName = u"%1 (1)"_s.arg(systemName);
-    QTRY_VERIFY_WITH_TIMEOUT(currentName() == copyName, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(currentName() == copyName,
+                             GuiSite::WaitMs);
     QVERIFY(currentUid() != systemUid);
     QCOMPARE(stored(currentUid()).value(u"system"_s), QVariant(false));
     QTRY_VERIFY(display() && display()->isEnabled());
@@ -296,12 +266,12 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
 {
     const QString before = currentUid();
     m_site->click(m_site->item(u"addButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before && currentName() == u"Новое действие"_s,
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before
+                                     && currentName()
+                                             == u"Новое действие"_s,
                              GuiSite::WaitMs);
     m_savedUid = currentUid();
-    QTRY_VERIFY(
-            display()
-            && display()->property("nodesView").value<QObject *>()->property("loaded").toBool());
+    QTRY_VERIFY(display() && display()->property("nodesView").value<QObject *>()->property("loaded").toBool());
     QCOMPARE(nodeCount(), 0);
 
     // Two nodes where the canvas was clicked.
@@ -314,11 +284,9 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
 
     // The first node's output onto the second one's input.
     QVariant output;
-    QMetaObject::invokeMethod(tile(0), "getOutput", Q_RETURN_ARG(QVariant, output),
-                              Q_ARG(QVariant, m_node.output));
+    QMetaObject::invokeMethod(tile(0), "getOutput", Q_RETURN_ARG(QVariant, output), Q_ARG(QVariant, m_node.output));
     QVariant input;
-    QMetaObject::invokeMethod(tile(1), "getInput", Q_RETURN_ARG(QVariant, input),
-                              Q_ARG(QVariant, m_node.input));
+    QMetaObject::invokeMethod(tile(1), "getInput", Q_RETURN_ARG(QVariant, input), Q_ARG(QVariant, m_node.input));
     drag(centre(output.value<QQuickItem *>()), centre(input.value<QQuickItem *>()));
     QObject *connections = nodeModel()->property("connections").value<QObject *>();
     QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(connections)->rowCount(), 1);
@@ -354,8 +322,7 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
         QCOMPARE(qRound(map.value(u"x"_s).toDouble()) % 16, 0);
         QCOMPARE(qRound(map.value(u"y"_s).toDouble()) % 16, 0);
         for (const QVariant &in : map.value(u"inputs"_s).toList()) {
-            const QUuid source
-                    = QUuid::fromString(in.toMap().value(u"connection_node"_s).toString());
+            const QUuid source = QUuid::fromString(in.toMap().value(u"connection_node"_s).toString());
             if (!source.isNull()) {
                 ++wired;
                 QCOMPARE(in.toMap().value(u"name"_s).toString(), m_node.input);
@@ -378,16 +345,14 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
         const QModelIndex index = catalogue.index(row);
         if (catalogue.data(index, ActionBlueprintListModel::HelpTextRole).toString().isEmpty())
             continue;
-        for (const QVariant &field :
-             catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList()) {
+        for (const QVariant &field : catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList()) {
             if (field.toMap().value(u"type"_s).toString() == u"integer"_s)
                 type = catalogue.data(index, ActionBlueprintListModel::TypeRole).toString();
         }
     }
     QVERIFY2(!type.isEmpty(), "a node type with help and a number property");
     const int row = nodeCount();
-    QMetaObject::invokeMethod(nodeModel(), "addNode", Q_ARG(QString, type), Q_ARG(double, 64),
-                              Q_ARG(double, 400));
+    QMetaObject::invokeMethod(nodeModel(), "addNode", Q_ARG(QString, type), Q_ARG(double, 64), Q_ARG(double, 400));
     QTRY_VERIFY(tile(row) != nullptr);
     QTRY_VERIFY(tile(row)->property("helpButton").value<QQuickItem *>()->isVisible());
 
@@ -408,12 +373,9 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
     QQuickItem *rows = tile(row)->property("fieldRepeater").value<QQuickItem *>();
     for (int i = 0; i < rows->property("count").toInt() && !settings; ++i) {
         QVariant field;
-        QMetaObject::invokeMethod(tile(row), "rowAt", Q_RETURN_ARG(QVariant, field),
-                                  Q_ARG(QVariant, i));
-        QQuickItem *button
-                = field.value<QQuickItem *>()->property("settingsButton").value<QQuickItem *>();
-        if (button->isVisible()
-            && field.value<QQuickItem *>()->property("fieldType") == u"integer"_s)
+        QMetaObject::invokeMethod(tile(row), "rowAt", Q_RETURN_ARG(QVariant, field), Q_ARG(QVariant, i));
+        QQuickItem *button = field.value<QQuickItem *>()->property("settingsButton").value<QQuickItem *>();
+        if (button->isVisible() && field.value<QQuickItem *>()->property("fieldType") == u"integer"_s)
             settings = button;
     }
     QVERIFY(settings);
@@ -430,11 +392,9 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
     QTRY_VERIFY(!dialog->property("visible").toBool());
     // Exposed at once in the node model, where the save dialog finds it.
     QVariantList exposedNodes;
-    QMetaObject::invokeMethod(nodeModel(), "exposedNodes",
-                              Q_RETURN_ARG(QVariantList, exposedNodes));
+    QMetaObject::invokeMethod(nodeModel(), "exposedNodes", Q_RETURN_ARG(QVariantList, exposedNodes));
     QCOMPARE(exposedNodes.size(), 1);
-    QCOMPARE(exposedNodes[0].toMap().value(u"properties"_s).toStringList(),
-             QStringList{u"Уставка"_s});
+    QCOMPARE(exposedNodes[0].toMap().value(u"properties"_s).toStringList(), QStringList{u"Уставка"_s});
 
     // The save dialog lists it; cancelled, nothing is sent.
     m_site->click(m_site->item(u"saveFab"_s));
@@ -482,8 +442,8 @@ void tst_BlueprintEditorOnSite::paletteOpensWithinSixteenPixels()
     QQuickWindow *window = m_site->window();
     const QPointF from = canvas->mapToScene(QPointF(700, 650));
     const QPointF to = canvas->mapToScene(QPointF(700 + distance, 650));
-    QMouseEvent press(QEvent::MouseButtonPress, from, from, window->mapToGlobal(from),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, from, from, window->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, to, to, window->mapToGlobal(to), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
@@ -499,8 +459,8 @@ void tst_BlueprintEditorOnSite::paletteOpensWithinSixteenPixels()
         m_site->pressKey(Qt::Key_Escape);
     }
     QTRY_VERIFY(!palette->property("visible").toBool());
-    QMetaObject::invokeMethod(flickable, "resizeContent", Q_ARG(qreal, 32768.0),
-                              Q_ARG(qreal, 32768.0), Q_ARG(QPointF, QPointF(0, 0)));
+    QMetaObject::invokeMethod(flickable, "resizeContent", Q_ARG(qreal, 32768.0), Q_ARG(qreal, 32768.0),
+                              Q_ARG(QPointF, QPointF(0, 0)));
     QTRY_COMPARE(canvas->scale(), 1.0);
 }
 
@@ -536,8 +496,7 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     QTRY_VERIFY(!saveDialog->property("visible").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > snackCount, GuiSite::WaitMs);
     const QString refusal = snacks().last();
-    QVERIFY2(refusal.startsWith(u"Схема действия 'Чужое имя' не сохранена: "_s),
-             qPrintable(refusal));
+    QVERIFY2(refusal.startsWith(u"Схема действия 'Чужое имя' не сохранена: "_s), qPrintable(refusal));
     QVERIFY(refusal.size() > u"Схема действия 'Чужое имя' не сохранена: "_s.size());
     QCOMPARE(stored(m_savedUid).value(u"name"_s).toString(), u"Насосная станция"_s);
 
@@ -547,9 +506,8 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
     QTRY_VERIFY(confirmation->property("opened").toBool());
     m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
-    QTRY_VERIFY_WITH_TIMEOUT(
-            snacks().last().startsWith(u"Схема действия 'Насосная станция' не удалена: "_s),
-            GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(snacks().last().startsWith(u"Схема действия 'Насосная станция' не удалена: "_s),
+                             GuiSite::WaitMs);
     QVERIFY(!stored(m_savedUid).isEmpty());
 
     connections.activate(adminRow);
@@ -567,8 +525,7 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
     m_site->click(m_site->item(u"removeEntry"_s));
     QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
     QTRY_VERIFY(confirmation->property("opened").toBool());
-    QCOMPARE(confirmation->property("text").toString(),
-             u"Удалить схему действия 'Насосная станция'?"_s);
+    QCOMPARE(confirmation->property("text").toString(), u"Удалить схему действия 'Насосная станция'?"_s);
     m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
     // Nothing is said before the server answered.
     QCOMPARE(snacks().size(), snackCount);

@@ -131,7 +131,8 @@ void tst_ScreensOnSite::loadingScreenDisconnectsAndReconnects()
     QTRY_COMPARE(status(), int(AbstractBackendCommunicator::Connecting));
     QCOMPARE(button->property("text").toString(), u"Отключиться"_s);
     QVERIFY(screen->property("connectingSeconds").toInt() <= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->property("connectingSeconds").toInt() >= 1, 10000);
+    // A second on the count's clock; the full parallel run can hold its timer for many more.
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("connectingSeconds").toInt() >= 1, GuiSite::WaitMs);
 }
 
 void tst_ScreensOnSite::loadingScreenWithoutSavedConnections()

@@ -9,6 +9,7 @@
 #include "model/fault.h"
 #include "storage/faultsstorage.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QQmlListReference>
 #include <QQmlProperty>

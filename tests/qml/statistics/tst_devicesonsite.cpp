@@ -38,8 +38,8 @@ private:
     {
         const QVariant model = chart->property("model");
         return model.canConvert<QJSValue>() && model.value<QJSValue>().isQObject()
-                       ? model.value<QJSValue>().toQObject()
-                       : model.value<QObject *>();
+                ? model.value<QJSValue>().toQObject()
+                : model.value<QObject *>();
     }
     static int seriesCount(QQuickItem *chart)
     {
@@ -130,7 +130,7 @@ void tst_DevicesOnSite::initTestCase()
         if (!item.descriptor.url.toString().contains(u"Lamp"_s) || zone.isNull())
             continue;
         const bool kept = types.value(item.descriptor.url).statistics.group
-                          == Model::DeviceTypeInfo::Statistics::Group::Zone;
+                == Model::DeviceTypeInfo::Statistics::Group::Zone;
         (kept ? m_zoneKept : m_perDevice) = zone;
     }
     QVERIFY2(!m_zoneKept.isNull() && !m_perDevice.isNull() && m_zoneKept != m_perDevice,
@@ -154,8 +154,7 @@ void tst_DevicesOnSite::initTestCase()
             if (seen.contains(uid + type))
                 continue;
             seen.insert(uid + type);
-            owners.push_back(StatisticsFiller::ofType(QUuid::fromString(uid),
-                                                      types.value(QUrl(type)),
+            owners.push_back(StatisticsFiller::ofType(QUuid::fromString(uid), types.value(QUrl(type)),
                                                       index.data(roleName).toString()));
         }
     }
@@ -205,25 +204,23 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
     // The zone's lamp: its power chart, then its savings, filled from the store.
     QList<QQuickItem *> shown;
     int power = -1;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            ([&] {
-                shown = charts();
-                power = -1;
-                // A delegate made for the new zone stands at the top until the list lays it out.
-                for (int i = 1; i < shown.size(); ++i) {
-                    if (shown[i]->y() != shown[i - 1]->y() + shown[i - 1]->height() + 16)
-                        return false;
-                }
-                for (int i = 0; i < shown.size(); ++i) {
-                    QObject *model = rowOf(shown[i]);
-                    if (model && model->property("deviceType").toString().contains(u"Lamp"_s)
-                        && model->property("fieldName").toString() == u"Мощность, %"_s
-                        && model->property("loaded").toBool())
-                        return (power = i) >= 0;
-                }
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        shown = charts();
+        power = -1;
+        // A delegate made for the new zone stands at the top until the list lays it out.
+        for (int i = 1; i < shown.size(); ++i) {
+            if (shown[i]->y() != shown[i - 1]->y() + shown[i - 1]->height() + 16)
                 return false;
-            }()),
-            GuiSite::WaitMs);
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            QObject *model = rowOf(shown[i]);
+            if (model && model->property("deviceType").toString().contains(u"Lamp"_s)
+                && model->property("fieldName").toString() == u"Мощность, %"_s
+                && model->property("loaded").toBool())
+                return (power = i) >= 0;
+        }
+        return false;
+    }()), GuiSite::WaitMs);
     QVERIFY(power + 1 < shown.size());
     QObject *powerRow = rowOf(shown[power]);
     QObject *savingsRow = rowOf(shown[power + 1]);
@@ -241,8 +238,7 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
     const QVariantList points = powerRow->property("points").toList();
     const QVariantList savings = savingsRow->property("points").toList();
     const qint64 today = 24 * 60;
-    QVERIFY2(points.size() >= m_filledMinutes - today - 1,
-             qPrintable(QString::number(points.size())));
+    QVERIFY2(points.size() >= m_filledMinutes - today - 1, qPrintable(QString::number(points.size())));
     QCOMPARE(savings.size(), points.size());
     int expectedMax = 0;
     for (qint64 minute = today; minute < m_filledMinutes - 1; ++minute) {
@@ -251,8 +247,7 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
         if (minute % 37 != 0)
             continue;
         QCOMPARE(points.value(minute - today).toDouble(), double(value));
-        QCOMPARE(savings.value(minute - today).toDouble(),
-                 std::clamp(100.0 - value, 0.0, 100.0) * (value > 0));
+        QCOMPARE(savings.value(minute - today).toDouble(), std::clamp(100.0 - value, 0.0, 100.0) * (value > 0));
     }
     const double maxValue = powerRow->property("maxValue").toDouble();
     QVERIFY2(maxValue >= expectedMax && maxValue <= 110, qPrintable(QString::number(maxValue)));
@@ -314,44 +309,39 @@ void tst_DevicesOnSite::comparison()
     const QString legend = u"Данные от "_s + from.toString(u"yyyy-MM-dd HH:mm"_s);
     QTRY_VERIFY(!charts().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (QQuickItem *chart : charts()) {
-                                     auto *entry = chart->findChild<QQuickItem *>(
-                                             u"comparisonLegend"_s);
-                                     if (!entry || !entry->isVisible()
-                                         || entry->property("text").toString() != legend)
-                                         return false;
-                                 }
-                                 return true;
-                             }()),
-                             GuiSite::WaitMs);
+        for (QQuickItem *chart : charts()) {
+            auto *entry = chart->findChild<QQuickItem *>(u"comparisonLegend"_s);
+            if (!entry || !entry->isVisible() || entry->property("text").toString() != legend)
+                return false;
+        }
+        return true;
+    }()), GuiSite::WaitMs);
     // The lamps' comparison (yesterday, also in the store) drawn as a second series over
     // the whole day, the main series over its own part of the day's steps.
-    QTRY_VERIFY_WITH_TIMEOUT(
-            ([&] {
-                int lampCharts = 0;
-                for (QQuickItem *chart : charts()) {
-                    QObject *model = rowOf(chart);
-                    if (model->property("deviceUid").toString() != m_zoneKept.toString())
-                        continue;
-                    ++lampCharts;
-                    if (!model->property("loaded").toBool()
-                        || model->property("comparisonPoints").toList().size() != 24 * 60
-                        || seriesCount(chart) != 2)
-                        return false;
-                    auto *line = chart->property("chart").value<QObject *>();
-                    auto *view = line->property("view").value<QObject *>();
-                    if (line->property("sampleCount").toInt() != 24 * 60
-                        || view->property("count").toInt() != 2)
-                        return false;
-                    // The chart redraws on a later turn of the event loop: not while one is due.
-                    const int drawn = line->property("drawCount").toInt();
-                    QCoreApplication::processEvents();
-                    if (line->property("drawCount").toInt() != drawn)
-                        return false;
-                }
-                return lampCharts == 2;
-            }()),
-            GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        int lampCharts = 0;
+        for (QQuickItem *chart : charts()) {
+            QObject *model = rowOf(chart);
+            if (model->property("deviceUid").toString() != m_zoneKept.toString())
+                continue;
+            ++lampCharts;
+            if (!model->property("loaded").toBool()
+                || model->property("comparisonPoints").toList().size() != 24 * 60
+                || seriesCount(chart) != 2)
+                return false;
+            auto *line = chart->property("chart").value<QObject *>();
+            auto *view = line->property("view").value<QObject *>();
+            if (line->property("sampleCount").toInt() != 24 * 60
+                || view->property("count").toInt() != 2)
+                return false;
+            // The chart redraws on a later turn of the event loop: not while one is due.
+            const int drawn = line->property("drawCount").toInt();
+            QCoreApplication::processEvents();
+            if (line->property("drawCount").toInt() != drawn)
+                return false;
+        }
+        return lampCharts == 2;
+    }()), GuiSite::WaitMs);
     QVERIFY(!m_site->screenshot(u"DevicesComparison"_s).isEmpty());
 
     QQuickItem *remove = m_site->item(u"removeComparisonButton"_s);
