@@ -33,6 +33,8 @@ Item {
     readonly property Item layerParent: parent && parent.objectName === "GridCanvas"
                                         ? parent.tilesParent : tilesView
     property bool layerReady: false
+    // The tiles' repeater stands in the layer and may make its tiles.
+    property bool layerPlaced: false
     // Bumped whenever the mirror or the tiles change, so that readers of tiles re-evaluate.
     property int revision: 0
 
@@ -171,9 +173,12 @@ Item {
 
         asynchronous: true
         active: delegateModel !== null
+        // A repeater makes all its items anew whenever its parent changes: it gets its model
+        // only once it stands in the layer, so that each tile is made once, not twice.
         sourceComponent: Repeater {
-            model: tilesView.partName !== "" ? delegateModel.parts[tilesView.partName]
-                                              : delegateModel
+            model: !tilesView.layerPlaced ? null
+                 : tilesView.partName !== "" ? delegateModel.parts[tilesView.partName]
+                                             : delegateModel
             onItemAdded: ++tilesView.revision
             onItemRemoved: ++tilesView.revision
         }
@@ -181,6 +186,7 @@ Item {
         // across views.
         onLoaded: {
             item.parent = Qt.binding(() => tilesView.layerParent)
+            tilesView.layerPlaced = true
             tilesView.layerReady = true
             ++tilesView.revision
         }

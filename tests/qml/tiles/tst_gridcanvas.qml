@@ -17,6 +17,9 @@ TestCase {
     width: 700
     height: 500
 
+    // Every tile any view made, so that a tile made twice shows.
+    property int tilesMade: 0
+
     QtObject {
         id: shopController
         property bool isEditingEnabled: true
@@ -34,6 +37,7 @@ TestCase {
             height: model.size
             z: model.z
             enableAnimations: false
+            Component.onCompleted: ++testCase.tilesMade
 
             Rectangle { anchors.fill: parent; radius: width / 2; color: "#2e7d32" }
             TileControl { objectName: "tileControl" }
@@ -146,6 +150,22 @@ TestCase {
         fixture.first.allowedUids = "p2"
         compare(fixture.first.filteredModel.count, 1)
         tryCompare(fixture.first.view, "count", 1)
+    }
+
+    // The layer's repeater makes its tiles anew whenever it moves to another parent: it must
+    // get its rows only once it stands in the layer.
+    function test_eachTileMadeOnce() {
+        tilesMade = 0
+        const fixture = makeFixture()
+        compare(tilesMade, 3 + 2 + 1)
+        fixture.third.allowedUids = []
+        fixture.third.filterEnabled = true
+        compare(tilesMade, 6)
+        fixture.thirdRows.append({ "uid": "c2", "partUid": "p1", "x": 128, "y": 300, "size": 96, "z": 5 })
+        compare(tilesMade, 6)
+        fixture.third.filterEnabled = false
+        tryCompare(fixture.third.view, "count", 2)
+        compare(tilesMade, 8)
     }
 
     function test_tilesShareTheLayer() {
