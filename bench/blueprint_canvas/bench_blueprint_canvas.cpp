@@ -4,8 +4,9 @@
 // 20 × 10 grid and 300 connections (a chain through every node, the first node's result into
 // 19 more, every second node into the one after next), so that the first node carries 20
 // curves. Each canvas is opened in turn at scale 0.5 in the 1280 × 800 window; the harness
-// records the time from opening until every tile exists and every curve found both its tiles,
-// and the time from each mouse move of a drag of the first tile to the next frame on screen.
+// records the time from opening until every tile exists, every curve found both its tiles and
+// a frame shows them (the previous canvas closed and gone beforehand, outside the timing), and
+// the time from each mouse move of a drag of the first tile to the next frame on screen.
 // The baseline canvas has the same node model, tile view and curves, each tile a rectangle with
 // one Text per field. Goal: the editor's canvas at most 3 times the baseline, both figures.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/blueprint_canvas/bench_blueprint_canvas
@@ -35,6 +36,8 @@ constexpr int ConnectionCount = 300;
 constexpr int Columns = 20;
 constexpr int OpenRounds = 5;
 constexpr int DragSteps = 120;
+// How long a closed canvas is given to go, with its deferred deletions and a frame without it.
+constexpr int SettleMs = 500;
 
 struct Figures
 {
@@ -89,6 +92,8 @@ public:
 
 private:
     bool complete() const;
+    // Outside the timing: one canvas's teardown must not count against the next one's opening.
+    void closeCanvas();
 
     QString m_uid;
     QQuickWindow *m_window = nullptr;
@@ -131,20 +136,31 @@ bool Harness::complete() const
     return shown.toInt() == ConnectionCount;
 }
 
+void Harness::closeCanvas()
+{
+    m_window->setProperty("mode", QString());
+    // Waiting also delivers deferred deletions, each round of which may post the next.
+    QTest::qWait(SettleMs);
+}
+
 Figures Harness::measure(const QString &mode)
 {
     Figures figures;
-    bool failed = false;
-    figures.openMs = BenchTiming::medianMs(OpenRounds, [&] {
-        m_window->setProperty("mode", QString());
-        QCoreApplication::processEvents();
+    std::vector<qint64> opening;
+    for (int round = 0; round < OpenRounds; ++round) {
+        closeCanvas();
+        QElapsedTimer timer;
+        timer.start();
         m_window->setProperty("mode", mode);
-        const qint64 before = m_swaps;
-        if (!QTest::qWaitFor([this] { return complete(); }, GuiSite::WaitMs)
-            || !QTest::qWaitFor([&] { return m_swaps != before; }, GuiSite::WaitMs))
-            failed = true;
-    });
-    if (failed) {
+        if (!BenchTiming::waitFor([this] { return complete(); }, GuiSite::WaitMs))
+            break;
+        // The first frame that shows the whole canvas.
+        const qint64 swapsAtCompletion = m_swaps;
+        if (!BenchTiming::waitFor([&] { return m_swaps != swapsAtCompletion; }, GuiSite::WaitMs))
+            break;
+        opening.push_back(timer.nsecsElapsed());
+    }
+    if (opening.size() != std::size_t(OpenRounds)) {
         QVariant shown;
         QMetaObject::invokeMethod(m_window, "visibleCurves", Q_RETURN_ARG(QVariant, shown));
         std::fprintf(stderr,
@@ -152,9 +168,9 @@ Figures Harness::measure(const QString &mode)
                      qPrintable(mode), m_window->property("tileCount").toInt(), NodeCount,
                      m_window->property("curveCount").toInt(), ConnectionCount, shown.toInt(),
                      ConnectionCount);
-        figures.openMs = -1;
         return figures;
     }
+    figures.openMs = BenchTiming::medianMs(std::move(opening));
     QTest::qWait(500);
 
     // The hub tile's top strip, where a drag takes the tile, in window coordinates.
