@@ -3,10 +3,11 @@
 // under Xvfb with Mesa). Through the API it adds a blueprint of 200 "+ Сложение" nodes on a
 // 20 × 10 grid and 300 connections (a chain through every node, the first node's result into
 // 19 more, every second node into the one after next), so that the first node carries 20
-// curves. Each canvas is opened in turn at scale 0.5 in the 1280 × 800 window; the harness
-// records the time from opening until every tile exists, every curve found both its tiles and
-// a frame shows them (the previous canvas closed and gone beforehand, outside the timing), and
-// the time from each mouse move of a drag of the first tile to the next frame on screen.
+// curves. The two canvases are opened by turns at scale 0.5 in the 1280 × 800 window; the
+// harness records the time from opening until every tile exists, every curve found both its
+// tiles and a frame shows them (the previous canvas closed and gone beforehand, outside the
+// timing), and then for each canvas the time from each mouse move of a drag of the first tile
+// to the next frame on screen.
 // The baseline canvas has the same node model, tile view and curves, each tile a rectangle with
 // one Text per field. Goal: the editor's canvas at most 3 times the baseline, both figures.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/blueprint_canvas/bench_blueprint_canvas
@@ -34,7 +35,7 @@ namespace {
 constexpr int NodeCount = 200;
 constexpr int ConnectionCount = 300;
 constexpr int Columns = 20;
-constexpr int OpenRounds = 5;
+constexpr int OpenRounds = 7;
 constexpr int DragSteps = 120;
 // How long a closed canvas is given to go, with its deferred deletions and a frame without it.
 constexpr int SettleMs = 500;
@@ -86,7 +87,9 @@ class Harness
 public:
     bool build();
     bool show();
-    Figures measure(const QString &mode);
+    // The median opening time of each canvas; false when one did not open in time.
+    bool measureOpening(Figures &plain, Figures &editor);
+    void measureDrag(const QString &mode, Figures &figures);
 
     GuiSite site;
 
@@ -94,6 +97,9 @@ private:
     bool complete() const;
     // Outside the timing: one canvas's teardown must not count against the next one's opening.
     void closeCanvas();
+    // The time from opening the canvas to the first frame that shows it whole; -1 on a
+    // time-out.
+    double openOnce(const QString &mode);
 
     QString m_uid;
     QQuickWindow *m_window = nullptr;
@@ -143,40 +149,58 @@ void Harness::closeCanvas()
     QTest::qWait(SettleMs);
 }
 
-Figures Harness::measure(const QString &mode)
+double Harness::openOnce(const QString &mode)
 {
-    Figures figures;
-    std::vector<qint64> opening;
-    for (int round = 0; round < OpenRounds; ++round) {
-        closeCanvas();
-        QElapsedTimer timer;
-        timer.start();
-        m_window->setProperty("mode", mode);
-        if (!BenchTiming::waitFor([this] { return complete(); }, GuiSite::WaitMs))
-            break;
+    closeCanvas();
+    QElapsedTimer timer;
+    timer.start();
+    m_window->setProperty("mode", mode);
+    if (BenchTiming::waitFor([this] { return complete(); }, GuiSite::WaitMs)) {
         // The first frame that shows the whole canvas.
         const qint64 swapsAtCompletion = m_swaps;
-        if (!BenchTiming::waitFor([&] { return m_swaps != swapsAtCompletion; }, GuiSite::WaitMs))
-            break;
-        opening.push_back(timer.nsecsElapsed());
+        if (BenchTiming::waitFor([&] { return m_swaps != swapsAtCompletion; }, GuiSite::WaitMs))
+            return double(timer.nsecsElapsed()) / 1e6;
     }
-    if (opening.size() != std::size_t(OpenRounds)) {
-        QVariant shown;
-        QMetaObject::invokeMethod(m_window, "visibleCurves", Q_RETURN_ARG(QVariant, shown));
-        std::fprintf(stderr,
-                     "%s: the canvas showed %d of %d tiles and %d of %d curves (%d of %d drawn)\n",
-                     qPrintable(mode), m_window->property("tileCount").toInt(), NodeCount,
-                     m_window->property("curveCount").toInt(), ConnectionCount, shown.toInt(),
-                     ConnectionCount);
-        return figures;
+    QVariant shown;
+    QMetaObject::invokeMethod(m_window, "visibleCurves", Q_RETURN_ARG(QVariant, shown));
+    std::fprintf(stderr,
+                 "%s: the canvas showed %d of %d tiles and %d of %d curves (%d of %d drawn)\n",
+                 qPrintable(mode), m_window->property("tileCount").toInt(), NodeCount,
+                 m_window->property("curveCount").toInt(), ConnectionCount, shown.toInt(),
+                 ConnectionCount);
+    return -1;
+}
+
+bool Harness::measureOpening(Figures &plain, Figures &editor)
+{
+    // The two canvases take turns, each first in every other round, so that the machine
+    // speeding up or slowing down during the run weighs on both alike.
+    std::vector<double> plainMs;
+    std::vector<double> editorMs;
+    for (int round = 0; round < OpenRounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool plainTurn = (round + turn) % 2 == 0;
+            const double ms = openOnce(plainTurn ? u"plain"_s : u"editor"_s);
+            if (ms < 0)
+                return false;
+            (plainTurn ? plainMs : editorMs).push_back(ms);
+        }
     }
-    figures.openMs = BenchTiming::medianMs(std::move(opening));
+    plain.openMs = percentile(plainMs, 0.5);
+    editor.openMs = percentile(editorMs, 0.5);
+    return true;
+}
+
+void Harness::measureDrag(const QString &mode, Figures &figures)
+{
+    if (openOnce(mode) < 0)
+        return;
     QTest::qWait(500);
 
     // The hub tile's top strip, where a drag takes the tile, in window coordinates.
     auto *hub = m_window->property("hub").value<QQuickItem *>();
     if (!hub)
-        return figures;
+        return;
     const QPoint start = hub->mapToScene(QPointF(hub->width() / 2, 12)).toPoint();
     QTest::mousePress(m_window, Qt::LeftButton, {}, start);
     std::vector<double> frames;
@@ -198,7 +222,6 @@ Figures Harness::measure(const QString &mode)
                 "median %7.2f ms, p95 %7.2f ms\n",
                 qPrintable(mode), figures.openMs, OpenRounds, frames.size(), figures.frameMedianMs,
                 figures.frameP95Ms);
-    return figures;
 }
 
 double ratio(double value, double base)
@@ -231,13 +254,19 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("cores %d\n", QThread::idealThreadCount());
-    const Figures plain = harness.measure(u"plain"_s);
-    const Figures editor = harness.measure(u"editor"_s);
+    Figures plain;
+    Figures editor;
+    if (!harness.measureOpening(plain, editor)) {
+        harness.site.shutDown();
+        return 1;
+    }
+    harness.measureDrag(u"plain"_s, plain);
+    harness.measureDrag(u"editor"_s, editor);
     std::printf("editor/plain: open %.2f, drag frame median %.2f, p95 %.2f (goal <= 3)\n",
                 ratio(editor.openMs, plain.openMs),
                 ratio(editor.frameMedianMs, plain.frameMedianMs),
                 ratio(editor.frameP95Ms, plain.frameP95Ms));
     std::fflush(stdout);
     harness.site.shutDown();
-    return (plain.openMs < 0 || editor.openMs < 0) ? 1 : 0;
+    return (plain.frameMedianMs < 0 || editor.frameMedianMs < 0) ? 1 : 0;
 }
