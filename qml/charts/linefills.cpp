@@ -177,8 +177,9 @@ QSGNode *LineFills::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         }
         node->markDirty(QSGNode::DirtyGeometry);
         auto *material = static_cast<QSGFlatColorMaterial *>(node->material());
-        if (material->color() != strip.color) {
-            material->setColor(strip.color.isValid() ? strip.color : QColor(Qt::transparent));
+        const QColor color = strip.color.isValid() ? strip.color : QColor(Qt::transparent);
+        if (material->color() != color) {
+            material->setColor(color);
             node->markDirty(QSGNode::DirtyMaterial);
         }
     }

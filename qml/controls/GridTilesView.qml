@@ -33,8 +33,6 @@ Item {
     readonly property Item layerParent: parent && parent.objectName === "GridCanvas"
                                         ? parent.tilesParent : tilesView
     property bool layerReady: false
-    // The tiles' repeater stands in the layer and may make its tiles.
-    property bool layerPlaced: false
     // Bumped whenever the mirror or the tiles change, so that readers of tiles re-evaluate.
     property int revision: 0
 
@@ -174,9 +172,9 @@ Item {
         asynchronous: true
         active: delegateModel !== null
         // A repeater makes all its items anew whenever its parent changes: it gets its model
-        // only once it stands in the layer, so that each tile is made once, not twice.
+        // only while it stands in the layer, so that each tile is made once, not twice.
         sourceComponent: Repeater {
-            model: !tilesView.layerPlaced ? null
+            model: parent !== tilesView.layerParent ? null
                  : tilesView.partName !== "" ? delegateModel.parts[tilesView.partName]
                                              : delegateModel
             onItemAdded: ++tilesView.revision
@@ -186,7 +184,6 @@ Item {
         // across views.
         onLoaded: {
             item.parent = Qt.binding(() => tilesView.layerParent)
-            tilesView.layerPlaced = true
             tilesView.layerReady = true
             ++tilesView.revision
         }
