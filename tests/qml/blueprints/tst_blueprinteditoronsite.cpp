@@ -173,24 +173,28 @@ void tst_BlueprintEditorOnSite::openRowMenu(const QString &uid)
     };
     QQuickItem *list = m_site->item(u"editorList"_s);
     QVERIFY(list);
-    // Scrolled so that the row is made and shown.
-    QAbstractItemModel *rows = sortModel();
-    const int uidRole = rows->roleNames().key("uid");
-    for (int i = 0; i < rows->rowCount(); ++i) {
-        if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
-    }
-    QQuickItem *target = nullptr;
-    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-        if (child->objectName() == u"blueprintRow"_s
-            && child->property("blueprintUid").toString() == uid)
-            target = child;
-    }
-    QVERIFY2(target, qPrintable(uid));
-    m_site->click(menuButton(target));
-    if (!QTest::qWaitFor([this] { return editor()->property("listMenu").value<QObject *>()->property("opened").toBool(); }, 2000))
-        m_site->screenshot(u"debug_menu"_s);
-    QTRY_VERIFY(editor()->property("listMenu").value<QObject *>()->property("opened").toBool());
+    // Scrolled so that the row is made and shown, and looked up anew at each try: after a
+    // reconnection the list takes its rows in again, and a click can go while it lays them out.
+    const auto findButton = [&]() -> QQuickItem * {
+        QAbstractItemModel *rows = sortModel();
+        const int uidRole = rows->roleNames().key("uid");
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
+        }
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (child->objectName() == u"blueprintRow"_s
+                && child->property("blueprintUid").toString() == uid)
+                return menuButton(child);
+        }
+        return nullptr;
+    };
+    QVERIFY2(m_site->clickWhenStill(findButton,
+                                    [this] {
+                                        return editor()->property("listMenu").value<QObject *>()
+                                                ->property("opened").toBool();
+                                    }),
+             qPrintable(uid));
 }
 
 void tst_BlueprintEditorOnSite::initTestCase()
