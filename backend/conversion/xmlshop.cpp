@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -386,9 +387,13 @@ Model::DeviceDescriptor fromLegacyContactor(const Model::DeviceDescriptor &legac
                    "component does not have; no relay is switched"_s.arg(
                            uidText(legacy.uid), old.value(u"switchIndex"_s).toString());
     }
-    // A null polling member would override the component's default with nothing.
-    for (const QString &name : {u"polling"_s, u"pollingInterval"_s}) {
-        const QVariant value = old.value(name);
+    // The old component called its switch "polling"; the 16-relay type reads
+    // "pollingEnabled", so under the old name a polled contactor would no longer be read.
+    // A null member would override the component's default with nothing.
+    const std::pair<QString, QString> polling[] = {{u"polling"_s, u"pollingEnabled"_s},
+                                                   {u"pollingInterval"_s, u"pollingInterval"_s}};
+    for (const auto &[oldName, name] : polling) {
+        const QVariant value = old.value(oldName);
         if (value.isValid() && !value.isNull())
             data.insert(name, value);
     }

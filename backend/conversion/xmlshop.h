@@ -89,8 +89,8 @@ Model::DeviceDescriptor fromXElement_v8(const QDomElement &element, int version)
 // The single contactor component no longer exists; its devices become one relay of
 // the 16-relay component, switched on ("switchN" true for the old "switchIndex" N,
 // 1 when it had none). A relay index outside 1 to 16 is refused: the result has no
-// relay and the read reports it. Null polling members are dropped, so that the
-// component's defaults apply.
+// relay and the read reports it. The old "polling" becomes the type's "pollingEnabled";
+// null polling members are dropped, so that the component's defaults apply.
 Model::DeviceDescriptor fromLegacyContactor(const Model::DeviceDescriptor &legacy);
 QDomElement toXElement(const Model::DeviceDescriptor &descriptor, QDomDocument &document);
 const Kind<Model::DeviceDescriptor> &serializer();

@@ -3,6 +3,10 @@
 #include "conversion/xmlprotocol.h"
 #include "conversion/xmlshop.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -57,8 +61,13 @@ private slots:
                    "\"pollingInterval\": 2000, \"name\": \"x\"}"_s
                 << QVariantMap{{u"contactorAddress"_s, 5},
                                {u"switch3"_s, true},
-                               {u"polling"_s, true},
+                               {u"pollingEnabled"_s, true},
                                {u"pollingInterval"_s, 2000}};
+        QTest::addRow("polling off stays off")
+                << u"{\"contactorAddress\": 5, \"polling\": false}"_s
+                << QVariantMap{{u"contactorAddress"_s, 5},
+                               {u"switch1"_s, true},
+                               {u"pollingEnabled"_s, false}};
         QTest::addRow("no index is relay 1")
                 << u"{\"contactorAddress\": 5}"_s
                 << QVariantMap{{u"contactorAddress"_s, 5}, {u"switch1"_s, true}};
@@ -82,6 +91,27 @@ private slots:
     {
         QFETCH(QString, json);
         QTEST(contactorData(json), "data");
+    }
+
+    // A member the shipped type does not declare is never read by the component: the
+    // converted contactor carries only what Contactor16.json declares.
+    void legacyContactorHoldsDeclaredParameters()
+    {
+        QFile file(QFINDTESTDATA("../../../backend/devices/Contactor16/Contactor16.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList declared;
+        const QJsonArray parameters
+                = QJsonDocument::fromJson(file.readAll()).object().value(u"parameters"_s).toArray();
+        for (const QJsonValue &parameter : parameters)
+            declared.append(parameter.toObject().value(u"identificator"_s).toString());
+        QVERIFY(declared.contains(u"pollingEnabled"_s));
+
+        const QVariantMap data = contactorData(
+                u"{\"contactorAddress\": 5, \"switchIndex\": 16, \"polling\": true, "
+                "\"pollingInterval\": 2000}"_s);
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            QVERIFY2(declared.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(data.value(u"pollingEnabled"_s), QVariant(true));
     }
 
     void legacyContactorKeepsIdentity()

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(contactor.address.toInteger(), 0);
         QCOMPARE(contactor.persistentData, (QVariantMap{{u"contactorAddress"_s, 5},
                                                         {u"switch3"_s, true},
-                                                        {u"polling"_s, true},
+                                                        {u"pollingEnabled"_s, true},
                                                         {u"pollingInterval"_s, 2000}}));
 
         // The part's list wins over the button's own part uid.
