@@ -21,9 +21,17 @@ qint64 pointMsecs(const QPointF &point)
     return qint64(point.x());
 }
 
+// The multiple of `length` at or below `time`, also for times before the epoch.
+qint64 floorTo(qint64 time, qint64 length)
+{
+    const qint64 rest = time % length;
+    return rest < 0 ? time - rest - length : time - rest;
+}
+
 // The bucket walk shared by averaging and summing. `close` gets each bucket's start in ms,
 // its sum and its count, also for empty buckets; the final bucket closes only when it holds
-// points.
+// points. Points before the current bucket (before the grid's start) are skipped: a query
+// window that begins earlier than the chart must not hold the walk before its first bucket.
 template<typename Close>
 void walkBuckets(const StatisticsChartsHelper::Series &series, qint64 interval,
                  const QDateTime &start, const QDateTime &end, Close close)
@@ -31,10 +39,10 @@ void walkBuckets(const StatisticsChartsHelper::Series &series, qint64 interval,
     const qint64 length = interval * 1000;
     const qint64 first = pointMsecs(series.first());
     const qint64 last = pointMsecs(series.last());
-    qint64 bucketStart = start.isValid() ? start.toMSecsSinceEpoch() : first - first % length;
+    qint64 bucketStart = start.isValid() ? start.toMSecsSinceEpoch() : floorTo(first, length);
     // The first bucket ends on a whole second: a millisecond part of `start` shortens it.
     qint64 bucketEnd = (bucketStart / 1000 + interval) * 1000;
-    const qint64 limit = end.isValid() ? end.toMSecsSinceEpoch() : last - last % length + length;
+    const qint64 limit = end.isValid() ? end.toMSecsSinceEpoch() : floorTo(last, length) + length;
 
     double sum = 0;
     qint64 count = 0;
@@ -45,7 +53,11 @@ void walkBuckets(const StatisticsChartsHelper::Series &series, qint64 interval,
             break;
         const QPointF &point = series[index];
         const qint64 time = pointMsecs(point);
-        if (time >= bucketStart && time < bucketEnd) {
+        if (time < bucketStart) {
+            ++index;
+            continue;
+        }
+        if (time < bucketEnd) {
             sum += point.y();
             ++count;
             ++index;

@@ -122,12 +122,17 @@ void TestStatisticsChartsHelper::interpolate_data()
             << points({{0, 1}, {120000, 4}}) << qint64(60) << QDateTime() << QDateTime()
             << points({{0, 1}, {60000, 0}, {120000, 4}});
     const qint64 ten = origin.toMSecsSinceEpoch();
-    Series zeros;
-    for (int minute = 0; minute < 3; ++minute)
-        zeros.append(QPointF(double(ten + 60000LL * minute), 0));
-    QTest::addRow("data before the start give zeros up to the end")
+    QTest::addRow("samples before the start are skipped, the rest averaged")
+            << points({{double(ten - 30000), 7}, {double(ten - 10000), 8}, {double(ten), 4},
+                       {double(ten + 130000), 6}})
+            << qint64(60) << origin << origin.addSecs(180)
+            << points({{double(ten), 4}, {double(ten + 60000), 0}, {double(ten + 120000), 6}});
+    QTest::addRow("a sample a millisecond before the start is skipped")
+            << points({{double(ten - 1), 9}, {double(ten + 59999), 3}}) << qint64(60) << origin
+            << origin.addSecs(180) << points({{double(ten), 3}});
+    QTest::addRow("samples only before the start give no points")
             << points({{double(ten - 30000), 7}, {double(ten - 10000), 8}}) << qint64(60)
-            << origin << origin.addSecs(180) << zeros;
+            << origin << origin.addSecs(180) << Series();
     // The first bucket ends at 10:01:00.000, so 10:01:00.200 falls in the second.
     QTest::addRow("a start with milliseconds shortens the first bucket")
             << points({{double(ten + 600), 1}, {double(ten + 59999), 3},
@@ -163,8 +168,11 @@ void TestStatisticsChartsHelper::accumulate()
     QCOMPARE(StatisticsChartsHelper::accumulate(input, 60, QDateTime::fromMSecsSinceEpoch(-60000),
                                                 {}),
              points({{0, 4}, {120000, 5}}));
-    // Data that begin before `start` are never taken, not even those after it.
+    // Samples before `start` are skipped; those after it are summed.
     QCOMPARE(StatisticsChartsHelper::accumulate(input, 60, QDateTime::fromMSecsSinceEpoch(60000),
+                                                {}),
+             points({{120000, 5}}));
+    QCOMPARE(StatisticsChartsHelper::accumulate(input, 60, QDateTime::fromMSecsSinceEpoch(160000),
                                                 {}),
              Series());
 }
