@@ -342,6 +342,22 @@ QString XlsxDocument::displayText(const QVariant &value, const Format &format)
     return value.toString();
 }
 
+void XlsxDocument::setSheetName(const QString &name)
+{
+    QString cleaned = name;
+    for (QChar &c : cleaned) {
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = QLatin1Char('_');
+    }
+    // Excel refuses a name that starts or ends with an apostrophe.
+    while (cleaned.startsWith(QLatin1Char('\'')))
+        cleaned.remove(0, 1);
+    cleaned.truncate(31);
+    while (cleaned.endsWith(QLatin1Char('\'')))
+        cleaned.chop(1);
+    m_sheetName = cleaned;
+}
+
 void XlsxDocument::fitColumnWidths()
 {
     std::map<int, qsizetype> longest;
@@ -379,13 +395,15 @@ bool XlsxDocument::saveAs(const QString &path) const
                              | QFile::ReadOther);
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     temporary.close();
+    const QByteArray sheetName = m_sheetName.toUtf8();
 
     const bool written = runOnLibraryThread(*xlsx, [&] {
         lxw_workbook_options options{};
         lxw_workbook *workbook = xlsx->workbook_new_opt(temporaryName.constData(), &options);
         if (!workbook)
             return false;
-        lxw_worksheet *sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
+        lxw_worksheet *sheet = xlsx->workbook_add_worksheet(
+                workbook, sheetName.isEmpty() ? nullptr : sheetName.constData());
         if (!sheet) {
             xlsx->workbook_close(workbook);
             return false;

@@ -50,6 +50,12 @@ public:
     bool mergeCells(int firstRow, int firstColumn, int lastRow, int lastColumn,
                     const Format &format = {});
 
+    // The sheet's name as spreadsheet programs show it on its tab. Characters a sheet name
+    // may not hold ([]:*?/\) become "_", and it is cut to Excel's 31 characters; an empty
+    // name leaves the library's default.
+    void setSheetName(const QString &name);
+    QString sheetName() const { return m_sheetName; }
+
     // Sets the width of every column that holds cells to the length of its longest shown
     // text (the longest line of it) plus one, so that nothing is cut off.
     void fitColumnWidths();
@@ -81,4 +87,5 @@ private:
     std::map<int, double> m_columnWidths;
     std::map<int, double> m_rowHeights;
     std::vector<Merge> m_merges;
+    QString m_sheetName;
 };

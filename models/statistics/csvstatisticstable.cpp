@@ -47,10 +47,47 @@ QString CsvStatisticsTable::timeKey(const QDateTime &time) const
     return time.toString(Qt::TextDate);
 }
 
-void CsvStatisticsTable::setValue(const QString &column, const QDateTime &time,
-                                  const QString &value)
+namespace {
+
+// The moment a row key names, at the key's precision in local time, and its Excel number
+// format; nothing for a key that names no moment of its own (a month's name).
+std::pair<QVariant, QString> keyMoment(int dateFormat, const QDateTime &time)
 {
-    m_table.setValue(timeKey(time), column, value);
+    const QTime minute(time.time().hour(), time.time().minute());
+    switch (dateFormat) {
+    case CsvStatisticsTable::Day:
+        return {QDateTime(time.date(), QTime(0, 0)), QStringLiteral("DD.MM.YYYY")};
+    case CsvStatisticsTable::Hour:
+        return {QDateTime(time.date(), minute), QStringLiteral("DD.MM.YY HH:MM")};
+    case CsvStatisticsTable::Full:
+        return {QDateTime(time.date(), minute), QStringLiteral("DD.MM.YYYY HH:MM")};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void CsvStatisticsTable::setValue(const QString &column, const QDateTime &time,
+                                  const QVariant &value)
+{
+    const QString key = timeKey(time);
+    m_table.setValue(key, column, value);
+    const auto [moment, format] = keyMoment(m_dateFormat, time);
+    if (moment.isValid()) {
+        m_table.setRowKeyValue(key, moment);
+        m_table.setRowKeyFormat(format);
+    }
+}
+
+void CsvStatisticsTable::setColumnNumberFormat(const QString &column, const QString &numberFormat)
+{
+    m_table.setColumnNumberFormat(column, numberFormat);
+}
+
+void CsvStatisticsTable::setSheetName(const QString &name)
+{
+    m_table.setSheetName(name);
 }
 
 QString CsvStatisticsTable::getValue(const QString &column, const QDateTime &time) const

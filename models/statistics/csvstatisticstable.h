@@ -1,7 +1,8 @@
 // A table keyed by time for statistics exports: each row is one moment written in the chosen
-// date format, each column one quantity, each cell a text; stored and saved by
-// SpreadsheetExport. Used by one thread at a time (an export creates, fills and saves its
-// own inside its task).
+// date format, each column one quantity; stored and saved by SpreadsheetExport. In a
+// workbook a row's moment is a date-time shown in that format (a month stays its text) and a
+// number a number. Used by one thread at a time (an export creates, fills and saves its own
+// inside its task).
 #pragma once
 
 #include "models/statistics/spreadsheetexport.h"
@@ -41,7 +42,7 @@ public:
     int fileFormat() const { return m_fileFormat; }
     void setFileFormat(int format);
 
-    Q_INVOKABLE void setValue(const QString &column, const QDateTime &time, const QString &value);
+    Q_INVOKABLE void setValue(const QString &column, const QDateTime &time, const QVariant &value);
     Q_INVOKABLE QString getValue(const QString &column, const QDateTime &time) const;
     // The cell of the last row (in row order, not time order) that holds the column.
     Q_INVOKABLE QString getLatestValue(const QString &column) const;
@@ -54,6 +55,10 @@ public:
     // Into the Downloads folder (created when missing; the home folder when the system names
     // none) under the cleaned base name, "_", the time as "yyyyMMddhhmmss" and the extension.
     Q_INVOKABLE QString saveToDownloads(const QString &filename) const;
+
+    // The Excel number format of the column's numbers ("0.000"); the CSV shows them so.
+    void setColumnNumberFormat(const QString &column, const QString &numberFormat);
+    void setSheetName(const QString &name);
 
     // The row key of a time under the current date format.
     QString timeKey(const QDateTime &time) const;

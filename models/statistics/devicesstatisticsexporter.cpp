@@ -31,6 +31,28 @@ struct ExportCopies
     int fileFormat = 0;
 };
 
+// Decimals show three places, whole numbers none; the CSV writes them so.
+QString numberFormat(const QString &type)
+{
+    if (type == QStringLiteral("double"))
+        return QStringLiteral("0.000");
+    if (type == QStringLiteral("int"))
+        return QStringLiteral("0");
+    return QString();
+}
+
+// A number stays a number for the workbook; a logical value is its word, as on the screen.
+QVariant cellValue(const QVariant &value, const QString &type)
+{
+    if (type == QStringLiteral("double"))
+        return value.toDouble();
+    if (type == QStringLiteral("int"))
+        return value.toLongLong();
+    if (type == QStringLiteral("bool"))
+        return DevicesStatisticsExporter::valueText(value, type);
+    return value;
+}
+
 void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
 {
     for (const DeviceRow &device : copies.devices) {
@@ -52,8 +74,11 @@ void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
             const qsizetype count = std::min(sample.valueCount(), item->schema.size());
             for (qsizetype i = 0; i < count; ++i) {
                 const Model::DeviceTypeInfo::Statistics::Field field = fields.value(item->schema[i]);
-                table.setValue(title + QStringLiteral("; ") + field.description, time,
-                               DevicesStatisticsExporter::valueText(sample.value(i), field.type));
+                const QString column = title + QStringLiteral("; ") + field.description;
+                const QString format = numberFormat(field.type);
+                if (!format.isEmpty())
+                    table.setColumnNumberFormat(column, format);
+                table.setValue(column, time, cellValue(sample.value(i), field.type));
             }
         }
     }
@@ -170,6 +195,7 @@ void DevicesStatisticsExporter::exportToFile()
         CsvStatisticsTable table(m_clock);
         table.setFileFormat(copies.fileFormat);
         table.setDateFormat(CsvStatisticsTable::Full);
+        table.setSheetName(tr("Статистика устройств"));
         fillTable(table, copies);
         emit exportFetched();
         emit exportFinished(table.saveToDownloads(tr("Статистика_устройств")));

@@ -1080,6 +1080,7 @@ bool MetersHourlyListModel::fillExportDocument(XlsxDocument &document,
         scalePhasesToEnergy(samples);
     const QList<QDateTime> slotTimes = exportSlots(request);
 
+    document.setSheetName(exportBaseName(request.type));
     document.write(1, 1, exportTitle(request), plainFormat);
     document.mergeCells(1, 1, 1, 10, plainFormat);
     switch (request.type) {

@@ -33,7 +33,27 @@ QString quotedCsvCell(QString text)
 
 QString firstCsvCell(const QString &text)
 {
-    return needsCsvQuotes(text) ? quotedCsvCell(text) : text;
+    const QString safe = SpreadsheetExport::csvSafeText(text);
+    return needsCsvQuotes(safe) ? quotedCsvCell(safe) : safe;
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -110,6 +130,34 @@ void SpreadsheetExport::clear()
     m_columns.clear();
     m_rows.clear();
     m_footers.clear();
+    m_rowKeyValues.clear();
+    m_columnFormats.clear();
+}
+
+void SpreadsheetExport::setRowKeyValue(const QString &row, const QVariant &value)
+{
+    m_rowKeyValues.insert(row, value);
+}
+
+void SpreadsheetExport::setRowKeyFormat(const QString &numberFormat)
+{
+    m_rowKeyFormat = numberFormat;
+}
+
+void SpreadsheetExport::setColumnNumberFormat(const QString &column, const QString &numberFormat)
+{
+    m_columnFormats.insert(column, numberFormat);
+}
+
+QString SpreadsheetExport::csvSafeText(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    // A signed number is read as a number, not run: it keeps its sign and stays a number.
+    static const QRegularExpression plainNumber(
+            QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    if (text.isEmpty() || !formulaStarts.contains(text.front()) || plainNumber.match(text).hasMatch())
+        return text;
+    return QLatin1Char('\'') + text;
 }
 
 QString SpreadsheetExport::cleanFileName(const QString &baseName)
@@ -174,13 +222,19 @@ QByteArray SpreadsheetExport::toCsv() const
     QStringList lines;
     QStringList header{firstCsvCell(m_firstColumnHeader)};
     for (const QString &column : m_columns)
-        header.append(quotedCsvCell(column));
+        header.append(quotedCsvCell(csvSafeText(column)));
     lines.append(header.join(QLatin1Char(',')));
     auto appendRows = [this, &lines](const std::vector<Row> &rows) {
         for (const Row &row : rows) {
             QStringList cells{firstCsvCell(row.first)};
-            for (const QString &column : m_columns)
-                cells.append(quotedCsvCell(row.second.value(column).toString()));
+            for (const QString &column : m_columns) {
+                const QVariant value = row.second.value(column);
+                const auto format = m_columnFormats.constFind(column);
+                const QString text = isNumber(value) && format != m_columnFormats.cend()
+                        ? XlsxDocument::displayText(value, XlsxDocument::Format{*format, {}})
+                        : value.toString();
+                cells.append(quotedCsvCell(csvSafeText(text)));
+            }
             lines.append(cells.join(QLatin1Char(',')));
         }
     };
@@ -218,16 +272,25 @@ bool SpreadsheetExport::writeXlsx(const QString &path) const
         m_columns.isEmpty() ? 1 : m_columns.last().split(QLatin1Char('\n')).size();
     document.setRowHeight(1, 14.0 * double(headerLines));
 
+    document.setSheetName(m_sheetName);
     int sheetRow = 2;
     for (const Row &row : m_rows) {
-        document.write(sheetRow, 1, row.first);
+        const auto key = m_rowKeyValues.constFind(row.first);
+        if (key == m_rowKeyValues.cend())
+            document.write(sheetRow, 1, row.first);
+        else
+            document.write(sheetRow, 1, *key, XlsxDocument::Format{m_rowKeyFormat, {}});
         document.setColumnWidth(1, std::max(double(int(document.columnWidth(1))),
                                             double(row.first.size() + 4)));
         for (qsizetype i = 0; i < m_columns.size(); ++i) {
             const int column = int(i) + 2;
             const auto cell = row.second.constFind(m_columns.at(i));
             const QVariant value = cell == row.second.cend() ? QVariant(QString()) : *cell;
-            document.write(sheetRow, column, value);
+            const auto format = m_columnFormats.constFind(m_columns.at(i));
+            if (isNumber(value) && format != m_columnFormats.cend())
+                document.write(sheetRow, column, value, XlsxDocument::Format{*format, {}});
+            else
+                document.write(sheetRow, column, value);
             document.setColumnWidth(column,
                                     std::max(double(int(document.columnWidth(column))),
                                              double(value.toString().size() + 4)));

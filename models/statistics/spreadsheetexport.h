@@ -1,9 +1,11 @@
 // An in-memory table of named rows, named columns and named footer rows that saves itself as
 // CSV (RFC 4180) or as an XLSX workbook. Rows, columns and footers keep the order in which
-// they were first written. Used by one thread at a time: a QML instance in the GUI thread,
-// an export's instance inside its task.
+// they were first written. Numbers stay numbers in the workbook; a text that a spreadsheet
+// program would run as a formula is always written as text. Used by one thread at a time: a
+// QML instance in the GUI thread, an export's instance inside its task.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
@@ -53,6 +55,21 @@ public:
     Q_INVOKABLE QString getFirstColumnHeader() const { return m_firstColumnHeader; }
     Q_INVOKABLE void setFirstColumnHeader(const QString &value) { m_firstColumnHeader = value; }
 
+    // What the workbook's first column holds for the row in place of its name (a date-time
+    // for a row that stands for a moment), shown in the key format; the CSV keeps the name.
+    void setRowKeyValue(const QString &row, const QVariant &value);
+    void setRowKeyFormat(const QString &numberFormat);
+    // The Excel number format ("0.000") of the column's numbers in the workbook; the CSV
+    // writes them as that format shows them.
+    void setColumnNumberFormat(const QString &column, const QString &numberFormat);
+    // The workbook's sheet name; the library's default when empty.
+    void setSheetName(const QString &name) { m_sheetName = name; }
+
+    // A text as written into a CSV cell: one that begins with "=", "+", "-", "@", a tab or a
+    // carriage return and is no plain number gets a leading apostrophe, so that spreadsheet
+    // programs take it as text instead of running it as a formula.
+    static QString csvSafeText(const QString &text);
+
     // The base name with every character outside letters, digits, "_", space, "." and "-"
     // replaced by "_", then "_", the local time as "yyyyMMddhhmmss" and the extension.
     QString makeFileName(FileFormat format, const QString &baseName) const;
@@ -77,4 +94,8 @@ private:
     QStringList m_columns;
     std::vector<Row> m_rows;
     std::vector<Row> m_footers;
+    QHash<QString, QVariant> m_rowKeyValues;
+    QString m_rowKeyFormat;
+    QHash<QString, QString> m_columnFormats;
+    QString m_sheetName;
 };

@@ -34,9 +34,11 @@ inline QJsonValue runPython(const QString &script, const QString &path)
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 }
 
-// {"sheets": [names], "cells": {"A1": {"value", "type", "format", "align"}}, "merged": ["A1:J1"],
+// {"sheets": [names], "cells": {"A1": {"value", "type", "kind", "format", "align"}},
+//  "merged": ["A1:J1"],
 //  "widths": {"A": 20.0}, "heights": {"1": 28.0}}, widths in characters as Excel shows them;
 // an empty object when the file cannot be read. Dates come as ISO text ("2024-05-01T00:00:00").
+// "kind" is the cell's stored data type: "s" text, "n" number, "b" boolean, "f" formula.
 inline QJsonObject read(const QString &path)
 {
     static const QString script = QStringLiteral(R"(
@@ -52,7 +54,8 @@ for row in sheet.iter_rows():
         kind = type(value).__name__
         if isinstance(value, (datetime.datetime, datetime.date)):
             value = value.isoformat()
-        cells[cell.coordinate] = {"value": value, "type": kind, "format": cell.number_format,
+        cells[cell.coordinate] = {"value": value, "type": kind, "kind": cell.data_type,
+                                  "format": cell.number_format,
                                   "align": cell.alignment.horizontal or ""}
 # The file holds Excel's stored width (characters of 7 pixels plus 5 pixels of padding, in
 # 1/256ths); give back the width in characters that Excel shows.

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_CsvStatisticsTable : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,8 @@ private slots:
     void latestValue();
     void clearAndFormats();
     void saveToDownloadsCreatesFolder();
-    void xlsxCellsAreText();
+    void xlsxCellsKeepTheirTypes_data();
+    void xlsxCellsKeepTheirTypes();
     void refusedSaves();
 };
 
@@ -161,22 +164,67 @@ void tst_CsvStatisticsTable::saveToDownloadsCreatesFolder()
                          QJsonArray{QStringLiteral("07.03.24 01:00"), QStringLiteral("x")}}));
 }
 
-void tst_CsvStatisticsTable::xlsxCellsAreText()
+void tst_CsvStatisticsTable::xlsxCellsKeepTheirTypes_data()
 {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("time"); // the workbook's time, empty for a text key
+    QTest::addColumn<QString>("code");
+
+    const QDateTime time(QDate(2024, 3, 7), QTime(1, 5, 30));
+    QTest::addRow("Full") << int(CsvStatisticsTable::Full) << u"07.03.2024 01:05"_s
+                          << u"2024-03-07T01:05:00"_s << u"DD.MM.YYYY HH:MM"_s;
+    QTest::addRow("Hour") << int(CsvStatisticsTable::Hour) << u"07.03.24 01:05"_s
+                          << u"2024-03-07T01:05:00"_s << u"DD.MM.YY HH:MM"_s;
+    QTest::addRow("Day") << int(CsvStatisticsTable::Day) << u"07.03.2024"_s
+                         << u"2024-03-07T00:00:00"_s << u"DD.MM.YYYY"_s;
+    QTest::addRow("Month") << int(CsvStatisticsTable::Month)
+                           << QLocale().standaloneMonthName(3, QLocale::ShortFormat) + u" 2024"_s
+                           << QString() << QString();
+}
+
+// The time of a row is a date-time in the workbook, shown as its key; a number is a number in
+// its column's format, a text a text. The CSV holds the same as texts.
+void tst_CsvStatisticsTable::xlsxCellsKeepTheirTypes()
+{
+    QFETCH(int, format);
+    QFETCH(QString, key);
+    QFETCH(QString, time);
+    QFETCH(QString, code);
+
     CsvStatisticsTable table;
     table.setFileFormat(CsvStatisticsTable::Xlsx);
-    table.setDateFormat(CsvStatisticsTable::Full);
-    table.setValue(QStringLiteral("A"), QDateTime(QDate(2024, 3, 7), QTime(1, 0)),
-                   QStringLiteral("12.5"));
+    table.setDateFormat(format);
+    table.setColumnNumberFormat(u"A"_s, u"0.000"_s);
+    const QDateTime at(QDate(2024, 3, 7), QTime(1, 5, 30));
+    table.setValue(u"A"_s, at, 12.5);
+    table.setValue(u"B"_s, at, u"12.5"_s);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+    const QString path = dir.filePath(u"t.xlsx"_s);
     QCOMPARE(table.save(path), path);
     const QJsonObject cells = XlsxReadBack::read(path)[u"cells"].toObject();
-    QCOMPARE(cells[u"A1"][u"value"].toString(), QStringLiteral("Время"));
-    QCOMPARE(cells[u"A2"][u"value"].toString(), QStringLiteral("07.03.2024 01:00"));
-    QCOMPARE(cells[u"B2"][u"value"].toString(), QStringLiteral("12.5"));
-    QCOMPARE(cells[u"B2"][u"type"].toString(), QStringLiteral("str"));
+    QCOMPARE(cells[u"A1"][u"value"].toString(), u"Время"_s);
+    if (time.isEmpty()) {
+        QCOMPARE(cells[u"A2"][u"kind"].toString(), u"s"_s);
+        QCOMPARE(cells[u"A2"][u"value"].toString(), key);
+    } else {
+        QCOMPARE(cells[u"A2"][u"type"].toString(), u"datetime"_s);
+        QCOMPARE(cells[u"A2"][u"value"].toString(), time);
+        QCOMPARE(cells[u"A2"][u"format"].toString(), code);
+    }
+    QCOMPARE(cells[u"B2"][u"kind"].toString(), u"n"_s);
+    QCOMPARE(cells[u"B2"][u"value"].toDouble(), 12.5);
+    QCOMPARE(cells[u"B2"][u"format"].toString(), u"0.000"_s);
+    QCOMPARE(cells[u"C2"][u"kind"].toString(), u"s"_s);
+    QCOMPARE(cells[u"C2"][u"value"].toString(), u"12.5"_s);
+
+    table.setFileFormat(CsvStatisticsTable::Csv);
+    const QString csvPath = dir.filePath(u"t.csv"_s);
+    QCOMPARE(table.save(csvPath), csvPath);
+    QCOMPARE(XlsxReadBack::readCsv(csvPath),
+             (QJsonArray{QJsonArray{u"Время"_s, u"A"_s, u"B"_s},
+                         QJsonArray{key, u"12.500"_s, u"12.5"_s}}));
 }
 
 void tst_CsvStatisticsTable::refusedSaves()

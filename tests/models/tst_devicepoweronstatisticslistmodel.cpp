@@ -421,7 +421,8 @@ void tst_DevicePowerOnStatisticsListModel::report()
     QCOMPARE(path, m_downloads + QStringLiteral("/Devices power-on hours_2024-06-01_120005.xlsx"));
 
     const QJsonObject book = XlsxReadBack::read(path);
-    QCOMPARE(book.value("sheets").toArray(), QJsonArray{"Sheet1"});
+    // The sheet is named as the report is, in the program's language.
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray{"Devices power-on hours"});
     QCOMPARE(book.value("merged").toArray(), QJsonArray{"A1:D1"});
     const QJsonObject cells = book.value("cells").toObject();
     const auto cell = [&cells](const char *name) {

@@ -79,6 +79,30 @@ QJsonArray row(const QStringList &cells)
     return QJsonArray::fromStringList(cells);
 }
 
+// Two lamps sharing their columns, a sensor with an undeclared field, a device of an unknown
+// type and one that is not listed.
+Model::Statistics sampleStatistics()
+{
+    Model::Statistics statistics;
+    const QStringList lampSchema{QStringLiteral("power"), QStringLiteral("on")};
+    // The sensor's item comes first in the reply, yet the rows follow the sorted devices.
+    statistics.addSample(numberedUid(3), {QStringLiteral("temp"), QStringLiteral("humidity")},
+                         QStringLiteral("Sensor.qml"), at(9, 59), {21, 40});
+    statistics.addSample(numberedUid(1), lampSchema, QStringLiteral("Lamp.qml"), at(10, 0, 10),
+                         {2.5, true});
+    statistics.addSample(numberedUid(1), lampSchema, QStringLiteral("Lamp.qml"), at(10, 1),
+                         {1, false});
+    // The second lamp shares the first one's columns; in the same minute the later one wins.
+    statistics.addSample(numberedUid(2), lampSchema, QStringLiteral("Lamp.qml"), at(10, 0, 40),
+                         {7.25});
+    // A device of an unknown type: its fields have no description and no type.
+    statistics.addSample(numberedUid(4), {QStringLiteral("x")}, QStringLiteral("Unknown.qml"),
+                         at(10, 1), {QStringLiteral("raw")});
+    // A series of a device that is not listed adds nothing.
+    statistics.addSample(numberedUid(9), lampSchema, QStringLiteral("Lamp.qml"), at(11, 0), {5.0});
+    return statistics;
+}
+
 } // namespace
 
 class tst_DevicesStatisticsExporter : public QObject
@@ -92,6 +116,7 @@ private slots:
     void valueText_data();
     void valueText();
     void csvTable();
+    void xlsxTable();
     void xlsxBeforeAnyDelivery();
     void providerProperty();
     void withoutShellOnlyStarts();
@@ -236,23 +261,7 @@ void tst_DevicesStatisticsExporter::csvTable()
     exporter.setProvider(&provider);
     QSignalSpy ready(&exporter, &DevicesStatisticsExporter::exportReady);
 
-    Model::Statistics statistics;
-    const QStringList lampSchema{QStringLiteral("power"), QStringLiteral("on")};
-    // The sensor's item comes first in the reply, yet the rows follow the sorted devices.
-    statistics.addSample(numberedUid(3), {QStringLiteral("temp"), QStringLiteral("humidity")},
-                         QStringLiteral("Sensor.qml"), at(9, 59), {21, 40});
-    statistics.addSample(numberedUid(1), lampSchema, QStringLiteral("Lamp.qml"), at(10, 0, 10),
-                         {2.5, true});
-    statistics.addSample(numberedUid(1), lampSchema, QStringLiteral("Lamp.qml"), at(10, 1),
-                         {1, false});
-    // The second lamp shares the first one's columns; in the same minute the later one wins.
-    statistics.addSample(numberedUid(2), lampSchema, QStringLiteral("Lamp.qml"), at(10, 0, 40),
-                         {7.25});
-    // A device of an unknown type: its fields have no description and no type.
-    statistics.addSample(numberedUid(4), {QStringLiteral("x")}, QStringLiteral("Unknown.qml"),
-                         at(10, 1), {QStringLiteral("raw")});
-    // A series of a device that is not listed adds nothing.
-    statistics.addSample(numberedUid(9), lampSchema, QStringLiteral("Lamp.qml"), at(11, 0), {5.0});
+    const Model::Statistics statistics = sampleStatistics();
     emit provider.rawStatisticsReceived(statistics);
     QCOMPARE(ready.size(), 1);
 
@@ -286,6 +295,55 @@ void tst_DevicesStatisticsExporter::csvTable()
                               QStringLiteral("OFF"), QString(), QString(), QStringLiteral("raw")}),
                          row({QStringLiteral("07.03.2024 09:59"), QString(), QString(),
                               QStringLiteral("21"), QStringLiteral("40"), QString()})}));
+}
+
+// The workbook holds the same table with typed cells: the times as date-times shown as in
+// the CSV, decimals and whole numbers as numbers, the logical values as their words; its
+// sheet is named after the export.
+void tst_DevicesStatisticsExporter::xlsxTable()
+{
+    StatisticsProvider provider;
+    DevicesStatisticsExporter exporter(*m_clock);
+    exporter.setProvider(&provider);
+    exporter.setFileFormat(1);
+    emit provider.rawStatisticsReceived(sampleStatistics());
+    const QString path = exportOnce(exporter);
+    QCOMPARE(path, m_downloads + QStringLiteral("/Device_Statistics_20240601120005.xlsx"));
+
+    const QJsonObject book = XlsxReadBack::read(path);
+    const QJsonObject cells = book.value("cells").toObject();
+    const auto cell = [&cells](const char *name) {
+        return cells.value(QLatin1String(name)).toObject();
+    };
+    QCOMPARE(cell("A1").value("value").toString(), QStringLiteral("Time"));
+    QCOMPARE(cell("B1").value("value").toString(),
+             QStringLiteral("Цех - Светильник; Мощность, %"));
+    const QStringList times{"2024-03-07T10:00:00", "2024-03-07T10:01:00", "2024-03-07T09:59:00"};
+    for (int i = 0; i < times.size(); ++i) {
+        const QJsonObject time = cell(qPrintable(QStringLiteral("A%1").arg(i + 2)));
+        QCOMPARE(time.value("type").toString(), QStringLiteral("datetime"));
+        QCOMPARE(time.value("value").toString(), times[i]);
+        QCOMPARE(time.value("format").toString(), QStringLiteral("DD.MM.YYYY HH:MM"));
+    }
+    QCOMPARE(cell("B2").value("kind").toString(), QStringLiteral("n"));
+    QCOMPARE(cell("B2").value("value").toDouble(), 7.25);
+    QCOMPARE(cell("B2").value("format").toString(), QStringLiteral("0.000"));
+    QCOMPARE(cell("B3").value("value").toDouble(), 1.0);
+    QCOMPARE(cell("C2").value("kind").toString(), QStringLiteral("s"));
+    QCOMPARE(cell("C2").value("value").toString(), QStringLiteral("ON"));
+    QCOMPARE(cell("C3").value("value").toString(), QStringLiteral("OFF"));
+    QCOMPARE(cell("D4").value("kind").toString(), QStringLiteral("n"));
+    QCOMPARE(cell("D4").value("value").toDouble(), 21.0);
+    QCOMPARE(cell("D4").value("format").toString(), QStringLiteral("0"));
+    // Without a declared type a value stays what it came as: a number or a text.
+    QCOMPARE(cell("E4").value("kind").toString(), QStringLiteral("n"));
+    QCOMPARE(cell("E4").value("value").toDouble(), 40.0);
+    QCOMPARE(cell("F3").value("kind").toString(), QStringLiteral("s"));
+    QCOMPARE(cell("F3").value("value").toString(), QStringLiteral("raw"));
+    const QString sheet = QCoreApplication::translate("DevicesStatisticsExporter",
+                                                      "Статистика устройств");
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray{sheet});
+    QVERIFY(sheet != QStringLiteral("Sheet1"));
 }
 
 void tst_DevicesStatisticsExporter::xlsxBeforeAnyDelivery()

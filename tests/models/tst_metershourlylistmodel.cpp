@@ -610,6 +610,7 @@ void tst_MetersHourlyListModel::consumptionExport()
              QStringLiteral("Потребление энергии за период от 2024-05-01 до 2024-05-31 с "
                             "интервалом в день"));
     QCOMPARE(book[u"merged"].toArray(), QJsonArray{QStringLiteral("A1:J1")});
+    QCOMPARE(book[u"sheets"].toArray(), QJsonArray{QStringLiteral("Энергопотребление")});
     QCOMPARE(cells[u"A2"][u"value"].toString(), QStringLiteral("От"));
     QCOMPARE(cells[u"B2"][u"value"].toString(), QStringLiteral("До"));
     QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, потребление, кВт-ч"));

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -41,6 +43,9 @@ private slots:
     void fileName();
     void saveToLocationCreatesFolder();
     void xlsxReadBack();
+    void formulaLikeTexts_data();
+    void formulaLikeTexts();
+    void typedCells();
     void headerRowHeight_data();
     void headerRowHeight();
     void refusedSaves_data();
@@ -237,6 +242,96 @@ void tst_SpreadsheetExport::xlsxReadBack()
     QCOMPARE(book[u"widths"][u"A"].toDouble(), 11.0);
     QCOMPARE(book[u"widths"][u"B"].toDouble(), 10.0);
     QCOMPARE(book[u"widths"][u"C"].toDouble(), 11.0);
+}
+
+void tst_SpreadsheetExport::formulaLikeTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("csv"); // the cell as a spreadsheet program reads the CSV
+
+    QTest::addRow("equals") << u"=1+1"_s << u"'=1+1"_s;
+    QTest::addRow("a link") << u"=HYPERLINK(\"http://x\",\"y\")"_s
+                            << u"'=HYPERLINK(\"http://x\",\"y\")"_s;
+    QTest::addRow("plus") << u"+1+2"_s << u"'+1+2"_s;
+    QTest::addRow("minus") << u"-2+3"_s << u"'-2+3"_s;
+    QTest::addRow("minus and a command") << u"-cmd|' /C calc'!A0"_s << u"'-cmd|' /C calc'!A0"_s;
+    QTest::addRow("at") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
+    QTest::addRow("tab before equals") << u"\t=1+1"_s << u"'\t=1+1"_s;
+    // Numbers with a sign are no formulas: they stay numbers for the spreadsheet.
+    QTest::addRow("negative number") << u"-5"_s << u"-5"_s;
+    QTest::addRow("negative decimal") << u"-2.500"_s << u"-2.500"_s;
+    QTest::addRow("signed exponent") << u"+1e-3"_s << u"+1e-3"_s;
+    QTest::addRow("equals inside") << u"a=b"_s << u"a=b"_s;
+    QTest::addRow("a lone minus") << u"-"_s << u"'-"_s;
+}
+
+// A name or value that a spreadsheet program would run as a formula is written as text: in
+// CSV behind an apostrophe (the text marker those programs know), in a workbook as a text
+// cell with the text unchanged. Row names, column headers, cells and footers alike.
+void tst_SpreadsheetExport::formulaLikeTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, csv);
+
+    SpreadsheetExport table;
+    table.setFirstColumnHeader(text);
+    table.setValue(text, text, text);
+    table.setFooter(text, text, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csvPath = dir.filePath(u"t.csv"_s);
+    QCOMPARE(table.save(SpreadsheetExport::Csv, csvPath), csvPath);
+    const QJsonArray rows = XlsxReadBack::readCsv(csvPath);
+    const QJsonArray line{csv, csv};
+    QCOMPARE(rows, (QJsonArray{line, line, line}));
+
+    const QString xlsxPath = dir.filePath(u"t.xlsx"_s);
+    QCOMPARE(table.save(SpreadsheetExport::Xlsx, xlsxPath), xlsxPath);
+    const QJsonObject cells = XlsxReadBack::read(xlsxPath)[u"cells"].toObject();
+    QCOMPARE(cells.size(), 6);
+    for (const QString &cell : cells.keys()) {
+        QCOMPARE(cells[cell][u"kind"].toString(), u"s"_s);
+        QCOMPARE(cells[cell][u"value"].toString(), text);
+    }
+}
+
+// Numbers stay numbers in both files, shown in their column's number format; a row's key
+// value stands in the workbook's first column in the key format, while the CSV keeps the
+// row's name.
+void tst_SpreadsheetExport::typedCells()
+{
+    SpreadsheetExport table;
+    table.setFirstColumnHeader(u"Время"_s);
+    table.setRowKeyFormat(u"DD.MM.YYYY HH:MM"_s);
+    table.setColumnNumberFormat(u"A"_s, u"0.000"_s);
+    table.setValue(u"07.03.2024 10:00"_s, u"A"_s, 2.5);
+    table.setValue(u"07.03.2024 10:00"_s, u"B"_s, -3);
+    table.setValue(u"07.03.2024 10:01"_s, u"A"_s, u"текст"_s);
+    table.setRowKeyValue(u"07.03.2024 10:00"_s, QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString csvPath = dir.filePath(u"t.csv"_s);
+    QCOMPARE(table.save(SpreadsheetExport::Csv, csvPath), csvPath);
+    QCOMPARE(fileBytes(csvPath), QByteArray("Время,\"A\",\"B\"\n"
+                                            "07.03.2024 10:00,\"2.500\",\"-3\"\n"
+                                            "07.03.2024 10:01,\"текст\",\"\""));
+
+    const QString xlsxPath = dir.filePath(u"t.xlsx"_s);
+    QCOMPARE(table.save(SpreadsheetExport::Xlsx, xlsxPath), xlsxPath);
+    const QJsonObject cells = XlsxReadBack::read(xlsxPath)[u"cells"].toObject();
+    QCOMPARE(cells[u"A2"][u"type"].toString(), u"datetime"_s);
+    QCOMPARE(cells[u"A2"][u"value"].toString(), u"2024-03-07T10:00:00"_s);
+    QCOMPARE(cells[u"A2"][u"format"].toString(), u"DD.MM.YYYY HH:MM"_s);
+    QCOMPARE(cells[u"B2"][u"kind"].toString(), u"n"_s);
+    QCOMPARE(cells[u"B2"][u"value"].toDouble(), 2.5);
+    QCOMPARE(cells[u"B2"][u"format"].toString(), u"0.000"_s);
+    QCOMPARE(cells[u"C2"][u"kind"].toString(), u"n"_s);
+    QCOMPARE(cells[u"C2"][u"value"].toInt(), -3);
+    // A row without a key value keeps its name; a text under a number format stays text.
+    QCOMPARE(cells[u"A3"][u"kind"].toString(), u"s"_s);
+    QCOMPARE(cells[u"A3"][u"value"].toString(), u"07.03.2024 10:01"_s);
+    QCOMPARE(cells[u"B3"][u"kind"].toString(), u"s"_s);
+    QCOMPARE(cells[u"B3"][u"value"].toString(), u"текст"_s);
 }
 
 void tst_SpreadsheetExport::headerRowHeight_data()

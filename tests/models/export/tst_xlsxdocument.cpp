@@ -26,6 +26,8 @@ private slots:
     void fitColumnWidths_data();
     void fitColumnWidths();
     void sheetBounds();
+    void sheetName_data();
+    void sheetName();
     void mergesRefused();
     void failedSaveLeavesNoFile();
     void saveReplacesFile();
@@ -125,6 +127,38 @@ void tst_XlsxDocument::sheetBounds()
     QVERIFY(!document.write(1, 16385, 3));
     QCOMPARE(document.read(1048576, 16384), QVariant(2));
     QVERIFY(!document.read(1, 0).isValid());
+}
+
+void tst_XlsxDocument::sheetName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("none") << QString() << QStringLiteral("Sheet1");
+    QTest::addRow("plain") << QStringLiteral("Наработка устройств")
+                           << QStringLiteral("Наработка устройств");
+    QTest::addRow("characters a sheet may not hold")
+            << QStringLiteral("a[b]c:d*e?f/g\\h") << QStringLiteral("a_b_c_d_e_f_g_h");
+    QTest::addRow("31 characters") << QString(31, QLatin1Char('x')) << QString(31, QLatin1Char('x'));
+    QTest::addRow("32 characters") << QString(32, QLatin1Char('x')) << QString(31, QLatin1Char('x'));
+    QTest::addRow("apostrophes at the ends") << QStringLiteral("'Отчёт'")
+                                             << QStringLiteral("Отчёт");
+}
+
+// A name a spreadsheet program would refuse never costs the workbook: it is made fit.
+void tst_XlsxDocument::sheetName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    XlsxDocument document;
+    document.setSheetName(name);
+    QVERIFY(document.write(1, 1, 1));
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(document.saveAs(path));
+    QCOMPARE(XlsxReadBack::read(path)[u"sheets"].toArray(), QJsonArray{shown});
 }
 
 void tst_XlsxDocument::mergesRefused()
