@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <quazip/quazip.h>
@@ -12,6 +13,7 @@
 #include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -34,8 +36,33 @@ BackupArchive::Outcome refuse(QString *reason, const QString &text)
     return BackupArchive::Outcome::Failed;
 }
 
-// Copies one opened entry into the file, never more than it declared.
-bool copyEntry(QuaZipFile &in, QFile &out, qint64 declared, QString *reason)
+// What all entries together may unpack to, and why not more.
+struct Bound
+{
+    qint64 bytes = 0;
+    QString exceeded;
+};
+
+Bound unpackedBound(const QString &archiveFile, const BackupArchive::Limits &limits)
+{
+    const qint64 archiveBytes = QFileInfo(archiveFile).size();
+    const qint64 ratio = qMax(limits.maxUnpackedRatio, 0);
+    const qint64 byRatio = ratio > 0 && archiveBytes > std::numeric_limits<qint64>::max() / ratio
+                                   ? std::numeric_limits<qint64>::max()
+                                   : archiveBytes * ratio;
+    if (byRatio < limits.maxTotalBytes) {
+        return {byRatio, u"the entries unpack to more than %1 times the archive's %2 bytes"_s
+                                 .arg(ratio)
+                                 .arg(archiveBytes)};
+    }
+    return {limits.maxTotalBytes,
+            u"the entries unpack to more than %1 bytes"_s.arg(limits.maxTotalBytes)};
+}
+
+// Copies one opened entry into the file, never more than it declared nor than is left of
+// the bound: the sizes of the archive's directory are only what it claims.
+bool copyEntry(QuaZipFile &in, QFile &out, qint64 declared, const Bound &bound,
+               qint64 *unpacked, QString *reason)
 {
     QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
     qint64 written = 0;
@@ -48,8 +75,13 @@ bool copyEntry(QuaZipFile &in, QFile &out, qint64 declared, QString *reason)
         if (read == 0)
             return true;
         written += read;
+        *unpacked += read;
         if (written > declared) {
             *reason = u"entry %1 holds more than it declares"_s.arg(in.getActualFileName());
+            return false;
+        }
+        if (*unpacked > bound.bytes) {
+            *reason = bound.exceeded;
             return false;
         }
         if (out.write(chunk.constData(), read) != read) {
@@ -145,7 +177,12 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
         return refuse(reason, u"not a readable ZIP archive (error %1)"_s.arg(zip.getZipError()));
 
     // Every entry is checked before the first byte is written.
+    const Bound bound = unpackedBound(archiveFile, limits);
     std::vector<ArchiveEntry> entries;
+    // A name given twice would be unpacked once, by whichever copy came last: the folder
+    // would not be what the archive shows. Folders count, so that a file and a folder of
+    // one name are refused alike.
+    QSet<QString> names;
     qint64 total = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
@@ -163,10 +200,13 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
         if (info.isEncrypted())
             return refuse(reason, u"entry \"%1\" is encrypted"_s.arg(info.name));
         entry.relativePath = relative->join(u'/');
-        entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(limits.maxTotalBytes) + 1));
+        if (names.contains(entry.relativePath))
+            return refuse(reason, u"entry \"%1\" is given twice"_s.arg(info.name));
+        names.insert(entry.relativePath);
+        entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(bound.bytes) + 1));
         total += entry.size;
-        if (total > limits.maxTotalBytes)
-            return refuse(reason, u"the entries unpack to more than %1 bytes"_s.arg(limits.maxTotalBytes));
+        if (total > bound.bytes)
+            return refuse(reason, bound.exceeded);
         entries.push_back(entry);
     }
     if (zip.getZipError() != UNZ_OK)
@@ -176,6 +216,7 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
         return refuse(reason, u"the entries need %1 bytes, the disk has %2"_s.arg(total).arg(
                                       volume.bytesAvailable()));
 
+    qint64 unpacked = 0;
     for (const ArchiveEntry &entry : entries) {
         if (entry.folder) {
             if (!target.mkpath(entry.relativePath))
@@ -194,7 +235,7 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
         QFile out(target.filePath(entry.relativePath));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return refuse(reason, u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString()));
-        if (!copyEntry(in, out, entry.size, reason))
+        if (!copyEntry(in, out, entry.size, bound, &unpacked, reason))
             return Outcome::Failed;
         in.close();
         // Closing a fully read entry checks its CRC.

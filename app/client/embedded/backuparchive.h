@@ -1,7 +1,8 @@
 // Backup archives of a server's data folder: ZIP files whose entries are the folder's files
 // by their "/"-separated relative paths. Writing replaces the archive only when it is
 // complete; reading refuses, before anything is written, every entry that could land
-// outside the target folder, links, encrypted entries, and archives over the caps. Free
+// outside the target folder, links, encrypted entries, names given twice, and archives
+// over the caps, which are checked again on the bytes as they are unpacked. Free
 // functions, callable from any thread.
 #pragma once
 
@@ -17,6 +18,11 @@ struct Limits
 {
     int maxEntries = 10000;
     qint64 maxTotalBytes = qint64(16) << 30;
+    // What the entries may unpack to, as a multiple of the archive's own size. A site's
+    // databases unpack to under seventy times their archive (a new site's to 53, its
+    // emptiest database to 68, the demonstration site's to 40); zeros, as bombs hold
+    // them, deflate to about a thousand.
+    int maxUnpackedRatio = 200;
 };
 
 enum class Outcome {
