@@ -1,10 +1,12 @@
 // Import of 3D bundle archives into the 3D items controller. The archive comes from a
 // client, so nothing in it is trusted: entry names must be relative paths of plain names,
-// links are refused, sizes are checked before anything is written, and the manifest's file
-// names must be plain names before they are looked up in the unpacked folder.
+// links and names given twice are refused, sizes are checked before anything is written,
+// and the manifest's file names must be plain names before they are looked up in the
+// unpacked folder.
 
 #include "state/view3ditemscontroller.h"
 
+#include "conversion/recordnumbers.h"
 #include "state/zipentries.h"
 #include "storage/filemanager.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <quazip/quazip.h>
@@ -50,6 +53,10 @@ bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir
         qint64 size = 0;
     };
     std::vector<Entry> entries;
+    // A name given twice would be unpacked once, by whichever copy came last: what the
+    // archive adds would not be what it shows. Folders count, so that a file and a
+    // folder of one name are refused alike.
+    QSet<QString> names;
     qint64 total = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
@@ -78,6 +85,13 @@ bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir
             return false;
         }
         entry.parts = *parts;
+        const QString relative = entry.parts.join(u'/');
+        if (names.contains(relative)) {
+            qWarning("3D bundle archive refused: entry \"%s\" is given twice",
+                     qUtf8Printable(info.name));
+            return false;
+        }
+        names.insert(relative);
         entry.size
                 = qint64(qMin<quint64>(info.uncompressedSize, quint64(m_limits.maxTotalSize) + 1));
         total += entry.size;
@@ -172,6 +186,13 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
     if (!bundle) {
         qWarning("3D bundle archive refused: %s", qUtf8Printable(reason));
         return {};
+    }
+    for (const Model::View3DItem &item : bundle->items) {
+        if (const QStringList invalid = RecordNumbers::invalid(item); !invalid.isEmpty()) {
+            qWarning("3D bundle archive refused: item \"%s\" has unusable numbers (%s)",
+                     qUtf8Printable(item.name), qUtf8Printable(invalid.join(u", "_s)));
+            return {};
+        }
     }
 
     // One file at a time, straight into the store; the controller's bundle never holds it.

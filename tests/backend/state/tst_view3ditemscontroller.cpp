@@ -346,6 +346,23 @@ void tst_View3DItemsController::refusedArchives_data()
     link.push_back({u"images/link.png"_s, "/etc/passwd", true});
     QTest::addRow("symbolic link") << zip(link) << QString();
 
+    // Whichever copy of a repeated name were taken, the archive would not say what it adds.
+    std::vector<ZipEntry> twoMeshes = pumpEntries();
+    twoMeshes.push_back({u"pump.mesh"_s, "QTMS another mesh"});
+    QTest::addRow("repeated mesh") << zip(twoMeshes) << QString();
+    std::vector<ZipEntry> twoManifests = pumpEntries();
+    twoManifests.push_back({u"manifest.json"_s, QJsonDocument(pumpManifest()).toJson()});
+    QTest::addRow("repeated manifest") << zip(twoManifests) << QString();
+    std::vector<ZipEntry> twoImages = pumpEntries();
+    twoImages.push_back({u"images/wood.png"_s, WoodImage});
+    QTest::addRow("repeated image, same bytes") << zip(twoImages) << QString();
+    std::vector<ZipEntry> twoFolders = pumpEntries();
+    twoFolders.push_back({u"images/"_s, {}});
+    QTest::addRow("repeated folder") << zip(twoFolders) << QString();
+    std::vector<ZipEntry> fileAndFolder = pumpEntries();
+    fileAndFolder.push_back({u"pump.mesh/"_s, {}});
+    QTest::addRow("file and folder of one name") << zip(fileAndFolder) << QString();
+
     QJsonObject climbingManifest = pumpManifest();
     QJsonArray items = climbingManifest[u"items"_s].toArray();
     QJsonObject first = items[0].toObject();
@@ -356,6 +373,23 @@ void tst_View3DItemsController::refusedArchives_data()
             << zip({{u"manifest.json"_s, QJsonDocument(climbingManifest).toJson()},
                     {u"pump.mesh"_s, PumpMesh}})
             << QString();
+
+    // Text that converts to a number no store keeps, and an opacity past its range.
+    const auto withItemValue = [](const QString &key, const QJsonValue &value) {
+        QJsonObject manifest = pumpManifest();
+        QJsonArray items = manifest[u"items"_s].toArray();
+        QJsonObject item = items[0].toObject();
+        item[key] = value;
+        items[0] = item;
+        manifest[u"items"_s] = items;
+        std::vector<ZipEntry> entries = pumpEntries();
+        entries[0].data = QJsonDocument(manifest).toJson();
+        return zip(entries);
+    };
+    QTest::addRow("position not finite") << withItemValue(u"x"_s, u"inf"_s) << QString();
+    QTest::addRow("scale not a number") << withItemValue(u"scaleY"_s, u"nan"_s) << QString();
+    QTest::addRow("opacity past 1") << withItemValue(u"opacity"_s, 1.001) << QString();
+    QTest::addRow("opacity below 0") << withItemValue(u"opacity"_s, -0.001) << QString();
 
     // Far more zeros than one entry may unpack to, in a small archive.
     QTest::addRow("bomb") << zip(

@@ -1,0 +1,132 @@
+#include "conversion/recordnumbers.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+// Collects the names of attributes with a number that is not finite or lies outside
+// [min, max]; an attribute of several numbers (a point, a rectangle) is named once.
+class NumberCheck
+{
+public:
+    NumberCheck &add(const QString &name, std::initializer_list<double> values,
+                     double min = -unbounded, double max = unbounded)
+    {
+        for (const double value : values) {
+            if (!std::isfinite(value) || value < min || value > max) {
+                m_names.append(name);
+                break;
+            }
+        }
+        return *this;
+    }
+    NumberCheck &add(const QString &name, const QRectF &rect)
+    {
+        return add(name, {rect.x(), rect.y(), rect.width(), rect.height()});
+    }
+    QStringList names() const { return m_names; }
+
+private:
+    QStringList m_names;
+};
+
+} // namespace
+
+namespace RecordNumbers {
+
+QStringList invalid(const Model::Zone &zone)
+{
+    return NumberCheck()
+            .add(u"x"_s, {zone.x})
+            .add(u"y"_s, {zone.y})
+            .add(u"width"_s, {zone.width})
+            .add(u"height"_s, {zone.height})
+            .add(u"text_label_geometry"_s, zone.textLabelGeometry)
+            .add(u"text_info_geometry"_s, zone.textInfoGeometry)
+            .add(u"faults_pos"_s, {zone.faultsPos.x(), zone.faultsPos.y()})
+            .names();
+}
+
+QStringList invalid(const Model::Button &button)
+{
+    return NumberCheck()
+            .add(u"x"_s, {button.x})
+            .add(u"y"_s, {button.y})
+            .add(u"width"_s, {button.width})
+            .add(u"height"_s, {button.height})
+            .names();
+}
+
+QStringList invalid(const Model::Indicator &indicator)
+{
+    return NumberCheck()
+            .add(u"x"_s, {indicator.x})
+            .add(u"y"_s, {indicator.y})
+            .add(u"width"_s, {indicator.width})
+            .add(u"height"_s, {indicator.height})
+            .add(u"opacity"_s, {indicator.opacity})
+            .names();
+}
+
+QStringList invalid(const Model::ImageItem &item)
+{
+    return NumberCheck()
+            .add(u"x"_s, {item.x})
+            .add(u"y"_s, {item.y})
+            .add(u"width"_s, {item.width})
+            .add(u"height"_s, {item.height})
+            .add(u"crop_x"_s, {item.cropX})
+            .add(u"crop_y"_s, {item.cropY})
+            .add(u"crop_width"_s, {item.cropWidth})
+            .add(u"crop_height"_s, {item.cropHeight})
+            .add(u"opacity"_s, {item.opacity})
+            .names();
+}
+
+QStringList invalid(const Model::View3DItem &item)
+{
+    return NumberCheck()
+            .add(u"x"_s, {item.x})
+            .add(u"y"_s, {item.y})
+            .add(u"z"_s, {item.z})
+            .add(u"scale_x"_s, {item.scaleX})
+            .add(u"scale_y"_s, {item.scaleY})
+            .add(u"scale_z"_s, {item.scaleZ})
+            .add(u"rotation_w"_s, {item.rotationW})
+            .add(u"rotation_x"_s, {item.rotationX})
+            .add(u"rotation_y"_s, {item.rotationY})
+            .add(u"rotation_z"_s, {item.rotationZ})
+            .add(u"opacity"_s, {double(item.opacity)}, 0, 1)
+            .names();
+}
+
+QStringList invalid(const Model::View3DCameraPoint &point)
+{
+    NumberCheck check;
+    check.add(u"target_x"_s, {point.targetX})
+            .add(u"target_y"_s, {point.targetY})
+            .add(u"target_z"_s, {point.targetZ})
+            .add(u"distance"_s, {point.distance})
+            .add(u"pitch"_s, {point.pitch})
+            .add(u"yaw"_s, {point.yaw})
+            .add(u"min_distance"_s, {point.minDistance})
+            .add(u"max_distance"_s, {point.maxDistance})
+            .add(u"min_pitch"_s, {point.minPitch})
+            .add(u"max_pitch"_s, {point.maxPitch})
+            .add(u"min_yaw"_s, {point.minYaw})
+            .add(u"max_yaw"_s, {point.maxYaw})
+            .add(u"fov"_s, {point.fov})
+            .add(u"overshoot"_s, {point.overshoot});
+    NumberCheck overrides;
+    for (const Model::View3DCameraPoint::OpacityOverride &override : point.opacityOverrides)
+        overrides.add(u"opacity_overrides"_s, {override.opacity}, 0, 1);
+    return check.names() + overrides.names().mid(0, 1);
+}
+
+} // namespace RecordNumbers

@@ -1,0 +1,27 @@
+// The numbers of the plan and 3D records as a request gave them, checked before a record
+// reaches its controller: text such as "inf" or "nan" converts to a number that no store
+// keeps and no answer can carry (JSON has neither), and a few fields have a range of
+// their own. Pure functions, any thread.
+#pragma once
+
+#include "model/button.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
+#include "model/zone.h"
+
+#include <QStringList>
+
+namespace RecordNumbers {
+
+// The attribute names (as the record's codec calls them) of the numbers that are not
+// finite or lie outside their range, in the codec's order; empty when all are sound.
+QStringList invalid(const Model::Zone &zone);
+QStringList invalid(const Model::Button &button);
+QStringList invalid(const Model::Indicator &indicator);
+QStringList invalid(const Model::ImageItem &item);
+QStringList invalid(const Model::View3DItem &item);
+QStringList invalid(const Model::View3DCameraPoint &point);
+
+} // namespace RecordNumbers
