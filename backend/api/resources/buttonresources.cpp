@@ -1,5 +1,6 @@
 #include "api/resources/buttonresources.h"
 
+#include "conversion/recordnumbers.h"
 #include "conversion/jsonapibutton.h"
 #include "state/backendstate.h"
 
@@ -39,6 +40,9 @@ RecordResource::RecordKind<Model::Button> buttons(const JsonAPIDispatcher &dispa
     kind.guardNew = [](const Model::Button &button) { return QList<QUuid>{button.partUid}; };
     kind.guardExisting = [](const Model::Button &button) { return QList<QUuid>{button.uid}; };
     kind.addedJoinWhitelist = true;
+    kind.invalidNumbers = [](const Model::Button &button) {
+        return RecordNumbers::invalid(button);
+    };
     return kind;
 }
 

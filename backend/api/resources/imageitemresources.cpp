@@ -1,5 +1,6 @@
 #include "api/resources/imageitemresources.h"
 
+#include "conversion/recordnumbers.h"
 #include "conversion/jsonapiimageitem.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
@@ -57,6 +58,7 @@ RecordResource::RecordKind<Model::ImageItem> imageItems(const JsonAPIDispatcher 
     kind.guardNew = [](const Model::ImageItem &item) { return QList<QUuid>{item.partUid}; };
     kind.guardExisting = [](const Model::ImageItem &item) { return QList<QUuid>{item.uid}; };
     kind.addedJoinWhitelist = true;
+    kind.invalidNumbers = [](const Model::ImageItem &item) { return RecordNumbers::invalid(item); };
     return kind;
 }
 
@@ -119,21 +121,32 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         // The controller refuses a type that could not be a plain file suffix.
         if (item.image->data.size() > RecordResource::maxImageBytes)
             return RecordResource::changeReport(resourceName, {creationFailed()});
+        if (const QStringList invalid = kind.invalidNumbers(item); !invalid.isEmpty()) {
+            return RecordResource::changeReport(
+                    resourceName,
+                    {RecordResource::invalidNumbersResult(dispatcher, request, {}, invalid)});
+        }
         const RecordResource::Results results = kind.add({item});
         dispatcher.collectRequestUids(request.user, results);
         return RecordResource::changeReport(resourceName, results);
     }
 
     // A JSON post changes existing items only; entities without a uid are dropped.
-    const std::vector<Model::ImageItem> items = RecordResource::readAll(kind, request.existingEntities());
+    std::vector<Model::ImageItem> items = RecordResource::readAll(kind, request.existingEntities());
     if (items.empty())
         return RecordResource::changeReport(resourceName, {});
     if (RecordResource::firstRefused(request.user, items, kind.guardExisting) >= 0) {
         RecordResource::journal(dispatcher, request, kind.texts.changeRefused);
         return RecordResource::accessDenied();
     }
-    RecordResource::journal(dispatcher, request, kind.texts.changing);
-    return RecordResource::changeReport(resourceName, kind.change(items));
+    RecordResource::Results results
+            = RecordResource::refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, items);
+    if (!items.empty()) {
+        RecordResource::journal(dispatcher, request, kind.texts.changing);
+        const RecordResource::Results changed = kind.change(items);
+        results.insert(results.end(), changed.begin(), changed.end());
+    }
+    return RecordResource::changeReport(resourceName, results);
 }
 
 } // namespace ImageItemResources

@@ -1,5 +1,6 @@
 #include "api/resources/planresources.h"
 
+#include "conversion/recordnumbers.h"
 #include "conversion/jsonapiindicator.h"
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/jsonapishoppart.h"
@@ -69,6 +70,9 @@ RecordResource::RecordKind<Model::Indicator> indicators(const JsonAPIDispatcher 
         return QList<QUuid>{indicator.uid};
     };
     kind.addedJoinWhitelist = true;
+    kind.invalidNumbers = [](const Model::Indicator &indicator) {
+        return RecordNumbers::invalid(indicator);
+    };
     return kind;
 }
 

@@ -48,6 +48,17 @@ Reply accessDenied()
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response::accessDenied());
 }
 
+Model::Result invalidNumbersResult(const JsonAPIDispatcher &dispatcher,
+                                   const JsonAPI::Request &request, const QUuid &uid,
+                                   const QStringList &attributes)
+{
+    const QString message = dispatcher.systemMessage(
+            request.locale, QT_TRANSLATE_NOOP("SystemMessage", "Недопустимые числа [%1]"));
+    return Model::Result::makeError(QStringLiteral("invalid_number"),
+                                    message.arg(attributes.join(QLatin1String(", "))),
+                                    uid.isNull() ? QString() : uid.toString());
+}
+
 bool mayReach(const Model::UserInfo &user, const QList<QUuid> &uids)
 {
     return std::all_of(uids.cbegin(), uids.cend(),

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -80,7 +81,37 @@ struct RecordKind
     Guard guardExisting;
     // Whether the uids a user with a whitelist adds join that user's stored whitelist.
     bool addedJoinWhitelist = false;
+    // The attributes of a record whose numbers cannot be kept (not finite, or outside the
+    // record's range); such a record is answered with an error of its own and never
+    // reaches the controller. Empty for kinds without such numbers.
+    std::function<QStringList(const Record &)> invalidNumbers;
 };
+
+// The error that answers a record refused for its numbers, naming the attributes.
+Model::Result invalidNumbersResult(const JsonAPIDispatcher &dispatcher,
+                                   const JsonAPI::Request &request, const QUuid &uid,
+                                   const QStringList &attributes);
+
+// Takes the records whose numbers cannot be kept out of `records` and answers each of
+// them with its error.
+template<typename Record>
+Results refuseInvalidNumbers(const JsonAPIDispatcher &dispatcher,
+                             const JsonAPI::Request &request,
+                             const std::function<QStringList(const Record &)> &invalid,
+                             std::vector<Record> &records)
+{
+    Results refused;
+    if (!invalid)
+        return refused;
+    std::erase_if(records, [&](const Record &record) {
+        const QStringList attributes = invalid(record);
+        if (attributes.isEmpty())
+            return false;
+        refused.push_back(invalidNumbersResult(dispatcher, request, record.uid, attributes));
+        return true;
+    });
+    return refused;
+}
 
 // The first record of `records` that the user may not reach, as its index; -1 when all pass
 // or the guard is empty.
@@ -132,8 +163,8 @@ template<typename Record>
 Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
            const JsonAPI::Request &request)
 {
-    const std::vector<Record> fresh = readAll(kind, request.newEntities());
-    const std::vector<Record> existing = readAll(kind, request.existingEntities());
+    std::vector<Record> fresh = readAll(kind, request.newEntities());
+    std::vector<Record> existing = readAll(kind, request.existingEntities());
     Results results;
     if (!fresh.empty()) {
         // Nothing is added to what the user may not reach.
@@ -141,6 +172,9 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
             journal(dispatcher, request, kind.texts.changeRefused);
             return accessDenied();
         }
+        results = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, fresh);
+    }
+    if (!fresh.empty()) {
         journal(dispatcher, request, kind.texts.adding);
         const Results added = kind.add(fresh);
         results.insert(results.end(), added.begin(), added.end());
@@ -153,6 +187,11 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
             journal(dispatcher, request, kind.texts.changeRefused);
             return accessDenied();
         }
+        const Results refused
+                = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, existing);
+        results.insert(results.end(), refused.begin(), refused.end());
+    }
+    if (!existing.empty()) {
         journal(dispatcher, request, kind.texts.changing);
         const Results changed = kind.change(existing);
         results.insert(results.end(), changed.begin(), changed.end());

@@ -1,6 +1,7 @@
 #include "api/resources/view3dresources.h"
 
 #include "api/resources/listedrecords.h"
+#include "conversion/recordnumbers.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapiview3dbundle.h"
 #include "model/keyvaluemessage.h"
@@ -76,6 +77,9 @@ RecordResource::RecordKind<Model::View3DCameraPoint> cameraPoints(
         return parts;
     };
     kind.addedJoinWhitelist = true;
+    kind.invalidNumbers = [](const Model::View3DCameraPoint &point) {
+        return RecordNumbers::invalid(point);
+    };
     return kind;
 }
 
@@ -115,8 +119,18 @@ JsonAPIDispatcher::Reply changeItems(const JsonAPIDispatcher &dispatcher,
     return RecordResource::changeListed<Model::View3DItem>(
             dispatcher, request, &JsonAPI::View3DItem::fromVariant,
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение 3D объектов"),
-            [&state](const std::vector<Model::View3DItem> &items) {
-                return state.apiChangeView3DItems(items);
+            [&dispatcher, &request, &state](std::vector<Model::View3DItem> items) {
+                RecordResource::Results results = RecordResource::refuseInvalidNumbers<
+                        Model::View3DItem>(dispatcher, request,
+                                           [](const Model::View3DItem &item) {
+                                               return RecordNumbers::invalid(item);
+                                           },
+                                           items);
+                if (!items.empty()) {
+                    const RecordResource::Results changed = state.apiChangeView3DItems(items);
+                    results.insert(results.end(), changed.begin(), changed.end());
+                }
+                return results;
             },
             itemsReportType);
 }

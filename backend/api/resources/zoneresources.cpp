@@ -1,5 +1,6 @@
 #include "api/resources/zoneresources.h"
 
+#include "conversion/recordnumbers.h"
 #include "conversion/jsonapizone.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
@@ -37,6 +38,7 @@ RecordResource::RecordKind<Model::Zone> zones(const JsonAPIDispatcher &dispatche
     kind.guardNew = [](const Model::Zone &zone) { return QList<QUuid>{zone.partUid}; };
     kind.guardExisting = [](const Model::Zone &zone) { return QList<QUuid>{zone.uid}; };
     kind.addedJoinWhitelist = true;
+    kind.invalidNumbers = [](const Model::Zone &zone) { return RecordNumbers::invalid(zone); };
     return kind;
 }
 
@@ -87,6 +89,11 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                                   "В изменении зон отказано, недостаточно "
                                                   "привилегий"));
         return RecordResource::accessDenied();
+    }
+    if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty()) {
+        return RecordResource::changeReport(
+                u"zone_image"_s,
+                {RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid)});
     }
     if (dispatcher.state().zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
         return failure("Не удалось добавить изображение для зоны - возможно оно пустое или "

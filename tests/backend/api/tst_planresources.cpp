@@ -137,6 +137,10 @@ private slots:
     void unknownRecordsAnswerNotFound_data();
     void unknownRecordsAnswerNotFound();
     void perRecordErrorsInTheReport();
+    void unusableNumbersRefused_data();
+    void unusableNumbersRefused();
+    void unusableNumbersInUploadsRefused_data();
+    void unusableNumbersInUploadsRefused();
 
 private:
     void login(Dealer &dealer, const QString &user, const QString &password);
@@ -680,6 +684,132 @@ void TestPlanResources::perRecordErrorsInTheReport()
     QVERIFY(reportedIds(none, "deleted").isEmpty());
     QCOMPARE(journalTexts().filter(QRegularExpression("^admin: ")).last(),
              "admin: Удаление индикаторов");
+}
+
+// Text such as "inf" converts to a number that no store keeps and no JSON answer can carry
+// (it came back as null): the record is refused alone, whether added or changed, and the
+// stored one stays as it was.
+void TestPlanResources::unusableNumbersRefused_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addRow("zone position") << "zones" << "x" << QVariant("inf");
+    QTest::addRow("zone size") << "zones" << "height" << QVariant("nan");
+    QTest::addRow("zone label geometry")
+            << "zones" << "text_label_geometry" << QVariant(QVariantList{"inf", 0, 10, 10});
+    QTest::addRow("zone fault marker") << "zones" << "faults_pos" << QVariant(QVariantList{0, "-inf"});
+    QTest::addRow("button size") << "buttons" << "width" << QVariant("inf");
+    QTest::addRow("button position") << "buttons" << "y" << QVariant("nan");
+    QTest::addRow("indicator opacity") << "indicators" << "opacity" << QVariant("nan");
+    QTest::addRow("indicator position") << "indicators" << "x" << QVariant("-inf");
+    QTest::addRow("image item crop") << "image_items" << "crop_width" << QVariant("inf");
+    QTest::addRow("image item opacity") << "image_items" << "opacity" << QVariant("nan");
+}
+
+void TestPlanResources::unusableNumbersRefused()
+{
+    QFETCH(QString, resource);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    // The record as the server answers it; image items answer their picture to get-one, so
+    // their numbers are read from the list.
+    const auto stored = [this, &resource](const QUuid &uid) {
+        if (resource != "image_items")
+            return dataEntity(adminCall("GET", resource + "/" + uidText(uid)));
+        for (const QVariant &listed : adminCall("GET", resource).value("data").toList()) {
+            if (QUuid::fromString(listed.toMap().value("id").toString()) == uid)
+                return listed.toMap();
+        }
+        return QVariantMap();
+    };
+    QUuid uid;
+    if (resource == "zones") {
+        uid = addRecord(resource, zoneEntity(makeZone({}, m_part, "Numbers")).toMap());
+    } else if (resource == "buttons") {
+        Model::Button button;
+        button.partUid = m_part;
+        uid = addRecord(resource, asJson(JsonAPI::Button::toVariant(button)).toMap());
+    } else if (resource == "indicators") {
+        uid = addRecord(resource, entity("indicator", "", {{"part_uid", uidText(m_part)},
+                                                           {"label", "Numbers"}}));
+    } else {
+        // Image items come into being by upload alone.
+        m_admin->send(0x01, "upload", imageItemUpload(m_part, pictureBytes(10), "png"));
+        const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
+        QVERIFY(reply);
+        uid = QUuid::fromString(reportedIds(reply->document, "added").value(0));
+    }
+    QVERIFY(!uid.isNull());
+    const QVariantMap before = stored(uid);
+    QVERIFY(!before.isEmpty());
+
+    QVariantMap changed = before;
+    QVariantMap attributes = changed.value("attributes").toMap();
+    attributes.insert(key, value);
+    changed.insert("attributes", attributes);
+    const QVariantMap change = adminCall("POST", resource, QVariantList{changed});
+    QCOMPARE(errorCode(change), "invalid_number");
+    QVERIFY2(errorTitle(change).contains(key), qPrintable(errorTitle(change)));
+    QVERIFY(reportedIds(change, "changed").isEmpty());
+    QCOMPARE(stored(uid), before);
+
+    // Beside a sound record, only the unusable one is refused.
+    if (resource != "image_items") {
+        const qsizetype count = adminCall("GET", resource).value("data").toList().size();
+        QVariantMap fresh = changed;
+        fresh.insert("id", "");
+        const QVariantMap addition = adminCall("POST", resource, QVariantList{fresh, before});
+        QCOMPARE(errorCode(addition), "invalid_number");
+        QVERIFY(reportedIds(addition, "added").isEmpty());
+        QCOMPARE(reportedIds(addition, "changed"), QStringList{uid.toString()});
+        QCOMPARE(adminCall("GET", resource).value("data").toList().size(), count);
+    }
+}
+
+void TestPlanResources::unusableNumbersInUploadsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("key");
+    const auto imageItem = [this](const QByteArray &key, const QByteArray &value) {
+        KeyValueMessage upload("image_items");
+        upload.add("image", pictureBytes(10));
+        upload.add("format", "png");
+        upload.add("part_uid", m_part.toRfc4122());
+        for (const QByteArray number : {"x", "y", "width", "height"})
+            upload.add(number, number == key ? value : QByteArray("10"));
+        return upload.toByteArray();
+    };
+    QTest::addRow("image item infinite") << imageItem("x", "inf") << "x";
+    QTest::addRow("image item not a number") << imageItem("height", "nan") << "height";
+    QTest::addRow("image item below all") << imageItem("width", "-inf") << "width";
+
+    QVariantMap zone = zoneEntity(makeZone(m_zone, m_part, "Unusable picture")).toMap();
+    QVariantMap attributes = zone.value("attributes").toMap();
+    attributes.insert("width", "inf");
+    zone.insert("attributes", attributes);
+    KeyValueMessage zoneImage("zone_image");
+    zoneImage.add("zone", QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact));
+    zoneImage.add("image", pictureBytes(10));
+    zoneImage.add("format", "png");
+    QTest::addRow("zone with its picture") << zoneImage.toByteArray() << "width";
+}
+
+void TestPlanResources::unusableNumbersInUploadsRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, key);
+    const std::size_t images = m_root->state().imageItemsController().imageItems().size();
+    const Model::Zone zone = *m_root->state().zonesController().zone(m_zone);
+    m_admin->send(0x01, "upload", body);
+    const std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(errorCode(reply->document), "invalid_number");
+    QVERIFY2(errorTitle(reply->document).contains(key), qPrintable(errorTitle(reply->document)));
+    QCOMPARE(m_root->state().imageItemsController().imageItems().size(), images);
+    const Model::Zone stored = *m_root->state().zonesController().zone(m_zone);
+    QCOMPARE(stored.name, zone.name);
+    QCOMPARE(stored.width, zone.width);
 }
 
 TARVIK_TEST_MAIN(TestPlanResources)

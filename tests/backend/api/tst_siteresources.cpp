@@ -197,6 +197,8 @@ private slots:
     void bundleArchiveImportsAndDownloads();
     void bundleArchiveRefused_data();
     void bundleArchiveRefused();
+    void unusableNumbersRefused_data();
+    void unusableNumbersRefused();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -950,6 +952,107 @@ void TestSiteResources::bundleArchiveRefused()
     // Sent as it stands, even to an English client.
     QCOMPARE(errorTitle(refused), u"Не удалось добавить 3D объект"_s);
     QCOMPARE(journalSince(before), QStringList());
+}
+
+// Text such as "inf" converts to a number no store keeps and no JSON answer can carry; an
+// opacity has its range. Such a record is refused alone and the stored one stays.
+void TestSiteResources::unusableNumbersRefused_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+    const QString items = u"view_3d_items"_s;
+    const QString points = u"view_3d_camera_points"_s;
+    QTest::addRow("3D item position infinite") << items << u"x"_s << QVariant(u"inf"_s) << false;
+    QTest::addRow("3D item scale not a number")
+            << items << u"scale_y"_s << QVariant(u"nan"_s) << false;
+    QTest::addRow("3D item rotation below all")
+            << items << u"rotation_w"_s << QVariant(u"-inf"_s) << false;
+    QTest::addRow("3D item opacity 1") << items << u"opacity"_s << QVariant(1.0) << true;
+    QTest::addRow("3D item opacity past 1") << items << u"opacity"_s << QVariant(1.001) << false;
+    QTest::addRow("3D item opacity 0") << items << u"opacity"_s << QVariant(0.0) << true;
+    QTest::addRow("3D item opacity below 0")
+            << items << u"opacity"_s << QVariant(-0.001) << false;
+    QTest::addRow("camera distance infinite")
+            << points << u"distance"_s << QVariant(u"inf"_s) << false;
+    QTest::addRow("camera field of view not a number")
+            << points << u"fov"_s << QVariant(u"nan"_s) << false;
+    QTest::addRow("camera limit below all")
+            << points << u"min_yaw"_s << QVariant(u"-inf"_s) << false;
+    QTest::addRow("camera item opacity 1")
+            << points << u"opacity_overrides"_s << QVariant(1.0) << true;
+    QTest::addRow("camera item opacity past 1")
+            << points << u"opacity_overrides"_s << QVariant(1.001) << false;
+    QTest::addRow("camera item opacity 0")
+            << points << u"opacity_overrides"_s << QVariant(0.0) << true;
+    QTest::addRow("camera item opacity below 0")
+            << points << u"opacity_overrides"_s << QVariant(-0.001) << false;
+    QTest::addRow("camera item opacity not a number")
+            << points << u"opacity_overrides"_s << QVariant(u"nan"_s) << false;
+}
+
+void TestSiteResources::unusableNumbersRefused()
+{
+    QFETCH(QString, resource);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    BackendState &state = m_root->state();
+    View3DItemsController &scene = state.view3DItemsController();
+    const std::vector<QUuid> imported = scene.addBundleArchive(pumpArchive(), m_part);
+    QCOMPARE(imported.size(), 1u);
+    const QUuid item = imported.front();
+    const auto storedItem = [&scene, &item] {
+        for (const Model::View3DItem &stored : scene.bundle().items) {
+            if (stored.uid == item)
+                return stored;
+        }
+        return Model::View3DItem();
+    };
+    const auto storedPoint = [&state, this] {
+        return state.view3DCameraPointsController().cameraPoints().value(m_camera);
+    };
+
+    QVariantMap changed;
+    if (resource == u"view_3d_items"_s) {
+        changed = entity(u"view_3d_item"_s, text(item),
+                         {{u"name"_s, u"Pump"_s}, {u"part_uid"_s, text(m_part)}, {key, value}});
+    } else {
+        changed = dataEntity(admin(u"GET"_s, u"view_3d_camera_points/"_s + text(m_camera)));
+        QVariantMap attributes = changed.value(u"attributes"_s).toMap();
+        attributes.insert(key, key == u"opacity_overrides"_s
+                                       ? QVariant(QVariantList{QVariantList{text(item), value}})
+                                       : value);
+        changed.insert(u"attributes"_s, attributes);
+    }
+    const Model::View3DItem itemBefore = storedItem();
+    const Model::View3DCameraPoint pointBefore = storedPoint();
+
+    const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{viaJson(changed)});
+    if (accepted) {
+        QCOMPARE(errorCode(reply), QString());
+        QCOMPARE(reported(reply, u"changed"_s).size(), 1);
+    } else {
+        QCOMPARE(errorCode(reply), u"invalid_number"_s);
+        QVERIFY2(errorTitle(reply).contains(key), qPrintable(errorTitle(reply)));
+        QVERIFY(reported(reply, u"changed"_s).isEmpty());
+        QCOMPARE(storedItem(), itemBefore);
+        QCOMPARE(storedPoint(), pointBefore);
+    }
+    QCOMPARE(reported(admin(u"DELETE"_s, u"view_3d_items/"_s + text(item)), u"deleted"_s),
+             QStringList{text(item)});
+
+    // Nor is a new camera point added with such a number.
+    if (!accepted && resource == u"view_3d_camera_points"_s) {
+        const qsizetype points = state.view3DCameraPointsController().cameraPoints().size();
+        QVariantMap added = changed;
+        added.insert(u"id"_s, u"new"_s);
+        const QVariantMap refused = admin(u"POST"_s, resource, QVariantList{viaJson(added)});
+        QCOMPARE(errorCode(refused), u"invalid_number"_s);
+        QVERIFY(reported(refused, u"added"_s).isEmpty());
+        QCOMPARE(state.view3DCameraPointsController().cameraPoints().size(), points);
+    }
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)
