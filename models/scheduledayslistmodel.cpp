@@ -286,6 +286,5 @@ void ScheduleDaysListModel::addFromClipboard(QJSValue callback) const
         return;
     day->uid = QUuid();
     day->name = day->name + QLatin1Char(' ') + tr("Копия");
-    day->zones.clear();
     m_communicator->addDays({*day}, immediateUidCallback(std::move(callback)));
 }

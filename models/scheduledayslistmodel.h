@@ -83,9 +83,9 @@ public:
                                    const QList<int> &days) const;
     // Puts the day of the row whose "uid" text is exactly `uid` on the clipboard.
     Q_INVOKABLE void copyToClipboard(const QString &uid) const;
-    // Sends the day on the clipboard as a new day named "<name> Копия", without its zones
-    // (on the same week days they would belong to two days at once); a text without the
-    // marker, or one that is no JSON object, sends nothing.
+    // Sends the day on the clipboard as a new day named "<name> Копия" with its points, week
+    // days and zones (the editor warns of a zone that two days of one week day share); a
+    // text without the marker, or one that is no JSON object, sends nothing.
     Q_INVOKABLE void addFromClipboard(QJSValue callback) const;
     // Makes the zones belong to exactly the schedules named by their "uid" texts, in one
     // change request (sent also when nothing changes).

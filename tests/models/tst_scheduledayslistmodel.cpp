@@ -575,8 +575,9 @@ void tst_ScheduleDaysListModel::copyAndPaste()
         Model::ScheduleDay expected = work;
         expected.uid = QUuid();
         expected.name = QStringLiteral("Work Копия");
-        // On the same week days the zones would belong to both days.
-        expected.zones.clear();
+        // The zones come along: the editor warns of a zone that two days of one week day
+        // share, and the server takes such days.
+        QCOMPARE(added[0].zones, work.zones);
         QCOMPARE(added[0], expected);
         if (i == 0)
             m_comm->replyUids(request, {dayUid(5)});
