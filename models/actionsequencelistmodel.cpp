@@ -70,6 +70,9 @@ QVariantList ActionSequenceListModel::valuesOf(const Model::ActionBlueprintInsta
 {
     const Model::ActionBlueprint blueprint = blueprintOf(row.blueprint);
     const UidKeyAbstractListModel *devices = ClientContext::devicesModel();
+    const UidKeyAbstractListModel *zones = ClientContext::zonesModel();
+    const UidKeyAbstractListModel *shopParts = ClientContext::shopPartsModel();
+    const UidKeyAbstractListModel *buttons = ClientContext::buttonsModel();
     QVariantList result;
     for (const Model::ExposedPropertyValue &exposed : blueprint.exposedProperties()) {
         Model::TypedValue value = exposed.value;
@@ -90,7 +93,7 @@ QVariantList ActionSequenceListModel::valuesOf(const Model::ActionBlueprintInsta
                  int(control.value_or(Model::PropertyManualControl::ControlNone))},
                 {QStringLiteral("displayValue"),
                  ActionBlueprintListModel::prettyString(value, property.valueLimits, devices,
-                                                        nullptr, nullptr, nullptr)},
+                                                        zones, shopParts, buttons)},
         };
     }
     return result;

@@ -2,7 +2,9 @@
 // properties when a sequence is written, the set-power row `add` appends, values carried
 // between blueprints of the same parameter meaning, stored types kept, and control overrides.
 #include "modelnotifications.h"
+#include "namesmodel.h"
 
+#include "communicator/clientcontext.h"
 #include "conversion/standardblueprints.h"
 #include "models/actionsequencelistmodel.h"
 
@@ -92,6 +94,8 @@ private slots:
     void reconcile();
     void blueprintsLeaveValues();
     void roles();
+    void displayValueNames_data();
+    void displayValueNames();
     void setBlueprintCarries_data();
     void setBlueprintCarries();
     void setBlueprintSameOrEmpty();
@@ -236,6 +240,56 @@ void tst_ActionSequenceListModel::roles()
     QCOMPARE(level.value("control").toInt(), int(Control::ControlNone));
     QCOMPARE(level.value("definition").toMap().value("max").toInt(), 100);
     QVERIFY(!m_model->data(row, Qt::DisplayRole).isValid());
+}
+
+void tst_ActionSequenceListModel::displayValueNames_data()
+{
+    QTest::addColumn<Model::TypedValue>("value");
+    QTest::addColumn<Model::ValueLimits>("limits");
+    QTest::addColumn<QString>("expected");
+
+    const QUuid zoneA(0x2a000001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const QUuid zoneB(0x2a000002u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const Model::ValueLimits zoneLimits
+            = Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false);
+    QTest::addRow("zones")
+            << Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(zoneA),
+                                            Model::TypedValue::fromZoneUid(zoneB)})
+            << Model::ValueLimits::fromListLimits(zoneLimits, 0, 10) << "[Зона: Цех, Зона: Склад]";
+    QTest::addRow("plan part")
+            << Model::TypedValue::fromPartUid(QUuid(0x2b000001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))
+            << Model::ValueLimits::fromEntityLimits(Model::EntityKind::Part, {}, false)
+            << "Объект: Первый этаж";
+    QTest::addRow("button")
+            << Model::TypedValue::fromButtonUid(QUuid(0x2c000001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))
+            << Model::ValueLimits::fromEntityLimits(Model::EntityKind::Button, {}, false)
+            << "Кнопка: Свет";
+}
+
+void tst_ActionSequenceListModel::displayValueNames()
+{
+    QFETCH(Model::TypedValue, value);
+    QFETCH(Model::ValueLimits, limits);
+    QFETCH(QString, expected);
+
+    // The shell's lists, as the editor finds them through the client context.
+    NamesModel zones({{QUuid(0x2a000001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Цех"},
+                      {QUuid(0x2a000002u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Склад"}});
+    NamesModel parts({{QUuid(0x2b000001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Первый этаж"}});
+    NamesModel buttons({{QUuid(0x2c000001u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Свет"}});
+    ClientContext::Objects objects = ClientContext::objects();
+    objects.zonesModel = &zones;
+    objects.shopPartsModel = &parts;
+    objects.buttonsModel = &buttons;
+    ClientContext::Scope scope(objects);
+
+    Model::ActionBlueprint target = blueprint(1, {{"target", "Target", value}});
+    target.nodes[0].properties[0].valueLimits = limits;
+    m_model->setBlueprints({target});
+    m_model->setActionSequence(sequence({Model::ActionBlueprintInstance(blueprintUid(1), {}, {})}));
+    const QVariantList values = m_model->data(m_model->index(0, 0), Roles::ValuesRole).toList();
+    QCOMPARE(values.size(), 1);
+    QCOMPARE(values[0].toMap().value("displayValue").toString(), expected);
 }
 
 void tst_ActionSequenceListModel::setBlueprintCarries_data()
