@@ -29,6 +29,7 @@
 #include "conversion/jsonapivalues.h"
 #include "conversion/jsonapiview3dbundle.h"
 #include "conversion/jsonapizone.h"
+#include "model/compressedbody.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -888,8 +889,23 @@ void JsonBackendCommunicator::requestView3DModel(const QByteArray &hash, int ret
             return;
         }
         Model::View3DModel model;
-        model.data = serverVersion() < compressedMeshVersion() ? data->second
-                                                               : qUncompress(data->second);
+        if (serverVersion() < compressedMeshVersion()) {
+            model.data = data->second;
+        } else {
+            // qUncompress allocates whatever size the body declares: the transport's cap
+            // applies before it.
+            const char *reason = nullptr;
+            if (CompressedBody::checkedUncompressedSize(data->second, MaxUncompressedBytes,
+                                                        &reason)) {
+                model.data = qUncompress(data->second);
+            } else {
+                qWarning() << "Dropped the 3D model" << hash.toHex() << ":" << reason;
+            }
+        }
+        if (model.data.isEmpty()) {
+            emitClientError(u"mesh_broken"_s, tr("3D модель повреждена"));
+            return;
+        }
         emit view3DModelReceived(hash, model);
     });
     handler->addDiscardCallback([this, hash, retriesLeft](BackendReplyHandler::DiscardReason reason) {

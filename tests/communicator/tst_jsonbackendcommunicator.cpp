@@ -17,7 +17,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QtEndian>
 
 #include <memory>
 
@@ -97,6 +99,8 @@ private slots:
     void statisticsFailures();
     void statisticsWithoutData();
     void downloadsRetryTwiceOnTimeOut();
+    void meshInflatedWithinTheCap_data();
+    void meshInflatedWithinTheCap();
 
 private:
     void make(bool ignoreCompat = false);
@@ -574,6 +578,57 @@ void TestJsonBackendCommunicator::downloadsRetryTwiceOnTimeOut()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().first().value<std::vector<Model::Result::Error>>().front().code,
              QStringLiteral("zone_image_load_failed"));
+}
+
+void TestJsonBackendCommunicator::meshInflatedWithinTheCap_data()
+{
+    QTest::addColumn<QByteArray>("data"); // the reply's "data" value, compressed
+    QTest::addColumn<QByteArray>("mesh"); // empty: the mesh is reported broken
+
+    const QByteArray mesh("solid cube\nendsolid cube\n");
+    QTest::addRow("within the cap") << qCompress(mesh) << mesh;
+
+    // Incompressible bytes, so that the declared size is one a body of this length could
+    // give: only the cap refuses it.
+    QByteArray noise(800 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QByteArray overCap = qCompress(noise);
+    qToBigEndian(quint32(AbstractBackendCommunicator::MaxUncompressedBytes + 1), overCap.data());
+    QTest::addRow("one byte over the cap") << overCap << QByteArray();
+
+    QByteArray forged = qCompress(mesh);
+    qToBigEndian(quint32(400) << 20, forged.data());
+    QTest::addRow("more than the body could hold") << forged << QByteArray();
+
+    QByteArray notZlib(4, '\0');
+    qToBigEndian(quint32(64), notZlib.data());
+    notZlib += QByteArray(40, 'x');
+    QTest::addRow("not a zlib stream") << notZlib << QByteArray();
+}
+
+void TestJsonBackendCommunicator::meshInflatedWithinTheCap()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, mesh);
+
+    login();
+    QSignalSpy meshes(m_comm.get(), &AbstractBackendCommunicator::view3DModelReceived);
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    m_comm->getView3DModel("\x3d\x01");
+    KeyValueMessage reply("view_3d_model");
+    reply.add("data", data);
+    m_peer->reply(waitFor("view_3d_model:3"), reply.toByteArray(), ApiServerPeer::KeyValue);
+    if (!mesh.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(meshes.size(), 1, 30000);
+        QCOMPARE(meshes.first().last().value<Model::View3DModel>().data, mesh);
+        QCOMPARE(errors.size(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 30000);
+    QCOMPARE(errors.first().first().value<std::vector<Model::Result::Error>>().front().code,
+             QStringLiteral("mesh_broken"));
+    QCOMPARE(meshes.size(), 0);
 }
 
 QTEST_MAIN(TestJsonBackendCommunicator)
