@@ -37,6 +37,8 @@ AbstractBackendCommunicator::AbstractBackendCommunicator(QObject *parent, const 
     m_subscriberContext = std::make_unique<zmqqt::Context>(IoThreadsPerContext);
     m_requestContext = std::make_unique<zmqqt::Context>(IoThreadsPerContext);
     m_expiryTimer.setSingleShot(true);
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &AbstractBackendCommunicator::reconnectPass);
     m_pingTimer.setInterval(PingIntervalMs);
     connect(&m_pingTimer, &QTimer::timeout, this, &AbstractBackendCommunicator::pingTick);
     connect(this, &AbstractBackendCommunicator::errorsReceived, this,
@@ -69,6 +71,7 @@ bool AbstractBackendCommunicator::init(const QString &address, const QString &lo
                                        const QString &password)
 {
     qCDebug(zmqAComm) << "Init";
+    stopReconnect();
     m_requestCounter = 0;
     abortRequests();
     closeRequestSocket();
@@ -103,6 +106,7 @@ void AbstractBackendCommunicator::reconnect()
 void AbstractBackendCommunicator::disconnectFromServer()
 {
     qCDebug(zmqAComm) << "Disconnect from server";
+    stopReconnect();
     setStatus(Disconnected);
     abortRequests();
     closeRequestSocket();
@@ -160,6 +164,9 @@ void AbstractBackendCommunicator::setStatus(int status)
     if (status == m_status)
         return;
     m_status = status;
+    // A login the server accepted ends a row of failures.
+    if (status == Connected)
+        stopReconnect();
     emit statusChanged(Status(status));
     qDebug() << "Status:" << QMetaEnum::fromType<Status>().valueToKey(status);
 }
@@ -284,7 +291,8 @@ void AbstractBackendCommunicator::onMonitorEvent(quint16 event, quint32 value,
 {
     if (event == ZMQ_EVENT_DISCONNECTED) {
         qDebug() << "Server disconnected" << address;
-        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::reconnect,
+        // Queued: the monitor that reports it goes with the connection.
+        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::scheduleReconnect,
                                   Qt::QueuedConnection);
         return;
     }
@@ -297,7 +305,56 @@ void AbstractBackendCommunicator::onRequestMonitorEvent(quint16 event, quint32,
     if (event != ZMQ_EVENT_DISCONNECTED || m_status != Connecting)
         return;
     qDebug() << "Server disconnected during the login" << address;
-    QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::reconnect, Qt::QueuedConnection);
+    // A peer that takes the connection and closes it at once (a wrong port, a proxy whose
+    // server is down) would otherwise be logged into again at the speed of connecting.
+    QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::scheduleReconnect,
+                              Qt::QueuedConnection);
+}
+
+int AbstractBackendCommunicator::reconnectWaitFor(int failures)
+{
+    const qint64 wait = qint64(ReconnectStepMs) * std::max(failures, 1);
+    return int(std::min<qint64>(wait, LongestReconnectWaitMs));
+}
+
+void AbstractBackendCommunicator::scheduleReconnect()
+{
+    // A wait that runs is not put off; a connection the operator ended stays ended.
+    if (m_reconnectDue.isValid() || m_status == Disconnected)
+        return;
+    m_reconnectWaitMs = reconnectWaitFor(m_reconnectFailures + 1);
+    if (m_reconnectFailures < LongestReconnectWaitMs / ReconnectStepMs)
+        ++m_reconnectFailures;
+    m_reconnectDue = m_clock.now().addMSecs(m_reconnectWaitMs);
+    qDebug() << "Connecting again in" << m_reconnectWaitMs << "ms";
+    // The connection is over: its requests end now, and no socket keeps retrying meanwhile.
+    abortRequests();
+    closeRequestSocket();
+    closeSubscriber();
+    setStatus(Connecting);
+    m_reconnectTimer.start(m_reconnectWaitMs);
+}
+
+void AbstractBackendCommunicator::reconnectPass()
+{
+    if (!m_reconnectDue.isValid())
+        return;
+    const qint64 left = m_clock.now().msecsTo(m_reconnectDue);
+    if (left > 0) {
+        m_reconnectTimer.start(int(std::min<qint64>(left, LongestReconnectWaitMs)));
+        return;
+    }
+    // The failures in a row go on counting through this attempt; `init` starts afresh.
+    const int failures = m_reconnectFailures;
+    reinit();
+    m_reconnectFailures = failures;
+}
+
+void AbstractBackendCommunicator::stopReconnect()
+{
+    m_reconnectTimer.stop();
+    m_reconnectDue = QDateTime();
+    m_reconnectFailures = 0;
 }
 
 zmqqt::SendResult AbstractBackendCommunicator::writeRequest(const QByteArrayList &frames)
@@ -336,7 +393,7 @@ AbstractBackendCommunicator::sendMessage(MessageHeader &header, const QByteArray
                           .arg(SendRetries * SendRetryIntervalMs)
                 : result.errorText;
         qDebug() << "ZMQ Error:" << error << "With:" << id;
-        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::reconnect,
+        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::scheduleReconnect,
                                   Qt::QueuedConnection);
         return std::make_shared<BackendReplyHandler>();
     }

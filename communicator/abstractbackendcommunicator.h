@@ -115,6 +115,10 @@ public:
     static constexpr int SendRetries = 100;
     static constexpr int SendRetryIntervalMs = 10;
     static constexpr int PingIntervalMs = 10000;
+    // A lost or failed connection is tried again after this wait per failure in a row, at
+    // most the longest; a login the server accepts ends the row.
+    static constexpr int ReconnectStepMs = 300;
+    static constexpr int LongestReconnectWaitMs = 15000;
 
     // Expiry reads `clock`, which must outlive the communicator.
     explicit AbstractBackendCommunicator(QObject *parent = nullptr,
@@ -137,7 +141,8 @@ public:
     int versionPatch() const { return m_serverVersion.segmentAt(2); }
 
     // Starts a new connection: aborts the pending requests, replaces the sockets, connects
-    // the request socket and calls `auth`. False when the address gives no endpoint.
+    // the request socket and calls `auth`. False when the address gives no endpoint. Ends a
+    // reconnect's back-off, as `disconnectFromServer` does.
     Q_INVOKABLE bool init(const QString &address, const QString &login, const QString &password);
     Q_INVOKABLE void reconnect();
     Q_INVOKABLE void disconnectFromServer();
@@ -156,6 +161,10 @@ public:
     // The host an address names ("host", "host:P", "[v6]:P"), without brackets; empty when
     // it names none.
     static QString hostOf(const QString &address);
+    // The wait before the next attempt after `failures` failed ones in a row.
+    static int reconnectWaitFor(int failures);
+    // The clock the communicator's time-outs and waits read.
+    const Clock &clock() const { return m_clock; }
 
     // Ports used when the address names none.
     virtual quint16 requestPort() const;
@@ -373,10 +382,19 @@ protected:
     bool hasSubscriber() const { return m_subscriberSocket != nullptr; }
     QStringList subscribedTopics() const { return m_subscribedTopics; }
     quint64 requestCounter() const { return m_requestCounter; }
-    const Clock &clock() const { return m_clock; }
+    // After a lost connection, or a server that closed it before answering the login: ends
+    // the connection and starts the next one after the back-off. A wait already running is
+    // left alone, so that nothing postpones the next attempt.
+    void scheduleReconnect();
+    // The back-off's pass, which its timer runs: connects again once the clock has reached
+    // the end of the wait.
+    void reconnectPass();
+    // The wait of the back-off that runs now, in milliseconds; -1 when none does.
+    int reconnectWaitMs() const { return m_reconnectDue.isValid() ? m_reconnectWaitMs : -1; }
 
 private:
     void abortRequests();
+    void stopReconnect();
     bool connectRequestSocket();
     void closeRequestSocket();
     void closeSubscriber();
@@ -406,6 +424,11 @@ private:
     // an abort while it empties the table; not recursive.
     QMutex m_requestMutex;
     QTimer m_pingTimer;
+    // Wall-clock wake-ups of the back-off; the end of the wait is the clock's.
+    QTimer m_reconnectTimer;
+    QDateTime m_reconnectDue; // invalid while no reconnect waits
+    int m_reconnectWaitMs = 0;
+    int m_reconnectFailures = 0;
     std::atomic<bool> m_aborting = false;
     QString m_userGroup;
     int m_status = Disconnected;

@@ -25,6 +25,8 @@ public:
     using AbstractBackendCommunicator::onMonitorEvent;
     using AbstractBackendCommunicator::pendingRequestCount;
     using AbstractBackendCommunicator::pingTick;
+    using AbstractBackendCommunicator::reconnectPass;
+    using AbstractBackendCommunicator::reconnectWaitMs;
     using AbstractBackendCommunicator::requestCounter;
     using AbstractBackendCommunicator::sendMessage;
     using AbstractBackendCommunicator::setStatus;

@@ -14,8 +14,11 @@
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 
+#include <limits>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -34,6 +37,30 @@ QVariantMap jsonOf(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).toVariant().toMap();
 }
+
+// Takes every TCP connection and closes it at once, as a wrong port or a proxy whose server
+// is down does: no ZeroMQ greeting ever comes.
+class ClosingPeer : public QObject
+{
+public:
+    ClosingPeer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++accepted;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+    }
+    bool start() { return m_server.listen(QHostAddress::LocalHost); }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    int accepted = 0;
+
+private:
+    QTcpServer m_server;
+};
 
 } // namespace
 
@@ -69,6 +96,9 @@ private slots:
     void subscriptionFollowsTopics();
     void vanishedServer();
     void serverGoneDuringTheLogin();
+    void reconnectWait_data();
+    void reconnectWait();
+    void peerThatClosesIsRetriedWithBackOff();
 
 private:
     // Connects to the peer and answers the login with an empty document: the table is empty
@@ -441,9 +471,13 @@ void TestAbstractBackendCommunicator::blockedSendGivesUp()
     if (sent) {
         waitFor("zones:2");
     } else {
-        // The failed send starts the connection again, after the caller got its handler.
+        // The failed send starts the connection again, after the caller got its handler and
+        // the back-off.
         QCOMPARE(m_comm->authCalls, 1);
-        QTRY_COMPARE(m_comm->authCalls, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_comm->reconnectWaitMs(), 300, 30000);
+        m_clock->advance(300ms);
+        m_comm->reconnectPass();
+        QCOMPARE(m_comm->authCalls, 2);
         waitFor("auth:1");
     }
     QVERIFY(!*discarded);
@@ -587,6 +621,11 @@ void TestAbstractBackendCommunicator::monitorEvents()
     m_comm->onMonitorEvent(quint16(event), 7, "tcp://127.0.0.1:1");
     QCOMPARE(m_comm->authCalls, 1); // the reconnect is queued
     QCoreApplication::processEvents();
+    // It waits for the back-off, by the clock.
+    QCOMPARE(m_comm->authCalls, 1);
+    QCOMPARE(m_comm->reconnectWaitMs(), reconnects ? 300 : -1);
+    m_clock->advance(300ms);
+    m_comm->reconnectPass();
     QCOMPARE(m_comm->authCalls, reconnects ? 2 : 1);
 }
 
@@ -658,7 +697,11 @@ void TestAbstractBackendCommunicator::vanishedServer()
     QCOMPARE(announced, 27);
     QVERIFY(cache.zones().empty());
     QCOMPARE(cache.view3DCameraPoints().size(), size_t(1));
-    QCOMPARE(m_comm->authCalls, 2); // logging in again, to a server that is not there
+    // Logging in again, to a server that is not there, once the back-off has passed.
+    QCOMPARE(m_comm->authCalls, 1);
+    m_clock->advance(300ms);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 2);
 }
 
 void TestAbstractBackendCommunicator::serverGoneDuringTheLogin()
@@ -672,11 +715,82 @@ void TestAbstractBackendCommunicator::serverGoneDuringTheLogin()
     // same port (an embedded server restarting on another archive does so). Its reply would
     // have been the only way out of Connecting: the login goes out again to the new server.
     m_peer->vanish();
-    QTRY_COMPARE(m_comm->authCalls, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_comm->reconnectWaitMs(), 300, 30000);
+    m_clock->advance(300ms);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 2);
     QVERIFY(m_peer->startAt(port));
     m_peer->reply(waitFor("auth:1"), R"({"accepted":true})");
     QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
     QCOMPARE(m_comm->authCalls, 2);
+    QCOMPARE(m_comm->reconnectWaitMs(), -1);
+}
+
+void TestAbstractBackendCommunicator::reconnectWait_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("waitMs");
+
+    QTest::addRow("first") << 1 << 300;
+    QTest::addRow("second") << 2 << 600;
+    QTest::addRow("one short of the cap") << 49 << 14700;
+    QTest::addRow("at the cap") << 50 << 15000;
+    QTest::addRow("past the cap") << 51 << 15000;
+    QTest::addRow("a long outage") << std::numeric_limits<int>::max() << 15000;
+}
+
+void TestAbstractBackendCommunicator::reconnectWait()
+{
+    QFETCH(int, failures);
+    QFETCH(int, waitMs);
+    QCOMPARE(AbstractBackendCommunicator::reconnectWaitFor(failures), waitMs);
+}
+
+void TestAbstractBackendCommunicator::peerThatClosesIsRetriedWithBackOff()
+{
+    ClosingPeer peer;
+    QVERIFY(peer.start());
+    QVERIFY(m_comm->init(peer.address(), "admin", "secret"));
+    QCOMPARE(m_comm->authCalls, 1);
+
+    // The closed connection ends this attempt: no sockets, one login, and the next attempt
+    // waits for the clock.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_comm->hasRequestSocket(), 30000);
+    QCOMPARE(m_comm->reconnectWaitMs(), 300);
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+    QCOMPARE(m_comm->authCalls, 1);
+    const int accepted = peer.accepted;
+    QVERIFY(accepted >= 1);
+
+    m_clock->advance(299ms);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 1);
+    m_clock->advance(1ms);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 2);
+    QVERIFY(m_comm->hasRequestSocket());
+
+    // Each failure in a row waits one step longer.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_comm->hasRequestSocket(), 30000);
+    QCOMPARE(m_comm->reconnectWaitMs(), 600);
+    QVERIFY(peer.accepted > accepted);
+    m_clock->advance(600ms);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_comm->hasRequestSocket(), 30000);
+    QCOMPARE(m_comm->reconnectWaitMs(), 900);
+
+    // The operator's own connect starts afresh, and so does leaving the server.
+    QVERIFY(m_comm->init(peer.address(), "admin", "secret"));
+    QCOMPARE(m_comm->reconnectWaitMs(), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_comm->hasRequestSocket(), 30000);
+    QCOMPARE(m_comm->reconnectWaitMs(), 300);
+    m_comm->disconnectFromServer();
+    QCOMPARE(m_comm->reconnectWaitMs(), -1);
+    m_clock->advance(1h);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 4);
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
 }
 
 TARVIK_TEST_MAIN(TestAbstractBackendCommunicator)
