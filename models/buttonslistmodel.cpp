@@ -187,7 +187,7 @@ void ButtonsListModel::addButton(const QJSValue &value, const QJSValue &callback
     button.y = position.y();
     button.onColor = PlanItems::textOr(value, u"onColor"_s, button.onColor);
     button.offColor = PlanItems::textOr(value, u"offColor"_s, button.offColor);
-    m_communicator->addButtons({button}, deferUidCallbackUntilRows(callback));
+    m_communicator->addButtons({button}, deferUidCallbackUntilRows(callback, m_communicator->clock()));
 }
 
 void ButtonsListModel::changeButtonGeometry(const QString &uid, double x, double y,

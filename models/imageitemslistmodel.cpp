@@ -197,7 +197,7 @@ void ImageItemsListModel::add(const QString &filePath, const QString &partUid, d
     item.name = QUrl(filePath, QUrl::TolerantMode).fileName();
     if (item.image->data.isEmpty())
         qWarning() << "The picture" << filePath << "could not be read";
-    m_communicator->addImageItem(item, deferUidCallbackUntilRows(callback));
+    m_communicator->addImageItem(item, deferUidCallbackUntilRows(callback, m_communicator->clock()));
 }
 
 void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)

@@ -267,7 +267,7 @@ void IndicatorsListModel::addIndicator(const QJSValue &value, const QJSValue &ca
     indicator.textColor = PlanItems::textOr(value, u"textColor"_s, indicator.textColor);
     indicator.iconColor = PlanItems::textOr(value, u"iconColor"_s, indicator.iconColor);
     indicator.horizontalAlignment = value.property(u"horizontalAlignment"_s).toUInt();
-    m_communicator->addIndicators({indicator}, deferUidCallbackUntilRows(callback));
+    m_communicator->addIndicators({indicator}, deferUidCallbackUntilRows(callback, m_communicator->clock()));
 }
 
 void IndicatorsListModel::changeIndicator(const QJSValue &value)

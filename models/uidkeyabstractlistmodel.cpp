@@ -6,9 +6,20 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+namespace {
+
+// How often the waiting adds are looked at while no merge comes.
+constexpr qint64 PendingAddsPassMs = 1000;
+
+} // namespace
+
 UidKeyAbstractListModel::UidKeyAbstractListModel(QObject *parent)
     : QAbstractListModel(parent)
-{ }
+{
+    m_pendingAddsTimer.setSingleShot(true);
+    connect(&m_pendingAddsTimer, &QTimer::timeout, this,
+            &UidKeyAbstractListModel::pendingAddsPass);
+}
 
 UidKeyAbstractListModel::~UidKeyAbstractListModel() = default;
 
@@ -112,17 +123,62 @@ void UidKeyAbstractListModel::postDeferredCallbacks()
 }
 
 AbstractBackendCommunicator::UidListCallback UidKeyAbstractListModel::deferUidCallbackUntilRows(
-        QJSValue callback)
+        QJSValue callback, const Clock &clock)
 {
     // The reply may come before or after the list that holds the new records.
-    return [model = QPointer<UidKeyAbstractListModel>(this),
-            queue = deferUidCallback(std::move(callback))](const std::vector<QUuid> &uids) {
+    return [model = QPointer<UidKeyAbstractListModel>(this), clock = &clock, callback,
+            queue = deferUidCallback(callback)](const std::vector<QUuid> &uids) {
         if (!model || uids.empty())
             return;
-        model->m_pendingAdds.push_back({uids, queue});
+        model->m_addsClock = clock;
+        model->m_pendingAdds.push_back(
+                {uids, queue, callback, clock->now().addMSecs(AddedRowsWaitMs)});
         if (model->releaseAddedRows())
             model->postDeferredCallbacks();
+        model->armPendingAddsPass();
     };
+}
+
+bool UidKeyAbstractListModel::giveUpOverdueAdds()
+{
+    if (m_pendingAdds.empty() || !m_addsClock)
+        return false;
+    const QDateTime now = m_addsClock->now();
+    bool gaveUp = false;
+    for (auto it = m_pendingAdds.begin(); it != m_pendingAdds.end();) {
+        if (now < it->giveUpAt) {
+            ++it;
+            continue;
+        }
+        qWarning() << "The added items" << it->uids << "have no rows yet: their add is given up";
+        {
+            QMutexLocker locker(&m_callbackMutex);
+            m_deferredCallbacks.push_back({it->callback, {}});
+        }
+        gaveUp = true;
+        it = m_pendingAdds.erase(it);
+    }
+    return gaveUp;
+}
+
+void UidKeyAbstractListModel::pendingAddsPass()
+{
+    if (giveUpOverdueAdds())
+        postDeferredCallbacks();
+    armPendingAddsPass();
+}
+
+void UidKeyAbstractListModel::armPendingAddsPass()
+{
+    if (m_pendingAdds.empty() || !m_addsClock) {
+        m_pendingAddsTimer.stop();
+        return;
+    }
+    const QDateTime now = m_addsClock->now();
+    qint64 wait = PendingAddsPassMs;
+    for (const PendingAdd &add : m_pendingAdds)
+        wait = std::min(wait, std::max<qint64>(now.msecsTo(add.giveUpAt), 0));
+    m_pendingAddsTimer.start(int(wait));
 }
 
 bool UidKeyAbstractListModel::releaseAddedRows()
@@ -156,5 +212,7 @@ bool UidKeyAbstractListModel::releaseAddedRows()
 void UidKeyAbstractListModel::finishMerge()
 {
     releaseAddedRows();
+    giveUpOverdueAdds();
+    armPendingAddsPass();
     postDeferredCallbacks();
 }

@@ -8,10 +8,12 @@
 #include "communicator/abstractbackendcommunicator.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QHash>
 #include <QJSValue>
 #include <QMutex>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -66,10 +68,17 @@ protected:
     // Like deferUidCallback, but the function also waits until every uid of the reply has a
     // row: a list merged between the add's reply and the one that holds the new records
     // must not hand the screen uids it cannot find yet. Models using it call
-    // finishMerge after each merge.
-    AbstractBackendCommunicator::UidListCallback deferUidCallbackUntilRows(QJSValue callback);
-    // After a merge: queues the waiting adds whose rows all exist, then posts the drain.
+    // finishMerge after each merge. A row that has not come `AddedRowsWaitMs` after the
+    // reply, by `clock`, never will (another operator removed the item, or the whitelist
+    // hides it): the function is then called with no uids. `clock` outlives the model.
+    AbstractBackendCommunicator::UidListCallback deferUidCallbackUntilRows(QJSValue callback,
+                                                                           const Clock &clock);
+    // After a merge: queues the waiting adds whose rows all exist, and those whose wait is
+    // over, then posts the drain.
     void finishMerge();
+
+    // As long as the server may take to answer a request.
+    static constexpr qint64 AddedRowsWaitMs = 300000;
 
 private:
     struct DeferredCallback
@@ -82,16 +91,26 @@ private:
     {
         std::vector<QUuid> uids;
         AbstractBackendCommunicator::UidListCallback queue;
+        QJSValue callback;
+        QDateTime giveUpAt;
     };
 
     int uidRole() const;
     int findRow(const QString &uid, int role) const;
     // Hands the waiting adds whose rows all exist to the queue; true when any was.
     bool releaseAddedRows();
+    // Queues the waiting adds whose wait is over, with no uids; true when any was.
+    bool giveUpOverdueAdds();
+    // The check of the waiting adds while no merge comes; re-armed while any waits.
+    void pendingAddsPass();
+    void armPendingAddsPass();
 
     QMutex m_callbackMutex;
     std::vector<DeferredCallback> m_deferredCallbacks;
     std::vector<PendingAdd> m_pendingAdds;
+    const Clock *m_addsClock = nullptr;
+    // Wall-clock wake-ups only: whether a wait is over is the clock's to say.
+    QTimer m_pendingAddsTimer;
 };
 
 // Merges a new record list into a model's rows in place: runs of rows whose uid vanished

@@ -274,7 +274,7 @@ void View3DCameraPointsListModel::add(const QString &partUid, const QVariantMap 
     point.name = nextDefaultName();
     applyParams(point, params);
     // The server gives the point its uid; its publication may come before or after the reply.
-    m_communicator->addView3DCameraPoints({point}, deferUidCallbackUntilRows(std::move(callback)));
+    m_communicator->addView3DCameraPoints({point}, deferUidCallbackUntilRows(std::move(callback), m_communicator->clock()));
 }
 
 void View3DCameraPointsListModel::change(const QString &uid, const QVariantMap &params)

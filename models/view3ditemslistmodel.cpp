@@ -289,7 +289,7 @@ bool View3DItemsListModel::add(const QString &filePath, const QString &partUid,
         return false;
     qDebug() << "Adding a 3D bundle to the part" << partUid;
     // A refused or empty bundle has no rows to wait for; the caller still hears of it.
-    auto whenRows = deferUidCallbackUntilRows(callback);
+    auto whenRows = deferUidCallbackUntilRows(callback, m_communicator->clock());
     m_communicator->addView3DBundle(
             QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()),
             QUuid::fromString(partUid),

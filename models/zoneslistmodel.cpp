@@ -479,7 +479,7 @@ void ZonesListModel::addZone(const QJSValue &value, const QJSValue &callback)
                                                     zone.partUid, zone.width, zone.height);
     zone.x = position.x();
     zone.y = position.y();
-    m_communicator->addZones({zone}, deferUidCallbackUntilRows(callback));
+    m_communicator->addZones({zone}, deferUidCallbackUntilRows(callback, m_communicator->clock()));
 }
 
 void ZonesListModel::changeZoneGeometry(const QString &uid, double x, double y, double width,

@@ -72,6 +72,14 @@ public:
         zone.name = name;
         m_communicator->addZones({zone}, deferUidCallback(callback));
     }
+    // An add whose callback waits for the new rows, as the plan's models add.
+    Q_INVOKABLE void addZoneWaitingForItsRow(const QString &name, const QJSValue &callback)
+    {
+        Model::Zone zone;
+        zone.name = name;
+        m_communicator->addZones({zone},
+                                 deferUidCallbackUntilRows(callback, m_communicator->clock()));
+    }
 
     std::vector<NameItem> rows;
     // Merges a list it discards afterwards: its items are moved into the rows.
@@ -92,7 +100,7 @@ private:
             DiffTransform<std::vector, NameItem> diff(rows, items, uid, this);
             diff.apply();
         }
-        postDeferredCallbacks();
+        finishMerge();
     }
 
     AbstractBackendCommunicator *m_communicator;
@@ -139,6 +147,8 @@ private slots:
     void callbackQueuedAfterTheDrainWaitsAgain();
     void callbacksOfOneDrainRunInReplyOrder();
     void failedAddNeverCalls();
+    void addWhoseRowNeverComesGivesUp_data();
+    void addWhoseRowNeverComesGivesUp();
     void nonFunctionCallbackDropped();
     void callbackThatAddsAgain();
     void destroyedModelDropsItsCallbacks();
@@ -360,6 +370,45 @@ void tst_UidKeyAbstractListModel::failedAddNeverCalls()
     m_comm->publish("zones", zoneList("A"));
     QCoreApplication::processEvents();
     QCOMPARE(calls().join(";"), QString());
+}
+
+void tst_UidKeyAbstractListModel::addWhoseRowNeverComesGivesUp_data()
+{
+    QTest::addColumn<QString>("listAfterTheWait"); // null: no list comes at all
+    QTest::addColumn<bool>("found");
+
+    // Another operator removed the zone before the list that would have held it.
+    QTest::addRow("removed meanwhile") << "A" << false;
+    // The whitelist hides it: no list ever names it.
+    QTest::addRow("hidden, no list") << QString() << false;
+    // The list that holds it is the one that comes with the wait over.
+    QTest::addRow("row with the last list") << "AH" << true;
+}
+
+void tst_UidKeyAbstractListModel::addWhoseRowNeverComesGivesUp()
+{
+    QFETCH(QString, listAfterTheWait);
+    QFETCH(bool, found);
+
+    m_comm->publish("zones", zoneList("A"));
+    m_model->addZoneWaitingForItsRow(QStringLiteral("Hall"), recorder("hall"));
+    m_comm->replyUids(m_comm->take("zones"), {letterUid(u'H')});
+    m_comm->publish("zones", zoneList("A"));
+    QCoreApplication::processEvents();
+    QVERIFY(calls().isEmpty());
+
+    // Waiting longer than a reply may take.
+    m_comm->expire();
+    if (!listAfterTheWait.isNull())
+        m_comm->publish("zones", zoneList(listAfterTheWait));
+    const QString expected = found ? "hall [\"" + letterUid(u'H').toString() + "\"]"
+                                   : QStringLiteral("hall []");
+    QTRY_COMPARE_WITH_TIMEOUT(calls(), QStringList{expected}, 30000);
+    // Once: a later list calls nothing more.
+    m_comm->publish("zones", zoneList("AH"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(calls(), QStringList{expected});
 }
 
 void tst_UidKeyAbstractListModel::nonFunctionCallbackDropped()
