@@ -195,8 +195,14 @@ void ImageItemsListModel::add(const QString &filePath, const QString &partUid, d
     item.width = 0;
     item.height = 0;
     item.name = QUrl(filePath, QUrl::TolerantMode).fileName();
-    if (item.image->data.isEmpty())
-        qWarning() << "The picture" << filePath << "could not be read";
+    if (item.image->data.isEmpty()) {
+        emit m_communicator->errorsReceived(
+                {{QStringLiteral("image_unreadable"), tr("Не удалось прочитать файл изображения"),
+                  url.isLocalFile() ? url.toLocalFile() : filePath}});
+        // The screen hears of no new item.
+        callJsWithUids({}, callback);
+        return;
+    }
     m_communicator->addImageItem(item, deferUidCallbackUntilRows(callback, m_communicator->clock()));
 }
 

@@ -68,7 +68,9 @@ public:
     static QString cacheName(const QUuid &uid);
 
     // filePath: a "file:" URL; the picture goes with the new item at (x, y), in its own
-    // size. The callback gets the new uid once its row exists.
+    // size. The callback gets the new uid once its row exists, or no uid when the item is
+    // not added: a file that cannot be read, or holds nothing, sends nothing and is reported
+    // as the error "image_unreadable".
     Q_INVOKABLE void add(const QString &filePath, const QString &partUid, double x, double y,
                          const QJSValue &callback);
     // item: the fields to change by role name; "x", "y", "cropX" and "cropY" move one edge

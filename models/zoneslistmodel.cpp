@@ -563,10 +563,17 @@ void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
     }
 
     if (zone.shape == Model::ZoneShape::Image && has("imagePath")) {
-        const QString path = QUrl(value("imagePath").toString()).toLocalFile();
+        const QString chosen = value("imagePath").toString();
+        const QString path = QUrl(chosen).toLocalFile();
         const Model::ImageItem::Image image = Model::ImageItem::Image::fromFile(path);
-        if (image.data.isEmpty())
-            qWarning() << "The zone image" << path << "could not be read";
+        if (image.data.isEmpty()) {
+            // An empty upload would replace the stored picture with nothing.
+            emit m_communicator->errorsReceived(
+                    {{QStringLiteral("image_unreadable"),
+                      tr("Не удалось прочитать файл изображения"),
+                      path.isEmpty() ? chosen : path}});
+            return;
+        }
         zone.shapeParams.insert(zoneImageHashKey,
                                 QString::fromLatin1(Model::imageHash(image).toHex()));
         m_communicator->setZoneImage(zone, image, {});

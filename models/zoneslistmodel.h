@@ -150,7 +150,8 @@ public:
     Q_INVOKABLE void moveZonesByOffset(const QStringList &uids, double offsetX, double offsetY);
     Q_INVOKABLE void changeZoneName(const QString &zoneUid, const QString &name);
     // item: the fields to change, by role name; an image zone with "imagePath" (a file URL)
-    // uploads that file as its image together with the changes.
+    // uploads that file as its image together with the changes. A file that cannot be read,
+    // or holds nothing, sends nothing and is reported as the error "image_unreadable".
     Q_INVOKABLE void changeZone(const QString &zoneUid, const QVariantMap &item);
     Q_INVOKABLE void removeZones(const QStringList &uids);
 

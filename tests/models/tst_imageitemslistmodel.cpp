@@ -12,7 +12,9 @@
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -68,6 +70,8 @@ private slots:
     void cachedPictureIsNeverRequested();
     void usedPictureOutlivesItsAge();
     void addSendsThePicture();
+    void unreadablePictureIsRefused_data();
+    void unreadablePictureIsRefused();
     void change_data();
     void change();
     void movesAndRemoval();
@@ -324,6 +328,48 @@ void tst_ImageItemsListModel::addSendsThePicture()
     QCOMPARE(js(QStringLiteral("got")).toVariant().toStringList(),
              QStringList{imageUid(7).toString()});
     QCOMPARE(js(QStringLiteral("found")).toInt(), 0);
+}
+
+void tst_ImageItemsListModel::unreadablePictureIsRefused_data()
+{
+    QTest::addColumn<QString>("name"); // in a fresh folder; a null name gives no file URL
+    QTest::addColumn<QByteArray>("content"); // null: no such file
+
+    QTest::addRow("missing file") << "floor.png" << QByteArray();
+    QTest::addRow("empty file") << "floor.png" << QByteArray("");
+    QTest::addRow("a folder") << "folder.png" << QByteArray();
+    QTest::addRow("no file URL") << QString() << QByteArray();
+}
+
+void tst_ImageItemsListModel::unreadablePictureIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+
+    QTemporaryDir folder;
+    QString url = QStringLiteral("https://example.com/floor.png");
+    if (!name.isNull()) {
+        const QString path = folder.filePath(name);
+        if (name.startsWith(u"folder"))
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        else if (!content.isNull())
+            writeFile(path, content);
+        url = QUrl::fromLocalFile(path).toString();
+    }
+    js(QStringLiteral("var got = null;"));
+    const QJSValue callback = js(QStringLiteral("(function(uids) { got = uids; })"));
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("image_unreadable"));
+    m_items->add(url, partUid(2).toString(), 12, 34, callback);
+    // Nothing goes to the server; the operator is told, and the screen learns of no item.
+    QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(errors.size(), 1);
+    const auto reported = errors.first().first().value<std::vector<Model::Result::Error>>();
+    QCOMPARE(reported.size(), std::size_t(1));
+    QCOMPARE(reported.front().code, QStringLiteral("image_unreadable"));
+    QVERIFY(!reported.front().detail.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!js(QStringLiteral("got")).isNull(), 30000);
+    QCOMPARE(js(QStringLiteral("got.length")).toInt(), 0);
 }
 
 void tst_ImageItemsListModel::change_data()

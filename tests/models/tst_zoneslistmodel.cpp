@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QQmlComponent>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -117,6 +118,8 @@ private slots:
     void changeZone_data();
     void changeZone();
     void changeZoneUploadsAnImage();
+    void unreadableImageIsRefused_data();
+    void unreadableImageIsRefused();
     void removeZones();
 
     void imageFetchedOnceAndCached();
@@ -924,14 +927,6 @@ void tst_ZonesListModel::changeZoneUploadsAnImage()
     QCOMPARE(int(sent.shape), int(ZonesListModel::ShapeImage));
     QCOMPARE(sent.shapeParams.value("hash").toString(), QString::fromLatin1(digestOf(bytes).toHex()));
 
-    // A file that cannot be read still goes, with the digest of nothing.
-    m_zones->changeZone(zoneUid(1).toString(),
-                        {{"shape", 4}, {"imagePath", QUrl::fromLocalFile(png + u'x').toString()}});
-    const FakeCommunicator::Request empty = m_comm->take(QStringLiteral("zone_image"));
-    QVERIFY(empty.message.find("image")->second.isEmpty());
-    QCOMPARE(uploadedZone(empty).shapeParams.value("hash").toString(),
-             QString::fromLatin1(digestOf(QByteArray()).toHex()));
-
     // "imagePath" on a zone that is no image shape is ignored.
     m_zones->changeZone(zoneUid(1).toString(),
                         {{"shape", 0}, {"imagePath", QUrl::fromLocalFile(png).toString()}});
@@ -956,6 +951,46 @@ void tst_ZonesListModel::imageFetchedOnceAndCached()
     const QByteArray bytes("picture bytes");
     const QByteArray digest = digestOf(bytes);
     const QString hash = QString::fromLatin1(digest.toHex());
+void tst_ZonesListModel::unreadableImageIsRefused_data()
+{
+    QTest::addColumn<QString>("name"); // in a fresh folder; a null name gives no file URL
+    QTest::addColumn<QByteArray>("content"); // null: no such file
+
+    QTest::addRow("missing file") << "plan.png" << QByteArray();
+    QTest::addRow("empty file") << "plan.png" << QByteArray("");
+    QTest::addRow("a folder") << "folder.png" << QByteArray();
+    QTest::addRow("no file URL") << QString() << QByteArray();
+}
+
+void tst_ZonesListModel::unreadableImageIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+
+    publishZones({zone(1)});
+    QTemporaryDir folder;
+    QString url = QStringLiteral("https://example.com/plan.png");
+    if (!name.isNull()) {
+        const QString path = folder.filePath(name);
+        if (name.startsWith(u"folder"))
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        else if (!content.isNull())
+            writeFile(path, content);
+        url = QUrl::fromLocalFile(path).toString();
+    }
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("image_unreadable"));
+    m_zones->changeZone(zoneUid(1).toString(),
+                        {{"shape", int(ZonesListModel::ShapeImage)}, {"imagePath", url}});
+    // The stored picture stays: nothing goes to the server, and the operator is told.
+    QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(errors.size(), 1);
+    const auto reported = errors.first().first().value<std::vector<Model::Result::Error>>();
+    QCOMPARE(reported.size(), std::size_t(1));
+    QCOMPARE(reported.front().code, QStringLiteral("image_unreadable"));
+    QVERIFY(!reported.front().detail.isEmpty());
+}
+
     publishZones({imageZone(1, hash), zone(2), imageZone(3, hash)});
     // Two rows show it: one request, by the digest's hexadecimal text.
     QList<FakeCommunicator::Request> requests = imageRequests();
