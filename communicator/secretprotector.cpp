@@ -61,68 +61,146 @@ struct StoreAnswer
     QByteArray key;
 };
 
-// Runs one job of the credential store and waits for it at most `timeout`. A job that
-// outlives the wait deletes itself when it ends.
-template<typename JobType, typename Prepare>
-std::optional<QKeychain::Error> runStoreJob(const SecretProtector::Options &options,
-                                            const Prepare &prepare, QByteArray *readData)
+using Store = SecretProtector::CredentialStore;
+
+// The system's credential store, through QtKeychain.
+class KeychainStore final : public Store
 {
-    auto *job = new JobType(options.storeService);
-    job->setAutoDelete(true);
-    job->setKey(options.storeKey);
-    prepare(*job);
-    std::optional<QKeychain::Error> result;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *finished) {
-        result = finished->error();
-        if (readData && result == QKeychain::NoError) {
-            if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
-                *readData = reader->binaryData();
+public:
+    void read(const QString &service, const QString &key, ReadAnswer answer) override
+    {
+        auto *job = new QKeychain::ReadPasswordJob(service);
+        job->setAutoDelete(true);
+        job->setKey(key);
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [answer = std::move(answer)](QKeychain::Job *finished) {
+                             auto *reader = static_cast<QKeychain::ReadPasswordJob *>(finished);
+                             const Outcome outcome = outcomeOf(finished->error());
+                             answer(outcome, outcome == Outcome::Done ? reader->binaryData()
+                                                                      : QByteArray());
+                         });
+        job->start();
+    }
+
+    void write(const QString &service, const QString &key, const QByteArray &secret,
+               WriteAnswer answer) override
+    {
+        auto *job = new QKeychain::WritePasswordJob(service);
+        job->setAutoDelete(true);
+        job->setKey(key);
+        job->setBinaryData(secret);
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [answer = std::move(answer)](QKeychain::Job *finished) {
+                             answer(outcomeOf(finished->error()));
+                         });
+        job->start();
+    }
+
+private:
+    static Outcome outcomeOf(QKeychain::Error error)
+    {
+        switch (error) {
+        case QKeychain::NoError:
+            return Outcome::Done;
+        case QKeychain::EntryNotFound:
+            return Outcome::NotFound;
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::NotImplemented:
+            return Outcome::NoStore;
+        default:
+            return Outcome::Failed;
         }
-        loop.quit();
+    }
+};
+
+// Waits in a local event loop until `start` has been answered or, when `bound` is set, the
+// bound has passed; the answer is nothing then. An answer after the wait goes nowhere.
+// `slow`, when set, runs once if the answer takes longer than `patience`.
+template<typename Result, typename Start>
+std::optional<Result> awaitStore(const Start &start, std::optional<std::chrono::milliseconds> bound,
+                                 std::chrono::milliseconds patience = {},
+                                 std::function<void()> slow = {})
+{
+    struct Wait
+    {
+        std::optional<Result> result;
+        QEventLoop loop;
+        bool over = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    start([wait](Result result) {
+        if (wait->over)
+            return;
+        wait->result = std::move(result);
+        wait->loop.quit();
     });
-    QTimer::singleShot(options.storeTimeout, &loop, &QEventLoop::quit);
-    job->start();
-    if (!result)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    if (!wait->result) {
+        if (bound)
+            QTimer::singleShot(*bound, &wait->loop, &QEventLoop::quit);
+        if (slow) {
+            // Dies with the loop; and says nothing once the wait is over.
+            QTimer::singleShot(patience, &wait->loop, [waiting = wait.get(), slow] {
+                if (!waiting->over)
+                    slow();
+            });
+        }
+        wait->loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    wait->over = true;
+    return std::move(wait->result);
 }
 
-StoreAnswer readStore(const SecretProtector::Options &options)
+using ReadResult = std::pair<Store::Outcome, QByteArray>;
+
+// Waits for the store's answer however long it takes (a keyring may first ask its user to
+// unlock it): a key made meanwhile would encrypt this run's secrets under a key that the next
+// run, which gets the store's, cannot read.
+StoreAnswer readStore(const SecretProtector::Options &options, Store &store)
 {
-    QByteArray data;
-    const auto error = runStoreJob<QKeychain::ReadPasswordJob>(
-            options, [](QKeychain::ReadPasswordJob &) {}, &data);
+    std::optional<ReadResult> result = awaitStore<ReadResult>(
+            [&](auto done) {
+                store.read(options.storeService, options.storeKey,
+                           [done](Store::Outcome outcome, const QByteArray &secret) {
+                               done(ReadResult{outcome, secret});
+                           });
+            },
+            std::nullopt, options.storeTimeout, [&options] {
+                qWarning().noquote()
+                        << u"The credential store has not answered within %1 ms: the client waits"
+                           " for it, as a key of its own would make the stored secrets"
+                           " unreadable"_s.arg(options.storeTimeout.count());
+            });
     StoreAnswer answer;
-    if (!error) {
-        qWarning() << "The credential store did not answer in time: the key file is used";
-    } else if (*error == QKeychain::NoError) {
-        if (data.size() == SecretProtector::KeySize) {
+    if (!result) {
+        qWarning() << "The credential store did not answer: the key file is used";
+    } else if (result->first == Store::Outcome::Done) {
+        if (result->second.size() == SecretProtector::KeySize) {
             answer.kind = StoreAnswer::Found;
-            answer.key = data;
+            answer.key = result->second;
         } else {
             qWarning() << "The credential store holds a key of the wrong size: the key file is"
                           " used";
         }
-        wipe(data);
-    } else if (*error == QKeychain::EntryNotFound) {
+        wipe(result->second);
+    } else if (result->first == Store::Outcome::NotFound) {
         answer.kind = StoreAnswer::NotFound;
     } else {
-        qWarning() << "The credential store cannot be used (error" << int(*error)
-                   << "): the key file is used";
+        qWarning() << "The credential store cannot be used: the key file is used";
     }
     return answer;
 }
 
-bool writeStore(const SecretProtector::Options &options, const QByteArray &key)
+bool writeStore(const SecretProtector::Options &options, Store &store, const QByteArray &key)
 {
-    const auto error = runStoreJob<QKeychain::WritePasswordJob>(
-            options, [&key](QKeychain::WritePasswordJob &job) { job.setBinaryData(key); },
-            nullptr);
-    if (error == QKeychain::NoError)
+    const std::optional<Store::Outcome> outcome = awaitStore<Store::Outcome>(
+            [&](auto done) {
+                store.write(options.storeService, options.storeKey, key,
+                            [done](Store::Outcome outcome) { done(outcome); });
+            },
+            options.storeTimeout);
+    if (outcome == Store::Outcome::Done)
         return true;
-    qWarning() << "The key cannot be kept in the credential store (error"
-               << (error ? int(*error) : -1) << "): the key file is used";
+    qWarning() << "The key cannot be kept in the credential store: the key file is used";
     return false;
 }
 
@@ -204,7 +282,9 @@ struct SecretProtector::Private
     std::optional<QByteArray> obtainKey()
     {
         if (options.useCredentialStore) {
-            StoreAnswer answer = readStore(options);
+            if (!options.store)
+                options.store = std::make_shared<KeychainStore>();
+            StoreAnswer answer = readStore(options, *options.store);
             if (answer.kind == StoreAnswer::Found)
                 return answer.key;
             if (answer.kind == StoreAnswer::NotFound) {
@@ -215,7 +295,7 @@ struct SecretProtector::Private
                                                         : std::optional(randomKey());
                 if (!key)
                     key = randomKey();
-                if (writeStore(options, *key))
+                if (writeStore(options, *options.store, *key))
                     return key;
                 if (!QFileInfo::exists(options.keyFilePath)
                     && createKeyFile(options.keyFilePath, *key))
@@ -261,6 +341,8 @@ struct SecretProtector::Private
         return nonce;
     }
 };
+
+SecretProtector::CredentialStore::~CredentialStore() = default;
 
 SecretProtector::SecretProtector(const Options &options)
     : d(std::make_unique<Private>())

@@ -1,31 +1,54 @@
 // Protects the secrets the client keeps on disk (saved connections' passwords, the PIN
 // code): a 256-bit key from the per-user credential store, or from a key file readable by
-// its owner only when no store answers in time; deterministic authenticated encryption, so
+// its owner only when there is no usable store; deterministic authenticated encryption, so
 // equal secrets give equal text and stored rows can be matched by value. A protected text
 // is "enc1:" followed by base64. No secret and no key ever reaches a log. The first use
-// reads the key, waiting for the store at most its bound in a local event loop; the saved
-// connections model makes that first use as the shell builds it. GUI thread only.
+// reads the key, waiting for the store's answer in a local event loop however long it takes
+// (a second key would leave the stored secrets unreadable); the saved connections model
+// makes that first use as the shell builds it. GUI thread only.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class SecretProtector
 {
 public:
+    // The per-user credential store that keeps the key: the system's one unless the options
+    // name another (a test's). Each operation answers exactly once, later, from the event
+    // loop of the thread that started it.
+    class CredentialStore
+    {
+    public:
+        // NoStore: there is no usable store (no keyring service, say); Failed: any other
+        // error.
+        enum class Outcome { Done, NotFound, NoStore, Failed };
+        using ReadAnswer = std::function<void(Outcome outcome, const QByteArray &secret)>;
+        using WriteAnswer = std::function<void(Outcome outcome)>;
+
+        virtual ~CredentialStore();
+        virtual void read(const QString &service, const QString &key, ReadAnswer answer) = 0;
+        virtual void write(const QString &service, const QString &key, const QByteArray &secret,
+                           WriteAnswer answer) = 0;
+    };
+
     struct Options
     {
-        // Where the key lives when the credential store does not answer.
+        // Where the key lives when there is no credential store to keep it.
         QString keyFilePath;
         bool useCredentialStore = true;
-        // How long the credential store may take to answer before the key file is used.
+        // How long a read of the credential store may take before a warning says that the
+        // client still waits for it.
         std::chrono::milliseconds storeTimeout{3000};
         QString storeService = QStringLiteral("Tarvik");
         QString storeKey = QStringLiteral("client-secrets-key");
+        // Null: the system's credential store.
+        std::shared_ptr<CredentialStore> store;
     };
 
     static constexpr qsizetype KeySize = 32;

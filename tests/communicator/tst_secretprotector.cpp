@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +31,33 @@ QByteArray fileContent(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A credential store of the test's own: it holds at most one key and answers each read
+// after `answerAfter`, from the event loop as the system's store does.
+class HeldKeyStore final : public SecretProtector::CredentialStore
+{
+public:
+    void read(const QString &, const QString &, ReadAnswer answer) override
+    {
+        ++reads;
+        QTimer::singleShot(answerAfter, [this, answer = std::move(answer)] {
+            if (key.isEmpty())
+                answer(Outcome::NotFound, {});
+            else
+                answer(Outcome::Done, key);
+        });
+    }
+    void write(const QString &, const QString &, const QByteArray &secret,
+               WriteAnswer answer) override
+    {
+        key = secret;
+        QTimer::singleShot(0, [answer = std::move(answer)] { answer(Outcome::Done); });
+    }
+
+    QByteArray key;
+    std::chrono::milliseconds answerAfter{0};
+    int reads = 0;
+};
 
 } // namespace
 
@@ -51,6 +79,8 @@ private slots:
     void unreadableKeyIsKept_data();
     void unreadableKeyIsKept();
     void keyFileServesWithoutCredentialStore();
+    void lateStoreMakesNoSecondKey_data();
+    void lateStoreMakesNoSecondKey();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -231,6 +261,43 @@ void TestSecretProtector::keyFileServesWithoutCredentialStore()
     const QString text = protector.protect("1234").value();
     QCOMPARE(SecretProtector(keyFileOnly(keyPath())).unprotect(text),
              std::optional(QStringLiteral("1234")));
+}
+
+void TestSecretProtector::lateStoreMakesNoSecondKey_data()
+{
+    QTest::addColumn<bool>("storeHasKey");
+    QTest::addRow("the store holds the key") << true;
+    QTest::addRow("the store has no key yet") << false;
+}
+
+void TestSecretProtector::lateStoreMakesNoSecondKey()
+{
+    QFETCH(bool, storeHasKey);
+
+    auto store = std::make_shared<HeldKeyStore>();
+    if (storeHasKey)
+        store->key = QByteArray(SecretProtector::KeySize, '\x5c');
+    SecretProtector::Options options;
+    options.keyFilePath = keyPath();
+    options.store = store;
+    // The store answers well after the protector's patience ran out (a keyring that asks
+    // its user to unlock it, say).
+    options.storeTimeout = std::chrono::milliseconds(1);
+    store->answerAfter = std::chrono::milliseconds(100);
+    QString text;
+    {
+        SecretProtector late(options);
+        text = late.protect(QStringLiteral("saved in the late run")).value();
+    }
+    QVERIFY(!QFile::exists(keyPath()));
+    QCOMPARE(store->key.size(), SecretProtector::KeySize);
+
+    // The next run, with a store that answers at once, reads what the late run saved.
+    store->answerAfter = std::chrono::milliseconds(0);
+    SecretProtector next(options);
+    QCOMPARE(next.unprotect(text), std::optional(QStringLiteral("saved in the late run")));
+    QVERIFY(!QFile::exists(keyPath()));
+    QCOMPARE(store->reads, 2);
 }
 
 TARVIK_TEST_MAIN(TestSecretProtector)
