@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +210,69 @@ QStringList settingsProblems(const QDomDocument &document)
 {
     return documentProblems<Model::Settings>(document, XmlAPI::Settings::tagName,
                                              XmlAPI::Settings::serializer());
+}
+
+DocumentError parseDocument(const QByteArray &content, QDomDocument &document,
+                            const DocumentLimits &limits)
+{
+    if (content.size() > limits.maxBytes) {
+        return {DocumentError::TooLarge,
+                u"it holds %1 bytes, more than %2"_s.arg(content.size()).arg(limits.maxBytes)};
+    }
+    // The element tree's builder takes time that grows with the square of the depth, and
+    // entities expand without a bound of their own: both are checked on the token stream
+    // first, which stops at the first token past a bound.
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    qint64 text = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > limits.maxDepth) {
+                return {DocumentError::TooDeep,
+                        u"its elements nest deeper than %1, at line %2"_s.arg(limits.maxDepth)
+                                .arg(reader.lineNumber())};
+            }
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                text += attribute.value().size();
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += reader.text().size();
+            break;
+        default:
+            break;
+        }
+        if (text > limits.maxTextCharacters) {
+            return {DocumentError::TooMuchText,
+                    u"its text with the entities expanded exceeds %1 characters, at line %2"_s
+                            .arg(limits.maxTextCharacters)
+                            .arg(reader.lineNumber())};
+        }
+    }
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(content, &error, &line, &column)) {
+        // What the parser built before it stopped is no document either.
+        document = QDomDocument();
+        return {DocumentError::NotXml,
+                u"%1 at line %2, column %3"_s.arg(error).arg(line).arg(column)};
+    }
+    return {};
+}
+
+DocumentError readDocument(QIODevice &device, QDomDocument &document,
+                           const DocumentLimits &limits)
+{
+    if (!device.isSequential() && device.size() > limits.maxBytes) {
+        return {DocumentError::TooLarge,
+                u"it holds %1 bytes, more than %2"_s.arg(device.size()).arg(limits.maxBytes)};
+    }
+    return parseDocument(device.read(limits.maxBytes + 1), document, limits);
 }
 
 namespace Detail {

@@ -18,6 +18,7 @@
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -86,6 +87,38 @@ Model::Settings settingsFromXml(const QDomDocument &document);
 // line and element.
 QStringList shopProblems(const QDomDocument &document);
 QStringList settingsProblems(const QDomDocument &document);
+
+// Bounds on a document that comes from outside (a legacy file, a database row): its size,
+// how deep its elements nest, and how much text its character data and attribute values
+// hold once entities are expanded, so that a document small on disk cannot grow without
+// end in memory. A sound legacy document nests 7 deep and holds a few megabytes at most.
+struct DocumentLimits
+{
+    qint64 maxBytes = qint64(16) << 20;
+    int maxDepth = 64;
+    // No more text than a document of the largest size could hold without entities.
+    qint64 maxTextCharacters = qint64(16) << 20;
+};
+
+// Why a document from outside was not parsed; kind None when it was.
+struct DocumentError
+{
+    enum Kind { None, NotXml, TooLarge, TooDeep, TooMuchText };
+    Kind kind = None;
+    // What went wrong, in English for the log.
+    QString message;
+
+    explicit operator bool() const { return kind != None; }
+};
+
+// Parses a document from outside into `document`, which stays empty when it is refused.
+// The bounds are checked on the text as it is read, before any node is built: a document
+// past one is refused at the first element or character that passes it.
+DocumentError parseDocument(const QByteArray &content, QDomDocument &document,
+                            const DocumentLimits &limits = {});
+// The same for what a device holds; no more than the size bound is ever read from it.
+DocumentError readDocument(QIODevice &device, QDomDocument &document,
+                           const DocumentLimits &limits = {});
 
 namespace Detail {
 // Tells a checked read on this thread about a collection element that has no reader at

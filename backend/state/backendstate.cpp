@@ -229,10 +229,12 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
 void BackendState::init()
 {
     bool handedOver = false;
-    m_legacy.handOver([this, &handedOver](const ConfigurationDatabase::LegacyConfiguration &legacy) {
-        handedOver = true;
-        return loadControllers(legacy);
-    });
+    m_legacy.handOver(
+            [this, &handedOver](const ConfigurationDatabase::LegacyConfiguration &legacy) {
+                handedOver = true;
+                return loadControllers(legacy);
+            },
+            &m_journal);
     if (!handedOver)
         loadControllers({});
 

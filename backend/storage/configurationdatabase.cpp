@@ -1,6 +1,7 @@
 #include "storage/configurationdatabase.h"
 
 #include "storage/storagelogging.h"
+#include "storage/systemlogdatabase.h"
 
 #include "conversion/xmlprotocol.h"
 
@@ -22,6 +23,13 @@ struct ConfigurationDatabase::Kind
     QStringList (*problems)(const QDomDocument &document);
 };
 
+// A document refused for passing a bound, as the journal tells it.
+struct ConfigurationDatabase::Refusal
+{
+    const char *text = nullptr;
+    QStringList parameters;
+};
+
 // What the search for one kind found.
 struct ConfigurationDatabase::Found
 {
@@ -32,6 +40,7 @@ struct ConfigurationDatabase::Found
     QString unreadableFile;
     // The database holds a document of this kind that cannot be read.
     bool databaseUnreadable = false;
+    std::vector<Refusal> refusals;
 };
 
 const ConfigurationDatabase::Kind ConfigurationDatabase::shopKind{
@@ -59,6 +68,36 @@ bool isReadable(const QDomDocument &document, QStringList (*problems)(const QDom
                 << u"The legacy document %1 cannot be read: %2"_s.arg(where, problem);
     }
     return found.isEmpty();
+}
+
+using XmlAPI::XmlProtocol::DocumentError;
+
+// The journal's words for a document refused by its bounds; nothing for other failures,
+// which only the log tells.
+std::optional<std::pair<const char *, QString>> refusalText(const DocumentError &error)
+{
+    const XmlAPI::XmlProtocol::DocumentLimits limits;
+    switch (error.kind) {
+    case DocumentError::TooLarge:
+        return std::pair{QT_TRANSLATE_NOOP("SystemMessage",
+                                           "Документ устаревшей конфигурации %1 отклонён: он "
+                                           "больше %2 байт"),
+                         QString::number(limits.maxBytes)};
+    case DocumentError::TooDeep:
+        return std::pair{QT_TRANSLATE_NOOP("SystemMessage",
+                                           "Документ устаревшей конфигурации %1 отклонён: "
+                                           "вложенность элементов глубже %2 уровней"),
+                         QString::number(limits.maxDepth)};
+    case DocumentError::TooMuchText:
+        return std::pair{QT_TRANSLATE_NOOP("SystemMessage",
+                                           "Документ устаревшей конфигурации %1 отклонён: "
+                                           "текст с подстановками длиннее %2 знаков"),
+                         QString::number(limits.maxTextCharacters)};
+    case DocumentError::None:
+    case DocumentError::NotXml:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -92,10 +131,16 @@ bool ConfigurationDatabase::createTables(DbManager::Client &client)
                           "content TEXT    NOT NULL                            );"_s);
 }
 
-bool ConfigurationDatabase::handOver(const Store &store)
+bool ConfigurationDatabase::handOver(const Store &store, SystemLogDatabase *journal)
 {
     const Found shop = find(shopKind);
     const Found settings = find(settingsKind);
+    if (journal) {
+        for (const Found *found : {&shop, &settings}) {
+            for (const Refusal &refusal : found->refusals)
+                journal->logSystem(QString::fromUtf8(refusal.text), refusal.parameters);
+        }
+    }
     for (const QString &file : {shop.unreadableFile, settings.unreadableFile}) {
         if (!file.isEmpty())
             setAside(file, unreadableSuffix);
@@ -146,19 +191,28 @@ ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
 {
     Found found;
     const QString path = m_legacyDir.filePath(kind.fileName);
+    const auto noteRefusal = [&found](const DocumentError &error, const QString &where) {
+        if (const auto text = refusalText(error))
+            found.refusals.push_back({text->first, {where, text->second}});
+    };
     if (QFileInfo::exists(path)) {
-        found.document = readFromFile(kind);
+        DocumentError error;
+        found.document = readFromFile(kind, &error);
         if (found.document) {
             found.file = path;
             return found;
         }
         qCWarning(lcTarvikStorage).noquote()
                 << u"The legacy file \"%1\" cannot be read"_s.arg(path);
+        noteRefusal(error, u"\"%1\""_s.arg(path));
         found.unreadableFile = path;
     }
 
     QDomDocument document;
-    switch (readFromDb(kind, document)) {
+    DocumentError error;
+    const Read read = readFromDb(kind, document, &error);
+    noteRefusal(error, u"\"%1\" (%2)"_s.arg(m_database.filePath(), kind.table));
+    switch (read) {
     case Read::Document:
         found.document = document;
         break;
@@ -171,11 +225,12 @@ ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
     return found;
 }
 
-std::optional<QDomDocument> ConfigurationDatabase::readFromFile(const Kind &kind)
+std::optional<QDomDocument> ConfigurationDatabase::readFromFile(const Kind &kind,
+                                                               DocumentError *error)
 {
     QMutexLocker locker(&m_mutex);
     QDomDocument document;
-    if (readXmlFile(m_legacyDir, document, kind.fileName)
+    if (readXmlFile(m_legacyDir, document, kind.fileName, error)
         && isReadable(document, kind.problems,
                       u"\"%1\""_s.arg(m_legacyDir.filePath(kind.fileName))))
         return document;
@@ -235,19 +290,28 @@ std::optional<Model::Settings> ConfigurationDatabase::loadSettingsFromFile()
 }
 
 ConfigurationDatabase::Read ConfigurationDatabase::readFromDb(const Kind &kind,
-                                                              QDomDocument &document)
+                                                              QDomDocument &document,
+                                                              DocumentError *error)
 {
+    const XmlAPI::XmlProtocol::DocumentLimits limits;
     QByteArray content;
-    const Read read = readLatest(kind.table, content);
-    if (read != Read::Document)
+    qint64 oversize = 0;
+    const Read read = readLatest(kind.table, content, limits.maxBytes, &oversize);
+    DocumentError parsed;
+    if (oversize > 0) {
+        parsed = {DocumentError::TooLarge,
+                  u"it holds %1 bytes, more than %2"_s.arg(oversize).arg(limits.maxBytes)};
+    } else if (read != Read::Document) {
         return read;
-    QString error;
-    int line = 0;
-    if (!document.setContent(content, &error, &line)) {
+    } else {
+        parsed = XmlAPI::XmlProtocol::parseDocument(content, document, limits);
+    }
+    if (parsed) {
         qCWarning(lcTarvikStorage).noquote()
-                << u"The legacy \"%1\" document in \"%2\" is no XML document: %3 at line %4"_s
-                           .arg(kind.table, m_database.filePath(), error)
-                           .arg(line);
+                << u"The legacy \"%1\" document in \"%2\" is refused: %3"_s.arg(
+                           kind.table, m_database.filePath(), parsed.message);
+        if (error)
+            *error = parsed;
         return Read::Unreadable;
     }
     if (!isReadable(document, kind.problems,
@@ -261,20 +325,38 @@ ConfigurationDatabase::Read ConfigurationDatabase::readFromDb(const Kind &kind,
 }
 
 ConfigurationDatabase::Read ConfigurationDatabase::readLatest(const QString &table,
-                                                              QByteArray &content)
+                                                              QByteArray &content,
+                                                              std::optional<qint64> maxBytes,
+                                                              qint64 *oversize)
 {
     if (!m_database.exists())
         return Read::Nothing;
     DbManager::Client client = m_database.open();
     bool found = false;
-    const bool ok
-            = client.exec(u"SELECT content   FROM `%1`  ORDER BY time DESC Limit 1;"_s.arg(table),
-                          [&](QSqlQuery &query) {
-                              while (query.next()) {
-                                  content = query.value(0).toByteArray();
-                                  found = true;
-                              }
-                          });
+    bool ok = false;
+    if (!maxBytes) {
+        ok = client.exec(u"SELECT content   FROM `%1`  ORDER BY time DESC Limit 1;"_s.arg(table),
+                         [&](QSqlQuery &query) {
+                             while (query.next()) {
+                                 content = query.value(0).toByteArray();
+                                 found = true;
+                             }
+                         });
+    } else {
+        // A document past the bound stays in the file: only its length is read.
+        ok = client.exec(u"SELECT length(CAST(content AS BLOB)), CASE WHEN "
+                         "length(CAST(content AS BLOB)) <= :limit THEN content END "
+                         "FROM `%1` ORDER BY time DESC Limit 1;"_s.arg(table),
+                         {{u":limit"_s, *maxBytes}}, [&](QSqlQuery &query) {
+                             while (query.next()) {
+                                 const qint64 length = query.value(0).toLongLong();
+                                 content = query.value(1).toByteArray();
+                                 if (length > *maxBytes && oversize)
+                                     *oversize = length;
+                                 found = true;
+                             }
+                         });
+    }
     if (!ok)
         return Read::Unreadable;
     return found && !content.isEmpty() ? Read::Document : Read::Nothing;
@@ -287,20 +369,18 @@ QByteArray ConfigurationDatabase::getLastFromDb(const QString &table)
 }
 
 bool ConfigurationDatabase::readXmlFile(const QDir &dir, QDomDocument &document,
-                                        const QString &fileName)
+                                        const QString &fileName, DocumentError *error)
 {
     QFile file(dir.filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (document.setContent(&file, &error, &line, &column))
+    const DocumentError read = XmlAPI::XmlProtocol::readDocument(file, document);
+    if (!read)
         return true;
     qCWarning(lcTarvikStorage).noquote()
-            << u"\"%1\" is no XML document: %2 at line %3, column %4"_s.arg(file.fileName(), error)
-                       .arg(line)
-                       .arg(column);
+            << u"\"%1\" is refused: %2"_s.arg(file.fileName(), read.message);
+    if (error)
+        *error = read;
     return false;
 }
 

@@ -4,6 +4,7 @@
 // handed to the controllers, which store it in their own tables.
 #pragma once
 
+#include "conversion/xmlprotocol.h"
 #include "model/settings.h"
 #include "model/shop.h"
 #include "storage/clock.h"
@@ -18,6 +19,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+class SystemLogDatabase;
 
 class ConfigurationDatabase : public QObject
 {
@@ -50,7 +54,9 @@ public:
     // used in its place) and a database with an unreadable document is renamed
     // likewise. Without legacy documents store is not called. True when everything
     // handed over was stored and no legacy content is left for the next start.
-    bool handOver(const Store &store);
+    // A document past the bounds of its size, depth or expanded text is unreadable too,
+    // and is refused before it is built, with an entry in the journal when one is given.
+    bool handOver(const Store &store, SystemLogDatabase *journal = nullptr);
 
     // The shop the hand-over would give, read without deleting or renaming anything:
     // a readable "shop.xml", else the latest readable database document.
@@ -71,8 +77,10 @@ public:
     // The latest document of a table ("Shops", "Settings", "ImageLayers"); empty when
     // there is none or it could not be read.
     QByteArray getLastFromDb(const QString &table);
-    // Opens and parses a file of dir; true when both succeeded.
-    static bool readXmlFile(const QDir &dir, QDomDocument &document, const QString &fileName);
+    // Opens and parses a file of dir within the bounds of a document from outside; true
+    // when both succeeded. The error, when asked for, says why not.
+    static bool readXmlFile(const QDir &dir, QDomDocument &document, const QString &fileName,
+                            XmlAPI::XmlProtocol::DocumentError *error = nullptr);
 
     // Writers of older servers, kept for tools and tests; the server calls none.
     bool appendToDb(const QString &table, const QByteArray &content);
@@ -91,10 +99,17 @@ private:
     struct Found;
     enum class Read { Nothing, Document, Unreadable };
 
+    struct Refusal;
+
     Found find(const Kind &kind);
-    std::optional<QDomDocument> readFromFile(const Kind &kind);
-    Read readFromDb(const Kind &kind, QDomDocument &document);
-    Read readLatest(const QString &table, QByteArray &content);
+    std::optional<QDomDocument> readFromFile(const Kind &kind,
+                                             XmlAPI::XmlProtocol::DocumentError *error = nullptr);
+    Read readFromDb(const Kind &kind, QDomDocument &document,
+                    XmlAPI::XmlProtocol::DocumentError *error = nullptr);
+    // The latest document of the table; with a bound, one longer than it is not read and
+    // comes back as its length in `oversize`.
+    Read readLatest(const QString &table, QByteArray &content,
+                    std::optional<qint64> maxBytes = std::nullopt, qint64 *oversize = nullptr);
     bool createTables(DbManager::Client &client);
     static bool setAside(const QString &path, const QString &suffix);
     bool setDatabaseAside(const QString &suffix);

@@ -4,6 +4,7 @@
 #include "conversion/xmlsettings.h"
 #include "conversion/xmlshop.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -225,6 +226,76 @@ private slots:
         QCOMPARE(buttons.value(QUuid(u"{40000000-0000-4000-8000-000000000006}"_s)).name,
                  u"nested"_s);
         QCOMPARE(buttons.value(QUuid()).name, u"bad uid"_s);
+    }
+
+    // Each bound at its value and one past it, with small bounds; then what the default
+    // bounds make of documents built to exhaust a reader, refused at the first token past.
+    void documentBounds_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("smallLimits");
+        QTest::addColumn<int>("refusal");
+        using Error = XmlAPI::XmlProtocol::DocumentError;
+        // Small bounds: 200 bytes, 4 levels, 40 characters of text.
+        const auto nested = [](int depth) {
+            return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+        };
+        // A comment of spaces fills a document to exactly `size` bytes.
+        const auto padded = [](int size) {
+            return "<root><!--" + QByteArray(size - 20, ' ') + "--></root>";
+        };
+        QTest::addRow("size at the bound") << padded(200) << true << int(Error::None);
+        QTest::addRow("size past the bound") << padded(201) << true << int(Error::TooLarge);
+        QTest::addRow("depth at the bound") << nested(4) << true << int(Error::None);
+        QTest::addRow("depth past the bound") << nested(5) << true << int(Error::TooDeep);
+        QTest::addRow("text at the bound")
+                << "<a b=\"" + QByteArray(20, 'b') + "\">" + QByteArray(20, 't') + "</a>" << true
+                << int(Error::None);
+        QTest::addRow("text past the bound")
+                << "<a b=\"" + QByteArray(20, 'b') + "\">" + QByteArray(21, 't') + "</a>" << true
+                << int(Error::TooMuchText);
+        const QByteArray entity = "<!DOCTYPE a [<!ENTITY e \"0123456789\">]>";
+        QTest::addRow("entities at the bound")
+                << entity + "<a>&e;&e;&e;&e;</a>" << true << int(Error::None);
+        QTest::addRow("entities past the bound")
+                << entity + "<a>&e;&e;&e;&e;x</a>" << true << int(Error::TooMuchText);
+        QTest::addRow("entities in attributes past the bound")
+                << entity + "<a b=\"&e;&e;\" c=\"&e;&e;x\"/>" << true << int(Error::TooMuchText);
+        QTest::addRow("no XML") << QByteArray("<a><b></a>") << true << int(Error::NotXml);
+
+        // A 4,000-character entity used 5,000 times: 20 million characters from 20 KB.
+        QTest::addRow("entity bomb")
+                << "<!DOCTYPE a [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><a>"
+                           + QByteArray("&e;").repeated(5000) + "</a>"
+                << false << int(Error::TooMuchText);
+        // 100,000 levels in 683 KiB, which the tree's builder would take minutes over.
+        QTest::addRow("deep nesting") << nested(100000) << false << int(Error::TooDeep);
+        QTest::addRow("a sound document") << nested(7) << false << int(Error::None);
+    }
+    void documentBounds()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, smallLimits);
+        QFETCH(int, refusal);
+        XmlAPI::XmlProtocol::DocumentLimits limits;
+        if (smallLimits) {
+            limits.maxBytes = 200;
+            limits.maxDepth = 4;
+            limits.maxTextCharacters = 40;
+        }
+        QDomDocument document;
+        const XmlAPI::XmlProtocol::DocumentError error
+                = XmlAPI::XmlProtocol::parseDocument(content, document, limits);
+        QCOMPARE(int(error.kind), refusal);
+        QCOMPARE(error.message.isEmpty(), refusal == int(XmlAPI::XmlProtocol::DocumentError::None));
+        // Nothing of a refused document is built.
+        QCOMPARE(document.documentElement().isNull(),
+                 refusal != int(XmlAPI::XmlProtocol::DocumentError::None));
+
+        QBuffer device(&content);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QDomDocument read;
+        QCOMPARE(int(XmlAPI::XmlProtocol::readDocument(device, read, limits).kind), refusal);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "statetestutils.h"
 #include "tarviktest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -235,6 +236,7 @@ private slots:
     void scheduleRunsThroughTheEngine();
     void imageItemFiles();
     void legacyDatabaseTakenOverOnce();
+    void nestedLegacyDocumentRefusedAtStart();
 };
 
 void tst_BackendState::initEmitsSnapshotsInOrder()
@@ -629,6 +631,37 @@ void tst_BackendState::legacyDatabaseTakenOverOnce()
     QCOMPARE(again.state().shopPartsController().parts().keys(), QList<QUuid>{part});
     QVERIFY(again.state().zonesController().zones().isEmpty());
     QCOMPARE(again.state().settings().pwm.byteFor100Power, 200);
+}
+
+// A plan document nested one level past the bound is refused before it is built: the server
+// starts without it, says so in its journal and keeps it aside; the settings come over.
+void tst_BackendState::nestedLegacyDocumentRefusedAtStart()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(u"backend"_s)));
+    // "root" and "shop" are two of the 65 levels.
+    const int nesting = 63;
+    const QByteArray shop = StateTest::legacyShopXml(
+            QString(u"<x>"_s).repeated(nesting) + QString(u"</x>"_s).repeated(nesting));
+    for (const auto &[name, content] : {std::pair{u"backend/shop.xml"_s, shop},
+                                        std::pair{u"backend/settings.xml"_s,
+                                                  StateTest::legacySettingsXml()}}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    Instance instance(dir.path());
+    QVERIFY(instance.state().shopPartsController().parts().isEmpty());
+    QVERIFY(instance.state().zonesController().zones().isEmpty());
+    QCOMPARE(instance.state().settings().pwm.byteFor100Power, 200);
+    QVERIFY(!QFile::exists(dir.filePath(u"backend/shop.xml"_s)));
+    QFile kept(dir.filePath(u"backend/shop.xml.unreadable"_s));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), shop);
+    QVERIFY(instance.journalTexts().contains(
+            u"Документ устаревшей конфигурации \"%1\" отклонён: вложенность элементов глубже "
+            "64 уровней"_s.arg(QDir(dir.filePath(u"backend"_s)).filePath(u"shop.xml"_s))));
 }
 
 TARVIK_TEST_MAIN(tst_BackendState)

@@ -1,4 +1,5 @@
 #include "storage/configurationdatabase.h"
+#include "storage/systemlogdatabase.h"
 
 #include "conversion/xmlprotocol.h"
 
@@ -62,6 +63,17 @@ struct Recorder
                      + fullBrightness(configuration.settings);
             return succeed;
         };
+    }
+};
+
+// Gives every text as written.
+class SourceTexts final : public Translator
+{
+public:
+    QString translate(const QString &, const char *, const char *sourceText, const char *,
+                      int) const override
+    {
+        return QString::fromUtf8(sourceText);
     }
 };
 
@@ -389,6 +401,81 @@ private slots:
         QTEST(fullBrightness(configuration.loadSettingsFromFile()), "fromFile");
         QTEST(fullBrightness(configuration.loadSettingsFromDb()), "fromDb");
         QCOMPARE(files(), before);
+    }
+
+    // Documents made to exhaust the reader, one bound past each: refused before they are
+    // built, with a journal entry, kept aside as unreadable; the settings still come over.
+    void hostileDocumentsAreRefused_data()
+    {
+        QTest::addColumn<bool>("inDatabase");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("refusal");
+        const XmlAPI::XmlProtocol::DocumentLimits limits;
+        // "root" and "shop" are two levels; the nesting inside takes the rest and one more.
+        const int nesting = limits.maxDepth - 1;
+        const QByteArray deep = shopXml(u"deep"_s).replace(
+                "terminal_name=\"T\"/>",
+                "terminal_name=\"T\">" + QByteArray("<x>").repeated(nesting)
+                        + QByteArray("</x>").repeated(nesting) + "</shop>");
+        const QString deeper = u"вложенность элементов глубже %1 уровней"_s.arg(limits.maxDepth);
+        // A 4,000-character entity used often enough to pass the text bound.
+        const int uses = int(limits.maxTextCharacters / 4000) + 1;
+        const QByteArray bomb
+                = shopXml(u"bomb"_s)
+                          .replace("<root", "<!DOCTYPE root [<!ENTITY e \"" + QByteArray(4000, 'x')
+                                                    + "\">]>\n<root")
+                          .replace("terminal_name=\"T\"/>",
+                                   "terminal_name=\"T\">" + QByteArray("&e;").repeated(uses)
+                                           + "</shop>");
+        const QString longer = u"текст с подстановками длиннее %1 знаков"_s.arg(
+                limits.maxTextCharacters);
+        QByteArray large = shopXml(u"large"_s);
+        const QByteArray comment = "<!--" + QByteArray(limits.maxBytes + 1 - large.size() - 7, ' ')
+                                   + "-->";
+        large.append(comment);
+        const QString larger = u"он больше %1 байт"_s.arg(limits.maxBytes);
+        QCOMPARE(large.size(), limits.maxBytes + 1);
+        for (const bool inDatabase : {false, true}) {
+            const char *where = inDatabase ? "database" : "file";
+            QTest::addRow("%s nested too deep", where) << inDatabase << deep << deeper;
+            QTest::addRow("%s of entities too long", where) << inDatabase << bomb << longer;
+            QTest::addRow("%s too large", where) << inDatabase << large << larger;
+        }
+    }
+    void hostileDocumentsAreRefused()
+    {
+        QFETCH(bool, inDatabase);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, refusal);
+        if (inDatabase)
+            insertRows(u"Shops"_s, {{1000, content}});
+        else
+            writeFile(u"shop.xml"_s, content);
+        writeFile(u"settings.xml"_s, settingsXml(101));
+        const SourceTexts translator;
+        SystemLogDatabase journal(translator, m_dir->filePath(u"db"_s), nullptr);
+
+        {
+            ConfigurationDatabase configuration(m_backend);
+            Recorder recorder;
+            QVERIFY(configuration.handOver(recorder.store(), &journal));
+            QCOMPARE(recorder.handed, u"-/101"_s);
+        }
+        const QString where = inDatabase ? u"\"%1\" (Shops)"_s.arg(QDir(m_backend).filePath(
+                                                   u"configuration.sqlite"_s))
+                                         : u"\"%1\""_s.arg(QDir(m_backend).filePath(u"shop.xml"_s));
+        journal.waitForWrites();
+        QStringList texts;
+        for (const Model::LogEntry &entry :
+             journal.get(u"ru_RU"_s, QDateTime::fromMSecsSinceEpoch(0),
+                         QDateTime::currentDateTime().addDays(1)))
+            texts.append(entry.action);
+        QCOMPARE(texts, QStringList{u"Документ устаревшей конфигурации %1 отклонён: %2"_s.arg(
+                                where, refusal)});
+        QCOMPARE(files(), QStringList{inDatabase ? u"configuration.sqlite.unreadable"_s
+                                                 : u"shop.xml.unreadable"_s});
+        if (!inDatabase)
+            QCOMPARE(readFile(u"shop.xml.unreadable"_s), content);
     }
 
 private:
