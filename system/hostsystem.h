@@ -6,6 +6,7 @@
 #pragma once
 
 #include "system/hardwarerpicontroller.h"
+#include "system/pendingbackup.h"
 #include "system/processes.h"
 #include "system/systemroot.h"
 #include "system/timedatecontroller.h"
@@ -32,6 +33,8 @@ public:
     Processes &processes() const { return m_processes; }
     const TimedateController &timedate() const { return m_timedate; }
     HardwareRPiController &hardware() const { return m_hardware; }
+    // The server's backup being made or waiting to be collected.
+    PendingBackup &backups() const { return m_backups; }
     QString temporaryFolder() const { return m_root.temporaryFolder(); }
 
     // The restore file that was written last, replaced by `file`.
@@ -43,6 +46,8 @@ private:
     mutable Processes m_processes;
     const TimedateController m_timedate;
     mutable HardwareRPiController m_hardware;
+    // After the hardware: a backup still being made by the updater ends before it goes.
+    mutable PendingBackup m_backups;
     QMutex m_restoreMutex;
     QString m_restoreFile;
 };

@@ -18,8 +18,14 @@ struct ProcessTimeouts
     // Each ordinary command (timedatectl, systemctl, uptime, ip), start included: a request
     // thread that runs one is never held for long.
     std::chrono::milliseconds command{10000};
-    // The updater's backup of a large installation.
+    // The updater's backup of a large installation. It runs apart from the request that
+    // asked for it, which waits only `backupReply`.
     std::chrono::milliseconds updater{600000};
+    // How long a backup request waits for the archive; one that takes longer is handed to a
+    // later request.
+    std::chrono::milliseconds backupReply{5000};
+    // How long a finished backup waits for that request before it counts as stale.
+    std::chrono::milliseconds backupKept{600000};
 };
 
 class Processes

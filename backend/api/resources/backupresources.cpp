@@ -1,11 +1,12 @@
 #include "api/resources/backupresources.h"
 
+#include "api/resources/serverbackuparchive.h"
 #include "model/keyvaluemessage.h"
+#include "state/backendstate.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,22 @@ QByteArray uploadedArchive(const JsonAPI::Entity &entity)
     return data.toString().toUtf8();
 }
 
+// The updater where the controller device has one; elsewhere the server packs its own
+// configuration, in the layout that the client's loads read.
+PendingBackup::Maker backupMaker(const JsonAPIDispatcher &dispatcher)
+{
+    HardwareRPiController &hardware = dispatcher.host().hardware();
+    if (!hardware.findUpdater().isEmpty())
+        return [&hardware](const QString &file) { return hardware.makeBackup(file, false); };
+    return [backendFolder = dispatcher.state().backendFolder()](const QString &file) {
+        QString reason;
+        if (ServerBackupArchive::write(backendFolder, file, &reason))
+            return true;
+        qWarning().noquote() << "The server's backup failed:" << reason;
+        return false;
+    };
+}
+
 // The whole archive or nothing: a short write leaves no file for the updater to restore.
 bool writeArchive(const QString &path, const QByteArray &archive)
 {
@@ -59,27 +76,26 @@ JsonAPIDispatcher::Reply backup(const JsonAPIDispatcher &dispatcher,
                                 const JsonAPI::Request &request)
 {
     HostSystem &host = dispatcher.host();
-    // Removed with whatever is in it when the request ends.
-    QTemporaryDir folder(QDir(host.temporaryFolder()).filePath(u"tarvik_backup_XXXXXX"_s));
-    if (!folder.isValid()) {
-        qWarning().noquote() << "No folder for a backup:" << folder.errorString();
-        return backupFailed(dispatcher, request);
+    const QString fileName = u"tarvik_backup_%1.tkb2"_s.arg(
+            dispatcher.clock().now().toLocalTime().toString(u"yyyyMMdd_HHmmss"_s));
+    const ProcessTimeouts &timeouts = host.processes().timeouts();
+    // The request waits a few seconds at most; a backup that takes longer goes to the next.
+    const PendingBackup::Outcome outcome
+            = host.backups().take(host.temporaryFolder(), fileName, backupMaker(dispatcher),
+                                  timeouts.backupReply, timeouts.backupKept);
+    if (outcome.state == PendingBackup::Outcome::State::Pending) {
+        return dispatcher.errorReply(
+                request.locale, u"backup_in_progress"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Резервная копия ещё создаётся"),
+                QT_TRANSLATE_NOOP("SystemMessage",
+                                  "Повторите запрос через минуту: сервер отдаст готовую копию"));
     }
-    const QString path = folder.filePath(u"tarvik_backup_%1.tkb2"_s.arg(
-            dispatcher.clock().now().toLocalTime().toString(u"yyyyMMdd_HHmmss"_s)));
-    // A file that the updater left behind when it failed is no backup to hand out.
-    if (!host.hardware().makeBackup(path, false))
+    if (outcome.state != PendingBackup::Outcome::State::Ready)
         return backupFailed(dispatcher, request);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return backupFailed(dispatcher, request);
-    const QByteArray archive = file.readAll();
-    file.close();
-    file.remove();
 
     KeyValueMessage reply("system_backup");
-    reply.add("filename", path.toUtf8());
-    reply.add("data", archive);
+    reply.add("filename", outcome.file.toUtf8());
+    reply.add("data", outcome.archive);
     return {JsonAPIDispatcher::Reply::KeyValue, reply.toByteArray()};
 }
 
@@ -88,6 +104,13 @@ JsonAPIDispatcher::Reply restore(const JsonAPIDispatcher &dispatcher,
 {
     HostSystem &host = dispatcher.host();
     const QByteArray archive = uploadedArchive(request.entity());
+    // Nothing to restore: the updater would only be started on an empty file.
+    if (archive.isEmpty()) {
+        return dispatcher.errorReply(
+                request.locale, u"backup_restore_failed"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Не удалось восстановить резервную копию"),
+                QT_TRANSLATE_NOOP("SystemMessage", "Запрос не содержит архива резервной копии"));
+    }
     const QString path = QDir(host.temporaryFolder())
                                  .filePath(u"backup_restore_%1.tkb2"_s.arg(
                                          dispatcher.clock().now().toUTC().toString(Qt::ISODate)));
@@ -100,8 +123,15 @@ JsonAPIDispatcher::Reply restore(const JsonAPIDispatcher &dispatcher,
         host.exchangeRestoreFile({});
         return restoreFailed(dispatcher, request);
     }
-    if (!host.hardware().restoreBackup(path))
+    if (!host.hardware().restoreBackup(path)) {
+        // Nobody will restore it: the archive does not stay behind.
+        const QString handedOver = host.exchangeRestoreFile({});
+        if (handedOver != path)
+            host.exchangeRestoreFile(handedOver);
+        if (!QFile::remove(path))
+            qWarning().noquote() << "The refused backup stays at" << path;
         return restoreFailed(dispatcher, request);
+    }
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response::changeReport(u"system_backup_restore"_s, {Model::Result()}));
 }

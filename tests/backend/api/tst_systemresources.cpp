@@ -18,13 +18,21 @@
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QUrlQuery>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <future>
 
 using namespace ApiTest;
 
@@ -141,6 +149,9 @@ public:
     CommandResult run(const QString &program, const QStringList &arguments,
                       std::chrono::milliseconds timeout) override
     {
+        // A long backup: the updater ends only when the test lets it.
+        if (arguments.value(0) == "--make-backup" && holdsBackup)
+            gate.acquire();
         if (arguments.value(0) == "--make-backup" && writesArchive) {
             QFile archive(arguments.value(1));
             if (archive.open(QIODevice::WriteOnly))
@@ -151,7 +162,27 @@ public:
 
     QByteArray archiveBytes = QByteArray("TKB2\x00\x01 archive", 15);
     bool writesArchive = true;
+    bool holdsBackup = false;
+    QSemaphore gate;
 };
+
+// The entries of a ZIP archive held in memory, each with its content.
+QMap<QString, QByteArray> zipEntries(const QByteArray &archive)
+{
+    QMap<QString, QByteArray> entries;
+    QBuffer buffer;
+    buffer.setData(archive);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdUnzip))
+        return entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            return {};
+        entries.insert(entry.getActualFileName(), entry.readAll());
+    }
+    return entries;
+}
 
 } // namespace
 
@@ -200,7 +231,11 @@ private slots:
     void backupReply();
     void backupFailures_data();
     void backupFailures();
+    void backupWithoutUpdaterRestoresOnAFreshServer();
+    void slowBackupGoesToALaterRequest();
     void restoreStartsTheUpdater();
+    void restoreWithoutArchiveRefused_data();
+    void restoreWithoutArchiveRefused();
     void restoreRemovesOnlyItsOwnFile();
     void restoreFailures();
     void factoryReset();
@@ -980,32 +1015,115 @@ void TestSystemResources::backupFailures_data()
 {
     QTest::addColumn<bool>("toolFails");
     QTest::addColumn<bool>("writesFile");
-    QTest::addColumn<bool>("updaterInstalled");
-    QTest::addColumn<int>("commands");
 
-    QTest::addRow("tool failed, file left") << true << true << true << 1;
-    QTest::addRow("no file") << false << false << true << 1;
-    QTest::addRow("no updater") << false << true << false << 0;
+    QTest::addRow("tool failed, file left") << true << true;
+    QTest::addRow("no file") << false << false;
 }
 
 void TestSystemResources::backupFailures()
 {
     QFETCH(bool, toolFails);
     QFETCH(bool, writesFile);
-    QFETCH(bool, updaterInstalled);
-    QFETCH(int, commands);
 
-    const QString updater = m_systemRoot.filePath("opt/tarvik/TarvikUpdater");
-    if (!updaterInstalled)
-        QVERIFY(QFile::rename(updater, updater + ".away"));
     m_runner->setResult({true, toolFails ? 2 : 0, {}, {}});
     m_runner->writesArchive = writesFile;
     const QVariantMap reply = replyDocument(admin("GET", "system_backup"));
-    if (!updaterInstalled)
-        QVERIFY(QFile::rename(updater + ".away", updater));
     QCOMPARE(errorCode(reply), "backup_failed_error");
     QCOMPARE(errorTitle(reply), "Failed to create a backup");
-    QCOMPARE(m_runner->commands().size(), commands);
+    QCOMPARE(m_runner->commands().size(), 1);
+    QVERIFY(temporaryFiles().filter("tarvik_backup").isEmpty());
+}
+
+// Without the updater the server packs its own configuration: the client's archive layout,
+// no accounts, no history, and a fresh server on it serves what this one does.
+void TestSystemResources::backupWithoutUpdaterRestoresOnAFreshServer()
+{
+    const QVariantMap part{{"type", "shop_part"}, {"id", ""}, {"attributes", QVariantMap{{"name", "Backed up"}}}};
+    const QVariantMap added = replyDocument(admin("POST", "shop_parts", QVariantList{part}));
+    QCOMPARE(reported(added, "added").size(), 1);
+    const QString updater = m_systemRoot.filePath("opt/tarvik/TarvikUpdater");
+    QVERIFY(QFile::rename(updater, updater + ".away"));
+    QTest::ignoreMessage(QtWarningMsg, "Could not find TarvikUpdater!");
+    const JsonAPIDispatcher::Reply reply = admin("GET", "system_backup");
+    QVERIFY(QFile::rename(updater + ".away", updater));
+    QCOMPARE(outcome(reply), "kv:system_backup");
+    QCOMPARE(m_runner->commands().size(), 0);
+    QVERIFY(temporaryFiles().filter("tarvik_backup").isEmpty());
+
+    const KeyValueMessage message = KeyValueMessage::fromByteArray(reply.bytes);
+    const QMap<QString, QByteArray> entries = zipEntries(message.find("data")->second);
+    QCOMPARE(entries.keys(), (QStringList{"backend/storage.sqlite",
+                                          "backend/view3ditems_storage.sqlite"}));
+
+    QTemporaryDir restored;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        QVERIFY(QDir(restored.path()).mkpath(QFileInfo(it.key()).path()));
+        QFile file(restored.filePath(it.key()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(it.value()), it.value().size());
+    }
+    BackendManager fresh(BackendManager::EmbeddedRunMode, restored.path(), 0, ApiProviderFactory(),
+                         Clock::system(), {});
+    JsonAPIDispatcher freshApi(fresh.state(), fresh.statistics(), fresh.journal(), fresh.auth(),
+                               m_clock);
+    QCOMPARE(outcome(freshApi.handleRequest(loginRequest("admin", adminPassword, "en_GB"),
+                                            QByteArray("fresh"))),
+             "data:auth");
+    QStringList differing;
+    // The radio rows an earlier case posted in the settings become gateways at a start, on
+    // any server: the settings and gateways are compared on the demonstration site instead.
+    for (const char *resource : {"shop_parts", "zones", "devices", "schedule_days", "blueprints",
+                                 "buttons", "indicators", "image_items"}) {
+        const QByteArray here = QJsonDocument::fromVariant(
+                replyDocument(admin("GET", resource)).value("data")).toJson(QJsonDocument::Compact);
+        const QByteArray there = QJsonDocument::fromVariant(
+                replyDocument(freshApi.handleRequest(request("GET", resource), QByteArray("fresh")))
+                        .value("data")).toJson(QJsonDocument::Compact);
+        if (there != here)
+            differing << QString::fromUtf8(resource + QByteArray(":\n") + there + "\n" + here);
+    }
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(u'\n')));
+    QVERIFY(replyDocument(freshApi.handleRequest(request("GET", "shop_parts"), QByteArray("fresh")))
+                    .value("data").toList().size() >= 1);
+}
+
+// A backup that takes longer than the request's wait does not hold the request: it answers
+// at once, and the finished archive goes to the next request, made once.
+void TestSystemResources::slowBackupGoesToALaterRequest()
+{
+    ProcessTimeouts timeouts;
+    timeouts.backupReply = std::chrono::milliseconds(0);
+    auto runner = std::make_unique<BackupWritingRunner>();
+    runner->holdsBackup = true;
+    m_dispatcher->setHost(std::make_unique<HostSystem>(runner.get(), testRoot(), timeouts));
+    m_runner = std::move(runner);
+    BackupWritingRunner &updater = *m_runner;
+    std::future<JsonAPIDispatcher::Reply> first;
+    // Lets the updater end whatever the test's outcome, before the request's thread is joined.
+    const auto release = qScopeGuard([&updater] { updater.gate.release(100); });
+
+    first = std::async(std::launch::async, [this] { return admin("GET", "system_backup"); });
+    QTRY_VERIFY_WITH_TIMEOUT(first.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
+                             30000);
+    const QVariantMap pending = replyDocument(first.get());
+    QCOMPARE(errorCode(pending), "backup_in_progress");
+    QVERIFY(!pending.contains("data") || pending.value("data").isNull());
+    // Asked again while it runs: no second updater.
+    QCOMPARE(errorCode(replyDocument(admin("GET", "system_backup"))), "backup_in_progress");
+
+    updater.gate.release();
+    JsonAPIDispatcher::Reply reply;
+    // Each request that finds it still running answers at once; the first after its end gets it.
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                reply = admin("GET", "system_backup");
+                return reply.kind == JsonAPIDispatcher::Reply::KeyValue;
+            },
+            30000));
+    const KeyValueMessage message = KeyValueMessage::fromByteArray(reply.bytes);
+    QCOMPARE(message.find("data")->second, updater.archiveBytes);
+    QCOMPARE(updater.commands().size(), 1);
+    QVERIFY(!QFile::exists(QString::fromUtf8(message.find("filename")->second)));
     QVERIFY(temporaryFiles().filter("tarvik_backup").isEmpty());
 }
 
@@ -1026,14 +1144,31 @@ void TestSystemResources::restoreStartsTheUpdater()
     QCOMPARE(m_runner->commands()[0].detached, true);
     QCOMPARE(commandLine(m_runner->commands()[0]),
              (QStringList{"systemctl", "start", "TarvikUpdater"}));
+}
 
-    // Without "data" an empty archive is handed over; the updater judges it.
-    m_clock.advance(std::chrono::seconds(1));
-    QCOMPARE(outcome(admin("POST", "system_backup_restore",
-                           QVariantMap{{"type", "binary_wrapper"}, {"id", ""}})),
-             "data:response");
-    QCOMPARE(QFileInfo(m_temporary.filePath("backup_restore_2024-05-01T10:20:31Z.tkb2")).size(), 0);
-    QTRY_COMPARE(m_runner->commands().size(), 2);
+void TestSystemResources::restoreWithoutArchiveRefused_data()
+{
+    QTest::addColumn<QVariantMap>("upload");
+    QTest::addRow("no data") << QVariantMap{{"type", "binary_wrapper"}, {"id", ""}};
+    QTest::addRow("empty data") << QVariantMap{
+            {"type", "binary_wrapper"}, {"id", ""}, {"attributes", QVariantMap{{"data", QByteArray()}}}};
+    QTest::addRow("empty text") << QVariantMap{
+            {"type", "binary_wrapper"}, {"id", ""}, {"attributes", QVariantMap{{"data", ""}}}};
+}
+
+// An upload without an archive is refused: no file is written, the updater is not started.
+void TestSystemResources::restoreWithoutArchiveRefused()
+{
+    QFETCH(QVariantMap, upload);
+    // The hand-over file is written before the updater is started: none means no start.
+    QFile::remove(m_systemRoot.filePath("opt/tarvik/.updater-args"));
+    const QStringList before = temporaryFiles();
+    const QVariantMap reply = replyDocument(admin("POST", "system_backup_restore", upload));
+    QCOMPARE(errorCode(reply), "backup_restore_failed");
+    QVERIFY(!reply.value("data").toMap().contains("type"));
+    QCOMPARE(updaterArguments(), QString());
+    QCOMPARE(temporaryFiles(), before);
+    QCOMPARE(m_runner->commands().size(), 0);
 }
 
 void TestSystemResources::restoreRemovesOnlyItsOwnFile()
@@ -1074,6 +1209,9 @@ void TestSystemResources::restoreFailures()
 
     // No hand-over file: the updater would never learn of the job.
     init();
+    // A name of its own: the earlier restores' files stay where they are.
+    m_clock.advance(std::chrono::minutes(1));
+    const QStringList before = temporaryFiles();
     const QString tarvik = m_systemRoot.filePath("opt/tarvik");
     QVERIFY(QFile::rename(tarvik, tarvik + ".away"));
     reply = replyDocument(admin("POST", "system_backup_restore", upload));
@@ -1081,6 +1219,8 @@ void TestSystemResources::restoreFailures()
     QVERIFY(QFile::rename(tarvik + ".away", tarvik));
     QCOMPARE(errorCode(reply), "backup_restore_failed");
     QCOMPARE(factoryCode, "factory_reset_failed");
+    // The upload that nobody will restore does not stay in the temporary folder.
+    QCOMPARE(temporaryFiles(), before);
     init();
     QCOMPARE(m_runner->commands().size(), 0);
 }
