@@ -56,7 +56,11 @@ BackendDataCache::BackendDataCache(AbstractBackendCommunicator *communicator, QO
             &BackendDataCache::setBlueprints);
     connect(communicator, &Communicator::schedulesReceived, this,
             &BackendDataCache::setScheduleDays);
-    connect(communicator, &Communicator::settingsReceived, this, &BackendDataCache::setSettings);
+    connect(communicator, &Communicator::settingsReceived, this,
+            [this](const Model::Settings &settings) {
+                m_hasSettings = true;
+                setSettings(settings);
+            });
     connect(communicator, &Communicator::systemTimeReceived, this,
             &BackendDataCache::setTimeInfo);
     connect(communicator, &Communicator::timeReceived, this, &BackendDataCache::setTime);
@@ -307,6 +311,7 @@ void BackendDataCache::onBackendStatusChanged()
     setDeviceDescriptors({});
     setBlueprints({});
     setScheduleDays({});
+    m_hasSettings = false;
     setSettings(Model::Settings());
     setTimeInfo(Model::TimeInfo(QDateTime::currentDateTimeUtc(), QStringLiteral("UTC"), false, {}));
     setTime(QDateTime());

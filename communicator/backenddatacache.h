@@ -86,6 +86,9 @@ public:
     const std::vector<Model::ActiveAction> &activeActions() const { return m_activeActions; }
     const std::vector<Model::ZoneState> &zoneStates() const { return m_zoneStates; }
     const Model::Settings &settings() const { return m_settings; }
+    // Whether `settings` is what the server connected now published; false from the end of
+    // a connection until the next server's first record.
+    bool hasSettings() const { return m_hasSettings; }
     const Model::TimeInfo &timeInfo() const { return m_timeInfo; }
     // The server time; null until one arrived.
     QDateTime time() const { return m_time; }
@@ -186,6 +189,7 @@ private:
     std::vector<Model::ActiveAction> m_activeActions;
     std::vector<Model::ZoneState> m_zoneStates;
     Model::Settings m_settings;
+    bool m_hasSettings = false;
     Model::TimeInfo m_timeInfo;
     QDateTime m_time;
 };

@@ -56,6 +56,26 @@ RadioDevicesListModel::RadioDevicesListModel(AbstractBackendCommunicator *commun
             &RadioDevicesListModel::onStatusChanged);
     connect(communicator, &AbstractBackendCommunicator::availableComPortsReceived, this,
             &RadioDevicesListModel::onAvailablePortsChanged);
+    connect(communicator, &AbstractBackendCommunicator::statusChanged, this,
+            &RadioDevicesListModel::onConnectionStatusChanged);
+    // Made while connected: the record the server published already is its own.
+    if (communicator->cache().hasSettings())
+        onSettingsChanged(communicator->cache().settings());
+}
+
+void RadioDevicesListModel::onConnectionStatusChanged()
+{
+    if (m_communicator->status() == AbstractBackendCommunicator::Connected)
+        return;
+    // Whatever server comes next publishes its own record; until then nothing may be posted.
+    m_settingsReceived = false;
+    m_settings = Model::Settings();
+    if (!m_items.empty()) {
+        beginResetModel();
+        m_items.clear();
+        endResetModel();
+        emit countChanged();
+    }
 }
 
 int RadioDevicesListModel::rowCount(const QModelIndex &parent) const
@@ -214,7 +234,7 @@ bool RadioDevicesListModel::canEdit(const char *operation) const
     if (m_settingsReceived)
         return true;
     qWarning().noquote() << "Radio settings" << operation
-                         << "refused: the server's settings have not arrived yet";
+                         << "refused: the connected server's settings have not arrived yet";
     return false;
 }
 

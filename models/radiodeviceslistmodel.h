@@ -2,8 +2,9 @@
 // screen: one row per MRF host, LoRa modem and RS485 bus (in that order, each kind by its
 // index), with the row's settings as a map, the last reported queue latencies and a one-line
 // summary. Edits post the whole settings record built from the last one received; the rows
-// follow the next publication. Until the server's settings have arrived an edit is refused:
-// posting the defaults would wipe the server's radio configuration. GUI thread.
+// follow the next publication. Until the connected server's settings have arrived an edit is
+// refused: posting the defaults, or another server's record, would wipe its radio
+// configuration. The end of a connection forgets the rows and the record. GUI thread.
 #pragma once
 
 #include "model/radiostatus.h"
@@ -99,8 +100,9 @@ signals:
     void availableComPortsChanged();
 
 private:
-    // False, with a warning, while no settings have arrived.
+    // False, with a warning, while no settings of the connected server have arrived.
     bool canEdit(const char *operation) const;
+    void onConnectionStatusChanged();
 
     AbstractBackendCommunicator *m_communicator;
     Model::Settings m_settings;

@@ -81,6 +81,27 @@ SettingsModel::SettingsModel(AbstractBackendCommunicator *communicator, QObject 
 {
     connect(m_communicator, &AbstractBackendCommunicator::settingsReceived, this,
             &SettingsModel::onSettingsReceived);
+    connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this,
+            &SettingsModel::onStatusChanged);
+    if (m_communicator->cache().hasSettings()) {
+        m_settings = m_communicator->cache().settings();
+        m_settingsReceived = true;
+    }
+}
+
+void SettingsModel::onStatusChanged()
+{
+    if (m_communicator->status() == AbstractBackendCommunicator::Connected
+        || (!m_settingsReceived && m_settings == Model::Settings()))
+        return;
+    // The screens' copies follow: an edit of the last server's record must not reach the
+    // next one.
+    {
+        QMutexLocker locker(&m_mutex);
+        m_settings = Model::Settings();
+        m_settingsReceived = false;
+    }
+    emit backendSettingsChanged();
 }
 
 QVariant SettingsModel::backendSettings() const
@@ -91,6 +112,11 @@ QVariant SettingsModel::backendSettings() const
 
 void SettingsModel::setBackendSettings(const QVariant &value)
 {
+    if (!m_settingsReceived) {
+        qWarning() << "Server settings refused: the connected server's settings have not"
+                      " arrived yet";
+        return;
+    }
     m_communicator->setSettings(Model::Settings::fromVariant(value));
 }
 
@@ -99,6 +125,7 @@ void SettingsModel::onSettingsReceived(const Model::Settings &settings)
     {
         QMutexLocker locker(&m_mutex);
         m_settings = settings;
+        m_settingsReceived = true;
     }
     emit backendSettingsChanged();
 }

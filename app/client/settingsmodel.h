@@ -18,13 +18,21 @@ class SettingsModel : public AbstractController
     Q_OBJECT
     Q_PROPERTY(QVariant backendSettings READ backendSettings WRITE setBackendSettings
                        NOTIFY backendSettingsChanged)
+    // Whether `backendSettings` is what the connected server published: a write is refused
+    // until it is.
+    Q_PROPERTY(bool backendSettingsReceived READ backendSettingsReceived
+                       NOTIFY backendSettingsChanged)
 
 public:
     explicit SettingsModel(AbstractBackendCommunicator *communicator, QObject *parent = nullptr);
 
-    // The last record the server published, as a map with "pwm", "mrf", "lora", "rs485".
+    // The last record the connected server published, as a map with "pwm", "mrf", "lora",
+    // "rs485"; the defaults before its first one.
     QVariant backendSettings() const;
+    bool backendSettingsReceived() const { return m_settingsReceived; }
     // Sends the record to the server; the property follows the server's next publication.
+    // Refused, with a warning, while the connected server's record has not arrived: the
+    // value is then an edit of the defaults or of another server's record.
     void setBackendSettings(const QVariant &value);
 
     AppSettingsProxy *appSettings() { return &m_appSettingsProxy; }
@@ -48,7 +56,10 @@ public slots:
     void resetSettings();
 
 private:
+    void onStatusChanged();
+
     mutable QMutex m_mutex;
     Model::Settings m_settings;
+    bool m_settingsReceived = false;
     AppSettingsProxy m_appSettingsProxy;
 };

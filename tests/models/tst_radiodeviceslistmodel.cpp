@@ -79,6 +79,7 @@ private slots:
     void edits_data();
     void edits();
     void editsBeforeSettings();
+    void editsAfterAChangeOfServer();
     void lookups();
 
 private:
@@ -411,6 +412,41 @@ void tst_RadioDevicesListModel::editsBeforeSettings()
     QCOMPARE(sent->lora[2].spreadingFactor, 6u);
     QCOMPARE(sent->lora[2].address, quint16(12288));
     QCOMPARE(m_model->count(), 2);
+}
+
+void tst_RadioDevicesListModel::editsAfterAChangeOfServer()
+{
+    publish(settingsWith(2, 1, 1));
+    QCOMPARE(m_model->count(), 4);
+
+    // Another server: what the first one published is no longer the server's record.
+    QSignalSpy countChanged(m_model.get(), &RadioDevicesListModel::countChanged);
+    m_comm->login();
+    m_comm->requests.clear();
+    QCOMPARE(m_model->count(), 0);
+    QVERIFY(!countChanged.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused"));
+    m_model->addDevice(Type::RS485);
+    m_model->setDeviceConfig(Type::MRF, 1, QVariantMap{{"hostChannel", 20}});
+    m_model->removeDevice(Type::LoRa, 0);
+    QVERIFY(!posted());
+
+    // The new server's own record is edited.
+    publish(settingsWith(0, 0, 1));
+    m_model->addDevice(Type::RS485);
+    const std::optional<Model::Settings> sent = posted();
+    QVERIFY(sent);
+    QCOMPARE(sent->mrf.size(), std::size_t(0));
+    QCOMPARE(sent->lora.size(), std::size_t(0));
+    QCOMPARE(sent->rs485.size(), std::size_t(2));
+
+    // Nor is a record kept while no server is connected.
+    m_comm->disconnectFromServer();
+    QCOMPARE(m_model->count(), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused"));
+    m_model->addDevice(Type::MRF);
+    QVERIFY(!posted());
 }
 
 void tst_RadioDevicesListModel::lookups()

@@ -120,6 +120,7 @@ private slots:
     void defaultRecordBeforePublication();
     void publicationReplacesRecord();
     void writeGoesToServerOnly();
+    void writeNeedsThisServersRecord();
     void backupWritesArchive();
     void backupRefusesTarget_data();
     void backupRefusesTarget();
@@ -179,6 +180,8 @@ void tst_SettingsModel::publicationReplacesRecord()
 
 void tst_SettingsModel::writeGoesToServerOnly()
 {
+    m_communicator->publish("settings", {JsonAPI::Entity::fromVariant(
+                                                JsonAPI::Settings::toVariant(Model::Settings()))});
     QSignalSpy changed(m_model.get(), &SettingsModel::backendSettingsChanged);
     QVERIFY(m_model->setProperty("backendSettings", Model::Settings::toVariant(changedSettings())));
 
@@ -189,6 +192,47 @@ void tst_SettingsModel::writeGoesToServerOnly()
     // Shown only once the server publishes it.
     QCOMPARE(changed.size(), 0);
     QCOMPARE(m_model->backendSettings(), Model::Settings::toVariant(Model::Settings()));
+}
+
+void tst_SettingsModel::writeNeedsThisServersRecord()
+{
+    const QVariant edited = Model::Settings::toVariant(changedSettings());
+    // Before the server published its record the page edits the defaults: saving them
+    // would wipe the server's radio rows.
+    QVERIFY(!m_model->property("backendSettingsReceived").toBool());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"refused"_s));
+    m_model->setBackendSettings(edited);
+    QVERIFY(m_communicator->take(u"settings"_s).id.isEmpty());
+
+    Model::Settings first = changedSettings();
+    first.rs485.resize(2);
+    m_communicator->publish("settings", {JsonAPI::Entity::fromVariant(
+                                                JsonAPI::Settings::toVariant(first))});
+    QVERIFY(m_model->property("backendSettingsReceived").toBool());
+
+    // Another server: the page's copy of the first one's record must not reach it.
+    QSignalSpy changed(m_model.get(), &SettingsModel::backendSettingsChanged);
+    m_communicator->login();
+    m_communicator->requests.clear();
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(!m_model->property("backendSettingsReceived").toBool());
+    QCOMPARE(m_model->backendSettings(), Model::Settings::toVariant(Model::Settings()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"refused"_s));
+    m_model->setBackendSettings(Model::Settings::toVariant(first));
+    QVERIFY(m_communicator->take(u"settings"_s).id.isEmpty());
+
+    m_communicator->publish("settings", {JsonAPI::Entity::fromVariant(
+                                                JsonAPI::Settings::toVariant(Model::Settings()))});
+    m_model->setBackendSettings(edited);
+    const FakeCommunicator::Request request = m_communicator->take(u"settings"_s);
+    QCOMPARE(request.document.data.size(), 1u);
+    QCOMPARE(JsonAPI::Settings::fromVariant(request.document.data.front()), changedSettings());
+
+    // A model made while connected takes the record the server published already.
+    SettingsModel late(m_communicator.get());
+    QVERIFY(late.property("backendSettingsReceived").toBool());
+    late.setBackendSettings(edited);
+    QVERIFY(!m_communicator->take(u"settings"_s).id.isEmpty());
 }
 
 void tst_SettingsModel::backupWritesArchive()

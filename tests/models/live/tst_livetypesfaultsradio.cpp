@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using Mode = QAbstractItemModelTester::FailureReportingMode;
@@ -32,6 +33,7 @@ private slots:
     void typeListsFill();
     void faultHistory();
     void radioStatus();
+    void radioEditsReachOnlyTheConnectedServer();
 
 private:
     std::unique_ptr<LiveServer> m_server;
@@ -181,6 +183,55 @@ void tst_LiveTypesFaultsRadio::radioStatus()
             RadioDevicesListModel::RS485,
             list.data(list.index(row, 0), RadioDevicesListModel::DeviceIndexRole).toInt());
     QTRY_COMPARE_WITH_TIMEOUT(list.count(), before, LiveServer::WaitMs);
+}
+
+void tst_LiveTypesFaultsRadio::radioEditsReachOnlyTheConnectedServer()
+{
+    LiveServer other;
+    QVERIFY(other.start());
+    const Model::Settings otherBefore = other.connect()->cache().settings();
+    const Model::Settings siteBefore = m_server->connect()->cache().settings();
+
+    JsonBackendCommunicator communicator;
+    RadioDevicesListModel list(&communicator);
+    QSignalSpy settings(&communicator, &AbstractBackendCommunicator::settingsReceived);
+    QVERIFY(communicator.init(m_server->address(), QStringLiteral("admin"),
+                              QStringLiteral("rpjda")));
+    QTRY_VERIFY_WITH_TIMEOUT(settings.size() > 0, LiveServer::WaitMs);
+    // A site with a radio host of its own.
+    const int siteRows = list.count();
+    list.addDevice(RadioDevicesListModel::MRF);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), siteRows + 1, LiveServer::WaitMs);
+    const Model::Settings siteWithHost = settings.last().at(0).value<Model::Settings>();
+
+    // The operator switches to the other server and edits before its record arrived.
+    settings.clear();
+    QVERIFY(communicator.init(other.address(), QStringLiteral("admin"), QStringLiteral("rpjda")));
+    QCOMPARE(list.count(), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
+    list.addDevice(RadioDevicesListModel::RS485);
+    QTRY_VERIFY_WITH_TIMEOUT(settings.size() > 0, LiveServer::WaitMs);
+    QCOMPARE(list.count(), int(otherBefore.mrf.size() + otherBefore.lora.size()
+                               + otherBefore.rs485.size()));
+
+    // Once it has, the edit is one of its own record.
+    list.addDevice(RadioDevicesListModel::RS485);
+    QTRY_COMPARE_WITH_TIMEOUT(list.count(), int(otherBefore.mrf.size() + otherBefore.lora.size()
+                                                + otherBefore.rs485.size() + 1),
+                              LiveServer::WaitMs);
+    const Model::Settings otherAfter = other.connect()->cache().settings();
+    QCOMPARE(otherAfter.mrf, otherBefore.mrf);
+    QCOMPARE(otherAfter.lora, otherBefore.lora);
+    QCOMPARE(otherAfter.rs485.size(), otherBefore.rs485.size() + 1);
+
+    // The site keeps its own, and gets back what it had.
+    std::unique_ptr<JsonBackendCommunicator> site = m_server->connect();
+    QVERIFY(site);
+    QCOMPARE(site->cache().settings(), siteWithHost);
+    QSignalSpy restored(site.get(), &AbstractBackendCommunicator::settingsReceived);
+    site->setSettings(siteBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(!restored.isEmpty(), LiveServer::WaitMs);
+    QCOMPARE(site->cache().settings(), siteBefore);
 }
 
 TARVIK_TEST_MAIN(tst_LiveTypesFaultsRadio)

@@ -17,7 +17,11 @@ Column {
         {"key": "byteFor0Power", "percent": 0}
     ]
 
+    // False while the connected server's record has not arrived: this page's copy is then
+    // not that server's, and the controller refuses it.
     function onSave() {
+        if (!settingsController.backendSettingsReceived)
+            return false;
         settingsController.backendSettings = backendSettings;
         return true;
     }
