@@ -263,8 +263,9 @@ void registerElements()
     SchedulePointWrapper::registerQmlType();
     SchedulePointsListModel::registerQmlType();
     ZonePropertyControlsListModel::registerQmlType();
-    qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
-                                                      u"Published as radioDevicesListModel"_s);
+    qmlRegisterUncreatableType<RadioDevicesListModel>(
+            "radio", 1, 0, "RadioDevicesListModel",
+            u"Only enums, for other things use global object radioDevicesListModel"_s);
     qmlRegisterType<DevicesStatisticsExporter>("DevicesStatisticsExporter", 1, 0,
                                                "DevicesStatisticsExporter");
     qmlRegisterType<SystemLogProvider>("SystemLogProvider", 1, 0, "SystemLogProvider");

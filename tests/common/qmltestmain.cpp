@@ -241,8 +241,9 @@ int main(int argc, char **argv)
                                                });
     qmlRegisterUncreatableMetaObject(Model::Fault::staticMetaObject, "Faults", 1, 0, "Fault",
                                      QStringLiteral("Only for GeneralFault enums"));
-    qmlRegisterUncreatableType<RadioDevicesListModel>("radio", 1, 0, "RadioDevicesListModel",
-                                                      QStringLiteral("Published as radioDevicesListModel"));
+    qmlRegisterUncreatableType<RadioDevicesListModel>(
+            "radio", 1, 0, "RadioDevicesListModel",
+            QStringLiteral("Only enums, for other things use global object radioDevicesListModel"));
 #ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
     FakeCommunicator backend;
     qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend", &backend);

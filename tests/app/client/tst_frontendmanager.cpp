@@ -69,6 +69,7 @@ private slots:
     void logForwardedFromOtherThread();
     void qmlExposure_data();
     void qmlExposure();
+    void radioListTypeOnlyForItsKeys();
 
 private:
     QString userFolder(const QString &name) const;
@@ -694,6 +695,27 @@ void tst_FrontendManager::qmlExposure()
         QVERIFY(m_commands.commandLines().contains(
                 u"systemctl is-active TarvikConfigurator"_s));
     }
+}
+
+void tst_FrontendManager::radioListTypeOnlyForItsKeys()
+{
+    FrontendManager shell(options());
+    QQmlComponent keys(shell.engine());
+    keys.setData("import QtQml\nimport radio 1.0\n"
+                 "QtObject { property int value: RadioDevicesListModel.RS485 }",
+                 QUrl(u"file:///radiokeys.qml"_s));
+    std::unique_ptr<QObject> object(keys.create());
+    QVERIFY2(object, qPrintable(keys.errorString()));
+    QCOMPARE(object->property("value").toInt(), 4);
+
+    // The one instance is the context property; a QML element of the type says where it is.
+    QQmlComponent element(shell.engine());
+    element.setData("import QtQml\nimport radio 1.0\nRadioDevicesListModel {}",
+                    QUrl(u"file:///radioelement.qml"_s));
+    QVERIFY(element.isError());
+    QVERIFY2(element.errorString().contains(
+                     u"Only enums, for other things use global object radioDevicesListModel"_s),
+             qPrintable(element.errorString()));
 }
 
 // The shells show the real main window, and Qt 6.4's software scene graph (the only one of
