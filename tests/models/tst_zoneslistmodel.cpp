@@ -934,23 +934,6 @@ void tst_ZonesListModel::changeZoneUploadsAnImage()
     QVERIFY(m_comm->requests.isEmpty());
 }
 
-void tst_ZonesListModel::removeZones()
-{
-    m_zones->removeZones({zoneUid(1).toString(), QStringLiteral("junk"),
-                          zoneUid(2).toString(QUuid::WithoutBraces)});
-    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("zones"));
-    QCOMPARE(request.document.method, JsonAPI::Request::Delete);
-    QCOMPARE(request.document.data.size(), 3u);
-    QCOMPARE(QUuid::fromString(request.document.data[0].id), zoneUid(1));
-    QVERIFY(QUuid::fromString(request.document.data[1].id).isNull());
-    QCOMPARE(QUuid::fromString(request.document.data[2].id), zoneUid(2));
-}
-
-void tst_ZonesListModel::imageFetchedOnceAndCached()
-{
-    const QByteArray bytes("picture bytes");
-    const QByteArray digest = digestOf(bytes);
-    const QString hash = QString::fromLatin1(digest.toHex());
 void tst_ZonesListModel::unreadableImageIsRefused_data()
 {
     QTest::addColumn<QString>("name"); // in a fresh folder; a null name gives no file URL
@@ -991,6 +974,23 @@ void tst_ZonesListModel::unreadableImageIsRefused()
     QVERIFY(!reported.front().detail.isEmpty());
 }
 
+void tst_ZonesListModel::removeZones()
+{
+    m_zones->removeZones({zoneUid(1).toString(), QStringLiteral("junk"),
+                          zoneUid(2).toString(QUuid::WithoutBraces)});
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("zones"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Delete);
+    QCOMPARE(request.document.data.size(), 3u);
+    QCOMPARE(QUuid::fromString(request.document.data[0].id), zoneUid(1));
+    QVERIFY(QUuid::fromString(request.document.data[1].id).isNull());
+    QCOMPARE(QUuid::fromString(request.document.data[2].id), zoneUid(2));
+}
+
+void tst_ZonesListModel::imageFetchedOnceAndCached()
+{
+    const QByteArray bytes("picture bytes");
+    const QByteArray digest = digestOf(bytes);
+    const QString hash = QString::fromLatin1(digest.toHex());
     publishZones({imageZone(1, hash), zone(2), imageZone(3, hash)});
     // Two rows show it: one request, by the digest's hexadecimal text.
     QList<FakeCommunicator::Request> requests = imageRequests();
