@@ -91,7 +91,7 @@ QStringList settingsProblems(const QDomDocument &document);
 // Bounds on a document that comes from outside (a legacy file, a database row): its size,
 // how deep its elements nest, and how much text its character data and attribute values
 // hold once entities are expanded, so that a document small on disk cannot grow without
-// end in memory. A sound legacy document nests 7 deep and holds a few megabytes at most.
+// end in memory. The documents older servers wrote nest 7 deep.
 struct DocumentLimits
 {
     qint64 maxBytes = qint64(16) << 20;
