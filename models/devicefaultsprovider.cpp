@@ -203,13 +203,12 @@ void DeviceFaultsProvider::onDevicesUpdated()
 
 void DeviceFaultsProvider::onFaultCodesUpdated(const QHash<int, QString> &changed)
 {
-    int largest = 0;
-    for (auto it = changed.begin(); it != changed.end(); ++it)
-        largest = std::max(largest, it.key());
+    // Only the codes the server names: one code of 2^31 must not make 2^31 entries.
     m_faultCodes.clear();
-    m_faultCodes.reserve(largest + 1);
-    for (int code = 0; code <= largest; ++code)
-        m_faultCodes.append(changed.value(code));
+    m_faultCodeNumbers = changed.keys();
+    std::sort(m_faultCodeNumbers.begin(), m_faultCodeNumbers.end());
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        m_faultCodes.insert(QString::number(it.key()), it.value());
     emit faultCodesChanged();
 }
 
@@ -221,17 +220,17 @@ void DeviceFaultsProvider::onFaultsHistoryReceived(
     const QDateTime now = m_communicator->cache().time();
     qDebug() << "Received" << historyUids(faults);
 
-    // The task works on this window and code count: the screen may change them meanwhile.
+    // The task works on this window and these codes: the screen may change them meanwhile.
     const QDateTime from = m_from;
     const QDateTime to = m_to;
-    const int codeCount = int(m_faultCodes.size());
+    const QList<int> codes = m_faultCodeNumbers;
     QPointer<DeviceFaultsProvider> provider(this);
     QThreadPool::globalInstance()->start(
-            [provider = std::move(provider), faults, now, from, to, codeCount]() mutable {
+            [provider = std::move(provider), faults, now, from, to, codes]() mutable {
                 const QList<QUuid> uids = historyUids(faults);
                 qDebug() << "Concurrent run" << uids;
                 for (auto it = faults.cbegin(); it != faults.cend(); ++it) {
-                    QVariantList model = buildFaultsModel(it.value(), from, to, now, codeCount);
+                    QVariantList model = buildFaultsModel(it.value(), from, to, now, codes);
                     QVariantList list = buildFaultsList(it.value());
                     QSet<int> codes;
                     for (const Model::Fault &fault : it.value())
@@ -277,10 +276,10 @@ void DeviceFaultsProvider::deferredHistoryUpdate(const QUuid &uid, const QVarian
 
 QVariantList DeviceFaultsProvider::buildFaultsModel(const std::vector<Model::Fault> &faults,
                                                     const QDateTime &from, const QDateTime &to,
-                                                    const QDateTime &now, int codeCount,
-                                                    int slotCount)
+                                                    const QDateTime &now,
+                                                    const QList<int> &codes, int slotCount)
 {
-    std::vector<QVariantList> series(std::size_t(std::max(codeCount, 0)));
+    std::vector<QVariantList> series(std::size_t(codes.size()));
     if (!faults.empty() && from.isValid() && to.isValid() && slotCount > 0) {
         const qint64 span = from.secsTo(to);
         const qint64 step = std::max(span / slotCount, std::min<qint64>(span, 60));
@@ -301,8 +300,8 @@ QVariantList DeviceFaultsProvider::buildFaultsModel(const std::vector<Model::Fau
                 }
                 if (!took && lastCode && start <= now)
                     held.insert(*lastCode);
-                for (std::size_t code = 0; code < series.size(); ++code)
-                    series[code].append(held.contains(int(code)) ? 1 : 0);
+                for (std::size_t i = 0; i < series.size(); ++i)
+                    series[i].append(held.contains(codes[qsizetype(i)]) ? 1 : 0);
             }
         }
     }

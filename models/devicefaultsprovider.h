@@ -27,7 +27,10 @@ class DeviceFaultsProvider : public UidKeyAbstractListModel
     Q_PROPERTY(QString zoneUid READ zoneUid WRITE setZoneUid NOTIFY zoneUidChanged FINAL)
     Q_PROPERTY(QDateTime from READ from WRITE setFrom NOTIFY fromChanged FINAL)
     Q_PROPERTY(QDateTime to READ to WRITE setTo NOTIFY toChanged FINAL)
-    Q_PROPERTY(QVariantList faultCodes READ faultCodes NOTIFY faultCodesChanged FINAL)
+    // Code (as decimal text) to its text, for the codes the server names.
+    Q_PROPERTY(QVariantMap faultCodes READ faultCodes NOTIFY faultCodesChanged FINAL)
+    // Those codes ascending: the order of the timelines' series.
+    Q_PROPERTY(QList<int> faultCodeNumbers READ faultCodeNumbers NOTIFY faultCodesChanged FINAL)
     Q_PROPERTY(QList<int> usedFaultCodes READ usedFaultCodes NOTIFY usedFaultCodesChanged FINAL)
 
 public:
@@ -70,7 +73,8 @@ public:
     void setFrom(const QDateTime &from);
     QDateTime to() const { return m_to; }
     void setTo(const QDateTime &to);
-    QVariantList faultCodes() const { return m_faultCodes; }
+    QVariantMap faultCodes() const { return m_faultCodes; }
+    QList<int> faultCodeNumbers() const { return m_faultCodeNumbers; }
     QList<int> usedFaultCodes() const;
 
     // Asks the history of all rows, or of one, for the current window; the rows' "loaded"
@@ -79,12 +83,12 @@ public:
     Q_INVOKABLE void requestOne(const QString &uid);
 
     static constexpr int SlotCount = 144;
-    // One list per fault code 0 .. codeCount - 1 of slot values (1 when the slot holds the
-    // code), or [0.0] when there is no slot or no record. A window that is empty, inverted
-    // or has an invalid bound has no slot.
+    // One list per fault code of `codes`, in that order, of slot values (1 when the slot
+    // holds the code), or [0.0] when there is no slot or no record. A window that is empty,
+    // inverted or has an invalid bound has no slot.
     static QVariantList buildFaultsModel(const std::vector<Model::Fault> &faults,
                                          const QDateTime &from, const QDateTime &to,
-                                         const QDateTime &now, int codeCount,
+                                         const QDateTime &now, const QList<int> &codes,
                                          int slotCount = SlotCount);
     // {"time", "faultCode", "faultDetail"} per record, in order.
     static QVariantList buildFaultsList(const std::vector<Model::Fault> &faults);
@@ -116,7 +120,8 @@ private:
     QDateTime m_from;
     QDateTime m_to;
     std::vector<Item> m_items;
-    QVariantList m_faultCodes;
+    QVariantMap m_faultCodes;
+    QList<int> m_faultCodeNumbers;
     QSet<int> m_usedCodes;
     QSet<QUuid> m_pendingRequests;
 };

@@ -215,8 +215,8 @@ Item {
             chartTopMargin: 48
             colorSource: ArraySource {
                 wrap: true
-                array: DeviceFaultColors.asArray(deviceFaultsProvider.faultCodes.length,
-                                                 view.Material.theme)
+                array: deviceFaultsProvider.faultCodeNumbers.map(
+                           code => DeviceFaultColors.color(code, view.Material.theme))
             }
 
             Component.onCompleted: {

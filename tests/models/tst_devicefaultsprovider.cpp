@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QUrlQuery>
 
+#include <limits>
 #include <memory>
 
 using Roles = DeviceFaultsProvider::Roles;
@@ -55,10 +56,13 @@ Model::Fault fault(qint64 secondsAfterOrigin, int code, int detail = 0, quint32 
 }
 
 // The slot values of one code's series.
-QList<int> series(const QVariantList &model, int code)
+using CodeTexts = QHash<int, QString>;
+
+// The values of the timeline's series at `position`.
+QList<int> series(const QVariantList &model, int position)
 {
     QList<int> values;
-    for (const QVariant &value : model.value(code).toList())
+    for (const QVariant &value : model.value(position).toList())
         values << value.toInt();
     return values;
 }
@@ -79,7 +83,9 @@ private slots:
     void emptyTimelines_data();
     void emptyTimelines();
     void faultsList();
+    void faultCodes_data();
     void faultCodes();
+    void faultCodesFromTheCache();
     void rowsOfTheZone();
     void windowChanges();
     void requestAndReply();
@@ -194,7 +200,7 @@ void tst_DeviceFaultsProvider::slotCounts()
     QFETCH(int, seconds);
     QFETCH(int, slotCount);
     const QVariantList model = DeviceFaultsProvider::buildFaultsModel(
-            {fault(0, 1)}, origin, origin.addSecs(seconds), origin.addDays(2), 2);
+            {fault(0, 1)}, origin, origin.addSecs(seconds), origin.addDays(2), {0, 1});
     QCOMPARE(model.size(), 2);
     QCOMPARE(model[0].toList().size(), slotCount);
     QCOMPARE(model[1].toList().size(), slotCount);
@@ -215,7 +221,8 @@ void tst_DeviceFaultsProvider::timeline()
             fault(250, 4), // code without a text
             fault(400, 1), // after now, its own slot only
     };
-    const QVariantList model = DeviceFaultsProvider::buildFaultsModel(faults, from, to, now, 4);
+    const QVariantList model
+            = DeviceFaultsProvider::buildFaultsModel(faults, from, to, now, {0, 1, 2, 3});
     QCOMPARE(model.size(), 4);
     QCOMPARE(series(model, 2), (QList<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     QCOMPARE(series(model, 1), (QList<int>{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}));
@@ -226,11 +233,17 @@ void tst_DeviceFaultsProvider::timeline()
     QCOMPARE(series(model, 0), (QList<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
 
     // Without records every code has the single value 0.0.
-    const QVariantList none = DeviceFaultsProvider::buildFaultsModel({}, from, to, now, 3);
+    const QVariantList none = DeviceFaultsProvider::buildFaultsModel({}, from, to, now, {0, 1, 2});
     QCOMPARE(none.size(), 3);
     for (const QVariant &values : none)
         QCOMPARE(values.toList(), QVariantList{0.0});
-    QVERIFY(DeviceFaultsProvider::buildFaultsModel(faults, from, to, now, 0).isEmpty());
+    QVERIFY(DeviceFaultsProvider::buildFaultsModel(faults, from, to, now, {}).isEmpty());
+    // Series stand in the order of the codes given, whatever their numbers.
+    const QVariantList sparse
+            = DeviceFaultsProvider::buildFaultsModel(faults, from, to, now, {1, 1 << 20});
+    QCOMPARE(sparse.size(), 2);
+    QCOMPARE(series(sparse, 0), (QList<int>{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}));
+    QCOMPARE(series(sparse, 1), QList<int>(11, 0));
 }
 
 void tst_DeviceFaultsProvider::emptyTimelines_data()
@@ -249,7 +262,7 @@ void tst_DeviceFaultsProvider::emptyTimelines()
     QFETCH(QDateTime, to);
     // The walk ends and every series is the empty one.
     const QVariantList model = DeviceFaultsProvider::buildFaultsModel(
-            {fault(-10, 1), fault(0, 1)}, from, to, origin.addDays(1), 2);
+            {fault(-10, 1), fault(0, 1)}, from, to, origin.addDays(1), {0, 1});
     QCOMPARE(model, (QVariantList{QVariantList{0.0}, QVariantList{0.0}}));
 }
 
@@ -264,21 +277,47 @@ void tst_DeviceFaultsProvider::faultsList()
     QCOMPARE(list[1].toMap().value("faultCode").toInt(), 0);
 }
 
+void tst_DeviceFaultsProvider::faultCodes_data()
+{
+    QTest::addColumn<CodeTexts>("table");
+    QTest::addColumn<QVariantMap>("texts");
+    QTest::addColumn<QList<int>>("codes");
+
+    QTest::addRow("empty") << CodeTexts() << QVariantMap() << QList<int>();
+    QTest::addRow("only code 3") << CodeTexts{{3, "three"}}
+                                 << QVariantMap{{"3", "three"}} << QList<int>{3};
+    // A code far beyond the others takes one entry, not one per smaller number.
+    QTest::addRow("a code of 2^20") << CodeTexts{{1 << 20, "far"}, {0, "fine"}}
+                                    << QVariantMap{{"0", "fine"}, {"1048576", "far"}}
+                                    << QList<int>{0, 1 << 20};
+    QTest::addRow("negative and largest")
+            << CodeTexts{{-1, "below"}, {std::numeric_limits<int>::max(), "top"}}
+            << QVariantMap{{"-1", "below"}, {"2147483647", "top"}}
+            << QList<int>{-1, std::numeric_limits<int>::max()};
+}
+
 void tst_DeviceFaultsProvider::faultCodes()
 {
+    QFETCH(CodeTexts, table);
+    QFETCH(QVariantMap, texts);
+    QFETCH(QList<int>, codes);
+
     QSignalSpy changed(m_provider.get(), &DeviceFaultsProvider::faultCodesChanged);
-    m_provider->onFaultCodesUpdated({});
-    QCOMPARE(m_provider->faultCodes(), QVariantList{QString()});
-    m_provider->onFaultCodesUpdated({{3, "three"}});
-    QCOMPARE(m_provider->faultCodes(),
-             (QVariantList{QString(), QString(), QString(), QString("three")}));
-    m_provider->onFaultCodesUpdated({{3, "three"}});
-    QCOMPARE(changed.size(), 3);
-    // The cache's table reaches it.
+    m_provider->onFaultCodesUpdated(table);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(m_provider->property("faultCodes").toMap(), texts);
+    QCOMPARE(m_provider->property("faultCodeNumbers").value<QList<int>>(), codes);
+    m_provider->onFaultCodesUpdated(table);
+    QCOMPARE(changed.size(), 2);
+}
+
+void tst_DeviceFaultsProvider::faultCodesFromTheCache()
+{
     m_comm->publish("fault_codes/ru_RU",
                     {JsonAPI::Entity::fromVariant(
                             JsonAPI::Fault::codesToVariant({{0, "fine"}, {1, "lost"}}))});
-    QCOMPARE(m_provider->faultCodes(), (QVariantList{"fine", "lost"}));
+    QCOMPARE(m_provider->property("faultCodes").toMap(),
+             (QVariantMap{{"0", "fine"}, {"1", "lost"}}));
 }
 
 void tst_DeviceFaultsProvider::rowsOfTheZone()

@@ -604,8 +604,8 @@ void tst_StatisticsTabs::faultsHistoryListPage()
 {
     QObject *provider = m_site->shell().engine()->rootContext()->contextProperty(u"deviceFaultsProvider"_s).value<QObject *>();
     QVERIFY(provider);
-    QTRY_VERIFY_WITH_TIMEOUT(provider->property("faultCodes").toList().size() > 7, GuiSite::WaitMs);
-    const QVariantList texts = provider->property("faultCodes").toList();
+    QTRY_VERIFY_WITH_TIMEOUT(provider->property("faultCodes").toMap().size() > 7, GuiSite::WaitMs);
+    const QVariantMap texts = provider->property("faultCodes").toMap();
 
     const QDateTime start(QDate::currentDate().addDays(-1), QTime(8, 15));
     QVariantList records;
@@ -632,7 +632,8 @@ void tst_StatisticsTabs::faultsHistoryListPage()
     QCOMPARE(rows.size(), codes.size());
     for (int i = 0; i < rows.size(); ++i) {
         const int code = codes.at(i);
-        QCOMPARE(rows.at(i)->property("text").toString(), texts.value(code).toString());
+        QCOMPARE(rows.at(i)->property("text").toString(),
+                 texts.value(QString::number(code)).toString());
         QCOMPARE(rows.at(i)->property("valueText").toString(),
                  start.addSecs(i * 3600).toString(u"yyyy-MM-dd HH:mm:ss"_s));
         const QColor tint = evaluate(rows.at(i), u"background.color"_s).value<QColor>();
