@@ -16,7 +16,7 @@ Column {
     property string zoneUid: ""
     readonly property alias model: typePicker.selectedItem
     readonly property bool hasErrors: propertiesEdit.hasErrors
-                                      || (addressField.visible && addressField.hasError)
+                                      || (addressField.visible && addressField.invalid)
     property alias typesModel: typesSource.sourceModel
     readonly property alias radioPicker: radioPicker
     readonly property alias typePicker: typePicker
@@ -54,7 +54,7 @@ Column {
     }
 
     function aboutToShow() {
-        addressField.text = "";
+        addressField.clear();
     }
 
     function descriptionText(type) {

@@ -16,11 +16,21 @@ EM.TextField {
     readonly property int intMin: type === "integer" ? boundOf("min", 0) : 0
     readonly property int intMax: type === "integer" ? boundOf("max", 65535) : 0
     readonly property var addresses: getAddresses(text)
+    // The text stands for no device; shown as an error only once the operator has typed here
+    // or left the field, so that a form just opened does not greet them with one.
+    readonly property bool invalid: type === "integer" && (!acceptableInput || addresses.length === 0)
+    property bool touched: false
 
     function boundOf(key, fallback) {
         const value = addressType ? addressType[key] : undefined;
         return value === undefined || value === null || isNaN(Number(value)) ? fallback
                                                                               : Number(value);
+    }
+
+    // An empty field as a newly opened form has it.
+    function clear() {
+        text = "";
+        touched = false;
     }
 
     function getAddresses(source) {
@@ -65,9 +75,21 @@ EM.TextField {
     EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
     inputMethodHints: Qt.ImhPreferNumbers
     validator: type === "integer" ? integerValidator : null
-    hasError: type === "integer" && (!acceptableInput || addresses.length === 0)
+    hasError: invalid && touched
 
     onAddressTypeChanged: console.log("Address definition:", JSON.stringify(addressType))
+
+    Connections {
+        target: field.textInput
+
+        function onTextEdited() {
+            field.touched = true;
+        }
+        function onActiveFocusChanged() {
+            if (!field.textInput.activeFocus)
+                field.touched = true;
+        }
+    }
 
     RegularExpressionValidator {
         id: integerValidator

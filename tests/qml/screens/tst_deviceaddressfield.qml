@@ -21,7 +21,7 @@ TestCase {
     }
 
     function init() {
-        field.text = "";
+        field.clear();
     }
 
     function test_expansion_data() {
@@ -58,7 +58,7 @@ TestCase {
         field.addressType = data.definition;
         field.text = data.text;
         compare(field.addresses, data.addresses);
-        compare(field.hasError, data.error);
+        compare(field.invalid, data.error);
         verify(field.visible);
     }
 
@@ -91,6 +91,7 @@ TestCase {
         field.addressType = data.definition;
         compare(field.type, data.type);
         verify(!field.visible);
+        verify(!field.invalid);
         verify(!field.hasError);
     }
 
@@ -98,6 +99,9 @@ TestCase {
     // but stays in error.
     function test_typing() {
         field.addressType = {"type": "integer", "min": 0, "max": 63};
+        // Nothing typed yet: nothing to add, but no error shown either.
+        verify(field.invalid);
+        verify(!field.hasError);
         field.textInput.forceActiveFocus();
         keyClick(Qt.Key_1);
         keyClick(Qt.Key_A);

@@ -340,8 +340,14 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     QCOMPARE(findIn(form, u"radioPicker"_s)->property("selector").toString(), m_demoGateway);
     QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s);
 
+    // Nothing typed yet: nothing can be added, but the field is not in error either.
     QQuickItem *address = findIn(form, u"addressField"_s);
+    QVERIFY(address->isVisible());
+    QCOMPARE(address->property("text").toString(), QString());
+    QVERIFY(!button(dialog, "positiveButton")->isEnabled());
+    QVERIFY(!address->property("hasError").toBool());
     typeInto(address, u"20-"_s);
+    QVERIFY(address->property("hasError").toBool());
     QVERIFY(!button(dialog, "positiveButton")->isEnabled());
     typeInto(address, u"20-22, 25"_s);
     QTRY_VERIFY(button(dialog, "positiveButton")->isEnabled());
