@@ -21,13 +21,18 @@ EM.Dialog {
     property int typeSelectorIndex: 0
     property var callback: function(list, type) {}
     property var elementLimits: null
-    // The text page's last text held a range beyond the expansion bound.
+    // A range's bounds lie within ±2^53, where a double still counts by one.
+    readonly property real largestRangeBound: 9007199254740992
+    // The text page's last text held a range beyond the expansion bound, or a range whose
+    // bounds lie past the largest.
     property bool textOverflow: false
+    property bool rangeOutOfBounds: false
     // Raised by element edits, which change the list in place without republishing it.
     property int elementRevision: 0
     readonly property bool isValid: {
         elementRevision;
-        return checkValid(list, type, minLength, maxLength, elementLimits) && !textOverflow;
+        return checkValid(list, type, minLength, maxLength, elementLimits) && !textOverflow
+                && !rangeOutOfBounds;
     }
     readonly property var types: [
         {"type": "void", "text": qsTr("<Не выбран>")},
@@ -52,6 +57,7 @@ EM.Dialog {
         elementLimits = limits;
         type = name;
         textOverflow = false;
+        rangeOutOfBounds = false;
         typeSelectorEnabled = limits === null && (editableType === true || name === "void");
         minLength = minimum === undefined || minimum === null ? 0 : minimum;
         maxLength = maximum === undefined || maximum === null ? -1 : maximum;
@@ -103,6 +109,7 @@ EM.Dialog {
     function changeType(newType) {
         type = newType;
         textOverflow = false;
+        rangeOutOfBounds = false;
         list = convertList(list, newType);
     }
 
@@ -160,7 +167,9 @@ EM.Dialog {
     }
 
     // "a-b" with a <= b becomes a, a + 1, ... b; a leading "-" is a sign, so "-5" stays -5 and
-    // "-5--3" gives -5, -4, -3. Returns the text and whether the bound stopped the expansion.
+    // "-5--3" gives -5, -4, -3. Returns the text, whether the count bound stopped the expansion
+    // and whether a bound lies past the largest: each value is the first plus a whole count,
+    // since beyond 2^53 adding one to a double no longer changes it.
     function expandNumberRanges(text) {
         const number = "[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?";
         const range = new RegExp("^\\s*(" + number + ")\\s*-\\s*(" + number + ")\\s*$");
@@ -174,26 +183,30 @@ EM.Dialog {
             const last = Number(match[2]);
             if (isNaN(first) || isNaN(last) || first > last)
                 continue;
+            if (Math.abs(first) > largestRangeBound || Math.abs(last) > largestRangeBound)
+                return {"text": text, "overflow": false, "outOfBounds": true};
             const count = Math.floor(last - first) + 1;
             produced += count;
             if (produced > maxExpandedValues)
-                return {"text": text, "overflow": true};
+                return {"text": text, "overflow": true, "outOfBounds": false};
             const values = [];
-            for (let value = first; value <= last; ++value)
-                values.push(String(value));
+            for (let step = 0; step < count; ++step)
+                values.push(String(first + step));
             parts[i] = values.join(",");
         }
-        return {"text": parts.join(","), "overflow": false};
+        return {"text": parts.join(","), "overflow": false, "outOfBounds": false};
     }
 
     // The list a text stands for: JSON first, else the pieces between commas as texts.
     function parseText(text, elementType) {
         let overflow = false;
+        let outOfBounds = false;
         let source = text;
         if (elementType === "integer" || elementType === "double") {
             const expanded = expandNumberRanges(text);
             source = expanded.text;
             overflow = expanded.overflow;
+            outOfBounds = expanded.outOfBounds;
         }
         let elements;
         if (source.trim() === "") {
@@ -216,7 +229,7 @@ EM.Dialog {
         default:
             break;
         }
-        return {"list": elements, "overflow": overflow};
+        return {"list": elements, "overflow": overflow, "outOfBounds": outOfBounds};
     }
 
     function updateRootList(text) {
@@ -224,6 +237,7 @@ EM.Dialog {
             return;
         const result = parseText(text, type);
         textOverflow = result.overflow;
+        rangeOutOfBounds = result.outOfBounds;
         list = result.list;
     }
 
@@ -501,8 +515,11 @@ EM.Dialog {
                     anchors.rightMargin: dialog.rightPadding
                     EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                     input.wrapMode: TextEdit.Wrap
-                    hasError: dialog.textOverflow
-                    errorText: qsTr("Не более %1 значений").arg(dialog.maxExpandedValues)
+                    hasError: dialog.textOverflow || dialog.rangeOutOfBounds
+                    errorText: dialog.rangeOutOfBounds
+                               ? qsTr("Границы диапазона должны лежать в пределах ±%1")
+                                 .arg(String(dialog.largestRangeBound))
+                               : qsTr("Не более %1 значений").arg(dialog.maxExpandedValues)
                     onTextChanged: {
                         if (ready)
                             dialog.updateRootList(text);

@@ -154,7 +154,21 @@ TestCase {
             {tag: "booleans", type: "bool", text: "1, 0, true", list: [true, false, true], valid: true},
             {tag: "empty text", type: "integer", text: "", list: [], valid: true},
             {tag: "10000 values expand", type: "integer", text: "1-10000", count: 10000, valid: true},
-            {tag: "10001 values stay text", type: "integer", text: "1-10001", list: [0], valid: false}
+            {tag: "10001 values stay text", type: "integer", text: "1-10001", list: [0], valid: false,
+             error: "Не более 10000 значений"},
+            // Past 2^53 a double no longer counts by one: such bounds are refused, not counted.
+            {tag: "range at 2^53", type: "integer", text: "9007199254740991-9007199254740992",
+             list: [9007199254740991, 9007199254740992], valid: true},
+            {tag: "range past 2^53", type: "integer", text: "9007199254740994-9007199254740994",
+             list: [0], valid: false,
+             error: "Границы диапазона должны лежать в пределах ±9007199254740992"},
+            {tag: "range at -2^53", type: "double", text: "-9007199254740992--9007199254740991",
+             list: [-9007199254740992, -9007199254740991], valid: true},
+            {tag: "range past -2^53", type: "double", text: "-9007199254740994--9007199254740994",
+             list: [0], valid: false,
+             error: "Границы диапазона должны лежать в пределах ±9007199254740992"},
+            {tag: "1e16-1e16", type: "integer", text: "1e16-1e16", list: [0], valid: false,
+             error: "Границы диапазона должны лежать в пределах ±9007199254740992"}
         ];
     }
 
@@ -169,6 +183,8 @@ TestCase {
         compare(listEditDialog.isValid, data.valid);
         compare(listEditDialog.positiveButton.enabled, data.valid);
         compare(content().textField.hasError, !data.valid);
+        if (data.error !== undefined)
+            compare(content().textField.errorText, data.error);
     }
 
     // Typed as a person would, then shown as rows on the items page.
