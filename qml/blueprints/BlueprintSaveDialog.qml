@@ -73,8 +73,10 @@ EM.Dialog {
                 }
             }
 
-            // A held row goes to the row under the pointer as it moves, one row at a time; the
-            // rows it passes slide out of its way.
+            // A held row's item is lifted out of its place into the list, where it follows the
+            // pointer up and down; each row it enters makes way for it. The press keeps the
+            // pointer from the dialog's flickable, which would scroll instead once the list is
+            // taller than the dialog.
             delegate: MouseArea {
                 id: dragArea
 
@@ -85,22 +87,20 @@ EM.Dialog {
                 width: orderList.width
                 height: rowItem.height
                 z: held ? 2 : 1
+                preventStealing: true
+                drag.target: held ? rowItem : undefined
+                drag.axis: Drag.YAxis
                 onPressed: held = true
                 onReleased: held = false
                 onCanceled: held = false
-                onPositionChanged: mouse => {
-                    if (!held)
-                        return;
-                    const point = mapToItem(orderList.contentItem, mouse.x, mouse.y);
-                    const target = orderList.indexAt(orderList.width / 2, point.y);
-                    if (target >= 0 && target !== index)
-                        orderModel.move(index, target, 1);
-                }
 
-                FluidControls.Card {
+                DropArea {
                     anchors.fill: parent
-                    visible: dragArea.held
-                    Material.elevation: 6
+                    onEntered: drag => {
+                        const from = drag.source.index
+                        if (from !== dragArea.index)
+                            orderModel.move(from, dragArea.index, 1)
+                    }
                 }
 
                 FluidControls.ThinDivider {
@@ -112,15 +112,39 @@ EM.Dialog {
 
                 FluidControls.ListItem {
                     id: rowItem
+                    objectName: "exposedNodeRow"
 
-                    width: parent.width
+                    readonly property int index: dragArea.index
+
+                    width: dragArea.width
+                    anchors.verticalCenter: parent.verticalCenter
+                    Drag.active: dragArea.drag.active
+                    Drag.source: rowItem
+                    Drag.hotSpot.x: width / 2
+                    Drag.hotSpot.y: height / 2
                     text: dragArea.text
                     maximumLineCount: 100
                     // Presses reach the row's own area; the look stays that of an enabled row.
                     enabled: dragArea.held
                     opacity: 1
                     textColor: Material.primaryTextColor
-                    background: Item {}
+                    background: FluidControls.Card {
+                        visible: dragArea.held
+                        Material.elevation: 6
+                    }
+                    states: State {
+                        when: dragArea.drag.active
+
+                        ParentChange {
+                            target: rowItem
+                            parent: orderList
+                        }
+                        AnchorChanges {
+                            target: rowItem
+                            anchors.verticalCenter: undefined
+                        }
+                    }
+
                     rightItem: Item {
                         width: 24
                         height: 24

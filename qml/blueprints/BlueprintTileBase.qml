@@ -323,7 +323,11 @@ Tile {
                 onPropertyValueChanged: (propertyName, value) => {
                     if (!enabled)
                         return;
-                    console.log("Property value changed:", tile.model.name, propertyName, JSON.stringify(value));
+                    // A password is masked in the log as its editor masks it: the log reaches
+                    // the program's console and its files.
+                    const secret = limits.inputHint === "password" || declared.inputHint === "password";
+                    console.log("Property value changed:", tile.model.name, propertyName,
+                                secret ? "\"********\"" : JSON.stringify(value));
                     tile.propertyValueChanged(tile.index, propertyName, value);
                 }
                 onPropertyLimitsChanged: (propertyName, limits) => {

@@ -4,6 +4,7 @@
 // yet copied and pasted back as a new one; the save and the removal refused to a "user" with
 // the server's words, and a removal reported once the server confirmed it.
 #include "guisite.h"
+#include "messagecapture.h"
 
 #include "communicator/connectionslistmodel.h"
 #include "models/actionblueprintlistmodel.h"
@@ -43,6 +44,8 @@ private slots:
     void paletteOpensWithinSixteenPixels();
     void refusedToAUser();
     void removalReportedOnceConfirmed();
+    void exposedNodesReorderInALongList();
+    void passwordPropertyStaysOutOfTheLog();
 
 private:
     QObject *editor() const { return m_site->window()->property("editor").value<QObject *>(); }
@@ -94,6 +97,10 @@ private:
     // The stored blueprint of that uid, as the server gives it; empty when it has none.
     QVariantMap stored(const QString &uid);
     void openRowMenu(const QString &uid);
+    // A new blueprint of the user's, shown in the editor with an empty canvas.
+    void addBlueprint();
+    // The first item under `root` whose QML type is `type`.
+    static QQuickItem *ofType(QQuickItem *root, const char *type);
 
     std::unique_ptr<GuiSite> m_site;
     PortNode m_node;
@@ -545,6 +552,146 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
         }
         return true;
     }());
+}
+
+void tst_BlueprintEditorOnSite::addBlueprint()
+{
+    const QString before = currentUid();
+    m_site->click(m_site->item(u"addButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before && currentName() == u"Новое действие"_s,
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display()
+                                     && display()->property("nodesView").value<QObject *>()
+                                                ->property("loaded").toBool(),
+                             GuiSite::WaitMs);
+    QCOMPARE(nodeCount(), 0);
+}
+
+QQuickItem *tst_BlueprintEditorOnSite::ofType(QQuickItem *root, const char *type)
+{
+    if (QByteArray(root->metaObject()->className()).startsWith(type))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = ofType(child, type))
+            return found;
+    }
+    return nullptr;
+}
+
+// A text property declared a password: typed into its tile, it reaches the tile's host as
+// typed, and the log (which the program's console shows) names the change without the text.
+// Last: it makes its own window the one the site acts on.
+void tst_BlueprintEditorOnSite::passwordPropertyStaysOutOfTheLog()
+{
+    QQuickWindow *window
+            = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/PasswordTileSite.qml"_s));
+    QVERIFY(window);
+    auto *host = window->property("tile").value<QQuickItem *>();
+    QVERIFY(host);
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = ofType(host, "TileFieldString")) != nullptr);
+    QCOMPARE(field->property("echoMode").toInt(), 3); // TextInput.PasswordEchoOnEdit
+    QVERIFY(m_site->waitForFrame());
+    const QString secret = u"Zx9-секрет-417"_s;
+    MessageCapture capture;
+    m_site->click(field);
+    m_site->typeText(secret);
+    m_site->pressKey(Qt::Key_Return);
+    QTRY_COMPARE(window->property("received").toStringList(), QStringList{u"secret="_s + secret});
+    QVERIFY(MessageCapture::logged(u"Property value changed:"_s));
+    for (const QString &message : std::as_const(MessageCapture::messages()))
+        QVERIFY2(!message.contains(secret), qPrintable(message));
+    QVERIFY(!m_site->screenshot(u"BlueprintPasswordTile"_s).isEmpty());
+}
+
+// More exposed nodes than the window holds: a row dragged by the pointer is lifted out of its
+// place and the others make way, the dialog's content does not scroll instead, and OK stores
+// the nodes in the order shown.
+void tst_BlueprintEditorOnSite::exposedNodesReorderInALongList()
+{
+    addBlueprint();
+    const QString uid = currentUid();
+    constexpr int Nodes = 16;
+    for (int i = 0; i < Nodes; ++i) {
+        QMetaObject::invokeMethod(nodeModel(), "addNode",
+                                  Q_ARG(QString, u"property_control/number"_s),
+                                  Q_ARG(double, 64 + 320 * (i % 4)), Q_ARG(double, 64 + 320 * (i / 4)));
+    }
+    QTRY_COMPARE(nodeCount(), Nodes);
+    m_site->click(m_site->item(u"saveFab"_s));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = m_site->item(u"exposedNodesList"_s)) != nullptr);
+    QTRY_COMPARE(list->property("count").toInt(), Nodes);
+    // The dialog's scrolling content: the flickable the list lies in.
+    QQuickItem *flickable = list->parentItem();
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    QVERIFY(flickable);
+    QTRY_VERIFY(list->height() > flickable->height());
+    QVERIFY(flickable->property("interactive").toBool());
+    const auto order = [&] {
+        QStringList uids;
+        for (int i = 0; i < Nodes; ++i)
+            uids.append(m_site->evaluate(u"orderModel.get(%1).uid"_s.arg(i), list).toString());
+        return uids;
+    };
+    const QStringList before = order();
+    QQuickItem *held = nullptr;
+    QVERIFY(m_site->waitForFrame());
+    // The list item of the first row, in its row's place.
+    std::function<void(QQuickItem *)> findRow = [&](QQuickItem *item) {
+        if (QByteArray(item->metaObject()->className()).startsWith("ListItem")
+            && item->parentItem() && item->parentItem()->property("index") == QVariant(0))
+            held = item;
+        for (QQuickItem *child : item->childItems())
+            findRow(child);
+    };
+    findRow(list);
+    QVERIFY(held);
+    QQuickItem *place = held->parentItem();
+    const double rowHeight = held->height();
+    const double contentY = flickable->property("contentY").toDouble();
+
+    // Down by two and a half rows in small steps.
+    QQuickWindow *window = m_site->window();
+    const QPoint from = GuiSite::centreOf(held);
+    const QPoint to = from + QPoint(0, int(rowHeight * 2.5));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    const int steps = 20;
+    bool lifted = false;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / steps, 15);
+        lifted = lifted || held->parentItem() == list;
+    }
+    QVERIFY(lifted);
+    QCOMPARE(flickable->property("contentY").toDouble(), contentY);
+    QVERIFY(!m_site->screenshot(u"BlueprintSaveDialogDrag"_s).isEmpty());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+    QTRY_COMPARE(held->parentItem(), place);
+    QCOMPARE(held->y(), 0.0);
+    QStringList expected = before;
+    expected.move(0, 2);
+    QCOMPARE(order(), expected);
+    QCOMPARE(flickable->property("contentY").toDouble(), contentY);
+
+    m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QStringList storedOrder;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                storedOrder.clear();
+                for (const QVariant &node : stored(uid).value(u"nodes"_s).toList())
+                    storedOrder.append(QUuid::fromString(node.toMap().value(u"uid"_s).toString())
+                                               .toString());
+                return storedOrder.size() == Nodes;
+            }(),
+            GuiSite::WaitMs);
+    QStringList shown;
+    for (const QString &node : expected)
+        shown.append(QUuid::fromString(node).toString());
+    QCOMPARE(storedOrder, shown);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_BlueprintEditorOnSite)
