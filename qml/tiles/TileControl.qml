@@ -31,6 +31,28 @@ Item {
     signal changed(var snappedObject)
     signal changeSelected(bool selected)
 
+    // The tile's geometry when a handle was pressed, which a cancelled resize goes back to.
+    property rect resizeStart: Qt.rect(0, 0, 0, 0)
+
+    function beginResize() {
+        resizeStart = Qt.rect(tile.x, tile.y, tile.width, tile.height)
+        activeResize = true
+        wasChanged = true
+    }
+
+    // A handle whose press was taken away (hidden, disabled, grabbed by another item) stores
+    // nothing: the tile shows its size and place again and the next release changes nothing.
+    function cancelResize() {
+        if (activeResize) {
+            tile.x = resizeStart.x
+            tile.y = resizeStart.y
+            tile.width = resizeStart.width
+            tile.height = resizeStart.height
+        }
+        activeResize = false
+        wasChanged = false
+    }
+
     function handleMouseRelease(mouse) {
         activeResize = false
         if (editable && enabled && wasChanged) {
@@ -151,8 +173,7 @@ Item {
                 propagateComposedEvents: false
                 onPressed: mouse => {
                     pressedX = mouse.x
-                    control.activeResize = true
-                    control.wasChanged = true
+                    control.beginResize()
                     mouse.accepted = true
                 }
                 onPositionChanged: mouse => {
@@ -175,6 +196,7 @@ Item {
                     mouse.accepted = true
                 }
                 onReleased: mouse => control.handleMouseRelease(mouse)
+                onCanceled: control.cancelResize()
             }
         }
 
@@ -194,8 +216,7 @@ Item {
                 propagateComposedEvents: false
                 onPressed: mouse => {
                     pressedX = mouse.x
-                    control.activeResize = true
-                    control.wasChanged = true
+                    control.beginResize()
                     mouse.accepted = true
                 }
                 onPositionChanged: mouse => {
@@ -209,6 +230,7 @@ Item {
                     mouse.accepted = true
                 }
                 onReleased: mouse => control.handleMouseRelease(mouse)
+                onCanceled: control.cancelResize()
             }
         }
 
@@ -229,8 +251,7 @@ Item {
                 propagateComposedEvents: false
                 onPressed: mouse => {
                     pressedY = mouse.y
-                    control.activeResize = true
-                    control.wasChanged = true
+                    control.beginResize()
                     mouse.accepted = true
                 }
                 onPositionChanged: mouse => {
@@ -253,6 +274,7 @@ Item {
                     mouse.accepted = true
                 }
                 onReleased: mouse => control.handleMouseRelease(mouse)
+                onCanceled: control.cancelResize()
             }
         }
 
@@ -273,8 +295,7 @@ Item {
                 propagateComposedEvents: false
                 onPressed: mouse => {
                     pressedY = mouse.y
-                    control.activeResize = true
-                    control.wasChanged = true
+                    control.beginResize()
                     mouse.accepted = true
                 }
                 onPositionChanged: mouse => {
@@ -288,6 +309,7 @@ Item {
                     mouse.accepted = true
                 }
                 onReleased: mouse => control.handleMouseRelease(mouse)
+                onCanceled: control.cancelResize()
             }
         }
     }

@@ -340,6 +340,36 @@ TestCase {
         compare(fixture.control.selected, true)
     }
 
+    // A press on a handle that is taken away (the handles hide, say, as editing ends) is no
+    // resize: the tile goes back to its size and place, and the next release changes nothing.
+    function test_cancelledResize_data() {
+        return [ { tag: "left", handle: "leftHandle", dx: -40, dy: 0 },
+                 { tag: "right", handle: "rightHandle", dx: 40, dy: 0 },
+                 { tag: "top", handle: "topHandle", dx: 0, dy: -30 },
+                 { tag: "bottom", handle: "bottomHandle", dx: 0, dy: 30 } ]
+    }
+
+    function test_cancelledResize(data) {
+        const fixture = makeFixture()
+        select(fixture)
+        const start = handlePoint(fixture, data.handle)
+        mousePress(testCase, start.x, start.y, Qt.LeftButton)
+        for (let i = 1; i <= 3; ++i)
+            mouseMove(testCase, start.x + data.dx * i / 3, start.y + data.dy * i / 3, 0,
+                      Qt.LeftButton)
+        verify(geometry(fixture.tile).toString() !== [100, 100, 96, 64].toString())
+        compare(fixture.control.activeResize, true)
+        fixture.control.editable = false
+        compare(fixture.control.activeResize, false)
+        compare(geometry(fixture.tile), [100, 100, 96, 64])
+        mouseRelease(testCase, start.x + data.dx, start.y + data.dy, Qt.LeftButton)
+        fixture.control.editable = true
+        // A click on the tile selects or deselects it and changes nothing.
+        mouseClick(fixture.tile, 48, 32)
+        compare(fixture.changes.length, 0)
+        compare(geometry(fixture.tile), [100, 100, 96, 64])
+    }
+
     function test_leftHandleApproachesPointer() {
         const fixture = makeFixture()
         select(fixture)
