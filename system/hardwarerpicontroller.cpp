@@ -1,5 +1,6 @@
 #include "system/hardwarerpicontroller.h"
 
+#include "system/networkconnectionsmanager.h"
 #include "system/processes.h"
 #include "system/systemctl.h"
 
@@ -184,8 +185,10 @@ bool HardwareRPiController::updateFirmware(const QString &file)
     return runUpdater(QString::fromLatin1(UpdateFirmwareCommand), file);
 }
 
-bool HardwareRPiController::removeConfiguration()
+bool HardwareRPiController::removeConfiguration(NetworkConnectionsManager *network)
 {
+    if (network)
+        (void)network->setDefaultConnections();
     return runUpdater(QString::fromLatin1(RemoveConfigurationCommand), {});
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class NetworkConnectionsManager;
 class Processes;
 
 class HardwareRPiController
@@ -65,7 +66,9 @@ public:
     // Each false when the hand-over failed.
     bool restoreBackup(const QString &file);
     bool updateFirmware(const QString &file);
-    bool removeConfiguration();
+    // With a network connections manager, the device's default network settings are saved
+    // and applied first, before the hand-over; the server passes none.
+    bool removeConfiguration(NetworkConnectionsManager *network = nullptr);
 
     // Reads the updater's report, once: it is moved aside afterwards.
     void readUpdaterReport();

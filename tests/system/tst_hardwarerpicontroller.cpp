@@ -3,9 +3,12 @@
 // paths beside the program or in the installation folder, and the updater's hand-over,
 // backup and report.
 #include "system/hardwarerpicontroller.h"
+#include "system/networkconnectionsmanager.h"
+#include "system/networksettings.h"
 #include "system/processes.h"
 #include "system/systemctl.h"
 
+#include "recordingcommandrunner.h"
 #include "stubcommands.h"
 #include "systemtestroot.h"
 #include "tarviktest.h"
@@ -38,6 +41,7 @@ private slots:
     void handOverFile_data();
     void handOverFile();
     void handOverNotWritten();
+    void factoryResetWithNetworkDefaults();
     void updaterNamesBeforeFolders();
     void backupArguments_data();
     void backupArguments();
@@ -294,6 +298,37 @@ void TestHardwareRPiController::handOverFile()
     QCOMPARE(systemctlLog(), QStringList());
     QTRY_COMPARE(systemctlLog(), QStringList{"systemctl start TarvikUpdater"});
     QVERIFY(timer.elapsed() >= 500);
+}
+
+// Given the network connections manager, a factory reset saves and applies the default network
+// settings before it hands the job over; without one (as the server calls it) the network stays.
+void TestHardwareRPiController::factoryResetWithNetworkDefaults()
+{
+    const QString settingsFile = m_root.path("/home/configurator/network_settings.json");
+    auto runner = std::make_shared<RecordingCommandRunner>();
+    const NetworkInterfaceInfo wired{QStringLiteral("eth0"), QStringLiteral("eth0"),
+                                     QStringLiteral("B8:27:EB:00:00:01"),
+                                     QNetworkInterface::Ethernet,
+                                     QNetworkInterface::IsUp | QNetworkInterface::IsRunning,
+                                     {}};
+    NetworkHost host{m_root.root(), runner, [wired] { return QList<NetworkInterfaceInfo>{wired}; },
+                     nullptr, settingsFile};
+
+    QVERIFY(m_controller.removeConfiguration());
+    QVERIFY(!QFileInfo::exists(settingsFile));
+    QCOMPARE(m_root.read("/opt/tarvik/.updater-args"), QByteArray("UPDATER_CMD=--remove-configuration\nUPDATER_PATH="));
+    QTRY_COMPARE(systemctlLog(), QStringList{"systemctl start TarvikUpdater"});
+    m_stubs.reset();
+    QFile::remove(m_root.path("/opt/tarvik/.updater-args"));
+
+    // Its own checks run from the event loop: none has run before the call.
+    NetworkConnectionsManager network(host);
+    QVERIFY(m_controller.removeConfiguration(&network));
+    // Saved before the hand-over, which has not started the updater yet.
+    QVERIFY(NetworkSettings::load(settingsFile));
+    QVERIFY(!runner->commandLines().isEmpty());
+    QCOMPARE(m_root.read("/opt/tarvik/.updater-args"), QByteArray("UPDATER_CMD=--remove-configuration\nUPDATER_PATH="));
+    QTRY_COMPARE(systemctlLog(), QStringList{"systemctl start TarvikUpdater"});
 }
 
 void TestHardwareRPiController::handOverNotWritten()
