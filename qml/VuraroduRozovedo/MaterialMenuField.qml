@@ -146,17 +146,11 @@ MaterialFieldBase {
         if (activeFocus && !placement.closing) {
             // Later: a list window that takes the keyboard can have it only once the field's
             // own focus change is complete.
-            Qt.callLater(function() {
-                if (field.activeFocus && field.count > 0 && !popup.visible)
-                    popup.open();
-            });
+            openLater.restart();
         } else if (popup.visible) {
             // Later: a list window that takes the keyboard itself has it only once the focus
             // change is complete.
-            Qt.callLater(function() {
-                if (!field.activeFocus && popup.visible && !popup.activeFocus)
-                    popup.close();
-            });
+            closeLater.restart();
         }
     }
 
@@ -373,5 +367,21 @@ MaterialFieldBase {
         id: updateLater
         interval: 0
         onTriggered: field.updateWatchedEntry()
+    }
+    Timer {
+        id: openLater
+        interval: 0
+        onTriggered: {
+            if (field.activeFocus && field.count > 0 && !popup.visible)
+                popup.open();
+        }
+    }
+    Timer {
+        id: closeLater
+        interval: 0
+        onTriggered: {
+            if (!field.activeFocus && popup.visible && !popup.activeFocus)
+                popup.close();
+        }
     }
 }

@@ -62,6 +62,18 @@ Item {
         }
     }
 
+    Loader {
+        id: fieldLoader
+
+        active: false
+        sourceComponent: EM.MenuField {
+            width: 300
+            label: "Устройство"
+            model: devicesModel
+            textRole: "name"
+        }
+    }
+
     SignalSpy {
         id: selectedSpy
 
@@ -80,6 +92,30 @@ Item {
             selectedSpy.clear();
             selectedSpy.target = field;
             return field;
+        }
+
+        // A field that gets the focus and is taken away at once (a tile's row removed as it
+        // was focused) leaves nothing behind to run without it: a call left queued would fail
+        // on the missing field and warn, which fails the run.
+        function test_focusedFieldTakenAwayAtOnce() {
+            for (const opened of [false, true]) {
+                fieldLoader.active = true;
+                const field = fieldLoader.item;
+                verify(field);
+                if (opened) {
+                    field.popup.open();
+                    tryVerify(() => field.popup.opened);
+                    field.forceActiveFocus();
+                    // The keyboard leaves while the list window is open.
+                    root.forceActiveFocus();
+                } else {
+                    field.forceActiveFocus();
+                    verify(field.activeFocus);
+                }
+                fieldLoader.active = false;
+                verify(fieldLoader.item === null);
+                wait(50);
+            }
         }
 
         function test_watcherFollowsChosenEntry() {
