@@ -91,46 +91,51 @@ FluidControls.Card {
             }
         }
 
-        FluidControls.TitleLabel {
-            id: titleLabel
-            objectName: "titleLabel"
+        // Title and type name wrap onto a second line each rather than being cut: the card
+        // is narrow for a gateway's name or a meter's full type name.
+        Column {
+            id: titles
 
             anchors.left: parent.left
             anchors.leftMargin: headerCircle.visible ? 56 : 0
             anchors.right: parent.right
-            anchors.baseline: parent.top
-            anchors.baselineOffset: 34
-            wrapMode: Text.NoWrap
-            elide: Text.ElideRight
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 16
-            text: {
-                const parts = []
-                if (root.headerTitle !== "")
-                    parts.push(root.headerTitle)
-                if (root.model.hasRadio && !root.model.isRadioValid)
-                    parts.push(qsTr("Нет передатчика"))
-                else if (root.model.radioString)
-                    parts.push(root.model.radioString)
-                return parts.join(", ")
+            anchors.verticalCenter: parent.verticalCenter
+
+            FluidControls.TitleLabel {
+                id: titleLabel
+                objectName: "titleLabel"
+
+                width: parent.width
+                font.pixelSize: 15
+                lineHeight: 0.9
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                text: {
+                    const parts = []
+                    if (root.headerTitle !== "")
+                        parts.push(root.headerTitle)
+                    if (root.model.hasRadio && !root.model.isRadioValid)
+                        parts.push(qsTr("Нет передатчика"))
+                    else if (root.model.radioString)
+                        parts.push(root.model.radioString)
+                    return parts.join(", ")
+                }
             }
-        }
 
-        FluidControls.DialogLabel {
-            objectName: "subtitleLabel"
+            FluidControls.DialogLabel {
+                objectName: "subtitleLabel"
 
-            anchors.left: parent.left
-            anchors.leftMargin: headerCircle.visible ? 56 : 0
-            anchors.right: parent.right
-            anchors.baseline: parent.top
-            anchors.baselineOffset: 56
-            wrapMode: Text.NoWrap
-            elide: Text.ElideRight
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 14
-            color: root.model.isRadioValid ? Material.secondaryTextColor
-                                           : Material.color(Material.Red, Material.Shade500)
-            text: root.model.typeInfo ? root.valueText(root.model.typeInfo.name) : ""
+                width: parent.width
+                font.pixelSize: 13
+                lineHeight: 0.9
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: root.model.isRadioValid ? Material.secondaryTextColor
+                                               : Material.color(Material.Red, Material.Shade500)
+                text: root.model.typeInfo ? root.valueText(root.model.typeInfo.name) : ""
+            }
         }
     }
 

@@ -198,15 +198,20 @@ TestCase {
         compare(Qt.colorEqual(subtitle.color, red(Material.Shade500)), data.subtitleRed)
     }
 
+    // Where a label starts in the card's header.
+    function headerX(card, name) {
+        return part(card, name).mapToItem(part(card, "cardHeader"), 0, 0).x
+    }
+
     function test_titleBesideTheCircle() {
         const lamp = makeCard(row("polling_lamp", { power: 0 }))
-        compare(part(lamp, "titleLabel").x, 56)
-        compare(part(lamp, "subtitleLabel").x, 56)
+        compare(headerX(lamp, "titleLabel"), 56)
+        compare(headerX(lamp, "subtitleLabel"), 56)
         // The universal card has no circle: its title starts at the header's edge.
         const universal = makeCard(row("unknown"))
         compare(part(universal, "headerCircle").visible, false)
-        compare(part(universal, "titleLabel").x, 0)
-        compare(part(universal, "subtitleLabel").x, 0)
+        compare(headerX(universal, "titleLabel"), 0)
+        compare(headerX(universal, "subtitleLabel"), 0)
     }
 
     function test_signalBars_data() {

@@ -154,7 +154,23 @@ void tst_DeviceCardsOnSite::zoneShowsItsDevices()
         QVERIFY(title);
         QVERIFY2(!title->property("text").toString().contains(u"Нет передатчика"_s),
                  qPrintable(title->property("text").toString()));
+        // Title and type name are shown whole, within the card's header.
+        QQuickItem *header = part(card(it.key()), u"cardHeader"_s);
+        QVERIFY(header);
+        for (const QString &label : {u"titleLabel"_s, u"subtitleLabel"_s}) {
+            QQuickItem *text = part(card(it.key()), label);
+            QVERIFY(text);
+            QTRY_VERIFY2(!text->property("truncated").toBool(),
+                         qPrintable(text->property("text").toString()));
+            const QRectF shown = text->mapRectToItem(
+                    header, QRectF(0, 0, text->width(), text->property("contentHeight").toDouble()));
+            QVERIFY2(shown.top() >= 0 && shown.bottom() <= header->height(),
+                     qPrintable(text->property("text").toString()));
+        }
     }
+    QVERIFY(!m_site->screenshot(u"device-cards-zone-"_s + QString::fromLatin1(QTest::currentDataTag())
+                                        .replace(u' ', u'-'))
+                     .isEmpty());
 }
 
 void tst_DeviceCardsOnSite::clicksLeaveTheCard()
