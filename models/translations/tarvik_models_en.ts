@@ -141,6 +141,32 @@
     </message>
 </context>
 <context>
+    <name>DevicesStatisticsExporter</name>
+    <message>
+        <source>Вкл.</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>Выкл.</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>Статистика_устройств</source>
+        <translation>Device_Statistics</translation>
+    </message>
+    <message>
+        <source>Статистика устройств</source>
+        <translation>Device statistics</translation>
+    </message>
+</context>
+<context>
+    <name>ImageItemsListModel</name>
+    <message>
+        <source>Не удалось прочитать файл изображения</source>
+        <translation>Could not read the image file</translation>
+    </message>
+</context>
+<context>
     <name>MetersHourlyListModel</name>
     <message>
         <source>%1 от %2 до %3%4</source>
@@ -224,6 +250,40 @@
     </message>
 </context>
 <context>
+    <name>ModbusMappingListModel</name>
+    <message>
+        <source>Начальный регистр</source>
+        <translation>Start register</translation>
+    </message>
+    <message>
+        <source>Конечный регистр</source>
+        <translation>End register</translation>
+    </message>
+    <message>
+        <source>Тип данных</source>
+        <translation>Data type</translation>
+    </message>
+    <message>
+        <source>Привязка</source>
+        <translation>Binding</translation>
+    </message>
+    <message>
+        <source>Карта Modbus</source>
+        <translation>Modbus map</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>Индикатор</source>
+        <translation>Indicator</translation>
+    </message>
+</context>
+<context>
     <name>RadioDevicesListModel</name>
     <message>
         <source>MRF: %2 Ch: %3</source>
@@ -261,41 +321,28 @@
     </message>
 </context>
 <context>
-    <name>ModbusMappingListModel</name>
+    <name>UsersListModel</name>
     <message>
-        <source>Начальный регистр</source>
-        <translation>Start register</translation>
+        <source>Администратор</source>
+        <translation>Administrator</translation>
     </message>
     <message>
-        <source>Конечный регистр</source>
-        <translation>End register</translation>
-    </message>
-    <message>
-        <source>Тип данных</source>
-        <translation>Data type</translation>
-    </message>
-    <message>
-        <source>Привязка</source>
-        <translation>Binding</translation>
-    </message>
-    <message>
-        <source>Карта Modbus</source>
-        <translation>Modbus map</translation>
+        <source>Пользователь</source>
+        <translation>User</translation>
     </message>
 </context>
 <context>
-    <name>DevicesStatisticsExporter</name>
+    <name>View3DCameraPointsListModel</name>
     <message>
-        <source>Вкл.</source>
-        <translation>ON</translation>
+        <source>Камера %1</source>
+        <translation>Camera: %1</translation>
     </message>
+</context>
+<context>
+    <name>ZonesListModel</name>
     <message>
-        <source>Выкл.</source>
-        <translation>OFF</translation>
-    </message>
-    <message>
-        <source>Статистика_устройств</source>
-        <translation>Device_Statistics</translation>
+        <source>Не удалось прочитать файл изображения</source>
+        <translation>Could not read the image file</translation>
     </message>
 </context>
 </TS>

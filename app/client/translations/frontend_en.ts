@@ -2,596 +2,18 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
-    <name>BeaconTile</name>
-    <message>
-        <source>Активен</source>
-        <translation>Active</translation>
-    </message>
-    <message>
-        <source>Неактивен</source>
-        <translation>Inactive</translation>
-    </message>
-    <message>
-        <source>&gt;%1 %2</source>
-        <translation>&gt;%1 %2</translation>
-    </message>
-    <message>
-        <source>с</source>
-        <translation>s</translation>
-    </message>
-    <message>
-        <source>мин</source>
-        <translation>min</translation>
-    </message>
-    <message>
-        <source>ч</source>
-        <translation>h</translation>
-    </message>
-    <message>
-        <source>д</source>
-        <translation>d</translation>
-    </message>
-    <message>
-        <source>Название</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Интервал ожидания</source>
-        <translation>Waiting interval</translation>
-    </message>
-    <message>
-        <source>c</source>
-        <translation>s</translation>
-    </message>
-</context>
-<context>
-    <name>ButtonTile</name>
-    <message>
-        <source>Кнопка</source>
-        <translation>Button</translation>
-    </message>
-</context>
-<context>
-    <name>CameraAlarmTile</name>
-    <message>
-        <source>Тревога</source>
-        <translation>Alarm</translation>
-    </message>
-    <message>
-        <source>Название</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Идентификатор</source>
-        <translation>Identifier</translation>
-    </message>
-    <message>
-        <source>Тревога с</source>
-        <translation>Alarm from</translation>
-    </message>
-    <message>
-        <source>Отбой тревоги с</source>
-        <translation>Alarm ended</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceDelegateTile</name>
-    <message>
-        <source>Нет передатчика</source>
-        <translation>No transmitter</translation>
-    </message>
-</context>
-<context>
-    <name>EditorView</name>
-    <message>
-        <source>Назад</source>
-        <translation>Back</translation>
-    </message>
-</context>
-<context>
-    <name>ElectricMeterTile</name>
-    <message>
-        <source>V, В</source>
-        <translation>V</translation>
-    </message>
-    <message>
-        <source>I, А</source>
-        <translation>A</translation>
-    </message>
-    <message>
-        <source>P, кВт</source>
-        <translation>kW</translation>
-    </message>
-    <message>
-        <source>%1 Вт</source>
-        <translation>%1 W</translation>
-    </message>
-    <message>
-        <source>%1 кВт-ч</source>
-        <translation>%1 kWh</translation>
-    </message>
-    <message>
-        <source>Соединение</source>
-        <translation>Connection</translation>
-    </message>
-    <message>
-        <source>Получение U</source>
-        <translation>Receiving U</translation>
-    </message>
-    <message>
-        <source>Получение I</source>
-        <translation>Receiving I</translation>
-    </message>
-    <message>
-        <source>Получение P</source>
-        <translation>Receiving P</translation>
-    </message>
-    <message>
-        <source>Получение cos</source>
-        <translation>Receiving cos</translation>
-    </message>
-    <message>
-        <source>Получение E</source>
-        <translation>Receiving E</translation>
-    </message>
-    <message>
-        <source>Ожидание</source>
-        <translation>Waiting</translation>
-    </message>
-</context>
-<context>
-    <name>GridCanvas</name>
+    <name>ActionDelegate</name>
     <message>
         <source>Удалить</source>
         <translation>Remove</translation>
     </message>
     <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
+        <source>Действие</source>
+        <translation>Action</translation>
     </message>
     <message>
-        <source>Удалить выделенные объекты?</source>
-        <translation>Remove selected objects?</translation>
-    </message>
-</context>
-<context>
-    <name>LampGroupTile</name>
-    <message>
-        <source>Группа %1</source>
-        <translation>Group %1</translation>
-    </message>
-    <message>
-        <source>Адреса: %1</source>
-        <translation>Addresses: %1</translation>
-    </message>
-</context>
-<context>
-    <name>LightSensorTile</name>
-    <message>
-        <source>%1 лк</source>
-        <translation>%1 lx</translation>
-    </message>
-    <message>
-        <source>Множитель нормализации</source>
-        <translation>Normalization multiplier</translation>
-    </message>
-</context>
-<context>
-    <name>Main</name>
-    <message>
-        <source>Демо-режим</source>
-        <translation>Demo-mode</translation>
-    </message>
-    <message>
-        <source>Подключение</source>
-        <translation>Connection</translation>
-    </message>
-    <message>
-        <source>Состояние</source>
-        <translation>Status</translation>
-    </message>
-    <message>
-        <source>Версия сервера</source>
-        <translation>Server version</translation>
-    </message>
-    <message>
-        <source>Группа пользователя</source>
-        <translation>User group</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить подключение «%1»</source>
-        <translation>Could not save the connection “%1”</translation>
-    </message>
-    <message>
-        <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
-        <translation>Enter the PIN code to access system control</translation>
-    </message>
-    <message>
-        <source>Добавление подключения</source>
-        <translation>Add connection</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Этот диалог появится в следующей версии программы</source>
-        <translation>This dialog will appear in the next version of the program</translation>
-    </message>
-    <message>
-        <source>Нет доступа к данным</source>
-        <translation>No access to data</translation>
-    </message>
-    <message>
-        <source>Нет разрешения на запись и чтение хранилища данных, разрешите запись и чтение файлов для сохранения и загрузки настроек программы</source>
-        <translation>There is no permission to read and write the data storage; allow reading and writing files to save and load the program settings</translation>
-    </message>
-    <message>
-        <source>Запросить разрешения</source>
-        <translation>Request permissions</translation>
-    </message>
-</context>
-<context>
-    <name>MaterialIconsListModel</name>
-    <message>
-        <source>Нет иконки</source>
-        <translation>No Icon</translation>
-    </message>
-</context>
-<context>
-    <name>MaterialMultilineTextField</name>
-    <message>
-        <source>Выделить все</source>
-        <translation>Select all</translation>
-    </message>
-    <message>
-        <source>Вырезать</source>
-        <translation>Cut</translation>
-    </message>
-    <message>
-        <source>Копировать</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Вставить</source>
-        <translation>Paste</translation>
-    </message>
-</context>
-<context>
-    <name>MaterialTextField</name>
-    <message>
-        <source>Выделить все</source>
-        <translation>Select all</translation>
-    </message>
-    <message>
-        <source>Вырезать</source>
-        <translation>Cut</translation>
-    </message>
-    <message>
-        <source>Копировать</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Вставить</source>
-        <translation>Paste</translation>
-    </message>
-</context>
-<context>
-    <name>MillisecondIntervalSelector</name>
-    <message>
-        <source>Миллисекунды</source>
-        <translation>Milliseconds</translation>
-    </message>
-    <message>
-        <source>Секунды</source>
-        <translation>Seconds</translation>
-    </message>
-    <message>
-        <source>Минуты</source>
-        <translation>Minutes</translation>
-    </message>
-    <message>
-        <source>Часы</source>
-        <translation>Hours</translation>
-    </message>
-    <message>
-        <source>Дни</source>
-        <translation>Days</translation>
-    </message>
-    <message>
-        <source>Единица измерения</source>
-        <translation>Unit</translation>
-    </message>
-</context>
-<context>
-    <name>ModbusRegisterTile</name>
-    <message>
-        <source>Дискретный ввод</source>
-        <translation>Discrete input</translation>
-    </message>
-    <message>
-        <source>Регистр флагов</source>
-        <translation>Coil</translation>
-    </message>
-    <message>
-        <source>Регистр ввода</source>
-        <translation>Input register</translation>
-    </message>
-    <message>
-        <source>Регистр хранения</source>
-        <translation>Holding register</translation>
-    </message>
-</context>
-<context>
-    <name>PollingIntervalRow</name>
-    <message>
-        <source>Интервал опроса</source>
-        <translation>Polling interval</translation>
-    </message>
-    <message>
-        <source>c</source>
-        <translation>s</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Activate virtual keyboard module</source>
-        <translation>Activate virtual keyboard module</translation>
-    </message>
-    <message>
-        <source>Activate public terminal mode</source>
-        <translation>Activate public terminal mode</translation>
-    </message>
-    <message>
-        <source>Don&apos;t check server version</source>
-        <translation>Don&apos;t check server version</translation>
-    </message>
-    <message>
-        <source>Launch program in fullscreen mode</source>
-        <translation>Launch program in fullscreen mode</translation>
-    </message>
-</context>
-<context>
-    <name>QmlFileDialog</name>
-    <message>
-        <source>Время изменения</source>
-        <translation>Date modified</translation>
-    </message>
-    <message>
-        <source>Гб</source>
-        <translation>GB</translation>
-    </message>
-    <message>
-        <source>Диски</source>
-        <translation>Drives</translation>
-    </message>
-    <message>
-        <source>Кб</source>
-        <translation>KB</translation>
-    </message>
-    <message>
-        <source>Мб</source>
-        <translation>MB</translation>
-    </message>
-    <message>
-        <source>Название</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Ок</source>
-        <translation>Ok</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Папка</source>
-        <translation>Folder</translation>
-    </message>
-    <message>
-        <source>Пб</source>
-        <translation>PB</translation>
-    </message>
-    <message>
-        <source>Размер</source>
-        <translation>Size</translation>
-    </message>
-    <message>
-        <source>Сортировка</source>
-        <translation>Sort</translation>
-    </message>
-    <message>
-        <source>Тб</source>
-        <translation>TB</translation>
-    </message>
-    <message>
-        <source>Файл</source>
-        <translation>File</translation>
-    </message>
-    <message>
-        <source>б</source>
-        <translation>B</translation>
-    </message>
-</context>
-<context>
-    <name>SearchField</name>
-    <message>
-        <source>Поиск</source>
-        <translation>Search</translation>
-    </message>
-</context>
-<context>
-    <name>TarvikSpinbox</name>
-    <message>
-        <source>Значение</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>от</source>
-        <translation>from</translation>
-    </message>
-    <message>
-        <source>до</source>
-        <translation>to</translation>
-    </message>
-    <message>
-        <source>Числовое значение</source>
-        <translation>Number value</translation>
-    </message>
-</context>
-<context>
-    <name>TemperatureSensorBSE280Tile</name>
-    <message>
-        <source>°C</source>
-        <translation>°C</translation>
-    </message>
-    <message>
-        <source>кПа</source>
-        <translation>kPa</translation>
-    </message>
-</context>
-<context>
-    <name>TemperatureSensorTile</name>
-    <message>
-        <source>°C</source>
-        <translation>°C</translation>
-    </message>
-</context>
-<context>
-    <name>UsersListModel</name>
-    <message>
-        <source>Администратор</source>
-        <translation>Administrator</translation>
-    </message>
-    <message>
-        <source>Пользователь</source>
-        <translation>User</translation>
-    </message>
-</context>
-<context>
-    <name>View3DCameraPointsListModel</name>
-    <message>
-        <source>Камера %1</source>
-        <translation>Camera: %1</translation>
-    </message>
-</context>
-<context>
-    <name>ErrorPopup</name>
-    <message>
-        <source>Ок</source>
-        <translation>Оk</translation>
-    </message>
-</context>
-<context>
-    <name>LanguageSelector</name>
-    <message>
-        <source>Язык программы</source>
-        <translation>Application language</translation>
-    </message>
-    <message>
-        <source>Доступные раскладки экранной клавиатуры</source>
-        <translation>Available virtual keyboard layouts</translation>
-    </message>
-</context>
-<context>
-    <name>LoadingScreen</name>
-    <message>
-        <source>Сервер не отвечает больше %1 %2</source>
-        <translation>Server is not responding for more than %1 %2</translation>
-    </message>
-    <message>
-        <source>минут</source>
-        <translation>minutes</translation>
-    </message>
-    <message>
-        <source>секунд</source>
-        <translation>seconds</translation>
-    </message>
-    <message>
-        <source>Сервер отключен</source>
-        <translation>Server disconnected</translation>
-    </message>
-    <message>
-        <source>Нет подключения...</source>
-        <translation>No connection...</translation>
-    </message>
-    <message>
-        <source>Подключение...</source>
-        <translation>Connecting...</translation>
-    </message>
-    <message>
-        <source>Переподключиться</source>
-        <translation>Reconnect</translation>
-    </message>
-    <message>
-        <source>Отключиться</source>
-        <translation>Disconnect</translation>
-    </message>
-    <message>
-        <source>Не создано ни одного подключения к серверу</source>
-        <translation>Empty connections list</translation>
-    </message>
-    <message>
-        <source>Создать подключение</source>
-        <translation>Add new connection</translation>
-    </message>
-</context>
-<context>
-    <name>MaterialIconPicker</name>
-    <message>
-        <source>Иконка</source>
-        <translation>Icon</translation>
-    </message>
-</context>
-<context>
-    <name>PlaceholderControl</name>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-</context>
-<context>
-    <name>TabSettingsWindow</name>
-    <message>
-        <source>Название</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Отображается в списке подключений</source>
-        <translation>Displayed in connections list</translation>
-    </message>
-    <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
-    </message>
-    <message>
-        <source>IP-адрес или доменное имя сервера, например 192.168.1.100</source>
-        <translation>IP-address or server domain name, e.g. 192.168.1.100</translation>
-    </message>
-    <message>
-        <source>Логин</source>
-        <translation>Login</translation>
-    </message>
-    <message>
-        <source>Имя пользователя</source>
-        <translation>Username</translation>
-    </message>
-    <message>
-        <source>Пароль</source>
-        <translation>Password</translation>
-    </message>
-</context>
-<context>
-    <name>ZoneControls</name>
-    <message>
-        <source>Свойства</source>
-        <translation>Properties</translation>
+        <source>Зоны действия</source>
+        <translation>Zones</translation>
     </message>
 </context>
 <context>
@@ -606,539 +28,168 @@
     </message>
 </context>
 <context>
-    <name>ActionDelegate</name>
+    <name>AvgDayPowerColumn</name>
     <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
+        <source>Средняя мощность зон за 24 часа</source>
+        <translation>Average zone power over 24 hours</translation>
     </message>
     <message>
-        <source>Действие</source>
-        <translation>Action</translation>
-    </message>
-    <message>
-        <source>Зоны действия</source>
-        <translation>Zones</translation>
-    </message>
-    <message>
-        <source>Управление</source>
-        <translation>Control</translation>
+        <source>Нет данных</source>
+        <translation>No data</translation>
     </message>
 </context>
 <context>
-    <name>TileFieldPropertyControlsMenu</name>
+    <name>BackupRestoreSettings</name>
     <message>
-        <source>Управление</source>
-        <translation>Control</translation>
+        <source>Б</source>
+        <translation>B</translation>
     </message>
     <message>
-        <source>Нет</source>
-        <translation>None</translation>
+        <source>Не удалось сохранить резервную копию</source>
+        <translation>Could not save backup</translation>
     </message>
     <message>
-        <source>Переключатель</source>
-        <translation>Switch</translation>
+        <source>Запущено восстановление резверной копии</source>
+        <translation>Backup restore initiated</translation>
     </message>
     <message>
-        <source>Ползунок</source>
-        <translation>Slider</translation>
+        <source>Не удалось произвести восстановление</source>
+        <translation>Unable to restore backup</translation>
     </message>
     <message>
-        <source>1 Кнопка (Минимум)</source>
-        <translation>1 Button (Min)</translation>
+        <source>Резервная копия сохранена в &apos;%1&apos;</source>
+        <translation>Backup saved into &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>1 Кнопка (Максимум)</source>
-        <translation>1 Button (Max)</translation>
+        <source>Настройки автоматических резервных копий сохранены</source>
+        <translation>Automatic backup settings saved</translation>
     </message>
     <message>
-        <source>2 Кнопки</source>
-        <translation>2 Buttons</translation>
+        <source>Резервная копия удалена</source>
+        <translation>Backup removed</translation>
     </message>
     <message>
-        <source>3 Кнопки</source>
-        <translation>3 Buttons</translation>
+        <source>Резервная копия восстановлена, подключение к серверу прервется на несколько секунд</source>
+        <translation>Backup restored, server will reconnect in a few seconds</translation>
     </message>
     <message>
-        <source>4 Кнопки</source>
-        <translation>4 Buttons</translation>
+        <source>Не удалось загрузить резервную копию</source>
+        <translation>Couldn&apos;t download backup</translation>
     </message>
     <message>
-        <source>5 Кнопок</source>
-        <translation>5 Buttons</translation>
-    </message>
-    <message>
-        <source>6 Кнопок</source>
-        <translation>6 Buttons</translation>
-    </message>
-    <message>
-        <source>Меню</source>
-        <translation>Menu</translation>
-    </message>
-</context>
-<context>
-    <name>ButtonEditScreen</name>
-    <message>
-        <source>Название кнопки</source>
-        <translation>Button name</translation>
-    </message>
-    <message>
-        <source>Свойства кнопки</source>
-        <translation>Button properties</translation>
-    </message>
-    <message>
-        <source>Залипающая кнопка</source>
-        <translation>Sticky button</translation>
-    </message>
-    <message>
-        <source>Действия в кнопке выполняются постоянно, пока кнопка зажата</source>
-        <translation>Actions run continuously while the button is pressed</translation>
-    </message>
-    <message>
-        <source>Скрытая кнопка</source>
-        <translation>Hidden button</translation>
-    </message>
-    <message>
-        <source>Не показывать кнопку по умолчанию. Действия могут изменить отображение для кнопки при необходимости</source>
-        <translation>Don&apos;t show the button by default. Blueprints can change the button visibility</translation>
-    </message>
-    <message>
-        <source>Цвета</source>
-        <translation>Colors</translation>
-    </message>
-    <message>
-        <source>Цвет нажатой кнопки</source>
-        <translation>Active button color</translation>
-    </message>
-    <message>
-        <source>Цвет отжатой кнопки</source>
-        <translation>Inactive button color</translation>
-    </message>
-    <message>
-        <source>Нажмите, чтобы изменить</source>
-        <translation>Press to change</translation>
-    </message>
-    <message>
-        <source>Действия по нажатию</source>
-        <translation>Actions on press</translation>
-    </message>
-    <message>
-        <source>Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены.</source>
-        <translation>This button is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
-    </message>
-</context>
-<context>
-    <name>IndicatorEdit</name>
-    <message>
-        <source>Тип отображения</source>
-        <translation>Indicator type</translation>
-    </message>
-    <message>
-        <source>Текст</source>
-        <translation>Text</translation>
-    </message>
-    <message>
-        <source>Значение</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>Описание индикатора</source>
-        <translation>Indicator label</translation>
-    </message>
-    <message>
-        <source>Горзонтальное выравнивание</source>
-        <translation>Horizontal alignment</translation>
-    </message>
-    <message>
-        <source>По левому краю</source>
-        <translation>Align left</translation>
-    </message>
-    <message>
-        <source>По правому краю</source>
-        <translation>Align right</translation>
-    </message>
-    <message>
-        <source>По центру</source>
-        <translation>Align center</translation>
-    </message>
-    <message>
-        <source>По ширине</source>
-        <translation>Align justify</translation>
-    </message>
-    <message>
-        <source>Отображать устройство</source>
-        <translation>Show device</translation>
-    </message>
-    <message>
-        <source>Отображать параметр</source>
-        <translation>Show property</translation>
-    </message>
-    <message>
-        <source>Текущее значение = %1</source>
-        <translation>Current value = %1</translation>
-    </message>
-    <message>
-        <source>Видимость</source>
-        <translation>Opacity</translation>
-    </message>
-    <message>
-        <source>Цвета</source>
-        <translation>Colors</translation>
-    </message>
-    <message>
-        <source>Цвет текста</source>
-        <translation>Text color</translation>
-    </message>
-    <message>
-        <source>Цвет иконки</source>
-        <translation>Icon color</translation>
-    </message>
-    <message>
-        <source>Нажмите, чтобы изменить</source>
-        <translation>Press to change</translation>
-    </message>
-    <message>
-        <source>Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.</source>
-        <translation>This indicator is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
-    </message>
-</context>
-<context>
-    <name>ImageItemEdit</name>
-    <message>
-        <source>Название</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Свойства отображения</source>
-        <translation>Display properties</translation>
-    </message>
-    <message>
-        <source>Поверх зон</source>
-        <translation>Above zones</translation>
-    </message>
-    <message>
-        <source>Позволить изобажению перекрывать зоны освещения</source>
-        <translation>Allows image to draw over zones, obscuring them</translation>
-    </message>
-    <message>
-        <source>Зафиксировать позицию</source>
-        <translation>Pin position</translation>
-    </message>
-    <message>
-        <source>Запретить перемещать или изменять размер изображения</source>
-        <translation>Forbids moving or changing image size</translation>
-    </message>
-    <message>
-        <source>Видимость</source>
-        <translation>Opacity</translation>
-    </message>
-    <message>
-        <source>Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.</source>
-        <translation>This image is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
-    </message>
-</context>
-<context>
-    <name>ZonePresentationEditDialog</name>
-    <message>
-        <source>Отображение зоны</source>
-        <translation>Zone presentation</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Прямоугольник</source>
-        <translation>Rectangle</translation>
-    </message>
-    <message>
-        <source>Треугольник</source>
-        <translation>Triangle</translation>
-    </message>
-    <message>
-        <source>Точка</source>
-        <translation>Point</translation>
-    </message>
-    <message>
-        <source>Невидимая</source>
-        <translation>None</translation>
-    </message>
-    <message>
-        <source>Изображение</source>
-        <translation>Image</translation>
-    </message>
-    <message>
-        <source>Автоматическое</source>
-        <translation>Automatic</translation>
-    </message>
-    <message>
-        <source>Ручное</source>
-        <translation>Manual</translation>
-    </message>
-    <message>
-        <source>Отключено</source>
-        <translation>Disabled</translation>
-    </message>
-    <message>
-        <source>Редактирование позиций</source>
-        <translation>Edit text boxes</translation>
-    </message>
-    <message>
-        <source>Ручной режим</source>
-        <translation>Manual mode</translation>
-    </message>
-    <message>
-        <source>Оповещения</source>
-        <translation>Notifications</translation>
-    </message>
-    <message>
-        <source>Масштаб:</source>
-        <translation>Scale:</translation>
-    </message>
-    <message>
-        <source>Название</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Форма</source>
-        <translation>Shape</translation>
-    </message>
-    <message>
-        <source>Параметры формы</source>
-        <translation>Shape parameters</translation>
-    </message>
-    <message>
-        <source>Поворот</source>
-        <translation>Rotation</translation>
-    </message>
-    <message>
-        <source>Размер</source>
-        <translation>Size</translation>
-    </message>
-    <message>
-        <source>Цвет текста</source>
-        <translation>Text color</translation>
-    </message>
-    <message>
-        <source>Нажмите, чтобы изменить</source>
-        <translation>Press to change</translation>
-    </message>
-    <message>
-        <source>Путь к изображению</source>
-        <translation>Image path</translation>
-    </message>
-    <message>
-        <source>&lt;Без изменения&gt;</source>
-        <translation>&lt;No change&gt;</translation>
-    </message>
-    <message>
-        <source>Расположение текста</source>
-        <translation>Text positioning</translation>
-    </message>
-    <message>
-        <source>Размер текста</source>
-        <translation>Text size</translation>
-    </message>
-    <message>
-        <source>Название и режим</source>
-        <translation>Name and mode</translation>
-    </message>
-    <message>
-        <source>Ширина</source>
-        <translation>Width</translation>
-    </message>
-    <message>
-        <source>Высота</source>
-        <translation>Height</translation>
-    </message>
-    <message>
-        <source>Информация</source>
-        <translation>Information</translation>
-    </message>
-    <message>
-        <source>Выберите изображение</source>
-        <translation>Choose image</translation>
-    </message>
-    <message>
-        <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
-        <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
-    </message>
-</context>
-<context>
-    <name>ZoneImageView</name>
-    <message>
-        <source>(Ручной режим)</source>
-        <translation>(Manual mode)</translation>
-    </message>
-</context>
-<context>
-    <name>ZonePointView</name>
-    <message>
-        <source>(Ручной режим)</source>
-        <translation>(Manual mode)</translation>
-    </message>
-</context>
-<context>
-    <name>ZoneRectangleView</name>
-    <message>
-        <source>(Ручной режим)</source>
-        <translation>(Manual mode)</translation>
-    </message>
-</context>
-<context>
-    <name>ZoneTriangleView</name>
-    <message>
-        <source>(Ручной режим)</source>
-        <translation>(Manual mode)</translation>
-    </message>
-</context>
-<context>
-    <name>SerialPortMenu</name>
-    <message>
-        <source>Авто</source>
-        <translation>Auto</translation>
-    </message>
-    <message>
-        <source>Последовательный порт</source>
-        <translation>Serial port</translation>
-    </message>
-</context>
-<context>
-    <name>ModbusSettings</name>
-    <message>
-        <source>Настройки Modbus содержат ошибки, невозможно сохранить</source>
-        <translation>Modbus settings contain errors, could not save</translation>
-    </message>
-    <message>
-        <source>&lt;Нет данных&gt;</source>
-        <translation>&lt;No Data&gt;</translation>
-    </message>
-    <message>
-        <source>Зона</source>
-        <translation>Zone</translation>
-    </message>
-    <message>
-        <source>Кнопка</source>
-        <translation>Button</translation>
-    </message>
-    <message>
-        <source>[Режим: uint8 | Мощность: uint8]</source>
-        <translation>[Mode: uint8 | Power: uint8]</translation>
-    </message>
-    <message>
-        <source>Флаг: 1 бит</source>
-        <translation>Coil: 1 bit</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить карту Modbus</source>
-        <translation>Could not save Modbus map</translation>
-    </message>
-    <message>
-        <source>Карта Modbus сохранена в &apos;%1&apos;</source>
-        <translation>Modbus map saved into &apos;%1&apos;</translation>
+        <source>Резервная копия загружена в &apos;%1&apos;</source>
+        <translation>Backup downloaded into &apos;%1&apos;</translation>
     </message>
     <message>
         <source>Открыть</source>
         <translation>Open</translation>
     </message>
     <message>
-        <source>Modbus включен</source>
-        <translation>Modbus enabled</translation>
+        <source>Сохранить конфигурацию...</source>
+        <translation>Save configuration...</translation>
     </message>
     <message>
-        <source>IP-адрес</source>
-        <translation>IP-address</translation>
+        <source>Сохраняет резервную копию конфигурации сервера, не сохраняет статистику</source>
+        <translation>Saves configuration backup, but does not save statistics</translation>
     </message>
     <message>
-        <source>Позволяет ограничить Modbus сервер только для определенных сетевых интерфейсов</source>
-        <translation>Allows to limit Modbus server to select network interfaces</translation>
+        <source>Восстановить конфигурацию...</source>
+        <translation>Restore configuration...</translation>
     </message>
     <message>
-        <source>TCP порт</source>
-        <translation>TCP port</translation>
+        <source>Восстановливает конфигурации сервера из файла</source>
+        <translation>Restore server configuration from file</translation>
     </message>
     <message>
-        <source>По умолчанию 502</source>
-        <translation>Default 502</translation>
+        <source>Сбросить на заводские</source>
+        <translation>Reset to factory settings</translation>
     </message>
     <message>
-        <source>ID устройства</source>
-        <translation>Device ID</translation>
+        <source>Сбросывает конфигурацию сервера, удаляя все настройки и статистику</source>
+        <translation>Clears server configuration, removing all settings and statistics</translation>
     </message>
     <message>
-        <source>Сохранить карту как .xlsx файл</source>
-        <translation>Save map as .xlsx</translation>
+        <source>Автоматические резервные копии включены</source>
+        <translation>Automatic backups enabled</translation>
     </message>
     <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
+        <source>Интервал сохранения, дни</source>
+        <translation>Backup interval, days</translation>
     </message>
     <message>
-        <source>Настройка регистра</source>
-        <translation>Register properties</translation>
+        <source>Лимит занимаемого места, МиБ</source>
+        <translation>Disk space limit, MiB</translation>
     </message>
     <message>
-        <source>Начальный регистр</source>
-        <translation>Start register</translation>
+        <source>Время создания резервных копий</source>
+        <translation>Backup creation time</translation>
     </message>
     <message>
-        <source>Привязка</source>
-        <translation>Binding</translation>
+        <source>Время создания</source>
+        <translation>Creation time</translation>
     </message>
     <message>
-        <source>Устройство</source>
-        <translation>Device</translation>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
     </message>
     <message>
-        <source>Свойство</source>
-        <translation>Property</translation>
+        <source>Восстановить резервную копию &apos;%1&apos;? Текущие настройки будут перезаписаны!</source>
+        <translation>Restore backup &apos;%1&apos;? Current configuration would be overwritten!</translation>
     </message>
     <message>
-        <source>Преобразовать к типу</source>
-        <translation>Cast to type</translation>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>Множитель</source>
-        <translation>Multiplier</translation>
+        <source>Загрузить</source>
+        <translation>Download</translation>
     </message>
     <message>
-        <source>Индекс элемента массива</source>
-        <translation>Array index</translation>
+        <source>Удалить</source>
+        <translation>Remove</translation>
     </message>
     <message>
-        <source>Режим работы зоны и ее мощность записываются в один регистр хранения:</source>
-        <translation>Zone mode and power are written into a single holding register:</translation>
+        <source>Удалить резервную копию &apos;%1&apos;?</source>
+        <translation>Remove backup &apos;%1&apos;?</translation>
     </message>
     <message>
-        <source>Первый байт - режим зоны: 0x00 - автоматический режим; 0xFF - ручной режим.</source>
-        <translation>First byte - zone mode: 0x00 - automatic mode; 0xFF - manual mode.</translation>
+        <source>Выберите файл, в который сохранится резервная копия</source>
+        <translation>Select backup file to save</translation>
     </message>
     <message>
-        <source>Второй байт - мощность зоны в процентах от 0 до 100.</source>
-        <translation>Second byte - zone power as percents from 0 to 100.</translation>
+        <source>Выберите файл резервной копии</source>
+        <translation>Choose backup file</translation>
     </message>
     <message>
-        <source>Свойство устройства записывается в регистры ввода, количество занятых регистров зависит от типа свойства.</source>
-        <translation>Device property is written into input registers, the amount of registers depends on property type and cast.</translation>
+        <source>Tarvik Backup (*.tkb2 *.tb)</source>
+        <translation>Tarvik Backup (*.tkb2 *.tb)</translation>
     </message>
     <message>
-        <source>Состояние кнопки записывается в один регистр флагов:</source>
-        <translation>Button state is written into a single coil register:</translation>
+        <source>All files (*.*)</source>
+        <translation>All files (*.*)</translation>
     </message>
     <message>
-        <source>Если кнопка залипающая, то регистр содержит ее текущее состояние.</source>
-        <translation>If the button is sticky, then the register contains the current button state.</translation>
+        <source>Сбросить настройки</source>
+        <translation>Reset settings</translation>
     </message>
     <message>
-        <source>Если кнопка не залипающая, то регистр содержит 0, запись в него 1 приведет к однократному нажатию на кнопку.</source>
-        <translation>If the button is not sticky, then the register always contains 0, writing 1 into the register triggers the button once.</translation>
+        <source>Внимание, сброс настроек удалит все зоны, устройства и расписания, а также сбросит сетевые настройки!</source>
+        <translation>Warning! Settings reset would remove all zones, devices and schedules and also would reset network settings!</translation>
     </message>
     <message>
-        <source>Все значения записываются в регистры как Big-Endian (порядок байт в регистре и порядок регистров).</source>
-        <translation>All values are interpreted as Big-Endian (byte order and register order).</translation>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>BacnetInterfacesMenu</name>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Сетевой интерфейс</source>
+        <translation>Network interface</translation>
     </message>
 </context>
 <context>
@@ -1303,384 +354,60 @@
         <source>Множитель</source>
         <translation>Multiplier</translation>
     </message>
-</context>
-<context>
-    <name>BacnetInterfacesMenu</name>
     <message>
-        <source>Авто</source>
-        <translation>Auto</translation>
+        <source>Настройки BACnet на сервере изменились. На странице остались несохраненные изменения: сохранение заменит ими настройки сервера.</source>
+        <translation>The BACnet settings on the server have changed. The page still holds unsaved changes: saving replaces the server&apos;s settings with them.</translation>
     </message>
     <message>
-        <source>Сетевой интерфейс</source>
-        <translation>Network interface</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceAddressField</name>
-    <message>
-        <source>Адрес устройства</source>
-        <translation>Device address</translation>
+        <source>Загрузить с сервера</source>
+        <translation>Load from the server</translation>
     </message>
     <message>
-        <source>Адреса устройств, перечисленные через &apos; , &apos; и &apos; - &apos;</source>
-        <translation>Device addresses or address ranges (with &apos;-&apos; in-between), separated by &apos;,&apos;</translation>
+        <source>Объект изменился на сервере, изменение не применено</source>
+        <translation>The object changed on the server; the change was not applied</translation>
     </message>
 </context>
 <context>
-    <name>UniversalDeviceEdit</name>
+    <name>BeaconTile</name>
     <message>
-        <source>Не выбран</source>
-        <translation>Not selected</translation>
+        <source>Активен</source>
+        <translation>Active</translation>
     </message>
-</context>
-<context>
-    <name>DeviceAddScreen</name>
     <message>
-        <source>Шлюз</source>
-        <translation>Gateway</translation>
+        <source>Неактивен</source>
+        <translation>Inactive</translation>
     </message>
     <message>
-        <source>Тип устройства</source>
-        <translation>Device type</translation>
+        <source>&gt;%1 %2</source>
+        <translation>&gt;%1 %2</translation>
     </message>
-</context>
-<context>
-    <name>DeviceAddDialog</name>
     <message>
-        <source>Добавление устройства</source>
-        <translation>Add device</translation>
+        <source>с</source>
+        <translation>s</translation>
     </message>
     <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
+        <source>мин</source>
+        <translation>min</translation>
     </message>
     <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
+        <source>ч</source>
+        <translation>h</translation>
     </message>
-</context>
-<context>
-    <name>DeviceEditDialog</name>
     <message>
-        <source>Редактирование устройства</source>
-        <translation>Edit device</translation>
+        <source>д</source>
+        <translation>d</translation>
     </message>
     <message>
-        <source>(%1 шт.)</source>
-        <translation>(%1 items)</translation>
+        <source>Название</source>
+        <translation>Name</translation>
     </message>
     <message>
-        <source>Да</source>
-        <translation>Yes</translation>
+        <source>Интервал ожидания</source>
+        <translation>Waiting interval</translation>
     </message>
     <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Шлюз</source>
-        <translation>Gateway</translation>
-    </message>
-    <message>
-        <source>Адрес устройства</source>
-        <translation>Device address</translation>
-    </message>
-    <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>Функции</source>
-        <translation>Functions</translation>
-    </message>
-    <message>
-        <source>Выполнить</source>
-        <translation>Execute</translation>
-    </message>
-    <message>
-        <source>Рабочие данные</source>
-        <translation>Working data</translation>
-    </message>
-</context>
-<context>
-    <name>DevicesListView</name>
-    <message>
-        <source>Добавить устройство</source>
-        <translation>Add device</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-</context>
-<context>
-    <name>ZoneScreen</name>
-    <message>
-        <source>Нажмите, чтобы изменить название зоны</source>
-        <translation>Click, to change zone name</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Пустая зона</source>
-        <translation>Empty zone</translation>
-    </message>
-    <message>
-        <source>Эта зона не содержит устройств, для начала работы добавьте устройства</source>
-        <translation>This zone has no devices, add new device to get started</translation>
-    </message>
-    <message>
-        <source>Изменить название зоны</source>
-        <translation>Change zone name</translation>
-    </message>
-    <message>
-        <source>Ок</source>
-        <translation>Ok</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Название зоны</source>
-        <translation>Zone name</translation>
-    </message>
-</context>
-<context>
-    <name>HostDevicesSettings</name>
-    <message>
-        <source>По умолчанию</source>
-        <translation>Default</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>True</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>False</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Время:</source>
-        <translation>Time:</translation>
-    </message>
-</context>
-<context>
-    <name>ShopControls</name>
-    <message>
-        <source>Режим редактирования</source>
-        <translation>Editing mode</translation>
-    </message>
-    <message>
-        <source>Объектов, зон, устройств</source>
-        <translation>Objects, areas, devices</translation>
-    </message>
-    <message>
-        <source>Объект</source>
-        <translation>Object</translation>
-    </message>
-</context>
-<context>
-    <name>ScaleSlider</name>
-    <message>
-        <source>Масштаб</source>
-        <translation>Scale</translation>
-    </message>
-</context>
-<context>
-    <name>SidebarListView</name>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>ZonesListView</name>
-    <message>
-        <source>Зоны</source>
-        <translation>Zones</translation>
-    </message>
-    <message>
-        <source>Редактировать зону...</source>
-        <translation>Edit zone...</translation>
-    </message>
-    <message>
-        <source>Изменить отображение...</source>
-        <translation>Edit presentation...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить зону &apos;%1&apos;?</source>
-        <translation>Remove zone &apos;%1&apos;?</translation>
-    </message>
-</context>
-<context>
-    <name>ObjectsListView</name>
-    <message>
-        <source>Объекты</source>
-        <translation>Objects</translation>
-    </message>
-    <message>
-        <source>Переименовать...</source>
-        <translation>Rename...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить объект &apos;%1&apos;?</source>
-        <translation>Remove object &apos;%1&apos;?</translation>
-    </message>
-    <message>
-        <source>Свойства объекта</source>
-        <translation>Object properties</translation>
-    </message>
-    <message>
-        <source>Название объекта</source>
-        <translation>Object name</translation>
-    </message>
-</context>
-<context>
-    <name>ImagesListView</name>
-    <message>
-        <source>Изображения</source>
-        <translation>Images</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить изображение &apos;%1&apos;?</source>
-        <translation>Remove image &apos;%1&apos;?</translation>
-    </message>
-</context>
-<context>
-    <name>ModelsListView</name>
-    <message>
-        <source>3D Модели</source>
-        <translation>3D Models</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Выделить все</source>
-        <translation>Select all</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить модель &apos;%1&apos;?</source>
-        <translation>Remove model &apos;%1&apos;?</translation>
-    </message>
-</context>
-<context>
-    <name>ButtonsListView</name>
-    <message>
-        <source>Кнопки</source>
-        <translation>Buttons</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить кнопку &apos;%1&apos;?</source>
-        <translation>Remove button &apos;%1&apos;?</translation>
-    </message>
-    <message>
-        <source>Активирована</source>
-        <translation>Activated</translation>
-    </message>
-</context>
-<context>
-    <name>CamerasListView</name>
-    <message>
-        <source>Камеры</source>
-        <translation>Cameras</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить камеру &apos;%1&apos;?</source>
-        <translation>Remove camera &apos;%1&apos;?</translation>
-    </message>
-</context>
-<context>
-    <name>IndicatorsListView</name>
-    <message>
-        <source>Индикаторы</source>
-        <translation>Indicators</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить индикатор &apos;%1&apos;?</source>
-        <translation>Remove indicator &apos;%1&apos;?</translation>
-    </message>
-</context>
-<context>
-    <name>ZonePresentationDialogHolder</name>
-    <message>
-        <source>Этот диалог появится в следующей версии программы</source>
-        <translation>This dialog comes in a later version of the program</translation>
-    </message>
-</context>
-<context>
-    <name>AvgDayPowerColumn</name>
-    <message>
-        <source>Средняя мощность зон за 24 часа</source>
-        <translation>Average zone power over 24 hours</translation>
-    </message>
-    <message>
-        <source>Нет данных</source>
-        <translation>No data</translation>
+        <source>c</source>
+        <translation>s</translation>
     </message>
 </context>
 <context>
@@ -1800,633 +527,651 @@
     </message>
 </context>
 <context>
-    <name>DeviceFaultsCurrent</name>
-    <message>
-        <source> д.</source>
-        <translation> d</translation>
-    </message>
-    <message>
-        <source> ч.</source>
-        <translation> h</translation>
-    </message>
-    <message>
-        <source> м.</source>
-        <translation> min</translation>
-    </message>
-    <message>
-        <source>с</source>
-        <translation>s</translation>
-    </message>
-    <message>
-        <source>Без зоны</source>
-        <translation>No zone</translation>
-    </message>
-    <message>
-        <source>В системе нет активных оповещений от устройств</source>
-        <translation>No active device alerts in the system</translation>
-    </message>
-</context>
-<context>
-    <name>Devices</name>
-    <message>
-        <source>Зона</source>
-        <translation>Zone</translation>
-    </message>
-    <message>
-        <source>Поиск</source>
-        <translation>Search</translation>
-    </message>
-    <message>
-        <source>В зоне нет устройств</source>
-        <translation>No devices in the zone</translation>
-    </message>
-    <message>
-        <source>В зоне нет устройств, удовлетворяющих критерий поиска</source>
-        <translation>No devices in the zone match the search</translation>
-    </message>
-</context>
-<context>
-    <name>DevicesChart</name>
-    <message>
-        <source>Данные от %1</source>
-        <translation>Data from %1</translation>
-    </message>
-    <message>
-        <source>Нет данных</source>
-        <translation>No data</translation>
-    </message>
-</context>
-<context>
-    <name>Dialog</name>
-    <message>
-        <source>Ок</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>FaultsHistoryListPage</name>
-    <message>
-        <source>В у данного устройства нет информации о сбоях</source>
-        <translation>This device has no fault records</translation>
-    </message>
-</context>
-<context>
-    <name>InfoColumn</name>
-    <message>
-        <source>%1 МБ</source>
-        <translation>%1 MB</translation>
-    </message>
-    <message>
-        <source>Информация о системе</source>
-        <translation>System information</translation>
-    </message>
-    <message>
-        <source>Количество объектов</source>
-        <translation>Number of objects</translation>
-    </message>
-    <message>
-        <source>Количество зон</source>
-        <translation>Number of zones</translation>
-    </message>
-    <message>
-        <source>Количество устройств</source>
-        <translation>Number of devices</translation>
-    </message>
-    <message>
-        <source>Начало статистики</source>
-        <translation>Statistics start</translation>
-    </message>
-    <message>
-        <source>Конец статистики</source>
-        <translation>Statistics end</translation>
-    </message>
-    <message>
-        <source>Размер базы данных</source>
-        <translation>Database size</translation>
-    </message>
-    <message>
-        <source>Размер журнала</source>
-        <translation>Log size</translation>
-    </message>
-    <message>
-        <source>Свободное место</source>
-        <translation>Free space</translation>
-    </message>
-</context>
-<context>
-    <name>Journal</name>
-    <message>
-        <source>Система</source>
-        <translation>System</translation>
-    </message>
-    <message>
-        <source>Пользователь</source>
-        <translation>User</translation>
-    </message>
-    <message>
-        <source>Расписание</source>
-        <translation>Schedule</translation>
-    </message>
-</context>
-<context>
-    <name>LightsDistributionColumn</name>
-    <message>
-        <source>Распределение мощности светильников</source>
-        <translation>Lamp power distribution</translation>
-    </message>
-    <message>
-        <source>В системе нет светильников</source>
-        <translation>No lamps in the system</translation>
-    </message>
-</context>
-<context>
-    <name>LogView</name>
-    <message>
-        <source>Пользователь: </source>
-        <translation>User: </translation>
-    </message>
-    <message>
-        <source>Система</source>
-        <translation>System</translation>
-    </message>
-    <message>
-        <source>Расписание</source>
-        <translation>Schedule</translation>
-    </message>
-</context>
-<context>
-    <name>MetersColumn</name>
-    <message>
-        <source>Электросчетчики</source>
-        <translation>Electricity meters</translation>
-    </message>
-    <message>
-        <source>Потреблено</source>
-        <translation>Consumed</translation>
-    </message>
-    <message>
-        <source>кВт-ч</source>
-        <translation>kWh</translation>
-    </message>
-    <message>
-        <source>Мощность</source>
-        <translation>Power</translation>
-    </message>
-    <message>
-        <source>Вт</source>
-        <translation>W</translation>
-    </message>
-    <message>
-        <source>Напряжение</source>
-        <translation>Voltage</translation>
-    </message>
-    <message>
-        <source>В</source>
-        <translation>V</translation>
-    </message>
-    <message>
-        <source>Сила тока</source>
-        <translation>Current</translation>
-    </message>
-    <message>
-        <source>А</source>
-        <translation>A</translation>
-    </message>
-    <message>
-        <source>cosφ</source>
-        <translation>cosφ</translation>
-    </message>
-    <message>
-        <source>В системе нет счетчиков</source>
-        <translation>No meters in the system</translation>
-    </message>
-</context>
-<context>
-    <name>NodeHelpDialog</name>
-    <message>
-        <source>Любые</source>
-        <translation>Any</translation>
-    </message>
-    <message>
-        <source>Справка</source>
-        <translation>Help</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Тип:&lt;/b&gt; &lt;i&gt;%1&lt;/i&gt;</source>
-        <translation>&lt;b&gt;Type:&lt;/b&gt; &lt;i&gt;%1&lt;/i&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;По умолчанию:&lt;/b&gt; %1</source>
-        <translation>&lt;b&gt;Default:&lt;/b&gt; %1</translation>
-    </message>
-    <message>
-        <source>&lt;b&gt;Типы:&lt;/b&gt; %1</source>
-        <translation>&lt;b&gt;Types:&lt;/b&gt; %1</translation>
-    </message>
-    <message>
-        <source>Не требует сигнала. Отсутствие сигнала на этом входе не остановит выполнение узла</source>
-        <translation>Needs no signal. A missing signal on this input does not stop the node</translation>
-    </message>
-    <message>
-        <source>Требует входящего подключения. Отсутствие подключения остановит выполнение узла</source>
-        <translation>Needs an incoming connection. Without one the node does not run</translation>
-    </message>
-    <message>
-        <source>Свойства</source>
-        <translation>Properties</translation>
-    </message>
-    <message>
-        <source>Входы</source>
-        <translation>Inputs</translation>
-    </message>
-    <message>
-        <source>Выходы</source>
-        <translation>Outputs</translation>
-    </message>
-</context>
-<context>
-    <name>SchedulesColumn</name>
-    <message>
-        <source>Расписания зон</source>
-        <translation>Zone schedules</translation>
-    </message>
+    <name>BrightnessControl</name>
     <message>
         <source>Ручной режим</source>
         <translation>Manual mode</translation>
     </message>
     <message>
-        <source>Нет расписания</source>
-        <translation>No schedule</translation>
+        <source>Авто режим</source>
+        <translation>Auto mode</translation>
     </message>
     <message>
-        <source>В системе нет зон</source>
-        <translation>No zones in the system</translation>
+        <source>В авто режим</source>
+        <translation>To auto mode</translation>
+    </message>
+    <message>
+        <source>В ручной режим</source>
+        <translation>To manual mode</translation>
     </message>
 </context>
 <context>
-    <name>SensorsColumn</name>
+    <name>ButtonEditScreen</name>
     <message>
-        <source>Датчики освещенности</source>
-        <translation>Light sensors</translation>
+        <source>Название кнопки</source>
+        <translation>Button name</translation>
     </message>
     <message>
-        <source>лк</source>
-        <translation>lx</translation>
+        <source>Свойства кнопки</source>
+        <translation>Button properties</translation>
     </message>
     <message>
-        <source>В системе нет датчиков освещенности</source>
-        <translation>No light sensors in the system</translation>
+        <source>Залипающая кнопка</source>
+        <translation>Sticky button</translation>
+    </message>
+    <message>
+        <source>Действия в кнопке выполняются постоянно, пока кнопка зажата</source>
+        <translation>Actions run continuously while the button is pressed</translation>
+    </message>
+    <message>
+        <source>Скрытая кнопка</source>
+        <translation>Hidden button</translation>
+    </message>
+    <message>
+        <source>Не показывать кнопку по умолчанию. Действия могут изменить отображение для кнопки при необходимости</source>
+        <translation>Don&apos;t show the button by default. Blueprints can change the button visibility</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colors</translation>
+    </message>
+    <message>
+        <source>Цвет нажатой кнопки</source>
+        <translation>Active button color</translation>
+    </message>
+    <message>
+        <source>Цвет отжатой кнопки</source>
+        <translation>Inactive button color</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы изменить</source>
+        <translation>Press to change</translation>
+    </message>
+    <message>
+        <source>Действия по нажатию</source>
+        <translation>Actions on press</translation>
+    </message>
+    <message>
+        <source>Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены.</source>
+        <translation>This button is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
     </message>
 </context>
 <context>
-    <name>TileFieldBase</name>
+    <name>ButtonTile</name>
     <message>
-        <source>мс</source>
-        <translation>ms</translation>
-    </message>
-    <message>
-        <source>с</source>
-        <translation>s</translation>
-    </message>
-    <message>
-        <source>м</source>
-        <translation>min</translation>
-    </message>
-    <message>
-        <source>ч</source>
-        <translation>h</translation>
-    </message>
-    <message>
-        <source>д</source>
-        <translation>d</translation>
+        <source>Кнопка</source>
+        <translation>Button</translation>
     </message>
 </context>
 <context>
-    <name>TileFieldBool</name>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-</context>
-<context>
-    <name>TileFieldEntity</name>
-    <message>
-        <source>Устройства</source>
-        <translation>Devices</translation>
-    </message>
-    <message>
-        <source>Зоны</source>
-        <translation>Zones</translation>
-    </message>
-    <message>
-        <source>Объекты</source>
-        <translation>Objects</translation>
-    </message>
+    <name>ButtonsListView</name>
     <message>
         <source>Кнопки</source>
         <translation>Buttons</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить кнопку &apos;%1&apos;?</source>
+        <translation>Remove button &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Активирована</source>
+        <translation>Activated</translation>
+    </message>
+</context>
+<context>
+    <name>CameraAlarmTile</name>
+    <message>
+        <source>Тревога</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Identifier</translation>
+    </message>
+    <message>
+        <source>Тревога с</source>
+        <translation>Alarm from</translation>
+    </message>
+    <message>
+        <source>Отбой тревоги с</source>
+        <translation>Alarm ended</translation>
+    </message>
+</context>
+<context>
+    <name>CameraEditDrawer</name>
+    <message>
+        <source>Предпросмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Минимум</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Максимум</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Центр X</source>
+        <translation>Center X</translation>
+    </message>
+    <message>
+        <source>Центр Y</source>
+        <translation>Center Y</translation>
+    </message>
+    <message>
+        <source>Центр Z</source>
+        <translation>Center Z</translation>
+    </message>
+    <message>
+        <source>Дистанция</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>Наклон</source>
+        <translation>Pitch</translation>
+    </message>
+    <message>
+        <source>Поворот</source>
+        <translation>Yaw</translation>
+    </message>
+    <message>
+        <source>Угол обзора</source>
+        <translation>Field of view</translation>
+    </message>
+    <message>
+        <source>Допуск ограничений</source>
+        <translation>Bounds overshoot</translation>
+    </message>
+    <message>
+        <source>Родительская камера</source>
+        <translation>Parent camera</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбрано&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Зоны камеры</source>
+        <translation>Camera zones</translation>
+    </message>
+    <message>
+        <source>Камера не привязана к зонам</source>
+        <translation>Camera not bound to any zones</translation>
+    </message>
+    <message>
+        <source>Добавить зону</source>
+        <translation>Add zone</translation>
+    </message>
+    <message>
+        <source>Видимость моделей</source>
+        <translation>Models opacity</translation>
+    </message>
+    <message>
+        <source>Нет настроек видимости</source>
+        <translation>No opacity overrides</translation>
+    </message>
+    <message>
+        <source>Добавить настройку видимости</source>
+        <translation>Add opacity override</translation>
+    </message>
+    <message>
+        <source>Видимость</source>
+        <translation>Opacity</translation>
     </message>
     <message>
         <source>Индикаторы</source>
         <translation>Indicators</translation>
     </message>
     <message>
-        <source>Камеры</source>
-        <translation>Cameras</translation>
+        <source>Нет индикаторов</source>
+        <translation>No indicators</translation>
     </message>
     <message>
-        <source>Объект не найден</source>
-        <translation>Object not found</translation>
+        <source>Добавить индикатор</source>
+        <translation>Add indicator</translation>
     </message>
     <message>
-        <source>&lt;Не выбрано&gt;</source>
-        <translation>&lt;Not selected&gt;</translation>
-    </message>
-</context>
-<context>
-    <name>TileFieldEnum</name>
-    <message>
-        <source>Редактировать</source>
-        <translation>Edit</translation>
-    </message>
-</context>
-<context>
-    <name>TileFieldIODialog</name>
-    <message>
-        <source>Любые</source>
-        <translation>Any</translation>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
     </message>
     <message>
-        <source>Требует подключения</source>
-        <translation>Needs a connection</translation>
+        <source>Нет кнопок</source>
+        <translation>No buttons</translation>
     </message>
     <message>
-        <source>Продолжает работу при отсутствии сигнала</source>
-        <translation>Keeps running without a signal</translation>
+        <source>Добавить кнопку</source>
+        <translation>Add button</translation>
     </message>
     <message>
-        <source>Информация о</source>
-        <translation>Information about</translation>
+        <source>3D Модель</source>
+        <translation>3D Model</translation>
     </message>
     <message>
-        <source>входе</source>
-        <translation>the input</translation>
-    </message>
-    <message>
-        <source>выходе</source>
-        <translation>the output</translation>
-    </message>
-    <message>
-        <source>Описание</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>Внутреннее название</source>
-        <translation>Internal name</translation>
-    </message>
-    <message>
-        <source>Типы данных</source>
-        <translation>Data types</translation>
-    </message>
-</context>
-<context>
-    <name>TileFieldListEditDialog</name>
-    <message>
-        <source>&lt;Не выбран&gt;</source>
-        <translation>&lt;Not selected&gt;</translation>
-    </message>
-    <message>
-        <source>Целое число</source>
-        <translation>Integer</translation>
-    </message>
-    <message>
-        <source>Дробное число</source>
-        <translation>Decimal number</translation>
-    </message>
-    <message>
-        <source>Логическое значение</source>
-        <translation>Boolean</translation>
-    </message>
-    <message>
-        <source>Строка</source>
-        <translation>String</translation>
-    </message>
-    <message>
-        <source>Перечисление</source>
-        <translation>Enumeration</translation>
-    </message>
-    <message>
-        <source>Объект</source>
-        <translation>Object</translation>
-    </message>
-    <message>
-        <source>Тип списка</source>
-        <translation>List type</translation>
-    </message>
-    <message>
-        <source>Элементами</source>
-        <translation>As items</translation>
-    </message>
-    <message>
-        <source>Текстом</source>
-        <translation>As text</translation>
-    </message>
-    <message>
-        <source>Элемент</source>
-        <translation>Item</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Не более %1 значений</source>
-        <translation>At most %1 values</translation>
-    </message>
-</context>
-<context>
-    <name>TileFieldPropertySettingsDialog</name>
-    <message>
-        <source>Свойства поля</source>
-        <translation>Field properties</translation>
-    </message>
-    <message>
-        <source>Минимальная длина</source>
-        <translation>Minimum length</translation>
-    </message>
-    <message>
-        <source>Максимальная длина</source>
-        <translation>Maximum length</translation>
-    </message>
-    <message>
-        <source>Внутреннее название</source>
-        <translation>Internal name</translation>
-    </message>
-    <message>
-        <source>Тип данных</source>
-        <translation>Data type</translation>
-    </message>
-    <message>
-        <source>Описание</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>Доступно извне</source>
-        <translation>Available from outside</translation>
-    </message>
-    <message>
-        <source>Позволяет задавать значение свойства из редакторов расписания и кнопок</source>
-        <translation>Lets the schedule and button editors set the property&apos;s value</translation>
-    </message>
-    <message>
-        <source>Внешнее описание</source>
-        <translation>Outside description</translation>
-    </message>
-    <message>
-        <source>Для редактора расписаний и кнопок</source>
-        <translation>For the schedule and button editors</translation>
-    </message>
-    <message>
-        <source>Установка управления через свойства устарела. Используйте узлы из категории &apos;Взаимодействие с пользователем&apos;</source>
-        <translation>Setting controls through properties is deprecated. Use the nodes of the category &apos;User interaction&apos;</translation>
-    </message>
-    <message>
-        <source>Минимальное значение</source>
-        <translation>Minimum value</translation>
-    </message>
-    <message>
-        <source>Максимальное значение</source>
-        <translation>Maximum value</translation>
-    </message>
-    <message>
-        <source>Регулярное выражение</source>
-        <translation>Regular expression</translation>
-    </message>
-    <message>
-        <source>&lt;Не выбран&gt;</source>
-        <translation>&lt;Not selected&gt;</translation>
-    </message>
-    <message>
-        <source>Целое число</source>
-        <translation>Integer</translation>
-    </message>
-    <message>
-        <source>Дробное число</source>
-        <translation>Decimal number</translation>
-    </message>
-    <message>
-        <source>Логическое значение</source>
-        <translation>Boolean</translation>
-    </message>
-    <message>
-        <source>Строка</source>
-        <translation>String</translation>
-    </message>
-    <message>
-        <source>Сущность</source>
-        <translation>Entity</translation>
-    </message>
-    <message>
-        <source>Перечисление</source>
-        <translation>Enumeration</translation>
-    </message>
-    <message>
-        <source>Устройство</source>
-        <translation>Device</translation>
-    </message>
-    <message>
-        <source>Зона</source>
-        <translation>Zone</translation>
-    </message>
-    <message>
-        <source>Кнопка</source>
-        <translation>Button</translation>
-    </message>
-    <message>
-        <source>Объект</source>
-        <translation>Object</translation>
+        <source>Выберите 3D модель</source>
+        <translation>Choose 3D model</translation>
     </message>
     <message>
         <source>Индикатор</source>
         <translation>Indicator</translation>
     </message>
     <message>
-        <source>Тип списка</source>
-        <translation>List type</translation>
+        <source>Выберите индикатор</source>
+        <translation>Choose indicator</translation>
     </message>
     <message>
-        <source>Тип элемента</source>
-        <translation>Item type</translation>
+        <source>Префикс</source>
+        <translation>Prefix</translation>
     </message>
     <message>
-        <source>Тип объекта</source>
-        <translation>Object type</translation>
+        <source>Постфикс</source>
+        <translation>Postfix</translation>
     </message>
     <message>
-        <source>Тип устройства</source>
-        <translation>Device type</translation>
+        <source>Замена иконки</source>
+        <translation>Icon override</translation>
     </message>
     <message>
-        <source>&lt;Не выбрано&gt;</source>
-        <translation>&lt;Not selected&gt;</translation>
+        <source>Позволяет сменить иконку индикатора для этой камеры</source>
+        <translation>Allows to override indicator icon for this camera</translation>
     </message>
     <message>
-        <source>Элементы</source>
-        <translation>Items</translation>
-    </message>
-</context>
-<context>
-    <name>TimeRow</name>
-    <message>
-        <source>Час</source>
-        <translation>Hour</translation>
+        <source>Кнопка</source>
+        <translation>Button</translation>
     </message>
     <message>
-        <source>День</source>
-        <translation>Day</translation>
+        <source>Выберите кнопку</source>
+        <translation>Choose button</translation>
     </message>
     <message>
-        <source>Неделя</source>
-        <translation>Week</translation>
+        <source>Замена текста</source>
+        <translation>Text override</translation>
     </message>
     <message>
-        <source>Месяц</source>
-        <translation>Month</translation>
-    </message>
-    <message>
-        <source>Год</source>
-        <translation>Year</translation>
-    </message>
-    <message>
-        <source>Сравнение</source>
-        <translation>Comparison</translation>
-    </message>
-    <message>
-        <source>Убрать сравнение</source>
-        <translation>Remove comparison</translation>
-    </message>
-    <message>
-        <source>Выбор недели</source>
-        <translation>Choose a week</translation>
-    </message>
-    <message>
-        <source>г.</source>
-        <translation>y.</translation>
+        <source>Позволяет заменить текст кнопки для этой камеры</source>
+        <translation>Allows to override button text for this camera</translation>
     </message>
 </context>
 <context>
-    <name>TimeRowDropdownButton</name>
+    <name>CamerasListView</name>
     <message>
-        <source>Неделя</source>
-        <translation>Week</translation>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить камеру &apos;%1&apos;?</source>
+        <translation>Remove camera &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>ClientEmbeddedBackendSettings</name>
+    <message>
+        <source>&lt;Без изменения&gt;</source>
+        <translation>&lt;No change&gt;</translation>
+    </message>
+    <message>
+        <source>Пустой объект</source>
+        <translation>Empty preset</translation>
+    </message>
+    <message>
+        <source>Из файла...</source>
+        <translation>From file...</translation>
+    </message>
+    <message>
+        <source>Из файла... (%1)</source>
+        <translation>From file... (%1)</translation>
+    </message>
+    <message>
+        <source>Демо-объект загружен</source>
+        <translation>Demo preset successfully loaded</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить демо-объект</source>
+        <translation>Failed to load demo-preset</translation>
+    </message>
+    <message>
+        <source>Демо-объект экспортирован</source>
+        <translation>Demo-preset successfully exported</translation>
+    </message>
+    <message>
+        <source>Не удалось экспортировать демо-объект</source>
+        <translation>Failed to export demo-preset</translation>
+    </message>
+    <message>
+        <source>Демо-режим</source>
+        <translation>Demo-mode</translation>
+    </message>
+    <message>
+        <source>Загружает готовый демо-проект и отображает его в программе без необходимости во внешнем сервере</source>
+        <translation>Loads preset and allows to interact with it without external serverl</translation>
+    </message>
+    <message>
+        <source>Демо-объект</source>
+        <translation>Demo-preset</translation>
+    </message>
+    <message>
+        <source>Экспортировать...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Выберите файл резервной копии</source>
+        <translation>Choose backup file</translation>
+    </message>
+    <message>
+        <source>Tarvik Backup (*.tkb2)</source>
+        <translation>Tarvik Backup (*.tkb2)</translation>
+    </message>
+    <message>
+        <source>Legacy Tarvik Backup (*.tb)</source>
+        <translation>Legacy Tarvik Backup (*.tb)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Выберите путь для сохранения файла</source>
+        <translation>Choose save file path</translation>
+    </message>
+    <message>
+        <source>Tarvik System Backup (*.tkb2)</source>
+        <translation>Tarvik System Backup (*.tkb2)</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>ClientInterfaceSettings</name>
+    <message>
+        <source>Общие</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Язык программы</source>
+        <translation>Application language</translation>
+    </message>
+    <message>
+        <source>Темная тема</source>
+        <translation>Dark theme</translation>
+    </message>
+    <message>
+        <source>Включает темное оформление интерфейса программы</source>
+        <translation>Enables low-light application interface</translation>
+    </message>
+    <message>
+        <source>Разрешить редактирование соединений</source>
+        <translation>Allow to edit connection</translation>
+    </message>
+    <message>
+        <source>Любой пользователь может добавлять, удалять и редактировать соединения</source>
+        <translation>Any user can add, remove or edit connections</translation>
+    </message>
+    <message>
+        <source>Только пользователи с привилегиями администратора могут добавлять, удалять и редактировать соединения</source>
+        <translation>Only users with admin privileges can add, remove or edit connections</translation>
+    </message>
+    <message>
+        <source>Скрыть кнопку выхода в основном интерфейсе</source>
+        <translation>Hide the exit button in the main interface</translation>
+    </message>
+    <message>
+        <source>На терминалах выход из программы выключает терминал. Скрытие кнопки убирает возможность выключения терминала у непривилигорованных пользователей</source>
+        <translation>In kiosk mode, exiting the application would power off the kiosk. Hiding the button removes power off ability from the user</translation>
+    </message>
+    <message>
+        <source>Административный выход</source>
+        <translation>Program exit</translation>
+    </message>
+    <message>
+        <source>Доступные виды</source>
+        <translation>Available views</translation>
+    </message>
+    <message>
+        <source>Рабочий стол</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Основной рабочий вид с 2D отображением объекта управления</source>
+        <translation>The primary work view with 2D representation</translation>
+    </message>
+    <message>
+        <source>Панель управления</source>
+        <translation>Control panel</translation>
+    </message>
+    <message>
+        <source>Альтернативный вид для ручного массового управления объектом</source>
+        <translation>An alternative view for mass manual control</translation>
+    </message>
+    <message>
+        <source>3D Вид</source>
+        <translation>3D View</translation>
+    </message>
+    <message>
+        <source>Альтернативный вид с 3D отображением объекта управления</source>
+        <translation>An alternative view with 3D representation</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Вид с накопленной статистикой по всем устройствам объекта управления</source>
+        <translation>The view with all the collected statistics from the system&apos;s devices</translation>
+    </message>
+</context>
+<context>
+    <name>ClientNetworkSettings</name>
+    <message>
+        <source>Настройка сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Этот экран появится в следующей версии программы</source>
+        <translation>This screen will appear in the next version of the program</translation>
+    </message>
+    <message>
+        <source>Настройки сетевого интерфейса сохранены</source>
+        <translation>Network interface settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки DNS сохранены</source>
+        <translation>DNS settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза по умолчанию сохранены</source>
+        <translation>Default gateway settings saved</translation>
+    </message>
+</context>
+<context>
+    <name>ClientPincodeSettings</name>
+    <message>
+        <source>Для сохранения настроек введите текущий PIN-код</source>
+        <translation>Enter current PIN to save the changes</translation>
+    </message>
+    <message>
+        <source>Глобальный PIN-код</source>
+        <translation>Global PIN-code</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при запуске программы или после 30 секунд неактивности</source>
+        <translation>The PIN dialog will be displayed on program launch or after 30 seconds of inactivity</translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN-code</translation>
+    </message>
+    <message>
+        <source>PIN-код для настроек</source>
+        <translation>Use PIN for settings</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при попытке доступа к настройкам</source>
+        <translation>PIN dialog is displayed when accessing settings</translation>
+    </message>
+    <message>
+        <source>PIN-код для редактирования подключений</source>
+        <translation>Use PIN for editing server connections</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при попытке редактирования или удаления подключения</source>
+        <translation>PIN dialog is displayed when editing or removing a server connection</translation>
+    </message>
+    <message>
+        <source>PIN-код для временной смены пользователя</source>
+        <translation>Use ping for temporary user change</translation>
+    </message>
+    <message>
+        <source>Диалог ввода PIN-кода отображается при попытке временной смены пользователя</source>
+        <translation>PIN dialog is displayed when temporary changing current user</translation>
+    </message>
+</context>
+<context>
+    <name>ClientScreenSettings</name>
+    <message>
+        <source>Выключать дисплей при неактивности</source>
+        <translation>Poweroff the display if idle</translation>
+    </message>
+    <message>
+        <source>Дисплей отключается в случае отсутствия активности от пользователя для экономии ресурса дисплея.</source>
+        <translation>Powers off the display if there is no user activity to save display resource.</translation>
+    </message>
+    <message>
+        <source>Время неактивности до отключения, минуты</source>
+        <translation>Idle time before poweroff, minutes</translation>
+    </message>
+</context>
+<context>
+    <name>ClientSettingsScreen</name>
+    <message>
+        <source>Интерфейс</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>Экранная клавиатура</source>
+        <translation>On-screen keyboard</translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN-code</translation>
+    </message>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
+    <message>
+        <source>Настройка дисплея</source>
+        <translation>Display settings</translation>
+    </message>
+    <message>
+        <source>Настройка сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Демо-режим</source>
+        <translation>Demo-mode</translation>
+    </message>
+    <message>
+        <source>Сохранено</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>ClientTimeDateSettings</name>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
+    <message>
+        <source>Этот экран появится в следующей версии программы</source>
+        <translation>This screen will appear in the next version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>ClientVirtualKeyboardSettings</name>
+    <message>
+        <source>Экранная клавиатура</source>
+        <translation>On-screen keyboard</translation>
+    </message>
+    <message>
+        <source>Выбор любой из доступных раскладок включает экранную клавиатуру, если ни одной раскладки не выбрано - экранная клавиатура отключена</source>
+        <translation>Enabling any of available keyboard layouts activates on-screen keyboard. If no layout were enabled - the keyboard is inactive</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionsDrawer</name>
+    <message>
+        <source>Для редактирования подключения требуется ввод PIN-кода</source>
+        <translation>Editing a connection requires the PIN code</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Для добавления подключения требуется ввод PIN-кода</source>
+        <translation>Adding a connection requires the PIN code</translation>
+    </message>
+    <message>
+        <source>Не создано ни одного подключения к серверу</source>
+        <translation>No server connection has been created</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Редактирование подключения</source>
+        <translation>Edit connection</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -2442,6 +1187,13 @@
     <message>
         <source>Кнопки</source>
         <translation>Buttons</translation>
+    </message>
+</context>
+<context>
+    <name>DatePicker</name>
+    <message>
+        <source>Дата в виде ГГГГ-ММ-ДД</source>
+        <translation>Date as YYYY-MM-DD</translation>
     </message>
 </context>
 <context>
@@ -2547,10 +1299,697 @@
     </message>
 </context>
 <context>
+    <name>DesktopSidebar</name>
+    <message>
+        <source>Для доступа необходим ввод PIN-кода</source>
+        <translation>Access requires the PIN code</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Выйти из программы?</source>
+        <translation>Exit the program?</translation>
+    </message>
+    <message>
+        <source>Выйти</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Смена пользователя</source>
+        <translation>Change user</translation>
+    </message>
+    <message>
+        <source>Временная смена пользователя требует ввод PIN-кода</source>
+        <translation>A temporary change of user requires the PIN code</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAddDialog</name>
+    <message>
+        <source>Добавление устройства</source>
+        <translation>Add device</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAddScreen</name>
+    <message>
+        <source>Шлюз</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Device type</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAddressField</name>
+    <message>
+        <source>Адрес устройства</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>Адреса устройств, перечисленные через &apos; , &apos; и &apos; - &apos;</source>
+        <translation>Device addresses or address ranges (with &apos;-&apos; in-between), separated by &apos;,&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceDelegateTile</name>
+    <message>
+        <source>Нет передатчика</source>
+        <translation>No transmitter</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceEditDialog</name>
+    <message>
+        <source>Редактирование устройства</source>
+        <translation>Edit device</translation>
+    </message>
+    <message>
+        <source>(%1 шт.)</source>
+        <translation>(%1 items)</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Шлюз</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Адрес устройства</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Функции</source>
+        <translation>Functions</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Execute</translation>
+    </message>
+    <message>
+        <source>Рабочие данные</source>
+        <translation>Working data</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFaults</name>
+    <message>
+        <source>Текущие оповещения</source>
+        <translation>Current alerts</translation>
+    </message>
+    <message>
+        <source>История оповещений</source>
+        <translation>Alert history</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFaultsCurrent</name>
+    <message>
+        <source> д.</source>
+        <translation> d</translation>
+    </message>
+    <message>
+        <source> ч.</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source> м.</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Без зоны</source>
+        <translation>No zone</translation>
+    </message>
+    <message>
+        <source>В системе нет активных оповещений от устройств</source>
+        <translation>No active device alerts in the system</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFaultsHistory</name>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Списком</source>
+        <translation>As a list</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>Devices</name>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>В зоне нет устройств</source>
+        <translation>No devices in the zone</translation>
+    </message>
+    <message>
+        <source>В зоне нет устройств, удовлетворяющих критерий поиска</source>
+        <translation>No devices in the zone match the search</translation>
+    </message>
+    <message>
+        <source>Не удалось экспортировать статистику</source>
+        <translation>Could not export statistics</translation>
+    </message>
+    <message>
+        <source>Статистика успешно экспортирована</source>
+        <translation>Statistics successfully exported</translation>
+    </message>
+    <message>
+        <source>Статистика экспортирована в &apos;%1&apos;</source>
+        <translation>Statistics exported to &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Экспорт в файл</source>
+        <translation>Export to file</translation>
+    </message>
+    <message>
+        <source>Экспортировать</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Экспортирование...</source>
+        <translation>Exporting...</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesChart</name>
+    <message>
+        <source>Данные от %1</source>
+        <translation>Data from %1</translation>
+    </message>
+    <message>
+        <source>Нет данных</source>
+        <translation>No data</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesListView</name>
+    <message>
+        <source>Добавить устройство</source>
+        <translation>Add device</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>DutyCycleMenu</name>
     <message>
         <source>Рабочий цикл</source>
         <translation>Duty cycle</translation>
+    </message>
+</context>
+<context>
+    <name>EditorView</name>
+    <message>
+        <source>Назад</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>ElectricMeterTile</name>
+    <message>
+        <source>V, В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>I, А</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>P, кВт</source>
+        <translation>kW</translation>
+    </message>
+    <message>
+        <source>%1 Вт</source>
+        <translation>%1 W</translation>
+    </message>
+    <message>
+        <source>%1 кВт-ч</source>
+        <translation>%1 kWh</translation>
+    </message>
+    <message>
+        <source>Соединение</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Получение U</source>
+        <translation>Receiving U</translation>
+    </message>
+    <message>
+        <source>Получение I</source>
+        <translation>Receiving I</translation>
+    </message>
+    <message>
+        <source>Получение P</source>
+        <translation>Receiving P</translation>
+    </message>
+    <message>
+        <source>Получение cos</source>
+        <translation>Receiving cos</translation>
+    </message>
+    <message>
+        <source>Получение E</source>
+        <translation>Receiving E</translation>
+    </message>
+    <message>
+        <source>Ожидание</source>
+        <translation>Waiting</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorPopup</name>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Export</name>
+    <message>
+        <source>От</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>До</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Формат файла</source>
+        <translation>File format</translation>
+    </message>
+    <message>
+        <source>CSV-таблица (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+    <message>
+        <source>Excel-таблица (*.xlsx)</source>
+        <translation>Excel workbook (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Device type</translation>
+    </message>
+    <message>
+        <source>Устройства для экспорта</source>
+        <translation>Devices to export</translation>
+    </message>
+    <message>
+        <source>В системе нет устройств выбранного типа</source>
+        <translation>There are no devices of the chosen type in the system</translation>
+    </message>
+</context>
+<context>
+    <name>FaultsHistoryListPage</name>
+    <message>
+        <source>В у данного устройства нет информации о сбоях</source>
+        <translation>This device has no fault records</translation>
+    </message>
+</context>
+<context>
+    <name>GridCanvas</name>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные объекты?</source>
+        <translation>Remove selected objects?</translation>
+    </message>
+</context>
+<context>
+    <name>HostDevicesSettings</name>
+    <message>
+        <source>По умолчанию</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>True</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>False</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Время:</source>
+        <translation>Time:</translation>
+    </message>
+</context>
+<context>
+    <name>ImageItemEdit</name>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Свойства отображения</source>
+        <translation>Display properties</translation>
+    </message>
+    <message>
+        <source>Поверх зон</source>
+        <translation>Above zones</translation>
+    </message>
+    <message>
+        <source>Позволить изобажению перекрывать зоны освещения</source>
+        <translation>Allows image to draw over zones, obscuring them</translation>
+    </message>
+    <message>
+        <source>Зафиксировать позицию</source>
+        <translation>Pin position</translation>
+    </message>
+    <message>
+        <source>Запретить перемещать или изменять размер изображения</source>
+        <translation>Forbids moving or changing image size</translation>
+    </message>
+    <message>
+        <source>Видимость</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.</source>
+        <translation>This image is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>ImagesListView</name>
+    <message>
+        <source>Изображения</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить изображение &apos;%1&apos;?</source>
+        <translation>Remove image &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>IndicatorEdit</name>
+    <message>
+        <source>Тип отображения</source>
+        <translation>Indicator type</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Описание индикатора</source>
+        <translation>Indicator label</translation>
+    </message>
+    <message>
+        <source>Горзонтальное выравнивание</source>
+        <translation>Horizontal alignment</translation>
+    </message>
+    <message>
+        <source>По левому краю</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>По правому краю</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>По центру</source>
+        <translation>Align center</translation>
+    </message>
+    <message>
+        <source>По ширине</source>
+        <translation>Align justify</translation>
+    </message>
+    <message>
+        <source>Отображать устройство</source>
+        <translation>Show device</translation>
+    </message>
+    <message>
+        <source>Отображать параметр</source>
+        <translation>Show property</translation>
+    </message>
+    <message>
+        <source>Текущее значение = %1</source>
+        <translation>Current value = %1</translation>
+    </message>
+    <message>
+        <source>Видимость</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Цвета</source>
+        <translation>Colors</translation>
+    </message>
+    <message>
+        <source>Цвет текста</source>
+        <translation>Text color</translation>
+    </message>
+    <message>
+        <source>Цвет иконки</source>
+        <translation>Icon color</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы изменить</source>
+        <translation>Press to change</translation>
+    </message>
+    <message>
+        <source>Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.</source>
+        <translation>This indicator is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>IndicatorsListView</name>
+    <message>
+        <source>Индикаторы</source>
+        <translation>Indicators</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить индикатор &apos;%1&apos;?</source>
+        <translation>Remove indicator &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>InfoColumn</name>
+    <message>
+        <source>%1 МБ</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Информация о системе</source>
+        <translation>System information</translation>
+    </message>
+    <message>
+        <source>Количество объектов</source>
+        <translation>Number of objects</translation>
+    </message>
+    <message>
+        <source>Количество зон</source>
+        <translation>Number of zones</translation>
+    </message>
+    <message>
+        <source>Количество устройств</source>
+        <translation>Number of devices</translation>
+    </message>
+    <message>
+        <source>Начало статистики</source>
+        <translation>Statistics start</translation>
+    </message>
+    <message>
+        <source>Конец статистики</source>
+        <translation>Statistics end</translation>
+    </message>
+    <message>
+        <source>Размер базы данных</source>
+        <translation>Database size</translation>
+    </message>
+    <message>
+        <source>Размер журнала</source>
+        <translation>Log size</translation>
+    </message>
+    <message>
+        <source>Свободное место</source>
+        <translation>Free space</translation>
+    </message>
+</context>
+<context>
+    <name>Journal</name>
+    <message>
+        <source>Система</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Расписание</source>
+        <translation>Schedule</translation>
+    </message>
+</context>
+<context>
+    <name>LampGroupTile</name>
+    <message>
+        <source>Группа %1</source>
+        <translation>Group %1</translation>
+    </message>
+    <message>
+        <source>Адреса: %1</source>
+        <translation>Addresses: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSelector</name>
+    <message>
+        <source>Язык программы</source>
+        <translation>Application language</translation>
+    </message>
+    <message>
+        <source>Доступные раскладки экранной клавиатуры</source>
+        <translation>Available virtual keyboard layouts</translation>
+    </message>
+</context>
+<context>
+    <name>LeftSidebar</name>
+    <message>
+        <source>Смена пользователя</source>
+        <translation>Change user</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Статус подключения</source>
+        <translation>Connection status</translation>
+    </message>
+    <message>
+        <source>Рабочий стол</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Панель управления</source>
+        <translation>Control panel</translation>
+    </message>
+    <message>
+        <source>3D Вид</source>
+        <translation>3D View</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>
@@ -2753,208 +2192,25 @@
     </message>
 </context>
 <context>
-    <name>NetworkSettingsComponent</name>
+    <name>LightSensorTile</name>
     <message>
-        <source>Ошибка доступа к серверу</source>
-        <translation>Server access error</translation>
+        <source>%1 лк</source>
+        <translation>%1 lx</translation>
     </message>
     <message>
-        <source>Невозможно подключиться к конфигуратору по адресу &apos;%1&apos;</source>
-        <translation>Could not connect to configurator at &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>Попробовать снова</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>Настройки DNS</source>
-        <translation>DNS settings</translation>
-    </message>
-    <message>
-        <source>DNS %1</source>
-        <translation>DNS %1</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Настройки шлюза</source>
-        <translation>Gateway settings</translation>
-    </message>
-    <message>
-        <source>Шлюз по умолчанию</source>
-        <translation>Default gateway</translation>
-    </message>
-    <message>
-        <source>Установить</source>
-        <translation>Set</translation>
-    </message>
-    <message>
-        <source>Интерфейс</source>
-        <translation>Interface</translation>
-    </message>
-    <message>
-        <source>Тип</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>MAC-адрес</source>
-        <translation>MAC</translation>
-    </message>
-    <message>
-        <source>Управлять подключением</source>
-        <translation>Manage this interface</translation>
-    </message>
-    <message>
-        <source>Поднимать соединение</source>
-        <translation>Active</translation>
-    </message>
-    <message>
-        <source>Использовать DHCP</source>
-        <translation>Use DHCP</translation>
-    </message>
-    <message>
-        <source>Wi-Fi SSID</source>
-        <translation>Wi-Fi SSID</translation>
-    </message>
-    <message>
-        <source>Wi-Fi пароль</source>
-        <translation>Wi-Fi password</translation>
-    </message>
-    <message>
-        <source>Минимум 8 символов</source>
-        <translation>8 characters minimum</translation>
-    </message>
-    <message>
-        <source>Режим точки доступа Wi-Fi</source>
-        <translation>Wi-Fi Access Point mode</translation>
-    </message>
-    <message>
-        <source>Канал Wi-Fi точки доступа</source>
-        <translation>Wi-Fi Access Point channel</translation>
-    </message>
-    <message>
-        <source>IP-адрес</source>
-        <translation>IP-address</translation>
-    </message>
-    <message>
-        <source>Маска сети</source>
-        <translation>Netmask</translation>
-    </message>
-    <message>
-        <source>IPv4-адрес это четыре значения от 0 до 255 перечисленные через &apos;.&apos;, например 192.168.1.100</source>
-        <translation>IPv4-address consists of four decimal values ranging from 0 to 255 and separated by &apos;.&apos;, e.g. 192.168.1.100</translation>
-    </message>
-    <message>
-        <source>Маска подсети это четыре значения от 0 до 255 перечисленные через &apos;.&apos;, например 255.255.255.0</source>
-        <translation>Netmask consists of four decimal values ranging from 0 to 255 and separated by &apos;.&apos;, e.g. 255.255.255.0</translation>
-    </message>
-    <message>
-        <source>IP/Prefix</source>
-        <translation>IP/Prefix</translation>
-    </message>
-    <message>
-        <source>Добавить IP</source>
-        <translation>Add IP</translation>
+        <source>Множитель нормализации</source>
+        <translation>Normalization multiplier</translation>
     </message>
 </context>
 <context>
-    <name>SettingsScreen</name>
+    <name>LightsDistributionColumn</name>
     <message>
-        <source>Резервное копирование</source>
-        <translation>Backup</translation>
+        <source>Распределение мощности светильников</source>
+        <translation>Lamp power distribution</translation>
     </message>
     <message>
-        <source>Пользователи и доступ</source>
-        <translation>Users and privileges</translation>
-    </message>
-    <message>
-        <source>Шлюзы</source>
-        <translation>Gateways</translation>
-    </message>
-    <message>
-        <source>Время и дата</source>
-        <translation>Time and date</translation>
-    </message>
-    <message>
-        <source>Настройка сети</source>
-        <translation>Network settings</translation>
-    </message>
-    <message>
-        <source>Modbus TCP</source>
-        <translation>Modbus TCP</translation>
-    </message>
-    <message>
-        <source>BACnet IP</source>
-        <translation>BACnet IP</translation>
-    </message>
-    <message>
-        <source>Сохранено</source>
-        <translation>Saved</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Обновить</source>
-        <translation>Refresh</translation>
-    </message>
-    <message>
-        <source>Настройки сетевого интерфейса сохранены</source>
-        <translation>Network interface settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки DNS сохранены</source>
-        <translation>DNS settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки шлюза по умолчанию сохранены</source>
-        <translation>Default gateway settings saved</translation>
-    </message>
-    <message>
-        <source>Раздел недоступен</source>
-        <translation>Section unavailable</translation>
-    </message>
-    <message>
-        <source>Этот раздел настроек появится в следующей версии программы</source>
-        <translation>This section of the settings comes with a later version of the program</translation>
-    </message>
-</context>
-<context>
-    <name>TimeDateSettingsComponent</name>
-    <message>
-        <source>Текущее время</source>
-        <translation>Current time</translation>
-    </message>
-    <message>
-        <source>Часовой пояс</source>
-        <translation>Time zone</translation>
-    </message>
-    <message>
-        <source>Интернет время</source>
-        <translation>Internet time</translation>
-    </message>
-    <message>
-        <source>Включено</source>
-        <translation>Enabled</translation>
-    </message>
-    <message>
-        <source>Выключено</source>
-        <translation>Disabled</translation>
-    </message>
-    <message>
-        <source>Использовать синхронизацию с сервером интернет времени через NTP</source>
-        <translation>Use NTP to synchronize clock with internet</translation>
-    </message>
-    <message>
-        <source>Дата</source>
-        <translation>Date</translation>
-    </message>
-    <message>
-        <source>Время</source>
-        <translation>Time</translation>
+        <source>В системе нет светильников</source>
+        <translation>No lamps in the system</translation>
     </message>
 </context>
 <context>
@@ -2969,471 +2225,186 @@
     </message>
 </context>
 <context>
-    <name>PWMSettings</name>
+    <name>LoadingScreen</name>
     <message>
-        <source>Байт для яркости %1%</source>
-        <translation>Byte for brightness %1%</translation>
+        <source>Сервер не отвечает больше %1 %2</source>
+        <translation>Server is not responding for more than %1 %2</translation>
+    </message>
+    <message>
+        <source>минут</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>секунд</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>Сервер отключен</source>
+        <translation>Server disconnected</translation>
+    </message>
+    <message>
+        <source>Нет подключения...</source>
+        <translation>No connection...</translation>
+    </message>
+    <message>
+        <source>Подключение...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>Переподключиться</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>Отключиться</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Не создано ни одного подключения к серверу</source>
+        <translation>Empty connections list</translation>
+    </message>
+    <message>
+        <source>Создать подключение</source>
+        <translation>Add new connection</translation>
     </message>
 </context>
 <context>
-    <name>PlaceholderPage</name>
+    <name>LogView</name>
     <message>
-        <source>Эта страница появится в следующей версии программы</source>
-        <translation>This page will appear in the next version of the program</translation>
+        <source>Пользователь: </source>
+        <translation>User: </translation>
+    </message>
+    <message>
+        <source>Система</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Расписание</source>
+        <translation>Schedule</translation>
     </message>
 </context>
 <context>
-    <name>RadioStatusRow</name>
+    <name>Main</name>
     <message>
-        <source>Работает</source>
-        <translation>Working</translation>
+        <source>Демо-режим</source>
+        <translation>Demo-mode</translation>
     </message>
     <message>
-        <source>Не подключен</source>
-        <translation>Not connected</translation>
+        <source>Не удалось сохранить подключение «%1»</source>
+        <translation>Could not save the connection “%1”</translation>
     </message>
     <message>
-        <source>Средн.: %1 мс</source>
-        <translation>Avg.: %1 ms</translation>
+        <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
+        <translation>Enter the PIN code to access system control</translation>
     </message>
     <message>
-        <source>Макс.: %1 мс</source>
-        <translation>Max.: %1 ms</translation>
-    </message>
-</context>
-<context>
-    <name>ScreenLoader</name>
-    <message>
-        <source>Этот экран появится в следующей версии программы</source>
-        <translation>This screen will appear in the next version of the program</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsPage</name>
-    <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>Расписания</source>
-        <translation>Schedules</translation>
-    </message>
-    <message>
-        <source>Сервер</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>Клиент</source>
-        <translation>Client</translation>
-    </message>
-    <message>
-        <source>Схемы действий</source>
-        <translation>Action blueprints</translation>
-    </message>
-</context>
-<context>
-    <name>StatisticsPage</name>
-    <message>
-        <source>Статистика</source>
-        <translation>Statistics</translation>
-    </message>
-    <message>
-        <source>Подключения</source>
-        <translation>Connections</translation>
-    </message>
-    <message>
-        <source>Общая</source>
-        <translation>Overview</translation>
-    </message>
-    <message>
-        <source>Электроэнергия</source>
-        <translation>Electricity</translation>
-    </message>
-    <message>
-        <source>Графики устройств</source>
-        <translation>Device charts</translation>
-    </message>
-    <message>
-        <source>Наработка устройств</source>
-        <translation>Device operating time</translation>
-    </message>
-    <message>
-        <source>Оповещения устройств</source>
-        <translation>Device alerts</translation>
-    </message>
-    <message>
-        <source>Журнал</source>
-        <translation>Journal</translation>
-    </message>
-    <message>
-        <source>Обновить</source>
-        <translation>Refresh</translation>
-    </message>
-    <message>
-        <source>Экспорт</source>
-        <translation>Export</translation>
-    </message>
-</context>
-<context>
-    <name>View3DPage</name>
-    <message>
-        <source>3D Вид</source>
-        <translation>3D View</translation>
-    </message>
-    <message>
-        <source>Подключения</source>
-        <translation>Connections</translation>
-    </message>
-    <message>
-        <source>Режим редактирования</source>
-        <translation>Editing mode</translation>
-    </message>
-    <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>Панель редактирования</source>
-        <translation>Editing panel</translation>
-    </message>
-    <message>
-        <source>Редактировать</source>
-        <translation>Edit</translation>
-    </message>
-    <message>
-        <source>Установить расписание</source>
-        <translation>Set schedule</translation>
-    </message>
-    <message>
-        <source>Объекты</source>
-        <translation>Objects</translation>
-    </message>
-    <message>
-        <source>Зоны</source>
-        <translation>Zones</translation>
-    </message>
-    <message>
-        <source>3D Модели</source>
-        <translation>3D Models</translation>
-    </message>
-    <message>
-        <source>Камеры</source>
-        <translation>Cameras</translation>
-    </message>
-    <message>
-        <source>Кнопки</source>
-        <translation>Buttons</translation>
-    </message>
-</context>
-<context>
-    <name>ZonePage</name>
-    <message>
-        <source>Редактирование зоны</source>
-        <translation>Zone editing</translation>
-    </message>
-    <message>
-        <source>Выделить все</source>
-        <translation>Select all</translation>
-    </message>
-    <message>
-        <source>Снять выделение</source>
-        <translation>Deselect</translation>
-    </message>
-    <message>
-        <source>Редактировать выделенные</source>
-        <translation>Edit selected</translation>
-    </message>
-    <message>
-        <source>Удалить выделенные</source>
-        <translation>Delete selected</translation>
-    </message>
-    <message>
-        <source>Удалить все выделенные устройства?</source>
-        <translation>Delete all selected devices?</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Delete</translation>
+        <source>Добавление подключения</source>
+        <translation>Add connection</translation>
     </message>
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>ConnectionsDrawer</name>
-    <message>
-        <source>Для редактирования подключения требуется ввод PIN-кода</source>
-        <translation>Editing a connection requires the PIN code</translation>
     </message>
     <message>
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
     <message>
-        <source>Для добавления подключения требуется ввод PIN-кода</source>
-        <translation>Adding a connection requires the PIN code</translation>
+        <source>Этот диалог появится в следующей версии программы</source>
+        <translation>This dialog will appear in the next version of the program</translation>
     </message>
     <message>
-        <source>Не создано ни одного подключения к серверу</source>
-        <translation>No server connection has been created</translation>
+        <source>Нет доступа к данным</source>
+        <translation>No access to data</translation>
     </message>
     <message>
-        <source>Редактировать...</source>
-        <translation>Edit...</translation>
+        <source>Нет разрешения на запись и чтение хранилища данных, разрешите запись и чтение файлов для сохранения и загрузки настроек программы</source>
+        <translation>There is no permission to read and write the data storage; allow reading and writing files to save and load the program settings</translation>
     </message>
     <message>
-        <source>Удалить</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>Редактирование подключения</source>
-        <translation>Edit connection</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
+        <source>Запросить разрешения</source>
+        <translation>Request permissions</translation>
     </message>
 </context>
 <context>
-    <name>DesktopSidebar</name>
+    <name>MaterialIconPicker</name>
     <message>
-        <source>Для доступа необходим ввод PIN-кода</source>
-        <translation>Access requires the PIN code</translation>
-    </message>
-    <message>
-        <source>О программе</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Выйти из программы?</source>
-        <translation>Exit the program?</translation>
-    </message>
-    <message>
-        <source>Выйти</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Смена пользователя</source>
-        <translation>Change user</translation>
-    </message>
-    <message>
-        <source>Временная смена пользователя требует ввод PIN-кода</source>
-        <translation>A temporary change of user requires the PIN code</translation>
+        <source>Иконка</source>
+        <translation>Icon</translation>
     </message>
 </context>
 <context>
-    <name>LeftSidebar</name>
+    <name>MaterialIconsListModel</name>
     <message>
-        <source>Смена пользователя</source>
-        <translation>Change user</translation>
-    </message>
-    <message>
-        <source>Ок</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Логин</source>
-        <translation>Login</translation>
-    </message>
-    <message>
-        <source>Пароль</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>Статус подключения</source>
-        <translation>Connection status</translation>
-    </message>
-    <message>
-        <source>Рабочий стол</source>
-        <translation>Desktop</translation>
-    </message>
-    <message>
-        <source>Панель управления</source>
-        <translation>Control panel</translation>
-    </message>
-    <message>
-        <source>3D Вид</source>
-        <translation>3D View</translation>
-    </message>
-    <message>
-        <source>Статистика</source>
-        <translation>Statistics</translation>
-    </message>
-    <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
+        <source>Нет иконки</source>
+        <translation>No Icon</translation>
     </message>
 </context>
 <context>
-    <name>MobileSidebar</name>
+    <name>MaterialMultilineTextField</name>
     <message>
-        <source>Подключения</source>
-        <translation>Connections</translation>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
     </message>
     <message>
-        <source>Время сервера</source>
-        <translation>Server time</translation>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
     </message>
     <message>
-        <source>Для доступа необходим ввод PIN-кода</source>
-        <translation>Access requires the PIN code</translation>
+        <source>Копировать</source>
+        <translation>Copy</translation>
     </message>
     <message>
-        <source>Системные сообщения</source>
-        <translation>System messages</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Выйти из программы?</source>
-        <translation>Exit the program?</translation>
-    </message>
-    <message>
-        <source>Выйти</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
+        <source>Вставить</source>
+        <translation>Paste</translation>
     </message>
 </context>
 <context>
-    <name>PincodeLock</name>
+    <name>MaterialTextField</name>
     <message>
-        <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
-        <translation>Enter the PIN code to access system control</translation>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
     </message>
     <message>
-        <source>Проверить</source>
-        <translation>Check</translation>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
     </message>
     <message>
-        <source>PIN-код блокировка</source>
-        <translation>PIN code lock</translation>
+        <source>Копировать</source>
+        <translation>Copy</translation>
     </message>
     <message>
-        <source>Неверный PIN-код</source>
-        <translation>Wrong PIN code</translation>
-    </message>
-    <message>
-        <source>PIN-код</source>
-        <translation>PIN code</translation>
+        <source>Вставить</source>
+        <translation>Paste</translation>
     </message>
 </context>
 <context>
-    <name>TarvikSidebarActions</name>
+    <name>MeterGraphPage</name>
     <message>
-        <source>Назад</source>
-        <translation>Back</translation>
+        <source>Электроэнергия</source>
+        <translation>Electric energy</translation>
     </message>
     <message>
-        <source>Меню</source>
-        <translation>Menu</translation>
-    </message>
-    <message>
-        <source>Меню навигации</source>
-        <translation>Navigation menu</translation>
+        <source>Данные от %1</source>
+        <translation>Data from %1</translation>
     </message>
 </context>
 <context>
-    <name>VersionInfoDialog</name>
+    <name>MeterParameterSelector</name>
     <message>
-        <source>Версия %1</source>
-        <translation>Version %1</translation>
+        <source>Напряжение U</source>
+        <translation>Voltage U</translation>
     </message>
     <message>
-        <source>rev. %1</source>
-        <translation>rev. %1</translation>
+        <source>Сила тока I</source>
+        <translation>Current I</translation>
     </message>
     <message>
-        <source>Версия сервера %1.%2.%3</source>
-        <translation>Server version %1.%2.%3</translation>
+        <source>Активная мощность P</source>
+        <translation>Active power P</translation>
     </message>
     <message>
-        <source>История версий</source>
-        <translation>Version history</translation>
-    </message>
-    <message>
-        <source>О лицензиях</source>
-        <translation>About licences</translation>
-    </message>
-    <message>
-        <source>Бесплатная горячая линия: %1</source>
-        <translation>Free hotline: %1</translation>
-    </message>
-    <message>
-        <source>E-mail: %1</source>
-        <translation>E-mail: %1</translation>
-    </message>
-    <message>
-        <source>Лицензия</source>
-        <translation>Licence</translation>
-    </message>
-    <message>
-        <source>Лицензии третьих сторон</source>
-        <translation>Third-party licences</translation>
-    </message>
-</context>
-<context>
-    <name>MetersHourlyTable</name>
-    <message>
-        <source>Время</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>Потреблено на %1: %2 кВт-ч</source>
-        <translation>Consumed by &apos;%1&apos;: %2 kWh</translation>
-    </message>
-    <message>
-        <source>Фаза A</source>
-        <translation>Phase A</translation>
-    </message>
-    <message>
-        <source>Фаза B</source>
-        <translation>Phase B</translation>
-    </message>
-    <message>
-        <source>Фаза C</source>
-        <translation>Phase C</translation>
-    </message>
-    <message>
-        <source>Сумма</source>
-        <translation>Sum</translation>
-    </message>
-    <message>
-        <source>кВт-ч</source>
-        <translation>kW-h</translation>
-    </message>
-    <message>
-        <source>Итого</source>
-        <translation>Total</translation>
-    </message>
-    <message>
-        <source>В системе отсутствуют электросчетчики</source>
-        <translation>There are no electric meters</translation>
+        <source>cosφ</source>
+        <translation>cosφ</translation>
     </message>
 </context>
 <context>
@@ -3571,48 +2542,340 @@
     </message>
 </context>
 <context>
-    <name>MeterParameterSelector</name>
+    <name>MetersColumn</name>
     <message>
-        <source>Напряжение U</source>
-        <translation>Voltage U</translation>
+        <source>Электросчетчики</source>
+        <translation>Electricity meters</translation>
     </message>
     <message>
-        <source>Сила тока I</source>
-        <translation>Current I</translation>
+        <source>Потреблено</source>
+        <translation>Consumed</translation>
     </message>
     <message>
-        <source>Активная мощность P</source>
-        <translation>Active power P</translation>
+        <source>кВт-ч</source>
+        <translation>kWh</translation>
+    </message>
+    <message>
+        <source>Мощность</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>Вт</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>Напряжение</source>
+        <translation>Voltage</translation>
+    </message>
+    <message>
+        <source>В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>Сила тока</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>А</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>cosφ</source>
+        <translation>cosφ</translation>
+    </message>
+    <message>
+        <source>В системе нет счетчиков</source>
+        <translation>No meters in the system</translation>
     </message>
 </context>
 <context>
-    <name>MeterGraphPage</name>
+    <name>MetersHourlyTable</name>
     <message>
-        <source>Электроэнергия</source>
-        <translation>Electric energy</translation>
+        <source>Время</source>
+        <translation>Time</translation>
     </message>
     <message>
-        <source>Данные от %1</source>
-        <translation>Data from %1</translation>
+        <source>Потреблено на %1: %2 кВт-ч</source>
+        <translation>Consumed by &apos;%1&apos;: %2 kWh</translation>
+    </message>
+    <message>
+        <source>Фаза A</source>
+        <translation>Phase A</translation>
+    </message>
+    <message>
+        <source>Фаза B</source>
+        <translation>Phase B</translation>
+    </message>
+    <message>
+        <source>Фаза C</source>
+        <translation>Phase C</translation>
+    </message>
+    <message>
+        <source>Сумма</source>
+        <translation>Sum</translation>
+    </message>
+    <message>
+        <source>кВт-ч</source>
+        <translation>kW-h</translation>
+    </message>
+    <message>
+        <source>Итого</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>В системе отсутствуют электросчетчики</source>
+        <translation>There are no electric meters</translation>
     </message>
 </context>
 <context>
-    <name>BrightnessControl</name>
+    <name>MillisecondIntervalSelector</name>
     <message>
-        <source>Ручной режим</source>
-        <translation>Manual mode</translation>
+        <source>Миллисекунды</source>
+        <translation>Milliseconds</translation>
     </message>
     <message>
-        <source>Авто режим</source>
-        <translation>Auto mode</translation>
+        <source>Секунды</source>
+        <translation>Seconds</translation>
     </message>
     <message>
-        <source>В авто режим</source>
-        <translation>To auto mode</translation>
+        <source>Минуты</source>
+        <translation>Minutes</translation>
     </message>
     <message>
-        <source>В ручной режим</source>
-        <translation>To manual mode</translation>
+        <source>Часы</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>Дни</source>
+        <translation>Days</translation>
+    </message>
+    <message>
+        <source>Единица измерения</source>
+        <translation>Unit</translation>
+    </message>
+</context>
+<context>
+    <name>MobileSidebar</name>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Время сервера</source>
+        <translation>Server time</translation>
+    </message>
+    <message>
+        <source>Для доступа необходим ввод PIN-кода</source>
+        <translation>Access requires the PIN code</translation>
+    </message>
+    <message>
+        <source>Системные сообщения</source>
+        <translation>System messages</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Выйти из программы?</source>
+        <translation>Exit the program?</translation>
+    </message>
+    <message>
+        <source>Выйти</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusRegisterTile</name>
+    <message>
+        <source>Дискретный ввод</source>
+        <translation>Discrete input</translation>
+    </message>
+    <message>
+        <source>Регистр флагов</source>
+        <translation>Coil</translation>
+    </message>
+    <message>
+        <source>Регистр ввода</source>
+        <translation>Input register</translation>
+    </message>
+    <message>
+        <source>Регистр хранения</source>
+        <translation>Holding register</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusSettings</name>
+    <message>
+        <source>Настройки Modbus содержат ошибки, невозможно сохранить</source>
+        <translation>Modbus settings contain errors, could not save</translation>
+    </message>
+    <message>
+        <source>&lt;Нет данных&gt;</source>
+        <translation>&lt;No Data&gt;</translation>
+    </message>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>[Режим: uint8 | Мощность: uint8]</source>
+        <translation>[Mode: uint8 | Power: uint8]</translation>
+    </message>
+    <message>
+        <source>Флаг: 1 бит</source>
+        <translation>Coil: 1 bit</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить карту Modbus</source>
+        <translation>Could not save Modbus map</translation>
+    </message>
+    <message>
+        <source>Карта Modbus сохранена в &apos;%1&apos;</source>
+        <translation>Modbus map saved into &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Modbus включен</source>
+        <translation>Modbus enabled</translation>
+    </message>
+    <message>
+        <source>IP-адрес</source>
+        <translation>IP-address</translation>
+    </message>
+    <message>
+        <source>Позволяет ограничить Modbus сервер только для определенных сетевых интерфейсов</source>
+        <translation>Allows to limit Modbus server to select network interfaces</translation>
+    </message>
+    <message>
+        <source>TCP порт</source>
+        <translation>TCP port</translation>
+    </message>
+    <message>
+        <source>По умолчанию 502</source>
+        <translation>Default 502</translation>
+    </message>
+    <message>
+        <source>ID устройства</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Сохранить карту как .xlsx файл</source>
+        <translation>Save map as .xlsx</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Настройка регистра</source>
+        <translation>Register properties</translation>
+    </message>
+    <message>
+        <source>Начальный регистр</source>
+        <translation>Start register</translation>
+    </message>
+    <message>
+        <source>Привязка</source>
+        <translation>Binding</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Свойство</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>Преобразовать к типу</source>
+        <translation>Cast to type</translation>
+    </message>
+    <message>
+        <source>Множитель</source>
+        <translation>Multiplier</translation>
+    </message>
+    <message>
+        <source>Индекс элемента массива</source>
+        <translation>Array index</translation>
+    </message>
+    <message>
+        <source>Режим работы зоны и ее мощность записываются в один регистр хранения:</source>
+        <translation>Zone mode and power are written into a single holding register:</translation>
+    </message>
+    <message>
+        <source>Первый байт - режим зоны: 0x00 - автоматический режим; 0xFF - ручной режим.</source>
+        <translation>First byte - zone mode: 0x00 - automatic mode; 0xFF - manual mode.</translation>
+    </message>
+    <message>
+        <source>Второй байт - мощность зоны в процентах от 0 до 100.</source>
+        <translation>Second byte - zone power as percents from 0 to 100.</translation>
+    </message>
+    <message>
+        <source>Свойство устройства записывается в регистры ввода, количество занятых регистров зависит от типа свойства.</source>
+        <translation>Device property is written into input registers, the amount of registers depends on property type and cast.</translation>
+    </message>
+    <message>
+        <source>Состояние кнопки записывается в один регистр флагов:</source>
+        <translation>Button state is written into a single coil register:</translation>
+    </message>
+    <message>
+        <source>Если кнопка залипающая, то регистр содержит ее текущее состояние.</source>
+        <translation>If the button is sticky, then the register contains the current button state.</translation>
+    </message>
+    <message>
+        <source>Если кнопка не залипающая, то регистр содержит 0, запись в него 1 приведет к однократному нажатию на кнопку.</source>
+        <translation>If the button is not sticky, then the register always contains 0, writing 1 into the register triggers the button once.</translation>
+    </message>
+    <message>
+        <source>Все значения записываются в регистры как Big-Endian (порядок байт в регистре и порядок регистров).</source>
+        <translation>All values are interpreted as Big-Endian (byte order and register order).</translation>
+    </message>
+    <message>
+        <source>Карта Modbus на сервере изменилась. На странице остались несохраненные изменения: сохранение заменит ими карту сервера.</source>
+        <translation>The Modbus map on the server has changed. The page still holds unsaved changes: saving replaces the server&apos;s map with them.</translation>
+    </message>
+    <message>
+        <source>Загрузить с сервера</source>
+        <translation>Load from the server</translation>
+    </message>
+    <message>
+        <source>Запись карты изменилась на сервере, изменение не применено</source>
+        <translation>The map entry changed on the server; the change was not applied</translation>
+    </message>
+</context>
+<context>
+    <name>ModelsListView</name>
+    <message>
+        <source>3D Модели</source>
+        <translation>3D Models</translation>
+    </message>
+    <message>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить модель &apos;%1&apos;?</source>
+        <translation>Remove model &apos;%1&apos;?</translation>
     </message>
 </context>
 <context>
@@ -3620,6 +2883,407 @@
     <message>
         <source>Авто режим</source>
         <translation>Auto mode</translation>
+    </message>
+    <message>
+        <source>Нет устройств для управления</source>
+        <translation>No devices to control</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSettingsComponent</name>
+    <message>
+        <source>Ошибка доступа к серверу</source>
+        <translation>Server access error</translation>
+    </message>
+    <message>
+        <source>Невозможно подключиться к конфигуратору по адресу &apos;%1&apos;</source>
+        <translation>Could not connect to configurator at &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Попробовать снова</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Настройки DNS</source>
+        <translation>DNS settings</translation>
+    </message>
+    <message>
+        <source>DNS %1</source>
+        <translation>DNS %1</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза</source>
+        <translation>Gateway settings</translation>
+    </message>
+    <message>
+        <source>Шлюз по умолчанию</source>
+        <translation>Default gateway</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Интерфейс</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>MAC-адрес</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Управлять подключением</source>
+        <translation>Manage this interface</translation>
+    </message>
+    <message>
+        <source>Поднимать соединение</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Использовать DHCP</source>
+        <translation>Use DHCP</translation>
+    </message>
+    <message>
+        <source>Wi-Fi SSID</source>
+        <translation>Wi-Fi SSID</translation>
+    </message>
+    <message>
+        <source>Wi-Fi пароль</source>
+        <translation>Wi-Fi password</translation>
+    </message>
+    <message>
+        <source>Минимум 8 символов</source>
+        <translation>8 characters minimum</translation>
+    </message>
+    <message>
+        <source>Режим точки доступа Wi-Fi</source>
+        <translation>Wi-Fi Access Point mode</translation>
+    </message>
+    <message>
+        <source>Канал Wi-Fi точки доступа</source>
+        <translation>Wi-Fi Access Point channel</translation>
+    </message>
+    <message>
+        <source>IP-адрес</source>
+        <translation>IP-address</translation>
+    </message>
+    <message>
+        <source>Маска сети</source>
+        <translation>Netmask</translation>
+    </message>
+    <message>
+        <source>IPv4-адрес это четыре значения от 0 до 255 перечисленные через &apos;.&apos;, например 192.168.1.100</source>
+        <translation>IPv4-address consists of four decimal values ranging from 0 to 255 and separated by &apos;.&apos;, e.g. 192.168.1.100</translation>
+    </message>
+    <message>
+        <source>Маска подсети это четыре значения от 0 до 255 перечисленные через &apos;.&apos;, например 255.255.255.0</source>
+        <translation>Netmask consists of four decimal values ranging from 0 to 255 and separated by &apos;.&apos;, e.g. 255.255.255.0</translation>
+    </message>
+    <message>
+        <source>IP/Prefix</source>
+        <translation>IP/Prefix</translation>
+    </message>
+    <message>
+        <source>Добавить IP</source>
+        <translation>Add IP</translation>
+    </message>
+</context>
+<context>
+    <name>NodeHelpDialog</name>
+    <message>
+        <source>Любые</source>
+        <translation>Any</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Тип:&lt;/b&gt; &lt;i&gt;%1&lt;/i&gt;</source>
+        <translation>&lt;b&gt;Type:&lt;/b&gt; &lt;i&gt;%1&lt;/i&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;По умолчанию:&lt;/b&gt; %1</source>
+        <translation>&lt;b&gt;Default:&lt;/b&gt; %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Типы:&lt;/b&gt; %1</source>
+        <translation>&lt;b&gt;Types:&lt;/b&gt; %1</translation>
+    </message>
+    <message>
+        <source>Не требует сигнала. Отсутствие сигнала на этом входе не остановит выполнение узла</source>
+        <translation>Needs no signal. A missing signal on this input does not stop the node</translation>
+    </message>
+    <message>
+        <source>Требует входящего подключения. Отсутствие подключения остановит выполнение узла</source>
+        <translation>Needs an incoming connection. Without one the node does not run</translation>
+    </message>
+    <message>
+        <source>Свойства</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>Входы</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>Выходы</source>
+        <translation>Outputs</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectsListView</name>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Переименовать...</source>
+        <translation>Rename...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить объект &apos;%1&apos;?</source>
+        <translation>Remove object &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Свойства объекта</source>
+        <translation>Object properties</translation>
+    </message>
+    <message>
+        <source>Название объекта</source>
+        <translation>Object name</translation>
+    </message>
+</context>
+<context>
+    <name>PWMSettings</name>
+    <message>
+        <source>Байт для яркости %1%</source>
+        <translation>Byte for brightness %1%</translation>
+    </message>
+</context>
+<context>
+    <name>PincodeLock</name>
+    <message>
+        <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
+        <translation>Enter the PIN code to access system control</translation>
+    </message>
+    <message>
+        <source>Проверить</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>PIN-код блокировка</source>
+        <translation>PIN code lock</translation>
+    </message>
+    <message>
+        <source>Неверный PIN-код</source>
+        <translation>Wrong PIN code</translation>
+    </message>
+    <message>
+        <source>PIN-код</source>
+        <translation>PIN code</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderControl</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>Эта страница появится в следующей версии программы</source>
+        <translation>This page will appear in the next version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>PollingIntervalRow</name>
+    <message>
+        <source>Интервал опроса</source>
+        <translation>Polling interval</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>s</translation>
+    </message>
+</context>
+<context>
+    <name>PowerOnStatistics</name>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить отчет по наработке устройств</source>
+        <translation>Could not save the device operating hours report</translation>
+    </message>
+    <message>
+        <source>Отчет по наработке устройств успешно сохранен</source>
+        <translation>Device operating hours report successfully saved</translation>
+    </message>
+    <message>
+        <source>Отчет по наработке устройств сохранен в &apos;%1&apos;</source>
+        <translation>Device operating hours report saved to &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Часы наработки не установлены: %1</source>
+        <translation>Operating hours not set: %1</translation>
+    </message>
+    <message>
+        <source>Изменить часы наработки зоны</source>
+        <translation>Change the zone&apos;s operating hours</translation>
+    </message>
+    <message>
+        <source>ч</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>Изменить часы наработки</source>
+        <translation>Change operating hours</translation>
+    </message>
+    <message>
+        <source>В системе нет информации по наработке устройств</source>
+        <translation>There is no device operating hours information in the system</translation>
+    </message>
+    <message>
+        <source>Часы наработки</source>
+        <translation>Operating hours</translation>
+    </message>
+    <message>
+        <source>Установить</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Установка часов наработки предназначена для корректировки накопленного значения в случае изменения конфигурации устройств.</source>
+        <translation>Setting the operating hours is meant to correct the accumulated value when the configuration of the devices has changed.</translation>
+    </message>
+    <message>
+        <source>Способ установки наработки</source>
+        <translation>How to set the operating hours</translation>
+    </message>
+    <message>
+        <source>Установка часов наработки</source>
+        <translation>Set operating hours</translation>
+    </message>
+    <message>
+        <source>Установка даты отсчета</source>
+        <translation>Set start date</translation>
+    </message>
+    <message>
+        <source>Расчитывает часы наработки от заданной даты</source>
+        <translation>Computes the operating hours from the given date</translation>
+    </message>
+    <message>
+        <source>Устанавливает часы наработки на данный момент</source>
+        <translation>Sets the operating hours as of now</translation>
+    </message>
+    <message>
+        <source>От</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Часы</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>Расчет часов наработки устройств от заданной даты может занять несколько десятков секунд.</source>
+        <translation>Computing the devices&apos; operating hours from the given date can take several tens of seconds.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Activate virtual keyboard module</source>
+        <translation>Activate virtual keyboard module</translation>
+    </message>
+    <message>
+        <source>Activate public terminal mode</source>
+        <translation>Activate public terminal mode</translation>
+    </message>
+    <message>
+        <source>Don&apos;t check server version</source>
+        <translation>Don&apos;t check server version</translation>
+    </message>
+    <message>
+        <source>Launch program in fullscreen mode</source>
+        <translation>Launch program in fullscreen mode</translation>
+    </message>
+</context>
+<context>
+    <name>QmlFileDialog</name>
+    <message>
+        <source>Время изменения</source>
+        <translation>Date modified</translation>
+    </message>
+    <message>
+        <source>Гб</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Диски</source>
+        <translation>Drives</translation>
+    </message>
+    <message>
+        <source>Кб</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>Мб</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Папка</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Пб</source>
+        <translation>PB</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Сортировка</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>Тб</source>
+        <translation>TB</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>б</source>
+        <translation>B</translation>
     </message>
 </context>
 <context>
@@ -3678,115 +3342,29 @@
     </message>
 </context>
 <context>
-    <name>ShopScreen</name>
+    <name>RadioStatusRow</name>
     <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
+        <source>Работает</source>
+        <translation>Working</translation>
     </message>
     <message>
-        <source>Добавить зону</source>
-        <translation>Add zone</translation>
+        <source>Не подключен</source>
+        <translation>Not connected</translation>
     </message>
     <message>
-        <source>Добавить кнопку</source>
-        <translation>Add button</translation>
+        <source>Средн.: %1 мс</source>
+        <translation>Avg.: %1 ms</translation>
     </message>
     <message>
-        <source>Добавить индикатор</source>
-        <translation>Add indicator</translation>
-    </message>
-    <message>
-        <source>Добавить изображение</source>
-        <translation>Add image</translation>
-    </message>
-    <message>
-        <source>Редактирование кнопки</source>
-        <translation>Edit button</translation>
-    </message>
-    <message>
-        <source>Редактирование индикатора</source>
-        <translation>Edit indicator</translation>
-    </message>
-    <message>
-        <source>Свойства изображения</source>
-        <translation>Image properties</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Ок</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Выберите изображение</source>
-        <translation>Choose image</translation>
-    </message>
-    <message>
-        <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
-        <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
+        <source>Макс.: %1 мс</source>
+        <translation>Max.: %1 ms</translation>
     </message>
 </context>
 <context>
-    <name>WideDelegate</name>
+    <name>ScaleSlider</name>
     <message>
-        <source>Авто режим</source>
-        <translation>Auto mode</translation>
-    </message>
-</context>
-<context>
-    <name>ZonesControlList</name>
-    <message>
-        <source>Массовое управление</source>
-        <translation>Mass control</translation>
-    </message>
-</context>
-<context>
-    <name>SchedulesScreen</name>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Добавить</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Из буфера обмена</source>
-        <translation>From clipboard</translation>
-    </message>
-    <message>
-        <source>Копировать в буфер</source>
-        <translation>Copy to clipboard</translation>
-    </message>
-    <message>
-        <source>Расписание &apos;%1&apos; скопировано в буфер обмена</source>
-        <translation>Schedule &apos;%1&apos; copied to clipboard</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Удалить расписание &apos;%1&apos;?</source>
-        <translation>Remove schedule &apos;%1&apos;?</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Расписание &apos;%1&apos; удалено</source>
-        <translation>Schedule &apos;%1&apos; removed</translation>
-    </message>
-    <message>
-        <source>Расписания отсутствуют</source>
-        <translation>No schedules</translation>
-    </message>
-    <message>
-        <source>Для начала работы, добавьте новое дневное расписание, задайте ему временной график и выберите зоны действия</source>
-        <translation>To get started, add a new daily schedule, set its hourly schedule, and choose affected zones</translation>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
     </message>
 </context>
 <context>
@@ -3923,6 +3501,849 @@
     </message>
 </context>
 <context>
+    <name>SchedulesColumn</name>
+    <message>
+        <source>Расписания зон</source>
+        <translation>Zone schedules</translation>
+    </message>
+    <message>
+        <source>Ручной режим</source>
+        <translation>Manual mode</translation>
+    </message>
+    <message>
+        <source>Нет расписания</source>
+        <translation>No schedule</translation>
+    </message>
+    <message>
+        <source>В системе нет зон</source>
+        <translation>No zones in the system</translation>
+    </message>
+</context>
+<context>
+    <name>SchedulesScreen</name>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Из буфера обмена</source>
+        <translation>From clipboard</translation>
+    </message>
+    <message>
+        <source>Копировать в буфер</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos; скопировано в буфер обмена</source>
+        <translation>Schedule &apos;%1&apos; copied to clipboard</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить расписание &apos;%1&apos;?</source>
+        <translation>Remove schedule &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos; удалено</source>
+        <translation>Schedule &apos;%1&apos; removed</translation>
+    </message>
+    <message>
+        <source>Расписания отсутствуют</source>
+        <translation>No schedules</translation>
+    </message>
+    <message>
+        <source>Для начала работы, добавьте новое дневное расписание, задайте ему временной график и выберите зоны действия</source>
+        <translation>To get started, add a new daily schedule, set its hourly schedule, and choose affected zones</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenLoader</name>
+    <message>
+        <source>Этот экран появится в следующей версии программы</source>
+        <translation>This screen will appear in the next version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>SearchField</name>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>SensorsColumn</name>
+    <message>
+        <source>Датчики освещенности</source>
+        <translation>Light sensors</translation>
+    </message>
+    <message>
+        <source>лк</source>
+        <translation>lx</translation>
+    </message>
+    <message>
+        <source>В системе нет датчиков освещенности</source>
+        <translation>No light sensors in the system</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortMenu</name>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Последовательный порт</source>
+        <translation>Serial port</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Расписания</source>
+        <translation>Schedules</translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Клиент</source>
+        <translation>Client</translation>
+    </message>
+    <message>
+        <source>Схемы действий</source>
+        <translation>Action blueprints</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Резервное копирование</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Пользователи и доступ</source>
+        <translation>Users and privileges</translation>
+    </message>
+    <message>
+        <source>Шлюзы</source>
+        <translation>Gateways</translation>
+    </message>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
+    <message>
+        <source>Настройка сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Modbus TCP</source>
+        <translation>Modbus TCP</translation>
+    </message>
+    <message>
+        <source>BACnet IP</source>
+        <translation>BACnet IP</translation>
+    </message>
+    <message>
+        <source>Сохранено</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Настройки сетевого интерфейса сохранены</source>
+        <translation>Network interface settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки DNS сохранены</source>
+        <translation>DNS settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза по умолчанию сохранены</source>
+        <translation>Default gateway settings saved</translation>
+    </message>
+    <message>
+        <source>Раздел недоступен</source>
+        <translation>Section unavailable</translation>
+    </message>
+    <message>
+        <source>Этот раздел настроек появится в следующей версии программы</source>
+        <translation>This section of the settings comes with a later version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>ShopControls</name>
+    <message>
+        <source>Режим редактирования</source>
+        <translation>Editing mode</translation>
+    </message>
+    <message>
+        <source>Объектов, зон, устройств</source>
+        <translation>Objects, areas, devices</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+</context>
+<context>
+    <name>ShopScreen</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Добавить зону</source>
+        <translation>Add zone</translation>
+    </message>
+    <message>
+        <source>Добавить кнопку</source>
+        <translation>Add button</translation>
+    </message>
+    <message>
+        <source>Добавить индикатор</source>
+        <translation>Add indicator</translation>
+    </message>
+    <message>
+        <source>Добавить изображение</source>
+        <translation>Add image</translation>
+    </message>
+    <message>
+        <source>Редактирование кнопки</source>
+        <translation>Edit button</translation>
+    </message>
+    <message>
+        <source>Редактирование индикатора</source>
+        <translation>Edit indicator</translation>
+    </message>
+    <message>
+        <source>Свойства изображения</source>
+        <translation>Image properties</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Выберите изображение</source>
+        <translation>Choose image</translation>
+    </message>
+    <message>
+        <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
+        <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarListView</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsPage</name>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Подключения</source>
+        <translation>Connections</translation>
+    </message>
+    <message>
+        <source>Общая</source>
+        <translation>Overview</translation>
+    </message>
+    <message>
+        <source>Электроэнергия</source>
+        <translation>Electricity</translation>
+    </message>
+    <message>
+        <source>Графики устройств</source>
+        <translation>Device charts</translation>
+    </message>
+    <message>
+        <source>Наработка устройств</source>
+        <translation>Device operating time</translation>
+    </message>
+    <message>
+        <source>Оповещения устройств</source>
+        <translation>Device alerts</translation>
+    </message>
+    <message>
+        <source>Журнал</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+</context>
+<context>
+    <name>TabSettingsWindow</name>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Отображается в списке подключений</source>
+        <translation>Displayed in connections list</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>IP-адрес или доменное имя сервера, например 192.168.1.100</source>
+        <translation>IP-address or server domain name, e.g. 192.168.1.100</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+</context>
+<context>
+    <name>TarvikSidebarActions</name>
+    <message>
+        <source>Назад</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Меню</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Меню навигации</source>
+        <translation>Navigation menu</translation>
+    </message>
+</context>
+<context>
+    <name>TarvikSpinbox</name>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>от</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Числовое значение</source>
+        <translation>Number value</translation>
+    </message>
+</context>
+<context>
+    <name>TemperatureSensorBSE280Tile</name>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>кПа</source>
+        <translation>kPa</translation>
+    </message>
+</context>
+<context>
+    <name>TemperatureSensorTile</name>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldBase</name>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>ч</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>д</source>
+        <translation>d</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldBool</name>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldEntity</name>
+    <message>
+        <source>Устройства</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+    <message>
+        <source>Индикаторы</source>
+        <translation>Indicators</translation>
+    </message>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Объект не найден</source>
+        <translation>Object not found</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбрано&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldEnum</name>
+    <message>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldIODialog</name>
+    <message>
+        <source>Любые</source>
+        <translation>Any</translation>
+    </message>
+    <message>
+        <source>Требует подключения</source>
+        <translation>Needs a connection</translation>
+    </message>
+    <message>
+        <source>Продолжает работу при отсутствии сигнала</source>
+        <translation>Keeps running without a signal</translation>
+    </message>
+    <message>
+        <source>Информация о</source>
+        <translation>Information about</translation>
+    </message>
+    <message>
+        <source>входе</source>
+        <translation>the input</translation>
+    </message>
+    <message>
+        <source>выходе</source>
+        <translation>the output</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Внутреннее название</source>
+        <translation>Internal name</translation>
+    </message>
+    <message>
+        <source>Типы данных</source>
+        <translation>Data types</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldListEditDialog</name>
+    <message>
+        <source>&lt;Не выбран&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Целое число</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Дробное число</source>
+        <translation>Decimal number</translation>
+    </message>
+    <message>
+        <source>Логическое значение</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>Перечисление</source>
+        <translation>Enumeration</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Тип списка</source>
+        <translation>List type</translation>
+    </message>
+    <message>
+        <source>Элементами</source>
+        <translation>As items</translation>
+    </message>
+    <message>
+        <source>Текстом</source>
+        <translation>As text</translation>
+    </message>
+    <message>
+        <source>Элемент</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Не более %1 значений</source>
+        <translation>At most %1 values</translation>
+    </message>
+    <message>
+        <source>Границы диапазона должны лежать в пределах ±%1</source>
+        <translation>The range bounds must lie within ±%1</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldPropertyControlsMenu</name>
+    <message>
+        <source>Управление</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Переключатель</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>Ползунок</source>
+        <translation>Slider</translation>
+    </message>
+    <message>
+        <source>1 Кнопка (Минимум)</source>
+        <translation>1 Button (Min)</translation>
+    </message>
+    <message>
+        <source>1 Кнопка (Максимум)</source>
+        <translation>1 Button (Max)</translation>
+    </message>
+    <message>
+        <source>2 Кнопки</source>
+        <translation>2 Buttons</translation>
+    </message>
+    <message>
+        <source>3 Кнопки</source>
+        <translation>3 Buttons</translation>
+    </message>
+    <message>
+        <source>4 Кнопки</source>
+        <translation>4 Buttons</translation>
+    </message>
+    <message>
+        <source>5 Кнопок</source>
+        <translation>5 Buttons</translation>
+    </message>
+    <message>
+        <source>6 Кнопок</source>
+        <translation>6 Buttons</translation>
+    </message>
+    <message>
+        <source>Меню</source>
+        <translation>Menu</translation>
+    </message>
+</context>
+<context>
+    <name>TileFieldPropertySettingsDialog</name>
+    <message>
+        <source>Свойства поля</source>
+        <translation>Field properties</translation>
+    </message>
+    <message>
+        <source>Минимальная длина</source>
+        <translation>Minimum length</translation>
+    </message>
+    <message>
+        <source>Максимальная длина</source>
+        <translation>Maximum length</translation>
+    </message>
+    <message>
+        <source>Внутреннее название</source>
+        <translation>Internal name</translation>
+    </message>
+    <message>
+        <source>Тип данных</source>
+        <translation>Data type</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Доступно извне</source>
+        <translation>Available from outside</translation>
+    </message>
+    <message>
+        <source>Позволяет задавать значение свойства из редакторов расписания и кнопок</source>
+        <translation>Lets the schedule and button editors set the property&apos;s value</translation>
+    </message>
+    <message>
+        <source>Внешнее описание</source>
+        <translation>Outside description</translation>
+    </message>
+    <message>
+        <source>Для редактора расписаний и кнопок</source>
+        <translation>For the schedule and button editors</translation>
+    </message>
+    <message>
+        <source>Установка управления через свойства устарела. Используйте узлы из категории &apos;Взаимодействие с пользователем&apos;</source>
+        <translation>Setting controls through properties is deprecated. Use the nodes of the category &apos;User interaction&apos;</translation>
+    </message>
+    <message>
+        <source>Минимальное значение</source>
+        <translation>Minimum value</translation>
+    </message>
+    <message>
+        <source>Максимальное значение</source>
+        <translation>Maximum value</translation>
+    </message>
+    <message>
+        <source>Регулярное выражение</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбран&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Целое число</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Дробное число</source>
+        <translation>Decimal number</translation>
+    </message>
+    <message>
+        <source>Логическое значение</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>Сущность</source>
+        <translation>Entity</translation>
+    </message>
+    <message>
+        <source>Перечисление</source>
+        <translation>Enumeration</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Индикатор</source>
+        <translation>Indicator</translation>
+    </message>
+    <message>
+        <source>Тип списка</source>
+        <translation>List type</translation>
+    </message>
+    <message>
+        <source>Тип элемента</source>
+        <translation>Item type</translation>
+    </message>
+    <message>
+        <source>Тип объекта</source>
+        <translation>Object type</translation>
+    </message>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Device type</translation>
+    </message>
+    <message>
+        <source>&lt;Не выбрано&gt;</source>
+        <translation>&lt;Not selected&gt;</translation>
+    </message>
+    <message>
+        <source>Элементы</source>
+        <translation>Items</translation>
+    </message>
+</context>
+<context>
+    <name>TimeDateSettingsComponent</name>
+    <message>
+        <source>Текущее время</source>
+        <translation>Current time</translation>
+    </message>
+    <message>
+        <source>Часовой пояс</source>
+        <translation>Time zone</translation>
+    </message>
+    <message>
+        <source>Интернет время</source>
+        <translation>Internet time</translation>
+    </message>
+    <message>
+        <source>Включено</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>Выключено</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>Использовать синхронизацию с сервером интернет времени через NTP</source>
+        <translation>Use NTP to synchronize clock with internet</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>TimeRow</name>
+    <message>
+        <source>Час</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>День</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Неделя</source>
+        <translation>Week</translation>
+    </message>
+    <message>
+        <source>Месяц</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>Год</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Сравнение</source>
+        <translation>Comparison</translation>
+    </message>
+    <message>
+        <source>Убрать сравнение</source>
+        <translation>Remove comparison</translation>
+    </message>
+    <message>
+        <source>Выбор недели</source>
+        <translation>Choose a week</translation>
+    </message>
+    <message>
+        <source>г.</source>
+        <translation>y.</translation>
+    </message>
+</context>
+<context>
+    <name>TimeRowDropdownButton</name>
+    <message>
+        <source>Неделя</source>
+        <translation>Week</translation>
+    </message>
+</context>
+<context>
+    <name>UniversalDeviceEdit</name>
+    <message>
+        <source>Не выбран</source>
+        <translation>Not selected</translation>
+    </message>
+</context>
+<context>
     <name>UsersSettingsComponent</name>
     <message>
         <source>Пользователь &apos;%1&apos; удален</source>
@@ -4002,442 +4423,576 @@
     </message>
 </context>
 <context>
-    <name>BackupRestoreSettings</name>
+    <name>VersionInfoDialog</name>
     <message>
-        <source>Б</source>
-        <translation>B</translation>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
     </message>
     <message>
-        <source>Не удалось сохранить резервную копию</source>
-        <translation>Could not save backup</translation>
+        <source>rev. %1</source>
+        <translation>rev. %1</translation>
     </message>
     <message>
-        <source>Запущено восстановление резверной копии</source>
-        <translation>Backup restore initiated</translation>
+        <source>Версия сервера %1.%2.%3</source>
+        <translation>Server version %1.%2.%3</translation>
     </message>
     <message>
-        <source>Не удалось произвести восстановление</source>
-        <translation>Unable to restore backup</translation>
+        <source>История версий</source>
+        <translation>Version history</translation>
     </message>
     <message>
-        <source>Резервная копия сохранена в &apos;%1&apos;</source>
-        <translation>Backup saved into &apos;%1&apos;</translation>
+        <source>О лицензиях</source>
+        <translation>About licences</translation>
     </message>
     <message>
-        <source>Настройки автоматических резервных копий сохранены</source>
-        <translation>Automatic backup settings saved</translation>
+        <source>Бесплатная горячая линия: %1</source>
+        <translation>Free hotline: %1</translation>
     </message>
     <message>
-        <source>Резервная копия удалена</source>
-        <translation>Backup removed</translation>
+        <source>E-mail: %1</source>
+        <translation>E-mail: %1</translation>
     </message>
     <message>
-        <source>Резервная копия восстановлена, подключение к серверу прервется на несколько секунд</source>
-        <translation>Backup restored, server will reconnect in a few seconds</translation>
+        <source>Лицензия</source>
+        <translation>Licence</translation>
     </message>
     <message>
-        <source>Не удалось загрузить резервную копию</source>
-        <translation>Couldn&apos;t download backup</translation>
+        <source>Лицензии третьих сторон</source>
+        <translation>Third-party licences</translation>
+    </message>
+</context>
+<context>
+    <name>View3DCameraSelector</name>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+</context>
+<context>
+    <name>View3DItemEdit</name>
+    <message>
+        <source>Свойства 3D объекта</source>
+        <translation>3D object properties</translation>
     </message>
     <message>
-        <source>Резервная копия загружена в &apos;%1&apos;</source>
-        <translation>Backup downloaded into &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>Открыть</source>
-        <translation>Open</translation>
-    </message>
-    <message>
-        <source>Сохранить конфигурацию...</source>
-        <translation>Save configuration...</translation>
-    </message>
-    <message>
-        <source>Сохраняет резервную копию конфигурации сервера, не сохраняет статистику</source>
-        <translation>Saves configuration backup, but does not save statistics</translation>
-    </message>
-    <message>
-        <source>Восстановить конфигурацию...</source>
-        <translation>Restore configuration...</translation>
-    </message>
-    <message>
-        <source>Восстановливает конфигурации сервера из файла</source>
-        <translation>Restore server configuration from file</translation>
-    </message>
-    <message>
-        <source>Сбросить на заводские</source>
-        <translation>Reset to factory settings</translation>
-    </message>
-    <message>
-        <source>Сбросывает конфигурацию сервера, удаляя все настройки и статистику</source>
-        <translation>Clears server configuration, removing all settings and statistics</translation>
-    </message>
-    <message>
-        <source>Автоматические резервные копии включены</source>
-        <translation>Automatic backups enabled</translation>
-    </message>
-    <message>
-        <source>Интервал сохранения, дни</source>
-        <translation>Backup interval, days</translation>
-    </message>
-    <message>
-        <source>Лимит занимаемого места, МиБ</source>
-        <translation>Disk space limit, MiB</translation>
-    </message>
-    <message>
-        <source>Время создания резервных копий</source>
-        <translation>Backup creation time</translation>
-    </message>
-    <message>
-        <source>Время создания</source>
-        <translation>Creation time</translation>
-    </message>
-    <message>
-        <source>Восстановить</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>Восстановить резервную копию &apos;%1&apos;? Текущие настройки будут перезаписаны!</source>
-        <translation>Restore backup &apos;%1&apos;? Current configuration would be overwritten!</translation>
+        <source>Ок</source>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Загрузить</source>
-        <translation>Download</translation>
+        <source>Выбрать камеру</source>
+        <translation>Select camera</translation>
+    </message>
+    <message>
+        <source>Выбрать камеру для зоны</source>
+        <translation>Select camera for zone</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>X вращение</source>
+        <translation>X rotation</translation>
+    </message>
+    <message>
+        <source>Y вращение</source>
+        <translation>Y rotation</translation>
+    </message>
+    <message>
+        <source>Z вращение</source>
+        <translation>Z rotation</translation>
+    </message>
+    <message>
+        <source>X масштаб</source>
+        <translation>X scale</translation>
+    </message>
+    <message>
+        <source>Y масштаб</source>
+        <translation>Y scale</translation>
+    </message>
+    <message>
+        <source>Z масштаб</source>
+        <translation>Z scale</translation>
+    </message>
+    <message>
+        <source>Видимость</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Ассоциация</source>
+        <translation>Binding</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Зона</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>Кнопка</source>
+        <translation>Button</translation>
+    </message>
+    <message>
+        <source>Ассоциировать с зоной</source>
+        <translation>Bind to zone</translation>
+    </message>
+    <message>
+        <source>Ассоциировать с кнопкой</source>
+        <translation>Bind to button</translation>
+    </message>
+    <message>
+        <source>Использовать цвет ассоциации</source>
+        <translation>Use binding color</translation>
+    </message>
+    <message>
+        <source>Действия при нажатии</source>
+        <translation>Actions on press</translation>
     </message>
     <message>
         <source>Удалить</source>
         <translation>Remove</translation>
     </message>
     <message>
-        <source>Удалить резервную копию &apos;%1&apos;?</source>
-        <translation>Remove backup &apos;%1&apos;?</translation>
+        <source>Действие</source>
+        <translation>Action</translation>
     </message>
     <message>
-        <source>Выберите файл, в который сохранится резервная копия</source>
-        <translation>Select backup file to save</translation>
+        <source>Камера</source>
+        <translation>Camera</translation>
     </message>
     <message>
-        <source>Выберите файл резервной копии</source>
-        <translation>Choose backup file</translation>
-    </message>
-    <message>
-        <source>Tarvik Backup (*.tkb2 *.tb)</source>
-        <translation>Tarvik Backup (*.tkb2 *.tb)</translation>
-    </message>
-    <message>
-        <source>All files (*.*)</source>
-        <translation>All files (*.*)</translation>
-    </message>
-    <message>
-        <source>Сбросить настройки</source>
-        <translation>Reset settings</translation>
-    </message>
-    <message>
-        <source>Внимание, сброс настроек удалит все зоны, устройства и расписания, а также сбросит сетевые настройки!</source>
-        <translation>Warning! Settings reset would remove all zones, devices and schedules and also would reset network settings!</translation>
+        <source>Добавить</source>
+        <translation>Add</translation>
     </message>
 </context>
 <context>
-    <name>ClientSettingsScreen</name>
+    <name>View3DPage</name>
     <message>
-        <source>Интерфейс</source>
-        <translation>Interface</translation>
+        <source>3D Вид</source>
+        <translation>3D View</translation>
     </message>
     <message>
-        <source>Экранная клавиатура</source>
-        <translation>On-screen keyboard</translation>
+        <source>Подключения</source>
+        <translation>Connections</translation>
     </message>
     <message>
-        <source>PIN-код</source>
-        <translation>PIN-code</translation>
+        <source>Режим редактирования</source>
+        <translation>Editing mode</translation>
     </message>
     <message>
-        <source>Время и дата</source>
-        <translation>Time and date</translation>
+        <source>Редактировать...</source>
+        <translation>Edit...</translation>
     </message>
     <message>
-        <source>Настройка дисплея</source>
-        <translation>Display settings</translation>
+        <source>Удалить</source>
+        <translation>Delete</translation>
     </message>
     <message>
-        <source>Настройка сети</source>
-        <translation>Network settings</translation>
+        <source>Панель редактирования</source>
+        <translation>Editing panel</translation>
     </message>
     <message>
-        <source>Демо-режим</source>
-        <translation>Demo-mode</translation>
+        <source>Редактировать</source>
+        <translation>Edit</translation>
     </message>
     <message>
-        <source>Сохранено</source>
-        <translation>Saved</translation>
+        <source>Установить расписание</source>
+        <translation>Set schedule</translation>
+    </message>
+    <message>
+        <source>Объекты</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>3D Модели</source>
+        <translation>3D Models</translation>
+    </message>
+    <message>
+        <source>Камеры</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Кнопки</source>
+        <translation>Buttons</translation>
+    </message>
+</context>
+<context>
+    <name>View3DPanZoomButtons</name>
+    <message>
+        <source>Режим поворота, зажмите и пертаскивайте рабочую область для поворота сцены</source>
+        <translation>Rotation mode, press and drag the working area to rotate the scene</translation>
+    </message>
+    <message>
+        <source>Режим панорамирования, зажмите и перетаскивайте рабочую область для перемещения по сцене</source>
+        <translation>Pan mode, press and drag the working area to pan the scene</translation>
+    </message>
+    <message>
+        <source>Режим масштабирования, зажмите и перетаскивайте рабочую область для изменения масштаба</source>
+        <translation>Zoom mode, press and drag the working area to change zoom levels</translation>
+    </message>
+</context>
+<context>
+    <name>View3DScreen</name>
+    <message>
+        <source>Не удалось добавить 3D объект</source>
+        <translation>Failed to add 3D object</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные объекты?</source>
+        <translation>Remove selected objects?</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Добавить модель</source>
+        <translation>Add model</translation>
+    </message>
+    <message>
+        <source>Добавить камеру</source>
+        <translation>Add camera</translation>
+    </message>
+    <message>
+        <source>ЗD модели (*)</source>
+        <translation>3D models (*)</translation>
+    </message>
+    <message>
+        <source>ЗD модели (*.tk3da)</source>
+        <translation>3D models (*.tk3da)</translation>
+    </message>
+    <message>
+        <source>Выберите 3D модель</source>
+        <translation>Choose 3D model</translation>
+    </message>
+</context>
+<context>
+    <name>View3DZoneInfo</name>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>Снять выделение</source>
+        <translation>Deselect all</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Collapse</translation>
+    </message>
+    <message>
+        <source>Ручной режим</source>
+        <translation>Manual mode</translation>
+    </message>
+</context>
+<context>
+    <name>WideDelegate</name>
+    <message>
+        <source>Авто режим</source>
+        <translation>Auto mode</translation>
+    </message>
+    <message>
+        <source>Нет устройств для управления</source>
+        <translation>No devices to control</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneControls</name>
+    <message>
+        <source>Свойства</source>
+        <translation>Properties</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneImageView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePage</name>
+    <message>
+        <source>Редактирование зоны</source>
+        <translation>Zone editing</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Снять выделение</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>Редактировать выделенные</source>
+        <translation>Edit selected</translation>
+    </message>
+    <message>
+        <source>Удалить выделенные</source>
+        <translation>Delete selected</translation>
+    </message>
+    <message>
+        <source>Удалить все выделенные устройства?</source>
+        <translation>Delete all selected devices?</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePointView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePresentationDialogHolder</name>
+    <message>
+        <source>Этот диалог появится в следующей версии программы</source>
+        <translation>This dialog comes in a later version of the program</translation>
+    </message>
+</context>
+<context>
+    <name>ZonePresentationEditDialog</name>
+    <message>
+        <source>Отображение зоны</source>
+        <translation>Zone presentation</translation>
     </message>
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
     </message>
     <message>
-        <source>Обновить</source>
-        <translation>Refresh</translation>
-    </message>
-</context>
-<context>
-    <name>ClientInterfaceSettings</name>
-    <message>
-        <source>Общие</source>
-        <translation>General</translation>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>Язык программы</source>
-        <translation>Application language</translation>
+        <source>Прямоугольник</source>
+        <translation>Rectangle</translation>
     </message>
     <message>
-        <source>Темная тема</source>
-        <translation>Dark theme</translation>
+        <source>Треугольник</source>
+        <translation>Triangle</translation>
     </message>
     <message>
-        <source>Включает темное оформление интерфейса программы</source>
-        <translation>Enables low-light application interface</translation>
+        <source>Точка</source>
+        <translation>Point</translation>
     </message>
     <message>
-        <source>Разрешить редактирование соединений</source>
-        <translation>Allow to edit connection</translation>
+        <source>Невидимая</source>
+        <translation>None</translation>
     </message>
     <message>
-        <source>Любой пользователь может добавлять, удалять и редактировать соединения</source>
-        <translation>Any user can add, remove or edit connections</translation>
+        <source>Изображение</source>
+        <translation>Image</translation>
     </message>
     <message>
-        <source>Только пользователи с привилегиями администратора могут добавлять, удалять и редактировать соединения</source>
-        <translation>Only users with admin privileges can add, remove or edit connections</translation>
+        <source>Автоматическое</source>
+        <translation>Automatic</translation>
     </message>
     <message>
-        <source>Скрыть кнопку выхода в основном интерфейсе</source>
-        <translation>Hide the exit button in the main interface</translation>
+        <source>Ручное</source>
+        <translation>Manual</translation>
     </message>
     <message>
-        <source>На терминалах выход из программы выключает терминал. Скрытие кнопки убирает возможность выключения терминала у непривилигорованных пользователей</source>
-        <translation>In kiosk mode, exiting the application would power off the kiosk. Hiding the button removes power off ability from the user</translation>
+        <source>Отключено</source>
+        <translation>Disabled</translation>
     </message>
     <message>
-        <source>Административный выход</source>
-        <translation>Program exit</translation>
+        <source>Редактирование позиций</source>
+        <translation>Edit text boxes</translation>
     </message>
     <message>
-        <source>Доступные виды</source>
-        <translation>Available views</translation>
+        <source>Ручной режим</source>
+        <translation>Manual mode</translation>
     </message>
     <message>
-        <source>Рабочий стол</source>
-        <translation>Desktop</translation>
+        <source>Оповещения</source>
+        <translation>Notifications</translation>
     </message>
     <message>
-        <source>Основной рабочий вид с 2D отображением объекта управления</source>
-        <translation>The primary work view with 2D representation</translation>
+        <source>Масштаб:</source>
+        <translation>Scale:</translation>
     </message>
     <message>
-        <source>Панель управления</source>
-        <translation>Control panel</translation>
+        <source>Название</source>
+        <translation>Name</translation>
     </message>
     <message>
-        <source>Альтернативный вид для ручного массового управления объектом</source>
-        <translation>An alternative view for mass manual control</translation>
+        <source>Форма</source>
+        <translation>Shape</translation>
     </message>
     <message>
-        <source>3D Вид</source>
-        <translation>3D View</translation>
+        <source>Параметры формы</source>
+        <translation>Shape parameters</translation>
     </message>
     <message>
-        <source>Альтернативный вид с 3D отображением объекта управления</source>
-        <translation>An alternative view with 3D representation</translation>
+        <source>Поворот</source>
+        <translation>Rotation</translation>
     </message>
     <message>
-        <source>Статистика</source>
-        <translation>Statistics</translation>
+        <source>Размер</source>
+        <translation>Size</translation>
     </message>
     <message>
-        <source>Вид с накопленной статистикой по всем устройствам объекта управления</source>
-        <translation>The view with all the collected statistics from the system&apos;s devices</translation>
-    </message>
-</context>
-<context>
-    <name>ClientVirtualKeyboardSettings</name>
-    <message>
-        <source>Экранная клавиатура</source>
-        <translation>On-screen keyboard</translation>
+        <source>Цвет текста</source>
+        <translation>Text color</translation>
     </message>
     <message>
-        <source>Выбор любой из доступных раскладок включает экранную клавиатуру, если ни одной раскладки не выбрано - экранная клавиатура отключена</source>
-        <translation>Enabling any of available keyboard layouts activates on-screen keyboard. If no layout were enabled - the keyboard is inactive</translation>
-    </message>
-</context>
-<context>
-    <name>ClientPincodeSettings</name>
-    <message>
-        <source>Для сохранения настроек введите текущий PIN-код</source>
-        <translation>Enter current PIN to save the changes</translation>
+        <source>Нажмите, чтобы изменить</source>
+        <translation>Press to change</translation>
     </message>
     <message>
-        <source>Глобальный PIN-код</source>
-        <translation>Global PIN-code</translation>
+        <source>Путь к изображению</source>
+        <translation>Image path</translation>
     </message>
-    <message>
-        <source>Диалог ввода PIN-кода отображается при запуске программы или после 30 секунд неактивности</source>
-        <translation>The PIN dialog will be displayed on program launch or after 30 seconds of inactivity</translation>
-    </message>
-    <message>
-        <source>PIN-код</source>
-        <translation>PIN-code</translation>
-    </message>
-    <message>
-        <source>PIN-код для настроек</source>
-        <translation>Use PIN for settings</translation>
-    </message>
-    <message>
-        <source>Диалог ввода PIN-кода отображается при попытке доступа к настройкам</source>
-        <translation>PIN dialog is displayed when accessing settings</translation>
-    </message>
-    <message>
-        <source>PIN-код для редактирования подключений</source>
-        <translation>Use PIN for editing server connections</translation>
-    </message>
-    <message>
-        <source>Диалог ввода PIN-кода отображается при попытке редактирования или удаления подключения</source>
-        <translation>PIN dialog is displayed when editing or removing a server connection</translation>
-    </message>
-    <message>
-        <source>PIN-код для временной смены пользователя</source>
-        <translation>Use ping for temporary user change</translation>
-    </message>
-    <message>
-        <source>Диалог ввода PIN-кода отображается при попытке временной смены пользователя</source>
-        <translation>PIN dialog is displayed when temporary changing current user</translation>
-    </message>
-</context>
-<context>
-    <name>ClientScreenSettings</name>
-    <message>
-        <source>Выключать дисплей при неактивности</source>
-        <translation>Poweroff the display if idle</translation>
-    </message>
-    <message>
-        <source>Дисплей отключается в случае отсутствия активности от пользователя для экономии ресурса дисплея.</source>
-        <translation>Powers off the display if there is no user activity to save display resource.</translation>
-    </message>
-    <message>
-        <source>Время неактивности до отключения, минуты</source>
-        <translation>Idle time before poweroff, minutes</translation>
-    </message>
-</context>
-<context>
-    <name>ClientTimeDateSettings</name>
-    <message>
-        <source>Время и дата</source>
-        <translation>Time and date</translation>
-    </message>
-    <message>
-        <source>Этот экран появится в следующей версии программы</source>
-        <translation>This screen will appear in the next version of the program</translation>
-    </message>
-</context>
-<context>
-    <name>ClientNetworkSettings</name>
-    <message>
-        <source>Настройка сети</source>
-        <translation>Network settings</translation>
-    </message>
-    <message>
-        <source>Этот экран появится в следующей версии программы</source>
-        <translation>This screen will appear in the next version of the program</translation>
-    </message>
-    <message>
-        <source>Настройки сетевого интерфейса сохранены</source>
-        <translation>Network interface settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки DNS сохранены</source>
-        <translation>DNS settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки шлюза по умолчанию сохранены</source>
-        <translation>Default gateway settings saved</translation>
-    </message>
-</context>
-<context>
-    <name>ClientEmbeddedBackendSettings</name>
     <message>
         <source>&lt;Без изменения&gt;</source>
         <translation>&lt;No change&gt;</translation>
     </message>
     <message>
-        <source>Пустой объект</source>
-        <translation>Empty preset</translation>
+        <source>Расположение текста</source>
+        <translation>Text positioning</translation>
     </message>
     <message>
-        <source>Из файла...</source>
-        <translation>From file...</translation>
+        <source>Размер текста</source>
+        <translation>Text size</translation>
     </message>
     <message>
-        <source>Из файла... (%1)</source>
-        <translation>From file... (%1)</translation>
+        <source>Название и режим</source>
+        <translation>Name and mode</translation>
     </message>
     <message>
-        <source>Демо-объект загружен</source>
-        <translation>Demo preset successfully loaded</translation>
+        <source>Ширина</source>
+        <translation>Width</translation>
     </message>
     <message>
-        <source>Не удалось загрузить демо-объект</source>
-        <translation>Failed to load demo-preset</translation>
+        <source>Высота</source>
+        <translation>Height</translation>
     </message>
     <message>
-        <source>Демо-объект экспортирован</source>
-        <translation>Demo-preset successfully exported</translation>
+        <source>Информация</source>
+        <translation>Information</translation>
     </message>
     <message>
-        <source>Не удалось экспортировать демо-объект</source>
-        <translation>Failed to export demo-preset</translation>
+        <source>Выберите изображение</source>
+        <translation>Choose image</translation>
     </message>
     <message>
-        <source>Демо-режим</source>
-        <translation>Demo-mode</translation>
+        <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
+        <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneRectangleView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneScreen</name>
+    <message>
+        <source>Нажмите, чтобы изменить название зоны</source>
+        <translation>Click, to change zone name</translation>
     </message>
     <message>
-        <source>Загружает готовый демо-проект и отображает его в программе без необходимости во внешнем сервере</source>
-        <translation>Loads preset and allows to interact with it without external serverl</translation>
+        <source>Добавить</source>
+        <translation>Add</translation>
     </message>
     <message>
-        <source>Демо-объект</source>
-        <translation>Demo-preset</translation>
+        <source>Пустая зона</source>
+        <translation>Empty zone</translation>
     </message>
     <message>
-        <source>Экспортировать...</source>
-        <translation>Export...</translation>
+        <source>Эта зона не содержит устройств, для начала работы добавьте устройства</source>
+        <translation>This zone has no devices, add new device to get started</translation>
     </message>
     <message>
-        <source>Выберите файл резервной копии</source>
-        <translation>Choose backup file</translation>
+        <source>Изменить название зоны</source>
+        <translation>Change zone name</translation>
     </message>
     <message>
-        <source>Tarvik Backup (*.tkb2)</source>
-        <translation>Tarvik Backup (*.tkb2)</translation>
+        <source>Ок</source>
+        <translation>Ok</translation>
     </message>
     <message>
-        <source>Legacy Tarvik Backup (*.tb)</source>
-        <translation>Legacy Tarvik Backup (*.tb)</translation>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>Все файлы (*)</source>
-        <translation>All files (*)</translation>
+        <source>Название зоны</source>
+        <translation>Zone name</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneTriangleView</name>
+    <message>
+        <source>(Ручной режим)</source>
+        <translation>(Manual mode)</translation>
+    </message>
+</context>
+<context>
+    <name>ZonesControlList</name>
+    <message>
+        <source>Массовое управление</source>
+        <translation>Mass control</translation>
+    </message>
+</context>
+<context>
+    <name>ZonesListView</name>
+    <message>
+        <source>Зоны</source>
+        <translation>Zones</translation>
     </message>
     <message>
-        <source>Выберите путь для сохранения файла</source>
-        <translation>Choose save file path</translation>
+        <source>Редактировать зону...</source>
+        <translation>Edit zone...</translation>
     </message>
     <message>
-        <source>Tarvik System Backup (*.tkb2)</source>
-        <translation>Tarvik System Backup (*.tkb2)</translation>
+        <source>Изменить отображение...</source>
+        <translation>Edit presentation...</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить зону &apos;%1&apos;?</source>
+        <translation>Remove zone &apos;%1&apos;?</translation>
     </message>
 </context>
 </TS>

@@ -1463,10 +1463,6 @@
         <translation>Locale code for date-time format, if the chosen format is dependent of the locale. The minimum code should contain at least to letters of the language abbriviation, ex. &apos;ru&apos;, &apos;en&apos;, for more info see https://doc.qt.io/qt-6/qlocale.html#QLocale-1</translation>
     </message>
     <message>
-        <source>Вложенное действие</source>
-        <translation>Nested blueprint</translation>
-    </message>
-    <message>
         <source>Вложенные действия</source>
         <translation>Nested actions</translation>
     </message>

@@ -299,5 +299,41 @@
         <source>В удалении изображений отказано, недостаточно привилегий</source>
         <translation>Unable to remove images, insufficient privileges</translation>
     </message>
+    <message>
+        <source>Изменение состояния кнопок</source>
+        <translation>Button state changed</translation>
+    </message>
+    <message>
+        <source>timedatectl: %1</source>
+        <translation>timedatectl: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить пользователя</source>
+        <translation>Failed to remove user</translation>
+    </message>
+    <message>
+        <source>Не удалось изменить пользователя</source>
+        <translation>Failed to change user</translation>
+    </message>
+    <message>
+        <source>Не удалось добавить пользователя</source>
+        <translation>Failed to add user</translation>
+    </message>
+    <message>
+        <source>Резервная копия ещё создаётся</source>
+        <translation>The backup is still being made</translation>
+    </message>
+    <message>
+        <source>Повторите запрос через минуту: сервер отдаст готовую копию</source>
+        <translation>Ask again in a minute: the server will hand over the finished backup</translation>
+    </message>
+    <message>
+        <source>Запрос не содержит архива резервной копии</source>
+        <translation>The request holds no backup archive</translation>
+    </message>
+    <message>
+        <source>Недопустимые числа [%1]</source>
+        <translation>Invalid numbers [%1]</translation>
+    </message>
 </context>
 </TS>

@@ -289,7 +289,9 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
     if (!datalink.open(map.interfaceName, map.port, map.broadcastIPv4, &error)) {
         qWarning() << "Failed to initialize BACnet datalink" << error;
         m_journal.logSystem(
-                QStringLiteral("Не удалось запустить BACnet сервер на интерфейсе '%1' с портом '%2'"),
+                QStringLiteral(QT_TRANSLATE_NOOP(
+                        "SystemMessage",
+                        "Не удалось запустить BACnet сервер на интерфейсе '%1' с портом '%2'")),
                 {map.interfaceName, QString::number(map.port)});
         return false;
     }
@@ -697,9 +699,11 @@ void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
     const double power = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 100.0);
     const auto zone = m_site.zone(zoneUid);
     if (!zone) {
-        m_journal.logUser(journalUser,
-                          QStringLiteral("Попытка установки мощности несуществующей зоны в %1%"),
-                          {numberText(power)});
+        m_journal.logUser(
+                journalUser,
+                QStringLiteral(QT_TRANSLATE_NOOP(
+                        "SystemMessage", "Попытка установки мощности несуществующей зоны в %1%")),
+                {numberText(power)});
         return;
     }
     const QSet<QUuid> zones{zoneUid};
@@ -710,9 +714,11 @@ void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
                                          Model::TypedValue::fromInteger(qint64(power)),
                                          std::nullopt)},
             zones);
-    m_journal.logUser(journalUser,
-                      QStringLiteral("Установка мощности в ручном режиме для зоны '%1' в %2%"),
-                      {zone->name, numberText(power)});
+    m_journal.logUser(
+            journalUser,
+            QStringLiteral(QT_TRANSLATE_NOOP(
+                    "SystemMessage", "Установка мощности в ручном режиме для зоны '%1' в %2%")),
+            {zone->name, numberText(power)});
     m_site.executeOneshot({{manual, setPower}});
 }
 
@@ -720,17 +726,23 @@ void BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
 {
     const auto zone = m_site.zone(zoneUid);
     if (!zone) {
-        m_journal.logUser(journalUser,
-                          manual ? QStringLiteral("Попытка установки режима несуществующей зоны в ручной")
-                                 : QStringLiteral("Попытка установки режима несуществующей зоны в автоматический"));
+        m_journal.logUser(
+                journalUser,
+                manual ? QStringLiteral(QT_TRANSLATE_NOOP(
+                        "SystemMessage", "Попытка установки режима несуществующей зоны в ручной"))
+                       : QStringLiteral(QT_TRANSLATE_NOOP(
+                               "SystemMessage",
+                               "Попытка установки режима несуществующей зоны в автоматический")));
         return;
     }
     const Model::ActionBlueprintInstance instance(
             manual ? Model::standardBlueprintUid5() : Model::standardBlueprintUid3(), {},
             QSet<QUuid>{zoneUid});
     m_journal.logUser(journalUser,
-                      manual ? QStringLiteral("Перевод зоны '%1' в ручной режим")
-                             : QStringLiteral("Перевод зоны '%1' в автоматический режим"),
+                      manual ? QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                                "Перевод зоны '%1' в ручной режим"))
+                             : QStringLiteral(QT_TRANSLATE_NOOP(
+                                     "SystemMessage", "Перевод зоны '%1' в автоматический режим")),
                       {zone->name});
     m_site.executeOneshot({{instance}});
 }
@@ -739,15 +751,20 @@ void BacnetAPIProvider::writeButtonState(const QUuid &buttonUid, int state)
 {
     const auto button = m_site.button(buttonUid);
     if (!button) {
-        m_journal.logUser(journalUser, state == 1
-                                  ? QStringLiteral("Попытка активации несуществующей кнопки")
-                                  : QStringLiteral("Попытка деактивации несуществующей кнопки"));
+        m_journal.logUser(
+                journalUser,
+                state == 1 ? QStringLiteral(QT_TRANSLATE_NOOP(
+                        "SystemMessage", "Попытка активации несуществующей кнопки"))
+                           : QStringLiteral(QT_TRANSLATE_NOOP(
+                                   "SystemMessage", "Попытка деактивации несуществующей кнопки")));
         return;
     }
-    m_journal.logUser(journalUser,
-                      state == 1 ? QStringLiteral("Активация кнопки '%1'")
-                                 : QStringLiteral("Деактивация кнопки '%1'"),
-                      {button->name});
+    m_journal.logUser(
+            journalUser,
+            state == 1
+                    ? QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Активация кнопки '%1'"))
+                    : QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Деактивация кнопки '%1'")),
+            {button->name});
     m_site.changeButtonStates({Model::ButtonState(buttonUid, state)});
 }
 
@@ -766,7 +783,9 @@ void BacnetAPIProvider::syncTime(const Bacnet::Date &date, const Bacnet::Time &t
     qDebug() << "Target time" << target;
     qDebug() << "Target timezone" << info.timezone;
     qDebug() << "NTP forced into disabled state";
-    m_journal.logUser(journalUser, QStringLiteral("Синхронизация времени, целевое время '%1'"),
+    m_journal.logUser(journalUser,
+                      QStringLiteral(QT_TRANSLATE_NOOP(
+                              "SystemMessage", "Синхронизация времени, целевое время '%1'")),
                       {target.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
     m_site.setTimeDate(info);
 }

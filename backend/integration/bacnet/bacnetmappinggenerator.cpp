@@ -157,17 +157,24 @@ void BacnetMappingGenerator::buildEntries()
     for (const Model::Zone &zone : m_zones) {
         addView(Mapping::View(zone.name, 1, zone.uid));
         addEntry(makeEntry(Mapping::EntryZonePower, Mapping::ObjectAnalogValue, 98,
-                           zone.name + QStringLiteral(", ") + word("мощность"), zone.uid));
+                           zone.name + QStringLiteral(", ")
+                                   + word(QT_TRANSLATE_NOOP("BacnetMappingGenerator", "мощность")),
+                           zone.uid));
         addEntryToLastView();
         Entry mode = makeEntry(Mapping::EntryZoneMode, Mapping::ObjectEnumValue, NoUnits,
-                               zone.name + QStringLiteral(", ") + word("режим"), zone.uid);
-        mode.enumItems = {word("Авто"), word("Ручной")};
+                               zone.name + QStringLiteral(", ")
+                                       + word(QT_TRANSLATE_NOOP("BacnetMappingGenerator", "режим")),
+                               zone.uid);
+        mode.enumItems = {word(QT_TRANSLATE_NOOP("BacnetMappingGenerator", "Авто")),
+                          word(QT_TRANSLATE_NOOP("BacnetMappingGenerator", "Ручной"))};
         addEntry(mode);
         addEntryToLastView();
     }
     for (const Model::Button &button : m_buttons) {
         addEntry(makeEntry(Mapping::EntryButton, Mapping::ObjectBinaryValue, NoUnits,
-                           button.name + QStringLiteral(", ") + word("вкл"), button.uid));
+                           button.name + QStringLiteral(", ")
+                                   + word(QT_TRANSLATE_NOOP("BacnetMappingGenerator", "вкл")),
+                           button.uid));
     }
     for (const DeviceInfo &device : m_devices) {
         addView(Mapping::View(device.name, 2, device.uid));

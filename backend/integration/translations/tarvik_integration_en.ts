@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>BacnetMappingGenerator</name>
+    <message>
+        <source>мощность</source>
+        <translation>power</translation>
+    </message>
+    <message>
+        <source>режим</source>
+        <translation>mode</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Ручной</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>вкл</source>
+        <translation>on</translation>
+    </message>
+</context>
+<context>
     <name>SystemMessage</name>
     <message>
         <source>Установка ручного режима зоны (%1%)</source>
@@ -67,28 +90,9 @@
         <source>Не удалось запустить BACnet сервер на интерфейсе &apos;%1&apos; с портом &apos;%2&apos;</source>
         <translation>Failed to start BACnet server on interface &apos;%1&apos; with port &apos;%2&apos;</translation>
     </message>
-</context>
-<context>
-    <name>BacnetMappingGenerator</name>
     <message>
-        <source>мощность</source>
-        <translation>power</translation>
-    </message>
-    <message>
-        <source>режим</source>
-        <translation>mode</translation>
-    </message>
-    <message>
-        <source>Авто</source>
-        <translation>Auto</translation>
-    </message>
-    <message>
-        <source>Ручной</source>
-        <translation>Manual</translation>
-    </message>
-    <message>
-        <source>вкл</source>
-        <translation>on</translation>
+        <source>Встроенный администратор &apos;%1&apos; использует начальный пароль: смените его</source>
+        <translation>The built-in administrator &apos;%1&apos; still has the initial password: change it</translation>
     </message>
 </context>
 </TS>

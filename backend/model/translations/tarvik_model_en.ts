@@ -4,32 +4,32 @@
 <context>
     <name>BackendState</name>
     <message>
-        <source>Схема сценария '%1' не найдена</source>
-        <translation>The action blueprint '%1' was not found</translation>
+        <source>Схема сценария &apos;%1&apos; не найдена</source>
+        <translation>The action blueprint &apos;%1&apos; was not found</translation>
     </message>
     <message>
         <source>Шлюз с uid %1 не найден</source>
-        <translation>The gateway with uid '%1' was not found</translation>
+        <translation>The gateway with uid &apos;%1&apos; was not found</translation>
     </message>
     <message>
         <source>Устройство с uid %1 не найдено</source>
         <translation>The device with uid %1 was not found</translation>
     </message>
     <message>
-        <source>Зона "%1" с uid %2 не найдена</source>
-        <translation>The zone "%1" with uid %2 was not found</translation>
+        <source>Зона &quot;%1&quot; с uid %2 не найдена</source>
+        <translation>The zone &quot;%1&quot; with uid %2 was not found</translation>
     </message>
     <message>
         <source>Зона с uid %1 не найдена</source>
-        <translation>The zone with uid '%1' was not found</translation>
+        <translation>The zone with uid &apos;%1&apos; was not found</translation>
     </message>
     <message>
         <source>Кнопка с uid %1 не найдена</source>
         <translation>The button with uid %1 was not found</translation>
     </message>
     <message>
-        <source>Индикатор "%1" с uid %2 не найден</source>
-        <translation>The indicator "%1" with uid %2 was not found</translation>
+        <source>Индикатор &quot;%1&quot; с uid %2 не найден</source>
+        <translation>The indicator &quot;%1&quot; with uid %2 was not found</translation>
     </message>
     <message>
         <source>День с uid %1 не найден</source>
@@ -48,12 +48,12 @@
         <translation>3D camera not found</translation>
     </message>
     <message>
-        <source>Не найдена статистика по работе устройства '%1'</source>
-        <translation>Could not find power-on statistics for device '%1'</translation>
+        <source>Не найдена статистика по работе устройства &apos;%1&apos;</source>
+        <translation>Could not find power-on statistics for device &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Параметр '%1' вне допустимых пределов %2</source>
-        <translation>Parameter '%1' is outside its limits %2</translation>
+        <source>Параметр &apos;%1&apos; вне допустимых пределов %2</source>
+        <translation>Parameter &apos;%1&apos; is outside its limits %2</translation>
     </message>
     <message>
         <source>Подцех с uid %1 не найден</source>
@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>Объект с UID %1 не найден</source>
-        <translation>The object with UID '%1' was not found</translation>
+        <translation>The object with UID &apos;%1&apos; was not found</translation>
     </message>
     <message>
         <source>Попытка добавить зону в несуществующий объект</source>

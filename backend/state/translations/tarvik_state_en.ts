@@ -2,6 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>BackendState</name>
+    <message>
+        <source>Не удалось сохранить изменения</source>
+        <translation>Could not store the change</translation>
+    </message>
+    <message>
+        <source>Системный сценарий нельзя изменить или удалить, а пользовательский нельзя сделать системным</source>
+        <translation>A system blueprint cannot be changed or removed, and a user blueprint cannot become one</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены: недопустимые значения [%1]</source>
+        <translation>Settings not saved: values out of range [%1]</translation>
+    </message>
+    <message>
+        <source>Служба недоступна на этом сервере</source>
+        <translation>The service is not available on this server</translation>
+    </message>
+    <message>
+        <source>Не удалось установить системное время [%1]</source>
+        <translation>Could not set the system time [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Зона %1</source>
+        <translation>Zone %1</translation>
+    </message>
+</context>
+<context>
     <name>SystemMessage</name>
     <message>
         <source>Система запущена в &apos;%1&apos;</source>
@@ -160,38 +190,56 @@
         <translation>Images removed [%1]</translation>
     </message>
     <message>
-        <source>Встроенный администратор &apos;%1&apos; использует начальный пароль: смените его</source>
-        <translation>The built-in administrator &apos;%1&apos; still has the initial password: change it</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Зона %1</source>
-        <translation>Zone %1</translation>
-    </message>
-</context>
-<context>
-    <name>BackendState</name>
-    <message>
-        <source>Не удалось сохранить изменения</source>
-        <translation>Could not store the change</translation>
+        <source>Добавлена 3D камера &apos;%1&apos;</source>
+        <translation>3D camera added &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Системный сценарий нельзя изменить или удалить, а пользовательский нельзя сделать системным</source>
-        <translation>A system blueprint cannot be changed or removed, and a user blueprint cannot become one</translation>
+        <source>Изменена 3D камера &apos;%1&apos;</source>
+        <translation>3D camera changed &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Настройки не сохранены: недопустимые значения [%1]</source>
-        <translation>Settings not saved: values out of range [%1]</translation>
+        <source>Изменена 3D камера &apos;%1&apos; -&gt; &apos;%2&apos;</source>
+        <translation>3D camera changed &apos;%1&apos; -&gt; &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>Служба недоступна на этом сервере</source>
-        <translation>The service is not available on this server</translation>
+        <source>Удалены 3D камеры [%1]</source>
+        <translation>3D cameras removed [%1]</translation>
     </message>
     <message>
-        <source>Не удалось установить системное время [%1]</source>
-        <translation>Could not set the system time [%1]</translation>
+        <source>Очищены родительские камеры для камер [%1]</source>
+        <translation>Parent cameras cleared for cameras [%1]</translation>
+    </message>
+    <message>
+        <source>Очищены ссылки на удаленные зоны в 3D камерах [%1]</source>
+        <translation>References to removed zones cleared in 3D cameras [%1]</translation>
+    </message>
+    <message>
+        <source>Очищены ссылки на удаленные кнопки в 3D камерах [%1]</source>
+        <translation>References to removed buttons cleared in 3D cameras [%1]</translation>
+    </message>
+    <message>
+        <source>Очищены ссылки на удаленные индикаторы в 3D камерах [%1]</source>
+        <translation>References to removed indicators cleared in 3D cameras [%1]</translation>
+    </message>
+    <message>
+        <source>Очищены ссылки на удаленные 3D модели в 3D камерах [%1]</source>
+        <translation>References to removed 3D models cleared in 3D cameras [%1]</translation>
+    </message>
+    <message>
+        <source>Изменен 3D объект &apos;%1&apos;</source>
+        <translation>3D object changed &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Изменен 3D объект &apos;%1&apos; -&gt; &apos;%2&apos;</source>
+        <translation>3D object changed &apos;%1&apos; -&gt; &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Удалены 3D объекты [%1]</source>
+        <translation>3D objects removed [%1]</translation>
+    </message>
+    <message>
+        <source>Добавлены 3D объекты [%1]</source>
+        <translation>3D objects added [%1]</translation>
     </message>
 </context>
 </TS>

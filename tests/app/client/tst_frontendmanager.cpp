@@ -392,12 +392,14 @@ void tst_FrontendManager::storedLocaleInstallsCatalogue()
     {
         FrontendManager shell(options());
         QCOMPARE(QLocale().name(), u"en_GB"_s);
-        QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Connection"_s);
+        QCOMPARE(QCoreApplication::translate("Main", "Добавление подключения"),
+                 u"Add connection"_s);
         QCOMPARE(QCoreApplication::translate("View3DCameraPointsListModel", "Камера %1")
                          .arg(1, 2, 10, QLatin1Char('0')),
                  u"Camera: 01"_s);
     }
-    QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Подключение"_s);
+    QCOMPARE(QCoreApplication::translate("Main", "Добавление подключения"),
+             u"Добавление подключения"_s);
 }
 
 void tst_FrontendManager::emptyStoredLocaleTakesProgramDefault()
@@ -410,7 +412,8 @@ void tst_FrontendManager::emptyStoredLocaleTakesProgramDefault()
         fromResource.appDirPath = program.path();
         FrontendManager shell(fromResource);
         QCOMPARE(QLocale().name(), u"ru_RU"_s);
-        QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Подключение"_s);
+        QCOMPARE(QCoreApplication::translate("Main", "Добавление подключения"),
+                 u"Добавление подключения"_s);
     }
     QFile file(QDir(program.path()).filePath(u"tarvik.locale"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -421,7 +424,8 @@ void tst_FrontendManager::emptyStoredLocaleTakesProgramDefault()
         fromFile.appDirPath = program.path();
         FrontendManager shell(fromFile);
         QCOMPARE(QLocale().name(), u"en_GB"_s);
-        QCOMPARE(QCoreApplication::translate("Main", "Подключение"), u"Connection"_s);
+        QCOMPARE(QCoreApplication::translate("Main", "Добавление подключения"),
+                 u"Add connection"_s);
     }
 }
 
@@ -432,9 +436,10 @@ void tst_FrontendManager::languageSwitchWhileDisconnected()
     QCOMPARE(language.locale(), u"ru_RU"_s);
     QSignalSpy status(shell.communicator(), &AbstractBackendCommunicator::statusChanged);
     language.set(u"en_GB"_s, {});
-    QCOMPARE(QCoreApplication::translate("Main", "Состояние"), u"Status"_s);
+    QCOMPARE(QCoreApplication::translate("Main", "Запросить разрешения"), u"Request permissions"_s);
     language.set(u"ru_RU"_s, {});
-    QCOMPARE(QCoreApplication::translate("Main", "Состояние"), u"Состояние"_s);
+    QCOMPARE(QCoreApplication::translate("Main", "Запросить разрешения"),
+             u"Запросить разрешения"_s);
     // Nothing to reconnect.
     QCOMPARE(status.size(), 0);
 }

@@ -195,22 +195,31 @@ void tst_LanguageController::unwritableFolderKeepsChange()
 void tst_LanguageController::translator_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("found");
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    // Empty: no catalogue for the language.
+    QTest::addColumn<QString>("text");
 
-    QTest::addRow("en_GB") << u"en_GB"_s << true;
-    QTest::addRow("en_US") << u"en_US"_s << true;
-    QTest::addRow("ru_RU") << u"ru_RU"_s << false;
-    QTest::addRow("de_DE") << u"de_DE"_s << false;
+    QTest::addRow("en_GB") << u"en_GB"_s << QByteArray("Main")
+                           << QByteArray("Добавление подключения") << u"Add connection"_s;
+    QTest::addRow("en_US") << u"en_US"_s << QByteArray("Main")
+                           << QByteArray("Добавление подключения") << u"Add connection"_s;
+    // Russian is the source language: its catalogue holds Qt's own English texts.
+    QTest::addRow("ru_RU") << u"ru_RU"_s << QByteArray("FileDialog") << QByteArray("File name")
+                           << u"Имя файла"_s;
+    QTest::addRow("de_DE") << u"de_DE"_s << QByteArray() << QByteArray() << QString();
 }
 
 void tst_LanguageController::translator()
 {
     QFETCH(QString, locale);
-    QFETCH(bool, found);
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(QString, text);
     const std::unique_ptr<QTranslator> translator = loadTranslator(u"frontend"_s, QLocale(locale));
-    QCOMPARE(translator != nullptr, found);
+    QCOMPARE(translator != nullptr, !text.isEmpty());
     if (translator)
-        QCOMPARE(translator->translate("Main", "Подключение"), u"Connection"_s);
+        QCOMPARE(translator->translate(context.constData(), source.constData()), text);
     QVERIFY(!loadTranslator(u"nothing"_s, QLocale(locale)));
 }
 
@@ -228,9 +237,13 @@ void tst_LanguageController::clientTranslators()
     };
     const std::vector<std::unique_ptr<QTranslator>> english
             = loadClientTranslators(QLocale(u"en_GB"_s));
-    QCOMPARE(translate(english, "Main", "Подключение"), u"Connection"_s);
+    QCOMPARE(translate(english, "Main", "Добавление подключения"), u"Add connection"_s);
     QCOMPARE(translate(english, "ActionBlueprintListModel", "Зона"), u"Zone"_s);
-    QVERIFY(loadClientTranslators(QLocale(u"ru_RU"_s)).empty());
+    const std::vector<std::unique_ptr<QTranslator>> russian
+            = loadClientTranslators(QLocale(u"ru_RU"_s));
+    QCOMPARE(translate(russian, "FileDialog", "Filter"), u"Фильтр"_s);
+    QCOMPARE(translate(russian, "QPlatformTheme", "Cancel"), u"Отмена"_s);
+    QCOMPARE(translate(russian, "Main", "Добавление подключения"), QString());
 }
 
 void tst_LanguageController::defaultLocale()

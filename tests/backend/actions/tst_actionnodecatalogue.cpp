@@ -9,8 +9,10 @@
 #include "manualclock.h"
 #include "tarviktest.h"
 
+#include <QFile>
 #include <QQmlProperty>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -197,7 +199,9 @@ private slots:
     }
 
     // Every text the catalogue hands to translation (static nodes, the device families and
-    // the nested-action entry; a blueprint's own name is the user's) has an English entry.
+    // the nested-action entry; a blueprint's own name is the user's) has an English entry, and
+    // the English catalogue holds no node text that no node hands over any more: these texts
+    // are built from the node tables at run time, where lupdate cannot find them.
     void everyNodeTextHasAnEnglishTranslation()
     {
         QStringList asked;
@@ -222,6 +226,29 @@ private slots:
         for (const QString &text : std::as_const(missing))
             qWarning().noquote() << "No English text for:" << text;
         QCOMPARE(missing.size(), 0);
+
+        QFile source(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
+                     + u"/../../../backend/actions/translations/tarvik_actions_en.ts"_s);
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+        QXmlStreamReader xml(&source);
+        QString context;
+        QStringList unused;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"name") {
+                context = xml.readElementText();
+            } else if (xml.name() == u"source" && context == QLatin1String(actionNodeContext)) {
+                const QString text = xml.readElementText();
+                if (!asked.contains(text))
+                    unused.append(text);
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        for (const QString &text : std::as_const(unused))
+            qWarning().noquote() << "No node has the text any more:" << text;
+        QCOMPARE(unused, QStringList());
     }
 
     void unknownLocaleKeepsTheSourceTexts()

@@ -1,13 +1,21 @@
-// The server's translation catalogues as they are shipped: every library that has one has
-// one per shipped language, and every text of each has a finished translation that keeps
-// the text's placeholders (a translation that drops "%2" shows the wrong value, one left
-// empty shows the Russian source to an English reader).
+// The translation catalogues against the sources they translate. Qt's lupdate reads each
+// library's sources into a copy of its catalogues, as a translator would bring them up to
+// date: every text it finds must have a finished translation that keeps the text's
+// placeholders (one that drops "%2" shows the wrong value, one left empty or unfinished shows
+// the source text to the reader), and a catalogue must hold no text that no source has any
+// more. A folder without a catalogue must hold no text to translate. The catalogues are read
+// where the build compiles them from, so a text added to a source without its translation
+// fails here at once.
 #include "tarviktest.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -22,12 +30,22 @@ struct Message
     QString type; // "unfinished", "vanished", "obsolete" or empty
 };
 
-std::vector<Message> readCatalogue(const QString &path, QString *language)
+struct Catalogue
 {
+    QString language;
+    QString sourceLanguage;
     std::vector<Message> messages;
+    QString error;
+};
+
+Catalogue readCatalogue(const QString &path)
+{
+    Catalogue catalogue;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return messages;
+    if (!file.open(QIODevice::ReadOnly)) {
+        catalogue.error = file.errorString();
+        return catalogue;
+    }
     QXmlStreamReader xml(&file);
     QString context;
     Message current;
@@ -37,7 +55,8 @@ std::vector<Message> readCatalogue(const QString &path, QString *language)
             continue;
         const QStringView name = xml.name();
         if (name == u"TS") {
-            *language = xml.attributes().value(QLatin1String("language")).toString();
+            catalogue.language = xml.attributes().value(u"language"_s).toString();
+            catalogue.sourceLanguage = xml.attributes().value(u"sourcelanguage"_s).toString();
         } else if (name == u"name") {
             context = xml.readElementText();
         } else if (name == u"message") {
@@ -45,25 +64,146 @@ std::vector<Message> readCatalogue(const QString &path, QString *language)
         } else if (name == u"source") {
             current.source = xml.readElementText();
         } else if (name == u"translation") {
-            current.type = xml.attributes().value(QLatin1String("type")).toString();
-            current.translation = xml.readElementText();
-            messages.push_back(current);
+            current.type = xml.attributes().value(u"type"_s).toString();
+            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            catalogue.messages.push_back(current);
         }
     }
     if (xml.hasError())
-        qWarning() << path << xml.errorString();
-    return messages;
+        catalogue.error = xml.errorString();
+    return catalogue;
 }
 
 QStringList placeholders(const QString &text)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%L?\\d+"));
+    static const QRegularExpression placeholder(u"%L?\\d+"_s);
     QStringList found;
     for (const QRegularExpressionMatch &match : placeholder.globalMatch(text))
         found.append(match.captured().remove(u'L'));
     found.sort();
     found.removeDuplicates();
     return found;
+}
+
+// A library's catalogues (paths from the source root; the first takes new texts) and the
+// folders of the sources they translate. Contexts filled at run time hold texts that lupdate
+// cannot find in any source: their entries are checked, but never taken for vanished.
+struct Library
+{
+    QString name;
+    QStringList catalogues;
+    QStringList sources;
+    QStringList runtimeContexts;
+};
+
+QString sourceRoot()
+{
+    QDir root(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath());
+    root.cd(u"../../.."_s);
+    return root.absolutePath();
+}
+
+// The Qt Quick Dialogs files of the file dialog the client shows (Material style): Qt's own
+// English texts, which the client's Russian catalogue translates.
+QStringList qtFileDialogSources()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::QmlImportsPath)
+                           + u"/QtQuick/Dialogs/quickimpl/qml"_s;
+    return {folder + u"/FileDialog.qml"_s, folder + u"/+Material/FileDialog.qml"_s};
+}
+
+std::vector<Library> libraries()
+{
+    return {
+            {u"tarvik_model"_s,
+             {u"backend/model/translations/tarvik_model_en.ts"_s},
+             {u"backend/model"_s},
+             {}},
+            {u"tarvik_conversion"_s,
+             {u"backend/conversion/translations/tarvik_conversion_en.ts"_s},
+             {u"backend/conversion"_s},
+             {}},
+            {u"tarvik_storage"_s, {u"backend/storage/translations/tarvik_storage_en.ts"_s},
+             {u"backend/storage"_s}, {}},
+            // The node texts come from the node tables at run time; tst_actionnodecatalogue
+            // matches them with the nodes' texts both ways.
+            {u"tarvik_actions"_s,
+             {u"backend/actions/translations/tarvik_actions_en.ts"_s},
+             {u"backend/actions"_s},
+             {u"ActionNode"_s}},
+            {u"tarvik_state"_s,
+             {u"backend/state/translations/tarvik_state_en.ts"_s},
+             {u"backend/state"_s},
+             {}},
+            {u"tarvik_api"_s,
+             {u"backend/api/translations/tarvik_api_en.ts"_s,
+              u"backend/api/translations/tarvik_api_devices_en.ts"_s},
+             {u"backend/api"_s},
+             {}},
+            {u"tarvik_integration"_s,
+             {u"backend/integration/translations/tarvik_integration_en.ts"_s},
+             {u"backend/integration"_s},
+             {}},
+            {u"tarvik_communicator"_s,
+             {u"communicator/translations/tarvik_communicator_en.ts"_s},
+             {u"communicator"_s},
+             {}},
+            {u"tarvik_models"_s, {u"models/translations/tarvik_models_en.ts"_s}, {u"models"_s}, {}},
+            {u"tarvik_qmlhelpers"_s,
+             {u"qmlhelpers/translations/tarvik_qmlhelpers_en.ts"_s},
+             {u"qmlhelpers"_s},
+             {}},
+            // The client's own catalogue covers its shell and every QML module.
+            {u"frontend (English)"_s,
+             {u"app/client/translations/frontend_en.ts"_s},
+             {u"app/client"_s, u"qml"_s},
+             {}},
+            // Qt's own English texts that the Russian client shows: the file dialog's labels,
+            // and the dialog buttons' texts, which Qt's platform theme translates at run time
+            // (the file dialog's screen test reads them).
+            {u"frontend (Russian)"_s,
+             {u"app/client/translations/frontend_ru.ts"_s},
+             qtFileDialogSources(),
+             {u"QPlatformTheme"_s}},
+    };
+}
+
+// Folders of the source tree that hold no program source.
+const QStringList notSources{u"tests"_s, u"bench"_s, u"cmake"_s, u"scripts"_s, u"shaders"_s};
+
+struct Run
+{
+    bool ok = false;
+    QString output;
+};
+
+Run runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(-1)) {
+        run.output = program + u": "_s + process.errorString();
+        return run;
+    }
+    process.waitForFinished(-1);
+    run.output = QString::fromLocal8Bit(process.readAll());
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
+}
+
+// lupdate over the sources into `catalogue`, keeping what no source holds as vanished.
+Run updateCatalogue(const QString &catalogue, const QStringList &sources)
+{
+    QStringList arguments{u"-silent"_s, u"-locations"_s, u"none"_s, u"-no-ui-lines"_s};
+    arguments << sources << u"-ts"_s << catalogue;
+    return runTool(QStringLiteral(TARVIK_LUPDATE), arguments);
+}
+
+QString describe(const Message &message)
+{
+    return message.context + u": \""_s + message.source + u'"';
 }
 
 } // namespace
@@ -75,71 +215,157 @@ class tst_TranslationCatalogues : public QObject
 private slots:
     void initTestCase()
     {
-        // The catalogues of the source tree, which the build compiles into the libraries.
-        QDir root(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath());
-        QVERIFY(root.cd(u"../../../backend"_s));
-        for (const QString &library : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QDir folder(root.filePath(library + u"/translations"_s));
-            for (const QString &file : folder.entryList({u"*.ts"_s}, QDir::Files))
-                m_catalogues.append(folder.filePath(file));
+        QVERIFY(QFileInfo::exists(QStringLiteral(TARVIK_LUPDATE)));
+        QVERIFY(QFileInfo::exists(QStringLiteral(TARVIK_LCONVERT)));
+        QVERIFY(QFileInfo::exists(m_root.filePath(u"CMakeLists.txt"_s)));
+    }
+
+    // Every catalogue of the tree belongs to a library of the table, so none is left out of
+    // the checks below.
+    void everyCatalogueIsChecked()
+    {
+        QSet<QString> known;
+        for (const Library &library : libraries()) {
+            for (const QString &catalogue : library.catalogues) {
+                QVERIFY2(QFileInfo::exists(m_root.filePath(catalogue)), qPrintable(catalogue));
+                known.insert(catalogue);
+            }
         }
-        // The client's own catalogue, compiled into the program.
-        const QDir client(root.filePath(u"../app/client/translations"_s));
-        for (const QString &file : client.entryList({u"*.ts"_s}, QDir::Files))
-            m_catalogues.append(client.filePath(file));
-        QVERIFY(m_catalogues.size() >= 8);
-    }
-
-    void everyLibraryShipsEveryLanguage()
-    {
-        // Catalogue names end in the language: "<name>_<language>.ts".
-        QSet<QString> languages;
-        QHash<QString, QSet<QString>> byName;
-        for (const QString &path : std::as_const(m_catalogues)) {
-            const QString base = QFileInfo(path).completeBaseName();
-            const qsizetype split = base.lastIndexOf(u'_');
-            QVERIFY(split > 0);
-            languages.insert(base.mid(split + 1));
-            byName[base.left(split)].insert(base.mid(split + 1));
+        QStringList unknown;
+        QDirIterator files(m_root.path(), {u"*.ts"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = m_root.relativeFilePath(files.next());
+            if (path.contains(u"/translations/"_s) && !path.startsWith(u"build"_s)
+                && !path.contains(u"node_modules"_s) && !known.contains(path))
+                unknown.append(path);
         }
-        QCOMPARE(languages, QSet<QString>{u"en"_s});
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            QVERIFY2(it.value() == languages, qPrintable(it.key()));
+        QCOMPARE(unknown, QStringList());
     }
 
-    void everyTextIsTranslated_data()
+    void catalogueMatchesItsSources_data()
     {
-        QTest::addColumn<QString>("path");
-        for (const QString &path : std::as_const(m_catalogues))
-            QTest::addRow("%s", qPrintable(QFileInfo(path).fileName())) << path;
+        QTest::addColumn<int>("index");
+        const std::vector<Library> list = libraries();
+        for (int i = 0; i < int(list.size()); ++i)
+            QTest::addRow("%s", qPrintable(list[std::size_t(i)].name)) << i;
     }
 
-    void everyTextIsTranslated()
+    void catalogueMatchesItsSources()
     {
-        QFETCH(QString, path);
-        QString language;
-        const std::vector<Message> messages = readCatalogue(path, &language);
-        QVERIFY(!messages.empty());
-        QVERIFY(language.startsWith(u"en"));
+        QFETCH(int, index);
+        const Library library = libraries()[std::size_t(index)];
+
+        // The library's catalogues as one: a text kept in one of them is found by the others.
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString copy = work.filePath(u"catalogue.ts"_s);
+        QStringList convert;
         QStringList faults;
-        QSet<QPair<QString, QString>> seen;
-        for (const Message &message : messages) {
-            const QString where = message.context + u": "_s + message.source;
-            if (seen.contains({message.context, message.source}))
-                faults.append(u"twice: "_s + where);
-            seen.insert({message.context, message.source});
-            if (!message.type.isEmpty())
-                faults.append(message.type + u": "_s + where);
-            else if (message.translation.trimmed().isEmpty())
-                faults.append(u"empty: "_s + where);
-            else if (placeholders(message.translation) != placeholders(message.source))
-                faults.append(u"placeholders differ: "_s + where + u" -> "_s + message.translation);
+        QHash<QPair<QString, QString>, QString> holder;
+        for (const QString &catalogue : library.catalogues) {
+            const Catalogue read = readCatalogue(m_root.filePath(catalogue));
+            QVERIFY2(read.error.isEmpty(), qPrintable(catalogue + u": "_s + read.error));
+            QVERIFY2(!read.messages.empty(), qPrintable(catalogue));
+            const bool russian = catalogue.endsWith(u"_ru.ts"_s);
+            QCOMPARE(read.language, russian ? u"ru_RU"_s : u"en_GB"_s);
+            QCOMPARE(read.sourceLanguage, russian ? u"en"_s : u"ru_RU"_s);
+            for (const Message &message : read.messages) {
+                const QPair<QString, QString> key{message.context, message.source};
+                if (holder.contains(key))
+                    faults.append(u"twice (%1, %2): %3"_s.arg(holder.value(key), catalogue,
+                                                              describe(message)));
+                holder.insert(key, catalogue);
+            }
+            convert << u"-i"_s << m_root.filePath(catalogue);
         }
+        convert << u"-o"_s << copy;
+        const Run merged = runTool(QStringLiteral(TARVIK_LCONVERT), convert);
+        QVERIFY2(merged.ok, qPrintable(merged.output));
+
+        QStringList sources;
+        for (const QString &source : library.sources) {
+            const QString path = QDir::isAbsolutePath(source) ? source : m_root.filePath(source);
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            sources.append(path);
+        }
+        const Run updated = updateCatalogue(copy, sources);
+        QVERIFY2(updated.ok, qPrintable(updated.output));
+
+        const Catalogue result = readCatalogue(copy);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        for (const Message &message : result.messages) {
+            const bool runtime = library.runtimeContexts.contains(message.context);
+            if (message.type == u"vanished"_s || message.type == u"obsolete"_s) {
+                if (!runtime)
+                    faults.append(u"no source has it any more: "_s + describe(message));
+            } else if (!message.type.isEmpty()) {
+                faults.append(u"not translated: "_s + describe(message));
+            } else if (message.translation.trimmed().isEmpty()) {
+                faults.append(u"empty translation: "_s + describe(message));
+            } else if (placeholders(message.translation) != placeholders(message.source)) {
+                faults.append(u"placeholders differ: "_s + describe(message) + u" -> \""_s
+                              + message.translation + u'"');
+            } else if (library.catalogues.first().endsWith(u"_en.ts"_s)
+                       && message.translation.contains(m_cyrillic)) {
+                faults.append(u"Russian letters in the English text: "_s + describe(message)
+                              + u" -> \""_s + message.translation + u'"');
+            }
+        }
+        for (const QString &fault : std::as_const(faults))
+            qWarning().noquote() << fault;
         QCOMPARE(faults, QStringList());
     }
 
+    // Source folders outside every library of the table hold no text to translate: such a
+    // text would reach the reader in Russian whatever the language.
+    void noTextOutsideTheCatalogues()
+    {
+        QStringList covered;
+        for (const Library &library : libraries()) {
+            for (const QString &source : library.sources) {
+                if (!QDir::isAbsolutePath(source))
+                    covered.append(source);
+            }
+        }
+        QStringList uncovered;
+        const std::function<void(const QString &)> walk = [&](const QString &folder) {
+            const QDir dir(m_root.filePath(folder));
+            for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString path = folder.isEmpty() ? name : folder + u'/' + name;
+                if (folder.isEmpty() && (notSources.contains(name) || name.startsWith(u"build"_s)))
+                    continue;
+                if (covered.contains(path))
+                    continue;
+                const bool holdsCovered = std::any_of(
+                        covered.cbegin(), covered.cend(),
+                        [&path](const QString &source) { return source.startsWith(path + u'/'); });
+                if (holdsCovered)
+                    walk(path);
+                else
+                    uncovered.append(m_root.filePath(path));
+            }
+        };
+        walk(QString());
+        QVERIFY(uncovered.size() >= 4);
+
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString empty = work.filePath(u"untranslated_en.ts"_s);
+        const Run found = updateCatalogue(empty, uncovered);
+        QVERIFY2(found.ok, qPrintable(found.output));
+        QStringList texts;
+        if (QFileInfo::exists(empty)) {
+            for (const Message &message : readCatalogue(empty).messages)
+                texts.append(describe(message));
+        }
+        for (const QString &text : std::as_const(texts))
+            qWarning().noquote() << "text in a folder without catalogue:" << text;
+        QCOMPARE(texts, QStringList());
+    }
+
 private:
-    QStringList m_catalogues;
+    const QDir m_root{sourceRoot()};
+    const QRegularExpression m_cyrillic{u"[\\x{0400}-\\x{04FF}]"_s};
 };
 
 TARVIK_TEST_MAIN(tst_TranslationCatalogues)

@@ -445,8 +445,8 @@ void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
     QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Из файла..."_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
     QVERIFY(!exportButton->isEnabled());
-    QTRY_VERIFY(dialogButton({u"Cancel"_s}));
-    m_site->click(dialogButton({u"Cancel"_s}));
+    QTRY_VERIFY(dialogButton({u"Отмена"_s}));
+    m_site->click(dialogButton({u"Отмена"_s}));
     QTRY_VERIFY(!dialog->property("visible").toBool());
 
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
@@ -494,7 +494,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
         return row != nullptr;
     }()));
     m_site->click(row);
-    m_site->click(dialogButton({u"Open"_s}));
+    m_site->click(dialogButton({u"Открыть"_s}));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (preset.tkb2)"_s);

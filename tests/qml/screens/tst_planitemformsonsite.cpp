@@ -578,7 +578,7 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
     m_site->click(row);
     QTest::qWait(200);
     if (fileRow(m_site->window()->contentItem())) {
-        QQuickItem *open = withText(m_site->window()->contentItem(), u"Open"_s);
+        QQuickItem *open = withText(m_site->window()->contentItem(), u"Открыть"_s);
         QVERIFY(open);
         m_site->click(open);
     }

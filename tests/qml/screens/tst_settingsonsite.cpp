@@ -508,8 +508,7 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
     QQuickItem *fileName = nullptr;
     QTRY_VERIFY((fileName = m_site->item(u"fileNameTextField"_s)) && fileName->isVisible());
     QCOMPARE(fileName->property("text").toString(), proposed.fileName());
-    // Qt 6.4's own dialog names its accepting button "Open" in the save mode too.
-    QQuickItem *save = dialogButton({u"Save"_s, u"Open"_s});
+    QQuickItem *save = dialogButton({u"Сохранить"_s});
     QVERIFY(save);
     QTRY_VERIFY(save->isEnabled());
     m_site->click(save);
@@ -557,7 +556,7 @@ void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
         return row != nullptr;
     }()));
     m_site->click(row);
-    QQuickItem *open = dialogButton({u"Open"_s});
+    QQuickItem *open = dialogButton({u"Открыть"_s});
     QVERIFY(open);
     QStringList errors;
     const QMetaObject::Connection reported

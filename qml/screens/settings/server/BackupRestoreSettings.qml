@@ -365,6 +365,8 @@ Flow {
         objectName: "backupFileDialog"
         title: qsTr("Выберите файл, в который сохранится резервная копия")
         fileMode: Dialogs.FileDialog.SaveFile
+        // Qt 6.4 names the accepting button "Open" in the save mode too.
+        acceptLabel: qsTr("Сохранить")
         modality: Qt.WindowModal
         nameFilters: ["Tarvik System Backup (*.tkb2)"]
         defaultSuffix: "tkb2"
