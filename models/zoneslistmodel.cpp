@@ -128,6 +128,8 @@ QVariant ZonesListModel::data(const QModelIndex &index, int role) const
         return zone.maxTextSize;
     case ImageUrlRole:
         return row.imageUrl;
+    case HasPowerRole:
+        return row.hasPower;
     default:
         return {};
     }
@@ -169,6 +171,7 @@ QHash<int, QByteArray> ZonesListModel::roleNames() const
             {FaultsPositionRole, "faultsPosition"},
             {MaxTextSizeRole, "maxTextSize"},
             {ImageUrlRole, "imageUrl"},
+            {HasPowerRole, "hasPower"},
     };
     return roles;
 }
@@ -241,6 +244,7 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
         row.manual = m_manualZones.contains(zone.uid);
         const auto power = m_zonePower.constFind(zone.uid);
         row.power = power != m_zonePower.cend() ? power->first : 100;
+        row.hasPower = power != m_zonePower.cend();
         row.erroredDevicesCount = m_erroredCounts.value(zone.uid, 0);
         if (state != m_zoneStates.cend()) {
             if (state->color) {
@@ -331,13 +335,21 @@ void ZonesListModel::onDeviceStatesUpdated(const std::vector<Model::DeviceState>
         ZoneModelItem &row = m_rows[std::size_t(i)];
         const auto found = m_zonePower.constFind(row.zone.uid);
         const int power = found != m_zonePower.cend() ? found->first : 100;
-        if (power == row.power)
+        const bool hasPower = found != m_zonePower.cend();
+        if (power == row.power && hasPower == row.hasPower)
             continue;
-        row.power = power;
-        const bool color = !row.hasCustomColor;
-        const bool text = !row.statusText;
-        notifyRow(i, color ? (text ? powerColorText : powerColor)
-                           : (text ? powerText : powerOnly));
+        QList<int> roles;
+        if (power != row.power) {
+            row.power = power;
+            const bool color = !row.hasCustomColor;
+            const bool text = !row.statusText;
+            roles = color ? (text ? powerColorText : powerColor) : (text ? powerText : powerOnly);
+        }
+        if (hasPower != row.hasPower) {
+            row.hasPower = hasPower;
+            roles << HasPowerRole;
+        }
+        notifyRow(i, roles);
     }
 }
 

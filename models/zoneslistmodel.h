@@ -82,6 +82,9 @@ public:
         FaultsPositionRole,
         MaxTextSizeRole,
         ImageUrlRole,
+        // Whether a device of the zone reports a power: a zone without one has nothing to
+        // switch, and its power (100 by default) means nothing.
+        HasPowerRole,
     };
     Q_ENUM(Roles)
 
@@ -92,6 +95,7 @@ public:
         QStringList scheduleName; // without repeats
         bool manual = false;
         int power = 100;
+        bool hasPower = false;
         int erroredDevicesCount = 0;
         QColor color; // used while hasCustomColor is set
         bool hasCustomColor = false;

@@ -6,6 +6,7 @@ import QtCore
 import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
+import Errors 1.0
 import controls 1.0
 import tiles 1.0
 
@@ -139,13 +140,45 @@ FocusScope {
     }
 
     // The end of a user's move or resize: a new size stores this item alone, a new place
-    // moves the whole selection with it.
+    // moves the whole selection with it, by the offset the dragged item snapped to. The other
+    // selected items followed the pointer unsnapped: they take the place the move gives them,
+    // or, when nothing moves, the place the server holds.
     function settle(tile, rect, storeGeometry) {
         const row = tile.model
-        if (rect.width !== row.width || rect.height !== row.height)
+        if (rect.width !== row.width || rect.height !== row.height) {
             storeGeometry()
-        else if (rect.x !== row.x || rect.y !== row.y)
+        } else if (rect.x !== row.x || rect.y !== row.y) {
+            dragSelectedByOffset(tile, rect.x - row.x, rect.y - row.y)
             moveSelectedByOffset(rect.x - row.x, rect.y - row.y)
+        } else {
+            showStoredGeometry()
+        }
+    }
+
+    // Every selected item where the server has it: after a drag that stored nothing, or a
+    // change the server refused, which it publishes no record for.
+    function showStoredGeometry() {
+        for (const view of [buttonsView, zonesView, indicatorsView, imageItemsView]) {
+            for (const tile of view.selectedItems) {
+                // One in the hands of the user settles at its release.
+                if (tile.control.dragged || tile.control.activeResize)
+                    continue
+                tile.externallyDragged = true
+                tile.x = tile.model.x
+                tile.y = tile.model.y
+                tile.width = tile.model.width
+                tile.height = tile.model.height
+                tile.externallyDragged = false
+            }
+        }
+    }
+
+    // A refusal of the server (the move or resize among them) leaves the records as they were.
+    Connections {
+        target: Errors
+        function onNewError() {
+            root.showStoredGeometry()
+        }
     }
 
     // A host's scale becomes a zoom about the corner; one the zoom area refuses leaves the

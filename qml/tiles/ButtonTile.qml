@@ -90,6 +90,25 @@ Tile {
             ColorAnimation { duration: 100 }
         }
 
+        // The name wraps and shrinks to fit the round face instead of being cut short: plan
+        // buttons are small, and their names often long.
+        contentItem: Text {
+            objectName: "buttonTileText"
+
+            text: button.text
+            font.family: button.font.family
+            font.weight: button.font.weight
+            font.pixelSize: button.font.pixelSize
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 8
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: button.foregroundColor
+        }
+
         background: Rectangle {
             radius: button.radius
             color: button.Material.buttonColor

@@ -282,7 +282,8 @@ void tst_ZonesListModel::rolesOfARow()
             "uid", "name", "scheduleName", "x", "y", "width", "height", "partUid",
             "partName", "sort", "manual", "power", "erroredDevicesCount", "color",
             "statusText", "hasCustomColor", "shape", "textShape", "shapeParameters",
-            "labelGeometry", "infoGeometry", "faultsPosition", "maxTextSize", "imageUrl"};
+            "labelGeometry", "infoGeometry", "faultsPosition", "maxTextSize", "imageUrl",
+            "hasPower"};
     QCOMPARE(names.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(names.value(257 + i), expected[i]);
@@ -322,7 +323,8 @@ void tst_ZonesListModel::rolesOfARow()
     QCOMPARE(role(0, Roles::FaultsPositionRole).toPointF(), QPointF(9, 10));
     QCOMPARE(role(0, Roles::MaxTextSizeRole).toInt(), 22);
     QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
-    QVERIFY(!role(0, Roles::ImageUrlRole + 1).isValid());
+    QCOMPARE(role(0, Roles::HasPowerRole).toBool(), false);
+    QVERIFY(!role(0, Roles::HasPowerRole + 1).isValid());
 
     // The base's lookups by the braced uid text.
     QCOMPARE(m_zones->getIndexByUid(zoneUid(2).toString()), 1);
@@ -355,7 +357,7 @@ void tst_ZonesListModel::mergeNotifications()
     QCOMPARE(log.lines.mid(0, 3),
              (QStringList{"remove 1 1",
                           "change 0 2 [257,258,259,260,261,262,263,264,265,266,267,268,269,270,"
-                          "271,272,273,274,275,276,277,278,279,280]",
+                          "271,272,273,274,275,276,277,278,279,280,281]",
                           "insert 2 1"}));
     QCOMPARE(log.lines.mid(3),
              (QStringList{"change 0 3 [267]", "change 0 1 []", "change 1 1 []",
@@ -542,30 +544,40 @@ void tst_ZonesListModel::power_data()
 {
     QTest::addColumn<QVariantList>("powers"); // of the zone's lamps; invalid: no "power"
     QTest::addColumn<int>("power");
+    // Whether the zone has something to switch: some device reports a power.
+    QTest::addColumn<bool>("hasPower");
 
-    QTest::addRow("no lamps") << QVariantList() << 100;
-    QTest::addRow("lamps without power") << QVariantList{QVariant(), QVariant()} << 100;
-    QTest::addRow("one lamp") << QVariantList{40} << 40;
-    QTest::addRow("33 and 34, truncated") << QVariantList{33, 34} << 33;
-    QTest::addRow("a lamp without power does not count") << QVariantList{50, QVariant()} << 50;
-    QTest::addRow("off") << QVariantList{0, 0} << 0;
-    QTest::addRow("decimal text") << QVariantList{QStringLiteral("60"), 20} << 40;
+    QTest::addRow("no lamps") << QVariantList() << 100 << false;
+    QTest::addRow("lamps without power") << QVariantList{QVariant(), QVariant()} << 100 << false;
+    QTest::addRow("one lamp") << QVariantList{40} << 40 << true;
+    QTest::addRow("33 and 34, truncated") << QVariantList{33, 34} << 33 << true;
+    QTest::addRow("a lamp without power does not count") << QVariantList{50, QVariant()} << 50
+                                                         << true;
+    QTest::addRow("off") << QVariantList{0, 0} << 0 << true;
+    QTest::addRow("decimal text") << QVariantList{QStringLiteral("60"), 20} << 40 << true;
     QTest::addRow("text that is no number counts as 0") << QVariantList{QStringLiteral("x"), 90}
-                                                        << 45;
-    QTest::addRow("three lamps") << QVariantList{1, 1, 2} << 1;
+                                                        << 45 << true;
+    QTest::addRow("three lamps") << QVariantList{1, 1, 2} << 1 << true;
 }
 
 void tst_ZonesListModel::power()
 {
     QFETCH(QVariantList, powers);
     QFETCH(int, power);
+    QFETCH(bool, hasPower);
     publishZones({zone(1), zone(2)});
     std::vector<Lamp> lamps;
     for (int i = 0; i < powers.size(); ++i)
         lamps.push_back({quint32(i + 1), 1, powers[i]});
     lamps.push_back({99, 2, 70}); // another zone's lamp
+    ModelNotifications log(m_zones.get());
     publishLamps(lamps);
     QCOMPARE(role(0, Roles::PowerRole).toInt(), power);
+    QCOMPARE(role(0, Roles::HasPowerRole).toBool(), hasPower);
+    QCOMPARE(role(1, Roles::HasPowerRole).toBool(), true);
+    // The change of whether a zone has a power is announced with its role.
+    QVERIFY2(!log.lines.filter(QRegularExpression(QStringLiteral("^change 1 1 \\[.*281\\]$"))).isEmpty(),
+             qPrintable(log.lines.join(QStringLiteral("; "))));
     QCOMPARE(role(0, Roles::StatusTextRole).toString(), QString::number(power) + u'%');
     QCOMPARE(role(0, Roles::ColorRole).value<QColor>(), m_colors.brightnessToColor(power));
     QCOMPARE(role(1, Roles::PowerRole).toInt(), 70);
@@ -573,6 +585,11 @@ void tst_ZonesListModel::power()
     publishZones({zone(2), zone(1)});
     QCOMPARE(role(0, Roles::UidRole).toString(), zoneUid(1).toString());
     QCOMPARE(role(0, Roles::PowerRole).toInt(), power);
+    QCOMPARE(role(0, Roles::HasPowerRole).toBool(), hasPower);
+    // Its lamps gone, a zone has nothing to switch again.
+    publishLamps({{99, 2, 70}});
+    QCOMPARE(role(0, Roles::HasPowerRole).toBool(), false);
+    QCOMPARE(role(1, Roles::HasPowerRole).toBool(), true);
 }
 
 void tst_ZonesListModel::powerNotifications()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import controls 1.0
 
@@ -15,6 +16,9 @@ Item {
 
     // A toggled switch keeps its place until the zone's mode changes on the server.
     readonly property bool zoneManual: model.manual
+    // No device of the zone reports a power and no controls run on it: nothing to switch, so
+    // neither mode nor power is offered.
+    readonly property bool switchless: model.hasPower === false && propertyControl.count === 0
 
     onZoneManualChanged: autoSwitch.checked = Qt.binding(() => !row.model.manual)
     objectName: "zoneRow_" + model.name
@@ -38,7 +42,7 @@ Item {
 
             FluidControls.SubheadingLabel {
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 8 - autoSwitch.width
+                width: autoSwitch.visible ? parent.width - 8 - autoSwitch.width : parent.width
                 elide: Text.ElideRight
                 text: row.model.name
             }
@@ -48,6 +52,7 @@ Item {
                 objectName: "autoSwitch"
 
                 text: qsTr("Авто режим")
+                visible: !row.switchless
                 checked: !row.model.manual
                 onToggled: row.list.setAuto(row.model.uid, checked)
             }
@@ -56,7 +61,7 @@ Item {
         Row {
             width: parent.width
             spacing: 8
-            visible: propertyControl.count === 0
+            visible: propertyControl.count === 0 && !row.switchless
 
             FluidControls.DialogLabel {
                 objectName: "brightnessFigure"
@@ -83,6 +88,15 @@ Item {
                     value = Qt.binding(() => row.model.power)
                 }
             }
+        }
+
+        FluidControls.BodyLabel {
+            objectName: "nothingToSwitch"
+            width: parent.width
+            visible: row.switchless
+            level: 2
+            color: Material.secondaryTextColor
+            text: qsTr("Нет устройств для управления")
         }
 
         BrightnessPropertyControl {

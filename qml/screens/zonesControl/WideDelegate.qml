@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Controls as FluidControls
 import controls 1.0
@@ -16,6 +17,9 @@ Item {
 
     // A toggled switch keeps its place until the zone's mode changes on the server.
     readonly property bool zoneManual: model.manual
+    // No device of the zone reports a power and no controls run on it: nothing to switch, so
+    // neither mode nor power is offered.
+    readonly property bool switchless: model.hasPower === false && propertyControl.count === 0
 
     onZoneManualChanged: autoSwitch.checked = Qt.binding(() => !row.model.manual)
     objectName: "zoneRow_" + model.name
@@ -45,6 +49,7 @@ Item {
             objectName: "autoSwitch"
 
             text: qsTr("Авто режим")
+            visible: !row.switchless
             checked: !row.model.manual
             onToggled: row.list.setAuto(row.model.uid, checked)
         }
@@ -64,7 +69,7 @@ Item {
             Layout.fillWidth: true
             value: row.model.power
             enabled: row.model.manual
-            visible: propertyControl.count === 0
+            visible: propertyControl.count === 0 && !row.switchless
             onPressedChanged: {
                 if (pressed)
                     return
@@ -72,6 +77,15 @@ Item {
                 // The slider shows the zone's power again until the server publishes it.
                 value = Qt.binding(() => row.model.power)
             }
+        }
+
+        FluidControls.BodyLabel {
+            objectName: "nothingToSwitch"
+            Layout.fillWidth: true
+            visible: row.switchless
+            level: 2
+            color: Material.secondaryTextColor
+            text: qsTr("Нет устройств для управления")
         }
 
         BrightnessPropertyControl {

@@ -5,8 +5,9 @@ import ZonesListModel 1.0
 
 // A zone drawn as a round dot of a fixed diameter at the middle of its tile, with a dark ring,
 // the manual-mode marks and the fault badge on the dot. Name and status text show only where
-// the zone places its texts by hand. In plan editing a veil shows the whole tile, of which the
-// dot may cover little. Reads model from the zone tile's loader.
+// the zone places its texts by hand, and the name of a zone with nothing to switch under the
+// dot. In plan editing a veil shows the whole tile, of which the dot may cover little. Reads
+// model, switchless, zoneColor and zoneInfoText from the zone tile's loader.
 Item {
     id: root
     objectName: "zonePointView"
@@ -54,7 +55,7 @@ Item {
         width: root.size
         height: width
         radius: width / 2
-        color: model.color
+        color: zoneColor
         antialiasing: true
         // A dot of size 0 has no area: any finite scale will do.
         scale: model.manual && root.size > 0 ? (root.size - root.manualBorderWidth) / root.size : 1
@@ -117,7 +118,7 @@ Item {
         font.family: root.fontFamily
         font.bold: true
         antialiasing: true
-        text: model.statusText ?? ""
+        text: zoneInfoText
     }
 
     ZoneNameBlock {
@@ -130,6 +131,24 @@ Item {
         caption: qsTr("(Ручной режим)")
         textColor: root.labelColor
         fontFamily: root.fontFamily
+    }
+
+    // A dot with nothing to switch names itself under the dot: it has no figure to show, and
+    // a bare dot says nothing of where it stands.
+    Text {
+        id: switchlessName
+        objectName: "switchlessName"
+
+        anchors.top: ring.bottom
+        anchors.topMargin: 4
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: switchless && model.textShape !== ZonesListModel.TextManual
+        color: root.labelColor
+        font.pixelSize: 14
+        font.family: root.fontFamily
+        font.bold: true
+        antialiasing: true
+        text: model.name
     }
 
     ZoneFaultBadge {

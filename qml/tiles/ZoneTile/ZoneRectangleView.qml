@@ -5,7 +5,8 @@ import ZonesListModel 1.0
 // A zone drawn as a coloured rectangle with its fault badge, status text and name; manual mode
 // insets the colour in a dark frame and lays checkers over it. With automatic text the label
 // rearranges itself into a row on low zones and a column on narrow ones. Reads model,
-// textColor and shouldUseLightText from the zone tile's loader.
+// textColor, shouldUseLightText, switchless, zoneColor and zoneInfoText from the zone tile's
+// loader.
 Item {
     id: root
     objectName: "zoneRectangleView"
@@ -86,7 +87,7 @@ Item {
 
         anchors.fill: parent
         anchors.margins: model.manual ? 8 : 0
-        color: model.color
+        color: zoneColor
         antialiasing: true
         clip: true
 
@@ -144,7 +145,7 @@ Item {
             font.family: root.fontFamily
             font.bold: true
             antialiasing: true
-            text: model.statusText ?? ""
+            text: zoneInfoText
         }
 
         ZoneNameBlock {
@@ -347,9 +348,10 @@ Item {
                 anchors.leftMargin: model.faultsPosition.x - root.insetLeft
                 anchors.topMargin: model.faultsPosition.y - root.insetTop
             }
+            // A zone with nothing to switch keeps its name: it has no figure to hide.
             PropertyChanges {
                 target: zoneNameItem
-                visible: false
+                visible: switchless
             }
             PropertyChanges {
                 target: infoText

@@ -17,6 +17,16 @@ Tile {
     property alias control: tileControl
 
     readonly property color darkColor: "#313c43"
+    // A zone none of whose devices reports a power has nothing to switch: it is drawn in a
+    // neutral colour with its name and without a figure, where the power's 100 % would read
+    // as a zone switched on.
+    readonly property bool switchless: model.hasPower === false
+    readonly property color zoneColor: switchless && !model.hasCustomColor
+                                       ? Qt.rgba(0.74, 0.74, 0.74, 0.6) : model.color
+    readonly property string zoneInfoText: {
+        const text = model.statusText ?? ""
+        return switchless && text === String(model.power) + "%" ? "" : text
+    }
     readonly property bool customColorIsDark: !!model.hasCustomColor
                                               && FLC.Color.isDarkColor(model.color)
     readonly property bool shouldUseLightText: model.hasCustomColor
@@ -70,8 +80,8 @@ Tile {
     Component { id: triangleView; ZoneTriangleView { } }
     Component { id: imageView; ZoneImageView { } }
 
-    // The loader is the context object of the view it makes: the view reads these three by
-    // their bare names.
+    // The loader is the context object of the view it makes: the view reads these by their
+    // bare names.
     Loader {
         id: loader
         objectName: "zoneViewLoader"
@@ -79,6 +89,9 @@ Tile {
         readonly property var model: item.model
         readonly property color textColor: item.textColor
         readonly property bool shouldUseLightText: item.shouldUseLightText
+        readonly property bool switchless: item.switchless
+        readonly property color zoneColor: item.zoneColor
+        readonly property string zoneInfoText: item.zoneInfoText
 
         anchors.fill: parent
         sourceComponent: {

@@ -7,7 +7,8 @@ import ZonesListModel 1.0
 // A zone drawn as a triangle: apex at the middle of the top edge, base along the bottom. Its
 // hit area is the triangle. The outlines come from the outline effect over the triangle's
 // layer rather than from a stroked path, which draws under the fill when blended with other
-// paths. Reads model from the zone tile's loader.
+// paths. Reads model, switchless, zoneColor and zoneInfoText from
+// the zone tile's loader.
 Item {
     id: root
     objectName: "zoneTriangleView"
@@ -17,7 +18,7 @@ Item {
     readonly property string fontFamily: typeof gothamProBold !== "undefined" && gothamProBold
                                          ? gothamProBold.name : Qt.application.font.family
     readonly property color labelColor: model.shapeParameters?.textColor ?? "#313c43"
-    readonly property real colorAlpha: Qt.darker(model.color, 1).a
+    readonly property real colorAlpha: Qt.darker(zoneColor, 1).a
 
     anchors.fill: parent
     containmentMask: triangle
@@ -51,7 +52,7 @@ Item {
 
             strokeColor: "transparent"
             strokeWidth: 0
-            fillColor: Qt.alpha(model.color, 1)
+            fillColor: Qt.alpha(zoneColor, 1)
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.MiterJoin
             miterLimit: 2
@@ -125,7 +126,7 @@ Item {
         font.family: root.fontFamily
         font.bold: true
         antialiasing: true
-        text: model.statusText ?? ""
+        text: zoneInfoText
     }
 
     ZoneNameBlock {
@@ -235,9 +236,10 @@ Item {
                 anchors.leftMargin: model.faultsPosition.x
                 anchors.topMargin: model.faultsPosition.y
             }
+            // A zone with nothing to switch keeps its name: it has no figure to hide.
             PropertyChanges {
                 target: zoneNameItem
-                visible: false
+                visible: switchless
             }
             PropertyChanges {
                 target: infoText

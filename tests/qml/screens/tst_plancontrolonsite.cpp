@@ -13,6 +13,8 @@
 #include "model/shoppart.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
+#include <QFont>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -41,6 +43,7 @@ private slots:
     void dropSnapsToTheGrid();
     void resizeStoresTheSize();
     void removeSelectionAsksFirst();
+    void groupDragShowsWhatTheServerHolds();
     void imageFromTheFileDialog();
     void refusedZoomKeepsTheRealScale();
     void brightnessDrawerDrivesSelectedZones();
@@ -51,6 +54,8 @@ private slots:
     void propertyRowsShowTheServerValue();
     void propertyRowPickReachesTheServer_data();
     void propertyRowPickReachesTheServer();
+    void keysOnSlidersReachTheServer();
+    void namesShowWholeOnTheDemonstrationPlan();
 
 private:
     QObject *show(const QString &link);
@@ -88,6 +93,10 @@ private:
         return day.value(u"zone"_s).toStringList() + day.value(u"zones"_s).toStringList();
     }
     static QQuickItem *named(QQuickItem *root, const QString &objectName);
+    // The zone tile of that uid on the plan's canvas.
+    QQuickItem *zoneTile(const QString &uid) const;
+    // The first text item under `root` that shows `text`.
+    static QQuickItem *textItem(QQuickItem *root, const QString &text);
     // A blueprint of operator controls (a menu, a slider and buttons) running on the assembly
     // zone, started by a toggle button, all through the raw API; false when the server did not
     // take them.
@@ -537,6 +546,81 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
     QCOMPARE(requests(u"zones"_s) - zoneRemovals, 1);
     QCOMPARE(requests(u"buttons"_s) - buttonRemovals, 1);
     QCOMPARE(requests(u"indicators"_s) - indicatorRemovals, 1);
+}
+
+QQuickItem *tst_PlanControlOnSite::zoneTile(const QString &uid) const
+{
+    std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == u"zoneTile"_s
+            && QUuid::fromString(item->property("uid").toString()) == QUuid::fromString(uid))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return canvas() ? find(canvas()) : nullptr;
+}
+
+// Two zones selected and one of them dragged: a release within half a grid step stores nothing
+// and puts both back where the server has them; a longer one moves both by the step the dragged
+// one snapped to, and each shows the place the server then holds.
+void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
+{
+    setEditing(true);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    for (const int x : {64, 320}) {
+        m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: %2, y: 64, width: 96,"
+                         " height: 96, name: \"Группа %2\" }, function () {})"_s
+                                 .arg(m_part)
+                                 .arg(x));
+    }
+    const QStringList zones = waitForItems(u"zones"_s, m_part, 2);
+    QCOMPARE(zones.size(), 2);
+    QString first;
+    QString second;
+    for (const QString &uid : zones)
+        (server(u"zones"_s).value(uid).value(u"x"_s).toDouble() == 64.0 ? first : second) = uid;
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QTRY_VERIFY(zoneTile(first) && zoneTile(second));
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    settle();
+    m_site->clickAt(at(112, 112));
+    m_site->clickAt(at(368, 112));
+    QTRY_COMPARE(sorted(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList()),
+                 sorted({first, second}));
+    settle();
+    const auto shownAt = [this](const QString &uid) {
+        QQuickItem *tile = zoneTile(uid);
+        return tile ? QPointF(tile->x(), tile->y()) : QPointF(-1, -1);
+    };
+    const auto storedAt = [this](const QString &uid) {
+        const QVariantMap zone = server(u"zones"_s).value(uid);
+        return QPointF(zone.value(u"x"_s).toDouble(), zone.value(u"y"_s).toDouble());
+    };
+
+    // Five pixels: less than half of the 16-pixel step.
+    const int moves = requests(u"zones"_s);
+    drag(at(112, 112), at(117, 115));
+    settle();
+    QTRY_COMPARE(shownAt(first), QPointF(64, 64));
+    QTRY_COMPARE(shownAt(second), QPointF(320, 64));
+    QCOMPARE(requests(u"zones"_s), moves);
+    QCOMPARE(storedAt(first), QPointF(64, 64));
+    QCOMPARE(storedAt(second), QPointF(320, 64));
+
+    // Thirty-seven pixels: two steps.
+    drag(at(112, 112), at(149, 112));
+    QTRY_COMPARE_WITH_TIMEOUT(storedAt(first), QPointF(96, 64), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedAt(second), QPointF(352, 64), GuiSite::WaitMs);
+    QTRY_COMPARE(shownAt(first), QPointF(96, 64));
+    QTRY_COMPARE(shownAt(second), QPointF(352, 64));
+    QCOMPARE(requests(u"zones"_s) - moves, 1);
+
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    m_site->evaluate(u"zonesListModel.removeZones([\"%1\", \"%2\"])"_s.arg(first, second));
+    QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
 }
 
 void tst_PlanControlOnSite::imageFromTheFileDialog()
@@ -1211,6 +1295,174 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
 
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     QTRY_VERIFY(!drawer->property("visible").toBool());
+}
+
+// The arrow keys move a slider that has the focus as a drag does: each change reaches the server
+// as a release does, on the drawer's property rows and on the control page's zone rows.
+void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
+{
+    if (m_controlsBlueprint.isNull())
+        QVERIFY(startPropertyControls());
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    setEditing(false);
+    showPart(m_workshop);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    m_site->clickAt(at(220, 150));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    auto *panel = drawer->property("contentItem").value<QQuickItem *>();
+    QQuickItem *header = named(panel, u"modeHeader"_s);
+    QVERIFY(header);
+    if (header->property("text").toString() != u"Ручной режим"_s) {
+        m_site->click(named(panel, u"modeButton"_s));
+        QTRY_COMPARE(header->property("text").toString(), u"Ручной режим"_s);
+    }
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = propertyRow(u"Уровень"_s)) != nullptr);
+    QQuickItem *slider = named(row, u"propertySlider"_s);
+    QVERIFY(slider);
+    settle();
+    // A click on the handle takes the focus and sends the value it stands on.
+    const std::optional<double> before = serverProperty(u"level"_s);
+    QVERIFY(before);
+    const bool up = *before < 50;
+    int sent = requests(u"active_action_properties"_s);
+    m_site->click(slider->property("handle").value<QQuickItem *>());
+    QTRY_VERIFY(slider->hasActiveFocus());
+    QTRY_COMPARE(requests(u"active_action_properties"_s) - sent, 1);
+    QCOMPARE(serverProperty(u"level"_s), before);
+    sent = requests(u"active_action_properties"_s);
+    m_site->pressKey(up ? Qt::Key_Right : Qt::Key_Left);
+    QTRY_COMPARE_WITH_TIMEOUT(serverProperty(u"level"_s),
+                              std::optional<double>(*before + (up ? 10 : -10)), GuiSite::WaitMs);
+    QCOMPARE(requests(u"active_action_properties"_s) - sent, 1);
+    QTRY_COMPARE(qRound(slider->property("value").toDouble()),
+                 qRound((*before + (up ? 10 : -10) - 10) / 10));
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+
+    // The control page's row of a zone in manual mode, on which no controls run.
+    const QString meeting = zoneUid(u"Переговорная"_s);
+    const QString office
+            = QUuid::fromString(zoneRow(meeting).value(u"partUid"_s).toString()).toString();
+    QObject *page = show(u"sliders"_s);
+    QVERIFY(page);
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(office), page);
+    QQuickItem *line = nullptr;
+    QTRY_VERIFY((line = named(m_site->window()->contentItem(), u"zoneRow_Переговорная"_s))
+                != nullptr);
+    QQuickItem *brightness = named(line, u"brightnessSlider"_s);
+    QVERIFY(brightness);
+    if (!zoneRow(meeting).value(u"manual"_s).toBool()) {
+        m_site->click(named(line, u"autoSwitch"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(zoneRow(meeting).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+    }
+    QTRY_VERIFY(brightness->isEnabled());
+    settle();
+    const int power = zoneRow(meeting).value(u"power"_s).toInt();
+    QTRY_COMPARE(qRound(brightness->property("value").toDouble()), power);
+    const int runs = requests(u"oneshot_blueprint"_s);
+    // The click on the handle keeps the power: nothing goes.
+    m_site->click(brightness->property("handle").value<QQuickItem *>());
+    QTRY_VERIFY(brightness->hasActiveFocus());
+    const bool brighter = power < 100;
+    m_site->pressKey(brighter ? Qt::Key_Right : Qt::Key_Left);
+    QTRY_COMPARE(requests(u"oneshot_blueprint"_s) - runs, 1);
+    // The lamp stores its level in steps of its own: the power moves the key's way.
+    QTRY_VERIFY_WITH_TIMEOUT(brighter ? zoneRow(meeting).value(u"power"_s).toInt() > power
+                                      : zoneRow(meeting).value(u"power"_s).toInt() < power,
+                             GuiSite::WaitMs);
+    QTRY_COMPARE(qRound(brightness->property("value").toDouble()),
+                 zoneRow(meeting).value(u"power"_s).toInt());
+    QVERIFY(!m_site->screenshot(u"zones-control-keys"_s).isEmpty());
+}
+
+QQuickItem *tst_PlanControlOnSite::textItem(QQuickItem *root, const QString &text)
+{
+    if (!root)
+        return nullptr;
+    if (root->inherits("QQuickText") && root->property("text").toString() == text)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = textItem(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The demonstration site as a new operator meets it: zones with nothing to switch (a sensor
+// room drawn with its text hidden, a gate drawn as a dot) show their names and no power, in a
+// colour that is not the one of a lamp at full power, on the plan and on the control page,
+// where they offer neither mode nor slider; the round plan button shows its whole name.
+void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
+{
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
+    setEditing(false);
+    const QString serverRoom = zoneUid(u"Серверная"_s);
+    const QString meeting = zoneUid(u"Переговорная"_s);
+    const QString gate = zoneUid(u"Проходная"_s);
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    QVERIFY(!serverRoom.isEmpty() && !meeting.isEmpty() && !gate.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneRow(serverRoom).value(u"hasPower"_s).toBool()
+                                     && zoneRow(meeting).value(u"hasPower"_s).toBool(),
+                             GuiSite::WaitMs);
+    const QString office
+            = QUuid::fromString(zoneRow(serverRoom).value(u"partUid"_s).toString()).toString();
+
+    showPart(office);
+    QTRY_VERIFY(zoneTile(serverRoom) && zoneTile(meeting));
+    settle();
+    const auto colourOf = [](QQuickItem *tile, const QString &name) {
+        QQuickItem *area = named(tile, name);
+        return area ? area->property("color").value<QColor>() : QColor();
+    };
+    // What the zone list gives a zone without a power: the colour of full power.
+    const QColor full = zoneRow(serverRoom).value(u"color"_s).value<QColor>();
+    QVERIFY(full.isValid());
+    QVERIFY(!m_site->screenshot(u"shop-screen-office"_s).isEmpty());
+    QQuickItem *name = named(zoneTile(serverRoom), u"zoneName"_s);
+    QVERIFY2(name, "the sensor room shows its name");
+    QCOMPARE(name->property("text").toString(), u"Серверная"_s);
+    QVERIFY(!name->property("truncated").toBool());
+    QQuickItem *info = named(zoneTile(serverRoom), u"infoText"_s);
+    QVERIFY(!info || info->property("text").toString().isEmpty());
+    QTRY_VERIFY(colourOf(zoneTile(serverRoom), u"zoneColorRect"_s) != full);
+
+    showPart(m_workshop);
+    QTRY_VERIFY(zoneTile(gate) && zoneTile(assembly));
+    settle();
+    QQuickItem *gateName = named(zoneTile(gate), u"switchlessName"_s);
+    QVERIFY2(gateName, "the gate shows its name");
+    QCOMPARE(gateName->property("text").toString(), u"Проходная"_s);
+    QTRY_VERIFY(colourOf(zoneTile(gate), u"zoneDisc"_s) != full);
+    // The round button of the workshop: its name whole, not cut to "АВТО…".
+    QQuickItem *label = textItem(canvas(), u"Автоматический режим"_s);
+    QVERIFY(label);
+    QVERIFY2(!label->property("truncated").toBool(),
+             qPrintable(label->property("font").value<QFont>().toString()));
+    QVERIFY(label->property("lineCount").toInt() <= 3);
+    QVERIFY(!m_site->screenshot(u"shop-screen-workshop"_s).isEmpty());
+
+    // The control page: the sensor room without mode, figure and slider.
+    QObject *page = show(u"sliders"_s);
+    QVERIFY(page);
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(office), page);
+    QTRY_COMPARE(page->property("partUid").toString(), office);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = named(m_site->window()->contentItem(), u"zoneRow_Серверная"_s)) != nullptr);
+    QVERIFY(textItem(row, u"Серверная"_s));
+    QTRY_VERIFY(named(row, u"nothingToSwitch"_s));
+    QVERIFY(!named(row, u"brightnessSlider"_s));
+    QVERIFY(!named(row, u"brightnessFigure"_s));
+    QVERIFY(!named(row, u"autoSwitch"_s));
+    QQuickItem *litRow = named(m_site->window()->contentItem(), u"zoneRow_Переговорная"_s);
+    QVERIFY(litRow);
+    QVERIFY(named(litRow, u"brightnessSlider"_s));
+    QVERIFY(!named(litRow, u"nothingToSwitch"_s));
+    settle();
+    QVERIFY(!m_site->screenshot(u"zones-control-switchless"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanControlOnSite)
