@@ -17,6 +17,8 @@ MouseArea {
     property bool selected: ListView.isCurrentItem
     property bool held: false
     property int modelIndex: index
+    // The model's last point ends at 23:59:59 and lasts through that second, to midnight.
+    readonly property bool lastOfDay: ListView.view !== null && index === ListView.view.count - 1
 
     signal menuClicked(Item button)
 
@@ -125,7 +127,8 @@ MouseArea {
                     anchors.baseline: parent.top
                     anchors.baselineOffset: 34 + 22
                     elide: Text.ElideRight
-                    text: qsTr("Длительность") + ": " + formatDuration(root.model.duration)
+                    text: qsTr("Длительность") + ": "
+                          + formatDuration(root.model.duration + (root.lastOfDay ? 1 : 0))
                 }
 
                 Controls.ToolButton {

@@ -266,8 +266,14 @@ EM.EditorView {
             id: delegateFlickable
 
             objectName: "scheduleFlickable"
-            anchors.fill: parent
-            contentHeight: schedulePane.implicitHeight + 56 + 16
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            // The save button has a strip of its own below the day: over the day it would hide
+            // a box or a field wherever the day is scrolled to.
+            anchors.bottomMargin: saveFab.height + 2 * saveFab.anchors.margins
+            contentHeight: schedulePane.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
@@ -296,6 +302,13 @@ EM.EditorView {
             anchors.fill: delegateFlickable
             flickable: delegateFlickable
             scrollbar: delegateScrollBar
+        }
+
+        FluidControls.ThinDivider {
+            anchors.left: delegateFlickable.left
+            anchors.right: delegateFlickable.right
+            anchors.top: delegateFlickable.bottom
+            visible: !delegateFlickable.atYEnd
         }
 
         EM.ExtendedFAB {

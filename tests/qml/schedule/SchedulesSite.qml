@@ -5,13 +5,16 @@ import VuraroduRozovedo as EM
 import schedule
 
 // A window of the client for the schedules screen's test: the main window's confirmation
-// dialog, a snack bar that records what it is asked to show, the desktop layout, and the
-// screen filling the rest as the settings page shows it.
+// dialog, a snack bar that records what it is asked to show, the main window's narrow rule
+// and its page stack, on which a narrow window's editor page is pushed, and the screen
+// filling the rest as the settings page shows it.
 ApplicationWindow {
     id: mainWindow
 
-    readonly property bool mobileAspect: false
+    // Not before the window has its size: a screen made narrow keeps no schedule shown.
+    readonly property bool mobileAspect: contentItem.width > 0 && contentItem.width < 960
     property alias screen: screen
+    property alias pageStack: pageStack
     property alias confirmationDialog: confirmationDialog
     property QtObject snackbar: QtObject {
         property var texts: []
@@ -55,9 +58,14 @@ ApplicationWindow {
         }
     }
 
-    SchedulesScreen {
-        id: screen
+    StackView {
+        id: pageStack
 
         anchors.fill: parent
+        initialItem: screen
+    }
+
+    SchedulesScreen {
+        id: screen
     }
 }

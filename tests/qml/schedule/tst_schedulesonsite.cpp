@@ -15,12 +15,26 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QScopeGuard>
+#include <QWheelEvent>
 
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What a person clicks or types into: controls, text inputs and mouse areas.
+bool isControl(const QMetaObject *type)
+{
+    for (const QMetaObject *base = type; base; base = base->superClass()) {
+        const QLatin1StringView name(base->className());
+        if (name == "QQuickControl"_L1 || name == "QQuickTextInput"_L1
+            || name == "QQuickMouseArea"_L1)
+            return true;
+    }
+    return false;
+}
 
 Model::ScheduleDayPoint powerPoint(int hour, int power)
 {
@@ -56,7 +70,10 @@ private slots:
     void formatTime();
     void formatDuration_data();
     void formatDuration();
+    void lastPointRunsToMidnight();
     void pointAddedAndDaySaved();
+    void noFloatingButtonHidesAControl_data();
+    void noFloatingButtonHidesAControl();
     void pointStartMustBeBeforeEnd_data();
     void pointStartMustBeBeforeEnd();
     void pointCopiedAndPasted();
@@ -144,13 +161,12 @@ private:
         };
         return search(root ? root : m_site->window()->contentItem());
     }
+    // Clicks the row once it stands still (the list is laid out anew when the window's width
+    // changes), and again when the click was lost.
     bool selectRow(const QString &name)
     {
-        QQuickItem *row = find(u"scheduleRow "_s + name);
-        if (!row)
-            return false;
-        m_site->click(row);
-        return QTest::qWaitFor([&] { return shownName() == name; }, 10000);
+        return m_site->clickWhenStill([&] { return find(u"scheduleRow "_s + name); },
+                                      [&] { return shownName() == name; }, 3, 10000);
     }
     void openRowMenu(const QString &name)
     {
@@ -191,6 +207,53 @@ private:
         const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
         flick->setProperty("contentY", qBound(0.0, top - flick->height() / 3, maxY));
         m_site->waitForFrame();
+    }
+    // The controls of the shown editor that lie, where the editor's view shows them, under its
+    // floating save button, each named by its object name or text.
+    QStringList controlsUnderTheButton() const
+    {
+        QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+        auto *flick = current->property("flickable").value<QQuickItem *>();
+        auto *fab = current->property("saveFab").value<QQuickItem *>();
+        const QRectF button = fab->mapRectToScene(QRectF(0, 0, fab->width(), fab->height()));
+        const QRectF shown = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
+        QStringList covered;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible() || item->opacity() == 0)
+                return;
+            const QMetaObject *type = item->metaObject();
+            if (isControl(type)) {
+                const QRectF seen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                                            .intersected(shown);
+                if (!seen.isEmpty() && seen.intersects(button)) {
+                    const QString text = item->property("text").toString();
+                    covered << (item->objectName().isEmpty() ? text : item->objectName())
+                                    + u" ("_s + QString::fromLatin1(type->className()) + u')';
+                }
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(flick->property("contentItem").value<QQuickItem *>());
+        return covered;
+    }
+    // Waits until the editor's view and its save button stand still over two frames.
+    bool settled() const
+    {
+        QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+        auto *flick = current->property("flickable").value<QQuickItem *>();
+        auto *fab = current->property("saveFab").value<QQuickItem *>();
+        QRectF before;
+        return QTest::qWaitFor(
+                [&] {
+                    const QRectF now(flick->property("contentY").toReal(), fab->width(),
+                                     fab->x(), fab->height());
+                    const bool same = now == before && !flick->property("moving").toBool();
+                    before = now;
+                    m_site->waitForFrame();
+                    return same;
+                },
+                GuiSite::WaitMs);
     }
     bool closeDialog(QObject *popup)
     {
@@ -349,6 +412,24 @@ void tst_SchedulesOnSite::formatDuration()
     QCOMPARE(m_site->evaluate(u"formatDuration(%1)"_s.arg(seconds), editorItem()).toString(), text);
 }
 
+// The last point of a day lasts until midnight: one at 23:00 runs for an hour.
+void tst_SchedulesOnSite::lastPointRunsToMidnight()
+{
+    Model::ScheduleDay late;
+    late.name = u"Late"_s;
+    late.points = {powerPoint(0, 0), powerPoint(23, 50)};
+    QVERIFY(!seed(late).isEmpty());
+    QCOMPARE(pointTimes(*stored(u"Late"_s)), (QStringList{u"00:00:00"_s, u"23:00:00"_s}));
+    QVERIFY(selectRow(u"Late"_s));
+    QQuickItem *editor = editorItem();
+    QQuickItem *last = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((last = find(u"pointRow 1"_s, editor)), GuiSite::WaitMs);
+    QCOMPARE(find(u"pointTime"_s, last)->property("text").toString(), u"23:00:00"_s);
+    QCOMPARE(find(u"pointDuration"_s, last)->property("text").toString(), u"Длительность: 1 ч "_s);
+    QCOMPARE(find(u"pointDuration"_s, find(u"pointRow 0"_s, editor))->property("text").toString(),
+             u"Длительность: 23 ч "_s);
+}
+
 // A new point offered from 00:00:00 to 23:59:59, set to 08:00–18:00 by typing, cuts into the
 // day's timeline; nothing reaches the server before the save, and the saved message follows
 // the server's confirmation.
@@ -414,6 +495,68 @@ void tst_SchedulesOnSite::pointAddedAndDaySaved()
     QCOMPARE(saved->daysOfWeek, (QSet<int>{0, 1, 2, 3, 4}));
     QCOMPARE(saved->points[1].actions.size(), std::size_t(1));
     QCOMPARE(saved->points[1].actions[0].blueprint, Model::standardBlueprintUid2());
+}
+
+void tst_SchedulesOnSite::noFloatingButtonHidesAControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("wide") << GuiSite::WindowSize;
+    // The main window's narrow form: the editor is a page of its own.
+    QTest::addRow("narrow") << QSize(800, 800);
+}
+
+// Wherever the wheel scrolls the day to, the floating save button lies over none of its
+// controls.
+void tst_SchedulesOnSite::noFloatingButtonHidesAControl()
+{
+    QFETCH(QSize, size);
+
+    // Back to the list and the wide window afterwards, as the other cases expect.
+    const auto restore = qScopeGuard([this] {
+        m_site->evaluate(u"pageStack.pop(null)"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"pageStack.busy"_s).toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->resize(GuiSite::WindowSize));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen()->property("narrowLayout").toBool(), GuiSite::WaitMs);
+    });
+    QVERIFY(m_site->resize(size));
+    QTRY_COMPARE_WITH_TIMEOUT(screen()->property("mobile").toBool(), size.width() < 960,
+                              GuiSite::WaitMs);
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *current = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((current = screen()->property("currentItem").value<QQuickItem *>())
+                                     && current->isVisible() && current->width() > 0,
+                             GuiSite::WaitMs);
+    auto *flick = current->property("flickable").value<QQuickItem *>();
+    // The editor reaches the window's right edge: beside the list, or as a page of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(current->mapRectToScene(QRectF(0, 0, current->width(), 1)).right(),
+                              qreal(size.width()), GuiSite::WaitMs);
+    const auto wheel = [&](int angle) {
+        const QPointF at = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
+        QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_site->window(), &event);
+        return settled();
+    };
+    const auto contentY = [flick] { return flick->property("contentY").toReal(); };
+    for (int step = 0; step < 100 && contentY() > 0; ++step)
+        QVERIFY(wheel(120));
+    QCOMPARE(contentY(), 0.0);
+    QVERIFY(settled());
+    QVERIFY(!m_site->screenshot(u"schedules-screen-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isEmpty());
+
+    QStringList covered;
+    qreal previous = -1;
+    for (int step = 0; step < 100 && contentY() != previous; ++step) {
+        previous = contentY();
+        for (const QString &control : controlsUnderTheButton())
+            covered << u"%1 at %2"_s.arg(control).arg(previous);
+        QVERIFY(wheel(-120));
+    }
+    QVERIFY2(previous > flick->height() * 0.2, "the day fits its view: nothing to scroll");
+    for (const QString &control : std::as_const(covered))
+        qWarning().noquote() << "under the save button:" << control;
+    QCOMPARE(covered, QStringList());
 }
 
 void tst_SchedulesOnSite::pointStartMustBeBeforeEnd_data()
@@ -561,7 +704,8 @@ void tst_SchedulesOnSite::copiedAndPasted()
     QTRY_VERIFY_WITH_TIMEOUT((copy = stored(u"Night Копия"_s)).has_value(), GuiSite::WaitMs);
     QCOMPARE(copy->points, night->points);
     QCOMPARE(copy->daysOfWeek, night->daysOfWeek);
-    QVERIFY(copy->zones.isEmpty());
+    // The zones come along: the editor warns of a zone that two days share.
+    QCOMPARE(copy->zones, night->zones);
     QVERIFY(copy->uid != night->uid);
     // The new schedule is shown as soon as its row arrives.
     QTRY_COMPARE(screen()->property("followUid").toString(), copy->uid.toString(QUuid::WithBraces));
