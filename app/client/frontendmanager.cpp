@@ -136,6 +136,7 @@ void FrontendManager::setUpDemonstration(const Options &options)
     m_temporaryFolders.push_back(std::move(settingsFolder));
     const QString login = m_embeddedServers.adminLogin();
     const QString password = m_embeddedServers.initialAdminPassword();
+    m_embeddedServers.setDemonstration(true);
 
     int port = options.firstEmbeddedPort + 2;
     for (const QString &file : options.demoFiles) {

@@ -82,7 +82,9 @@ FluidControls.ApplicationWindow {
             console.warn("No embedded backend to start")
             return
         }
-        EmbeddedBackendServer.start("embedded")
+        // In the background: the window goes on while the server is built, and the
+        // connection reaches it once it listens.
+        EmbeddedBackendServer.startInBackground("embedded")
         const address = "127.0.0.1:" + port
         const login = EmbeddedBackendServer.adminLogin()
         const password = EmbeddedBackendServer.initialAdminPassword()
@@ -358,7 +360,7 @@ FluidControls.ApplicationWindow {
             if (FrontendSettings.enableEmbeddedBackend)
                 mainWindow.startEmbeddedBackend()
             else
-                EmbeddedBackendServer.stop("embedded")
+                EmbeddedBackendServer.stopInBackground("embedded")
         }
     }
 

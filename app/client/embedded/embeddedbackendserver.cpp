@@ -58,6 +58,19 @@ bool swapInFolder(const QString &target, const QString &replacement, QString *re
     return true;
 }
 
+// The accounts of an instance: a load never takes them over, and their password digests
+// never leave it.
+const QStringList usersFiles{u"db/users.sqlite"_s, u"db/users.sqlite-wal"_s,
+                             u"db/users.sqlite-shm"_s};
+
+// Every file of the data folder but the accounts.
+std::vector<QString> exportedFiles(const QDir &dataDir)
+{
+    std::vector<QString> files = FileManager::findFiles(dataDir, {});
+    std::erase_if(files, [](const QString &file) { return usersFiles.contains(file); });
+    return files;
+}
+
 // A new empty folder beside the target, to be filled and then swapped in.
 std::unique_ptr<QTemporaryDir> stagingFolder(const QString &target, QString *reason)
 {
@@ -82,6 +95,8 @@ EmbeddedBackendServer::EmbeddedBackendServer(const QString &appDirPath, QObject 
     , m_appDirPath(appDirPath)
 {
     m_tasks.setObjectName(u"EmbeddedBackendServer tasks"_s);
+    // One at a time, in the order asked: a stop asked after a start comes after it.
+    m_tasks.setMaxThreadCount(1);
     for (const QString &file : FileManager::findFiles(QDir(presetFolder), {u"*"_s + presetSuffix}))
         m_presets.append(QFileInfo(file).baseName());
 }
@@ -118,6 +133,7 @@ std::optional<size_t> EmbeddedBackendServer::addInstance(const QString &name, co
     connect(instance->thread.get(), &QThread::finished, this,
             [this, name] { onThreadFinished(name); }, Qt::DirectConnection);
     m_instances.push_back(std::move(instance));
+    publish();
     return m_instances.size() - 1;
 }
 
@@ -135,12 +151,24 @@ void EmbeddedBackendServer::removeInstance(size_t index)
     std::erase_if(m_instances, [instance](const std::unique_ptr<Instance> &entry) {
         return entry.get() == instance;
     });
+    publish();
 }
 
 void EmbeddedBackendServer::removeInstance(const QString &name)
 {
-    if (const std::optional<size_t> index = lockedIndexOf(name))
+    QMutexLocker locker(&m_mutex);
+    const std::optional<size_t> index = indexOf(name);
+    locker.unlock();
+    if (index)
         removeInstance(*index);
+}
+
+void EmbeddedBackendServer::setDemonstration(bool demonstration)
+{
+    if (m_demonstration == demonstration)
+        return;
+    m_demonstration = demonstration;
+    emit demonstrationChanged();
 }
 
 void EmbeddedBackendServer::setArchiveLimits(const BackupArchive::Limits &limits)
@@ -183,31 +211,57 @@ void EmbeddedBackendServer::stop(size_t index)
         stopInstance(*m_instances[index]);
 }
 
+void EmbeddedBackendServer::startInBackground(const QString &name)
+{
+    m_tasks.start([this, name] { start(name); });
+}
+
+void EmbeddedBackendServer::stopInBackground(const QString &name)
+{
+    m_tasks.start([this, name] { stop(name); });
+}
+
 bool EmbeddedBackendServer::isRunning(size_t index)
 {
-    QMutexLocker locker(&m_mutex);
-    return index < m_instances.size() && m_instances[index]->thread->isRunning();
+    QMutexLocker locker(&m_publishedMutex);
+    return index < m_published.size() && m_published[index].running;
 }
 
 bool EmbeddedBackendServer::isRunning(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    const std::optional<size_t> index = indexOf(name);
-    return index && m_instances[*index]->thread->isRunning();
+    QMutexLocker locker(&m_publishedMutex);
+    const Published *instance = findPublished(name);
+    return instance && instance->running;
 }
 
 int EmbeddedBackendServer::port(const QString &name) const
 {
-    QMutexLocker locker(&m_mutex);
-    const std::optional<size_t> index = indexOf(name);
-    return index ? m_instances[*index]->port : 0;
+    QMutexLocker locker(&m_publishedMutex);
+    const Published *instance = findPublished(name);
+    return instance ? instance->port : 0;
+}
+
+QString EmbeddedBackendServer::instanceAt(const QString &address) const
+{
+    // The instances listen on loopback alone.
+    const QString host = address.section(u':', 0, -2);
+    bool numeric = false;
+    const int port = address.section(u':', -1).toInt(&numeric);
+    if (!numeric || (host != u"127.0.0.1"_s && host != u"localhost"_s))
+        return {};
+    QMutexLocker locker(&m_publishedMutex);
+    for (const Published &instance : m_published) {
+        if (instance.port == port)
+            return instance.name;
+    }
+    return {};
 }
 
 QString EmbeddedBackendServer::dataFolder(const QString &name) const
 {
-    QMutexLocker locker(&m_mutex);
-    const std::optional<size_t> index = indexOf(name);
-    return index ? m_instances[*index]->dataDir.absolutePath() : QString();
+    QMutexLocker locker(&m_publishedMutex);
+    const Published *instance = findPublished(name);
+    return instance ? instance->dataFolder : QString();
 }
 
 QString EmbeddedBackendServer::adminLogin() const
@@ -229,16 +283,42 @@ std::optional<size_t> EmbeddedBackendServer::indexOf(const QString &name) const
     return std::nullopt;
 }
 
-std::optional<size_t> EmbeddedBackendServer::lockedIndexOf(const QString &name) const
+const EmbeddedBackendServer::Published *EmbeddedBackendServer::findPublished(
+        const QString &name) const
 {
-    QMutexLocker locker(&m_mutex);
-    return indexOf(name);
+    for (const Published &instance : m_published) {
+        if (instance.name == name)
+            return &instance;
+    }
+    return nullptr;
+}
+
+std::optional<size_t> EmbeddedBackendServer::publishedIndexOf(const QString &name) const
+{
+    QMutexLocker locker(&m_publishedMutex);
+    for (size_t i = 0; i < m_published.size(); ++i) {
+        if (m_published[i].name == name)
+            return i;
+    }
+    return std::nullopt;
 }
 
 QString EmbeddedBackendServer::nameAt(size_t index) const
 {
-    QMutexLocker locker(&m_mutex);
-    return index < m_instances.size() ? m_instances[index]->name : QString();
+    QMutexLocker locker(&m_publishedMutex);
+    return index < m_published.size() ? m_published[index].name : QString();
+}
+
+void EmbeddedBackendServer::publish()
+{
+    std::vector<Published> published;
+    published.reserve(m_instances.size());
+    for (const std::unique_ptr<Instance> &instance : m_instances) {
+        published.push_back({instance->name, instance->dataDir.absolutePath(), instance->port,
+                             instance->phase == Instance::Phase::Running});
+    }
+    QMutexLocker locker(&m_publishedMutex);
+    m_published = std::move(published);
 }
 
 void EmbeddedBackendServer::startInstance(Instance &instance)
@@ -304,6 +384,7 @@ void EmbeddedBackendServer::onThreadStarted(const QString &name)
         started = instance.server != nullptr;
         if (started) {
             instance.phase = Instance::Phase::Running;
+            publish();
         } else {
             qCritical().noquote() << "Embedded backend" << name << "could not start:" << failure;
             instance.phase = Instance::Phase::Failed;
@@ -326,6 +407,7 @@ void EmbeddedBackendServer::onThreadFinished(const QString &name)
             // The server's destructor runs here, in the thread that built it.
             instance.server.reset();
             instance.phase = Instance::Phase::Stopped;
+            publish();
         }
     }
     m_stoppedCondition.wakeAll();
@@ -364,13 +446,15 @@ void EmbeddedBackendServer::exportToFile(size_t index, const QString &fileName)
 
 void EmbeddedBackendServer::loadEmptyPreset(size_t index)
 {
-    m_tasks.start([this, index] { emptyFolderTask(index); });
+    const QString name = nameAt(index);
+    if (!name.isNull())
+        loadEmptyPreset(name);
 }
 
 void EmbeddedBackendServer::loadEmptyPreset(const QString &name)
 {
-    if (const std::optional<size_t> index = lockedIndexOf(name))
-        loadEmptyPreset(*index);
+    if (publishedIndexOf(name))
+        m_tasks.start([this, name] { emptyFolderTask(name); });
 }
 
 void EmbeddedBackendServer::loadPreset(size_t backendIndex, int presetIndex)
@@ -384,7 +468,7 @@ void EmbeddedBackendServer::loadPreset(size_t backendIndex, int presetIndex)
 
 void EmbeddedBackendServer::loadPreset(const QString &name, int presetIndex)
 {
-    if (const std::optional<size_t> index = lockedIndexOf(name))
+    if (const std::optional<size_t> index = publishedIndexOf(name))
         loadPreset(*index, presetIndex);
 }
 
@@ -463,8 +547,7 @@ bool EmbeddedBackendServer::replaceFolder(const QDir &dataDir, const QString &ar
     // The archive's accounts stay behind: the next start makes a users database with the
     // built-in administrator alone.
     const QDir staged(staging->path());
-    for (const QString &file : {u"db/users.sqlite"_s, u"db/users.sqlite-wal"_s,
-                                u"db/users.sqlite-shm"_s}) {
+    for (const QString &file : usersFiles) {
         if (QFileInfo::exists(staged.filePath(file)) && !QFile::remove(staged.filePath(file))) {
             *reason = u"%1 cannot be removed"_s.arg(file);
             return false;
@@ -487,8 +570,8 @@ void EmbeddedBackendServer::exportTask(const QString &name, const QString &fileN
                 const QString path = archivePath(fileName);
                 qDebug() << "Exporting:" << path;
                 QString reason;
-                const BackupArchive::Outcome outcome = BackupArchive::write(
-                        path, dataDir, FileManager::findFiles(dataDir, {}), &reason);
+                const BackupArchive::Outcome outcome
+                        = BackupArchive::write(path, dataDir, exportedFiles(dataDir), &reason);
                 if (outcome == BackupArchive::Outcome::CannotOpen)
                     qDebug() << "Can't open for writing" << path;
                 if (outcome == BackupArchive::Outcome::Done)
@@ -504,12 +587,13 @@ void EmbeddedBackendServer::exportTask(const QString &name, const QString &fileN
         emit writeToFileFailure(url);
 }
 
-void EmbeddedBackendServer::emptyFolderTask(size_t index)
+void EmbeddedBackendServer::emptyFolderTask(const QString &name)
 {
     QMutexLocker locker(&m_mutex);
-    if (index >= m_instances.size())
+    const std::optional<size_t> index = indexOf(name);
+    if (!index)
         return;
-    whileStopped(*m_instances[index], [](const QDir &dataDir) {
+    whileStopped(*m_instances[*index], [](const QDir &dataDir) {
         const QString target = QDir::cleanPath(dataDir.absolutePath());
         QString reason;
         std::unique_ptr<QTemporaryDir> staging = stagingFolder(target, &reason);

@@ -1,9 +1,11 @@
 // The server instances that the client runs inside its own process, each on its own data
 // folder and port and in a thread of its own that builds, runs and destroys its server
 // there; and the backup archives that fill or save their folders, in tasks on a pool the
-// object owns. Lives in the GUI thread; every method may be called from any thread, and
-// start and stop block until the instance's server is built or gone. The archive signals
-// are emitted in the pool's threads.
+// object owns, run one after the other in the order asked. Lives in the GUI thread; every
+// method may be called from any thread. `start` and `stop` block until the instance's
+// server is built or gone; what QML calls never waits: the starts and stops it asks for run
+// as tasks, and the names, ports, folders and running states it reads are a copy that the
+// instances publish as they change. The archive signals are emitted in the pool's threads.
 #pragma once
 
 #include "app/client/embedded/backuparchive.h"
@@ -29,6 +31,7 @@ class EmbeddedBackendServer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList presets READ presets NOTIFY presetsChanged)
+    Q_PROPERTY(bool demonstration READ demonstration NOTIFY demonstrationChanged)
 
 public:
     struct Instance
@@ -63,16 +66,23 @@ public:
     void removeInstance(const QString &name);
 
     QStringList presets() const { return m_presets; }
+    // Whether the instances are those of a demonstration run rather than the one
+    // "embedded" instance that the client settings turn on; set by the shell.
+    bool demonstration() const { return m_demonstration; }
+    void setDemonstration(bool demonstration);
     // Caps on what a loaded archive may unpack to.
     void setArchiveLimits(const BackupArchive::Limits &limits);
     // The host programs of the instances started from now on (this machine's when null);
     // it must outlive them.
     void setCommandRunner(CommandRunner *commands);
 
-    Q_INVOKABLE void start(const QString &name);
-    Q_INVOKABLE void stop(const QString &name);
-    Q_INVOKABLE void start(size_t index);
-    Q_INVOKABLE void stop(size_t index);
+    void start(const QString &name);
+    void stop(const QString &name);
+    void start(size_t index);
+    void stop(size_t index);
+    // The same as a task: they return at once.
+    Q_INVOKABLE void startInBackground(const QString &name);
+    Q_INVOKABLE void stopInBackground(const QString &name);
     Q_INVOKABLE void loadFromFile(const QString &name, const QString &fileName);
     Q_INVOKABLE void loadFromFile(size_t index, const QString &fileName);
     // The same, done before it returns (with the same signal), for a caller that must not
@@ -88,6 +98,9 @@ public:
     Q_INVOKABLE bool isRunning(const QString &name);
     // The request port of the named instance; 0 when there is none.
     Q_INVOKABLE int port(const QString &name) const;
+    // The name of the instance that answers at the address ("127.0.0.1:23152"); empty
+    // when none does.
+    Q_INVOKABLE QString instanceAt(const QString &address) const;
     // The data folder of the named instance; empty when there is none.
     QString dataFolder(const QString &name) const;
     // The login and first password of the instances' built-in administrator, with which the
@@ -97,16 +110,30 @@ public:
 
 signals:
     void presetsChanged();
+    void demonstrationChanged();
     void loadFromFileFailure(const QUrl &fileUrl);
     void loadFromFileSuccess(const QUrl &fileUrl);
     void writeToFileFailure(const QUrl &fileUrl);
     void writeToFileSuccess(const QUrl &fileUrl);
 
 private:
-    // Take the mutex for the look-up only: the index for the name, the name at the index
-    // (null past the end).
-    std::optional<size_t> lockedIndexOf(const QString &name) const;
+    // What the callers that must not wait read: one entry per instance, in the list's order.
+    struct Published
+    {
+        QString name;
+        QString dataFolder;
+        int port = 0;
+        bool running = false;
+    };
+
+    // From the published copy: the index for the name, the name at the index (null past
+    // the end).
+    std::optional<size_t> publishedIndexOf(const QString &name) const;
+    // With the published copy's lock held.
+    const Published *findPublished(const QString &name) const;
     QString nameAt(size_t index) const;
+    // With the mutex held: copies the instances' state for those callers.
+    void publish();
     // All three with the mutex held. Start and stop release it while they wait and return
     // only once the instance runs, or has stopped.
     std::optional<size_t> indexOf(const QString &name) const;
@@ -123,7 +150,7 @@ private:
     // The pool's tasks; each holds the mutex for its whole run.
     void loadTask(const QString &name, const QString &fileName);
     void exportTask(const QString &name, const QString &fileName);
-    void emptyFolderTask(size_t index);
+    void emptyFolderTask(const QString &name);
     // Puts the archive's content in place of the folder's; false (with the reason) leaves
     // the folder as it was.
     bool replaceFolder(const QDir &dataDir, const QString &archiveFile, bool *opened,
@@ -135,6 +162,10 @@ private:
     QWaitCondition m_startedCondition;
     std::vector<std::unique_ptr<Instance>> m_instances;
     QStringList m_presets;
+    // Its own lock, only ever held to copy: never while a task or a start waits.
+    mutable QMutex m_publishedMutex;
+    std::vector<Published> m_published;
+    bool m_demonstration = false;
     BackupArchive::Limits m_limits;
     CommandRunner *m_commands = nullptr;
     // Last member: destroyed first, so no task outlives what it uses.

@@ -8,13 +8,20 @@ import EmbeddedBackendServer 1.0
 import controls 1.0
 
 // The embedded demonstration server: whether it runs, which preset it loads on Save (empty,
-// one of the program's own, or a backup file) and an export of what it holds now. Results of
-// the background loads and exports are told only while this page shows.
+// one of the program's own, or a backup file) and an export of what it holds now. In a
+// demonstration run (started with its archives) the mode is on for the whole run, and the
+// page works on the demonstration server the client is connected to. Results of the
+// background loads and exports are told only while this page shows.
 Column {
     id: root
 
-    readonly property string instanceName: "embedded"
-    readonly property string embeddedAddress: "127.0.0.1:23150"
+    // Set by the program's command line, not by this page.
+    readonly property bool demonstration: EmbeddedBackendServer.demonstration
+    readonly property string instanceName: demonstration
+                                           ? EmbeddedBackendServer.instanceAt(connectionsListModel.currentAddress)
+                                           : "embedded"
+    readonly property string embeddedAddress: demonstration ? connectionsListModel.currentAddress
+                                                            : "127.0.0.1:23150"
     // Where the file dialogs start.
     readonly property string folder: ConnectionStorage.backupFolder !== ""
                                      ? ConnectionStorage.backupFolder
@@ -74,7 +81,8 @@ Column {
             EmbeddedBackendServer.loadPreset(instanceName, row - 2)
             changed = true
         }
-        FrontendSettings.enableEmbeddedBackend = demoBox.checked
+        if (!demonstration)
+            FrontendSettings.enableEmbeddedBackend = demoBox.checked
         if (demoBox.checked && changed
                 && connectionsListModel.currentAddress === embeddedAddress)
             connectionsListModel.activate(connectionsListModel.currentIndex)
@@ -127,7 +135,8 @@ Column {
         maximumLineCount: 5
         text: qsTr("Демо-режим")
         subText: qsTr("Загружает готовый демо-проект и отображает его в программе без необходимости во внешнем сервере")
-        checked: FrontendSettings.enableEmbeddedBackend
+        checked: FrontendSettings.enableEmbeddedBackend || root.demonstration
+        enabled: !root.demonstration
     }
 
     Row {
@@ -165,7 +174,8 @@ Column {
             anchors.verticalCenter: presetField.verticalCenter
             flat: true
             highlighted: true
-            enabled: presetField.selectedIndex === 0
+            // In a demonstration run, only while the client is connected to one of its servers.
+            enabled: presetField.selectedIndex === 0 && root.instanceName !== ""
             text: qsTr("Экспортировать...")
             onClicked: {
                 saveDialog.currentFolder = root.folder

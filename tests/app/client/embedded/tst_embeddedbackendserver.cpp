@@ -15,11 +15,18 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ApiTest;
 using namespace Qt::StringLiterals;
@@ -218,6 +225,7 @@ private slots:
     void unreadableDataFileFailsExport();
     void emptyPresetOnRunningInstance();
     void demonstrationPreset();
+    void answersWhileALoadHoldsTheInstances();
 
 private:
     // A folder below the test's temporary folder, by name.
@@ -394,7 +402,9 @@ void tst_EmbeddedBackendServer::exportThenLoadIntoRunningInstance()
     QVERIFY(server.isRunning(u"source"_s));
     const QStringList entries = archiveEntries(archive);
     QVERIFY2(entries.contains(u"backend/storage.sqlite"_s), qPrintable(entries.join(u", ")));
-    QVERIFY(entries.contains(u"db/users.sqlite"_s));
+    // The accounts and their password digests never leave the instance.
+    QVERIFY2(entries.filter(u"users.sqlite"_s).isEmpty(), qPrintable(entries.join(u", ")));
+    QVERIFY(entries.contains(u"db/statistics.sqlite"_s));
     QVERIFY(!entries.contains(QLatin1String(ServerInstance::LockFileName)));
 
     const quint16 targetPort
@@ -680,8 +690,8 @@ void tst_EmbeddedBackendServer::emptyPresetOnRunningInstance()
     server.loadEmptyPreset(size_t(3));
     server.loadEmptyPreset(u"embedded"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker), TaskTimeoutMs);
-    // Waits for the task, which restarts the instance before it lets go.
-    QVERIFY(server.isRunning(u"embedded"_s));
+    // The task restarts the instance on the new folder; the state reads as it is, at once.
+    QTRY_VERIFY_WITH_TIMEOUT(server.isRunning(u"embedded"_s), TaskTimeoutMs);
     Client client(port);
     QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
     QCOMPARE(client.list(u"zones"_s, u"name"_s), QStringList());
@@ -725,6 +735,65 @@ void tst_EmbeddedBackendServer::demonstrationPreset()
     // The same archive lies in the build tree for the program's demonstration run.
     QCOMPARE(fileContent(QStringLiteral(TARVIK_DEMO_PRESET_FILE)),
              fileContent(u":/embedded_presets/Цех Тарвик.tkb2"_s));
+}
+
+namespace {
+
+// Set once the load task has logged that it opens its archive, which it does holding the
+// instances' lock.
+std::atomic<bool> loadOpensItsArchive{false};
+QtMessageHandler testHandler = nullptr;
+
+void noteLoading(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(u"Loading:"_s))
+        loadOpensItsArchive = true;
+    if (testHandler)
+        testHandler(type, context, text);
+}
+
+} // namespace
+
+// What the window asks (an instance's port, its state and folder, the preset forms by name)
+// is answered while a load holds the instances: the archive here is a pipe, in whose opening
+// the load waits until the test writes to it.
+void tst_EmbeddedBackendServer::answersWhileALoadHoldsTheInstances()
+{
+    EmbeddedBackendServer server(QCoreApplication::applicationDirPath());
+    const quint16 port = freePortPair();
+    const QString data = folder(u"held"_s);
+    QVERIFY(server.addInstance(u"embedded"_s, QDir(data), port));
+    const QString pipe = folder(u"held.tkb2"_s);
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    loadOpensItsArchive = false;
+    testHandler = qInstallMessageHandler(noteLoading);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(testHandler); });
+
+    QSignalSpy failed(&server, &EmbeddedBackendServer::loadFromFileFailure);
+    server.loadFromFile(u"embedded"_s, pipe);
+    QTRY_VERIFY_WITH_TIMEOUT(loadOpensItsArchive.load(), TaskTimeoutMs);
+    // Asked from another thread, so that a call that waits for the load fails the test
+    // instead of hanging it.
+    auto answers = std::async(std::launch::async, [&server] {
+        server.loadPreset(u"unknown"_s, 0);
+        server.loadEmptyPreset(u"unknown"_s);
+        return QVariantList{server.port(u"embedded"_s), server.isRunning(u"embedded"_s),
+                            server.isRunning(size_t(0)), server.dataFolder(u"embedded"_s),
+                            server.port(u"unknown"_s)};
+    });
+    const bool answered = answers.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // The load goes on and finds no archive in the pipe.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+    QVERIFY(writer >= 0);
+    const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, TaskTimeoutMs);
+    QVERIFY2(answered, "the calls waited for the load");
+    const QVariantList values = answers.get();
+    QCOMPARE(values.value(0).toInt(), int(port));
+    QCOMPARE(values.value(1).toBool(), false);
+    QCOMPARE(values.value(2).toBool(), false);
+    QCOMPARE(values.value(3).toString(), QDir(data).absolutePath());
+    QCOMPARE(values.value(4).toInt(), 0);
 }
 
 TARVIK_TEST_MAIN(tst_EmbeddedBackendServer)
