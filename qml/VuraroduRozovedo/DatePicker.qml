@@ -5,45 +5,63 @@ import Fluid.Controls as FluidControls
 import VuraroduRozovedo
 
 // A text field for a date typed as "yyyy-MM-dd", with the dashes put in while typing, and a
-// calendar button. selectedDate follows every keystroke; its time of day is never changed.
+// calendar button. selectedDate follows every keystroke that completes a real day; any other
+// text is the field's error, is left as typed and leaves selectedDate alone, so that nothing
+// half typed is taken for another day. Its time of day is never changed.
 TextField {
     id: field
 
     property var selectedDate: new Date()
     property var locale: Qt.locale()
     readonly property string dateFormat: "yyyy-MM-dd"
-    readonly property var formatRegex: /^(\d{4})?(?:\D*?(\d{1,2}))?(?:\D*?(\d{1,2}))?/
+    readonly property var formatRegex: /^(\d{4})-(\d{2})-(\d{2})$/
+    // The text names a real day in the field's one form.
+    readonly property bool dateValid: parseDate(text) !== null
+
+    // Year, month (0 to 11) and day of a text in the form, or null: a month or a day outside
+    // the calendar is no date, not one carried into the next month.
+    function parseDate(value) {
+        const match = formatRegex.exec(value);
+        if (!match)
+            return null;
+        const year = parseInt(match[1], 10);
+        const month = parseInt(match[2], 10) - 1;
+        const day = parseInt(match[3], 10);
+        if (month < 0 || month > 11 || day < 1)
+            return null;
+        const probe = new Date(2000, 0, 1);
+        probe.setFullYear(year, month, day);
+        if (probe.getFullYear() !== year || probe.getMonth() !== month || probe.getDate() !== day)
+            return null;
+        return { "year": year, "month": month, "day": day };
+    }
 
     function updateSelectedDate() {
-        const match = formatRegex.exec(text);
-        let year = 2000;
-        let month = 0;
-        let day = 0;
-        if (match) {
-            if (match[1] !== undefined)
-                year = parseInt(match[1], 10);
-            if (match[2] !== undefined)
-                month = parseInt(match[2], 10) - 1;
-            if (match[3] !== undefined)
-                day = parseInt(match[3], 10);
-        }
-        if (month < 0)
+        const parsed = parseDate(text);
+        if (!parsed)
             return;
-        if (day === 0)
-            day = 1;
-        // setFullYear carries a month past December or a day past the month's end onward and
-        // leaves the time of day alone.
-        const date = new Date(selectedDate.getTime());
-        date.setFullYear(year, month, day);
+        const current = selectedDate;
+        if (current.getFullYear() === parsed.year && current.getMonth() === parsed.month
+                && current.getDate() === parsed.day)
+            return;
+        // setFullYear leaves the time of day alone.
+        const date = new Date(current.getTime());
+        date.setFullYear(parsed.year, parsed.month, parsed.day);
         selectedDate = date;
     }
 
+    // A wrong text stays for the operator to mend.
     function formatDate() {
         updateSelectedDate();
+        if (!dateValid)
+            return;
         const formatted = Qt.formatDate(selectedDate, dateFormat);
         if (text !== formatted)
             text = formatted;
     }
+
+    hasError: !acceptableInput || !dateValid
+    errorText: qsTr("Дата в виде ГГГГ-ММ-ДД")
 
     validator: RegularExpressionValidator {
         regularExpression: /\d{0,4}(?:-?\d{0,2})(?:-?\d{0,2})/
@@ -95,7 +113,7 @@ TextField {
             icon.source: FluidControls.Utils.iconUrl("action/event")
             enabled: !field.readOnly
             onClicked: {
-                field.formatDate();
+                field.updateSelectedDate();
                 GlobalDialogs.getDateDialog(Controls.Overlay.overlay, field.selectedDate, function(date) {
                     field.selectedDate = date;
                     field.text = Qt.formatDate(date, field.dateFormat);

@@ -41,3 +41,10 @@ bool QmlFileDialogHelper::openFileExternally(const QUrl &url) const
 {
     return QDesktopServices::openUrl(url);
 }
+
+bool QmlFileDialogHelper::openLocalFile(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

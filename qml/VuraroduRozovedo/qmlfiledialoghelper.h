@@ -25,4 +25,8 @@ public:
     Q_INVOKABLE QString getFileName(const QUrl &url) const;
     // True when the desktop could be asked to open the URL.
     Q_INVOKABLE bool openFileExternally(const QUrl &url) const;
+    // Opens the file at the local path with the desktop's application, through its file URL
+    // as Qt builds it (never by pasting "file://" before the path). False for an empty path
+    // or when the desktop could not be asked.
+    Q_INVOKABLE bool openLocalFile(const QString &path) const;
 };

@@ -66,7 +66,7 @@ QC2.Pane {
             console.warn(text);
         else if (path !== "" && Qt.platform.os !== "android" && !FrontendSettings.kioskModeEnabled)
             bar.open(text, 4000, qsTr("Открыть"),
-                     function () { EM.QmlFileDialogHelper.openFileExternally("file:///" + path); });
+                     function () { EM.QmlFileDialogHelper.openLocalFile(path); });
         else
             bar.open(text, 4000);
     }
@@ -284,7 +284,7 @@ QC2.Pane {
         contentWidth: implicitWidth - leftPadding - rightPadding
         title: qsTr("Экспорт в файл")
         positiveButtonText: qsTr("Экспортировать")
-        positiveButton.enabled: item ? item.hasSelected : false
+        positiveButton.enabled: item ? item.hasSelected && item.datesValid : false
 
         Export {
             id: exportView

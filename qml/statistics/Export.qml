@@ -12,6 +12,8 @@ Column {
     id: form
 
     readonly property bool hasSelected: partsLoader.item ? partsLoader.item.selectedCount > 0 : false
+    // A date in error is no period to export.
+    readonly property bool datesValid: !fromPicker.hasError && !toPicker.hasError
     readonly property alias selectedType: typePicker.selectedItem
     property alias selectedFormat: formatField.selectedIndex
     property bool exportEdgesOnly: false

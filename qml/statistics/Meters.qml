@@ -36,10 +36,7 @@ QC2.Pane {
         } else {
             snackbar.open(qsTr("Отчет по электропотреблению сохранен в '%1'").arg(path), 4000,
                           qsTr("Открыть"), function () {
-                              // "file:///" and the path without its own leading slash: a Unix
-                              // path would otherwise make a URL of the host-less path "//tmp/…".
-                              EM.QmlFileDialogHelper.openFileExternally(
-                                          "file:///" + path.replace(/^\/+/, ""));
+                              EM.QmlFileDialogHelper.openLocalFile(path);
                           });
         }
     }
@@ -96,6 +93,7 @@ QC2.Pane {
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
         title: qsTr("Экспорт в файл")
         positiveButtonText: qsTr("Экспортировать")
+        positiveButton.enabled: item ? item.datesValid : false
 
         Column {
             id: exportContent
@@ -110,6 +108,8 @@ QC2.Pane {
             readonly property alias periodField: periodField
             readonly property var phaseBoxes: [phaseA, phaseB, phaseC, phaseSum]
             readonly property alias meterBoxes: meterBoxes
+            // A date in error is no period to export.
+            readonly property bool datesValid: !fromField.hasError && !toField.hasError
 
             function accept() {
                 const start = new Date(fromField.selectedDate);

@@ -29,7 +29,7 @@ QC2.Pane {
         }
         if (withOpen)
             bar.open(text, 4000, qsTr("Открыть"),
-                     function () { EM.QmlFileDialogHelper.openFileExternally("file:///" + path); });
+                     function () { EM.QmlFileDialogHelper.openLocalFile(path); });
         else
             bar.open(text, 4000);
     }
@@ -279,11 +279,14 @@ QC2.Pane {
         contentWidth: implicitWidth - leftPadding - rightPadding
         title: qsTr("Часы наработки")
         positiveButtonText: qsTr("Установить")
+        positiveButton.enabled: item ? item.entryValid : false
 
         Column {
             id: editor
 
             readonly property bool byDate: editDialog.dateEditAvailable && modeField.selectedIndex === 1
+            // A date in error is no date to count from.
+            readonly property bool entryValid: !byDate || !datePicker.hasError
 
             function accept() {
                 if (byDate)

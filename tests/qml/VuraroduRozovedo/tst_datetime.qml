@@ -57,25 +57,38 @@ Item {
 
         function test_typedDate_data() {
             return [
-                { tag: "year only", typed: "2024", shown: "2024-01-01" },
-                { tag: "one-digit month", typed: "2024-5", shown: "2024-05-01" },
-                { tag: "digits only", typed: "20240517", shown: "2024-05-17" },
-                { tag: "day past the month", typed: "2024-02-30", shown: "2024-03-01" },
-                { tag: "month past the year", typed: "2024-13-01", shown: "2025-01-01" },
-                { tag: "two-digit first number", typed: "24-05-17", shown: "2001-12-05" },
-                { tag: "empty", typed: "", shown: "2000-01-01" },
-                { tag: "leap day", typed: "2024-02-29", shown: "2024-02-29" }
+                { tag: "full date", typed: "2024-05-17", valid: true },
+                { tag: "digits only", typed: "20240517", shown: "2024-05-17", valid: true },
+                { tag: "leap day", typed: "2024-02-29", valid: true },
+                { tag: "last day of the year", typed: "2024-12-31", valid: true },
+                { tag: "year only", typed: "2024", valid: false },
+                { tag: "one-digit month", typed: "2024-5", valid: false },
+                { tag: "one-digit day", typed: "2024-05-7", valid: false },
+                { tag: "two-digit first number", typed: "24-05-17", valid: false },
+                { tag: "day past the month", typed: "2024-02-30", valid: false },
+                { tag: "no leap day", typed: "2023-02-29", valid: false },
+                { tag: "month past the year", typed: "2024-13-01", valid: false },
+                { tag: "month 0", typed: "2024-00-10", valid: false },
+                { tag: "day 0", typed: "2024-05-00", valid: false },
+                { tag: "empty", typed: "", valid: false }
             ];
         }
 
+        // A text of the form yyyy-MM-dd naming a real day becomes the date; any other text is
+        // the field's error, stays as typed and leaves the date as it was.
         function test_typedDate(data) {
             const start = new Date(2010, 1, 1, 8, 5, 9, 123);
             const field = createTemporaryObject(dateComponent, root, { selectedDate: start });
             compare(field.text, "2010-02-01");
+            compare(field.hasError, false);
             typeInto(field, data.typed);
             focusSink.forceActiveFocus();
-            compare(field.text, data.shown);
-            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), data.shown);
+            const shown = data.shown !== undefined ? data.shown : data.typed;
+            compare(field.text, shown);
+            compare(field.hasError, !data.valid);
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), data.valid ? shown : "2010-02-01");
+            if (!data.valid)
+                verify(field.errorText !== "");
             // The time of day never changes.
             compare(Qt.formatTime(field.selectedDate, "HH:mm:ss.zzz"), "08:05:09.123");
         }
@@ -99,14 +112,28 @@ Item {
             const field = createTemporaryObject(dateComponent, root,
                                                 { selectedDate: new Date(2010, 1, 1, 12, 0, 0) });
             typeInto(field, "202");
-            // Month 20 of the year 2000, day 2; the text is left as typed.
-            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2001-08-02");
+            // A part of a date changes nothing; the text is left as typed.
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2010-02-01");
             compare(field.text, "202");
+            compare(field.hasError, true);
             typeInto(field, "2024-0");
-            // Month 0 changes nothing.
-            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2024-01-01");
             keyClick(Qt.Key_Return);
-            compare(field.text, "2024-01-01");
+            compare(field.text, "2024-0");
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2010-02-01");
+            // Finishing the date mends the field.
+            keyClick("1");
+            compare(field.text, "2024-01");
+            keyClick("-");
+            keyClick("0");
+            keyClick("5");
+            compare(field.hasError, false);
+            compare(Qt.formatDate(field.selectedDate, "yyyy-MM-dd"), "2024-01-05");
+            // A date set from outside replaces a wrong text once the field is left.
+            typeInto(field, "24-05-17");
+            focusSink.forceActiveFocus();
+            field.selectedDate = new Date(2020, 6, 8, 12, 0, 0);
+            compare(field.text, "2020-07-08");
+            compare(field.hasError, false);
         }
 
         function test_readOnlyDisablesButton() {

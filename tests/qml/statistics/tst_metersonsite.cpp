@@ -77,6 +77,7 @@ private slots:
     void exportKinds_data();
     void exportKinds();
     void exportWithoutMetersFails();
+    void exportRefusesAWrongDate();
 
 private:
     QQuickItem *table() const { return m_site->item(u"metersHourlyTable"_s); }
@@ -711,9 +712,11 @@ void tst_MetersOnSite::exportKinds()
     QTRY_COMPARE(m_site->openedFiles().size(), openedBefore.size() + 1);
     QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
 
-    // The workbook: a column per meter (and per chosen phase), named as the kind says.
+    // The workbook: a column per meter (and per chosen phase), named as the kind says, on a
+    // sheet named so too.
     const QJsonObject book = XlsxReadBack::read(path);
     QVERIFY(!book.isEmpty());
+    QCOMPARE(book.value(u"sheets"_s).toArray(), QJsonArray{fileName});
     const QJsonObject cells = book.value(u"cells"_s).toObject();
     QStringList headers;
     for (auto it = cells.begin(); it != cells.end(); ++it) {
@@ -753,6 +756,45 @@ void tst_MetersOnSite::exportWithoutMetersFails()
     QTRY_VERIFY(!waitDialog->property("visible").toBool());
     QVERIFY(!withText(m_site->window()->contentItem(), u"Открыть"_s));
     QCOMPARE(downloads.entryList({u"*.xlsx"_s}, QDir::Files).size(), files);
+}
+
+// A date typed in another form than yyyy-MM-dd is the field's error: it stays as typed, the
+// period keeps its last date and nothing can be exported until the date is mended.
+void tst_MetersOnSite::exportRefusesAWrongDate()
+{
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    auto *from = content->property("fromField").value<QQuickItem *>();
+    auto *exportButton = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(from && exportButton);
+    QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), GuiSite::WaitMs);
+    QCOMPARE(from->property("hasError").toBool(), false);
+    const QDateTime before = from->property("selectedDate").toDateTime();
+
+    m_site->click(from);
+    QTRY_VERIFY_WITH_TIMEOUT(from->property("textInput").value<QQuickItem *>()->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"24-05-17"_s);
+    m_site->pressKey(Qt::Key_Tab);
+    QTRY_VERIFY_WITH_TIMEOUT(from->property("hasError").toBool(), GuiSite::WaitMs);
+    QCOMPARE(from->property("text").toString(), u"24-05-17"_s);
+    QCOMPARE(from->property("selectedDate").toDateTime(), before);
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY(!m_site->screenshot(u"MetersExportWrongDate"_s).isEmpty());
+
+    m_site->click(from);
+    QTRY_VERIFY_WITH_TIMEOUT(from->property("textInput").value<QQuickItem *>()->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(u"20240517"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(from->property("text").toString(), u"2024-05-17"_s, GuiSite::WaitMs);
+    QVERIFY(!from->property("hasError").toBool());
+    QCOMPARE(from->property("selectedDate").toDateTime().date(), QDate(2024, 5, 17));
+    QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), GuiSite::WaitMs);
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_MetersOnSite)

@@ -544,8 +544,11 @@ void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
     QQuickItem *open = snackButton();
     QVERIFY(open);
     QCOMPARE(open->property("text").toString(), u"Открыть"_s);
+    const qsizetype openedBefore = m_site->openedFiles().size();
     m_site->click(open);
-    QTRY_COMPARE(m_site->openedFiles(), QStringList{u"file:///"_s + path});
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->openedFiles().size(), openedBefore + 1, GuiSite::WaitMs);
+    // The address names the exported file itself.
+    QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
 }
 
 // Lamps by zone with their hours, "--" for none.
@@ -705,8 +708,10 @@ void tst_StatisticsFilesOnSite::powerOnReport()
 
     QQuickItem *open = snackButton();
     QVERIFY(open);
+    const qsizetype openedBefore = m_site->openedFiles().size();
     m_site->click(open);
-    QTRY_VERIFY(m_site->openedFiles().contains(u"file:///"_s + path));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->openedFiles().size(), openedBefore + 1, GuiSite::WaitMs);
+    QCOMPARE(QUrl(m_site->openedFiles().last()).toLocalFile(), path);
 }
 
 // As "user": the hours are listed, no edit button shows, and a correction sent anyway is
