@@ -7,6 +7,7 @@
 #include "guisite.h"
 #include "quickitems.h"
 
+#include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/servertimecontroller.h"
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
@@ -14,7 +15,13 @@
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +94,7 @@ private slots:
     void tabActions();
     void pagesFollowTheSettingsPage();
     void backupSaveConfirmsNothing();
+    void backupRestoresOnAFreshServer();
     void untouchedFieldsSendTheServersNowAndZone();
     void timeAndZoneReachTheServersRunner();
     void refusedTimeIsNotConfirmed();
@@ -748,6 +756,110 @@ void tst_ServerSettingsOnSite::dateAndTimeFieldsSideBySide()
     QTRY_COMPARE(date->y() == clock->y(), sideBySide);
     QCOMPARE(clock->x() > date->x(), sideBySide);
     setPageWidth(-1);
+}
+
+namespace {
+
+// The configuration resources a site is made of, each as the API lists it, by resource.
+using SiteRecords = QMap<QString, QByteArray>;
+
+SiteRecords siteRecords(const std::function<std::optional<QVariantMap>(const QString &)> &get)
+{
+    SiteRecords records;
+    for (const QString &resource :
+         {u"shop_parts"_s, u"zones"_s, u"router_devices"_s, u"devices"_s, u"device_modes"_s,
+          u"buttons"_s, u"indicators"_s, u"image_items"_s, u"schedule_days"_s,
+          u"blueprints"_s, u"view_3d_items"_s, u"view_3d_camera_points"_s, u"settings"_s,
+          u"modbus_mapping"_s, u"bacnet_mapping"_s}) {
+        const std::optional<QVariantMap> reply = get(resource);
+        QVariantList data = reply ? reply->value(u"data"_s).toList() : QVariantList();
+        if (reply && data.isEmpty() && reply->value(u"data"_s).typeId() == QMetaType::QVariantMap)
+            data = {reply->value(u"data"_s)};
+        std::sort(data.begin(), data.end(), [](const QVariant &a, const QVariant &b) {
+            return a.toMap().value(u"id"_s).toString() < b.toMap().value(u"id"_s).toString();
+        });
+        records.insert(resource, reply ? QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact)
+                                       : QByteArray("no reply"));
+    }
+    return records;
+}
+
+} // namespace
+
+// "Сохранить конфигурацию..." on a desktop, where no updater makes backups: the server packs
+// its own configuration, the file chosen in the dialog receives it, and a fresh server that
+// loads it, as the client's own load does and as a demonstration run does at start, serves
+// the same site.
+void tst_ServerSettingsOnSite::backupRestoresOnAFreshServer()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    QVERIFY(openTab(0));
+    QCOMPARE(page()->objectName(), u"backupRestoreSettings"_s);
+    QObject *dialog = page()->property("backupDialog").value<QObject *>();
+    const qsizetype snacks = m_snacks->texts.size();
+    // The settings tabs slide into place: the click waits until the row stands still.
+    QQuickItem *saveItem = findIn(page(), u"saveBackupItem"_s);
+    QVERIFY(saveItem);
+    QPointF at(-1, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QPointF before = at;
+                                 at = saveItem->mapToScene(QPointF(0, 0));
+                                 return m_site->waitForFrame() && at == before
+                                        && at.x() >= 0 && at.x() < GuiSite::WindowSize.width();
+                             }()),
+                             GuiSite::WaitMs);
+    clickInPage(u"saveBackupItem"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
+    const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(downloads).absoluteFilePath());
+    QQuickItem *fileName = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((fileName = m_site->item(u"fileNameTextField"_s)) && fileName->isVisible(),
+                             GuiSite::WaitMs);
+    // The dialog's own button, not the settings screen's "Сохранить" below it.
+    QQuickItem *box = m_site->item(u"fileDialogListView"_s);
+    while (box && !box->inherits("QQuickPopupItem"))
+        box = box->parentItem();
+    QQuickItem *save = buttonIn(box, {u"Сохранить"_s});
+    QVERIFY(save);
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), GuiSite::WaitMs);
+    m_site->click(save);
+    QVERIFY2(m_snacks->waitFor(snacks, u"Резервная копия сохранена в '%1'"_s.arg(path)),
+             qPrintable(m_snacks->texts.mid(snacks).join(u" | "_s)));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"backup-restore-saved"_s).isEmpty());
+
+    const SiteRecords site = siteRecords([this](const QString &resource) {
+        return m_site->api(u"GET"_s, resource);
+    });
+    QVERIFY(site.value(u"zones"_s).size() > 2);
+    EmbeddedBackendServer fresh(QCoreApplication::applicationDirPath());
+    fresh.setCommandRunner(&m_site->commands());
+    QTemporaryDir folders;
+    QSignalSpy loaded(&fresh, &EmbeddedBackendServer::loadFromFileSuccess);
+    // The client's load of a file into a stopped server, and a demonstration run's.
+    const quint16 restoredPort = ApiTest::freePortPair();
+    QVERIFY(fresh.addInstance(u"restored"_s, QDir(folders.filePath(u"restored"_s)), restoredPort));
+    fresh.loadFromFile(u"restored"_s, QUrl::fromLocalFile(path).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, GuiSite::WaitMs);
+    const quint16 preloadedPort = ApiTest::freePortPair();
+    QVERIFY(fresh.addInstance(u"preloaded"_s, QDir(folders.filePath(u"preloaded"_s)), preloadedPort));
+    QVERIFY(fresh.loadFromFileNow(u"preloaded"_s, path));
+    for (const quint16 port : {restoredPort, preloadedPort}) {
+        fresh.start(port == restoredPort ? u"restored"_s : u"preloaded"_s);
+        zmq::context_t context;
+        ApiTest::Dealer dealer(context, port);
+        const std::optional<QVariantMap> login
+                = dealer.call(ApiTest::loginRequest(u"admin"_s, u"rpjda"_s, u"ru_RU"_s));
+        QVERIFY(login && !login->contains(u"errors"_s));
+        const SiteRecords restored = siteRecords([&dealer](const QString &resource) {
+            return dealer.call(ApiTest::request(u"GET"_s, resource));
+        });
+        for (auto it = site.cbegin(); it != site.cend(); ++it)
+            QVERIFY2(restored.value(it.key()) == it.value(),
+                     qPrintable(it.key() + u":\n"_s + QString::fromUtf8(restored.value(it.key()))
+                                + u"\n"_s + QString::fromUtf8(it.value())));
+    }
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ServerSettingsOnSite)

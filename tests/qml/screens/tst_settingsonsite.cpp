@@ -6,12 +6,10 @@
 // Every effect is read back from the server, or from the configurator's test peer.
 #include "settingspagestest.h"
 
-#include "app/client/embedded/backuparchive.h"
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
 
 #include <QColor>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -41,7 +39,6 @@ private slots:
     void backupWrittenToTheChosenFile();
     void restoreStartedFromTheChosenFile();
     void automaticBackups();
-    void cleanupTestCase();
 
 private:
     // The server's users by login, each with its attributes.
@@ -81,8 +78,6 @@ private:
         return buttonBeside(m_site->item(u"fileDialogListView"_s), texts);
     }
     QString m_backupFile;
-    const QString m_updater = QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s;
-    bool m_madeUpdater = false;
 
     // The server's settings record as its API gives it.
     QVariantMap settings() { return record(u"settings"_s); }
@@ -124,29 +119,8 @@ void tst_SettingsOnSite::initTestCase()
     QVERIFY(m_site->window());
     // A user's home has its download folder, where backups are proposed and downloaded.
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
-    // The server makes its backups with the controller device's updater, looked for beside the
-    // program: here a stand-in packs the demonstration server's data folder, as the updater
-    // packs an installation's.
-    QFile updater(m_updater);
-    m_madeUpdater = !updater.exists() && updater.open(QIODevice::WriteOnly);
-    const QString dataFolder = m_site->shell().embeddedServers()->dataFolder(
-            m_site->shell().demoInstances().value(0));
-    QVERIFY(!dataFolder.isEmpty());
-    m_site->commands().setStandIn(
-            [dataFolder](const QString &,
-                         const QStringList &arguments) -> std::optional<CommandResult> {
-                if (arguments.value(0) != u"--make-backup"_s)
-                    return std::nullopt;
-                std::vector<QString> files;
-                QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories);
-                while (it.hasNext())
-                    files.push_back(QDir(dataFolder).relativeFilePath(it.next()));
-                QString reason;
-                const bool written
-                        = BackupArchive::write(arguments.value(1), QDir(dataFolder), files, &reason)
-                          == BackupArchive::Outcome::Done;
-                return CommandResult{true, written ? 0 : 1, {}, reason.toUtf8()};
-            });
+    // No updater beside the program, as on every desktop: the server packs its backups itself.
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s));
     QVERIFY(m_site->waitConnected());
     m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SettingsSite.qml"_s));
     QVERIFY(m_window);
@@ -669,12 +643,6 @@ void tst_SettingsOnSite::automaticBackups()
         }
     }
     backupPage()->setProperty("configurator", QVariant::fromValue<QObject *>(nullptr));
-}
-
-void tst_SettingsOnSite::cleanupTestCase()
-{
-    if (m_madeUpdater)
-        QFile::remove(m_updater);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)
