@@ -93,7 +93,8 @@ void tst_LiveSchedules::addChangePasteReassign()
     QCOMPARE(shown.value("points").value<std::vector<Model::ScheduleDayPoint>>().size(),
              std::size_t(2));
 
-    // Copied and pasted: a new day with the same points and days, and no zones.
+    // Copied and pasted: a new day with the same points, days and zones, which the server
+    // takes although the two days now share a zone on the same week days.
     days.copyToClipboard(first);
     days.addFromClipboard(callback);
     QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("added.length")).toInt(), 2,
@@ -106,7 +107,8 @@ void tst_LiveSchedules::addChangePasteReassign()
     QCOMPARE(shown.value("days").value<QList<int>>(), (QList<int>{0, 2, 4}));
     QCOMPARE(shown.value("points").value<std::vector<Model::ScheduleDayPoint>>().size(),
              std::size_t(2));
-    QCOMPARE(shown.value("zones").toStringList(), QStringList());
+    QCOMPARE(shown.value("zones").toStringList(), QStringList{zoneA});
+    QCOMPARE(days.getByUid(first).value("zones").toStringList(), QStringList{zoneA});
 
     // Both zones into the pasted day alone.
     QCOMPARE(days.commonScheduleForZones({zoneA}).contains(first), true);
