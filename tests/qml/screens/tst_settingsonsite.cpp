@@ -33,7 +33,10 @@ private slots:
     void usersListed();
     void userAddedWithTwoZones();
     void userEditedKeepsItsPassword();
+    void typedPasswordReplacesTheMarker_data();
+    void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
+    void newUserIsNoAdministratorByDefault();
     void humanFileSize_data();
     void humanFileSize();
     void backupWrittenToTheChosenFile();
@@ -411,6 +414,41 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
     QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
 }
 
+void tst_SettingsOnSite::typedPasswordReplacesTheMarker_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("clickFirst");
+
+    QTest::addRow("clicked into, then typed") << u"new-pass"_s << true;
+    QTest::addRow("typed into the focused field") << u"other-pass"_s << false;
+}
+
+// The edit dialog opens with the marker of an unchanged password in the focused field: what
+// a person types there, with or without clicking into it first, is the new password.
+void tst_SettingsOnSite::typedPasswordReplacesTheMarker()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, clickFirst);
+
+    m_window->setProperty("page", u"users"_s);
+    QVERIFY(users().contains(u"operator"_s));
+    clickInPage(u"userRow operator"_s);
+    QObject *dialog = userDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool() && content(dialog), GuiSite::WaitMs);
+    QQuickItem *field = findIn(content(dialog), u"passwordField"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), GuiSite::WaitMs);
+    if (clickFirst) {
+        revealInDialog(field);
+        m_site->click(field);
+    }
+    m_site->typeText(password);
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), password, GuiSite::WaitMs);
+    QVERIFY(positive(dialog)->isEnabled());
+    QVERIFY(accept(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(logsIn(u"operator"_s, password), GuiSite::WaitMs);
+    QVERIFY(!logsIn(u"operator"_s, u"op-pass"_s));
+}
+
 void tst_SettingsOnSite::userRemovedOnceConfirmed()
 {
     m_window->setProperty("page", u"users"_s);
@@ -424,6 +462,29 @@ void tst_SettingsOnSite::userRemovedOnceConfirmed()
     // Said once the server had removed the account.
     QVERIFY(!users().contains(u"operator"_s));
     QTRY_VERIFY(!named(u"userRow operator"_s));
+}
+
+// Adding an account without touching the access level makes a user, never an administrator.
+void tst_SettingsOnSite::newUserIsNoAdministratorByDefault()
+{
+    m_window->setProperty("page", u"users"_s);
+    QVERIFY(!users().contains(u"visitor"_s));
+    clickInPage(u"addUserButton"_s);
+    QObject *dialog = userDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool() && content(dialog), GuiSite::WaitMs);
+    QQuickItem *form = content(dialog);
+    QCOMPARE(findIn(form, u"accessLevelField"_s)->property("selectedText").toString(),
+             u"Пользователь"_s);
+    typeInto(findIn(form, u"loginField"_s), u"visitor"_s);
+    typeInto(findIn(form, u"passwordField"_s), u"visit-pass"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(positive(dialog)->isEnabled(), GuiSite::WaitMs);
+    // The field's label floats up in an animation: the picture waits for it.
+    QTest::qWait(400);
+    QVERIFY(!m_site->screenshot(u"users-add-dialog"_s).isEmpty());
+    QVERIFY(accept(dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"visitor"_s), GuiSite::WaitMs);
+    QCOMPARE(users().value(u"visitor"_s).value(u"group"_s).toString(), u"user"_s);
+    QVERIFY(logsIn(u"visitor"_s, u"visit-pass"_s));
 }
 
 void tst_SettingsOnSite::humanFileSize_data()

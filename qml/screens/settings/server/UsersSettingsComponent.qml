@@ -20,7 +20,8 @@ ListView {
     function showAddDialog() {
         userEditDialog.username = ""
         userEditDialog.password = ""
-        userEditDialog.role = "admin"
+        // The group with the fewest rights: an administrator is made only by choice.
+        userEditDialog.role = "user"
         userEditDialog.zonesWhitelist = []
         userEditDialog.existingUser = false
         userEditDialog.whitelistEnabled = false
@@ -158,7 +159,7 @@ ListView {
 
         property string username: ""
         property string password: ""
-        property string role: "admin"
+        property string role: "user"
         property bool existingUser: false
         property var zonesWhitelist: []
         property bool whitelistEnabled: false
@@ -184,6 +185,10 @@ ListView {
             readonly property alias accessLevelField: accessLevelField
             readonly property alias restrictionBox: restrictionBox
             readonly property var lists: [partsList, zonesList, buttonsList, indicatorsList, imagesList]
+            // Whether the password field still holds the marker it opened with.
+            property bool markerPending: false
+
+            Component.onCompleted: markerPending = passwordField.text === userEditDialog.fakePassword
 
             function accept() {
                 let whitelist = null
@@ -226,6 +231,23 @@ ListView {
                 echoMode: TextInput.Password
                 focus: userEditDialog.existingUser
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+
+                // The marker of an unchanged password goes with the first edit, wherever the
+                // cursor stood in it: what is typed then starts the new password instead of
+                // joining the marker's characters.
+                Connections {
+                    target: passwordField.textInput
+
+                    function onTextEdited() {
+                        const field = passwordField.textInput
+                        if (!form.markerPending)
+                            return
+                        form.markerPending = false
+                        const typed = field.text.replace(/[\u0003-\u0006]/g, "")
+                        if (typed !== field.text)
+                            field.text = typed
+                    }
+                }
             }
 
             ItemPicker {
