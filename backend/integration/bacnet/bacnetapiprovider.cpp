@@ -28,7 +28,7 @@ namespace {
 
 std::atomic<BacnetAPIProvider *> activeProvider{nullptr};
 
-const QString bacnetJournalUser = QStringLiteral("BACnet");
+const QString journalUser = QStringLiteral("BACnet");
 constexpr int ReceiveTimeoutMs = 100;
 constexpr qsizetype MaxStringValueBytes = 1470;
 
@@ -697,7 +697,7 @@ void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
     const double power = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 100.0);
     const auto zone = m_site.zone(zoneUid);
     if (!zone) {
-        m_journal.logUser(bacnetJournalUser,
+        m_journal.logUser(journalUser,
                           QStringLiteral("Попытка установки мощности несуществующей зоны в %1%"),
                           {numberText(power)});
         return;
@@ -710,7 +710,7 @@ void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
                                          Model::TypedValue::fromInteger(qint64(power)),
                                          std::nullopt)},
             zones);
-    m_journal.logUser(bacnetJournalUser,
+    m_journal.logUser(journalUser,
                       QStringLiteral("Установка мощности в ручном режиме для зоны '%1' в %2%"),
                       {zone->name, numberText(power)});
     m_site.executeOneshot({{manual, setPower}});
@@ -720,7 +720,7 @@ void BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
 {
     const auto zone = m_site.zone(zoneUid);
     if (!zone) {
-        m_journal.logUser(bacnetJournalUser,
+        m_journal.logUser(journalUser,
                           manual ? QStringLiteral("Попытка установки режима несуществующей зоны в ручной")
                                  : QStringLiteral("Попытка установки режима несуществующей зоны в автоматический"));
         return;
@@ -728,7 +728,7 @@ void BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
     const Model::ActionBlueprintInstance instance(
             manual ? Model::standardBlueprintUid5() : Model::standardBlueprintUid3(), {},
             QSet<QUuid>{zoneUid});
-    m_journal.logUser(bacnetJournalUser,
+    m_journal.logUser(journalUser,
                       manual ? QStringLiteral("Перевод зоны '%1' в ручной режим")
                              : QStringLiteral("Перевод зоны '%1' в автоматический режим"),
                       {zone->name});
@@ -739,12 +739,12 @@ void BacnetAPIProvider::writeButtonState(const QUuid &buttonUid, int state)
 {
     const auto button = m_site.button(buttonUid);
     if (!button) {
-        m_journal.logUser(bacnetJournalUser, state == 1
+        m_journal.logUser(journalUser, state == 1
                                   ? QStringLiteral("Попытка активации несуществующей кнопки")
                                   : QStringLiteral("Попытка деактивации несуществующей кнопки"));
         return;
     }
-    m_journal.logUser(bacnetJournalUser,
+    m_journal.logUser(journalUser,
                       state == 1 ? QStringLiteral("Активация кнопки '%1'")
                                  : QStringLiteral("Деактивация кнопки '%1'"),
                       {button->name});
@@ -766,7 +766,7 @@ void BacnetAPIProvider::syncTime(const Bacnet::Date &date, const Bacnet::Time &t
     qDebug() << "Target time" << target;
     qDebug() << "Target timezone" << info.timezone;
     qDebug() << "NTP forced into disabled state";
-    m_journal.logUser(bacnetJournalUser, QStringLiteral("Синхронизация времени, целевое время '%1'"),
+    m_journal.logUser(journalUser, QStringLiteral("Синхронизация времени, целевое время '%1'"),
                       {target.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
     m_site.setTimeDate(info);
 }
