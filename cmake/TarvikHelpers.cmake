@@ -16,7 +16,7 @@ set(TARVIK_PCH_HEADERS
     <functional>)
 
 # Sources per batch when TARVIK_UNITY_BUILD is on.
-set(TARVIK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch")
+set(TARVIK_UNITY_BATCH_SIZE 16 CACHE STRING "Sources compiled together in one batch")
 
 # tarvik_add_library(<name> [LIBS <libs>...] [PCH <headers>...] [NO_UNITY <files>...])
 # One library per source folder (static, or shared with TARVIK_SHARED_LIBS): every
@@ -149,14 +149,23 @@ function(tarvik_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    # GuiSite's code, for the tests on the client; only what a test uses is linked in.
+    if(tarvik_client IN_LIST ARG_LIBS)
+        target_link_libraries(${name} PRIVATE tarvik_test_gui_site)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     tarvik_set_warnings(${name})
+    # The waits' limits (tests/common/testwaits.h) come before anything else of the test: with
+    # a precompiled header they are part of it, otherwise the compiler includes them first.
     if(ARG_PCH_FROM)
         target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
         # A test includes its moc output itself, so this file is all but empty: loading
         # the header would cost more than compiling it.
         set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
             PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    else()
+        target_compile_options(${name} PRIVATE
+            -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
     endif()
     tarvik_register_test(${name} ${name} ${ARG_LABEL} UTC)
     if(ARG_LOCAL_TIME)
@@ -175,13 +184,51 @@ function(tarvik_add_screen_test name)
     if(NOT ARG_SOURCES)
         set(ARG_SOURCES ${name}.cpp)
     endif()
-    tarvik_add_test(${name} SOURCES ${ARG_SOURCES} LIBS tarvik_client ${ARG_LIBS} LABEL gui)
-    target_compile_definitions(${name} PRIVATE
+    set(pch "")
+    if(TARVIK_TEST_PCH)
+        tarvik_screen_test_pch(pch)
+    endif()
+    tarvik_add_test(${name} SOURCES ${ARG_SOURCES} LIBS tarvik_client ${ARG_LIBS} LABEL gui
+        PCH_FROM "${pch}")
+    tarvik_screen_test_definitions(${name})
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# The screen tests of a folder share one precompiled header: Qt Quick, Qt Test, the client
+# shell and GuiSite. Without it each of them parsed all of that anew, the longest compiles of
+# the test build. It is one per folder because Qt Test defines the folder (QT_TESTCASE_*DIR)
+# for its headers, and the compiler takes a header only with the same definitions.
+# tarvik_screen_test_pch(<variable>): the calling folder's header target, made on first use.
+function(tarvik_screen_test_pch variable)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${folder}_screen_pch" pch)
+    set(${variable} ${pch} PARENT_SCOPE)
+    if(TARGET ${pch})
+        return()
+    endif()
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
+        CONTENT "// Compiles the precompiled header of the screen tests in ${folder}.\n")
+    add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+    target_link_libraries(${pch} PRIVATE Qt6::Test tarvik_client)
+    target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    tarvik_screen_test_definitions(${pch})
+    target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS}
+        <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QPointer> <QtCore/QAbstractItemModel>
+        <QtGui/QKeyEvent> <QtGui/QDesktopServices> <QtWidgets/QApplication>
+        <QtQml/QJSValue> <QtQml/QQmlComponent> <QtQml/QQmlContext> <QtQml/QQmlExpression>
+        <QtQuick/QQuickItem> <QtQuick/QQuickWindow>
+        ${PROJECT_SOURCE_DIR}/tests/common/guisite.h)
+    set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    tarvik_set_warnings(${pch})
+endfunction()
+
+# What every screen test is told (see tarvik_add_screen_test), also given to their header.
+function(tarvik_screen_test_definitions target)
+    target_compile_definitions(${target} PRIVATE
         TARVIK_DEMO_PRESET_FILE="${TARVIK_DEMO_PRESET_FILE}"
         TARVIK_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots"
-        TARVIK_TEST_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-        ${ARG_DEFINITIONS})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+        TARVIK_TEST_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
 # tarvik_add_translations(<target> <ts files>...)
@@ -194,7 +241,7 @@ endfunction()
 option(TARVIK_TEST_PCH "Precompile the test headers once per test folder" ON)
 set(TARVIK_TEST_PCH_HEADERS ${TARVIK_PCH_HEADERS}
     <QtCore/QCoreApplication> <QtCore/QStandardPaths> <QtCore/QTemporaryDir>
-    <QtTest/QTest> <QtTest/QSignalSpy>)
+    <QtTest/QTest> <QtTest/QSignalSpy> ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
 
 # tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...])
 # Every tst_<feature>.cpp in the calling folder becomes one test executable of
@@ -267,6 +314,7 @@ function(tarvik_add_qml_test name)
     target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Widgets Qt6::Quick Qt6::Test
         tarvik_models tarvik_qmlhelpers tarvik_qml_fluid_controls tarvik_qml_roboto_fonts
         ${ARG_LIBS})
+    tarvik_link_qml_plugins(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     target_compile_definitions(${name} PRIVATE
         TARVIK_QML_TEST_NAME="${name}"
@@ -290,4 +338,84 @@ function(tarvik_add_qml_test name)
         # The main switches to xcb itself; the later entry wins over the offscreen default.
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
     endforeach()
+endfunction()
+
+# tarvik_qml_bytecode_only(<folder>)
+# Every QML module target defined in <folder> and the folders below it gets its files compiled
+# to byte code alone (qmlcachegen --only-bytecode).
+# tarvik_qml_batch_qmlcache(<folder>)
+# With TARVIK_UNITY_BUILD the files that qmlcachegen writes for the QML modules in <folder> and
+# below compile in batches, like the libraries' own sources: each is a byte array and a table in
+# a namespace of its own, but includes Qt's private QML header, whose parsing took most of the
+# time of each. The modules' own sources and resources compile one by one as before.
+function(tarvik_qml_batch_qmlcache folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(uri ${target} QT_QML_MODULE_URI)
+        if(NOT uri)
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        set(cached "")
+        foreach(source ${sources})
+            if(source MATCHES "/\\.rcc/qmlcache/.*\\.cpp$")
+                list(APPEND cached ${source})
+            endif()
+        endforeach()
+        if(cached)
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+            set_source_files_properties(${cached} TARGET_DIRECTORY ${target}
+                PROPERTIES UNITY_GROUP qmlcache)
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        tarvik_qml_batch_qmlcache(${subfolder})
+    endforeach()
+endfunction()
+
+function(tarvik_qml_bytecode_only folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(uri ${target} QT_QML_MODULE_URI)
+        if(uri)
+            set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        tarvik_qml_bytecode_only(${subfolder})
+    endforeach()
+endfunction()
+
+# tarvik_qml_plugin_targets(<variable> <folder>)
+# The plug-in targets of the QML modules defined in <folder> and below it.
+function(tarvik_qml_plugin_targets variable folder)
+    set(plugins "")
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(plugin ${target} _qt_qml_module_plugin_target)
+        if(plugin AND TARGET ${plugin})
+            list(APPEND plugins ${plugin})
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        tarvik_qml_plugin_targets(nested ${subfolder})
+        list(APPEND plugins ${nested})
+    endforeach()
+    set(${variable} ${plugins} PARENT_SCOPE)
+endfunction()
+
+# tarvik_link_qml_plugins(<target>)
+# A static build registers a QML module's types only through its plug-in, which the program
+# links and imports: an executable that loads the client's QML on its own (a Qt Quick test, a
+# benchmark) links every plug-in of the project, whose static initialisers import them. A
+# shared build loads them with the modules' libraries and needs nothing.
+function(tarvik_link_qml_plugins target)
+    if(TARVIK_SHARED_LIBS)
+        return()
+    endif()
+    tarvik_qml_plugin_targets(plugins ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${plugins})
 endfunction()

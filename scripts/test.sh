@@ -12,7 +12,7 @@ bash scripts/setup.sh
 build="${TARVIK_BUILD_DIR:-build-test}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON \
     -DTARVIK_DEBUG_INFO=OFF -DTARVIK_SANITIZE=ON -DTARVIK_UNITY_BUILD=ON \
-    -DTARVIK_SHARED_LIBS=ON >/dev/null
+    -DTARVIK_SHARED_LIBS=ON -DTARVIK_QML_BYTECODE_ONLY=ON >/dev/null
 cmake --build "$build"
 
 # Tests that show QML windows need a display; give them a virtual one when there is none.

@@ -18,17 +18,10 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-
-// The canvas's modules from their plug-ins' registrations (the libraries are static here).
-Q_IMPORT_QML_PLUGIN(controlsPlugin)
-Q_IMPORT_QML_PLUGIN(TilesPlugin)
-Q_IMPORT_QML_PLUGIN(VuraroduRozovedoPlugin)
-Q_IMPORT_QML_PLUGIN(blueprintsPlugin)
 
 namespace {
 

@@ -22,15 +22,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-// The controls module's types, which the statistics module uses, from its plug-in's
-// registration (the libraries are static here).
-Q_IMPORT_QML_PLUGIN(VuraroduRozovedoPlugin)
 
 namespace {
 

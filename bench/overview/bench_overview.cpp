@@ -16,7 +16,6 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <array>
@@ -25,10 +24,6 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-
-#ifdef TARVIK_STATIC_QML_PLUGINS
-Q_IMPORT_QML_PLUGIN(chartsPlugin)
-#endif
 
 namespace {
 

@@ -11,7 +11,7 @@ using Model::ModbusMapping;
 
 namespace {
 
-const QString journalUser = u"Modbus"_s;
+const QString modbusJournalUser = u"Modbus"_s;
 const QString typesLocale = u"ru_RU"_s;
 
 } // namespace
@@ -143,7 +143,7 @@ void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual
                                                      std::nullopt)},
                         zones)};
         m_deferredChanges.push_back([this, level, sequence = std::move(sequence)] {
-            m_journal.logUser(journalUser,
+            m_journal.logUser(modbusJournalUser,
                               QString::fromUtf8(QT_TRANSLATE_NOOP(
                                       "SystemMessage", "Установка ручного режима зоны (%1%)")),
                               {QString::number(level)});
@@ -153,7 +153,7 @@ void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual
         std::vector<Model::ActionBlueprintInstance> sequence{
                 Model::ActionBlueprintInstance(Model::standardBlueprintUid3(), {}, zones)};
         m_deferredChanges.push_back([this, sequence = std::move(sequence)] {
-            m_journal.logUser(journalUser,
+            m_journal.logUser(modbusJournalUser,
                               QString::fromUtf8(QT_TRANSLATE_NOOP(
                                       "SystemMessage", "Перевод зоны в автоматический режим")));
             m_site.executeOneshot({sequence});
@@ -164,7 +164,7 @@ void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual
 void ModbusAPIProvider::applyButtonState(const Model::ButtonState &state)
 {
     m_deferredChanges.push_back([this, state] {
-        m_journal.logUser(journalUser, QString::fromUtf8(QT_TRANSLATE_NOOP(
+        m_journal.logUser(modbusJournalUser, QString::fromUtf8(QT_TRANSLATE_NOOP(
                                                "SystemMessage", "Изменение состояния кнопок")));
         m_site.changeButtonStates({state});
     });

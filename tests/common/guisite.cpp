@@ -1,0 +1,420 @@
+// The bodies of GuiSite, compiled once for every screen test (see guisite.h).
+#include "guisite.h"
+
+bool GuiSite::prepareProcess(const Options &site)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "A screen test needs a display: run it under xvfb-run\n");
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    options(site).prepareEnvironment();
+    // Mesa unloads its software driver when the last display closes, before the leak
+    // check at exit; kept mapped, what the driver keeps until exit is named after it and
+    // meets its suppression (cmake/lsan.supp) instead of showing as an unknown module.
+    for (const QString &driver :
+         QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu")}, QDir::Dirs)) {
+        const QByteArray path = QStringLiteral("/usr/lib/%1/dri/swrast_dri.so").arg(driver).toLocal8Bit();
+        if (QFileInfo::exists(QString::fromLocal8Bit(path)))
+            dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+}
+
+void GuiSite::configureApplication(const Options &site)
+{
+    options(site).configureApplication();
+}
+
+GuiSite::GuiSite(const Options &site)
+    : m_port(ApiTest::freePortPair())
+{
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        m_savedEnvironment.append({variable, qgetenv(variable)});
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+
+    // No credential store under Xvfb: the key file serves.
+    SecretProtector::Options secrets;
+    secrets.keyFilePath = m_home.path() + QStringLiteral("/client.key");
+    secrets.useCredentialStore = false;
+    SecretProtector::setSharedOptions(secrets);
+    if (site.prepareHome)
+        site.prepareHome(m_home.path());
+
+    FrontendManager::Options shellOptions;
+    shellOptions.appDirPath = QCoreApplication::applicationDirPath();
+    shellOptions.keyboard = site.keyboard;
+    if (site.demonstration)
+        shellOptions.demoFiles = {QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
+    else
+        shellOptions.noServer = true;
+    shellOptions.firstEmbeddedPort = m_port - 2;
+    shellOptions.commands = &m_commands;
+    m_shell = std::make_unique<FrontendManager>(shellOptions);
+    if (!m_shell->mainWindowLoaded()) {
+        QTest::qFail("the main window did not load", __FILE__, __LINE__);
+        return;
+    }
+    recordOpenedFiles();
+    m_window = qobject_cast<QQuickWindow *>(m_shell->engine()->rootObjects().value(0));
+    if (!m_window) {
+        QTest::qFail("the main window is no window", __FILE__, __LINE__);
+        return;
+    }
+    m_window->setVisibility(QWindow::Windowed);
+    m_window->resize(WindowSize);
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowExposed(m_window, WaitMs)) {
+        QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+        return;
+    }
+    // The start splash lies above every page and takes the clicks until its fade has
+    // run, which starts with the first frames: a loaded machine can take seconds.
+    if (QObject *splash = m_window->findChild<QObject *>(QStringLiteral("splash"))) {
+        if (!QTest::qWaitFor([splash] { return !splash->property("visible").toBool(); },
+                             WaitMs))
+            QTest::qFail("the start splash stayed", __FILE__, __LINE__);
+    }
+}
+
+GuiSite::~GuiSite()
+{
+    shutDown();
+    for (const auto &[variable, value] : m_savedEnvironment)
+        qputenv(variable, value);
+}
+
+QQuickWindow *GuiSite::showWindow(const QUrl &file)
+{
+    QQmlComponent component(m_shell->engine(), file);
+    std::unique_ptr<QObject> created(component.create());
+    auto *window = qobject_cast<QQuickWindow *>(created.get());
+    if (!window) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 gave no window: %2")
+                                        .arg(file.toString(), component.errorString())),
+                     __FILE__, __LINE__);
+        return nullptr;
+    }
+    created.release();
+    m_ownWindows.emplace_back(window);
+    window->resize(WindowSize);
+    window->show();
+    window->requestActivate();
+    if (!QTest::qWaitForWindowExposed(window, WaitMs)) {
+        QTest::qFail("the window was not shown", __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_window = window;
+    return window;
+}
+
+bool GuiSite::seedBeforeStart(const std::function<bool(const QString &dataFolder)> &seed)
+{
+    EmbeddedBackendServer &servers = *m_shell->embeddedServers();
+    const QString name = m_shell->demoInstances().value(0);
+    const QString folder = servers.dataFolder(name);
+    if (folder.isEmpty())
+        return false;
+    servers.stop(name);
+    const bool seeded = seed(folder);
+    servers.start(name);
+    m_api.reset();
+    if (!seeded || !servers.isRunning(name))
+        return false;
+    // The session the client held ended with the old server: it logs in anew.
+    AbstractBackendCommunicator &backend = communicator();
+    backend.reconnect();
+    (void)QTest::qWaitFor(
+            [&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+            5000);
+    return waitConnected();
+}
+
+void GuiSite::shutDown()
+{
+    if (m_fileOpener)
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    m_fileOpener.reset();
+    m_window = nullptr;
+    m_ownWindows.clear();
+    m_api.reset();
+    m_shell.reset();
+}
+
+QStringList GuiSite::openedFiles() const
+{
+    if (!m_fileOpener)
+        return {};
+    QVariant opened = m_fileOpener->property("opened");
+    if (opened.canConvert<QJSValue>())
+        opened = opened.value<QJSValue>().toVariant();
+    return opened.toStringList();
+}
+
+bool GuiSite::waitConnected(int timeoutMs)
+{
+    AbstractBackendCommunicator &backend = communicator();
+    return QTest::qWaitFor(
+            [&backend] {
+                return backend.status() == AbstractBackendCommunicator::Connected
+                        && !backend.cache().zones().empty();
+            },
+            timeoutMs);
+}
+
+QVariant GuiSite::evaluate(const QString &expression, QObject *scope)
+{
+    QObject *target = scope ? scope : m_window;
+    QQmlContext *context = target ? qmlContext(target) : nullptr;
+    if (!context) {
+        QTest::qFail("no QML context to evaluate in", __FILE__, __LINE__);
+        return {};
+    }
+    QQmlExpression script(context, target, expression);
+    const QVariant value = script.evaluate();
+    if (script.hasError())
+        QTest::qFail(qPrintable(script.error().toString()), __FILE__, __LINE__);
+    return value;
+}
+
+bool GuiSite::resize(const QSize &size)
+{
+    if (!m_window)
+        return false;
+    m_window->resize(size);
+    return QTest::qWaitFor(
+            [this, size] {
+                return m_window->size() == size && m_window->contentItem()->width() == size.width();
+            },
+            WaitMs);
+}
+
+QString GuiSite::text(const QString &objectName) const
+{
+    const QQuickItem *found = item(objectName);
+    return found ? found->property("text").toString() : QString();
+}
+
+bool GuiSite::waitForFrame(int timeoutMs)
+{
+    if (!m_window || !m_window->isExposed())
+        return false;
+    auto drawn = std::make_shared<bool>(false);
+    // Emitted on the render thread where there is one: the connection then queues.
+    const QMetaObject::Connection connection = QObject::connect(
+            m_window, &QQuickWindow::frameSwapped, m_window, [drawn] { *drawn = true; });
+    m_window->update();
+    const bool done = QTest::qWaitFor([drawn] { return *drawn; }, timeoutMs);
+    QObject::disconnect(connection);
+    return done;
+}
+
+void GuiSite::click(QQuickItem *target, Qt::MouseButton button)
+{
+    const QPointer<QQuickItem> guard(target);
+    waitForFrame();
+    if (!guard) {
+        QTest::qFail("the item to click was destroyed before the frame", __FILE__, __LINE__);
+        return;
+    }
+    clickAt(centreOf(target), button);
+}
+
+bool GuiSite::clickWhenStill(const std::function<QQuickItem *()> &find,
+                    const std::function<bool()> &done, int attempts, int waitMs)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QPoint resting(-1, -1);
+        const bool still = QTest::qWaitFor(
+                [&] {
+                    QQuickItem *target = find();
+                    if (!target)
+                        return false;
+                    const QPoint centre = centreOf(target);
+                    const bool same = centre == resting
+                            && m_window->contentItem()->contains(QPointF(centre));
+                    resting = centre;
+                    waitForFrame();
+                    return same;
+                },
+                WaitMs);
+        if (!still)
+            return false;
+        clickAt(resting);
+        if (QTest::qWaitFor(done, waitMs))
+            return true;
+    }
+    return false;
+}
+
+QPoint GuiSite::centreOf(const QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void GuiSite::clickAt(const QPoint &point, Qt::MouseButton button)
+{
+    QTest::mouseClick(m_window, button, Qt::NoModifier, point);
+}
+
+void GuiSite::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window, key, modifiers);
+}
+
+void GuiSite::typeText(const QString &text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(m_window, &press);
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+    QCoreApplication::processEvents();
+}
+
+bool GuiSite::waitForRows(const QAbstractItemModel &model, int rows, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return model.rowCount() == rows; }, timeoutMs);
+}
+
+int GuiSite::waitForRow(const QAbstractItemModel &model, int role, const QVariant &value,
+                      int timeoutMs)
+{
+    int found = -1;
+    (void)QTest::qWaitFor(
+            [&] {
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    if (model.data(model.index(row, 0), role) == value) {
+                        found = row;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+    return found;
+}
+
+std::optional<QVariantMap> GuiSite::api(const QString &method, const QString &link,
+                               const QVariant &data)
+{
+    std::optional<QVariantMap> reply = apiCall(method, link, data);
+    if (reply && reply->contains(QStringLiteral("errors"))) {
+        m_api.reset();
+        reply = apiCall(method, link, data);
+    }
+    return reply;
+}
+
+std::optional<QVariantMap> GuiSite::apiCall(const QString &method, const QString &link,
+                                   const QVariant &data)
+{
+    if (!m_api) {
+        m_api = std::make_unique<Api>(m_port);
+        const std::optional<QVariantMap> login = m_api->dealer.call(ApiTest::loginRequest(
+                QStringLiteral("admin"), QStringLiteral("rpjda"), QStringLiteral("ru_RU")));
+        if (!login || login->contains(QStringLiteral("errors"))) {
+            m_api.reset();
+            return std::nullopt;
+        }
+    }
+    return m_api->dealer.call(ApiTest::request(method, link, data));
+}
+
+bool GuiSite::loginAsUser()
+{
+    if (!m_userAdded) {
+        Model::UserInfo user;
+        user.login = QStringLiteral("user");
+        user.password = QStringLiteral("user-password");
+        user.group = QStringLiteral("user");
+        bool added = false;
+        communicator().addUsers({user}, [&added] { added = true; });
+        if (!QTest::qWaitFor([&added] { return added; }, WaitMs))
+            return false;
+        m_userAdded = true;
+    }
+    return activateLogin(QStringLiteral("user"), QStringLiteral("user-password"), QStringLiteral("user"));
+}
+
+bool GuiSite::loginAsAdmin()
+{
+    return activateLogin(QStringLiteral("admin"), QStringLiteral("rpjda"), QStringLiteral("admin"));
+}
+
+QString GuiSite::screenshot(const QString &name)
+{
+    const QDir folder(QStringLiteral(TARVIK_SCREENSHOT_FOLDER));
+    if (!m_window || !QDir().mkpath(folder.path()))
+        return {};
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    return m_window->grabWindow().save(path) ? path : QString();
+}
+
+void GuiSite::recordOpenedFiles()
+{
+    QQmlComponent component(m_shell->engine());
+    component.setData("import QtQml\n"
+                      "QtObject {\n"
+                      "    property var opened: []\n"
+                      "    signal openFile(url file)\n"
+                      "    onOpenFile: file => opened = opened.concat([String(file)])\n"
+                      "}\n",
+                      QUrl::fromLocalFile(
+                              m_home.filePath(QStringLiteral("RecordingFileOpener.qml"))));
+    m_fileOpener.reset(component.create());
+    if (!m_fileOpener) {
+        QTest::qFail(qPrintable(QStringLiteral("no file opener: ") + component.errorString()),
+                     __FILE__, __LINE__);
+        return;
+    }
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), m_fileOpener.get(), "openFile");
+}
+
+QQuickItem *GuiSite::findItem(QQuickItem *root, const QString &objectName)
+{
+    if (QQuickItem *shown = findItem(root, objectName, true))
+        return shown;
+    return findItem(root, objectName, false);
+}
+
+QQuickItem *GuiSite::findItem(QQuickItem *root, const QString &objectName, bool shownOnly)
+{
+    if (shownOnly && !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName, shownOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+bool GuiSite::activateLogin(const QString &login, const QString &password, const QString &group)
+{
+    const QString find = QStringLiteral("connectionsListModel.getConnectionIndex(\"%1\", \"%2\", \"%3\")")
+                                 .arg(address(), login, password);
+    if (evaluate(find).toInt() < 0)
+        evaluate(QStringLiteral("connectionsListModel.add(\"%1\", \"%2\", \"%1\", \"%3\", {})")
+                         .arg(login, address(), password));
+    const int row = evaluate(find).toInt();
+    if (row < 0)
+        return false;
+    evaluate(QStringLiteral("connectionsListModel.activate(%1)").arg(row));
+    AbstractBackendCommunicator &backend = communicator();
+    return QTest::qWaitFor([&] { return backend.userGroup() == group; }, WaitMs)
+            && waitConnected();
+}
+
+ClientOptions GuiSite::options(const Options &site)
+{
+    ClientOptions screenTest;
+    screenTest.renderer = ClientOptions::Renderer::Mesa;
+    screenTest.keyboard = site.keyboard;
+    return screenTest;
+}
