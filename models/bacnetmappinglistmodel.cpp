@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 template<typename Field, typename Value>
@@ -13,6 +15,28 @@ bool store(Field &field, const Value &value)
         return false;
     field = value;
     return true;
+}
+
+bool sameEntry(const Model::BacnetMapping::Entry &a, const Model::BacnetMapping::Entry &b)
+{
+    return a.type == b.type && a.objectType == b.objectType && a.instanceId == b.instanceId
+            && a.units == b.units && a.name == b.name && a.description == b.description
+            && a.uid == b.uid && a.property == b.property && a.arrayIndex == b.arrayIndex
+            && a.multiplier == b.multiplier && a.enumItems == b.enumItems;
+}
+
+// The settings and objects a user edits; what the server fills in for the editor (its
+// interfaces, the structured views) is no edit.
+bool sameMapping(const Model::BacnetMapping &a, const Model::BacnetMapping &b)
+{
+    return a.enabled == b.enabled && a.deviceName == b.deviceName && a.deviceId == b.deviceId
+            && a.interfaceName == b.interfaceName && a.port == b.port
+            && a.natGlobalIPv4 == b.natGlobalIPv4 && a.broadcastIPv4 == b.broadcastIPv4
+            && a.apduTimeout == b.apduTimeout && a.apduRetries == b.apduRetries
+            && a.location == b.location && a.allowTimeChange == b.allowTimeChange
+            && a.locale == b.locale
+            && std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                          sameEntry);
 }
 
 } // namespace
@@ -25,6 +49,13 @@ BacnetMappingListModel::BacnetMappingListModel(AbstractBackendCommunicator *comm
 {
     connect(m_communicator, &AbstractBackendCommunicator::bacnetMappingReceived, this,
             &BacnetMappingListModel::onBacnetMappingUpdated);
+    // Edits made for one server are never kept over the mapping of another: the next reading
+    // replaces them.
+    connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
+        m_base = m_mapping;
+        setServerMapping(std::nullopt);
+        noteEdit();
+    });
 }
 
 int BacnetMappingListModel::rowCount(const QModelIndex &parent) const
@@ -62,6 +93,8 @@ QVariant BacnetMappingListModel::data(const QModelIndex &index, int role) const
         return entry.enumItems;
     case DuplicateRole:
         return isDuplicate(entry);
+    case KeyRole:
+        return QString::fromLatin1(Model::BacnetMapping::objectPath(entry));
     default:
         return {};
     }
@@ -82,20 +115,25 @@ QHash<int, QByteArray> BacnetMappingListModel::roleNames() const
             {MultiplierRole, "multiplier"},
             {EnumItemsRole, "enumItems"},
             {DuplicateRole, "duplicate"},
+            {KeyRole, "key"},
     };
     return names;
 }
 
 void BacnetMappingListModel::setEnabled(bool value)
 {
-    if (store(m_mapping.enabled, value))
+    if (store(m_mapping.enabled, value)) {
         emit enabledChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setDeviceName(const QString &value)
 {
-    if (store(m_mapping.deviceName, value))
+    if (store(m_mapping.deviceName, value)) {
         emit deviceNameChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setDeviceId(int value)
@@ -105,14 +143,18 @@ void BacnetMappingListModel::setDeviceId(int value)
         emit deviceIdChanged();
         return;
     }
-    if (store(m_mapping.deviceId, quint32(value)))
+    if (store(m_mapping.deviceId, quint32(value))) {
         emit deviceIdChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setInterfaceName(const QString &value)
 {
-    if (store(m_mapping.interfaceName, value))
+    if (store(m_mapping.interfaceName, value)) {
         emit interfaceNameChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setPort(int value)
@@ -122,20 +164,26 @@ void BacnetMappingListModel::setPort(int value)
         emit portChanged();
         return;
     }
-    if (store(m_mapping.port, quint16(value)))
+    if (store(m_mapping.port, quint16(value))) {
         emit portChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setNatGlobalIPv4(const QString &value)
 {
-    if (store(m_mapping.natGlobalIPv4, value))
+    if (store(m_mapping.natGlobalIPv4, value)) {
         emit natGlobalIPv4Changed();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setBroadcastIPv4(const QString &value)
 {
-    if (store(m_mapping.broadcastIPv4, value))
+    if (store(m_mapping.broadcastIPv4, value)) {
         emit broadcastIPv4Changed();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setApduTimeout(int value)
@@ -145,8 +193,10 @@ void BacnetMappingListModel::setApduTimeout(int value)
         emit apduTimeoutChanged();
         return;
     }
-    if (store(m_mapping.apduTimeout, quint16(value)))
+    if (store(m_mapping.apduTimeout, quint16(value))) {
         emit apduTimeoutChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setApduRetries(int value)
@@ -156,26 +206,34 @@ void BacnetMappingListModel::setApduRetries(int value)
         emit apduRetriesChanged();
         return;
     }
-    if (store(m_mapping.apduRetries, quint8(value)))
+    if (store(m_mapping.apduRetries, quint8(value))) {
         emit apduRetriesChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setLocation(const QString &value)
 {
-    if (store(m_mapping.location, value))
+    if (store(m_mapping.location, value)) {
         emit locationChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setAllowTimeChange(bool value)
 {
-    if (store(m_mapping.allowTimeChange, value))
+    if (store(m_mapping.allowTimeChange, value)) {
         emit allowTimeChangeChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::setLocale(const QString &value)
 {
-    if (store(m_mapping.locale, value))
+    if (store(m_mapping.locale, value)) {
         emit localeChanged();
+        noteEdit();
+    }
 }
 
 void BacnetMappingListModel::onBacnetMappingUpdated(const QUuid &replyId,
@@ -184,10 +242,64 @@ void BacnetMappingListModel::onBacnetMappingUpdated(const QUuid &replyId,
     // Other editors read through the same communicator; their readings are theirs.
     if (replyId != m_replyId)
         return;
+    if (!m_hasEdits || m_takeNextReading) {
+        m_takeNextReading = false;
+        takeMapping(updated);
+        return;
+    }
+    // What the server fills in for the editor follows it; the edits stay.
+    const bool interfacesChanged = m_mapping.availableInterfaces != updated.availableInterfaces;
+    m_mapping.availableInterfaces = m_base.availableInterfaces = updated.availableInterfaces;
+    m_mapping.views = m_base.views = updated.views;
+    if (sameMapping(updated, m_base))
+        setServerMapping(std::nullopt);
+    else
+        setServerMapping(updated);
+    if (interfacesChanged)
+        emit availableInterfacesChanged();
+}
+
+void BacnetMappingListModel::takeServerMapping()
+{
+    takeMapping(m_serverMapping.value_or(m_base));
+}
+
+int BacnetMappingListModel::rowOfKey(const QString &key) const
+{
+    for (int row = 0; row < int(m_mapping.entries.size()); ++row) {
+        if (QString::fromLatin1(Model::BacnetMapping::objectPath(m_mapping.entries[size_t(row)]))
+            == key)
+            return row;
+    }
+    return -1;
+}
+
+void BacnetMappingListModel::noteEdit()
+{
+    const bool edited = !sameMapping(m_mapping, m_base);
+    if (edited == m_hasEdits)
+        return;
+    m_hasEdits = edited;
+    emit hasEditsChanged();
+}
+
+void BacnetMappingListModel::setServerMapping(std::optional<Model::BacnetMapping> mapping)
+{
+    const bool was = m_serverMapping.has_value();
+    m_serverMapping = std::move(mapping);
+    if (was != m_serverMapping.has_value())
+        emit serverChangedChanged();
+}
+
+void BacnetMappingListModel::takeMapping(const Model::BacnetMapping &mapping)
+{
     beginResetModel();
-    m_mapping = updated;
+    m_mapping = mapping;
+    m_base = mapping;
     rebuildDuplicates();
     endResetModel();
+    setServerMapping(std::nullopt);
+    noteEdit();
     emit availableInterfacesChanged();
     emit enabledChanged();
     emit deviceNameChanged();
@@ -231,6 +343,7 @@ void BacnetMappingListModel::setEntry(int index, const QVariantMap &values)
     rebuildDuplicates();
     emit dataChanged(this->index(0), this->index(int(m_mapping.entries.size()) - 1),
                      {DuplicateRole});
+    noteEdit();
 }
 
 void BacnetMappingListModel::refresh()
@@ -238,13 +351,25 @@ void BacnetMappingListModel::refresh()
     m_communicator->getBacnetMapping(m_replyId);
 }
 
+void BacnetMappingListModel::reload()
+{
+    m_takeNextReading = true;
+    refresh();
+}
+
 void BacnetMappingListModel::save()
 {
     // The singleton goes with its QML engine; a confirmation after that asks for nothing.
     QPointer<BacnetMappingListModel> self(this);
-    m_communicator->setBacnetMapping(m_mapping, [self] {
+    const Model::BacnetMapping sent = m_mapping;
+    m_communicator->setBacnetMapping(sent, [self, sent] {
         if (!self)
             return;
+        // The server holds what was sent: the reading that follows compares with it, and
+        // edits made while the save was on its way stay edits.
+        self->m_base = sent;
+        self->setServerMapping(std::nullopt);
+        self->noteEdit();
         emit self->saved();
         self->refresh();
     });
@@ -256,6 +381,7 @@ void BacnetMappingListModel::resetEntries()
     m_mapping.entries.clear();
     rebuildDuplicates();
     endResetModel();
+    noteEdit();
     save();
 }
 

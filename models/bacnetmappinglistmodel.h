@@ -1,7 +1,10 @@
 // The BACnet settings screen's editor: a working copy of the server's BACnet mapping (the
 // BACnet/IP device's settings and one row per object the server generated), with the rows
 // that share object type and instance number marked "duplicate". It takes only the readings
-// it asked for itself; edits stay local until `save`. GUI thread.
+// it asked for itself; edits stay local until `save`. A reading replaces the copy while it
+// holds no unsaved edits; with edits the copy stays, and `serverChanged` tells that the
+// server's mapping is no longer the one the edits began from, until `takeServerMapping` or a
+// save. GUI thread.
 #pragma once
 
 #include "model/bacnetmapping.h"
@@ -10,6 +13,8 @@
 #include <QHash>
 #include <QUuid>
 #include <QVariantMap>
+
+#include <optional>
 
 class AbstractBackendCommunicator;
 
@@ -37,6 +42,8 @@ class BacnetMappingListModel : public QAbstractListModel
     Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged FINAL)
     Q_PROPERTY(QStringList availableInterfaces READ availableInterfaces NOTIFY
                        availableInterfacesChanged FINAL)
+    Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged FINAL)
+    Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged FINAL)
 
 public:
     enum Roles {
@@ -52,6 +59,9 @@ public:
         MultiplierRole,
         EnumItemsRole,
         DuplicateRole,
+        // The value the entry exposes (its uid, source, property and element), which stays
+        // the same while its object is renamed or renumbered.
+        KeyRole,
     };
 
     BacnetMappingListModel(AbstractBackendCommunicator *communicator, QObject *parent = nullptr);
@@ -91,6 +101,10 @@ public:
     QString locale() const { return m_mapping.locale; }
     void setLocale(const QString &value);
     QStringList availableInterfaces() const { return m_mapping.availableInterfaces; }
+    // Whether the copy differs from the server's mapping it was read from (or last saved as).
+    bool hasEdits() const { return m_hasEdits; }
+    // Whether a reading found the server's mapping changed while the copy kept its edits.
+    bool serverChanged() const { return m_serverMapping.has_value(); }
 
 public slots:
     void onBacnetMappingUpdated(const QUuid &replyId, const Model::BacnetMapping &updated);
@@ -98,11 +112,18 @@ public slots:
 public:
     // Reads "objectType", "description", "multiplier" and "instanceId" of `values`.
     Q_INVOKABLE void setEntry(int index, const QVariantMap &values);
+    // Reads the server's mapping; unsaved edits stay (see above).
     Q_INVOKABLE void refresh();
+    // Reads the server's mapping and takes it, edits or not.
+    Q_INVOKABLE void reload();
     // After the server accepted the mapping: `saved()`, then a reading of what it stored.
     Q_INVOKABLE void save();
     // Sends the mapping without entries, so that the server generates every entry anew.
     Q_INVOKABLE void resetEntries();
+    // Drops the edits: the copy becomes the server's mapping as last read.
+    Q_INVOKABLE void takeServerMapping();
+    // The row of the entry with that key (role "key"); -1 when there is none.
+    Q_INVOKABLE int rowOfKey(const QString &key) const;
 
 signals:
     void saved();
@@ -119,13 +140,25 @@ signals:
     void locationChanged();
     void allowTimeChangeChanged();
     void availableInterfacesChanged();
+    void hasEditsChanged();
+    void serverChangedChanged();
 
 private:
+    void takeMapping(const Model::BacnetMapping &mapping);
+    void noteEdit();
+    void setServerMapping(std::optional<Model::BacnetMapping> mapping);
     void rebuildDuplicates();
     bool isDuplicate(const Model::BacnetMapping::Entry &entry) const;
 
     AbstractBackendCommunicator *const m_communicator;
     const QUuid m_replyId;
     Model::BacnetMapping m_mapping;
+    // The server's mapping that the copy's edits began from.
+    Model::BacnetMapping m_base;
+    // The server's mapping read while the copy kept edits, when it differs from m_base.
+    std::optional<Model::BacnetMapping> m_serverMapping;
+    bool m_hasEdits = false;
+    // The next reading replaces the copy whatever it holds.
+    bool m_takeNextReading = false;
     QHash<std::pair<quint32, quint32>, int> m_duplicateCounts;
 };

@@ -55,6 +55,28 @@ const Model::ModbusMapping::PropertyItem *asProperty(const Model::ModbusMapping:
     return std::get_if<Model::ModbusMapping::PropertyItem>(&item.item);
 }
 
+bool sameItem(const Model::ModbusMapping::MapItem &a, const Model::ModbusMapping::MapItem &b)
+{
+    if (a.type != b.type || a.address != b.address || a.item.index() != b.item.index())
+        return false;
+    if (const auto *property = std::get_if<Model::ModbusMapping::PropertyItem>(&a.item)) {
+        const auto &other = std::get<Model::ModbusMapping::PropertyItem>(b.item);
+        return property->uid == other.uid && property->property == other.property
+                && property->arrayIndex == other.arrayIndex
+                && property->conversion.cast == other.conversion.cast
+                && property->conversion.multiplier == other.conversion.multiplier;
+    }
+    const auto uidOf = [](const auto &target) { return target.uid; };
+    return std::visit(uidOf, a.item) == std::visit(uidOf, b.item);
+}
+
+bool sameMapping(const Model::ModbusMapping &a, const Model::ModbusMapping &b)
+{
+    return a.enabled == b.enabled && a.port == b.port && a.bindAddress == b.bindAddress
+            && a.deviceId == b.deviceId
+            && std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), sameItem);
+}
+
 } // namespace
 
 ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *communicator,
@@ -67,7 +89,15 @@ ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *comm
     : QAbstractListModel(parent)
     , m_communicator(communicator)
     , m_clock(clock)
-{ }
+{
+    // Edits made for one server are never kept over the mapping of another: the next read
+    // replaces them.
+    connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
+        m_base = m_mapping;
+        setServerMapping(std::nullopt);
+        noteEdit();
+    });
+}
 
 int ModbusMappingListModel::rowCount(const QModelIndex &parent) const
 {
@@ -132,6 +162,7 @@ void ModbusMappingListModel::setEnabled(bool enabled)
         return;
     m_mapping.enabled = enabled;
     emit enabledChanged();
+    noteEdit();
 }
 
 void ModbusMappingListModel::setAddress(const QString &address)
@@ -140,6 +171,7 @@ void ModbusMappingListModel::setAddress(const QString &address)
         return;
     m_mapping.bindAddress = address;
     emit addressChanged();
+    noteEdit();
 }
 
 void ModbusMappingListModel::setPort(int port)
@@ -153,6 +185,7 @@ void ModbusMappingListModel::setPort(int port)
         return;
     m_mapping.port = port;
     emit portChanged();
+    noteEdit();
 }
 
 void ModbusMappingListModel::setDeviceId(int deviceId)
@@ -166,11 +199,21 @@ void ModbusMappingListModel::setDeviceId(int deviceId)
         return;
     m_mapping.deviceId = deviceId;
     emit deviceIdChanged();
+    noteEdit();
 }
 
 void ModbusMappingListModel::update()
 {
     // The singleton goes with its QML engine; a reply after that finds nothing to fill.
+    QPointer<ModbusMappingListModel> self(this);
+    m_communicator->getModbusMapping([self](const Model::ModbusMapping &mapping) {
+        if (self)
+            self->onMappingRead(mapping);
+    });
+}
+
+void ModbusMappingListModel::reload()
+{
     QPointer<ModbusMappingListModel> self(this);
     m_communicator->getModbusMapping([self](const Model::ModbusMapping &mapping) {
         if (self)
@@ -181,25 +224,92 @@ void ModbusMappingListModel::update()
 void ModbusMappingListModel::save()
 {
     QPointer<ModbusMappingListModel> self(this);
-    m_communicator->setModbusMapping(m_mapping, [self] {
+    const Model::ModbusMapping sent = m_mapping;
+    m_communicator->setModbusMapping(sent, [self, sent] {
         if (!self)
             return;
+        // The server holds what was sent: the read that follows compares with it, and edits
+        // made while the save was on its way stay edits.
+        self->m_base = sent;
+        self->setServerMapping(std::nullopt);
+        self->noteEdit();
         emit self->saved();
         self->update();
     });
+}
+
+void ModbusMappingListModel::takeServerMapping()
+{
+    takeMapping(m_serverMapping.value_or(m_base));
+}
+
+void ModbusMappingListModel::onMappingRead(const Model::ModbusMapping &mapping)
+{
+    if (!m_hasEdits) {
+        takeMapping(mapping);
+        return;
+    }
+    if (sameMapping(mapping, m_base))
+        setServerMapping(std::nullopt);
+    else
+        setServerMapping(mapping);
 }
 
 void ModbusMappingListModel::takeMapping(const Model::ModbusMapping &mapping)
 {
     beginResetModel();
     m_mapping = mapping;
+    m_base = mapping;
     recomputeInvalid();
     endResetModel();
+    setServerMapping(std::nullopt);
+    noteEdit();
     emit hasInvalidChanged();
     emit enabledChanged();
     emit addressChanged();
     emit portChanged();
     emit deviceIdChanged();
+}
+
+void ModbusMappingListModel::noteEdit()
+{
+    const bool edited = !sameMapping(m_mapping, m_base);
+    if (edited == m_hasEdits)
+        return;
+    m_hasEdits = edited;
+    emit hasEditsChanged();
+}
+
+void ModbusMappingListModel::setServerMapping(std::optional<Model::ModbusMapping> mapping)
+{
+    const bool was = m_serverMapping.has_value();
+    m_serverMapping = std::move(mapping);
+    if (was != m_serverMapping.has_value())
+        emit serverChangedChanged();
+}
+
+int ModbusMappingListModel::rowOfEntry(const QVariantMap &entry) const
+{
+    const int type = entry.value(QStringLiteral("type"), -1).toInt();
+    const int address = entry.value(QStringLiteral("address"), -1).toInt();
+    const QUuid uid = QUuid::fromString(entry.value(QStringLiteral("uid")).toString());
+    for (int row = 0; row < int(m_mapping.items.size()); ++row) {
+        const Model::ModbusMapping::MapItem &item = m_mapping.items[size_t(row)];
+        if (int(item.type) != type || item.address != address || !isKnownType(item.type))
+            continue;
+        if (std::visit([](const auto &target) { return target.uid; }, item.item) != uid)
+            continue;
+        if (const Model::ModbusMapping::PropertyItem *property = asProperty(item)) {
+            if (property->property != entry.value(QStringLiteral("property")).toString()
+                || property->arrayIndex != entry.value(QStringLiteral("arrayIndex")).toInt()
+                || int(property->conversion.cast) != entry.value(QStringLiteral("cast")).toInt()
+                || property->conversion.multiplier
+                           != entry.value(QStringLiteral("multiplier")).toDouble())
+                continue;
+        }
+        return row;
+    }
+    return -1;
 }
 
 void ModbusMappingListModel::add(int address, TypeEnum type, const QUuid &uid,
@@ -216,6 +326,7 @@ void ModbusMappingListModel::add(int address, TypeEnum type, const QUuid &uid,
     m_mapping.items.push_back(makeItem(address, type, uid, properties));
     endInsertRows();
     announceValidity();
+    noteEdit();
 }
 
 void ModbusMappingListModel::change(int index, int address, TypeEnum type, const QUuid &uid,
@@ -242,6 +353,7 @@ void ModbusMappingListModel::change(int index, int address, TypeEnum type, const
     emit dataChanged(this->index(0), last, {IsValidRole});
     emit dataChanged(this->index(index), this->index(index));
     emit hasInvalidChanged();
+    noteEdit();
 }
 
 void ModbusMappingListModel::remove(int index)
@@ -254,6 +366,7 @@ void ModbusMappingListModel::remove(int index)
     m_mapping.items.erase(m_mapping.items.begin() + index);
     endRemoveRows();
     announceValidity();
+    noteEdit();
 }
 
 void ModbusMappingListModel::announceValidity()

@@ -1,7 +1,9 @@
 // The Modbus TCP settings screen's editor: a working copy of the server's Modbus mapping
 // (server switch, bind address, port, device id and the register map), one row per map
-// item with the rows whose registers collide marked. Edits stay local until `save`; every
-// read from the server replaces the whole copy. GUI thread.
+// item with the rows whose registers collide marked. Edits stay local until `save`. A read
+// from the server replaces the copy while it holds no unsaved edits; with edits the copy
+// stays, and `serverChanged` tells that the server's mapping is no longer the one the edits
+// began from, until `takeServerMapping` or a save. GUI thread.
 #pragma once
 
 #include "model/modbusmapping.h"
@@ -24,6 +26,8 @@ class ModbusMappingListModel : public QAbstractListModel
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY portChanged)
     Q_PROPERTY(int deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged)
+    Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged)
+    Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged)
 
 public:
     enum TypeEnum {
@@ -80,8 +84,15 @@ public:
     void setDeviceId(int deviceId);
 
     const Model::ModbusMapping &mapping() const { return m_mapping; }
+    // Whether the copy differs from the server's mapping it was read from (or last saved as).
+    bool hasEdits() const { return m_hasEdits; }
+    // Whether a read found the server's mapping changed while the copy kept its edits.
+    bool serverChanged() const { return m_serverMapping.has_value(); }
 
+    // Reads the server's mapping; unsaved edits stay (see above).
     Q_INVOKABLE void update();
+    // Reads the server's mapping and takes it, edits or not.
+    Q_INVOKABLE void reload();
     Q_INVOKABLE void save();
     // An address outside 0 to 65535 adds or changes nothing.
     Q_INVOKABLE void add(int address, ModbusMappingListModel::TypeEnum type, const QUuid &uid,
@@ -89,6 +100,12 @@ public:
     Q_INVOKABLE void change(int index, int address, ModbusMappingListModel::TypeEnum type,
                             const QUuid &uid, const QVariantMap &properties);
     Q_INVOKABLE void remove(int index);
+    // Drops the edits: the copy becomes the server's mapping as last read.
+    Q_INVOKABLE void takeServerMapping();
+    // The row holding the entry that `entry` describes by the roles "type", "address", "uid",
+    // "property", "arrayIndex", "cast" and "multiplier" (as a row's roles give them); -1 when
+    // no row does, as after a read in which the server's entry changed or went.
+    Q_INVOKABLE int rowOfEntry(const QVariantMap &entry) const;
     // The register after the highest end among the items of the type (of all items without
     // one): not the first gap. 0 when that would lie past register 65535.
     Q_INVOKABLE int nextUnusedAddress(ModbusMappingListModel::TypeEnum type) const;
@@ -104,9 +121,14 @@ signals:
     void portChanged();
     void deviceIdChanged();
     void addressChanged();
+    void hasEditsChanged();
+    void serverChangedChanged();
 
 private:
+    void onMappingRead(const Model::ModbusMapping &mapping);
     void takeMapping(const Model::ModbusMapping &mapping);
+    void noteEdit();
+    void setServerMapping(std::optional<Model::ModbusMapping> mapping);
     void recomputeInvalid();
     void announceValidity();
     int nextAfter(const std::optional<int> &type) const;
@@ -114,5 +136,10 @@ private:
     AbstractBackendCommunicator *const m_communicator;
     const Clock &m_clock;
     Model::ModbusMapping m_mapping;
+    // The server's mapping that the copy's edits began from.
+    Model::ModbusMapping m_base;
+    // The server's mapping read while the copy kept edits, when it differs from m_base.
+    std::optional<Model::ModbusMapping> m_serverMapping;
+    bool m_hasEdits = false;
     QSet<int> m_invalidRows;
 };

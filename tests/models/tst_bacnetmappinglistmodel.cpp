@@ -2,7 +2,9 @@
 // the model's own request id, the duplicate marks over (object type, instance) as entries
 // are edited, settings outside their fields refused, saving and resetting (a refused save
 // keeps the edits and announces nothing, a confirmed one announces `saved` and reads back),
-// and a confirmation after the model is gone.
+// and a confirmation after the model is gone; unsaved edits kept over a reading (the server's
+// change told, its mapping taken on request), dropped for another server and by a reload; an
+// entry found by its key after a reading moved it.
 #include "clientmodelfixture.h"
 #include "rangedsetting.h"
 
@@ -109,6 +111,13 @@ private slots:
     void saveSendsEverythingAndReadsBack();
     void resetEntriesEmptiesUntilTheServerAnswers();
     void confirmationAfterTheModelIsGone();
+    void readingKeepsEdits_data();
+    void readingKeepsEdits();
+    void undoneEditIsNoEdit();
+    void editWhileSavingStaysAnEdit();
+    void anotherServerReplacesEdits();
+    void reloadReplacesEdits();
+    void entryFoundByItsKey();
 
 private:
     // The model reads the server's mapping.
@@ -193,7 +202,9 @@ void tst_BacnetMappingListModel::readingUnderItsOwnIdOnly()
     QCOMPARE(first.data(BacnetMappingListModel::UidRole).toString(), numberedUid(1).toString());
     QCOMPARE(first.data(BacnetMappingListModel::PropertyRole).toString(), QStringLiteral("power"));
     QCOMPARE(first.data(BacnetMappingListModel::MultiplierRole).toDouble(), 1.0);
-    QVERIFY(!first.data(Qt::UserRole + 13).isValid());
+    QCOMPARE(first.data(BacnetMappingListModel::KeyRole).toString(),
+             numberedUid(1).toString() + QStringLiteral("|property|power"));
+    QVERIFY(!first.data(Qt::UserRole + 14).isValid());
 }
 
 void tst_BacnetMappingListModel::duplicatesFollowEdits()
@@ -384,6 +395,161 @@ void tst_BacnetMappingListModel::confirmationAfterTheModelIsGone()
     // Under the sanitizers a completion that touched the model would fail here.
     m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
     QVERIFY(m_comm->requests.isEmpty());
+}
+
+void tst_BacnetMappingListModel::readingKeepsEdits_data()
+{
+    QTest::addColumn<bool>("entryEdited");
+    QTest::addColumn<bool>("serverChanged");
+
+    QTest::addRow("a setting, the server's mapping as it was") << false << false;
+    QTest::addRow("a setting, the server's mapping changed") << false << true;
+    QTest::addRow("an object, the server's mapping as it was") << true << false;
+    QTest::addRow("an object, the server's mapping changed") << true << true;
+}
+
+void tst_BacnetMappingListModel::readingKeepsEdits()
+{
+    QFETCH(bool, entryEdited);
+    QFETCH(bool, serverChanged);
+
+    readServerMapping();
+    QVERIFY(!m_model->hasEdits());
+    QSignalSpy edits(m_model.get(), &BacnetMappingListModel::hasEditsChanged);
+    if (entryEdited)
+        m_model->setEntry(1, {{QStringLiteral("instanceId"), 8}});
+    else
+        m_model->setLocation(QStringLiteral("Roof"));
+    QVERIFY(m_model->hasEdits());
+    QCOMPARE(edits.size(), 1);
+
+    Mapping server = serverMapping();
+    // What the server fills in for the editor is no change of the mapping.
+    server.availableInterfaces = {QStringLiteral("eth1")};
+    if (serverChanged)
+        server.deviceName = QStringLiteral("Annex");
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy told(m_model.get(), &BacnetMappingListModel::serverChangedChanged);
+    readServerMapping(server);
+    QVERIFY(reset.isEmpty());
+    QVERIFY(m_model->hasEdits());
+    QCOMPARE(m_model->serverChanged(), serverChanged);
+    QCOMPARE(told.size(), serverChanged ? 1 : 0);
+    QCOMPARE(m_model->location(), entryEdited ? QStringLiteral("Floor 2") : QStringLiteral("Roof"));
+    QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(),
+             entryEdited ? 8u : 7u);
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Hall"));
+    QCOMPARE(m_model->availableInterfaces(), QStringList{QStringLiteral("eth1")});
+
+    // Saved now, the edits go to the server whole.
+    m_model->save();
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    QCOMPARE(sent.location, m_model->location());
+    QCOMPARE(sent.entries.at(1).instanceId, entryEdited ? 8u : 7u);
+    QCOMPARE(sent.deviceName, QStringLiteral("Hall"));
+
+    // Or the server's mapping is taken instead.
+    m_model->takeServerMapping();
+    QCOMPARE(reset.size(), 1);
+    QVERIFY(!m_model->hasEdits());
+    QVERIFY(!m_model->serverChanged());
+    QCOMPARE(m_model->location(), QStringLiteral("Floor 2"));
+    QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 7u);
+    QCOMPARE(m_model->deviceName(), server.deviceName);
+}
+
+void tst_BacnetMappingListModel::undoneEditIsNoEdit()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    m_model->setEntry(1, {{QStringLiteral("instanceId"), 8}});
+    QVERIFY(m_model->hasEdits());
+    m_model->setLocation(QStringLiteral("Floor 2"));
+    QVERIFY(m_model->hasEdits());
+    m_model->setEntry(1, {{QStringLiteral("instanceId"), 7}});
+    QVERIFY(!m_model->hasEdits());
+    Mapping server = serverMapping();
+    server.deviceName = QStringLiteral("Annex");
+    readServerMapping(server);
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Annex"));
+    QVERIFY(!m_model->serverChanged());
+}
+
+void tst_BacnetMappingListModel::editWhileSavingStaysAnEdit()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    m_model->save();
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    m_model->setLocation(QStringLiteral("Attic"));
+    m_comm->replyUids(request, {});
+    QVERIFY(m_model->hasEdits());
+    // The server holds what was sent; the edit made since stays, and nothing is to be told.
+    Mapping stored = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    QCOMPARE(m_model->location(), QStringLiteral("Attic"));
+    QVERIFY(!m_model->serverChanged());
+
+    // Once saved as it stands, the next reading shows the server's.
+    m_model->save();
+    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
+    QVERIFY(!m_model->hasEdits());
+    stored.location = QStringLiteral("Attic");
+    stored.entries[0].name = QStringLiteral("Named by the server");
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    QCOMPARE(m_model->index(0).data(BacnetMappingListModel::NameRole).toString(),
+             QStringLiteral("Named by the server"));
+}
+
+void tst_BacnetMappingListModel::anotherServerReplacesEdits()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    m_comm->setAddress(QStringLiteral("tcp://192.0.2.7:8888"));
+    QVERIFY(!m_model->hasEdits());
+    Mapping other = serverMapping();
+    other.location = QStringLiteral("Other site");
+    readServerMapping(other);
+    QCOMPARE(m_model->location(), QStringLiteral("Other site"));
+    QVERIFY(!m_model->serverChanged());
+}
+
+void tst_BacnetMappingListModel::reloadReplacesEdits()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    m_model->reload();
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(serverMapping()));
+    QCOMPARE(m_model->location(), QStringLiteral("Floor 2"));
+    QVERIFY(!m_model->hasEdits());
+    // Only that reading: the next one keeps edits again.
+    m_model->setLocation(QStringLiteral("Roof"));
+    readServerMapping();
+    QCOMPARE(m_model->location(), QStringLiteral("Roof"));
+}
+
+void tst_BacnetMappingListModel::entryFoundByItsKey()
+{
+    readServerMapping();
+    const QString key = m_model->index(1).data(BacnetMappingListModel::KeyRole).toString();
+    QCOMPARE(m_model->rowOfKey(key), 1);
+    Mapping reversed = serverMapping();
+    std::reverse(reversed.entries.begin(), reversed.entries.end());
+    readServerMapping(reversed);
+    QCOMPARE(m_model->rowOfKey(key), 3);
+    QCOMPARE(m_model->index(3).data(BacnetMappingListModel::UidRole).toString(),
+             numberedUid(2).toString());
+    // An element of an array is an entry of its own.
+    Mapping element = serverMapping();
+    element.entries[1].type = Mapping::EntryDeviceArrayValue;
+    element.entries[1].arrayIndex = 2;
+    m_model->reload();
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(element));
+    QCOMPARE(m_model->rowOfKey(key), -1);
+    QCOMPARE(m_model->rowOfKey(m_model->index(1).data(BacnetMappingListModel::KeyRole).toString()), 1);
+    QCOMPARE(m_model->rowOfKey(QString()), -1);
 }
 
 TARVIK_TEST_MAIN(tst_BacnetMappingListModel)

@@ -2,7 +2,9 @@
 // register table, ranges by cast, the end of the table), the next free register, settings
 // and addresses outside their fields refused, reading and saving (a refused save keeps the
 // edits, a confirmed one reads the server's mapping back), a reply after the model is gone,
-// and the register map workbook read back with openpyxl.
+// unsaved edits kept over a read (the server's change told, its mapping taken on request),
+// dropped for another server and by a reload, an entry found by what it holds after a read
+// moved it, and the register map workbook read back with openpyxl.
 #include "clientmodelfixture.h"
 #include "rangedsetting.h"
 
@@ -84,6 +86,11 @@ private slots:
     void indexesOutOfBounds();
     void rolesOfEachType();
     void readReplacesTheWorkingCopy();
+    void readKeepsEdits_data();
+    void readKeepsEdits();
+    void editWhileSavingStaysAnEdit();
+    void anotherServerOrReloadReplacesEdits();
+    void entryFoundByWhatItHolds();
     void refusedSaveKeepsEditsConfirmedSaveReadsBack();
     void replyAfterTheModelIsGone();
     void exportWorkbook();
@@ -395,7 +402,6 @@ void tst_ModbusMappingListModel::rolesOfEachType()
 
 void tst_ModbusMappingListModel::readReplacesTheWorkingCopy()
 {
-    m_model->add(1, Type::TypeZone, numberedUid(9), {});
     m_model->update();
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
     QCOMPARE(request.document.method, JsonAPI::Request::Get);
@@ -442,6 +448,164 @@ void tst_ModbusMappingListModel::readReplacesTheWorkingCopy()
                         {{QStringLiteral("internal"), QStringLiteral("Failed"), QString()}});
     QCOMPARE(m_model->rowCount(), 3);
     QCOMPARE(m_model->port(), 1502);
+}
+
+namespace {
+
+// A zone at 1, a float32 property at 10, a button at 0.
+Model::ModbusMapping threeItems()
+{
+    Model::ModbusMapping mapping;
+    mapping.port = 1502;
+    mapping.items.emplace_back(1, Model::ModbusMapping::ZoneItem(numberedUid(1)));
+    Model::ModbusMapping::PropertyItem property;
+    property.uid = numberedUid(2);
+    property.property = QStringLiteral("voltages");
+    property.arrayIndex = 2;
+    property.conversion = {Model::ModbusMapping::CastToFloat32, 0.5};
+    mapping.items.emplace_back(10, property);
+    mapping.items.emplace_back(0, Model::ModbusMapping::ButtonItem(numberedUid(3)));
+    return mapping;
+}
+
+} // namespace
+
+void tst_ModbusMappingListModel::readKeepsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("serverChanged");
+
+    for (const char *edit : {"port", "add", "change", "remove"}) {
+        QTest::addRow("%s, the server's map as it was", edit) << QString::fromLatin1(edit) << false;
+        QTest::addRow("%s, the server's map changed", edit) << QString::fromLatin1(edit) << true;
+    }
+}
+
+void tst_ModbusMappingListModel::readKeepsEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, serverChanged);
+
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    QCOMPARE(m_model->rowCount(), 3);
+    QVERIFY(!m_model->hasEdits());
+    QSignalSpy edits(m_model.get(), &ModbusMappingListModel::hasEditsChanged);
+    if (edit == u"port")
+        m_model->setPort(1503);
+    else if (edit == u"add")
+        m_model->add(20, Type::TypeZone, numberedUid(4), {});
+    else if (edit == u"change")
+        m_model->change(0, 5, Type::TypeZone, numberedUid(1), {});
+    else
+        m_model->remove(2);
+    QVERIFY(m_model->hasEdits());
+    QCOMPARE(edits.size(), 1);
+    const Model::ModbusMapping edited = m_model->mapping();
+
+    Model::ModbusMapping server = threeItems();
+    if (serverChanged)
+        server.items.emplace_back(30, Model::ModbusMapping::ButtonItem(numberedUid(5)));
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy told(m_model.get(), &ModbusMappingListModel::serverChangedChanged);
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(server));
+    QVERIFY(reset.isEmpty());
+    QVERIFY(m_model->hasEdits());
+    QCOMPARE(m_model->serverChanged(), serverChanged);
+    QCOMPARE(told.size(), serverChanged ? 1 : 0);
+    QCOMPARE(m_model->port(), edited.port);
+    QCOMPARE(m_model->rowCount(), int(edited.items.size()));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        QCOMPARE(m_model->index(row).data(ModbusMappingListModel::AddressRole).toInt(),
+                 edited.items[size_t(row)].address);
+
+    // The button takes the server's map; the next read shows it as it is.
+    m_model->takeServerMapping();
+    QCOMPARE(reset.size(), 1);
+    QVERIFY(!m_model->hasEdits());
+    QVERIFY(!m_model->serverChanged());
+    QCOMPARE(m_model->port(), 1502);
+    QCOMPARE(m_model->rowCount(), int(server.items.size()));
+    server.port = 1600;
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(server));
+    QCOMPARE(m_model->port(), 1600);
+}
+
+void tst_ModbusMappingListModel::editWhileSavingStaysAnEdit()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    m_model->setPort(1503);
+    m_model->save();
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
+    m_model->add(20, Type::TypeZone, numberedUid(4), {});
+    m_comm->replyUids(request, {});
+    QVERIFY(m_model->hasEdits());
+    const Model::ModbusMapping stored
+            = sentRecords(request, JsonAPI::ModbusMapping::fromVariant).at(0);
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QCOMPARE(m_model->rowCount(), 4);
+    QVERIFY(!m_model->serverChanged());
+    // An edit undone is no edit.
+    m_model->remove(3);
+    QVERIFY(!m_model->hasEdits());
+}
+
+void tst_ModbusMappingListModel::anotherServerOrReloadReplacesEdits()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    m_model->setPort(1503);
+    m_comm->setAddress(QStringLiteral("tcp://192.0.2.7:8888"));
+    QVERIFY(!m_model->hasEdits());
+    Model::ModbusMapping other;
+    other.port = 2502;
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(other));
+    QCOMPARE(m_model->port(), 2502);
+    QCOMPARE(m_model->rowCount(), 0);
+
+    m_model->add(20, Type::TypeZone, numberedUid(4), {});
+    m_model->reload();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    QCOMPARE(m_model->rowCount(), 3);
+    QVERIFY(!m_model->hasEdits());
+}
+
+void tst_ModbusMappingListModel::entryFoundByWhatItHolds()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    // What a row's roles give, as the dialog keeps it.
+    QVariantMap property;
+    const QHash<int, QByteArray> names = m_model->roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        property.insert(QString::fromLatin1(it.value()), m_model->index(1).data(it.key()));
+    QCOMPARE(m_model->rowOfEntry(property), 1);
+
+    // Another zone in front: the property is a row further on.
+    Model::ModbusMapping moved = threeItems();
+    moved.items.insert(moved.items.begin(), {50, Model::ModbusMapping::ZoneItem(numberedUid(6))});
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(moved));
+    QCOMPARE(m_model->rowOfEntry(property), 2);
+
+    // Each thing it holds tells it from another entry.
+    const std::pair<const char *, QVariant> others[] = {{"address", 11},
+                                                        {"type", int(Type::TypeZone)},
+                                                        {"uid", numberedUid(9).toString()},
+                                                        {"property", QStringLiteral("powers")},
+                                                        {"arrayIndex", 3},
+                                                        {"cast", int(ModbusMappingListModel::CastToInt16)},
+                                                        {"multiplier", 1.0}};
+    for (const auto &[role, value] : others) {
+        QVariantMap changed = property;
+        changed.insert(QString::fromLatin1(role), value);
+        QVERIFY2(m_model->rowOfEntry(changed) < 0, role);
+    }
+    QCOMPARE(m_model->rowOfEntry({}), -1);
 }
 
 void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()

@@ -13,8 +13,8 @@ import ModbusMappingListModel 1.0
 // scrolling frame as the settings screen shows it and visible only while it is the chosen one
 // (as the screen hides pages of tabs left). It stands in for the screen's save action: "Save"
 // calls the shown page's onSave(), and the page's saved() puts "Сохранено" into the snack
-// bar, which records what it is asked to show. The main window's confirmation dialog and
-// error popup are here too.
+// bar, which records what it is asked to show; "Обновить" calls its refresh(), as the screen's
+// refresh action does. The main window's confirmation dialog and error popup are here too.
 ApplicationWindow {
     id: mainWindow
 
@@ -126,6 +126,16 @@ ApplicationWindow {
         icon.source: FluidControls.Utils.iconUrl("content/save")
         text: qsTr("Сохранить")
         onClicked: mainWindow.lastSaveResult = (mainWindow.page === "modbus" ? modbusPage : bacnetPage).onSave()
+    }
+
+    // The host's refresh action.
+    Button {
+        objectName: "refreshButton"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        text: qsTr("Обновить")
+        onClicked: (mainWindow.page === "modbus" ? modbusPage : bacnetPage).refresh()
     }
 
     ErrorPopup {

@@ -1,13 +1,18 @@
 // The Modbus TCP and BACnet IP pages in a window of the client on the demonstration site.
 // Modbus: register entries added and edited through the entry dialog (a float64 property
-// spans four input registers), overlapping entries and a malformed address refused before
-// anything is sent, the saved map read back from the server with "Сохранено" only after it
-// accepted, the edits dropped when the page is shown again, and the spreadsheet export.
+// spans four input registers, a meter's array element is mapped with its index), overlapping
+// entries and a malformed address refused before anything is sent, the saved map read back
+// from the server with "Сохранено" only after it accepted, the edits kept when the page is
+// shown again (the server's change told, its map taken by the page's button), the dialog's
+// edit landing on its own entry after a reading moved it, and the spreadsheet export.
 // BACnet: the server's settings and objects shown, an object edited and saved (read back,
-// then "Сохранено"), duplicates marked and refused by the server without "Сохранено", the
-// reset, and the interface and language menus.
+// then "Сохранено"), duplicates marked and refused by the server without "Сохранено", edits
+// kept over readings until the refresh, the dialog editing its own object after a reading
+// reordered them, the reset, and the interface and language menus.
 #include "settingspagestest.h"
 #include "xlsxreadback.h"
+
+#include "conversion/jsonapizone.h"
 
 #include <QColor>
 #include <QDir>
@@ -48,15 +53,19 @@ private slots:
     void modbusButtonEntry();
     void modbusSavedMappingReadBack();
     void modbusBoolParameterAsUInt16();
+    void modbusMeterArrayElement();
     void modbusOverlapRefusedBeforeSending();
     void modbusAddressField_data();
     void modbusAddressField();
-    void modbusEditsDroppedWhenShownAgain();
+    void modbusEditsKeptWhenShownAgain();
+    void modbusDialogEditsItsOwnEntry();
     void modbusExport();
     void bacnetShowsTheServersMapping();
     void bacnetObjectEditedAndSaved();
     void bacnetDeviceObjectMultiplier();
     void bacnetDuplicatesRefusedByTheServer();
+    void bacnetEditsKeptWhenShownAgain();
+    void bacnetDialogEditsItsOwnEntry();
     void bacnetResetRegeneratesObjects();
     void bacnetInterfaceMenu();
     void bacnetLanguageMenu_data();
@@ -78,6 +87,35 @@ private:
     QVariantList bacnetEntries()
     {
         return mapping(u"bacnet_mapping"_s).value(u"entries"_s).toList();
+    }
+
+    // Stores the attributes as the server's record of that resource, as another client would;
+    // true once the server took them.
+    bool postRecord(const QString &resource, const QVariantMap &attributes)
+    {
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, resource,
+                              QVariantMap{{u"type"_s, resource},
+                                          {u"id"_s, u"1"_s},
+                                          {u"attributes"_s, attributes}});
+        return reply && !reply->contains(u"errors"_s);
+    }
+    // The client's connection drops and comes back, as after a network fault: the pages read
+    // the server again.
+    bool reconnectClient()
+    {
+        AbstractBackendCommunicator &backend = m_site->communicator();
+        backend.reconnect();
+        (void)QTest::qWaitFor(
+                [&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                5000);
+        return m_site->waitConnected();
+    }
+    // Whether the page says that the server's mapping changed under its unsaved edits.
+    bool noteShown(const QString &page) const
+    {
+        const QQuickItem *note = m_site->item(page + u"ServerChanged"_s);
+        return note && note->isVisible();
     }
 
     void showPage(const QString &name)
@@ -172,6 +210,34 @@ private:
         }
         return {};
     }
+    // A device whose type's state has an "array" of numbers, under a name no other device
+    // shows; empty when the site has none.
+    NumberParameter deviceWithArray() const
+    {
+        const EndDevicesListModel &devices = m_site->shell().models()->devices;
+        const int nameRole = roleOf(devices, "prettyString");
+        const int typeRole = roleOf(devices, "typeInfo");
+        QMap<QString, int> names;
+        for (int row = 0; row < devices.rowCount(); ++row)
+            ++names[devices.index(row).data(nameRole).toString()];
+        for (int row = 0; row < devices.rowCount(); ++row) {
+            const QModelIndex index = devices.index(row);
+            if (names.value(index.data(nameRole).toString()) != 1)
+                continue;
+            for (const QVariant &entry : index.data(typeRole).toMap().value(u"state"_s).toList()) {
+                const QVariantMap parameter = entry.toMap();
+                const QString element
+                        = parameter.value(u"element"_s).toMap().value(u"type"_s).toString();
+                if (parameter.value(u"type"_s).toString() == u"array"_s
+                    && (element == u"double"_s || element == u"int"_s))
+                    return {index.data(roleOf(devices, "uid")).toString(),
+                            index.data(nameRole).toString(),
+                            parameter.value(u"identificator"_s).toString(),
+                            parameter.value(u"description"_s).toString()};
+            }
+        }
+        return {};
+    }
     QObject *entryDialog() const
     {
         return modbusPage()->property("entryDialog").value<QObject *>();
@@ -182,6 +248,7 @@ private:
     }
 
     NumberParameter m_parameter;
+    NumberParameter m_array;
     QString m_buttonName;
     QString m_zoneName;
     QString m_zoneUid;
@@ -366,6 +433,50 @@ void tst_FieldbusSettingsOnSite::modbusBoolParameterAsUInt16()
     QTRY_COMPARE(modbusRowCount(), rows - 1);
 }
 
+// A meter's array of values (voltages, currents, powers, cosines) is mapped one element at
+// a time: the parameter is offered, its element index asked for, and the server stores both.
+void tst_FieldbusSettingsOnSite::modbusMeterArrayElement()
+{
+    m_array = deviceWithArray();
+    QVERIFY2(!m_array.deviceUid.isEmpty(), "the site has no meter with arrays of values");
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QQuickItem *form = content(dialog);
+    typeInto(findIn(form, u"modbusStartRegister"_s), u"40"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
+    QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), m_array.deviceName));
+    QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), m_array.description));
+    QQuickItem *index = findIn(form, u"modbusArrayIndex"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(index->isVisible(), GuiSite::WaitMs);
+    // Numbers, not flags: the cast and multiplier are the user's to choose.
+    QVERIFY(findIn(form, u"modbusCast"_s)->isVisible());
+    QVERIFY(findIn(form, u"modbusMultiplier"_s)->isVisible());
+    typeInto(index, u"2"_s);
+    QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"float32"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"modbus-array-entry-dialog"_s).isEmpty());
+    QVERIFY(accept(dialog));
+
+    QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300040"_s), GuiSite::WaitMs);
+    QQuickItem *row = modbusRow(u"300040"_s);
+    QCOMPARE(row->property("subText").toString(), m_array.description + u" [2]: float32"_s);
+    QCOMPARE(findIn(row, u"modbusLastRegister"_s)->property("text").toString(), u"300041"_s);
+
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
+    QVariantMap stored;
+    for (const QVariant &entry : mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList()) {
+        if (entry.toMap().value(u"address"_s).toInt() == 40)
+            stored = entry.toMap();
+    }
+    QCOMPARE(stored.value(u"device"_s).toString(), m_array.deviceUid);
+    QCOMPARE(stored.value(u"property"_s).toString(), m_array.identificator);
+    QCOMPARE(stored.value(u"array_index"_s).toInt(), 2);
+    QCOMPARE(stored.value(u"cast"_s).toString(), u"float32"_s);
+}
+
 void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
 {
     const QVariantMap stored = mapping(u"modbus_mapping"_s);
@@ -448,9 +559,12 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
     }
 }
 
-void tst_FieldbusSettingsOnSite::modbusEditsDroppedWhenShownAgain()
+// Edits survive the reading the page makes when it is shown again. When the server's map
+// changed meanwhile the page says so, and its button takes the server's map.
+void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
 {
     QVERIFY(modbusRow(u"300010"_s));
+    QVERIFY(!noteShown(u"modbus"_s));
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(modbusRowName(u"300010"_s), dialog));
     QQuickItem *form = content(dialog);
@@ -466,16 +580,96 @@ void tst_FieldbusSettingsOnSite::modbusEditsDroppedWhenShownAgain()
     QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"int32"_s));
     typeInto(findIn(form, u"modbusStartRegister"_s), u"20"_s);
     QVERIFY(accept(dialog));
-    QTRY_VERIFY(modbusRow(u"300020"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300020"_s), GuiSite::WaitMs);
     QCOMPARE(findIn(modbusRow(u"300020"_s), u"modbusLastRegister"_s)->property("text").toString(),
              u"300021"_s);
     QVERIFY(!modbusRow(u"300010"_s));
 
-    // Another tab and back: the page reads the server's map again.
+    // Another client changes the server's device id meanwhile.
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    const int deviceId = stored.value(u"device_id"_s).toInt() == 7 ? 8 : 7;
+    QVariantMap changed = stored;
+    changed.insert(u"device_id"_s, deviceId);
+    QVERIFY(postRecord(u"modbus_mapping"_s, changed));
+
+    // Another tab and back: the page reads the server's map again and keeps the edit.
     showPage(u"bacnet"_s);
     showPage(u"modbus"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300010"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(noteShown(u"modbus"_s) || !modbusRow(u"300020"_s),
+                             GuiSite::WaitMs);
+    QVERIFY(modbusRow(u"300020"_s));
+    QVERIFY(!modbusRow(u"300010"_s));
+    QVERIFY(noteShown(u"modbus"_s));
+    QCOMPARE(m_site->text(u"modbusServerChangedText"_s),
+             u"Карта Modbus на сервере изменилась. На странице остались несохраненные изменения: "
+             "сохранение заменит ими карту сервера."_s);
+    revealInPage(m_site->item(u"modbusServerChanged"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"modbus-settings-server-changed"_s).isEmpty());
+    // Nothing reached the server.
+    QCOMPARE(mapping(u"modbus_mapping"_s).value(u"device_id"_s).toInt(), deviceId);
+
+    // The button takes the server's map: the edit goes, the new device id shows.
+    clickInPage(u"modbusTakeServer"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300010"_s), GuiSite::WaitMs);
     QVERIFY(!modbusRow(u"300020"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!noteShown(u"modbus"_s), GuiSite::WaitMs);
+    QCOMPARE(modbusPage()->property("deviceIdField").value<QQuickItem *>()->property("value").toInt(),
+             deviceId);
+    QVERIFY(postRecord(u"modbus_mapping"_s, stored));
+    // Without edits a reading shows the server's map as it is.
+    QVERIFY(reconnectClient());
+    QTRY_COMPARE_WITH_TIMEOUT(
+            modbusPage()->property("deviceIdField").value<QQuickItem *>()->property("value").toInt(),
+            stored.value(u"device_id"_s).toInt(), GuiSite::WaitMs);
+    QVERIFY(!noteShown(u"modbus"_s));
+}
+
+// The entry dialog changes the entry it opened on, even when a reading that came while it
+// was open moved that entry to another row.
+void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
+{
+    QVERIFY(modbusRow(u"300010"_s));
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(modbusRowName(u"300010"_s), dialog));
+    QQuickItem *form = content(dialog);
+    QCOMPARE(findIn(form, u"modbusStartRegister"_s)->property("value").toInt(), 10);
+
+    // Another client puts a zone in front of the map; the connection drops and comes back,
+    // and the page reads the server again while the dialog is open.
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    QVariantMap changed = stored;
+    QVariantList zones = stored.value(u"zones"_s).toList();
+    zones.prepend(QVariantMap{{u"zone"_s, m_zoneUid}, {u"address"_s, 50}});
+    changed.insert(u"zones"_s, zones);
+    QVERIFY(postRecord(u"modbus_mapping"_s, changed));
+    changed = mapping(u"modbus_mapping"_s);
+    QVERIFY(reconnectClient());
+    QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"400050"_s), GuiSite::WaitMs);
+    QVERIFY(dialog->property("opened").toBool());
+
+    typeInto(findIn(form, u"modbusMultiplier"_s), u"2"_s);
+    QVERIFY(accept(dialog));
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
+
+    // The server holds the map as read, that entry's multiplier alone changed.
+    QVariantMap expected = changed;
+    QVariantList properties = expected.value(u"device_properties"_s).toList();
+    for (QVariant &entry : properties) {
+        QVariantMap map = entry.toMap();
+        if (map.value(u"address"_s).toInt() == 10) {
+            map.insert(u"multiplier"_s, 2.0);
+            entry = map;
+        }
+    }
+    expected.insert(u"device_properties"_s, properties);
+    const QVariantMap saved = mapping(u"modbus_mapping"_s);
+    QCOMPARE(saved.value(u"zones"_s), expected.value(u"zones"_s));
+    QCOMPARE(saved.value(u"buttons"_s), expected.value(u"buttons"_s));
+    QCOMPARE(saved.value(u"device_properties"_s), expected.value(u"device_properties"_s));
 }
 
 void tst_FieldbusSettingsOnSite::modbusExport()
@@ -522,6 +716,16 @@ void tst_FieldbusSettingsOnSite::modbusExport()
     QCOMPARE(cell("C", propertyLine).toString(), u"float64"_s);
     QCOMPARE(cell("D", propertyLine).toString(),
              m_parameter.deviceName + u"; "_s + m_parameter.description);
+    if (!m_array.deviceUid.isEmpty()) {
+        int arrayLine = -1;
+        for (int line = 2; line <= rows + 1; ++line) {
+            if (cell("A", line).toInt() == 300040)
+                arrayLine = line;
+        }
+        QVERIFY(arrayLine > 0);
+        QCOMPARE(cell("D", arrayLine).toString(),
+                 m_array.deviceName + u"; "_s + m_array.description + u" [2]"_s);
+    }
     QCOMPARE(cell("B", zoneLine).toInt(), 400012);
     QCOMPARE(cell("C", zoneLine).toString(), u"uint16"_s);
     if (!m_buttonName.isEmpty()) {
@@ -699,15 +903,122 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     QTest::qWait(500);
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), before);
     QVERIFY(bacnetEntries().value(other).toMap().value(u"instance_id"_s).toInt() != 4242);
-    // The local edits stay until the page reads the server again.
+    // The local edits stay, also when the page is shown again, until the refresh asked for
+    // takes the server's objects.
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(),
              red);
     showPage(u"modbus"_s);
     showPage(u"bacnet"_s);
-    QTRY_VERIFY(
+    QVERIFY(reconnectClient());
+    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(),
+             red);
+    m_site->click(m_site->item(u"refreshButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(
             m_site->item(u"bacnetRow %1"_s.arg(other))
             && m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>()
-                       != red);
+                       != red,
+            GuiSite::WaitMs);
+}
+
+// An object edited and not saved stays so when the page reads the server again; the page
+// says that the server's mapping changed, and its button takes the server's.
+void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
+{
+    QVERIFY(m_bacnetRow >= 0);
+    QVERIFY(!noteShown(u"bacnet"_s));
+    const QString storedText = m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString();
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow %1"_s.arg(m_bacnetRow), dialog));
+    QQuickItem *form = content(dialog);
+    QVERIFY(pickInMenu(findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
+    typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4343"_s);
+    QVERIFY(accept(dialog));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+            u"Аналоговое значение [AV: 4343]"_s, GuiSite::WaitMs);
+
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    QVariantMap changed = stored;
+    changed.insert(u"location"_s, u"Roof"_s);
+    QVERIFY(postRecord(u"bacnet_mapping"_s, changed));
+    showPage(u"modbus"_s);
+    showPage(u"bacnet"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            noteShown(u"bacnet"_s)
+                    || m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString()
+                            != u"Аналоговое значение [AV: 4343]"_s,
+            GuiSite::WaitMs);
+    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+             u"Аналоговое значение [AV: 4343]"_s);
+    QVERIFY(noteShown(u"bacnet"_s));
+    QCOMPARE(m_site->text(u"bacnetServerChangedText"_s),
+             u"Настройки BACnet на сервере изменились. На странице остались несохраненные "
+             "изменения: сохранение заменит ими настройки сервера."_s);
+    revealInPage(m_site->item(u"bacnetServerChanged"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"bacnet-settings-server-changed"_s).isEmpty());
+
+    clickInPage(u"bacnetTakeServer"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+            storedText, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Roof"_s, GuiSite::WaitMs);
+    QVERIFY(!noteShown(u"bacnet"_s));
+    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+}
+
+// The object dialog changes the object it opened on, even when a reading that came while it
+// was open put another object in its row.
+void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
+{
+    m_site->click(m_site->item(u"refreshButton"_s));
+    const QVariantMap first = bacnetEntries().value(0).toMap();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s)->property("text").toString(),
+                              first.value(u"name"_s).toString(), GuiSite::WaitMs);
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow 0"_s, dialog));
+    QQuickItem *form = content(dialog);
+
+    // Another client adds a zone whose name sorts first, so that the server's objects for it
+    // come first; the connection drops and comes back, and the page reads them while the
+    // dialog is open.
+    const ZonesListModel &zones = m_site->shell().models()->zones;
+    QVERIFY(zones.rowCount() > 0);
+    Model::Zone zone;
+    zone.partUid = QUuid::fromString(zones.index(0).data(roleOf(zones, "partUid")).toString());
+    zone.name = u"0 Тамбур"_s;
+    zone.width = 40;
+    zone.height = 40;
+    const std::optional<QVariantMap> added
+            = m_site->api(u"POST"_s, u"zones"_s, JsonAPI::Zone::toVariant(zone));
+    QVERIFY(added && !added->contains(u"errors"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(bacnetEntries().value(0).toMap().value(u"name"_s).toString()
+                                     != first.value(u"name"_s).toString(),
+                             GuiSite::WaitMs);
+    const QString newFirst = bacnetEntries().value(0).toMap().value(u"name"_s).toString();
+    QVERIFY(reconnectClient());
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s)->property("text").toString(), newFirst,
+                              GuiSite::WaitMs);
+    QVERIFY(dialog->property("opened").toBool());
+
+    typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Opened first"_s);
+    QVERIFY(accept(dialog));
+    const int before = int(snacks().count(u"Сохранено"_s));
+    clickSave();
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
+    const auto same = [](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(u"uid"_s) == b.value(u"uid"_s) && a.value(u"type"_s) == b.value(u"type"_s)
+                && a.value(u"property"_s) == b.value(u"property"_s)
+                && a.value(u"array_index"_s) == b.value(u"array_index"_s);
+    };
+    int described = 0;
+    for (const QVariant &entry : bacnetEntries()) {
+        const QVariantMap map = entry.toMap();
+        const bool opened = same(map, first);
+        described += opened ? 1 : 0;
+        QCOMPARE(map.value(u"description"_s).toString() == u"Opened first"_s, opened);
+    }
+    QCOMPARE(described, 1);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()

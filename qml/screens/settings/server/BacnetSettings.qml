@@ -9,9 +9,11 @@ import Backend 1.0
 
 // The server's BACnet/IP server and the BACnet objects through which it shows zones, buttons
 // and device values. Every edit lands in the shared BacnetMappingListModel at once and stays
-// local until onSave() (or a confirmed reset, which saves at once); a reading from the server
-// (on creation, when shown again, on reconnection) replaces whatever was edited. `saved()`
-// follows only the server's acceptance, never the sending.
+// local until onSave() (or a confirmed reset, which saves at once). The readings the page
+// makes by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the
+// page says when the server's mapping changed meanwhile, with a button that takes the
+// server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
+// the server's acceptance, never the sending.
 Column {
     id: page
 
@@ -27,6 +29,11 @@ Column {
     }
 
     function refresh() {
+        BacnetMappingListModel.reload();
+    }
+
+    // A reading the page makes by itself: unsaved edits stay.
+    function reread() {
         BacnetMappingListModel.refresh();
     }
 
@@ -97,10 +104,10 @@ Column {
     objectName: "bacnetSettings"
     spacing: 16
 
-    Component.onCompleted: refresh()
+    Component.onCompleted: reread()
     onVisibleChanged: {
         if (visible)
-            refresh();
+            reread();
     }
 
     Connections {
@@ -108,7 +115,7 @@ Column {
 
         function onStatusChanged() {
             if (Backend.status === Backend.Connected)
-                page.refresh();
+                page.reread();
         }
     }
 
@@ -134,6 +141,40 @@ Column {
 
         sourceModel: BacnetMappingListModel
         itemIndex: -1
+    }
+
+    Row {
+        id: serverChangedNote
+
+        objectName: "bacnetServerChanged"
+        width: page.width
+        spacing: 16
+        visible: BacnetMappingListModel.serverChanged
+
+        FluidControls.Icon {
+            id: serverChangedIcon
+
+            anchors.verticalCenter: parent.verticalCenter
+            name: "alert/warning"
+            color: Material.color(Material.Orange, Material.Shade700)
+        }
+        Controls.Label {
+            objectName: "bacnetServerChangedText"
+            width: parent.width - serverChangedIcon.width - takeServerButton.width - 2 * parent.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            wrapMode: Text.Wrap
+            text: qsTr("Настройки BACnet на сервере изменились. На странице остались несохраненные изменения: сохранение заменит ими настройки сервера.")
+        }
+        Controls.Button {
+            id: takeServerButton
+
+            objectName: "bacnetTakeServer"
+            anchors.verticalCenter: parent.verticalCenter
+            flat: true
+            highlighted: true
+            text: qsTr("Загрузить с сервера")
+            onClicked: BacnetMappingListModel.takeServerMapping()
+        }
     }
 
     EM.CheckBox {
@@ -392,7 +433,13 @@ Column {
                 };
                 if (multiplierField.visible)
                     values.multiplier = multiplierField.value;
-                BacnetMappingListModel.setEntry(entryObserver.currentIndex, values);
+                // The entry the dialog opened on, wherever a reading meanwhile put it.
+                const entryRow = BacnetMappingListModel.rowOfKey(String(entry.key));
+                if (entryRow < 0) {
+                    snackbar.open(qsTr("Объект изменился на сервере, изменение не применено"));
+                    return;
+                }
+                BacnetMappingListModel.setEntry(entryRow, values);
             }
 
             width: objectDialog.availableWidth

@@ -11,9 +11,11 @@ import Errors 1.0
 import FrontendSettings 1.0
 
 // The server's Modbus TCP server and its register map. Every edit lands in the shared
-// ModbusMappingListModel at once and stays local until onSave(); a reading from the server
-// (on creation, when shown again, on reconnection) replaces whatever was edited. `saved()`
-// follows only the server's acceptance, never the sending.
+// ModbusMappingListModel at once and stays local until onSave(). The readings the page makes
+// by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the page
+// says when the server's map changed meanwhile, with a button that takes the server's; the
+// host's refresh takes the server's map in any case. `saved()` follows only the server's
+// acceptance, never the sending.
 Column {
     id: page
 
@@ -49,7 +51,18 @@ Column {
     }
 
     function refresh() {
+        ModbusMappingListModel.reload();
+    }
+
+    // A reading the page makes by itself: unsaved edits stay.
+    function reread() {
         ModbusMappingListModel.update();
+    }
+
+    // The type of an "array" parameter's elements; empty for any other parameter.
+    function elementType(parameter) {
+        return parameter && parameter.type === "array" && parameter.element && parameter.element.type
+                ? String(parameter.element.type) : "";
     }
 
     // The state parameter of the device type that the entry reads; null when unknown.
@@ -160,10 +173,10 @@ Column {
     objectName: "modbusSettings"
     spacing: 16
 
-    Component.onCompleted: refresh()
+    Component.onCompleted: reread()
     onVisibleChanged: {
         if (visible)
-            refresh();
+            reread();
     }
 
     Connections {
@@ -171,7 +184,7 @@ Column {
 
         function onStatusChanged() {
             if (Backend.status === Backend.Connected)
-                page.refresh();
+                page.reread();
         }
     }
 
@@ -203,6 +216,40 @@ Column {
             RoleSorter { roleName: "type"; sortOrder: Qt.DescendingOrder },
             RoleSorter { roleName: "address" }
         ]
+    }
+
+    Row {
+        id: serverChangedNote
+
+        objectName: "modbusServerChanged"
+        width: page.width
+        spacing: 16
+        visible: ModbusMappingListModel.serverChanged
+
+        FluidControls.Icon {
+            id: serverChangedIcon
+
+            anchors.verticalCenter: parent.verticalCenter
+            name: "alert/warning"
+            color: Material.color(Material.Orange, Material.Shade700)
+        }
+        Controls.Label {
+            objectName: "modbusServerChangedText"
+            width: parent.width - serverChangedIcon.width - takeServerButton.width - 2 * parent.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            wrapMode: Text.Wrap
+            text: qsTr("Карта Modbus на сервере изменилась. На странице остались несохраненные изменения: сохранение заменит ими карту сервера.")
+        }
+        Controls.Button {
+            id: takeServerButton
+
+            objectName: "modbusTakeServer"
+            anchors.verticalCenter: parent.verticalCenter
+            flat: true
+            highlighted: true
+            text: qsTr("Загрузить с сервера")
+            onClicked: ModbusMappingListModel.takeServerMapping()
+        }
     }
 
     EM.CheckBox {
@@ -384,7 +431,7 @@ Column {
                 const numeric = ["int", "double", "bool"];
                 return Array.from(device.typeInfo.state).filter(function (parameter) {
                     return numeric.indexOf(parameter.type) >= 0
-                            || (parameter.type === "array" && numeric.indexOf(parameter.element) >= 0);
+                            || numeric.indexOf(page.elementType(parameter)) >= 0;
                 });
             }
             readonly property var parameter: parameterField.selectedIndex >= 0
@@ -392,7 +439,7 @@ Column {
                                              ? parameters[parameterField.selectedIndex] : null
             readonly property bool boolParameter: parameter !== null
                                                   && (parameter.type === "bool"
-                                                      || (parameter.type === "array" && parameter.element === "bool"))
+                                                      || page.elementType(parameter) === "bool")
             readonly property alias startField: startField
             readonly property alias bindingField: bindingField
             readonly property alias targetField: targetField
@@ -401,8 +448,13 @@ Column {
             readonly property alias multiplierField: multiplierField
             readonly property alias arrayIndexField: arrayIndexField
 
+            // The entry as the dialog opened on it, which the edit is for: a reading that comes
+            // meanwhile may move it to another row.
+            property var openedEntry: null
+
             function aboutToShow() {
                 const entry = editObserver.item;
+                openedEntry = entry ? entry : null;
                 if (!entry) {
                     startField.value = ModbusMappingListModel.nextUnusedAddress();
                     return;
@@ -443,11 +495,16 @@ Column {
                 }
                 const uid = String(target.uid);
                 console.log("Modbus register", startField.value, entryType, uid, JSON.stringify(properties));
-                if (editObserver.currentIndex >= 0)
-                    ModbusMappingListModel.change(editObserver.currentIndex, startField.value, entryType,
-                                                  uid, properties);
-                else
+                if (!openedEntry) {
                     ModbusMappingListModel.add(startField.value, entryType, uid, properties);
+                    return;
+                }
+                const row = ModbusMappingListModel.rowOfEntry(openedEntry);
+                if (row < 0) {
+                    snackbar.open(qsTr("Запись карты изменилась на сервере, изменение не применено"));
+                    return;
+                }
+                ModbusMappingListModel.change(row, startField.value, entryType, uid, properties);
             }
 
             width: entryDialog.availableWidth
