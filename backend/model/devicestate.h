@@ -65,7 +65,10 @@ struct DeviceFunctionCall
 
 struct DevicePowerOnInfo
 {
-    explicit DevicePowerOnInfo(const QUuid &uid = {})
+    // Not explicit: containers fill new entries with `{}`, which an explicit default
+    // constructor refuses (clang holds to that).
+    DevicePowerOnInfo() = default;
+    explicit DevicePowerOnInfo(const QUuid &uid)
         : uid(uid)
     { }
 

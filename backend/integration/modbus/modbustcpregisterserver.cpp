@@ -383,22 +383,26 @@ bool ModbusTcpRegisterServer::readClient(Client &client)
     if (received < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     client.pending.insert(client.pending.end(), chunk, chunk + received);
+    return answerPending(client.socket, client.pending);
+}
 
+bool ModbusTcpRegisterServer::answerPending(int socket, std::vector<quint8> &pending)
+{
     std::size_t used = 0;
     bool keep = true;
-    while (keep && client.pending.size() - used >= std::size_t(mbapHeaderLength)) {
-        const quint8 *frame = client.pending.data() + used;
+    while (keep && pending.size() - used >= std::size_t(mbapHeaderLength)) {
+        const quint8 *frame = pending.data() + used;
         // The length counts the unit id and the PDU; anything else is not Modbus TCP.
         const int length = bigEndianWord(frame + 4);
         if (length < 2 || length > MODBUS_TCP_MAX_ADU_LENGTH - 6)
             return false;
         const std::size_t size = 6 + std::size_t(length);
-        if (client.pending.size() - used < size)
+        if (pending.size() - used < size)
             break;
-        keep = answer(client.socket, frame, int(size));
+        keep = answer(socket, frame, int(size));
         used += size;
     }
-    client.pending.erase(client.pending.begin(), client.pending.begin() + std::ptrdiff_t(used));
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used));
     return keep;
 }
 

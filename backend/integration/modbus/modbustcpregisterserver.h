@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <thread>
+#include <vector>
 
 class QMutex;
 struct _modbus;
@@ -51,6 +52,12 @@ public:
     // With the lock held: write or read a unit that lies wholly inside one table's block.
     bool setData(const QModbusDataUnit &unit);
     bool data(QModbusDataUnit *unit) const;
+
+    // Answers on `socket` every whole request at the front of `pending`, the bytes received on
+    // that connection and not answered yet, and leaves the rest there; false when the
+    // connection must be closed. The server's thread calls it for each read; call it without
+    // holding the lock.
+    bool answerPending(int socket, std::vector<quint8> &pending);
 
 private:
     struct Client;

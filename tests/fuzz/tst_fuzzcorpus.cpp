@@ -1,0 +1,94 @@
+// Every stored input of the fuzz harnesses, the seed corpora and the crashes found before,
+// run once more through the harness that found or holds it. A harness stops the program on
+// a broken promise of its reader, and the sanitizers on a fault, so a row that returns has
+// passed.
+#include "fuzzentries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+using Harness = int (*)(const uint8_t *, size_t);
+
+struct NamedHarness
+{
+    const char *name;
+    Harness body;
+};
+
+const NamedHarness harnesses[] = {
+        {"apimessage", fuzzApiMessage},
+        {"bacnet", fuzzBacnet},
+        {"modbustcp", fuzzModbusTcp},
+};
+
+QStringList inputsIn(const QString &folder)
+{
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files, QDir::Name))
+        paths.append(dir.filePath(file));
+    return paths;
+}
+
+} // namespace
+
+class TestFuzzCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyHarnessHasSeeds_data();
+    void everyHarnessHasSeeds();
+    void replaysStoredInputs_data();
+    void replaysStoredInputs();
+};
+
+void TestFuzzCorpus::everyHarnessHasSeeds_data()
+{
+    QTest::addColumn<QString>("folder");
+    for (const NamedHarness &harness : harnesses) {
+        QTest::addRow("%s", harness.name)
+                << QStringLiteral(TARVIK_FUZZ_FOLDER "/%1/corpus").arg(QLatin1String(harness.name));
+    }
+}
+
+// A missing or empty corpus would leave a harness without rows below, and its readers untested.
+void TestFuzzCorpus::everyHarnessHasSeeds()
+{
+    QFETCH(QString, folder);
+    QVERIFY2(inputsIn(folder).size() >= 5, qPrintable(folder));
+}
+
+void TestFuzzCorpus::replaysStoredInputs_data()
+{
+    QTest::addColumn<int>("harness");
+    QTest::addColumn<QString>("path");
+    for (int i = 0; i < int(std::size(harnesses)); ++i) {
+        const QString folder = QStringLiteral(TARVIK_FUZZ_FOLDER "/%1").arg(QLatin1String(harnesses[i].name));
+        for (const QString &kind : {QStringLiteral("corpus"), QStringLiteral("crashes")}) {
+            for (const QString &path : inputsIn(folder + u'/' + kind)) {
+                QTest::addRow("%s/%s/%s", harnesses[i].name, qPrintable(kind),
+                              qPrintable(QFileInfo(path).fileName()))
+                        << i << path;
+            }
+        }
+    }
+}
+
+void TestFuzzCorpus::replaysStoredInputs()
+{
+    QFETCH(int, harness);
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray input = file.readAll();
+    QCOMPARE(harnesses[harness].body(reinterpret_cast<const uint8_t *>(input.constData()),
+                                     size_t(input.size())),
+             0);
+}
+
+QTEST_GUILESS_MAIN(TestFuzzCorpus)
+#include "tst_fuzzcorpus.moc"
