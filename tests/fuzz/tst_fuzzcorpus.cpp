@@ -22,6 +22,7 @@ const NamedHarness harnesses[] = {
         {"apimessage", fuzzApiMessage},
         {"bacnet", fuzzBacnet},
         {"modbustcp", fuzzModbusTcp},
+        {"legacyxml", fuzzLegacyXml},
 };
 
 QStringList inputsIn(const QString &folder)
