@@ -23,6 +23,7 @@ const NamedHarness harnesses[] = {
         {"bacnet", fuzzBacnet},
         {"modbustcp", fuzzModbusTcp},
         {"legacyxml", fuzzLegacyXml},
+        {"radio", fuzzRadio},
 };
 
 QStringList inputsIn(const QString &folder)
