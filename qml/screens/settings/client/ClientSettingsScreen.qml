@@ -175,8 +175,11 @@ EM.EditorView {
 
             objectName: "clientSettingsFlickable"
             anchors.fill: parent
+            // The save button has a strip of its own below the page: over the page it would
+            // hide a field or a box wherever the page is scrolled to.
+            anchors.bottomMargin: holder.fabShown ? saveFab.height + 2 * saveFab.anchors.margins : 0
             contentWidth: width
-            contentHeight: pagePane.implicitHeight + (holder.fabShown ? saveFab.height + 16 : 0)
+            contentHeight: pagePane.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 

@@ -122,10 +122,13 @@ EM.EditorView {
             id: flick
 
             anchors.fill: parent
+            // The save button has a strip of its own below the page: over the page it would
+            // hide a field or a row wherever the page is scrolled to.
+            anchors.bottomMargin: saveButton.visible ? saveButton.height + 2 * saveButton.anchors.margins : 0
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             contentWidth: width
-            contentHeight: pane.implicitHeight + (saveButton.visible ? 56 + 16 : 0)
+            contentHeight: pane.implicitHeight
 
             Controls.ScrollBar.vertical: Controls.ScrollBar {
                 id: scrollBar
