@@ -174,9 +174,10 @@ FocusScope {
     }
 
     // A refusal of the server (the move or resize among them) leaves the records as they were.
+    // Every error counts, a repeated one too.
     Connections {
         target: Errors
-        function onNewError() {
+        function onLastErrorChanged() {
             root.showStoredGeometry()
         }
     }

@@ -56,6 +56,7 @@ private slots:
     void propertyRowPickReachesTheServer();
     void keysOnSlidersReachTheServer();
     void namesShowWholeOnTheDemonstrationPlan();
+    void refusedMoveShowsWhatTheServerHolds();
 
 private:
     QObject *show(const QString &link);
@@ -1463,6 +1464,69 @@ void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
     QVERIFY(!named(litRow, u"nothingToSwitch"_s));
     settle();
     QVERIFY(!m_site->screenshot(u"zones-control-switchless"_s).isEmpty());
+}
+
+// A user whose group may not change zones drags two selected zones: the server refuses the
+// move, twice running, and each time both tiles go back to where the server has them.
+void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
+{
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
+    showPart(m_part);
+    for (const int x : {64, 320}) {
+        m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: %2, y: 64, width: 96,"
+                         " height: 96, name: \"Чужая %2\" }, function () {})"_s
+                                 .arg(m_part)
+                                 .arg(x));
+    }
+    const QStringList zones = waitForItems(u"zones"_s, m_part, 2);
+    QCOMPARE(zones.size(), 2);
+    QString first;
+    QString second;
+    for (const QString &uid : zones)
+        (server(u"zones"_s).value(uid).value(u"x"_s).toDouble() == 64.0 ? first : second) = uid;
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+    QVERIFY(m_site->loginAsUser());
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
+    showPart(m_part);
+    QTRY_VERIFY_WITH_TIMEOUT(zoneTile(first) && zoneTile(second), GuiSite::WaitMs);
+    setEditing(true);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    m_site->clickAt(at(112, 112));
+    m_site->clickAt(at(368, 112));
+    QTRY_COMPARE(sorted(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList()),
+                 sorted({first, second}));
+    settle();
+    const auto shownAt = [this](const QString &uid) {
+        QQuickItem *tile = zoneTile(uid);
+        return tile ? QPointF(tile->x(), tile->y()) : QPointF(-1, -1);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int moves = requests(u"zones"_s);
+        drag(at(112, 112), at(149, 112));
+        QTRY_VERIFY_WITH_TIMEOUT(requests(u"zones"_s) > moves, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownAt(first), QPointF(64, 64), GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownAt(second), QPointF(320, 64), GuiSite::WaitMs);
+        QCOMPARE(server(u"zones"_s).value(first).value(u"x"_s).toDouble(), 64.0);
+        QCOMPARE(server(u"zones"_s).value(second).value(u"x"_s).toDouble(), 320.0);
+        // The window tells of the refusal; the person reads it and closes it.
+        QObject *popup = m_site->object(u"errorPopup"_s);
+        QVERIFY(popup);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+        settle();
+        if (attempt == 0)
+            QVERIFY(!m_site->screenshot(u"shop-screen-refused-move"_s).isEmpty());
+        m_site->click(m_site->item(u"errorPopupOk"_s));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    setEditing(false);
+    QVERIFY(m_site->loginAsAdmin());
+    m_site->evaluate(u"zonesListModel.removeZones([\"%1\", \"%2\"])"_s.arg(first, second));
+    QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanControlOnSite)
