@@ -19,8 +19,15 @@ ServerTimeController::ServerTimeController(AbstractBackendCommunicator *communic
             &ServerTimeController::onTimeReceived);
     connect(m_communicator, &AbstractBackendCommunicator::systemTimeReceived, this,
             &ServerTimeController::onSystemTimeReceived);
+    connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this,
+            [this](AbstractBackendCommunicator::Status status) {
+                if (status == AbstractBackendCommunicator::Connected || !m_timeInfoReceived)
+                    return;
+                m_timeInfoReceived = false;
+                emit timeInfoChanged();
+            });
     // The screen reads a complete map before the server has told anything.
-    onSystemTimeReceived(Model::TimeInfo(QDateTime::currentDateTimeUtc(), u"UTC"_s, false, {}));
+    takeTimeInfo(Model::TimeInfo(QDateTime::currentDateTimeUtc(), u"UTC"_s, false, {}), false);
     m_timer.setInterval(TickIntervalMs);
 }
 
@@ -47,6 +54,11 @@ void ServerTimeController::updateTimeString()
 
 void ServerTimeController::onSystemTimeReceived(const Model::TimeInfo &info)
 {
+    takeTimeInfo(info, true);
+}
+
+void ServerTimeController::takeTimeInfo(const Model::TimeInfo &info, bool received)
+{
     QVariantList zones;
     zones.reserve(qsizetype(info.timezonesList.size()));
     for (const QString &zone : info.timezonesList)
@@ -55,6 +67,7 @@ void ServerTimeController::onSystemTimeReceived(const Model::TimeInfo &info)
                              {u"timezone"_s, info.timezone},
                              {u"ntp"_s, info.ntp},
                              {u"timezonesList"_s, zones}};
+    m_timeInfoReceived = received;
     emit timeInfoChanged();
 }
 

@@ -21,6 +21,7 @@ class ServerTimeController : public QObject
     Q_PROPERTY(QDateTime time READ time NOTIFY timeChanged)
     Q_PROPERTY(QString timeString READ timeString NOTIFY timeStringChanged)
     Q_PROPERTY(QVariant timeInfo READ timeInfo NOTIFY timeInfoChanged)
+    Q_PROPERTY(bool timeInfoReceived READ timeInfoReceived NOTIFY timeInfoChanged)
 
 public:
     static constexpr int TickIntervalMs = 1000;
@@ -35,6 +36,10 @@ public:
     QString timeString() const { return m_timeString; }
     // "time", "timezone", "ntp", "timezonesList".
     QVariant timeInfo() const { return m_timeInfo; }
+    // Whether timeInfo is what the server told since the client connected, rather than the
+    // stand-in it holds before (or kept from an earlier connection): only then is it the
+    // server's state to save.
+    bool timeInfoReceived() const { return m_timeInfoReceived; }
 
     // `callback` is called without arguments once the server has accepted the change.
     Q_INVOKABLE void setTime(const QDateTime &time, const QString &timezone, bool ntp,
@@ -50,6 +55,7 @@ signals:
 private:
     void onTimeReceived(const QDateTime &time);
     void onSystemTimeReceived(const Model::TimeInfo &info);
+    void takeTimeInfo(const Model::TimeInfo &info, bool received);
     void tick();
     void updateTimeString();
 
@@ -58,4 +64,5 @@ private:
     QString m_timeString;
     QTimer m_timer;
     QVariant m_timeInfo;
+    bool m_timeInfoReceived = false;
 };

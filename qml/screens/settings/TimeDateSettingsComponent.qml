@@ -7,7 +7,8 @@ import VuraroduRozovedo as EM
 
 // A machine's clock, time zone and internet time: its state, and new values to set. Whose
 // clock it is the host decides: it supplies `time` and `timeInfo`, applies `timeSet` and
-// answers `refresh` by reading the time information again.
+// answers `refresh` by reading the time information again. Nothing is saved before the
+// machine's time information has come (`saveEnabled`).
 ColumnLayout {
     id: root
 
@@ -17,6 +18,10 @@ ColumnLayout {
     property var timeInfo: null
     // The machine's current date and time, as the host follows it.
     property var time: new Date()
+    // Whether timeInfo is what the machine told, not a host's stand-in: before it came, a save
+    // would send the empty fields as the machine's settings.
+    property bool timeInfoReceived: !!root.timeInfo
+    readonly property bool saveEnabled: root.timeInfoReceived
     readonly property alias refreshTimer: refreshTimer
     readonly property alias zoneField: zoneField
     readonly property alias ntpBox: ntpBox
@@ -35,6 +40,8 @@ ColumnLayout {
     }
 
     function onSave() {
+        if (!root.saveEnabled)
+            return false
         // Fields the user left alone stand for "now": the time at saving, not at opening.
         const now = validDate(root.time)
         const day = dateField.text !== d.openedDateText ? dateField.selectedDate : now

@@ -1,6 +1,7 @@
 // The server's clock in the client: the state before the server has told its time, the
-// second-by-second advance and its rephasing by every received time, the time information,
-// and the requests that set and refresh it.
+// second-by-second advance and its rephasing by every received time, the time information
+// (told apart from the stand-in until the server answered in this connection), and the
+// requests that set and refresh it.
 #include "app/client/servertimecontroller.h"
 
 #include "conversion/jsonapitimeinfo.h"
@@ -40,6 +41,7 @@ private slots:
     void advancesEachSecond();
     void receivedTimeRephases();
     void timeInfoFromServer();
+    void receivedOnlyInThisConnection();
     void setTimeSendsAndCallsBack_data();
     void setTimeSendsAndCallsBack();
     void refreshAsksInThisThread();
@@ -136,6 +138,32 @@ void tst_ServerTimeController::timeInfoFromServer()
     QCOMPARE(map.value(u"time"_s).toDateTime(), ServerTime);
     // The same reply sets the clock.
     QCOMPARE(m_controller->time(), ServerTime);
+}
+
+void tst_ServerTimeController::receivedOnlyInThisConnection()
+{
+    QVERIFY(!m_controller->timeInfoReceived());
+    m_communicator->login();
+    QVERIFY(!m_controller->timeInfoReceived());
+    m_controller->refreshTimeInfo();
+    m_communicator->reply(m_communicator->takeLast(u"system_time"_s),
+                          timeInfoResponse(Model::TimeInfo(ServerTime, u"Europe/Tallinn"_s, true,
+                                                           {u"Europe/Tallinn"_s})));
+    QVERIFY(m_controller->timeInfoReceived());
+
+    // Gone with the connection; the map stays for the screen to show until the next answer.
+    QSignalSpy info(m_controller.get(), &ServerTimeController::timeInfoChanged);
+    m_communicator->disconnectFromServer();
+    QVERIFY(!m_controller->timeInfoReceived());
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(m_controller->timeInfo().toMap().value(u"timezone"_s), QVariant(u"Europe/Tallinn"_s));
+    m_communicator->login();
+    QVERIFY(!m_controller->timeInfoReceived());
+    m_controller->refreshTimeInfo();
+    m_communicator->reply(m_communicator->takeLast(u"system_time"_s),
+                          timeInfoResponse(Model::TimeInfo(ServerTime, u"Asia/Tokyo"_s, false,
+                                                           {u"Asia/Tokyo"_s})));
+    QVERIFY(m_controller->timeInfoReceived());
 }
 
 void tst_ServerTimeController::setTimeSendsAndCallsBack_data()

@@ -15,12 +15,15 @@
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +92,7 @@ class tst_ServerSettingsOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void timeSaveWaitsForTheServersAnswer();
     void serverTabShowsTheScreen();
     void tabActions_data();
     void tabActions();
@@ -152,25 +156,26 @@ private:
             && !showLink(u"settings"_s))
             return false;
         QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
-        if (tabs->property("currentIndex").toInt() != 1) {
-            m_site->click(m_site->item(u"settingsTab_server"_s));
-            if (!QTest::qWaitFor([&] { return tabs->property("currentIndex").toInt() == 1; },
-                                 GuiSite::WaitMs))
-                return false;
-        }
+        // The page's tab bar may still be sliding in (after a reconnection the window shows
+        // its first page again): the click waits for the tab to stand still.
+        if (tabs->property("currentIndex").toInt() != 1
+            && !m_site->clickWhenStill(
+                    [this] { return m_site->item(u"settingsTab_server"_s); },
+                    [tabs] { return tabs->property("currentIndex").toInt() == 1; }))
+            return false;
         if (!QTest::qWaitFor([&] { return screen() && screen()->property("active").toBool(); },
                              GuiSite::WaitMs))
             return false;
         const QString name = u"settingsTab %1"_s.arg(index);
         if (!QTest::qWaitFor([&] { return m_site->item(name) != nullptr; }, GuiSite::WaitMs))
             return false;
-        if (screen()->property("currentIndex").toInt() != index)
-            m_site->click(m_site->item(name));
-        return QTest::qWaitFor(
-                [&] {
-                    return screen()->property("currentIndex").toInt() == index && page() != nullptr;
-                },
-                GuiSite::WaitMs);
+        const auto shown = [&] {
+            return screen()->property("currentIndex").toInt() == index && page() != nullptr;
+        };
+        if (screen()->property("currentIndex").toInt() != index
+            && !m_site->clickWhenStill([&] { return m_site->item(name); }, shown))
+            return false;
+        return QTest::qWaitFor(shown, GuiSite::WaitMs);
     }
     // Scrolls the tab's page so that the item is in view, as the wheel would, and clear of the
     // window's bottom, where the snack bar's messages lie over the page.
@@ -261,6 +266,21 @@ private:
                                    : u"loader.width = %1"_s.arg(width),
                          frame());
     }
+    // The network tab's configurator service is the test peer, reached at an address of its
+    // own; true once connected. A new connection to the server points it at the server's
+    // host again.
+    bool useTestConfigurator()
+    {
+        configurator().setUsername(u"admin"_s);
+        configurator().setPassword(u"rpjda"_s);
+        configurator().setAddress(QUrl(u"http://127.0.0.2:%1"_s.arg(m_peer->port())));
+        return QTest::qWaitFor(
+                [this] {
+                    return configurator().status() == ConfiguratorConnection::Connected
+                            || (configurator().reconnect(), false);
+                },
+                GuiSite::WaitMs);
+    }
     QStringList peerBodies(const QString &path) const
     {
         QStringList bodies;
@@ -318,12 +338,7 @@ void tst_ServerSettingsOnSite::initTestCase()
     m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
     for (const QString &path : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
         m_peer->script("POST", path, {200, "{}", {}});
-    configurator().setUsername(u"admin"_s);
-    configurator().setPassword(u"rpjda"_s);
-    configurator().setAddress(QUrl(u"http://127.0.0.2:%1"_s.arg(m_peer->port())));
-    QTRY_VERIFY_WITH_TIMEOUT(configurator().status() == ConfiguratorConnection::Connected
-                                     || (configurator().reconnect(), false),
-                             GuiSite::WaitMs);
+    QVERIFY(useTestConfigurator());
 
     m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
     QVERIFY(m_snacks->valid());
@@ -366,6 +381,63 @@ void tst_ServerSettingsOnSite::serverTabShowsTheScreen()
     QCOMPARE(headerActions(), QStringList{u"Обновить"_s});
     QTest::qWait(300);
     QVERIFY(!m_site->screenshot(u"settings-screen"_s).isEmpty());
+}
+
+// Until the server has said what its zone and time synchronisation are since the client
+// connected, the time tab has nothing to save: Save stays disabled and a click on it sends
+// nothing (no NTP off, no empty zone); once the answer came, Save sends the server's state.
+// The first case: the connection is made anew before the settings page was ever shown.
+void tst_ServerSettingsOnSite::timeSaveWaitsForTheServersAnswer()
+{
+    // The server's clock tool answers the status question only when the test lets it.
+    const auto answer = std::make_shared<QSemaphore>();
+    const auto asked = std::make_shared<std::atomic<bool>>(false);
+    m_site->commands().setStandIn(
+            [answer, asked](const QString &,
+                            const QStringList &arguments) -> std::optional<CommandResult> {
+                if (arguments.value(0) == u"show"_s || arguments.value(0) == u"status"_s) {
+                    *asked = true;
+                    answer->acquire();
+                }
+                return std::nullopt;
+            });
+    const auto answered = qScopeGuard([this, answer] {
+        m_site->commands().setStandIn({});
+        answer->release(1000);
+    });
+    m_site->commands().clear();
+    const qsizetype snacks = m_snacks->texts.size();
+    // The connection drops and comes back: the login asks for the time information, and
+    // waits for the answer as the page's own request does.
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    backend.reconnect();
+    (void)QTest::qWaitFor(
+            [&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+            5000);
+    QVERIFY(m_site->waitConnected());
+
+    QVERIFY(openTab(3));
+    QTRY_VERIFY_WITH_TIMEOUT(asked->load(), GuiSite::WaitMs);
+    QQuickItem *button = frame()->property("saveButton").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), GuiSite::WaitMs);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!m_site->screenshot(u"time-date-settings-waiting"_s).isEmpty());
+    m_site->click(button);
+
+    answer->release(1000);
+    QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 3, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), GuiSite::WaitMs);
+    clickSave();
+    QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
+    // The one save sent is the one made after the answer, with the server's zone and NTP.
+    QCOMPARE(runnerLines(u"timedatectl set-ntp"_s), QStringList{u"timedatectl set-ntp false"_s});
+    QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
+             QStringList{u"timedatectl set-timezone "_s + m_machineZone});
+    QCOMPARE(m_snacks->texts.mid(snacks).count(u"Сохранено"_s), 1);
+    // The screen's first tab again, as the next case finds the screen.
+    QVERIFY(openTab(0));
+    QVERIFY(useTestConfigurator());
 }
 
 void tst_ServerSettingsOnSite::tabActions_data()

@@ -31,6 +31,8 @@ EM.EditorView {
     }
     readonly property var currentPage: currentItem ? currentItem.page : null
     readonly property bool pageSaves: !!currentPage && typeof currentPage.onSave === "function"
+    // A page may hold its saving back (its saveEnabled false) until it has what it would save.
+    readonly property bool pageCanSave: pageSaves && currentPage.saveEnabled !== false
     readonly property bool pageRefreshes: !!currentPage && typeof currentPage.refresh === "function"
     readonly property var globalActions: mobile ? [] : globalAdapter.visibleActions
     readonly property alias saveAction: saveAction
@@ -183,6 +185,7 @@ EM.EditorView {
             anchors.margins: 16
             highlighted: true
             visible: saveAction.visible
+            enabled: saveAction.enabled
             extended: flick.atYBeginning || flick.atYEnd
             icon.source: FluidControls.Utils.iconUrl("content/save")
             text: saveAction.text
@@ -197,6 +200,7 @@ EM.EditorView {
         icon.source: FluidControls.Utils.iconUrl("content/save")
         text: qsTr("Сохранить")
         visible: screen.pageSaves
+        enabled: screen.pageCanSave
         onTriggered: screen.save()
     }
 
@@ -259,6 +263,7 @@ EM.EditorView {
         TimeDateSettingsComponent {
             time: serverTimeController.time
             timeInfo: serverTimeController.timeInfo
+            timeInfoReceived: serverTimeController.timeInfoReceived
             onTimeSet: (date, timezone, ntp, callback) => serverTimeController.setTime(date, timezone, ntp, callback)
             onRefresh: serverTimeController.refreshTimeInfo()
         }
