@@ -301,7 +301,8 @@ void tst_FrontendManager::embeddedConnectionMadeOnce()
     for (int start = 0; start < 2; ++start) {
         FrontendManager shell(plain);
         QVERIFY(shell.mainWindowLoaded());
-        QVERIFY(shell.embeddedServers()->isRunning(u"embedded"_s));
+        // The window starts the server in the background.
+        QTRY_VERIFY_WITH_TIMEOUT(shell.embeddedServers()->isRunning(u"embedded"_s), 120000);
         const ConnectionsListModel &connections = *shell.connectionsListModel();
         if (start == 1) {
             QObject *window = shell.engine()->rootObjects().value(0);

@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QtQml/qqml.h>
 
+#include <quazip/quazip.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,6 +54,7 @@ private slots:
     void keyboardLayoutsSavedInListOrder();
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
+    void demoModeShownAndItsSiteExported();
     void clockSetThroughTimedatectl();
     void networkPageOverTheLocalConfigurator();
     void narrowLayoutOpensThePageWithItsActions();
@@ -152,10 +155,14 @@ private:
         }
         return false;
     }
-    // The button of the shown file dialog's (QML) button box that reads one of the texts.
+    // The button of the shown file dialog's (QML) button box that reads one of the texts;
+    // only the dialog's own, not the page's "Сохранить" below it.
     QQuickItem *dialogButton(const QStringList &texts) const
     {
-        return buttonBeside(m_site->item(u"fileDialogListView"_s), texts);
+        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
+        while (box && !box->inherits("QQuickPopupItem"))
+            box = box->parentItem();
+        return buttonIn(box, texts);
     }
     // The main window's snackbar messages since the start, in order.
     QStringList m_snacks;
@@ -465,8 +472,8 @@ void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
 }
 
 // An accepted file is named in the row, its folder remembered for this connection, and Save
-// hands it to the embedded server; this site has no "embedded" instance, so the load fails
-// and the page says so.
+// hands it to the demonstration server the client is connected to; the file is no archive,
+// so the load fails and the page says so.
 void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -513,11 +520,14 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
 
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
     QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
+    // Save hands the file to the server the client is connected to and connects anew, which
+    // builds the page anew.
     save();
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toUrl(), QUrl::fromLocalFile(path));
     QTRY_VERIFY(m_snacks.contains(u"Не удалось загрузить демо-объект"_s));
-    QCOMPARE(demo->property("filename").toString(), QString());
+    QVERIFY(m_site->waitConnected());
+    openClientTab();
 }
 
 // The time page sets this computer's clock through timedatectl with what its form hands on,
@@ -632,6 +642,58 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
 void tst_ClientSettingsOnSite::cleanupTestCase()
 {
     m_site.reset();
+}
+
+// In a demonstration run the page shows the mode on (the run's command line set it, so it
+// cannot be unticked here), and "Экспортировать..." writes the site of the demonstration
+// server the client is connected to, without its accounts.
+void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
+{
+    // The load before reconnected the client, which went back to its first page.
+    QVERIFY(m_site->waitConnected());
+    openClientTab();
+    choosePage(u"Демо-режим"_s);
+    QObject *demo = page();
+    QQuickItem *mode = named(u"clientDemoMode"_s);
+    QVERIFY(mode->property("checked").toBool());
+    QVERIFY(!mode->isEnabled());
+    QCOMPARE(demo->property("instanceName").toString(), m_site->shell().demoInstances().value(0));
+
+    auto *dialog = demo->property("saveDialog").value<QObject *>();
+    const qsizetype snacks = m_snacks.size();
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"clientDemoExport"_s)->isEnabled(), GuiSite::WaitMs);
+    clickNamed(u"clientDemoExport"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
+    const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
+    QVERIFY(path.endsWith(u".tkb2"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"fileNameTextField"_s) && named(u"fileNameTextField"_s)->isVisible(),
+                             GuiSite::WaitMs);
+    QVERIFY(!m_site->screenshot(u"client-settings-demo-export"_s).isEmpty());
+    QQuickItem *save = dialogButton({u"Сохранить"_s});
+    QVERIFY(save);
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), GuiSite::WaitMs);
+    m_site->click(save);
+    const QString written = u"Демо-объект экспортирован"_s;
+    const QString failed = u"Не удалось экспортировать демо-объект"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(m_snacks.mid(snacks).contains(written)
+                                     || m_snacks.mid(snacks).contains(failed),
+                             GuiSite::WaitMs);
+    QVERIFY2(!m_snacks.mid(snacks).contains(failed), qPrintable(m_snacks.mid(snacks).join(u" | "_s)));
+
+    QStringList entries;
+    {
+        QuaZip zip(path);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        entries = zip.getFileNameList();
+    }
+    QVERIFY2(entries.contains(u"backend/storage.sqlite"_s), qPrintable(entries.join(u", "_s)));
+    QVERIFY(entries.contains(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY2(entries.filter(u"users.sqlite"_s).isEmpty(), qPrintable(entries.join(u", "_s)));
+    // The export stopped and restarted the server under the client, which went back to its
+    // first page: the next case finds the client's tab again.
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(m_site->api(u"GET"_s, u"zones"_s).has_value());
+    openClientTab();
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ClientSettingsOnSite)
