@@ -1,9 +1,11 @@
 // The tarvik program as a user starts it: what its command line does before anything else
-// exists.
+// exists, and how a demonstration run ends when the desktop or a user sends it a stop signal.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,8 @@ class tst_TarvikProgram : public QObject
 private slots:
     void endsBeforeStart_data();
     void endsBeforeStart();
+    void signalEndsAsClosingTheWindow_data();
+    void signalEndsAsClosingTheWindow();
 };
 
 void tst_TarvikProgram::endsBeforeStart_data()
@@ -51,6 +55,67 @@ void tst_TarvikProgram::endsBeforeStart()
     QVERIFY2(printed.contains(output), qPrintable(printed));
     // Nothing of the client's own exists yet.
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{});
+}
+
+void tst_TarvikProgram::signalEndsAsClosingTheWindow_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addRow("SIGTERM") << SIGTERM;
+    QTest::addRow("SIGINT") << SIGINT;
+    QTest::addRow("SIGHUP") << SIGHUP;
+}
+
+void tst_TarvikProgram::signalEndsAsClosingTheWindow()
+{
+    QFETCH(int, signalNumber);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QFAIL("the program's window needs a display: run the test under xvfb-run");
+
+    QTemporaryDir home;
+    QTemporaryDir temporary;
+    QVERIFY(home.isValid() && temporary.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+    environment.insert(u"XDG_CACHE_HOME"_s, home.path() + u"/cache"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, home.path() + u"/runtime"_s);
+    // The demonstration run's settings and server folders are temporary folders: here, where
+    // the test sees what stays behind.
+    environment.insert(u"TMPDIR"_s, temporary.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    // Mesa's software driver unloads with the last display, before the leak check at exit,
+    // and what it keeps until then shows as unnamed leaks; the screen tests, which keep the
+    // driver mapped, check the client's leaks. Here only the way out counts.
+    if (environment.contains(u"ASAN_OPTIONS"_s))
+        environment.insert(u"ASAN_OPTIONS"_s,
+                           environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(TARVIK_PROGRAM),
+                  {u"--mesa"_s, u"--preload-demo"_s, QStringLiteral(TARVIK_DEMO_PRESET_FILE)});
+    QVERIFY2(program.waitForStarted(60000), qPrintable(program.errorString()));
+
+    // Up once the page chosen on connecting to the demonstration server has been drawn.
+    QByteArray output;
+    const bool up = QTest::qWaitFor(
+            [&] {
+                output += program.readAll();
+                return output.contains("First frame of page")
+                        || program.state() == QProcess::NotRunning;
+            },
+            240000);
+    QVERIFY2(up && program.state() == QProcess::Running, output.right(4000).constData());
+    QVERIFY(!QDir(temporary.path()).isEmpty());
+
+    QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
+    QVERIFY(program.waitForFinished(120000));
+    output += program.readAll();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, output.right(4000).constData());
+    QVERIFY2(program.exitCode() == 0, output.right(4000).constData());
+    QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{});
 }
 
