@@ -27,6 +27,9 @@ else
   done
 fi
 
+# clang and its fuzzer and sanitizer run-times come with the project's packages.
+bash "$root/scripts/setup.sh"
+
 # Everything compiled with coverage for the fuzzer and both sanitizers; only the harnesses
 # link the fuzzer's main. Optimised a little, as fuzzing wants speed, with assertions kept.
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
