@@ -5,7 +5,8 @@
 # seed corpus (fuzz/<name>/corpus/) and the inputs of its earlier runs that reached new code
 # (build-fuzz/corpus/<name>/, where new ones go), with its dictionary; an input that crashes
 # it, leaks or runs slower than a second lands in fuzz/<name>/crashes/. Extra libFuzzer
-# options come from FUZZ_OPTIONS (e.g. "-runs=10000000").
+# options come from FUZZ_OPTIONS (e.g. "-runs=10000000"). A crash once fixed goes into the
+# corpus (crashes/ is not kept in git), so that tst_fuzzcorpus replays it in every build.
 # The build lives in build-fuzz/, apart from the regular builds.
 set -euo pipefail
 
