@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick3D
 // Quick 3D's Material enums, named apart from the Controls' Material style.
 import QtQuick3D as Q3D
@@ -41,16 +42,29 @@ Grid3DView {
                                                    : Qt.rgba(0.1, 0.1, 0.1, 1)
         readonly property alias label: labelItem
 
+        // Where the gizmo holds the pin while it drags it; otherwise the pin stands where the
+        // server has the point's target.
+        property bool held: false
+        property vector3d heldPosition: Qt.vector3d(0, 0, 0)
+
         function toggleSelection() { DelegateModel.inSelected = !DelegateModel.inSelected }
+        // The drag ends: the move goes to the server and the pin back to what the server
+        // holds, so that a refused move leaves it where it was and an accepted one moves it
+        // with the publication.
         function change(params) {
+            // Read before the pin lets go: the position may be read through the node.
             view3DCameraPointsListModel.change(uid, { "targetX": params.position.x,
                                                       "targetY": params.position.y,
                                                       "targetZ": params.position.z })
+            held = false
         }
-        function gizmoTranslate(vec) { position = vec }
+        function gizmoTranslate(vec) {
+            heldPosition = vec
+            held = true
+        }
 
         visible: root.editingEnabled
-        position: Qt.vector3d(model.targetX, model.targetY, model.targetZ)
+        position: held ? heldPosition : Qt.vector3d(model.targetX, model.targetY, model.targetZ)
         eulerRotation.z: model.yaw + 90
 
         Model {
@@ -103,7 +117,16 @@ Grid3DView {
                         y: -height - 1000
                         color: cameraIndicatorNode.pinColor
                         layer.enabled: true
-                        layer.textureSize: Qt.size(width * 3, height * 3)
+                        // Three texels a pixel, but never more than the screen holds: a long
+                        // name would otherwise ask for a texture of any size.
+                        readonly property real textureScale: {
+                            const screenWidth = Screen.width > 0 ? Screen.width * Screen.devicePixelRatio : 1920
+                            const screenHeight = Screen.height > 0 ? Screen.height * Screen.devicePixelRatio : 1080
+                            return Math.min(3, screenWidth / Math.max(1, width),
+                                            screenHeight / Math.max(1, height))
+                        }
+                        layer.textureSize: Qt.size(Math.max(1, Math.floor(width * textureScale)),
+                                                   Math.max(1, Math.floor(height * textureScale)))
 
                         FluidControls.DialogLabel {
                             id: labelText

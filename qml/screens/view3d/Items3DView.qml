@@ -26,6 +26,12 @@ Grid3DView {
     // The style's accent: a scene node sees only the style's defaults, so the screen passes
     // its own.
     property color accentColor: Mat.Material.accent
+    // A zone none of whose devices reports a power has nothing to switch: drawn in a neutral
+    // colour, as on the plan, where the power's default 100 % would read as switched on.
+    readonly property color switchlessColor: Qt.rgba(0.74, 0.74, 0.74, 1)
+    function switchless(zone) { return zone.hasPower === false && zone.hasCustomColor !== true }
+    // What a selected zone's surface is tinted with.
+    readonly property color selectionTint: Mat.Material.color(Mat.Material.Blue, Mat.Material.Shade500)
     readonly property alias texturesRepeater: texturesRepeater
     readonly property alias materialsRepeater: materialsRepeater
     readonly property bool editingEnabled: typeof shopController !== "undefined"
@@ -303,9 +309,11 @@ Grid3DView {
 
                 readonly property var zone: zoneObserver.item
                 property color color: {
-                    const base = zone ? zone.color : Colors.brightnessToColor(0)
+                    const base = !zone ? Colors.brightnessToColor(0)
+                                       : root.switchless(zone) ? root.switchlessColor : zone.color
                     return root.selectedZoneUids.has(view3DItemModel.model.proxyUid)
-                            ? Qt.tint(base, Qt.rgba(0.118, 0.533, 0.898, 0.1)) : base
+                            ? Qt.tint(base, Qt.rgba(root.selectionTint.r, root.selectionTint.g,
+                                                    root.selectionTint.b, 0.1)) : base
                 }
                 property bool manual: zone ? zone.manual === true : false
                 property int gridSize: root.gridSize
@@ -322,7 +330,7 @@ Grid3DView {
                     sourceModel: ZonesListModel
                     followRoleName: "uid"
                     followItemAfterSort: true
-                    roles: ["color", "manual"]
+                    roles: ["color", "manual", "hasPower", "hasCustomColor"]
                     followValue: view3DItemModel.model.proxyUid
                 }
             }
@@ -366,7 +374,9 @@ Grid3DView {
                 // A mesh flat in x or y (or not loaded yet) has no band to draw around it.
                 readonly property bool drawable: extentX > 0 && extentY > 0
                 readonly property var zone: outlineObserver.item
-                readonly property color zoneColor: zone ? zone.color : Colors.brightnessToColor(0)
+                readonly property color zoneColor: !zone ? Colors.brightnessToColor(0)
+                                                   : root.switchless(zone) ? root.switchlessColor
+                                                                           : zone.color
 
                 source: view3DItemModel.meshSource
                 pickable: false
@@ -394,7 +404,7 @@ Grid3DView {
                     sourceModel: ZonesListModel
                     followRoleName: "uid"
                     followItemAfterSort: true
-                    roles: ["manual", "color"]
+                    roles: ["manual", "color", "hasPower", "hasCustomColor"]
                     followValue: view3DItemModel.model.proxyUid
                 }
             }

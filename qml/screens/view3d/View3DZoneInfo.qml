@@ -165,7 +165,12 @@ Item {
                 objectName: "view3DZoneRow_" + model.uid
                 width: ListView.view.width
                 text: model.name
-                subText: (model.manual ? qsTr("Ручной режим") + ": " : "") + model.statusText
+                // A zone with nothing to switch has no power to tell: only a text of its own.
+                readonly property bool switchless: model.hasPower === false
+                readonly property string stateText: switchless && model.statusText === model.power + "%"
+                                                    ? "" : model.statusText
+                subText: model.manual && stateText !== "" ? qsTr("Ручной режим") + ": " + stateText
+                                                          : model.manual ? qsTr("Ручной режим") : stateText
                 highlighted: root.selectedZonesUids.has(model.uid)
                 EM.MaterialStyle.roundedScale: EM.MaterialStyle.MediumScale
                 rightItem: Item {

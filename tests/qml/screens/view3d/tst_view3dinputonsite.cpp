@@ -12,6 +12,7 @@
 #include "view3dscreentest.h"
 
 #include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/jsonapicamerapoint.h"
 #include "conversion/standardblueprints.h"
 #include "model/indicator.h"
 #include "model/view3dcamerapoint.h"
@@ -55,6 +56,7 @@ private slots:
     void clickSelectsDragDoesNot_data();
     void clickSelectsDragDoesNot();
     void gizmoArrowMovesAlongX();
+    void movedPinFollowsTheServer();
     void dragPastTheEdgeWarpsThePointer();
     void addCameraStoresTheView();
     void addModelsFromTheFileDialog();
@@ -431,6 +433,66 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
     inScreen(u"view3DItemsListModel.change(\"%1\", { position: Qt.vector3d(-2, 1, 0) })"_s.arg(
             m_box));
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_box).value(u"x"_s).toDouble(), -2.0, GuiSite::WaitMs);
+    resetView();
+}
+
+// A pin moved by the gizmo stays bound to the point's target at the server: a later change
+// of the target from another client moves it there, and so does one from the edit drawer.
+void tst_View3DInputOnSite::movedPinFollowsTheServer()
+{
+    setEditing(true);
+    inScreen(u"selectCamera(\"%1\")"_s.arg(m_point));
+    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    QObject *pin = inScreen(u"gizmo.attachments[0]"_s).value<QObject *>();
+    QVERIFY(pin);
+    QCOMPARE(pin->property("uid").toString(), m_point);
+    const auto pinX = [pin] { return pin->property("position").value<QVector3D>().x(); };
+    const double before = serverRecord(u"view_3d_camera_points"_s, m_point)
+                                  .value(u"target_x"_s)
+                                  .toDouble();
+    QCOMPARE(pinX(), float(before));
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+
+    // Dragged along x by its arrow: the server takes the move and the pin stands there.
+    QPoint grip;
+    QTRY_VERIFY_WITH_TIMEOUT((grip = pointOnHandle(u"gizmoX"_s)).x() >= 0, GuiSite::WaitMs);
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip);
+    QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
+    // In steps, as a hand moves: the handler may take the first move as its new start.
+    for (int step = 1; step <= 5; ++step)
+        move(grip + QPoint(16 * step, 0));
+    QVERIFY(pin->property("held").toBool());
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(80, 0));
+    double moved = before;
+    QTRY_VERIFY_WITH_TIMEOUT((moved = serverRecord(u"view_3d_camera_points"_s, m_point)
+                                              .value(u"target_x"_s)
+                                              .toDouble(),
+                              std::abs(moved - before) > 0.5),
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(pinX() - moved) < 1e-4, GuiSite::WaitMs);
+
+    // Another client moves the target: the pin follows.
+    Model::View3DCameraPoint point;
+    for (const Model::View3DCameraPoint &cached : m_site->communicator().cache().view3DCameraPoints()) {
+        if (cached.uid == QUuid::fromString(m_point))
+            point = cached;
+    }
+    QCOMPARE(point.uid, QUuid::fromString(m_point));
+    point.targetX = moved + 2.5;
+    const std::optional<QVariantMap> reply = m_site->api(
+            u"POST"_s, u"view_3d_camera_points"_s,
+            JsonAPI::View3DCameraPoint::toVariant(point));
+    QVERIFY(reply && !reply->contains(u"errors"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(pinX() - (moved + 2.5)) < 1e-4, GuiSite::WaitMs);
+
+    // The target set back as the edit drawer sets it: the pin goes back too.
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { targetX: %2 })"_s.arg(m_point).arg(before));
+    QTRY_COMPARE_WITH_TIMEOUT(serverRecord(u"view_3d_camera_points"_s, m_point)
+                                      .value(u"target_x"_s)
+                                      .toDouble(),
+                              before, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(pinX() - before) < 1e-4, GuiSite::WaitMs);
     resetView();
 }
 

@@ -15,6 +15,7 @@
 #include "view3dscreentest.h"
 
 #include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/jsonapizone.h"
 #include "conversion/standardblueprints.h"
 #include "model/view3dcamerapoint.h"
 
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVector3D>
@@ -78,9 +80,12 @@ private slots:
     void zoneCameraStepsThroughItsPoints();
     void pressRunsActionsThenClicksTheZone();
     void pinsOnlyWhileEditing();
+    void longNameLabelStaysWithinTheScreen();
     void jiggleTogglesOnePixel();
     void buttonProxyFollowsAndSwitchesItsButton();
     void otherPartsPointSwitchesThePart();
+    void switchlessZoneShowsNoPower();
+    void pageBuiltAndTornDownRepeatedly();
 
 private:
     // A click on the scene as its pointer handler does it: the picked object with a uid
@@ -568,8 +573,24 @@ void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
     QTRY_COMPARE(current(), m_zoneSecondPoint);
     QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
     QCOMPARE(inScreen(u"selectedZones[0].uid"_s).toString(), m_manualZone);
-    // The zone's surface is tinted while selected, the outline turns to the selection's.
+    // The zone's surface is tinted while selected, in Material Blue 500 at a tenth; the
+    // outline turns to the selection's.
     QTRY_COMPARE(findObject(u"outlineMesh"_s)->property("selected").toBool(), true);
+    QObject *zoneMaterial = findObject(u"zoneMaterial"_s);
+    QVERIFY(zoneMaterial);
+    const auto tintedBlue500 = [this, zoneMaterial] {
+        const QColor shown = zoneMaterial->property("color").value<QColor>();
+        const QColor expected
+                = m_site->evaluate(u"Qt.tint(zone.color, Qt.rgba(0x21 / 255, 0x96 / 255, "
+                                   "0xf3 / 255, 0.1))"_s,
+                                   zoneMaterial)
+                          .value<QColor>();
+        return std::max({std::abs(shown.redF() - expected.redF()),
+                         std::abs(shown.greenF() - expected.greenF()),
+                         std::abs(shown.blueF() - expected.blueF())})
+               < 0.002;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tintedBlue500(), GuiSite::WaitMs);
     waitFrames();
     QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}),
                  pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
@@ -633,6 +654,41 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
     QCOMPARE(inScreen(u"camerasView.selectedCount"_s).toInt(), 0);
     waitFrames();
     QVERIFY(!pickAt(onPin).endsWith(wanted));
+}
+
+// A label is drawn into a texture three times its size, but never larger than the screen:
+// a long name no longer decides how much graphics memory one pin takes.
+void tst_View3DOnSite::longNameLabelStaysWithinTheScreen()
+{
+    QObject *pinNode = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pinNode = findNode(u"cameraIndicatorNode"_s, m_pointHere)),
+                             GuiSite::WaitMs);
+    auto *label = pinNode->property("label").value<QQuickItem *>();
+    QVERIFY(label);
+    const QScreen *screen = m_site->window()->screen();
+    const QSize screenPixels = screen->size() * screen->devicePixelRatio();
+    const auto textureSize = [this, label] {
+        return m_site->evaluate(u"layer.textureSize"_s, label).toSizeF();
+    };
+    // A short name: three texels a pixel.
+    QTRY_COMPARE_WITH_TIMEOUT(textureSize(),
+                              QSizeF(std::floor(label->width() * 3), std::floor(label->height() * 3)),
+                              GuiSite::WaitMs);
+
+    const QString name = QString(u"Очень длинное имя камеры "_s).repeated(12);
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { name: \"%2\" })"_s.arg(m_pointHere, name));
+    QTRY_VERIFY_WITH_TIMEOUT(label->width() > screenPixels.width() / 3.0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(textureSize().width() <= screenPixels.width(), GuiSite::WaitMs);
+    QVERIFY(textureSize().height() <= screenPixels.height());
+    // Scaled alike both ways, so that the text keeps its shape.
+    const double scale = textureSize().width() / label->width();
+    QVERIFY2(std::abs(textureSize().height() - std::floor(label->height() * scale)) <= 1,
+             qPrintable(QString::number(textureSize().height())));
+
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { name: \"Цех\" })"_s.arg(m_pointHere));
+    QTRY_COMPARE_WITH_TIMEOUT(textureSize(),
+                              QSizeF(std::floor(label->width() * 3), std::floor(label->height() * 3)),
+                              GuiSite::WaitMs);
 }
 
 void tst_View3DOnSite::jiggleTogglesOnePixel()
@@ -773,6 +829,86 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     QTRY_COMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
     // The layers show the other part now: the first part's models are gone.
     QTRY_VERIFY(!findNode(u"view3DItemModel"_s, m_box));
+}
+
+// A zone with no device that reports a power has nothing to switch: the zone panel names it
+// without a power, and a model that stands for it is drawn in the neutral colour instead of
+// the colour of full power.
+void tst_View3DOnSite::switchlessZoneShowsNoPower()
+{
+    Model::Zone bare;
+    bare.partUid = QUuid::fromString(m_firstPart);
+    bare.name = u"Склад без света"_s;
+    bare.x = 0;
+    bare.y = 0;
+    bare.width = 96;
+    bare.height = 96;
+    const std::optional<QVariantMap> added
+            = m_site->api(u"POST"_s, u"zones"_s, JsonAPI::Zone::toVariant(bare));
+    QVERIFY(added);
+    const QString zone = ApiTest::reportedIds(*added, u"added"_s).value(0);
+    QVERIFY(!zone.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            inScreen(u"zonesListModel.getIndexByUid(\"%1\") >= 0"_s.arg(zone)).toBool(),
+            GuiSite::WaitMs);
+
+    // The shown point lists it beside the lamp zone, as its drawer would set it.
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { zones: [\"%2\", \"%3\"] })"_s.arg(
+            m_pointHere, m_manualZone, zone));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_site->item(u"view3DZoneRow_"_s + zone)), GuiSite::WaitMs);
+    QCOMPARE(row->property("text").toString(), bare.name);
+    QTRY_COMPARE_WITH_TIMEOUT(row->property("subText").toString(), QString(), GuiSite::WaitMs);
+
+    // The hidden box stands for it now, in the zone's colour.
+    QObject *model = m_site->shell()
+                             .engine()
+                             ->rootContext()
+                             ->contextProperty(u"view3DItemsListModel"_s)
+                             .value<QObject *>();
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_hiddenBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, u"zone"_s},
+                                                              {u"proxyUid"_s, zone},
+                                                              {u"useProxyColor"_s, true}})));
+    QObject *node = findNode(u"view3DItemModel"_s, m_hiddenBox);
+    QVERIFY(node);
+    QObject *material = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (material = m_site->evaluate(u"zoneMaterialLoader.item"_s, node).value<QObject *>()),
+            GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(material->property("color").value<QColor>(),
+                              QColor::fromRgbF(0.74f, 0.74f, 0.74f), GuiSite::WaitMs);
+    inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
+    QTRY_COMPARE_WITH_TIMEOUT(node->property("opacity").toDouble(), 1.0, GuiSite::WaitMs);
+    waitFrames();
+    QVERIFY(!m_site->screenshot(u"View3DSwitchlessZone"_s).isEmpty());
+
+    inScreen(u"view3DCameraPointsListModel.change(\"%1\", { zones: [\"%2\"] })"_s.arg(
+            m_pointHere, m_manualZone));
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_hiddenBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, QString()},
+                                                              {u"useProxyColor"_s, false}})));
+}
+
+// The page made anew and dropped forty times, each time as soon as its scene has drawn a
+// frame, with the render thread of the default render loop still at work on it: dropping a
+// 3D scene must never pull it from under a frame being drawn.
+void tst_View3DOnSite::pageBuiltAndTornDownRepeatedly()
+{
+    for (int round = 0; round < 40; ++round) {
+        // The navigator drops its pages, the 3D page among them.
+        m_site->evaluate(u"nav.clear()"_s);
+        QVERIFY2(showPage(), qPrintable(QString::number(round)));
+        QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"items3DView.loaded && zonesView.loaded"_s).toBool(),
+                                 GuiSite::WaitMs);
+        // A selected zone's outline pulses: the scene draws frame after frame, so the page
+        // goes while the render thread is at one.
+        inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+        QVERIFY(m_site->waitForFrame(GuiSite::WaitMs));
+    }
+    // The last page works as the first did.
+    QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, m_box), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame(GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_View3DOnSite)
