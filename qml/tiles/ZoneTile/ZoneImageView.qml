@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls.Material
 import PixelInspector 1.0
 import ZonesListModel 1.0
@@ -15,7 +16,10 @@ Item {
     readonly property string fontFamily: typeof gothamProBold !== "undefined" && gothamProBold
                                          ? gothamProBold.name : Qt.application.font.family
     readonly property color labelColor: model.shapeParameters?.textColor ?? "#313c43"
-    readonly property color zoneColor: Qt.darker(model.color, 1)
+    // The tile's colour (neutral for a zone with nothing to switch), through the loader that
+    // holds this view.
+    readonly property color zoneColor: Qt.darker(parent && parent.zoneColor !== undefined
+                                                 ? parent.zoneColor : model.color, 1)
     readonly property alias inspector: inspector
 
     anchors.fill: parent
@@ -48,8 +52,16 @@ Item {
         anchors.fill: parent
         source: model.imageUrl
         visible: false
-        sourceSize.width: Math.trunc(root.width * 3)
-        sourceSize.height: Math.trunc(root.height * 3)
+        // Three pixels a plan unit for sharp edges when zoomed in, but never more than the
+        // screen holds: a plan-sized picture would otherwise take hundreds of megabytes.
+        readonly property real decodeScale: {
+            const screenWidth = Screen.width > 0 ? Screen.width * Screen.devicePixelRatio : 1920
+            const screenHeight = Screen.height > 0 ? Screen.height * Screen.devicePixelRatio : 1080
+            return Math.min(3, screenWidth / Math.max(1, root.width),
+                            screenHeight / Math.max(1, root.height))
+        }
+        sourceSize.width: Math.max(1, Math.trunc(root.width * decodeScale))
+        sourceSize.height: Math.max(1, Math.trunc(root.height * decodeScale))
     }
 
     OutlineShaderEffect {
@@ -142,7 +154,8 @@ Item {
         font.family: root.fontFamily
         font.bold: true
         antialiasing: true
-        text: model.statusText ?? ""
+        text: root.parent && root.parent.zoneInfoText !== undefined ? root.parent.zoneInfoText
+                                                                     : model.statusText ?? ""
     }
 
     ZoneNameBlock {

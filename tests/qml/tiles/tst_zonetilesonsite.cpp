@@ -13,6 +13,7 @@
 #include "model/imageitem.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ private slots:
     void draggedZoneIsStoredSnapped();
     void resizedZoneIsStoredSnapped();
     void screenshotShowsTheShapes();
+    void largePictureDecodedAtScreenSize();
 
 private:
     struct Shape
@@ -354,6 +356,45 @@ void tst_ZoneTilesOnSite::screenshotShowsTheShapes()
         QTRY_VERIFY_WITH_TIMEOUT(tile(m_manual[i])->property("manual").toBool(), GuiSite::WaitMs);
     QTest::qWait(400);
     QVERIFY(!m_site->screenshot(u"zone-shapes"_s).isEmpty());
+}
+
+
+// A picture zone as large as a plan is decoded at most at the screen's size, not at three
+// times its own: 4000 × 2000 plan units would otherwise take 12,000 × 6,000 pixels.
+void tst_ZoneTilesOnSite::largePictureDecodedAtScreenSize()
+{
+    const QUuid uid = m_automatic[3];
+    Model::Zone zone;
+    for (const Model::Zone &cached : m_site->communicator().cache().zones()) {
+        if (cached.uid == uid)
+            zone = cached;
+    }
+    QCOMPARE(zone.uid, uid);
+    QQuickItem *tile = this->tile(uid);
+    QVERIFY(tile);
+    auto *picture = tile->findChild<QQuickItem *>(u"zonePicture"_s);
+    QVERIFY(picture);
+    // The small zone: three pixels a unit.
+    QTRY_COMPARE_WITH_TIMEOUT(picture->property("sourceSize").toSize(), QSize(480, 480),
+                              GuiSite::WaitMs);
+
+    zone.width = 4000;
+    zone.height = 2000;
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"zones"_s, JsonAPI::Zone::toVariant(zone));
+    QVERIFY(reply && !reply->contains(u"errors"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(tile->width(), 4000.0, GuiSite::WaitMs);
+    const QScreen *screen = m_site->window()->screen();
+    const QSize screenPixels = screen->size() * screen->devicePixelRatio();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, GuiSite::WaitMs);
+    const QSize asked = picture->property("sourceSize").toSize();
+    QVERIFY2(asked.width() <= screenPixels.width() && asked.height() <= screenPixels.height(),
+             qPrintable(u"%1 × %2"_s.arg(asked.width()).arg(asked.height())));
+    // Scaled alike both ways.
+    QVERIFY(std::abs(asked.width() - 2 * asked.height()) <= 2);
+    // What was decoded, not only what was asked.
+    QVERIFY(picture->implicitWidth() <= screenPixels.width());
+    QVERIFY(picture->implicitHeight() <= screenPixels.height());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ZoneTilesOnSite)
