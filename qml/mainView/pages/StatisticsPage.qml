@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo 1.0 as EM
 import statistics 1.0
@@ -15,6 +16,7 @@ FluidControls.Page {
 
     property alias currentTabIndex: statisticsTabs.currentIndex
     readonly property alias timeRow: timeFilter
+    readonly property bool narrow: Controls.ApplicationWindow.window?.mobileAspect ?? false
     // The screen shown; null while a placeholder stands for it.
     readonly property var currentScreen: stack.currentItem ? stack.currentItem.screen : null
 
@@ -55,12 +57,46 @@ FluidControls.Page {
                     qsTr("Наработка устройств"), qsTr("Оповещения устройств"), qsTr("Журнал")]
 
                 Controls.TabButton {
+                    id: tabButton
+
                     required property string modelData
                     required property int index
+                    // The six names do not fit the narrow window on one line each: there each
+                    // breaks between its words and is as wide as its longest word.
+                    readonly property bool compact: root.narrow
+                    readonly property real longestWord: {
+                        const upper = font.capitalization === Font.AllUppercase
+                        let widest = 0
+                        for (const word of modelData.split(" "))
+                            widest = Math.max(widest, wordMetrics.advanceWidth(upper ? word.toUpperCase()
+                                                                                      : word))
+                        return Math.ceil(widest) + 1
+                    }
 
                     objectName: "statisticsTab_" + index
                     text: modelData
-                    width: Math.max(implicitWidth, 96)
+                    width: compact ? longestWord + leftPadding + rightPadding : Math.max(implicitWidth, 96)
+                    leftPadding: compact ? 8 : 12
+                    rightPadding: compact ? 8 : 12
+                    topPadding: compact ? 4 : 12
+                    bottomPadding: compact ? 4 : 12
+                    contentItem: Text {
+                        text: tabButton.text
+                        font: tabButton.font
+                        color: !tabButton.enabled ? tabButton.Material.hintTextColor
+                             : tabButton.down || tabButton.checked ? tabButton.Material.accentColor
+                             : tabButton.Material.foreground
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: tabButton.compact ? Text.WordWrap : Text.NoWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+
+                    FontMetrics {
+                        id: wordMetrics
+                        font: tabButton.font
+                    }
                 }
             }
         }

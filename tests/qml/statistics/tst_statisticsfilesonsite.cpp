@@ -44,6 +44,7 @@ class tst_StatisticsFilesOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void everyTabShowsInTheNarrowWindow();
     void exportTreeSelection();
     void csvExportOfTwoLamps();
     void powerOnList();
@@ -733,6 +734,38 @@ void tst_StatisticsFilesOnSite::userCannotCorrect()
     QVERIFY(snackText().size() > QStringLiteral("Часы наработки не установлены: ").size());
     QCOMPARE(int(serverHours().value(m_lamps[0].first)), 321);
     QVERIFY(m_site->loginAsAdmin());
+}
+
+// In the narrow window every statistics tab stands whole within the tab bar, the last one
+// too, and a click on it opens its screen.
+void tst_StatisticsFilesOnSite::everyTabShowsInTheNarrowWindow()
+{
+    QVERIFY(m_site->resize(QSize(800, 800)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(),
+                             GuiSite::WaitMs);
+    QObject *page = showTab(0);
+    QVERIFY(page);
+    auto *bar = m_site->item<QQuickItem>(u"statisticsTabs"_s);
+    QVERIFY(bar);
+    QVERIFY(m_site->waitForFrame());
+    const QRectF shown = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()))
+                                 .intersected(QRectF(0, 0, 800, 800));
+    for (int index = 0; index < 6; ++index) {
+        QQuickItem *tab = m_site->item(u"statisticsTab_%1"_s.arg(index));
+        QVERIFY(tab);
+        const QRectF rect = tab->mapRectToScene(QRectF(0, 0, tab->width(), tab->height()));
+        QVERIFY2(shown.contains(rect.adjusted(1, 1, -1, -1)),
+                 qPrintable(u"tab %1 at %2..%3 in %4..%5"_s.arg(index)
+                                    .arg(rect.left())
+                                    .arg(rect.right())
+                                    .arg(shown.left())
+                                    .arg(shown.right())));
+    }
+    QVERIFY(!m_site->screenshot(u"page-statistics-narrow"_s).isEmpty());
+    QQuickItem *last = m_site->item(u"statisticsTab_5"_s);
+    m_site->click(last);
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("currentTabIndex").toInt(), 5, GuiSite::WaitMs);
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_StatisticsFilesOnSite)
