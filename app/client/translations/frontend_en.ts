@@ -992,14 +992,6 @@
 <context>
     <name>ClientNetworkSettings</name>
     <message>
-        <source>Настройка сети</source>
-        <translation>Network settings</translation>
-    </message>
-    <message>
-        <source>Этот экран появится в следующей версии программы</source>
-        <translation>This screen will appear in the next version of the program</translation>
-    </message>
-    <message>
         <source>Настройки сетевого интерфейса сохранены</source>
         <translation>Network interface settings saved</translation>
     </message>
@@ -1111,17 +1103,6 @@
     <message>
         <source>Обновить</source>
         <translation>Refresh</translation>
-    </message>
-</context>
-<context>
-    <name>ClientTimeDateSettings</name>
-    <message>
-        <source>Время и дата</source>
-        <translation>Time and date</translation>
-    </message>
-    <message>
-        <source>Этот экран появится в следующей версии программы</source>
-        <translation>This screen will appear in the next version of the program</translation>
     </message>
 </context>
 <context>
@@ -1424,11 +1405,11 @@
     <name>DeviceFaults</name>
     <message>
         <source>Текущие оповещения</source>
-        <translation>Current alerts</translation>
+        <translation>Current notifications</translation>
     </message>
     <message>
         <source>История оповещений</source>
-        <translation>Alert history</translation>
+        <translation>Notification history</translation>
     </message>
 </context>
 <context>
@@ -1470,7 +1451,7 @@
     </message>
     <message>
         <source>Списком</source>
-        <translation>As a list</translation>
+        <translation>List</translation>
     </message>
     <message>
         <source>Обновить</source>
@@ -1497,7 +1478,7 @@
     </message>
     <message>
         <source>Не удалось экспортировать статистику</source>
-        <translation>Could not export statistics</translation>
+        <translation>Could not export device statistics</translation>
     </message>
     <message>
         <source>Статистика успешно экспортирована</source>
@@ -1525,7 +1506,7 @@
     </message>
     <message>
         <source>Экспортирование...</source>
-        <translation>Exporting...</translation>
+        <translation>Export...</translation>
     </message>
 </context>
 <context>
@@ -1653,11 +1634,11 @@
     </message>
     <message>
         <source>CSV-таблица (*.csv)</source>
-        <translation>CSV table (*.csv)</translation>
+        <translation>CSV-table (*.csv)</translation>
     </message>
     <message>
         <source>Excel-таблица (*.xlsx)</source>
-        <translation>Excel workbook (*.xlsx)</translation>
+        <translation>Excel-table (*.xlsx)</translation>
     </message>
     <message>
         <source>Тип устройства</source>
@@ -1669,7 +1650,7 @@
     </message>
     <message>
         <source>В системе нет устройств выбранного типа</source>
-        <translation>There are no devices of the chosen type in the system</translation>
+        <translation>No devices of selected type</translation>
     </message>
 </context>
 <context>
@@ -2307,10 +2288,6 @@
     <message>
         <source>Добавить</source>
         <translation>Add</translation>
-    </message>
-    <message>
-        <source>Этот диалог появится в следующей версии программы</source>
-        <translation>This dialog will appear in the next version of the program</translation>
     </message>
     <message>
         <source>Нет доступа к данным</source>
@@ -3095,19 +3072,16 @@
         <source>PIN-код</source>
         <translation>PIN code</translation>
     </message>
+    <message>
+        <source>Пять неверных PIN-кодов подряд. Следующая попытка через 30 секунд</source>
+        <translation>Five wrong PIN codes in a row. Next attempt in 30 seconds</translation>
+    </message>
 </context>
 <context>
     <name>PlaceholderControl</name>
     <message>
         <source>Добавить</source>
         <translation>Add</translation>
-    </message>
-</context>
-<context>
-    <name>PlaceholderPage</name>
-    <message>
-        <source>Эта страница появится в следующей версии программы</source>
-        <translation>This page will appear in the next version of the program</translation>
     </message>
 </context>
 <context>
@@ -3129,15 +3103,15 @@
     </message>
     <message>
         <source>Не удалось сохранить отчет по наработке устройств</source>
-        <translation>Could not save the device operating hours report</translation>
+        <translation>Could not save devices power-on report</translation>
     </message>
     <message>
         <source>Отчет по наработке устройств успешно сохранен</source>
-        <translation>Device operating hours report successfully saved</translation>
+        <translation>Devices power-on report is successfully saved</translation>
     </message>
     <message>
         <source>Отчет по наработке устройств сохранен в &apos;%1&apos;</source>
-        <translation>Device operating hours report saved to &apos;%1&apos;</translation>
+        <translation>Devices power-on report saved into &apos;%1&apos;</translation>
     </message>
     <message>
         <source>Часы наработки не установлены: %1</source>
@@ -3145,7 +3119,7 @@
     </message>
     <message>
         <source>Изменить часы наработки зоны</source>
-        <translation>Change the zone&apos;s operating hours</translation>
+        <translation>Set zone power-on hours</translation>
     </message>
     <message>
         <source>ч</source>
@@ -3153,15 +3127,15 @@
     </message>
     <message>
         <source>Изменить часы наработки</source>
-        <translation>Change operating hours</translation>
+        <translation>Set power-on hours</translation>
     </message>
     <message>
         <source>В системе нет информации по наработке устройств</source>
-        <translation>There is no device operating hours information in the system</translation>
+        <translation>There is no device power-on hours information in the system</translation>
     </message>
     <message>
         <source>Часы наработки</source>
-        <translation>Operating hours</translation>
+        <translation>Power-on hours</translation>
     </message>
     <message>
         <source>Установить</source>
@@ -3169,15 +3143,15 @@
     </message>
     <message>
         <source>Установка часов наработки предназначена для корректировки накопленного значения в случае изменения конфигурации устройств.</source>
-        <translation>Setting the operating hours is meant to correct the accumulated value when the configuration of the devices has changed.</translation>
+        <translation>You can set power-on hours for a device if the saved value needs correction due to configuration change.</translation>
     </message>
     <message>
         <source>Способ установки наработки</source>
-        <translation>How to set the operating hours</translation>
+        <translation>Power-on edit method</translation>
     </message>
     <message>
         <source>Установка часов наработки</source>
-        <translation>Set operating hours</translation>
+        <translation>Set power-on hours</translation>
     </message>
     <message>
         <source>Установка даты отсчета</source>
@@ -3185,11 +3159,11 @@
     </message>
     <message>
         <source>Расчитывает часы наработки от заданной даты</source>
-        <translation>Computes the operating hours from the given date</translation>
+        <translation>Calculates power-on hours starting from the date</translation>
     </message>
     <message>
         <source>Устанавливает часы наработки на данный момент</source>
-        <translation>Sets the operating hours as of now</translation>
+        <translation>Sets power-on hours at this moment</translation>
     </message>
     <message>
         <source>От</source>
@@ -3201,7 +3175,7 @@
     </message>
     <message>
         <source>Расчет часов наработки устройств от заданной даты может занять несколько десятков секунд.</source>
-        <translation>Computing the devices&apos; operating hours from the given date can take several tens of seconds.</translation>
+        <translation>Power-on hours calculation from the set date could take tens of seconds.</translation>
     </message>
 </context>
 <context>
@@ -3567,13 +3541,6 @@
     </message>
 </context>
 <context>
-    <name>ScreenLoader</name>
-    <message>
-        <source>Этот экран появится в следующей версии программы</source>
-        <translation>This screen will appear in the next version of the program</translation>
-    </message>
-</context>
-<context>
     <name>SearchField</name>
     <message>
         <source>Поиск</source>
@@ -3682,14 +3649,6 @@
     <message>
         <source>Настройки шлюза по умолчанию сохранены</source>
         <translation>Default gateway settings saved</translation>
-    </message>
-    <message>
-        <source>Раздел недоступен</source>
-        <translation>Section unavailable</translation>
-    </message>
-    <message>
-        <source>Этот раздел настроек появится в следующей версии программы</source>
-        <translation>This section of the settings comes with a later version of the program</translation>
     </message>
 </context>
 <context>
@@ -4776,13 +4735,6 @@
     <message>
         <source>(Ручной режим)</source>
         <translation>(Manual mode)</translation>
-    </message>
-</context>
-<context>
-    <name>ZonePresentationDialogHolder</name>
-    <message>
-        <source>Этот диалог появится в следующей версии программы</source>
-        <translation>This dialog comes in a later version of the program</translation>
     </message>
 </context>
 <context>
