@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import QtQuick3D
 // Quick 3D's Material enums, named apart from the Controls' Material style.
 import QtQuick3D as Q3D
@@ -120,8 +119,19 @@ Grid3DView {
                         // Three texels a pixel, but never more than the screen holds: a long
                         // name would otherwise ask for a texture of any size.
                         readonly property real textureScale: {
-                            const screenWidth = Screen.width > 0 ? Screen.width * Screen.devicePixelRatio : 1920
-                            const screenHeight = Screen.height > 0 ? Screen.height * Screen.devicePixelRatio : 1080
+                            // The item is drawn into the texture only and is in no window:
+                            // the largest screen stands for the one it is shown on.
+                            let screenWidth = 0
+                            let screenHeight = 0
+                            const screens = Qt.application.screens
+                            for (let i = 0; i < screens.length; ++i) {
+                                screenWidth = Math.max(screenWidth, screens[i].width * screens[i].devicePixelRatio)
+                                screenHeight = Math.max(screenHeight, screens[i].height * screens[i].devicePixelRatio)
+                            }
+                            if (screenWidth <= 0 || screenHeight <= 0) {
+                                screenWidth = 1920
+                                screenHeight = 1080
+                            }
                             return Math.min(3, screenWidth / Math.max(1, width),
                                             screenHeight / Math.max(1, height))
                         }
