@@ -77,6 +77,7 @@ void LanguageController::set(const QString &newLocale, const QStringList &newLay
         emit activeLayoutsChanged();
     }
     if (newLocale != m_locale) {
+        emit localeAboutToChange();
         const QLocale locale(newLocale);
         QLocale::setDefault(locale);
         std::vector<std::unique_ptr<QTranslator>> translators = loadClientTranslators(locale);

@@ -40,6 +40,9 @@ public:
     static QString localeForSystem(const QString &systemLocaleName);
 
 signals:
+    // Before the catalogues of another locale are installed, which makes the client log in to
+    // its server again for the server's texts in that language.
+    void localeAboutToChange();
     void localeChanged();
     void activeLayoutsChanged();
 

@@ -2,6 +2,18 @@
 
 #include <QVersionNumber>
 
+// The vendor's contact lines come from the build (TARVIK_VENDOR_SITE, TARVIK_VENDOR_HOTLINE,
+// TARVIK_VENDOR_EMAIL): a build given none shows none rather than invented ones.
+#ifndef TARVIK_VENDOR_SITE
+#define TARVIK_VENDOR_SITE ""
+#endif
+#ifndef TARVIK_VENDOR_HOTLINE
+#define TARVIK_VENDOR_HOTLINE ""
+#endif
+#ifndef TARVIK_VENDOR_EMAIL
+#define TARVIK_VENDOR_EMAIL ""
+#endif
+
 namespace {
 
 const QVersionNumber &parsedVersion()
@@ -53,4 +65,19 @@ int VersionController::compareVersions(int major, int minor, int patch, int othe
     const int order = QVersionNumber::compare(QVersionNumber(major, minor, patch),
                                               QVersionNumber(otherMajor, otherMinor, otherPath));
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+QString VersionController::vendorSite() const
+{
+    return QStringLiteral(TARVIK_VENDOR_SITE);
+}
+
+QString VersionController::vendorHotline() const
+{
+    return QStringLiteral(TARVIK_VENDOR_HOTLINE);
+}
+
+QString VersionController::vendorEmail() const
+{
+    return QStringLiteral(TARVIK_VENDOR_EMAIL);
 }

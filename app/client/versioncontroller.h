@@ -25,4 +25,9 @@ public:
     // -1, 0 or 1 as the first version is lower than, equal to or higher than the other.
     Q_INVOKABLE int compareVersions(int major, int minor, int patch, int otherMajor,
                                     int otherMinor, int otherPath) const;
+    // The vendor's web address, hotline and e-mail address that the build was given; empty
+    // where it was given none.
+    Q_INVOKABLE QString vendorSite() const;
+    Q_INVOKABLE QString vendorHotline() const;
+    Q_INVOKABLE QString vendorEmail() const;
 };

@@ -17,12 +17,14 @@ import roboto_fonts 1.0
 import Backend 1.0
 import EmbeddedBackendServer 1.0
 import FrontendSettings 1.0
+import LanguageController 1.0
 import DisplayPoweroffController 1.0
 import colors 1.0
 import controls 1.0
 import mainView 1.0
 import mainView.pages 1.0
 import mainView.leftSidebar 1.0
+import statistics 1.0 as Statistics
 
 FluidControls.ApplicationWindow {
     id: mainWindow
@@ -31,6 +33,9 @@ FluidControls.ApplicationWindow {
     readonly property bool mobileAspect: leftSidebar.mobileAspect
     readonly property alias leftSidebar: leftSidebar
     readonly property var robotoFonts: RobotoFontLoader
+    // True while the client logs in again after a change of language: the same server and
+    // user, so no page follows the connection meanwhile.
+    readonly property bool languageRelogin: backendConnections.languageRelogin
 
     width: 660
     height: 660
@@ -178,24 +183,6 @@ FluidControls.ApplicationWindow {
         z: 100
     }
 
-    // Pages of later parts of the program come by address: until a page's file exists, a
-    // placeholder page naming it stands in its place.
-    QtObject {
-        id: pages
-
-        function component(url, type) {
-            const real = Qt.createComponent(url, Component.PreferSynchronous)
-            if (real.status === Component.Ready)
-                return real
-            // A page that exists but does not load is a fault to see, never a blank page.
-            if (real.errorString().indexOf("No such file") === -1)
-                console.warn(real.errorString())
-            return Qt.createQmlObject("import QtQml; import mainView.pages 1.0; Component { "
-                                      + "PlaceholderPage { pageType: \"" + type + "\" } }",
-                                      mainWindow, type)
-        }
-    }
-
     EM.StackNavigator {
         id: nav
         objectName: "nav"
@@ -210,58 +197,64 @@ FluidControls.ApplicationWindow {
             level: 1
             preload: false
             cache: true
-            component: pages.component("qrc:/mainView/pages/DesktopPage.qml", "DesktopPage")
+
+            DesktopPage {}
         }
         EM.StackItem {
             link: "zone"
             level: 2
             preload: false
             cache: false
-            component: pages.component("qrc:/mainView/pages/ZonePage.qml", "ZonePage")
+
+            ZonePage {}
         }
         EM.StackItem {
             link: "sliders"
             level: 1
             preload: false
             cache: true
-            component: pages.component("qrc:/mainView/pages/ControlSlidersPage.qml",
-                                       "ControlSlidersPage")
+
+            ControlSlidersPage {}
         }
         EM.StackItem {
             link: "statistics"
             level: 1
             preload: false
             cache: true
-            component: pages.component("qrc:/mainView/pages/StatisticsPage.qml", "StatisticsPage")
+
+            StatisticsPage {}
         }
         EM.StackItem {
             link: "settings"
             level: 1
             preload: false
             cache: true
-            component: pages.component("qrc:/mainView/pages/SettingsPage.qml", "SettingsPage")
+
+            SettingsPage {}
         }
         EM.StackItem {
             link: "meter_graph"
             level: 2
             preload: false
             cache: false
-            component: pages.component("qrc:/qt/qml/statistics/MeterGraphPage.qml", "MeterGraphPage")
+
+            Statistics.MeterGraphPage {}
         }
         EM.StackItem {
             link: "faults_history_list"
             level: 2
             preload: false
             cache: false
-            component: pages.component("qrc:/qt/qml/statistics/FaultsHistoryListPage.qml",
-                                       "FaultsHistoryListPage")
+
+            Statistics.FaultsHistoryListPage {}
         }
         EM.StackItem {
             link: "3dview"
             level: 1
             preload: false
             cache: true
-            component: pages.component("qrc:/mainView/pages/View3DPage.qml", "View3DPage")
+
+            View3DPage {}
         }
         EM.StackItem {
             link: "debugModel"
@@ -291,6 +284,7 @@ FluidControls.ApplicationWindow {
         objectName: "backendConnections"
 
         property string lastLink: ""
+        property bool languageRelogin: false
         // The window connects while it completes, possibly before the navigator has its
         // table; the navigator starts on the loading page by itself.
         property bool navigatorReady: false
@@ -315,11 +309,29 @@ FluidControls.ApplicationWindow {
             }
         }
 
+        property Connections language: Connections {
+            target: LanguageController
+            function onLocaleAboutToChange() {
+                backendConnections.languageRelogin = Backend.status === Backend.Connected
+            }
+        }
+
         property Connections backend: Connections {
             target: Backend
             function onStatusChanged() {
                 if (!backendConnections.navigatorReady)
                     return
+                if (backendConnections.languageRelogin) {
+                    if (Backend.status === Backend.Connected) {
+                        // Cleared after every reader of this change has seen it.
+                        Qt.callLater(function () { backendConnections.languageRelogin = false })
+                        return
+                    }
+                    if (Backend.status === Backend.Connecting)
+                        return
+                    // The server went away meanwhile: the page follows the connection again.
+                    backendConnections.languageRelogin = false
+                }
                 if (Backend.status === Backend.Connecting) {
                     if (nav.currentLink !== "loading")
                         backendConnections.lastLink = nav.currentLink
@@ -345,9 +357,19 @@ FluidControls.ApplicationWindow {
         property var unlockFunction: function () {}
 
         onUnlocked: unlockFunction()
+        // The console evaluates with the window as scope, the lock and the saved passwords
+        // included, and lies below the lock's cover: no console outlives a lock's opening.
+        onAboutToShow: consoleLoader.active = false
         Component.onCompleted: {
             idleController.setTimeout("pincode_idle", 30000)
             idleController.setTimeout("display_poweroff", FrontendSettings.screenPoweroffInterval)
+        }
+    }
+
+    Connections {
+        target: connectionsListModel
+        function onLoadedChanged() {
+            connectionsListModel.activate(0)
         }
     }
 
@@ -368,9 +390,10 @@ FluidControls.ApplicationWindow {
         target: idleController
         function onIdle(id) {
             if (id === "pincode_idle") {
-                // A lock already open (the idle prompt, or a screen's own with its callback)
-                // stays as it is.
-                if (!pincodeLock.visible && FrontendSettings.usePincode)
+                // A screen's own prompt left open becomes the station's lock, without the
+                // action it guarded: Escape must not hand the next person an open station.
+                if (FrontendSettings.usePincode
+                        && (!pincodeLock.visible || pincodeLock.canBeDismissed))
                     mainWindow.openStartupPincode()
             } else if (id === "display_poweroff") {
                 if (FrontendSettings.useScreenPoweroff) {
@@ -427,42 +450,19 @@ FluidControls.ApplicationWindow {
         }
     }
 
-    // The quick-schedule dialog of the schedule screens, by address; until its file exists
-    // a placeholder dialog names it.
+    // The quick-schedule dialog of the schedule screens.
     Item {
         id: quickScheduleDialog
         objectName: "quickScheduleDialog"
 
-        readonly property var dialog: {
-            const real = Qt.createComponent("qrc:/qt/qml/controls/dialogs/QuickScheduleDialog.qml",
-                                            Component.PreferSynchronous)
-            if (real.status === Component.Ready)
-                return real.createObject(quickScheduleDialog)
-            if (real.errorString().indexOf("No such file") === -1)
-                console.warn(real.errorString())
-            return quickSchedulePlaceholder
-        }
+        readonly property alias dialog: quickScheduleEditor
 
         function showDialog(zones) {
-            dialog.showDialog(zones)
+            quickScheduleEditor.showDialog(zones)
         }
 
-        EM.Dialog {
-            id: quickSchedulePlaceholder
-            objectName: "quickSchedulePlaceholder"
-
-            function showDialog(zones) { open() }
-
-            title: "QuickScheduleDialog"
-            negativeButton.visible: false
-            implicitWidth: 420
-            implicitHeight: 320
-
-            PlaceholderControl {
-                title: "QuickScheduleDialog"
-                text: qsTr("Этот диалог появится в следующей версии программы")
-                button.visible: false
-            }
+        QuickScheduleDialog {
+            id: quickScheduleEditor
         }
     }
 

@@ -9,8 +9,9 @@ import FrontendSettings 1.0
 
 // The modal dialog that asks for the station's PIN. Only the exact configured PIN unlocks;
 // a wrong one shows "Неверный PIN-код" for 1.7 s, during which checks are ignored so that
-// the PIN cannot be tried at the speed of the keyboard. A lock that cannot be dismissed
-// ignores Escape and presses outside and keeps its cancel button disabled.
+// the PIN cannot be tried at the speed of the keyboard, and five wrong ones in a row hold the
+// next try for 30 s, also across closing and opening the lock. A lock that cannot be
+// dismissed ignores Escape and presses outside and keeps its cancel button disabled.
 EM.Dialog {
     id: pincodeLock
 
@@ -18,6 +19,12 @@ EM.Dialog {
     property bool canBeDismissed: false
     readonly property alias cancelButton: cancelButton
     readonly property alias okButton: okButton
+    // Wrong PINs since the last right one or the last wait.
+    property int wrongInRow: 0
+    // True while the lock holds the next try after too many wrong PINs.
+    property bool waiting: false
+    // True while the wrong-PIN notice shows.
+    property bool refusing: false
 
     // The right PIN was entered; emitted just before the lock closes.
     signal unlocked()
@@ -32,6 +39,22 @@ EM.Dialog {
 
     readonly property color redColor: Material.color(Material.Red, Material.theme === Material.Light
                                                                    ? Material.Shade500 : Material.Shade200)
+
+    // Becoming the station's lock, the prompt forgets what the person before typed.
+    onCanBeDismissedChanged: {
+        if (!canBeDismissed && item && item.clear)
+            item.clear()
+    }
+
+    // Held by a property: a child would be the dialog's content.
+    readonly property Timer retryDelay: Timer {
+        objectName: "pincodeRetryDelay"
+        interval: 30000
+        onTriggered: {
+            pincodeLock.waiting = false
+            pincodeLock.wrongInRow = 0
+        }
+    }
 
     footer: Controls.DialogButtonBox {
         alignment: Qt.AlignHCenter
@@ -54,6 +77,7 @@ EM.Dialog {
             flat: true
             icon.source: FluidControls.Utils.iconUrl("navigation/check")
             text: pincodeLock.positiveButtonText
+            enabled: !pincodeLock.refusing && !pincodeLock.waiting
             // No button role: the button box would otherwise close the lock on every click.
             onClicked: {
                 if (pincodeLock.item)
@@ -70,20 +94,30 @@ EM.Dialog {
         focus: true
 
         function checkPin() {
-            if (invalidPinAnimation.running)
+            if (invalidPinAnimation.running || pincodeLock.waiting)
                 return
             if (passField.text === FrontendSettings.pincode) {
+                pincodeLock.wrongInRow = 0
                 pincodeLock.unlocked()
                 pincodeLock.close()
                 return
             }
+            pincodeLock.wrongInRow += 1
+            if (pincodeLock.wrongInRow >= 5) {
+                pincodeLock.waiting = true
+                pincodeLock.retryDelay.restart()
+            }
             invalidPinAnimation.start()
+        }
+
+        function clear() {
+            passField.text = ""
         }
 
         onVisibleChanged: passField.text = ""
         // A lock closed while the wrong-PIN animation runs takes the animation with it; the
         // next lock must not open with its check button still disabled.
-        Component.onDestruction: okButton.enabled = true
+        Component.onDestruction: pincodeLock.refusing = false
 
         ColumnLayout {
             id: column
@@ -153,6 +187,16 @@ EM.Dialog {
                 opacity: 0
             }
 
+            FluidControls.CaptionLabel {
+                objectName: "pincodeWaitText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: pincodeLock.redColor
+                visible: pincodeLock.waiting
+                text: qsTr("Пять неверных PIN-кодов подряд. Следующая попытка через 30 секунд")
+            }
+
             EM.TextField {
                 id: passField
 
@@ -172,7 +216,7 @@ EM.Dialog {
         SequentialAnimation {
             id: invalidPinAnimation
 
-            PropertyAction { target: okButton; property: "enabled"; value: false }
+            PropertyAction { target: pincodeLock; property: "refusing"; value: true }
             NumberAnimation {
                 target: invalidPinText; property: "opacity"
                 from: 0; to: 1; duration: 200; easing.type: Easing.InQuad
@@ -182,7 +226,7 @@ EM.Dialog {
                 target: invalidPinText; property: "opacity"
                 from: 1; to: 0; duration: 500; easing.type: Easing.OutQuad
             }
-            PropertyAction { target: okButton; property: "enabled"; value: true }
+            PropertyAction { target: pincodeLock; property: "refusing"; value: false }
         }
     }
 }

@@ -21,6 +21,8 @@ Item {
     property var window: Controls.ApplicationWindow.window
     readonly property bool actsAsBack: page !== null && page.canGoBack && !noBack
     readonly property alias action: leftAction
+    readonly property bool drawerShown: window && window.leftSidebar
+                                        ? window.leftSidebar.opened === true : false
 
     function pageSetup() {
         if (!page)
@@ -39,7 +41,11 @@ Item {
 
         icon.name: sidebarActions.actsAsBack ? "navigation/arrow_back" : "navigation/menu"
         text: sidebarActions.actsAsBack ? qsTr("Назад") : qsTr("Меню")
-        toolTip: sidebarActions.actsAsBack ? qsTr("Назад") : qsTr("Меню навигации")
+        // No tip while the drawer is open: the mouse stays on the button after the click
+        // that opened it, and the tip would lie over the drawer's first entries and take
+        // their clicks.
+        toolTip: sidebarActions.actsAsBack ? qsTr("Назад")
+                 : sidebarActions.drawerShown ? "" : qsTr("Меню навигации")
         visible: sidebarActions.actsAsBack
                  || (sidebarActions.window ? sidebarActions.window.mobileAspect === true : false)
         // Only the current page's action listens, and only while it goes back: the window's

@@ -13,10 +13,10 @@ import colors 1.0
 Controls.Dialog {
     id: versionInfoDialog
 
-    // The vendor's contact lines.
-    readonly property string vendorSite: "www.tarvik-dured.ru"
-    readonly property string vendorHotline: "8-800-000-00-00"
-    readonly property string vendorEmail: "support@tarvik-dured.ru"
+    // The vendor's contact lines as the build was given them; a line without one is left out.
+    readonly property string vendorSite: versionController.vendorSite()
+    readonly property string vendorHotline: versionController.vendorHotline()
+    readonly property string vendorEmail: versionController.vendorEmail()
 
     readonly property bool serverVersionDiffers: versionController.compareVersions(
             Backend.versionMajor, Backend.versionMinor, Backend.versionPatch,
@@ -149,22 +149,30 @@ Controls.Dialog {
             Item {
                 width: 1
                 height: 36
+                visible: versionInfoDialog.vendorSite !== "" || versionInfoDialog.vendorHotline !== ""
+                         || versionInfoDialog.vendorEmail !== ""
             }
             Text {
+                objectName: "vendorSiteText"
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: versionInfoDialog.vendorSite !== ""
                 text: versionInfoDialog.vendorSite
                 font.family: magistralFont.name
                 font.pixelSize: 20
                 color: "#00a74b"
             }
             FluidControls.DialogLabel {
+                objectName: "vendorHotlineLabel"
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: versionInfoDialog.vendorHotline !== ""
                 text: qsTr("Бесплатная горячая линия: %1").arg(versionInfoDialog.vendorHotline)
                 font.family: magistralFont.name
                 font.pixelSize: 10
             }
             FluidControls.DialogLabel {
+                objectName: "vendorEmailLabel"
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: versionInfoDialog.vendorEmail !== ""
                 text: qsTr("E-mail: %1").arg(versionInfoDialog.vendorEmail)
                 font.family: magistralFont.name
                 font.pixelSize: 10

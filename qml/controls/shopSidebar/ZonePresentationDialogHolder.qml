@@ -1,42 +1,20 @@
 import QtQuick
-import VuraroduRozovedo as EM
 import controls 1.0
 
-// The zone presentation dialog of module controls.dialogs, taken by its address so that the
-// zones list works before that dialog exists; until then a placeholder dialog names it.
+// The zone presentation dialog of the zones list, made with the list and opened on demand.
 Item {
     id: holder
 
     property string uid: ""
-
-    readonly property var dialog: {
-        const real = Qt.createComponent("qrc:/qt/qml/controls/dialogs/ZonePresentationEditDialog.qml",
-                                        Component.PreferSynchronous)
-        if (real.status === Component.Ready)
-            return real.createObject(holder, { "uid": Qt.binding(() => holder.uid) })
-        // A dialog that exists but does not load is a fault to see.
-        if (real.errorString().indexOf("No such file") === -1)
-            console.warn(real.errorString())
-        return placeholder
-    }
+    readonly property alias dialog: dialog
 
     function open() {
         dialog.open()
     }
 
-    EM.Dialog {
-        id: placeholder
-        objectName: "zonePresentationPlaceholder"
+    ZonePresentationEditDialog {
+        id: dialog
 
-        title: "ZonePresentationEditDialog"
-        negativeButton.visible: false
-        implicitWidth: 420
-        implicitHeight: 320
-
-        PlaceholderControl {
-            title: "ZonePresentationEditDialog"
-            text: qsTr("Этот диалог появится в следующей версии программы")
-            button.visible: false
-        }
+        uid: holder.uid
     }
 }

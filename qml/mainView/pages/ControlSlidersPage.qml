@@ -8,6 +8,7 @@ import SortFilterProxyModel 0.2
 import controls 1.0
 import mainView 1.0
 import controls.shopSidebar 1.0
+import screens 1.0 as Screens
 
 // The control panel without a plan: the zones of the part chosen in the tool bar with their
 // controls and a control for all of them, and the part's panel buttons in a drawer. It keeps
@@ -93,9 +94,10 @@ FluidControls.Page {
         objectName: "zonesControlList"
 
         anchors.fill: parent
-        module: "screens"
-        type: "ZonesControlList"
-        bindings: ({ "partUid": function () { return root.partUid } })
+
+        Screens.ZonesControlList {
+            partUid: root.partUid
+        }
     }
 
     // The part's panel buttons, always as a drawer from the right.

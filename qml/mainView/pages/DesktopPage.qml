@@ -9,6 +9,7 @@ import Backend 1.0
 import controls 1.0
 import mainView 1.0
 import controls.shopSidebar 1.0
+import screens 1.0 as Screens
 
 // The operator's main screen: the plan of one part of the building, a tab per part in the
 // tool bar, the plan editor's sidebar on the right, and a cover for each empty state. The
@@ -227,13 +228,12 @@ FluidControls.Page {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.right: sidebar.left
-        module: "screens"
-        type: "ShopScreen"
-        bindings: ({
-            "uid": function () { return root.planUid },
-            "shopScale": function () { return root.planScale },
-            "lockZoomPan": function () { return ConnectionStorage.shopZoomLocked }
-        })
+
+        Screens.ShopScreen {
+            uid: root.planUid
+            shopScale: root.planScale
+            lockZoomPan: ConnectionStorage.shopZoomLocked
+        }
     }
 
     Connections {

@@ -5,6 +5,9 @@ import Fluid.Controls as FluidControls
 import VuraroduRozovedo 1.0 as EM
 import Backend 1.0
 import mainView 1.0
+import screens 1.0 as Screens
+import schedule 1.0 as Schedule
+import blueprints 1.0 as Blueprints
 
 // The administrative screens under four tabs: schedules, server, client and action
 // blueprints. Only the client's settings work without a server; the other tabs wait for the
@@ -30,8 +33,13 @@ FluidControls.Page {
     actions: currentScreen && currentScreen.globalActions !== undefined ? currentScreen.globalActions : []
 
     // The tab follows each change of the connection by assignment, so that it keeps doing so
-    // after a schedule request or a tab chosen by hand.
-    onConnectedChanged: followConnection()
+    // after a schedule request or a tab chosen by hand; logging in again for a change of
+    // language leaves the operator on the tab the change was saved on.
+    onConnectedChanged: {
+        const window = Controls.ApplicationWindow.window
+        if (!(window && window.languageRelogin === true))
+            followConnection()
+    }
     Component.onCompleted: followConnection()
 
     onShowScheduleChanged: {
@@ -106,31 +114,31 @@ FluidControls.Page {
         ScreenLoader {
             id: schedulesScreen
             objectName: "schedulesScreen"
-            module: "schedule"
-            type: "SchedulesScreen"
             // A request made while the page was being created.
             onLoaded: {
                 if (screen && root.showSchedule !== "")
                     screen.followUid = root.showSchedule
             }
+
+            Schedule.SchedulesScreen {}
         }
         ScreenLoader {
             id: serverScreen
             objectName: "serverSettingsScreen"
-            module: "screens"
-            type: "SettingsScreen"
+
+            Screens.SettingsScreen {}
         }
         ScreenLoader {
             id: clientScreen
             objectName: "clientSettingsScreen"
-            module: "screens"
-            type: "ClientSettingsScreen"
+
+            Screens.ClientSettingsScreen {}
         }
         ScreenLoader {
             id: blueprintsScreen
             objectName: "blueprintEditor"
-            module: "blueprints"
-            type: "BlueprintEditor"
+
+            Blueprints.BlueprintEditor {}
         }
     }
 }

@@ -7,6 +7,7 @@ import VuraroduRozovedo 1.0 as EM
 import statistics 1.0
 import controls 1.0
 import mainView 1.0
+import statistics 1.0 as Statistics
 
 // The statistics screens under six tabs, with one period row above the screens that need a
 // period (it lives as long as the page, so the period carries over between screens) and the
@@ -17,7 +18,7 @@ FluidControls.Page {
     property alias currentTabIndex: statisticsTabs.currentIndex
     readonly property alias timeRow: timeFilter
     readonly property bool narrow: Controls.ApplicationWindow.window?.mobileAspect ?? false
-    // The screen shown; null while a placeholder stands for it.
+    // The screen shown; null until it is made.
     readonly property var currentScreen: stack.currentItem ? stack.currentItem.screen : null
 
     title: qsTr("Статистика")
@@ -158,43 +159,54 @@ FluidControls.Page {
 
         Component {
             ScreenLoader {
-                module: "statistics"
-                type: "Overview"
-                bindings: ({ "timeRow": function () { return timeFilter } })
+                objectName: "statisticsOverviewScreen"
+
+                Statistics.Overview {
+                    timeRow: timeFilter
+                }
             }
         }
         Component {
             ScreenLoader {
-                module: "statistics"
-                type: "Meters"
-                bindings: ({ "timeRow": function () { return timeFilter } })
+                objectName: "statisticsMetersScreen"
+
+                Statistics.Meters {
+                    timeRow: timeFilter
+                }
             }
         }
         Component {
             ScreenLoader {
-                module: "statistics"
-                type: "Devices"
-                bindings: ({ "timeRow": function () { return timeFilter } })
+                objectName: "statisticsDevicesScreen"
+
+                Statistics.Devices {
+                    timeRow: timeFilter
+                }
             }
         }
         Component {
             ScreenLoader {
-                module: "statistics"
-                type: "PowerOnStatistics"
+                objectName: "statisticsPowerOnStatisticsScreen"
+
+                Statistics.PowerOnStatistics {}
             }
         }
         Component {
             ScreenLoader {
-                module: "statistics"
-                type: "DeviceFaults"
-                bindings: ({ "timeRow": function () { return timeFilter } })
+                objectName: "statisticsDeviceFaultsScreen"
+
+                Statistics.DeviceFaults {
+                    timeRow: timeFilter
+                }
             }
         }
         Component {
             ScreenLoader {
-                module: "statistics"
-                type: "Journal"
-                bindings: ({ "timeRow": function () { return timeFilter } })
+                objectName: "statisticsJournalScreen"
+
+                Statistics.Journal {
+                    timeRow: timeFilter
+                }
             }
         }
     }

@@ -9,6 +9,7 @@ import Backend 1.0
 import controls 1.0
 import mainView 1.0
 import controls.shopSidebar 1.0
+import screens 1.0 as Screens
 
 // The building in 3D, one tab per part, with the plan editor's sidebar on the right. The
 // part shown is written to the connection's stored part, which the desktop follows, but never
@@ -69,7 +70,9 @@ FluidControls.Page {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             clip: true
-            currentIndex: findByUid(root.shopPartUid)
+            // Bound for good: the part changes from the tabs, the sidebar's list, a camera
+            // point of another part and the fallback below, and its tab follows each.
+            currentIndex: shownPart.currentIndex
 
             onCurrentIndexChanged: correctTabCheckTimer.start()
             onCountChanged: {
@@ -103,6 +106,14 @@ FluidControls.Page {
         sortRoleName: "name"
     }
 
+    EM.ModelItemObserver {
+        id: shownPart
+        sourceModel: tabsModel
+        followRoleName: "uid"
+        followValue: root.shopPartUid
+        followItemAfterSort: true
+    }
+
     // Brings the tabs and the part shown into agreement: a part without a tab (none chosen
     // yet, deleted, stale) gives way to the first part by name on the third tick.
     Timer {
@@ -116,8 +127,6 @@ FluidControls.Page {
         onTriggered: {
             const found = partsTabbar.findByUid(root.shopPartUid)
             if (found !== -1) {
-                if (partsTabbar.currentIndex !== found)
-                    partsTabbar.currentIndex = found
                 tries = 0
                 stop()
                 return
@@ -128,7 +137,6 @@ FluidControls.Page {
             tries = 0
             stop()
             root.shopPartUid = tabsModel.count > 0 ? tabsModel.get(0, "uid") : ""
-            partsTabbar.currentIndex = 0
         }
     }
 
@@ -191,12 +199,11 @@ FluidControls.Page {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.right: sidebar.left
-        module: "screens"
-        type: "View3DScreen"
-        bindings: ({
-            "partUid": function () { return root.shopPartUid },
-            "rightSidebar": function () { return sidebar }
-        })
+
+        Screens.View3DScreen {
+            partUid: root.shopPartUid
+            rightSidebar: sidebar
+        }
     }
 
     Connections {

@@ -5,6 +5,7 @@ import Fluid.Controls as FluidControls
 import VuraroduRozovedo 1.0 as EM
 import SortFilterProxyModel 0.2
 import mainView 1.0
+import screens 1.0 as Screens
 
 // The devices of one zone as tiles, with the zones of the same part as tabs, and the actions
 // on the devices selected: select all, deselect, edit (one device type at a time) and remove.
@@ -116,11 +117,18 @@ FluidControls.Page {
         filters: RegExpFilter {
             roleName: "partUid"
             syntax: RegExpFilter.FixedString
-            pattern: {
-                const shownZone = zonesListModel.getByUid(root.uid)
-                return shownZone && shownZone.partUid !== undefined ? String(shownZone.partUid) : ""
-            }
+            // Follows the zone's row, so a zone moved to another part, or one that arrives
+            // after the page opened, brings its part's zones.
+            pattern: shownZone.item && shownZone.item.partUid !== undefined
+                     ? String(shownZone.item.partUid) : ""
         }
+    }
+
+    EM.ModelItemObserver {
+        id: shownZone
+        sourceModel: zonesListModel
+        followRoleName: "uid"
+        followValue: root.uid
     }
 
     EM.ModelItemObserver {
@@ -181,9 +189,10 @@ FluidControls.Page {
         objectName: "zoneScreen"
 
         anchors.fill: parent
-        module: "screens"
-        type: "ZoneScreen"
-        bindings: ({ "uid": function () { return root.uid } })
+
+        Screens.ZoneScreen {
+            uid: root.uid
+        }
     }
 
     Controls.Menu {

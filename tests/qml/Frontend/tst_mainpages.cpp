@@ -5,11 +5,12 @@
 // zone page's tabs and its selection edited by type and removed; the control panel's first
 // part; the settings tabs as the connection comes and goes and a schedule request; the 3D
 // view's return to the first part when its part goes; the statistics tabs with their period
-// row and actions. Screens of other modules stand as placeholders naming them until those
-// modules bring them.
+// row and actions; the zone page's tabs after its zone moves to another part, and the 3D
+// view's tab after a part chosen in its sidebar.
 #include "guisite.h"
 #include "messagecapture.h"
 #include "model/shoppart.h"
+#include "model/zone.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -42,12 +43,14 @@ private slots:
     void lockStaysWithItsConnection();
     void zonePageTabsAreThePartsZones();
     void zonePageEditsAndRemovesTheSelection();
+    void zonePageTabsFollowAMovedZone();
     void slidersShowTheFirstPart();
     void settingsTabsFollowTheConnection();
     void settingsOpensTheRequestedSchedule();
     void statisticsTabs_data();
     void statisticsTabs();
     void view3DFallsBackToTheFirstPart();
+    void view3DTabFollowsThePartChosenInTheSidebar();
     void desktopCovers();
 
 private:
@@ -781,6 +784,81 @@ void tst_MainPages::zonePageTabsAreThePartsZones()
     QTRY_VERIFY(m_site->evaluate(u"nav.currentLink"_s).toString() != u"zone"_s);
 }
 
+// The zone moves to another part at the server while its page is open: the tabs become that
+// part's zones, the moved one current.
+void tst_MainPages::zonePageTabsFollowAMovedZone()
+{
+    const std::vector<Model::Zone> zones = m_site->communicator().cache().zones();
+    QHash<QUuid, QStringList> byPart;
+    for (const Model::Zone &zone : zones)
+        byPart[zone.partUid].append(zone.name);
+    // A zone of a part with other zones, and a part with zones of its own to move it to.
+    std::optional<Model::Zone> moved;
+    QUuid target;
+    for (const Model::Zone &zone : zones) {
+        if (byPart.value(zone.partUid).size() < 2)
+            continue;
+        for (auto part = byPart.cbegin(); part != byPart.cend(); ++part) {
+            if (part.key() != zone.partUid && !part.value().isEmpty())
+                target = part.key();
+        }
+        if (!target.isNull()) {
+            moved = zone;
+            break;
+        }
+    }
+    QVERIFY(moved && !target.isNull());
+    const auto sorted = [](QStringList names) {
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return QString::localeAwareCompare(a, b) < 0;
+        });
+        return names;
+    };
+
+    // The page is shown by the uid as the zones list gives it.
+    auto *model = m_site->evaluate(u"zonesListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(model);
+    const int uidRole = model->roleNames().key("uid");
+    QString shownUid;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString uid = model->index(row, 0).data(uidRole).toString();
+        if (QUuid::fromString(uid) == moved->uid)
+            shownUid = uid;
+    }
+    QVERIFY(!shownUid.isEmpty());
+    QObject *page = show(u"zone"_s, u"{ uid: \"%1\" }"_s.arg(shownUid));
+    QVERIFY(page);
+    auto *bar = m_site->item(u"zoneTabs"_s);
+    QVERIFY(bar);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTexts(bar), sorted(byPart.value(moved->partUid)), GuiSite::WaitMs);
+
+    Model::Zone there = *moved;
+    there.partUid = target;
+    m_site->communicator().changeZones({there});
+    const auto partAtServer = [&] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"zones"_s);
+        for (const QVariant &entity : reply.value_or(QVariantMap()).value(u"data"_s).toList()) {
+            const QVariantMap map = entity.toMap();
+            if (QUuid::fromString(map.value(u"id"_s).toString()) == moved->uid)
+                return QUuid::fromString(map.value(u"attributes"_s).toMap().value(u"part_uid"_s).toString());
+        }
+        return QUuid();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(partAtServer(), target, GuiSite::WaitMs);
+    const QStringList expected = sorted(byPart.value(target) + QStringList{moved->name});
+    QTRY_COMPARE_WITH_TIMEOUT(tabTexts(bar), expected, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->property("currentIndex").toInt(), int(expected.indexOf(moved->name)), GuiSite::WaitMs);
+    settle();
+    QVERIFY(!m_site->screenshot(u"page-zone-moved"_s).isEmpty());
+
+    // And back.
+    m_site->communicator().changeZones({*moved});
+    QTRY_COMPARE_WITH_TIMEOUT(partAtServer(), moved->partUid, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTexts(bar), sorted(byPart.value(moved->partUid)), GuiSite::WaitMs);
+    QMetaObject::invokeMethod(page, "pop");
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString() != u"zone"_s, GuiSite::WaitMs);
+}
+
 void tst_MainPages::zonePageEditsAndRemovesTheSelection()
 {
     // Three devices of three types added through the API to a zone that has another device,
@@ -1203,6 +1281,69 @@ void tst_MainPages::view3DFallsBackToTheFirstPart()
     QCOMPARE(bar->property("currentIndex").toInt(), 0);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString(), parts.first().first);
     m_addedPart.clear();
+}
+
+// A part chosen in the sidebar's list of objects changes the scene and makes its tab current,
+// also after the page itself chose its first part.
+void tst_MainPages::view3DTabFollowsThePartChosenInTheSidebar()
+{
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QObject *page = show(u"3dview"_s);
+    QVERIFY(page);
+    const QList<std::pair<QString, QString>> parts = serverParts();
+    QVERIFY(parts.size() >= 2);
+    auto *bar = m_site->item(u"view3DPartsTabBar"_s);
+    QVERIFY(bar);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->property("shopPartUid").toString().isEmpty(), GuiSite::WaitMs);
+    // The sidebar shows in edit mode.
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool(), GuiSite::WaitMs);
+    auto *sidebar = m_site->item(u"view3DSidebar"_s);
+    QVERIFY(sidebar);
+    QTRY_VERIFY_WITH_TIMEOUT(sidebar->isVisible() && sidebar->width() > 0, GuiSite::WaitMs);
+    // Shown rows only: the sidebar's other tabs keep theirs.
+    const std::function<QQuickItem *(QQuickItem *, const QString &, const QString &)> shownIn =
+            [&](QQuickItem *item, const QString &name, const QString &text) -> QQuickItem * {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name && (text.isEmpty() || item->property("text").toString() == text))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownIn(child, name, text))
+                return found;
+        }
+        return nullptr;
+    };
+    const auto choose = [&](const QString &name) {
+        QVERIFY(clickResting([&] { return shownIn(sidebar, u"shopTabButton0"_s, QString()); }));
+        QTRY_VERIFY_WITH_TIMEOUT(shownIn(sidebar, u"shopTabBar"_s, QString())
+                                         && shownIn(sidebar, u"shopTabBar"_s, QString())->property("currentIndex").toInt() == 0,
+                                 GuiSite::WaitMs);
+        QVERIFY(clickResting([&] { return shownIn(sidebar, u"objectRow"_s, name); }, sidebar));
+    };
+    // The part shown goes at the server and the page falls back to the first part; then the
+    // operator picks parts in the sidebar.
+    const QString passing = addPart(u"Яяя временный"_s);
+    QVERIFY(!passing.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(tab(bar, u"Яяя временный"_s), GuiSite::WaitMs);
+    QVERIFY(clickResting([&] { return tab(bar, u"Яяя временный"_s); }, bar));
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("shopPartUid").toString(), passing, GuiSite::WaitMs);
+    m_site->communicator().removeShopParts({Model::ShopPart(QUuid::fromString(passing), u"Яяя временный"_s)});
+    QTRY_VERIFY_WITH_TIMEOUT(serverParts() == parts, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("shopPartUid").toString(), parts.first().first, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->property("currentIndex").toInt(), 0, GuiSite::WaitMs);
+    for (const int index : {1, 0, int(parts.size()) - 1}) {
+        choose(parts.at(index).second);
+        if (index == 1)
+            QVERIFY(!m_site->screenshot(u"page-3dview-objects"_s).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("shopPartUid").toString(), parts.at(index).first, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("currentIndex").toInt(), index, GuiSite::WaitMs);
+        QCOMPARE(tabTexts(bar).value(index), parts.at(index).second);
+    }
+    settle();
+    QVERIFY(!m_site->screenshot(u"page-3dview-sidebar-part"_s).isEmpty());
+    QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool(), GuiSite::WaitMs);
 }
 
 void tst_MainPages::desktopCovers()

@@ -1,8 +1,10 @@
 // The main window on the demonstration site, as an operator uses it: the sidebar in its wide
 // and narrow forms with the entries the connection and the user allow, every page of the
-// navigator's table (and of later parts of the program, their placeholders), the loading page while the server is away and the return to the page
-// that was open, the PIN after idle time (and the console closed meanwhile), the blinking
-// alarm of unread errors, and the exit.
+// navigator's table and every tab and dialog its menus reach (each compiled in, none a stand-in,
+// none warning), the loading page while the server is away and the return to the page that was
+// open, the PIN after idle time (an open prompt becoming the lock, the console closed, the wait
+// after five wrong PINs), the saved connections read anew, the version dialog's contacts, the
+// blinking alarm of unread errors, and the exit.
 #include "guisite.h"
 #include "messagecapture.h"
 #include "model/userinfo.h"
@@ -11,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +43,11 @@ private slots:
     void reconnectionReturnsToThePage_data();
     void reconnectionReturnsToThePage();
     void idleBringsThePincodeAndClosesTheConsole();
+    void idleLocksAnOpenPromptAndWrongPinsWait();
+    void menuToolTipLeavesTheDrawerFree();
+    void connectionsReloadedActivateTheFirst();
+    void versionDialogShowsNoMadeUpContacts();
+    void everyScreenAndDialogOpensWithoutWarnings();
     void unreadErrorsBlink();
     // Last: it ends the event loop.
     void confirmedExitEndsTheProgram();
@@ -348,6 +357,160 @@ void tst_MainWindow::everyLinkOpensWithoutWarnings()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
+// Every tab, settings page and dialog that the window's menus and buttons reach, each made
+// from the program's compiled files: no stand-in exists for any of them, and none warns.
+void tst_MainWindow::everyScreenAndDialogOpensWithoutWarnings()
+{
+    QVERIFY(resize(1280, 800));
+    MessageCapture capture;
+    const auto clickWhenStill = [this](const QString &name, const std::function<bool()> &done) {
+        return m_site->clickWhenStill([this, name] { return m_site->item(name); }, done);
+    };
+
+    // The settings page: its four tabs, the server's pages and the client's.
+    show(u"settings"_s);
+    QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+    QVERIFY(tabs);
+    const QStringList tabNames{u"settingsTab_schedules"_s, u"settingsTab_server"_s,
+                               u"settingsTab_client"_s, u"settingsTab_blueprints"_s};
+    for (int tab = 0; tab < tabNames.size(); ++tab) {
+        QVERIFY2(clickWhenStill(tabNames.at(tab),
+                                [&] { return tabs->property("currentIndex").toInt() == tab; }),
+                 qPrintable(tabNames.at(tab)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.currentItem.currentScreen !== null"_s).toBool(), GuiSite::WaitMs);
+        if (tab == 1) {
+            QQuickItem *editor = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((editor = m_site->item(u"settingsEditor"_s)), GuiSite::WaitMs);
+            const int pages = int(editor->property("tabs").toList().size());
+            QCOMPARE(pages, 7);
+            for (int row = 0; row < pages; ++row) {
+                QVERIFY2(clickWhenStill(u"settingsTab %1"_s.arg(row),
+                                        [&] {
+                                            QQuickItem *frame = editor->property("currentItem").value<QQuickItem *>();
+                                            return editor->property("currentIndex").toInt() == row && frame
+                                                    && frame->property("page").value<QQuickItem *>();
+                                        }),
+                         qPrintable(QString::number(row)));
+            }
+        } else if (tab == 2) {
+            QQuickItem *editor = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((editor = m_site->item(u"clientSettingsEditor"_s)), GuiSite::WaitMs);
+            const QVariantList pages = editor->property("pages").toList();
+            QVERIFY(!pages.isEmpty());
+            for (int row = 0; row < pages.size(); ++row) {
+                const QString name = pages.at(row).toMap().value(u"name"_s).toString();
+                QVERIFY2(clickWhenStill(u"clientSettingsRow %1"_s.arg(row),
+                                        [&] {
+                                            return editor->property("currentName").toString() == name
+                                                    && editor->property("currentPage").value<QObject *>();
+                                        }),
+                         qPrintable(name));
+            }
+        }
+    }
+
+    // The statistics page's tabs.
+    show(u"statistics"_s);
+    QQuickItem *statisticsTabs = m_site->item(u"statisticsTabs"_s);
+    QVERIFY(statisticsTabs);
+    const int statisticsCount = statisticsTabs->property("count").toInt();
+    QCOMPARE(statisticsCount, 6);
+    for (int tab = 0; tab < statisticsCount; ++tab) {
+        QVERIFY2(clickWhenStill(u"statisticsTab_%1"_s.arg(tab),
+                                [&] {
+                                    return statisticsTabs->property("currentIndex").toInt() == tab
+                                            && m_site->evaluate(u"mainWindow.pageStack.currentItem.currentScreen !== null"_s)
+                                                       .toBool();
+                                }),
+                 qPrintable(QString::number(tab)));
+    }
+
+    // The dialogs of the desktop: the quick schedule, a zone's presentation, adding a
+    // connection, the version dialog with its changelog and licences.
+    show(u"desktop"_s);
+    const auto openAndClose = [this](QObject *dialog, const QString &name) {
+        QVERIFY2(dialog, qPrintable(name));
+        QTRY_VERIFY2_WITH_TIMEOUT(dialog->property("opened").toBool(), qPrintable(name), GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY2_WITH_TIMEOUT(!dialog->property("visible").toBool(), qPrintable(name), GuiSite::WaitMs);
+    };
+    m_site->evaluate(u"quickScheduleDialog.showDialog([])"_s);
+    openAndClose(m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>(),
+                 u"quick schedule"_s);
+    // A zone's presentation, from its row's menu in the plan's sidebar in edit mode.
+    m_site->evaluate(u"shopController.isEditingEnabled = true"_s);
+    QQuickItem *sidebar = m_site->item(u"shopSidebar"_s);
+    QVERIFY(sidebar);
+    const auto inSidebar = [sidebar](const QString &name) -> QQuickItem * {
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (item->objectName() == name)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(sidebar);
+    };
+    QVERIFY(m_site->clickWhenStill([&] { return inSidebar(u"shopTabButton1"_s); },
+                                   [&] { return inSidebar(u"zonesListView"_s) != nullptr; }));
+    QQuickItem *zones = inSidebar(u"zonesListView"_s);
+    QVERIFY(zones);
+    QObject *zoneMenu = zones->findChild<QObject *>(u"zoneEditMenu"_s);
+    QVERIFY(zoneMenu);
+    QVERIFY(m_site->clickWhenStill([&] { return inSidebar(u"rowMenuButton"_s); },
+                                   [&] { return zoneMenu->property("opened").toBool(); }));
+    QObject *presentation = zones->findChild<QObject *>(u"zonePresentationEditDialog"_s);
+    QVERIFY(presentation);
+    QVERIFY(clickWhenStill(u"zonePresentationEntry"_s,
+                           [&] { return presentation->property("opened").toBool(); }));
+    openAndClose(presentation, u"zone presentation"_s);
+    m_site->evaluate(u"shopController.isEditingEnabled = false"_s);
+    m_site->evaluate(u"tabAddDialog.open()"_s);
+    openAndClose(m_site->object(u"tabAddDialog"_s), u"add connection"_s);
+    QVERIFY(clickWhenStill(u"logoButton"_s, [this] {
+        return m_site->object(u"versionInfoDialog"_s)->property("opened").toBool();
+    }));
+    auto *version = m_site->object(u"versionInfoDialog"_s);
+    for (const QString &dialog : {u"changelogDialog"_s, u"licenseDialog"_s}) {
+        QMetaObject::invokeMethod(version, "open");
+        QTRY_VERIFY_WITH_TIMEOUT(version->property("opened").toBool(), GuiSite::WaitMs);
+        QQuickItem *button = nullptr;
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            const QString text = item->property("text").toString();
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && text == (dialog == u"changelogDialog"_s ? u"История версий"_s : u"О лицензиях"_s))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((button = find(version->property("contentItem").value<QQuickItem *>())), GuiSite::WaitMs);
+        m_site->click(button);
+        openAndClose(m_site->object(dialog), dialog);
+    }
+
+    // No stand-in for a page, screen or dialog exists anywhere in the window.
+    const QStringList standIns{u"pagePlaceholder"_s, u"screenPlaceholder"_s,
+                               u"settingsPagePlaceholder"_s, u"clientNetworkPlaceholder"_s,
+                               u"clientTimeDatePlaceholder"_s, u"zonePresentationPlaceholder"_s,
+                               u"quickSchedulePlaceholder"_s};
+    for (const QString &name : standIns)
+        QVERIFY2(!m_site->object(name), qPrintable(name));
+    QStringList warnings = MessageCapture::warnings();
+    warnings.removeIf([](const QString &warning) {
+        return warning.startsWith(u"ConfigConn: http://127.0.0.1"_s)
+               && warning.endsWith(u"Connection refused"_s);
+    });
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
 void tst_MainWindow::changeUser(const QString &login, const QString &password)
 {
     QQuickItem *userButton = m_site->item(u"userButton"_s);
@@ -441,45 +604,245 @@ void tst_MainWindow::reconnectionReturnsToThePage()
 
 void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
 {
+    QVERIFY(resize(1280, 800));
+    show(u"desktop"_s);
     m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; FrontendSettings.usePincode = true"_s);
     QObject *lock = m_site->object(u"pincodeLock"_s);
     QObject *console = m_site->object(u"consoleLoader"_s);
     QVERIFY(lock);
     QVERIFY(console);
     QVERIFY(!lock->property("visible").toBool());
+    // A console opened before the lock: it reaches the saved passwords and the lock itself, and
+    // lies below the lock's cover, so the lock shuts it.
+    m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(console->property("active").toBool(), GuiSite::WaitMs);
     m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 200)"_s);
-    QTRY_VERIFY(lock->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(lock->property("visible").toBool(), GuiSite::WaitMs);
     QVERIFY(!lock->property("canBeDismissed").toBool());
     // Back to an operator's idle period: with 200 ms the next idle, 200 ms after the check
     // click, would lock again as soon as the closing lock is gone.
     m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 30000)"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!console->property("active").toBool(), GuiSite::WaitMs);
 
-    // While the lock is open the console, which reaches saved passwords, stays shut.
+    // While the lock is open the console stays shut.
     m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
     QTest::qWait(100);
     QVERIFY(!console->property("active").toBool());
 
     QQuickItem *field = nullptr;
-    QTRY_VERIFY((field = m_site->item(u"pincodeField"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT((field = m_site->item(u"pincodeField"_s)), GuiSite::WaitMs);
     m_site->click(field);
-    QTRY_VERIFY(field->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), GuiSite::WaitMs);
     // The refused shortcut's key may have reached the field.
     m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
     m_site->pressKey(Qt::Key_Backspace);
-    QTRY_COMPARE(field->property("text").toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QString(), GuiSite::WaitMs);
     m_site->typeText(u"1234"_s);
     QCOMPARE(field->property("text").toString(), u"1234"_s);
     QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
     QVERIFY(check);
     m_site->click(check);
-    QTRY_VERIFY(!lock->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!lock->property("visible").toBool(), GuiSite::WaitMs);
     m_site->evaluate(u"FrontendSettings.usePincode = false"_s);
 
     m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
-    QTRY_VERIFY(console->property("active").toBool());
-    QTRY_COMPARE(console->property("height").toReal(), m_site->window()->height() / 4.0);
+    QTRY_VERIFY_WITH_TIMEOUT(console->property("active").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(console->property("height").toReal(), m_site->window()->height() / 4.0, GuiSite::WaitMs);
     m_site->pressKey(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
-    QTRY_VERIFY(!console->property("active").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!console->property("active").toBool(), GuiSite::WaitMs);
+}
+
+// A guarded page's prompt left open becomes the station's lock at idle time: Escape no longer
+// gives the next person the station, and the page asked for does not open behind it. Five
+// wrong PINs in a row hold the next try for 30 s, which the lock's own timer ends.
+void tst_MainWindow::idleLocksAnOpenPromptAndWrongPinsWait()
+{
+    QVERIFY(resize(1280, 800));
+    show(u"desktop"_s);
+    m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; "
+                     "FrontendSettings.pincodeAreas = [\"settings\"]; "
+                     "FrontendSettings.usePincode = true"_s);
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+    QQuickItem *entry = m_site->item(u"sidebarEntry_settings"_s);
+    QVERIFY(entry);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isVisible(), GuiSite::WaitMs);
+    m_site->click(entry);
+    QTRY_VERIFY_WITH_TIMEOUT(lock->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(lock->property("canBeDismissed").toBool());
+
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 200)"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!lock->property("canBeDismissed").toBool(), GuiSite::WaitMs);
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 30000)"_s);
+    QCOMPARE(m_site->text(u"pincodeText"_s),
+             u"Для доступа к управлению системой необходимо ввести PIN-код"_s);
+    QQuickItem *cancel = m_site->item(u"pincodeCancelButton"_s);
+    QVERIFY(cancel);
+    QVERIFY(!cancel->isEnabled());
+    m_site->pressKey(Qt::Key_Escape);
+    m_site->clickAt(QPoint(m_site->window()->width() - 20, m_site->window()->height() - 20));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(lock->property("visible").toBool());
+
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((field = m_site->item(u"pincodeField"_s)), GuiSite::WaitMs);
+    QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
+    QQuickItem *refused = m_site->item(u"invalidPinText"_s);
+    QVERIFY(check && refused);
+    const auto enter = [&](const QString &pin) {
+        m_site->click(field);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), GuiSite::WaitMs);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QString(), GuiSite::WaitMs);
+        m_site->typeText(pin);
+    };
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        enter(u"4321"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), GuiSite::WaitMs);
+        m_site->click(check);
+        // The refusal shows and fades.
+        QTRY_VERIFY_WITH_TIMEOUT(refused->opacity() > 0, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(refused->opacity(), 0.0, GuiSite::WaitMs);
+    }
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!check->isEnabled());
+    QQuickItem *waitText = m_site->item(u"pincodeWaitText"_s);
+    QVERIFY(waitText && waitText->isVisible());
+    QCOMPARE(waitText->property("text").toString(),
+             u"Пять неверных PIN-кодов подряд. Следующая попытка через 30 секунд"_s);
+    settle();
+    QVERIFY(!m_site->screenshot(u"main-pincode-wait"_s).isEmpty());
+    // Even the right PIN waits.
+    enter(u"1234"_s);
+    m_site->pressKey(Qt::Key_Return);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(lock->property("visible").toBool());
+
+    QObject *delay = m_site->object(u"pincodeRetryDelay"_s);
+    QVERIFY(delay);
+    QVERIFY(delay->property("running").toBool());
+    QCOMPARE(delay->property("interval").toInt(), 30000);
+    // The 30 s have passed.
+    QVERIFY(QMetaObject::invokeMethod(delay, "stop"));
+    QVERIFY(QMetaObject::invokeMethod(delay, "triggered"));
+    QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(!waitText->isVisible());
+    m_site->click(check);
+    QTRY_VERIFY_WITH_TIMEOUT(!lock->property("visible").toBool(), GuiSite::WaitMs);
+    // The prompt's own action belonged to the person who walked away.
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(currentLink(), u"desktop"_s);
+    m_site->evaluate(u"FrontendSettings.usePincode = false; FrontendSettings.pincodeAreas = []"_s);
+}
+
+// The tool tip of the narrow window's menu button would stay under the mouse after the click
+// that opens the drawer, over the drawer's first entries.
+void tst_MainWindow::menuToolTipLeavesTheDrawerFree()
+{
+    QVERIFY(resize(800, 900));
+    show(u"desktop"_s);
+    // The mouse comes to the menu button and rests there while it clicks, as a hand does.
+    QQuickItem *menu = leftActionButton();
+    QVERIFY(menu);
+    QVERIFY(m_site->waitForFrame());
+    const QPoint onMenu = GuiSite::centreOf(menu);
+    QTest::mouseMove(m_site->window(), onMenu);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("hovered").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QTest::mouseClick(m_site->window(), Qt::LeftButton, Qt::NoModifier, onMenu);
+    QObject *drawer = leftForm(u"mobileSidebar"_s);
+    QVERIFY(drawer);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer->property("position").toReal(), 1.0, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"main-drawer-opened"_s).isEmpty());
+    // The button under the mouse has no tip to show while the drawer lies beside it.
+    QCOMPARE(menu->property("toolTip").toString(), QString());
+    // The first entry under the title, clicked on its text, right below the menu button.
+    QObject *connections = m_site->object(u"connectionsDrawer"_s);
+    QVERIFY(connections);
+    QQuickItem *row = m_site->item(u"drawerConnection"_s);
+    QVERIFY(row);
+    const QPoint onText = row->mapToScene(QPointF(80, row->height() / 2 - 8)).toPoint();
+    QTest::mouseMove(m_site->window(), onText);
+    QTest::mouseClick(m_site->window(), Qt::LeftButton, Qt::NoModifier, onText);
+    QTRY_VERIFY_WITH_TIMEOUT(connections->property("opened").toBool(), GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!connections->property("visible").toBool(), GuiSite::WaitMs);
+    if (drawer->property("visible").toBool()) {
+        m_site->pressKey(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!drawer->property("visible").toBool(), GuiSite::WaitMs);
+    }
+    QVERIFY(resize(1280, 800));
+}
+
+// The saved connections read anew make the first of them current, whichever was current.
+void tst_MainWindow::connectionsReloadedActivateTheFirst()
+{
+    QVERIFY(resize(1280, 800));
+    QObject *connections = m_site->evaluate(u"connectionsListModel"_s).value<QObject *>();
+    QVERIFY(connections);
+    const QString first = m_site->evaluate(u"connectionsListModel.get(0).address"_s).toString();
+    // A second saved connection, to a port where nobody listens, made current.
+    const QString closed = u"127.0.0.1:%1"_s.arg(ApiTest::freePortPair());
+    QVERIFY(m_site->evaluate(u"connectionsListModel.add(\"Закрытый порт\", \"%1\", \"admin\", \"rpjda\", {})"_s
+                                     .arg(closed))
+                    .toBool());
+    // Saved rows come before the temporary ones of a change of user.
+    const int second = m_site->evaluate(u"connectionsListModel.getConnectionIndex(\"%1\", \"admin\", \"rpjda\")"_s
+                                                .arg(closed))
+                               .toInt();
+    QVERIFY(second > 0);
+    const QString findClosed = u"connectionsListModel.getConnectionIndex(\"%1\", \"admin\", \"rpjda\")"_s.arg(closed);
+    m_site->evaluate(u"connectionsListModel.activate(%1)"_s.arg(second));
+    // Another saved connection drops a temporary copy of a change of user, and the rows after it
+    // move up.
+    QTRY_VERIFY_WITH_TIMEOUT(connections->property("currentIndex").toInt() == m_site->evaluate(findClosed).toInt(),
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().address() != first, GuiSite::WaitMs);
+
+    QVERIFY(QMetaObject::invokeMethod(connections, "loadedChanged"));
+    QTRY_COMPARE_WITH_TIMEOUT(connections->property("currentIndex").toInt(), 0, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().address(), first, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+    bool removed = false;
+    QVERIFY(QMetaObject::invokeMethod(connections, "remove", Q_RETURN_ARG(bool, removed),
+                                      Q_ARG(int, m_site->evaluate(findClosed).toInt())));
+    QVERIFY(removed);
+}
+
+// This build is given no vendor contacts: the dialog shows none rather than invented ones.
+void tst_MainWindow::versionDialogShowsNoMadeUpContacts()
+{
+    QVERIFY(resize(1280, 800));
+    show(u"desktop"_s);
+    QQuickItem *logo = m_site->item(u"logoButton"_s);
+    QVERIFY(logo);
+    m_site->click(logo);
+    auto *dialog = m_site->object<QObject>(u"versionInfoDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
+    QStringList shown;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty())
+            shown.append(text);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(dialog->property("contentItem").value<QQuickItem *>());
+    QVERIFY2(shown.contains(u"Версия 5.8.0"_s), qPrintable(shown.join(u" | "_s)));
+    for (const QString &text : std::as_const(shown)) {
+        QVERIFY2(!text.contains(u"горячая линия"_s) && !text.contains(u"E-mail"_s)
+                         && !text.contains(u"www."_s),
+                 qPrintable(text));
+    }
+    settle();
+    QVERIFY(!m_site->screenshot(u"main-version-dialog"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
 }
 
 void tst_MainWindow::unreadErrorsBlink()

@@ -19,10 +19,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtQml/qqml.h>
 
 #include <quazip/quazip.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,8 @@ private slots:
     void settingsPageShowsTheScreen();
     void pageListFollowsTheConnection();
     void interfaceTurnsEnglishAndBack();
+    void languageSaveStaysOnThePage_data();
+    void languageSaveStaysOnThePage();
     void displayIdleMinutes_data();
     void displayIdleMinutes();
     void displayIdleTimeWrittenToTheFile();
@@ -291,6 +296,123 @@ void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
     openClientTab();
     QTRY_COMPARE(m_site->text(u"settingsTab_client"_s), u"Клиент"_s);
     QTRY_COMPARE(pageNames().value(0), u"Интерфейс"_s);
+}
+
+void tst_ClientSettingsOnSite::languageSaveStaysOnThePage_data()
+{
+    QTest::addColumn<bool>("narrow");
+    QTest::addRow("wide") << false;
+    QTest::addRow("narrow") << true;
+}
+
+// The client logs in again for the server's texts in the new language; the operator stays on
+// the page the change was saved on, and Back leads from there as before.
+void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
+{
+    QFETCH(bool, narrow);
+    QVERIFY(m_site->resize(narrow ? QSize(900, 800) : GuiSite::WindowSize));
+    openClientTab();
+    QTRY_COMPARE_WITH_TIMEOUT(screen()->property("mobile").toBool(), narrow, GuiSite::WaitMs);
+    QObject *settingsPage = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    QVERIFY(settingsPage);
+    QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+    QVERIFY(tabs);
+    // The editor's own page in the narrow window: its Save is a button of its tool bar.
+    const auto saveInToolBar = [this](const QString &text) -> bool {
+        auto *editorPage = screen()->property("page").value<QObject *>();
+        auto *bar = editorPage ? editorPage->property("appBar").value<QQuickItem *>() : nullptr;
+        if (!bar || !m_site->waitForFrame())
+            return false;
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && item->property("toolTip").toString() == text)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *button = find(bar);
+        if (!button)
+            return false;
+        m_site->click(button);
+        return true;
+    };
+    struct Round
+    {
+        QString language;
+        QString locale;
+        QString pageBefore;
+        QString pageAfter;
+        QString save;
+    };
+    for (const Round &round : {Round{u"English"_s, u"en_GB"_s, u"Интерфейс"_s, u"Interface"_s, u"Сохранить"_s},
+                               Round{u"Русский"_s, u"ru_RU"_s, u"Interface"_s, u"Интерфейс"_s, u"Save"_s}}) {
+        QVERIFY(m_site->waitForFrame());
+        m_site->click(named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(round.pageBefore))));
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->property("currentName").toString(), round.pageBefore, GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(), GuiSite::WaitMs);
+        auto *shownPage = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+        const int depth = m_site->evaluate(u"mainWindow.pageStack.depth"_s).toInt();
+        const QString link = m_site->evaluate(u"nav.currentLink"_s).toString();
+        QCOMPARE(shownPage == settingsPage, !narrow);
+        QVERIFY(pickInMenu(named(u"clientLanguageField"_s), round.language));
+        QSignalSpy statuses(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
+        if (narrow)
+            QVERIFY(saveInToolBar(round.save));
+        else
+            save();
+        QTRY_COMPARE_WITH_TIMEOUT(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
+                     round.locale, GuiSite::WaitMs);
+        // Logged in again, in the new language.
+        QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    bool connecting = false;
+                    for (const QList<QVariant> &change : std::as_const(statuses)) {
+                        const int status = change.value(0).toInt();
+                        connecting = connecting || status == AbstractBackendCommunicator::Connecting;
+                        if (connecting && status == AbstractBackendCommunicator::Connected)
+                            return true;
+                    }
+                    return false;
+                }(),
+                GuiSite::WaitMs);
+        QVERIFY(m_site->waitConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), link);
+        QCOMPARE(m_site->evaluate(u"nav.lastLink"_s).toString(), u"settings"_s);
+        QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), shownPage);
+        QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.depth"_s).toInt(), depth);
+        QCOMPARE(tabs->property("currentIndex").toInt(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->property("currentName").toString(), round.pageAfter, GuiSite::WaitMs);
+    }
+    QVERIFY(!m_site->screenshot(narrow ? u"client-settings-language-narrow"_s
+                                       : u"client-settings-language-wide"_s).isEmpty());
+    if (narrow) {
+        // Back, the tool bar's arrow: the list of pages, then the desktop.
+        const auto back = [this] {
+            QVERIFY(m_site->waitForFrame());
+            auto *bar = m_site->evaluate(u"mainWindow.header"_s).value<QQuickItem *>();
+            QVERIFY(bar);
+            auto *button = bar->findChild<QQuickItem *>(u"leftActionButton"_s);
+            QVERIFY(button && button->isVisible());
+            m_site->click(button);
+        };
+        back();
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(),
+                     settingsPage, GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(), GuiSite::WaitMs);
+        // The list's own arrow opens the drawer in a narrow window; the platform's Back key
+        // goes to the desktop.
+        m_site->pressKey(Qt::Key_Back);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.depth"_s).toInt(), 1, GuiSite::WaitMs);
+    }
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
+    // The cases after this one start on the client tab.
+    openClientTab();
 }
 
 void tst_ClientSettingsOnSite::displayIdleMinutes_data()

@@ -1,6 +1,7 @@
 import QtQuick
 import LocalhostConfigurator 1.0
 import controls 1.0
+import screens 1.0
 
 // The network settings of this computer, through its local configurator service: the shared
 // network form, which saves each group with its own button; this page says when the service
@@ -8,16 +9,7 @@ import controls 1.0
 Item {
     id: root
 
-    // The shared form, when this program has it; null until then, and a placeholder shows.
-    readonly property Component formComponent: {
-        try {
-            return Qt.createQmlObject("import QtQml; import screens 1.0; Component { NetworkSettingsComponent {} }",
-                                      root, "NetworkSettingsComponent")
-        } catch (error) {
-            return null
-        }
-    }
-    readonly property var form: formLoader.item
+    readonly property alias form: form
 
     function refresh() {
         LocalhostConfigurator.requestNetwork()
@@ -28,28 +20,14 @@ Item {
             snackbar.open(text)
     }
 
-    implicitHeight: form ? form.implicitHeight : placeholder.implicitHeight
+    implicitHeight: form.implicitHeight
 
-    Loader {
-        id: formLoader
+    NetworkSettingsComponent {
+        id: form
 
         objectName: "clientNetworkForm"
         width: root.width
-        active: root.formComponent !== null
-        sourceComponent: root.formComponent
-        onLoaded: item.configurator = LocalhostConfigurator
-    }
-
-    PlaceholderControl {
-        id: placeholder
-
-        objectName: "clientNetworkPlaceholder"
-        width: root.width
-        height: 320
-        visible: root.formComponent === null
-        title: qsTr("Настройка сети")
-        text: qsTr("Этот экран появится в следующей версии программы")
-        button.visible: false
+        configurator: LocalhostConfigurator
     }
 
     Connections {

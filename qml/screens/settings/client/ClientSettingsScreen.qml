@@ -17,7 +17,9 @@ EM.EditorView {
     id: editor
 
     readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
-    readonly property bool administrator: Backend.status === Backend.Connected
+    // Logging in again after a change of language keeps the list, and the page chosen in it.
+    readonly property bool administrator: (Backend.status === Backend.Connected
+                                           || (window && window.languageRelogin === true))
                                           && Backend.userGroup === "admin"
     // What the computer offers, from the shell's controllers; a test may stand in for a
     // tool this machine lacks.

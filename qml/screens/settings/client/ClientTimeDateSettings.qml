@@ -1,6 +1,7 @@
 import QtQuick
 import ClientTimeController 1.0
 import controls 1.0
+import screens 1.0
 
 // The time and date page over this computer's clock: the shared time and date form, fed by
 // the client's time controller, which sets the clock through timedatectl. `saved()` follows
@@ -8,16 +9,7 @@ import controls 1.0
 Item {
     id: root
 
-    // The shared form, when this program has it; null until then, and a placeholder shows.
-    readonly property Component formComponent: {
-        try {
-            return Qt.createQmlObject("import QtQml; import screens 1.0; Component { TimeDateSettingsComponent {} }",
-                                      root, "TimeDateSettingsComponent")
-        } catch (error) {
-            return null
-        }
-    }
-    readonly property var form: formLoader.item
+    readonly property alias form: form
 
     signal saved()
 
@@ -41,36 +33,17 @@ Item {
         })
     }
 
-    implicitHeight: form ? form.implicitHeight : placeholder.implicitHeight
+    implicitHeight: form.implicitHeight
 
-    Loader {
-        id: formLoader
+    TimeDateSettingsComponent {
+        id: form
 
         objectName: "clientTimeDateForm"
         width: root.width
-        active: root.formComponent !== null
-        sourceComponent: root.formComponent
-        onLoaded: {
-            item.time = Qt.binding(() => ClientTimeController.time)
-            item.timeInfo = Qt.binding(() => ClientTimeController.timeInfo)
-            item.timeSet.connect(root.setTime)
-            if (item.refresh && typeof item.refresh.connect === "function")
-                item.refresh.connect(root.refresh)
-        }
-    }
-
-    // The form asks as it completes, before it is connected here.
-    Component.onCompleted: refresh()
-
-    PlaceholderControl {
-        id: placeholder
-
-        objectName: "clientTimeDatePlaceholder"
-        width: root.width
-        height: 320
-        visible: root.formComponent === null
-        title: qsTr("Время и дата")
-        text: qsTr("Этот экран появится в следующей версии программы")
-        button.visible: false
+        time: ClientTimeController.time
+        timeInfo: ClientTimeController.timeInfo
+        onTimeSet: (date, timezone, ntp, callback) => root.setTime(date, timezone, ntp, callback)
+        // Also the form's own request as it completes.
+        onRefresh: root.refresh()
     }
 }

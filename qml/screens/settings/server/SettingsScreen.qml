@@ -43,8 +43,8 @@ EM.EditorView {
         { "text": qsTr("Шлюзы"), "component": gatewaysComponent },
         { "text": qsTr("Время и дата"), "component": timeComponent },
         { "text": qsTr("Настройка сети"), "component": networkComponent },
-        { "text": qsTr("Modbus TCP"), "url": Qt.resolvedUrl("ModbusSettings.qml") },
-        { "text": qsTr("BACnet IP"), "url": Qt.resolvedUrl("BacnetSettings.qml") }
+        { "text": qsTr("Modbus TCP"), "component": modbusComponent },
+        { "text": qsTr("BACnet IP"), "component": bacnetComponent }
     ]
     // Kept for the radio gateways of older servers and the lamp PWM table; no tab shows them.
     readonly property alias legacyRadioComponent: legacyRadioComponent
@@ -99,7 +99,6 @@ EM.EditorView {
         readonly property var page: loader.status === Loader.Ready ? loader.item : null
         readonly property alias flickable: flick
         readonly property alias saveButton: saveButton
-        readonly property bool placeholderShown: loader.sourceComponent === missingPageComponent
 
         objectName: "settingsFrame"
 
@@ -150,21 +149,16 @@ EM.EditorView {
                     id: loader
 
                     width: pane.availableWidth
-                    sourceComponent: {
-                        if (frame.modelData.component)
-                            return frame.modelData.component
-                        // A page of another part of the program that this build may lack.
-                        const made = Qt.createComponent(frame.modelData.url, Component.PreferSynchronous, frame)
-                        return made.status === Component.Ready ? made : missingPageComponent
-                    }
+                    sourceComponent: frame.modelData.component
 
                     onLoaded: {
-                        if (!item || frame.placeholderShown)
-                            return
-                        if ("backendSettings" in item)
+                        if (item && "backendSettings" in item)
                             item.backendSettings = Qt.binding(() => frame.backendSettings)
-                        if (frame.modelData.url !== undefined)
-                            item.visible = Qt.binding(() => screen.active)
+                    }
+                    onStatusChanged: {
+                        if (status === Loader.Error)
+                            console.error("The settings page " + frame.modelData.text
+                                          + " could not be made: " + sourceComponent.errorString())
                     }
                 }
             }
@@ -313,14 +307,18 @@ EM.EditorView {
     }
 
     Component {
-        id: missingPageComponent
+        id: modbusComponent
 
-        PlaceholderControl {
-            objectName: "settingsPagePlaceholder"
-            height: 400
-            title: qsTr("Раздел недоступен")
-            text: qsTr("Этот раздел настроек появится в следующей версии программы")
-            button.visible: false
+        ModbusSettings {
+            visible: screen.active
+        }
+    }
+
+    Component {
+        id: bacnetComponent
+
+        BacnetSettings {
+            visible: screen.active
         }
     }
 }
