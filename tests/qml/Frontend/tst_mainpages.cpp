@@ -1217,18 +1217,16 @@ void tst_MainPages::statisticsTabs()
         QCOMPARE(hourButton->parentItem()->isVisible(), hour);
         QCOMPARE(row->property("comparisonVisible").toBool(), comparison);
     }
-    // A screen that is there offers its own actions; one not made yet stands as a placeholder
-    // and offers none.
+    // The tab's screen, made from the page's own file, offers its own actions.
     QObject *holder = nullptr;
-    QTRY_VERIFY((holder = stack->property("currentItem").value<QObject *>())
-                && holder->property("type").toString() == type);
-    const bool missing = holder->property("missing").toBool();
-    if (!missing)
-        QTRY_VERIFY(page->property("currentScreen").value<QObject *>());
+    QTRY_VERIFY_WITH_TIMEOUT((holder = stack->property("currentItem").value<QObject *>())
+                                     && holder->objectName() == u"statistics%1Screen"_s.arg(type),
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page->property("currentScreen").value<QObject *>(), GuiSite::WaitMs);
     QStringList expected;
-    if (!missing && refresh)
+    if (refresh)
         expected.append(u"refreshAction"_s);
-    if (!missing && exportable)
+    if (exportable)
         expected.append(u"exportAction"_s);
     const auto shownActions = [&] {
         QStringList names;
@@ -1240,13 +1238,12 @@ void tst_MainPages::statisticsTabs()
     };
     QTRY_COMPARE(shownActions(), expected);
     // The refresh action has the time row announce its period again.
-    if (!missing && refresh && rowShown) {
+    if (refresh && rowShown) {
         QSignalSpy announced(row, SIGNAL(dateChanged(QVariant, QVariant)));
         QVERIFY(clickHeaderButton(page, u"Обновить"_s));
         QTRY_VERIFY(!announced.isEmpty());
     }
     if (index == 5) {
-        QVERIFY(!missing);
         settle();
         QVERIFY(!m_site->screenshot(u"page-statistics"_s).isEmpty());
     }
