@@ -1,6 +1,7 @@
 // The setup of the sidebar's QML suite: the demonstration site with its plan parts, zones,
 // buttons and indicators loaded, and the communicator as the QML singleton "Backend".
 #include "qmlsuitesite.h"
+#include "qmlhelpers/pixelsampler.h"
 
 #include <QQmlEngine>
 
@@ -22,6 +23,11 @@ bool tarvikQmlTestStart()
         return false;
     qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend",
                                                               &site->communicator);
+    // The zone presentation dialog, which the zones list holds, shows a zone tile and reads
+    // the list through what the shell registers.
+    qmlRegisterSingletonInstance<ZonesListModel>("ZonesListModel", 1, 0, "ZonesListModel",
+                                                 &site->models->zones);
+    qmlRegisterType<PixelInspector>("PixelInspector", 1, 0, "PixelInspector");
     return true;
 }
 
