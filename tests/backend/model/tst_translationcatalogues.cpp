@@ -144,9 +144,11 @@ std::vector<Library> libraries()
              {u"backend/integration/translations/tarvik_integration_en.ts"_s},
              {u"backend/integration"_s},
              {}},
+            // The data cache shows the fault codes' texts in the client's own English, which
+            // differs from the server's in one text ("No gateway").
             {u"tarvik_communicator"_s,
              {u"communicator/translations/tarvik_communicator_en.ts"_s},
-             {u"communicator"_s},
+             {u"communicator"_s, u"backend/conversion/faultcodes.cpp"_s},
              {}},
             {u"tarvik_models"_s, {u"models/translations/tarvik_models_en.ts"_s}, {u"models"_s}, {}},
             {u"tarvik_qmlhelpers"_s,
