@@ -116,7 +116,7 @@ bool insideSheet(int row, int column)
     return row >= 1 && row <= maxRows && column >= 1 && column <= maxColumns;
 }
 
-bool isNumber(const QVariant &value)
+bool isNumberValue(const QVariant &value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Int:
@@ -229,7 +229,7 @@ lxw_error writeCell(lxw_worksheet *sheet, WorkbookFormats &formats, int row, int
     const XlsxWriter *xlsx = xlsxWriter(); // loaded: the sheet exists
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         return xlsx->worksheet_write_number(sheet, r, c, value.toDouble(),
                                             formats.get(format.numberFormat, format.alignment));
     }
@@ -326,7 +326,7 @@ bool XlsxDocument::mergeCells(int firstRow, int firstColumn, int lastRow, int la
 
 QString XlsxDocument::displayText(const QVariant &value, const Format &format)
 {
-    if (isNumber(value)) {
+    if (isNumberValue(value)) {
         const int decimals = fixedDecimals(format.numberFormat);
         return decimals >= 0 ? QString::number(value.toDouble(), 'f', decimals)
                              : QString::number(value.toDouble());
@@ -459,4 +459,9 @@ bool XlsxDocument::saveAs(const QString &path) const
     }
     temporary.setAutoRemove(false);
     return true;
+}
+
+bool XlsxDocument::isNumber(const QVariant &value)
+{
+    return isNumberValue(value);
 }

@@ -62,6 +62,8 @@ public:
 
     // The text a cell shows: numbers in their number format, dates in their date format.
     static QString displayText(const QVariant &value, const Format &format);
+    // Whether a value is written as a number cell (any integer or floating-point type).
+    static bool isNumber(const QVariant &value);
 
     // Writes the workbook to a temporary file beside `path` and renames it to `path`, so
     // a failure (a read-only folder, a full disk) leaves no file and an old one unchanged.

@@ -37,25 +37,6 @@ QString firstCsvCell(const QString &text)
     return needsCsvQuotes(safe) ? quotedCsvCell(safe) : safe;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerSpreadsheetExport)
@@ -230,7 +211,7 @@ QByteArray SpreadsheetExport::toCsv() const
             for (const QString &column : m_columns) {
                 const QVariant value = row.second.value(column);
                 const auto format = m_columnFormats.constFind(column);
-                const QString text = isNumber(value) && format != m_columnFormats.cend()
+                const QString text = XlsxDocument::isNumber(value) && format != m_columnFormats.cend()
                         ? XlsxDocument::displayText(value, XlsxDocument::Format{*format, {}})
                         : value.toString();
                 cells.append(quotedCsvCell(csvSafeText(text)));
@@ -287,7 +268,7 @@ bool SpreadsheetExport::writeXlsx(const QString &path) const
             const auto cell = row.second.constFind(m_columns.at(i));
             const QVariant value = cell == row.second.cend() ? QVariant(QString()) : *cell;
             const auto format = m_columnFormats.constFind(m_columns.at(i));
-            if (isNumber(value) && format != m_columnFormats.cend())
+            if (XlsxDocument::isNumber(value) && format != m_columnFormats.cend())
                 document.write(sheetRow, column, value, XlsxDocument::Format{*format, {}});
             else
                 document.write(sheetRow, column, value);
