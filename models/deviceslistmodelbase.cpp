@@ -298,6 +298,12 @@ void DevicesListModelBase::notifyRow(int row, const QList<int> &roles)
     emit dataChanged(at, at, roles);
 }
 
+void DevicesListModelBase::markRowsStale()
+{
+    if (!m_items.empty())
+        m_rowsStale = true;
+}
+
 void DevicesListModelBase::updateItemFault(int row, int code, int detail, const QDateTime &time,
                                            const QString &text)
 {
@@ -326,10 +332,88 @@ void DevicesListModelBase::updateItemFault(int row, int code, int detail, const 
 // ---------------------------------------------------------------------------------------
 // Updates
 
-void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescriptor> &descriptors)
+DevicesListModelBase::Item DevicesListModelBase::makeRow(
+        const Model::DeviceDescriptor &descriptor, const Model::Fault *fault, const Item *old,
+        const QDateTime &now)
 {
+    const QUuid &uid = descriptor.uid;
     const QHash<QUuid, Model::DeviceMode> &modes = modesTable();
     const QHash<QUuid, Model::DeviceState> &states = statesTable();
+    Item row;
+    row.descriptor = descriptor;
+    if (const auto mode = modes.constFind(uid); mode != modes.cend())
+        row.mode = mode->mode;
+    if (const auto state = states.constFind(uid); state != states.cend())
+        row.deviceState = *state;
+    if (m_estimateFaultsLocally) {
+        const Model::Fault estimate = estimatedFault(descriptor, row.deviceState, now);
+        row.faultCode = estimate.errorCode;
+        row.faultTime = estimate.time;
+    } else if (fault) {
+        row.faultCode = fault->errorCode;
+        row.faultDetail = fault->detailCode;
+        row.faultTime = fault->time;
+    }
+    if (const auto power = m_powerOnInfos.constFind(uid); power != m_powerOnInfos.cend())
+        row.powerOnInfo = *power;
+    else
+        row.powerOnInfo = unknownPowerOn(uid);
+    const Model::DeviceTypeInfo &type = typeInfo(descriptor.url);
+    row.isRadioValid = !type.hasRadio || radioExists(descriptor);
+    // A row whose descriptor is unchanged keeps its title and sort key: rendering is the
+    // costly part of a republication. Its type cannot have changed unseen, since a type
+    // update re-renders the rows it concerns.
+    if (old && old->descriptor == descriptor) {
+        row.prettyString = old->prettyString;
+        row.sort = old->sort;
+    } else {
+        row.prettyString = renderTitle(descriptor, type);
+        row.sort = sortKey(descriptor, type, row.prettyString);
+    }
+    row.radioString = radioTitle(descriptor, type);
+    row.hasRadio = type.hasRadio;
+    row.deviceType = radioTransport(descriptor);
+    row.faultCodeString = m_communicator->cache().faultCodes().value(row.faultCode);
+    return row;
+}
+
+bool DevicesListModelBase::republishInPlace(const std::vector<Model::DeviceDescriptor> &descriptors)
+{
+    // With unique rows and the same uids at the same places, the merge removes and appends
+    // nothing and overwrites each row with the record at its place.
+    if (!m_rowsUnique || descriptors.size() != m_items.size())
+        return false;
+    // One pass over the rows: an unchanged descriptor over rows that follow their tables
+    // gives the row it has, so only the changed ones are made again.
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        const Model::DeviceDescriptor &descriptor = m_items[i].descriptor;
+        if (descriptors[i].uid != descriptor.uid)
+            return false;
+        if (!(descriptors[i] == descriptor))
+            changed.push_back(i);
+    }
+    const QMap<QUuid, Model::Fault> &faults = m_communicator->cache().faults();
+    const QDateTime now = m_clock.now();
+    for (const std::size_t i : changed) {
+        const auto fault = faults.constFind(descriptors[i].uid);
+        m_items[i] = makeRow(descriptors[i], fault != faults.cend() ? &*fault : nullptr,
+                             &m_items[i], now);
+    }
+    if (!m_items.empty())
+        emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, 0), mergeRoles());
+    return true;
+}
+
+void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescriptor> &descriptors)
+{
+    // The estimate reads the clock, so estimated rows are made again at every update.
+    const bool reuseRows = m_incrementalMerges && !m_rowsStale && !m_estimateFaultsLocally;
+    if (reuseRows && republishInPlace(descriptors)) {
+        emit devicesUpdated(descriptors);
+        return;
+    }
+
     const BackendDataCache &cache = m_communicator->cache();
     // Indexed once: a lookup in the map compares uids by their variant first, which costs
     // more than the whole hash.
@@ -337,12 +421,8 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
     faults.reserve(cache.faults().size());
     for (auto it = cache.faults().cbegin(); it != cache.faults().cend(); ++it)
         faults.insert(it.key(), &it.value());
-    const QHash<int, QString> &faultCodes = cache.faultCodes();
     const QDateTime now = m_clock.now();
 
-    // A row whose descriptor is unchanged keeps its title and sort key: rendering is the
-    // costly part of a republication. Its type cannot have changed unseen, since a type
-    // update re-renders the rows it concerns.
     QHash<QUuid, const Item *> previous;
     previous.reserve(qsizetype(m_items.size()));
     for (const Item &item : m_items)
@@ -351,39 +431,11 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
     std::vector<Item> rows;
     rows.reserve(descriptors.size());
     for (const Model::DeviceDescriptor &descriptor : descriptors) {
-        const QUuid &uid = descriptor.uid;
-        Item &row = rows.emplace_back(Item{descriptor});
-        if (const auto mode = modes.constFind(uid); mode != modes.cend())
-            row.mode = mode->mode;
-        if (const auto state = states.constFind(uid); state != states.cend())
-            row.deviceState = *state;
-        if (m_estimateFaultsLocally) {
-            const Model::Fault fault = estimatedFault(descriptor, row.deviceState, now);
-            row.faultCode = fault.errorCode;
-            row.faultTime = fault.time;
-        } else if (const Model::Fault *fault = faults.value(uid)) {
-            row.faultCode = fault->errorCode;
-            row.faultDetail = fault->detailCode;
-            row.faultTime = fault->time;
-        }
-        if (const auto power = m_powerOnInfos.constFind(uid); power != m_powerOnInfos.cend())
-            row.powerOnInfo = *power;
+        const Item *old = previous.value(descriptor.uid);
+        if (reuseRows && old && old->descriptor == descriptor)
+            rows.push_back(*old);
         else
-            row.powerOnInfo = unknownPowerOn(uid);
-        const Model::DeviceTypeInfo &type = typeInfo(descriptor.url);
-        row.isRadioValid = !type.hasRadio || radioExists(descriptor);
-        if (const auto old = previous.constFind(uid);
-            old != previous.cend() && (*old)->descriptor == descriptor) {
-            row.prettyString = (*old)->prettyString;
-            row.sort = (*old)->sort;
-        } else {
-            row.prettyString = renderTitle(descriptor, type);
-            row.sort = sortKey(descriptor, type, row.prettyString);
-        }
-        row.radioString = radioTitle(descriptor, type);
-        row.hasRadio = type.hasRadio;
-        row.deviceType = radioTransport(descriptor);
-        row.faultCodeString = faultCodes.value(row.faultCode);
+            rows.push_back(makeRow(descriptor, faults.value(descriptor.uid), old, now));
     }
     previous.clear();
 
@@ -394,22 +446,36 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
                          mergeRoles());
     };
     diff.apply();
+
+    QSet<QUuid> uids;
+    uids.reserve(qsizetype(m_items.size()));
+    for (const Item &item : m_items)
+        uids.insert(item.descriptor.uid);
+    m_rowsUnique = uids.size() == qsizetype(m_items.size());
+    m_rowsStale = false;
     emit devicesUpdated(descriptors);
 }
 
-void DevicesListModelBase::onDeviceStatesUpdated(const QHash<QUuid, Model::DeviceState> &,
+void DevicesListModelBase::onDeviceStatesUpdated(const QHash<QUuid, Model::DeviceState> &allStates,
                                                  const std::vector<Model::DeviceState> &changed)
 {
     QHash<QUuid, const Model::DeviceState *> byUid;
     byUid.reserve(qsizetype(changed.size()));
     for (const Model::DeviceState &state : changed)
         byUid.insert(state.uid, &state); // the later of two states wins
+    // The changed states are part of the table; when they are all of it, the table was
+    // replaced and a row outside it has no state any more, which this pass does not clear.
+    const bool wholeTable = allStates.size() == byUid.size();
     std::vector<int> updatedRows;
     for (int row = 0; row < int(m_items.size()); ++row) {
         Item &item = m_items[std::size_t(row)];
         const auto found = byUid.constFind(item.descriptor.uid);
-        if (found == byUid.cend())
+        if (found == byUid.cend()) {
+            if (wholeTable && !m_rowsStale
+                && (!item.deviceState.uid.isNull() || !item.deviceState.state.isEmpty()))
+                m_rowsStale = true;
             continue;
+        }
         item.deviceState = **found;
         updatedRows.push_back(row);
     }
@@ -439,7 +505,13 @@ void DevicesListModelBase::onDeviceModesUpdated(const QHash<QUuid, Model::Device
     for (int row = 0; row < int(m_items.size()); ++row) {
         Item &item = m_items[std::size_t(row)];
         const auto found = modes.constFind(item.descriptor.uid);
-        if (found == modes.cend() || found->mode == item.mode)
+        if (found == modes.cend()) {
+            // Out of the table a row is automatic; this pass leaves it as it was.
+            if (item.mode != 0)
+                m_rowsStale = true;
+            continue;
+        }
+        if (found->mode == item.mode)
             continue;
         item.mode = found->mode;
         notifyRow(row, {ModeRole});
@@ -451,6 +523,8 @@ void DevicesListModelBase::onDeviceTypesUpdated(const std::vector<Model::DeviceT
 {
     // Titles and sort keys are made again only for the types whose template or order
     // changed; the rest of a row's texts are cheap.
+    // Whether a type now needs a gateway is not weighed here row by row.
+    markRowsStale();
     QSet<QUrl> retitled;
     for (const Model::DeviceTypeInfo &type : types) {
         const Model::DeviceTypeInfo &before = typeInfo(type.url);
@@ -477,14 +551,24 @@ void DevicesListModelBase::onDeviceTypesUpdated(const std::vector<Model::DeviceT
     }
 }
 
-void DevicesListModelBase::onFaultsUpdated(const QMap<QUuid, Model::Fault> &,
+void DevicesListModelBase::onFaultsUpdated(const QMap<QUuid, Model::Fault> &all,
                                            const QMap<QUuid, Model::Fault> &changed)
 {
-    if (!changed.isEmpty()) {
+    // As with the states: changed faults that are the whole table replaced it, and a row
+    // outside it keeps a fault that a new row would not have.
+    const bool wholeTable = all.size() == changed.size();
+    const QString noFaultText = faultText(0);
+    if (!changed.isEmpty() || wholeTable) {
         for (int row = 0; row < int(m_items.size()); ++row) {
-            const auto found = changed.constFind(m_items[std::size_t(row)].descriptor.uid);
-            if (found == changed.cend())
+            const Item &item = m_items[std::size_t(row)];
+            const auto found = changed.constFind(item.descriptor.uid);
+            if (found == changed.cend()) {
+                if (wholeTable && !m_rowsStale
+                    && (item.faultCode != 0 || item.faultDetail != 0 || item.faultTime.isValid()
+                        || item.faultCodeString != noFaultText))
+                    m_rowsStale = true;
                 continue;
+            }
             updateItemFault(row, found->errorCode, found->detailCode, found->time,
                             faultText(found->errorCode));
         }
@@ -497,7 +581,12 @@ void DevicesListModelBase::onFaultCodesUpdated(const QHash<int, QString> &codes)
     for (int row = 0; row < int(m_items.size()); ++row) {
         Item &item = m_items[std::size_t(row)];
         const auto found = codes.constFind(item.faultCode);
-        if (found == codes.cend() || *found == item.faultCodeString)
+        if (found == codes.cend()) {
+            if (!item.faultCodeString.isEmpty())
+                m_rowsStale = true;
+            continue;
+        }
+        if (*found == item.faultCodeString)
             continue;
         item.faultCodeString = *found;
         notifyRow(row, {FaultCodeStringRole});
@@ -529,8 +618,11 @@ void DevicesListModelBase::onBackendConnectionStatusChanged(
         AbstractBackendCommunicator::Status status)
 {
     if (status == AbstractBackendCommunicator::Disconnected
-        || status == AbstractBackendCommunicator::Connecting)
+        || status == AbstractBackendCommunicator::Connecting) {
         m_powerOnInfos.clear();
+        // The cache empties its tables too, and the rows keep what they had.
+        markRowsStale();
+    }
 }
 
 void DevicesListModelBase::onServerVersionChanged()
@@ -539,6 +631,7 @@ void DevicesListModelBase::onServerVersionChanged()
     if (old == m_estimateFaultsLocally)
         return;
     m_estimateFaultsLocally = old;
+    markRowsStale();
     if (old) {
         const QHash<QUuid, Model::DeviceState> &states = statesTable();
         onDeviceStatesUpdated(states,

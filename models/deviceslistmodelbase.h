@@ -137,6 +137,12 @@ public:
     static QString sortKey(const Model::DeviceDescriptor &descriptor,
                            const Model::DeviceTypeInfo &typeInfo, const QString &title);
 
+    // Whether a republication may keep the rows whose descriptors and joined tables have not
+    // changed since they were made, rather than making every row again. On by default; the
+    // tests and the benchmark turn it off to compare both ways, which give the same rows and
+    // the same notifications.
+    void setIncrementalMerges(bool on) { m_incrementalMerges = on; }
+
 public slots:
     virtual void onSettingsUpdated(const Model::Settings &settings);
 
@@ -187,6 +193,10 @@ protected:
     // Stores a fault in a row and notifies the roles that changed, if any.
     void updateItemFault(int row, int code, int detail, const QDateTime &time, const QString &text);
     void notifyRow(int row, const QList<int> &roles);
+    // The rows may no longer be what the tables they join would make of their descriptors
+    // (a table changed in a way the handlers do not mirror row by row): the next
+    // republication makes every row again.
+    void markRowsStale();
 
     AbstractBackendCommunicator *m_communicator;
     const Clock &m_clock;
@@ -202,8 +212,20 @@ private:
     QString faultText(int code) const;
 
     const Item *findItem(const QUuid &uid) const;
+    // A row as the tables make it of a descriptor; `old` is the row of its uid before the
+    // update, whose title and sort key an unchanged descriptor keeps.
+    Item makeRow(const Model::DeviceDescriptor &descriptor, const Model::Fault *fault,
+                 const Item *old, const QDateTime &now);
+    // The republication of the rows' uids in the rows' order, merged without moving a row;
+    // false when the list is not that and nothing was done.
+    bool republishInPlace(const std::vector<Model::DeviceDescriptor> &descriptors);
     Model::DeviceDescriptor descriptorFromJs(const QJSValue &object) const;
 
     // Compiled templates by their text.
     QHash<QString, std::shared_ptr<Model::MustacheTemplate>> m_templates;
+    bool m_incrementalMerges = true;
+    // While false, every row is what makeRow gives for its descriptor from the current tables.
+    bool m_rowsStale = false;
+    // No two rows share a uid.
+    bool m_rowsUnique = true;
 };

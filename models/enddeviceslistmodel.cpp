@@ -44,6 +44,9 @@ EndDevicesListModel::EndDevicesListModel(AbstractBackendCommunicator *communicat
             &EndDevicesListModel::onDevicePowerOnInfoUpdated);
     connect(hostDevices, &DevicesListModelBase::devicesUpdated, this,
             &EndDevicesListModel::updateRadioInfo);
+    // A gateway retitled by its type changes the rows' gateway titles at their next making.
+    connect(hostDevices, &DevicesListModelBase::deviceTypesUpdated, this,
+            &EndDevicesListModel::markRowsStale);
 }
 
 void EndDevicesListModel::requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,

@@ -3,8 +3,9 @@
 // model, first into an empty model and then again with one device changed. Beside it, in
 // the same run, a plain QAbstractListModel is reset with the same 10,000 prepared rows: the
 // least any list model does to show a new list. Both bare, then both behind a proxy sorting
-// on "sort", as the screens show them. The goal: a republication merges in at most 5 ms and
-// at most 3 times the plain reset; the rest is reported.
+// on "sort", as the screens show them. The republication is also timed with every row made
+// again from the tables (the model's merge without reuse). The goal: a republication merges
+// in at most 5 ms and at most 3 times the plain reset; the rest is reported.
 //
 // Run: bench_devicemodel [repetitions]. Each figure is the median of the repetitions.
 #include "fakecommunicator.h"
@@ -166,6 +167,7 @@ struct Figures
 {
     double first = 0;
     double republication = 0;
+    double remade = 0;
     double reset = 0;
 };
 
@@ -196,6 +198,15 @@ Figures run(FakeCommunicator &comm, HostDevicesListModel &gateways, bool behindP
                 emit comm.devicesReceived(useB ? listB : listA);
                 useB = !useB;
             });
+    // The same with every row made again from the tables, as a merge without reuse does.
+    model->setIncrementalMerges(false);
+    figures.remade = measure(
+            repetitions, [] {},
+            [&] {
+                emit comm.devicesReceived(useB ? listB : listA);
+                useB = !useB;
+            });
+    model->setIncrementalMerges(true);
     if (model->rowCount() != deviceCount)
         std::fprintf(stderr, "unexpected row count %d\n", model->rowCount());
 
@@ -232,6 +243,7 @@ int main(int argc, char *argv[])
         std::printf("%s\n", behindProxy ? "behind a proxy sorting on \"sort\":" : "bare:");
         std::printf("  first merge into an empty model  %8.2f ms\n", figures.first);
         std::printf("  republication, one device changed %8.2f ms\n", figures.republication);
+        std::printf("  the same, every row made again    %8.2f ms\n", figures.remade);
         std::printf("  plain reset with the same rows    %8.2f ms\n", figures.reset);
         std::printf("  republication / reset             %8.2f\n", ratio);
         if (!behindProxy)

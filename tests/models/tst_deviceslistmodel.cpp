@@ -78,6 +78,8 @@ private slots:
     void titleAndDefaults();
     void dataOutsideTheRows();
     void mergeNotifications();
+    void incrementalMergesMatchFullOnes_data();
+    void incrementalMergesMatchFullOnes();
     void titlesFollowDescriptorsAndTypes();
     void typeUpdate();
     void radioOfEndDevices();
@@ -140,6 +142,7 @@ private:
         return result;
     }
     QJSValue js(const QString &code) { return m_engine->evaluate(code); }
+    void runStep(const QString &step);
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ClientContext::Scope> m_context;
@@ -295,6 +298,172 @@ void tst_DevicesListModel::mergeNotifications()
     publishDevices({});
     QCOMPARE(log.lines, QStringList{"remove 0 3"});
     QCOMPARE(updated.size(), 2);
+}
+
+// One step of a history that both ways of merging see: "devices 1 2n 3z" publishes devices 1
+// to 3 (a suffix changes one thing: n the name, which is the title and the sort key, z the
+// zone, v the version, g the gateway), "gateways 1 2", "gateway types", "types radio" or
+// "types title", "states 1 3", "modes 2", "faults 2", "fault codes", "power 1", "old server",
+// "new server", "disconnect".
+void tst_DevicesListModel::runStep(const QString &step)
+{
+    QStringList words = step.split(u' ', Qt::SkipEmptyParts);
+    const QString command = words.takeFirst();
+    const auto numbers = [&words] {
+        std::vector<quint32> result;
+        for (const QString &word : words)
+            result.push_back(word.toUInt());
+        return result;
+    };
+    const QUuid gateway1 = numberedUid(101);
+    const QUuid gateway2 = numberedUid(102);
+    if (command == "devices") {
+        std::vector<Model::DeviceDescriptor> list;
+        for (const QString &word : std::as_const(words)) {
+            const quint32 number = QString(word).remove(QRegularExpression("[a-z]+$")).toUInt();
+            const QString suffix = word.mid(QString::number(number).size());
+            Model::DeviceDescriptor descriptor = device(
+                    number, "T.qml",
+                    {{"name", suffix.contains(u'n') ? QStringLiteral("Переименован %1").arg(number)
+                                                    : QStringLiteral("Прибор %1").arg(number)}},
+                    suffix.contains(u'g') ? gateway2 : gateway1);
+            if (suffix.contains(u'z'))
+                descriptor.zoneUid = numberedUid(200 + number);
+            if (suffix.contains(u'v'))
+                descriptor.version = 7;
+            list.push_back(descriptor);
+        }
+        publishDevices(list);
+    } else if (command == "gateways") {
+        std::vector<Model::DeviceDescriptor> list;
+        for (const quint32 number : numbers())
+            list.push_back(device(100 + number, "MRFUSBRouter.qml",
+                                  {{"name", QStringLiteral("Шлюз %1").arg(number)}}));
+        publishGateways(list);
+    } else if (command == "gateway") {
+        Model::DeviceTypeInfo type(QUrl(QStringLiteral("MRFUSBRouter.qml")));
+        type.entryString = QStringLiteral("МРФ {{data.name}}");
+        m_comm->publish("router_device_types/ru_RU",
+                        entities(std::vector<Model::DeviceTypeInfo>{type},
+                                 JsonAPI::DeviceTypeInfo::toVariant));
+    } else if (command == "types") {
+        Model::DeviceTypeInfo type(QUrl(QStringLiteral("T.qml")));
+        type.hasRadio = words.contains("radio");
+        type.entryString = words.contains("title") ? QStringLiteral("Лампа {{data.name}}")
+                                                   : QStringLiteral("{{data.name}}");
+        type.sortOrder = words.contains("title") ? 3 : 1;
+        publishTypes({type});
+    } else if (command == "states") {
+        std::vector<Model::DeviceState> states;
+        for (const quint32 number : numbers())
+            states.emplace_back(numberedUid(number), QVariantMap{{"level", int(number) * 10}});
+        publishStates(states);
+    } else if (command == "modes") {
+        std::vector<Model::DeviceMode> modes;
+        for (const quint32 number : numbers())
+            modes.emplace_back(numberedUid(number), Model::DeviceMode::Manual);
+        m_comm->publish("device_modes", entities(modes, JsonAPI::DeviceMode::toVariant));
+    } else if (command == "faults") {
+        QHash<QUuid, std::vector<Model::Fault>> faults;
+        for (const quint32 number : numbers())
+            faults[numberedUid(number)] = {Model::Fault(numberedUid(number), m_clock->now(),
+                                                        Model::Fault::FaultPowerLoss, 4)};
+        publishFaults(faults);
+    } else if (command == "fault") {
+        m_comm->publish("fault_codes", {JsonAPI::Entity::fromVariant(JsonAPI::Fault::codesToVariant(
+                                               {{2, QStringLiteral("Нет питания")}}))});
+    } else if (command == "power") {
+        std::vector<Model::DevicePowerOnInfo> infos;
+        for (const quint32 number : numbers()) {
+            Model::DevicePowerOnInfo info(numberedUid(number));
+            info.powerOnHours = 5.5;
+            infos.push_back(info);
+        }
+        m_comm->publish("power_on_statistics",
+                        entities(infos, JsonAPI::DevicePowerOnInfo::toVariant));
+    } else if (command == "old") {
+        publishStates({{numberedUid(1), {{"errors", 8}}}}, oldServer);
+    } else if (command == "new") {
+        publishStates({{numberedUid(1), {{"errors", 0}}}});
+    } else if (command == "disconnect") {
+        m_comm->disconnectFromServer();
+    } else {
+        QFAIL(qPrintable("unknown step " + step));
+    }
+}
+
+void tst_DevicesListModel::incrementalMergesMatchFullOnes_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addRow("insert at the start") << QStringList{"devices 1 2 3", "devices 4 1 2 3"};
+    QTest::addRow("insert in the middle") << QStringList{"devices 1 2 3", "devices 1 4 2 3"};
+    QTest::addRow("insert at the end") << QStringList{"devices 1 2 3", "devices 1 2 3 4"};
+    QTest::addRow("remove") << QStringList{"devices 1 2 3 4", "devices 1 3", "devices 3"};
+    QTest::addRow("reorder") << QStringList{"devices 1 2 3", "devices 3 1 2", "devices 2n 3 1"};
+    QTest::addRow("sort key") << QStringList{"devices 1 2 3", "devices 1 2n 3", "devices 1 2 3"};
+    QTest::addRow("role values")
+            << QStringList{"devices 1 2 3", "devices 1z 2 3v", "devices 1z 2g 3", "devices 1 2 3"};
+    QTest::addRow("repeated uids")
+            << QStringList{"devices 1 2 2n 3", "devices 1 2 2n 3", "devices 2n 1 2 3",
+                           "devices 1 2 3", "devices 1 2n 2 3", "devices 1 2 3"};
+    QTest::addRow("empty to full") << QStringList{"devices", "devices 1 2 3"};
+    QTest::addRow("full to empty") << QStringList{"devices 1 2 3", "devices", "devices 1 2 3"};
+    QTest::addRow("gateways")
+            << QStringList{"devices 1 2g 3", "gateways 1",    "devices 1 2g 3", "gateways 1 2",
+                           "devices 1 2g 3n", "gateway types", "devices 1 2g 3n", "gateways 2",
+                           "devices 1 2g 3n"};
+    QTest::addRow("types")
+            << QStringList{"devices 1 2 3", "types radio", "devices 1 2 3", "gateways 1",
+                           "types", "devices 1 2 3", "types title", "devices 1 2n 3"};
+    QTest::addRow("states") << QStringList{"devices 1 2 3", "states 1 3", "devices 1 2 3n",
+                                           "states 2", "devices 1 2 3"};
+    QTest::addRow("modes") << QStringList{"devices 1 2 3", "modes 2",  "devices 1 2 3",
+                                          "modes 1",       "devices 1 2 3", "modes",
+                                          "devices 1 2 3"};
+    QTest::addRow("faults") << QStringList{"devices 1 2 3", "faults 2", "devices 1 2 3",
+                                           "fault codes", "devices 1 2 3", "faults 1",
+                                           "devices 1 2 3", "faults", "devices 1 2 3"};
+    QTest::addRow("power-on hours")
+            << QStringList{"devices 1 2", "power 1", "devices 1 2", "power 2", "devices 1 2n"};
+    QTest::addRow("older server")
+            << QStringList{"devices 1 2", "old server", "devices 1 2", "new server",
+                           "devices 1 2", "faults 2", "devices 1 2"};
+    QTest::addRow("lost connection")
+            << QStringList{"devices 1 2", "states 1", "modes 2", "faults 1", "power 2",
+                           "disconnect", "devices 1 2"};
+}
+
+// A republication that keeps rows must leave the rows and tell the views exactly what
+// making every row again does, whatever came between the lists.
+void tst_DevicesListModel::incrementalMergesMatchFullOnes()
+{
+    QFETCH(QStringList, steps);
+    EndDevicesListModel full(m_comm.get(), m_gateways.get(), nullptr, *m_clock);
+    full.setIncrementalMerges(false);
+    ModelNotifications fullLog(&full);
+    ModelNotifications log(m_devices.get());
+    QSignalSpy fullUpdates(&full, &DevicesListModelBase::devicesUpdated);
+    QSignalSpy updates(m_devices.get(), &DevicesListModelBase::devicesUpdated);
+    const QHash<int, QByteArray> roles = full.roleNames();
+    for (const QString &step : std::as_const(steps)) {
+        runStep(step);
+        QCOMPARE(log.lines, fullLog.lines);
+        QCOMPARE(updates.size(), fullUpdates.size());
+        QCOMPARE(m_devices->rowCount(), full.rowCount());
+        for (int row = 0; row < full.rowCount(); ++row) {
+            for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+                if (role(*m_devices, row, it.key()) != role(full, row, it.key()))
+                    QFAIL(qPrintable(QStringLiteral("after \"%1\": row %2, role %3: %4 against %5")
+                                             .arg(step)
+                                             .arg(row)
+                                             .arg(QString::fromUtf8(it.value()))
+                                             .arg(QDebug::toString(role(*m_devices, row, it.key())))
+                                             .arg(QDebug::toString(role(full, row, it.key())))));
+            }
+        }
+        log.lines.clear();
+        fullLog.lines.clear();
+    }
 }
 
 void tst_DevicesListModel::titlesFollowDescriptorsAndTypes()
