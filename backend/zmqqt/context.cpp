@@ -263,11 +263,17 @@ void Context::deliver(std::vector<ReadMessage> &read)
     // a socket of another thread gets its messages as queued calls, in the same order.
     const QPointer<Context> alive(this);
     m_inPass = true;
+    // Sockets of this thread that got messages, each once, in the order of their first one.
+    QList<QPointer<Socket>> delivered;
     for (ReadMessage &message : read) {
         Socket *socket = message.socket;
         if (!socket)
             continue;
         if (socket->thread() == QThread::currentThread()) {
+            if (delivered.isEmpty() || delivered.constLast() != socket) {
+                if (!delivered.contains(socket))
+                    delivered.append(socket);
+            }
             socket->deliver(message.frames, message.origin);
             if (!alive)
                 return;
@@ -281,6 +287,12 @@ void Context::deliver(std::vector<ReadMessage> &read)
                 Qt::QueuedConnection);
     }
     m_inPass = false;
+    for (const QPointer<Socket> &socket : std::as_const(delivered)) {
+        if (socket)
+            socket->endBatch();
+        if (!alive)
+            return;
+    }
 }
 
 } // namespace zmqqt

@@ -184,7 +184,10 @@ QList<SendResult> Socket::sendEach(const QList<Frames> &messages, int flags)
 ReceiveResult Socket::receiveMultipart(int flags, Origin *origin)
 {
     ReceiveResult result;
-    for (;;) {
+    // A request is routing frames, a delimiter, header and body.
+    result.payload.reserve(4);
+    bool peerFdKnown = false;
+    for (qsizetype index = 0;; ++index) {
         zmq::message_t message;
         const int rc = zmq_msg_recv(message.handle(), m_handle, flags);
         setStatus(result, rc, rc < 0 ? zmq_errno() : 0);
@@ -193,14 +196,18 @@ ReceiveResult Socket::receiveMultipart(int flags, Origin *origin)
         // A ROUTER makes the identity frame itself and libzmq does not set its source: it
         // may say nothing, or carry a stale descriptor of another connection. The peer's own
         // frames, which follow, come from the connection's engine, so the last frame that
-        // knows tells.
+        // knows tells; they all tell the same, so the first of them that knows is enough.
         if (origin) {
+            if (!peerFdKnown) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            const int fd = zmq_msg_get(message.handle(), ZMQ_SRCFD);
+                const int fd = zmq_msg_get(message.handle(), ZMQ_SRCFD);
 #pragma GCC diagnostic pop
-            if (fd >= 0)
-                origin->fd = fd;
+                if (fd >= 0) {
+                    origin->fd = fd;
+                    peerFdKnown = index > 0;
+                }
+            }
             // The frames that carry the address all come from one connection: it is looked
             // up (a search by name) until one has it.
             if (origin->peerAddress.isEmpty()) {

@@ -89,12 +89,17 @@ signals:
     void messageReceived(const zmqqt::Frames &frames);
     // Emitted right after messageReceived, only while the socket reports origins.
     void messageReceivedFrom(const zmqqt::Frames &frames, const zmqqt::Origin &origin);
+    // A pass of the context's poll loop has handed out every message it read for this
+    // socket, and the socket lives in the context's thread: what the handlers prepared
+    // meanwhile can go out now in one go, without waiting for another turn of the loop.
+    void batchDelivered();
 
 private:
     friend class Context;
 
     // Called by the context, in this socket's thread, once per message it read.
     void deliver(const Frames &frames, const Origin &origin);
+    void endBatch() { emit batchDelivered(); }
     // Called by the context when it goes first: the handle is already closed.
     void forgetHandle();
     SendResult sendFrames(const Frames &frames, int flags);

@@ -19,6 +19,7 @@ class TestZmqQt : public QObject
 private slots:
     void messagesArriveWholeAndInOrder();
     void nestedEventLoopKeepsOrder();
+    void batchEndFollowsItsMessages();
     void multipartSend_data();
     void multipartSend();
     void sendEachGoesOnAfterAFailure();
@@ -68,6 +69,33 @@ void TestZmqQt::nestedEventLoopKeepsOrder()
     context.startPolling();
     QTRY_COMPARE(order.size(), 4);
     QCOMPARE(order, (QList<QByteArray>{"1", "2", "3", "4"}));
+}
+
+void TestZmqQt::batchEndFollowsItsMessages()
+{
+    // What a pass read for a socket is handed out first, then the socket hears that the
+    // pass is through with it: once, whatever the number of messages, and not for a pass
+    // that read nothing of it.
+    Context context;
+    Socket pull(&context, ZMQ_PULL);
+    QVERIFY(pull.bind("inproc://batch"));
+    Socket idle(&context, ZMQ_PULL);
+    QVERIFY(idle.bind("inproc://idle"));
+    Socket push(&context, ZMQ_PUSH);
+    QVERIFY(push.connect("inproc://batch"));
+    QList<QByteArray> events;
+    connect(&pull, &Socket::messageReceived, this,
+            [&](const Frames &frames) { events.append(frames.first()); });
+    connect(&pull, &Socket::batchDelivered, this, [&] { events.append("end"); });
+    connect(&idle, &Socket::batchDelivered, this, [&] { events.append("idle end"); });
+    for (const QByteArray &frame : {QByteArray("1"), QByteArray("2"), QByteArray("3")})
+        QVERIFY(!push.sendMultipart({frame}).failed());
+    context.startPolling();
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, 30000);
+    QCOMPARE(events, (QList<QByteArray>{"1", "2", "3", "end"}));
+    QVERIFY(!push.sendMultipart({"4"}).failed());
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 30000);
+    QCOMPARE(events.mid(4), (QList<QByteArray>{"4", "end"}));
 }
 
 void TestZmqQt::multipartSend_data()
