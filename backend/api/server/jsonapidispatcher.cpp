@@ -181,9 +181,18 @@ std::optional<JsonAPIDispatcher::Reply>
 JsonAPIDispatcher::handleQuickJsonRequest(const QJsonDocument &document,
                                           const ApiConnection &connection)
 {
-    JsonAPI::Request request = JsonAPI::Request::fromJson(document.object());
-    if (request.resource != u"ping"_s)
-        return std::nullopt;
+    JsonAPI::Request request;
+    {
+        QMutexLocker locker(&m_quickMutex);
+        // The request is made from the document alone: an equal document gives an equal one.
+        if (m_lastQuickDocument.isNull() || m_lastQuickDocument != document) {
+            m_lastQuickRequest = JsonAPI::Request::fromJson(document.object());
+            m_lastQuickDocument = document;
+        }
+        if (m_lastQuickRequest.resource != u"ping"_s)
+            return std::nullopt;
+        request = m_lastQuickRequest;
+    }
     return handleParsed(std::move(request), connection);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QVersionNumber>
@@ -140,6 +141,11 @@ private:
     QHash<QString, Resource> m_resources;
     QMap<QVersionNumber, bool> m_compatibility;
     QueryLimits m_queryLimits;
+    // The last document the quick path read and the request it gave: a client's pings repeat
+    // the same document, and reading it again would cost more than answering it.
+    QMutex m_quickMutex;
+    QJsonDocument m_lastQuickDocument;
+    JsonAPI::Request m_lastQuickRequest;
     // Last: its background work ends before anything else of the dispatcher goes.
     std::unique_ptr<HostSystem> m_host = std::make_unique<HostSystem>();
 };

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <utility>
+
 #include <zmq.h>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +98,10 @@ void JsonMqCommunicator::setupSockets()
             &JsonMqCommunicator::onRequestReceived);
     connect(m_updateSocket.get(), &zmqqt::Socket::messageReceived, this,
             &JsonMqCommunicator::onSubscription);
+    connect(m_requestSocket.get(), &zmqqt::Socket::batchDelivered, this, [this] {
+        if (std::exchange(m_quickRepliesWaiting, false))
+            sendReplies();
+    });
 
     m_updateSocket->setOption(ZMQ_XPUB_VERBOSE, 1);
     m_updateSocket->setOption(ZMQ_IPV6, 1);
@@ -180,11 +186,17 @@ ApiConnection JsonMqCommunicator::connectionOf(const QByteArray &identity,
         const QByteArray previous = m_identityByFd.take(origin.fd);
         if (!previous.isNull() && previous != identity)
             m_connections.remove(previous);
-        found = m_connections.insert(identity, PeerConnection{origin.fd, m_nextSerial++});
+        const quint64 serial = m_nextSerial++;
+        found = m_connections.insert(identity, PeerConnection{origin.fd, serial,
+                                                              identity + serialBytes(serial),
+                                                              origin.peerAddress,
+                                                              QString::fromUtf8(origin.peerAddress)});
         m_identityByFd.insert(origin.fd, identity);
+    } else if (found->peerAddressBytes != origin.peerAddress) {
+        found->peerAddressBytes = origin.peerAddress;
+        found->peerAddress = QString::fromUtf8(origin.peerAddress);
     }
-    return {identity, identity + serialBytes(found->serial),
-            QString::fromUtf8(origin.peerAddress)};
+    return {identity, found->sessionKey, found->peerAddress};
 }
 
 std::optional<qint64> JsonMqCommunicator::checkedUncompressedSize(const QByteArray &body,
@@ -280,8 +292,18 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
     const QByteArray &body = request.frames[request.delimiter + 2];
     if (!header.isJson() || header.isCompressed() || body.size() > maxQuickBodyBytes)
         return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    QJsonParseError error{};
+    error.error = QJsonParseError::NoError;
+    QJsonDocument document;
+    if (!m_lastQuickBody.isNull() && body == m_lastQuickBody) {
+        document = m_lastQuickDocument;
+    } else {
+        document = QJsonDocument::fromJson(body, &error);
+        if (error.error == QJsonParseError::NoError) {
+            m_lastQuickBody = body;
+            m_lastQuickDocument = document;
+        }
+    }
     std::optional<ApiReply> reply;
     if (error.error != QJsonParseError::NoError) {
         reply = ApiReply{ApiReply::JsonDocument,
@@ -298,7 +320,8 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
         m_lastQuickReply = reply->bytes;
         m_lastQuickCompressed = QCompressFormat::compress(reply->bytes, 1);
     }
-    postReply(replyFrames(request, header.payload, reply, m_lastQuickCompressed));
+    postReply(replyFrames(request, header.payload, reply, m_lastQuickCompressed), false);
+    m_quickRepliesWaiting = true;
     return true;
 }
 
@@ -400,14 +423,14 @@ zmqqt::Frames JsonMqCommunicator::replyFrames(const PendingRequest &request,
     return out;
 }
 
-void JsonMqCommunicator::postReply(zmqqt::Frames &&frames)
+void JsonMqCommunicator::postReply(zmqqt::Frames &&frames, bool wake)
 {
     // Replies finished while the communicator's thread is busy go out together with one
-    // wake-up of that thread; so do the quick ones it answers itself in one pass.
-    bool wake = false;
+    // wake-up of that thread; the quick ones it answers itself in one pass go out at the
+    // pass's end, with any the pool finished meanwhile, in the order they were finished.
     {
         QMutexLocker locker(&m_outboxMutex);
-        wake = m_outbox.isEmpty();
+        wake = wake && m_outbox.isEmpty();
         m_outbox.append(std::move(frames));
     }
     if (wake)

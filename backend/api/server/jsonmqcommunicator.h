@@ -105,6 +105,10 @@ private:
     {
         int fd = -1;
         quint64 serial = 0;
+        // Made once per connection, not per request.
+        QByteArray sessionKey;
+        QByteArray peerAddressBytes;
+        QString peerAddress;
     };
 
     void tryBind();
@@ -135,7 +139,9 @@ private:
                                      const QByteArray &headerPayload,
                                      const std::optional<ApiReply> &reply,
                                      const QByteArray &compressed = {});
-    void postReply(zmqqt::Frames &&frames);
+    // `wake` false: the caller is the communicator's thread in a pass of the request socket,
+    // whose end sends the replies (a queued wake-up would cost a turn of the event loop).
+    void postReply(zmqqt::Frames &&frames, bool wake = true);
     void sendReplies();
     void sendUpdate(const zmqqt::Frames &frames);
     void handleSendResult(const zmqqt::SendResult &result, const char *what);
@@ -175,6 +181,11 @@ private:
     // Communicator's thread only: the last quick reply and its compressed form.
     QByteArray m_lastQuickReply;
     QByteArray m_lastQuickCompressed;
+    // The last small body read on this thread and its document: a client's pings repeat it.
+    QByteArray m_lastQuickBody;
+    QJsonDocument m_lastQuickDocument;
+    // Quick replies are in the outbox and go out when the pass has handed out its messages.
+    bool m_quickRepliesWaiting = false;
     qint64 m_sendFailureLogged = 0;
 
     // Requests read and not yet taken up by a pool task. A task takes one request after

@@ -53,6 +53,7 @@ private slots:
     void compatibility();
     void oldClientWarnedAtLogin();
     void pingReadsTheClock();
+    void quickPathAnswersAsTheFullPath();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -384,6 +385,43 @@ void TestJsonApiDispatcher::pingReadsTheClock()
     QCOMPARE(QDateTime::fromString(first, Qt::ISODate).secsTo(
                      QDateTime::fromString(second, Qt::ISODate)),
              1);
+}
+
+void TestJsonApiDispatcher::quickPathAnswersAsTheFullPath()
+{
+    // The quick path keeps what it read of the last document: a document read again, from
+    // another connection or after another one, is answered as the full path answers it for
+    // that connection, and only "ping" is answered there at all.
+    const struct
+    {
+        QByteArray identity;
+        QVariantMap document;
+    } steps[] = {
+        {"admin", request("GET", "ping")},
+        {"stranger", request("GET", "ping")},
+        {"user", request("GET", "ping")},
+        {"admin", request("GET", "zones")},
+        {"admin", request("GET", "ping")},
+        {"stranger", request("GET", "zones")},
+        {"stranger", request("GET", "ping")},
+        {"admin", request("POST", "ping")},
+        {"user", request("GET", "ping", {}, "4.9.0")},
+        {"user", request("GET", "nope")},
+        {"user", request("GET", "ping", {}, "4.9.0")},
+    };
+    for (const auto &step : steps) {
+        const QJsonDocument document = QJsonDocument::fromVariant(step.document);
+        const ApiConnection connection{step.identity, step.identity, {}};
+        const std::optional<JsonAPIDispatcher::Reply> quick
+                = m_dispatcher->handleQuickJsonRequest(document, connection);
+        const QString link = step.document.value("link").toString();
+        const QByteArray what = step.identity + ' ' + link.toUtf8();
+        QVERIFY2(quick.has_value() == (link == "ping"), what.constData());
+        if (!quick)
+            continue;
+        const JsonAPIDispatcher::Reply full = m_dispatcher->handleJsonRequest(document, connection);
+        QVERIFY2(quick->bytes == full.bytes, what.constData());
+    }
 }
 
 TARVIK_TEST_MAIN(TestJsonApiDispatcher)
