@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
@@ -35,6 +36,7 @@ struct Run
 {
     explicit Run(const QStringList &arguments)
     {
+        TarvikTest::endWithTest(process);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
     }

@@ -1,5 +1,7 @@
 // The tarvik program as a user starts it: what its command line does before anything else
 // exists, and how a demonstration run ends when the desktop or a user sends it a stop signal.
+#include "childprocess.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +47,7 @@ void tst_TarvikProgram::endsBeforeStart()
     environment.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
     environment.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
     QProcess program;
+    TarvikTest::endWithTest(program);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(TARVIK_PROGRAM), arguments);
     QVERIFY(program.waitForFinished(60000));
@@ -92,6 +95,7 @@ void tst_TarvikProgram::signalEndsAsClosingTheWindow()
         environment.insert(u"ASAN_OPTIONS"_s,
                            environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
     QProcess program;
+    TarvikTest::endWithTest(program);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(TARVIK_PROGRAM),

@@ -7,6 +7,7 @@
 // view's return to the first part when its part goes; the statistics tabs with their period
 // row and actions; the zone page's tabs after its zone moves to another part, and the 3D
 // view's tab after a part chosen in its sidebar.
+#include "childprocess.h"
 #include "guisite.h"
 #include "messagecapture.h"
 #include "model/shoppart.h"
@@ -639,6 +640,7 @@ void tst_MainPages::lockStaysWithItsConnection()
     const quint16 port = ApiTest::freePortPair();
     QVERIFY(port);
     QVERIFY(m_secondData.isValid());
+    TarvikTest::endWithTest(m_secondServer);
     m_secondServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_secondServer.setStandardOutputFile(QProcess::nullDevice());
     m_secondServer.start(QStringLiteral(TARVIK_BACKEND_PROGRAM),

@@ -2,6 +2,7 @@
 // drives them: the PIN lock over the PIN of the client's settings file, the connections
 // drawer over the saved connections, and the version dialog connected to a tarvik-backend of
 // this build and to a scripted server of an older version.
+#include "childprocess.h"
 #include "guisite.h"
 
 #include "apiserverpeer.h"
@@ -137,6 +138,7 @@ void tst_MainView::initTestCase()
     m_backendPort = ApiTest::freePortPair();
     QVERIFY(m_backendPort);
     QVERIFY(m_backendData.isValid());
+    TarvikTest::endWithTest(m_backend);
     m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_backend.setStandardOutputFile(QProcess::nullDevice());
     m_backend.start(QStringLiteral(TARVIK_BACKEND_PROGRAM),
