@@ -57,8 +57,11 @@ for n in "${names[@]}"; do
     options+=(-dict="$folder/$n.dict")
   fi
   echo "fuzz: running $n for $seconds s"
-  # Leaks are reported at the end of a run, and each run of a harness is short.
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}" \
+  # Leaks are reported at the end of a run, and each run of a harness is short. The freed
+  # memory held back to catch late uses is kept small: a use after free shows within the
+  # input that frees, and the default quarter gigabyte of small held blocks grows a run to a
+  # gigabyte and slows it down to a third.
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:quarantine_size_mb=64:${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}" \
     "$build/fuzz/fuzz_$n" "${options[@]}" ${FUZZ_OPTIONS:-} "$build/corpus/$n" "$folder/corpus"
 done

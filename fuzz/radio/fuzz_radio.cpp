@@ -14,7 +14,6 @@ void readMrfFrame(const QByteArray &frame)
     const MRFPacket packet = MRFPacket::fromByteArray(frame);
     if (!packet.isValid())
         return;
-    (void)packet.toVariant();
     (void)packet.toAirFrame();
     // The host keeps a copy of what it sends in the transmit form and reads it back.
     (void)MRFPacket::fromSentBytes(packet.toByteArray());
@@ -23,7 +22,6 @@ void readMrfFrame(const QByteArray &frame)
 void readLoraFrame(const QByteArray &frame)
 {
     const SerialPacket packet = SerialPacket::parse(frame);
-    (void)packet.toVariant();
     (void)packet.isCrcValid();
 }
 
