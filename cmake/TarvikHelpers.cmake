@@ -288,7 +288,8 @@ endfunction()
 # tarvik_add_qml_test(<name> <tst_*.qml>... [SETUP <source>] [LIBS <libs>...] [CLIENT_SINGLETONS]
 #                     [LOCAL_TIME])
 # One Qt Quick Test executable (label gui) running the given files, which are copied into
-# <build>/<folder>/<name>_qml. Its main (tests/common/qmltestmain.cpp) makes a QApplication,
+# <build>/<folder>/<name>_qml. Its main (tests/common/qmltestmain.cpp, compiled once into
+# tarvik_qml_test_main and called by a few generated lines of the executable) makes a QApplication,
 # puts "qrc:/qt/qml" on the import path, registers the client's QML types and the Material
 # icon provider, loads the program's fonts and offers
 # TestSupport.screenshot(item, name), which writes <build>/screenshots/<name>.png. It runs on
@@ -296,7 +297,7 @@ endfunction()
 # file that does not load fails it. CLIENT_SINGLETONS also registers the client's singletons
 # "DateTools" and "Backend" (a communicator that stays disconnected until a test connects
 # it); LOCAL_TIME runs the executable a second time as <name>_berlin in Europe/Berlin. A SETUP
-# source defines the start, per-engine and finish functions that qmltestmain.cpp declares, for
+# source defines the start, per-engine and finish functions that qmltestmain.h describes, for
 # suites that need more than the QML types.
 function(tarvik_add_qml_test name)
     cmake_parse_arguments(ARG "CLIENT_SINGLETONS;LOCAL_TIME" "SETUP" "LIBS" ${ARGN})
@@ -306,23 +307,37 @@ function(tarvik_add_qml_test name)
         get_filename_component(fileName ${file} NAME)
         configure_file(${file} ${inputDir}/${fileName} COPYONLY)
     endforeach()
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/common/qmltestmain.cpp ${ARG_SETUP})
-    # A setup source prepares what the test files need (a live server, the shell's models).
+    # The shared main is compiled once (tests/common); the executable's own main only names the
+    # suite and hands over its setup source's functions and the client's singletons.
+    set(hooks "")
+    set(declarations "")
     if(ARG_SETUP)
-        target_compile_definitions(${name} PRIVATE TARVIK_QML_TEST_SETUP)
+        string(APPEND declarations "bool tarvikQmlTestStart();\nvoid tarvikQmlTestEngine(QQmlEngine *engine);\nvoid tarvikQmlTestFinish();\n")
+        string(APPEND hooks "    hooks.start = &tarvikQmlTestStart;\n    hooks.engine = &tarvikQmlTestEngine;\n    hooks.finish = &tarvikQmlTestFinish;\n")
     endif()
-    target_link_libraries(${name} PRIVATE Qt6::QuickTest Qt6::Widgets Qt6::Quick Qt6::Test
-        tarvik_models tarvik_qmlhelpers tarvik_qml_fluid_controls tarvik_qml_roboto_fonts
-        ${ARG_LIBS})
+    if(ARG_CLIENT_SINGLETONS)
+        string(APPEND declarations "QObject *tarvikQmlTestRegisterClientSingletons();\n")
+        string(APPEND hooks "    hooks.registerClientSingletons = &tarvikQmlTestRegisterClientSingletons;\n")
+    endif()
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp)
+    file(CONFIGURE OUTPUT ${main} CONTENT "// The main of ${name}, written by tarvik_add_qml_test.
+#include \"qmltestmain.h\"
+
+${declarations}
+int main(int argc, char **argv)
+{
+    TarvikQmlTestHooks hooks;
+${hooks}    return tarvikQmlTestMain(argc, argv, \"${name}\", \"${inputDir}\", hooks);
+}
+")
+    add_executable(${name} ${main} ${ARG_SETUP})
+    target_link_libraries(${name} PRIVATE tarvik_qml_test_main Qt6::QuickTest Qt6::Widgets
+        Qt6::Quick Qt6::Test tarvik_models tarvik_qmlhelpers tarvik_qml_fluid_controls
+        tarvik_qml_roboto_fonts ${ARG_LIBS})
     tarvik_link_qml_plugins(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    target_compile_definitions(${name} PRIVATE
-        TARVIK_QML_TEST_NAME="${name}"
-        TARVIK_QML_TEST_SOURCE_DIR="${inputDir}"
-        TARVIK_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots")
     if(ARG_CLIENT_SINGLETONS)
-        target_link_libraries(${name} PRIVATE tarvik_qmlhelpers tarvik_communicator)
-        target_compile_definitions(${name} PRIVATE TARVIK_QML_TEST_CLIENT_SINGLETONS)
+        target_link_libraries(${name} PRIVATE tarvik_qml_test_client)
     endif()
     tarvik_set_warnings(${name})
     set(zones UTC)

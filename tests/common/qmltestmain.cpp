@@ -1,15 +1,18 @@
 // The main of every Qt Quick Test executable (tarvik_add_qml_test): a QApplication (Qt Charts
 // needs widgets), the client's import path and registrations, and the support object
-// "TestSupport" of the import "TarvikTest" 1.0 for screenshots and model checks, the
+// "TestSupport" of the import "TarvikTest" 1.0 for screenshots, model checks and the limit of
+// every wait on the program ("waitMs": tryCompare, tryVerify and waitForRendering wait five
+// seconds otherwise, too short for a sanitized client on a machine whose cores are all busy), the
 // client's palette (the singleton "Colors" of "colors" 1.0), its date helpers ("DateTools"),
 // its quaternion helper ("Quat" of "QuaternionHelper")
 // and the enumeration holders "Fault" ("Faults") and "RadioDevicesListModel" ("radio"). Any QML
 // warning during the run fails the executable, so a broken binding cannot pass unseen.
-// Defines: TARVIK_QML_TEST_NAME, TARVIK_QML_TEST_SOURCE_DIR, TARVIK_SCREENSHOT_FOLDER; with
-// TARVIK_QML_TEST_CLIENT_SINGLETONS also the client's "ModelToArrayAdapter" and a "Backend" that
-// stays disconnected, for components that use them; TARVIK_QML_TEST_SETUP for an executable
-// that brings a setup source (tarvik_add_qml_test's SETUP), which then defines the three
-// functions declared below.
+// Compiled once into a library (tests/common/CMakeLists.txt): each executable's own main,
+// which tarvik_add_qml_test writes, names the suite and its folder and passes the hooks of its
+// setup source and the client's singletons (qmltestclient.cpp) when it has them.
+#include "qmltestmain.h"
+#include "testwaits.h"
+
 #include "communicator/connectionstorageaccessor.h"
 #include "model/fault.h"
 #include "models/colortheme.h"
@@ -37,32 +40,23 @@
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
 
-#ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
-#include "fakecommunicator.h"
-#include "qmlhelpers/modeltolistadapter.h"
-#endif
-
 #include <cstdio>
 #include <memory>
 #include <vector>
 #include <dlfcn.h>
-
-#ifdef TARVIK_QML_TEST_SETUP
-// Of the executable's setup source: before the first test file (false ends the run as failed),
-// for each test file's engine, and after the last test file.
-bool tarvikQmlTestStart();
-void tarvikQmlTestEngine(QQmlEngine *engine);
-void tarvikQmlTestFinish();
-#endif
 
 namespace {
 
 class TestSupport : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(int waitMs READ waitMs CONSTANT)
 
 public:
     using QObject::QObject;
+
+    // The fixtures' limit of a wait on the program, for the timeout argument of every wait.
+    int waitMs() const { return TarvikTest::DefaultWaitMs; }
 
     // Whether the Material Icons font draws the icon "category/name" (directly or through the
     // provider's replacement name), so that icon lists can be checked against the font.
@@ -168,8 +162,8 @@ class Setup : public QObject
     Q_OBJECT
 
 public:
-    explicit Setup(TestSupport &support)
-        : m_support(support)
+    Setup(TestSupport &support, const TarvikQmlTestHooks &hooks)
+        : m_support(support), m_hooks(hooks)
     {
     }
 
@@ -180,9 +174,8 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         fluid::registerTypes(engine);
-#ifdef TARVIK_QML_TEST_SETUP
-        tarvikQmlTestEngine(engine);
-#endif
+        if (m_hooks.engine)
+            m_hooks.engine(engine);
         connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
             for (const QQmlError &error : errors) {
                 if (!m_support.takeExpected(error.toString()))
@@ -193,11 +186,13 @@ public slots:
 
 private:
     TestSupport &m_support;
+    const TarvikQmlTestHooks &m_hooks;
 };
 
 } // namespace
 
-int main(int argc, char **argv)
+int tarvikQmlTestMain(int argc, char **argv, const char *name, const char *sourceDir,
+                      const TarvikQmlTestHooks &hooks)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "A QML test needs a display: run it under xvfb-run\n");
@@ -244,25 +239,20 @@ int main(int argc, char **argv)
     qmlRegisterUncreatableType<RadioDevicesListModel>(
             "radio", 1, 0, "RadioDevicesListModel",
             QStringLiteral("Only enums, for other things use global object radioDevicesListModel"));
-#ifdef TARVIK_QML_TEST_CLIENT_SINGLETONS
-    FakeCommunicator backend;
-    qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend", &backend);
-    qmlRegisterType<ModelToListAdapter>("ModelToArrayAdapter", 1, 0, "ModelToArrayAdapter");
-#endif
+    // Declared after the application, so deleted before it.
+    std::unique_ptr<QObject> clientBackend(
+            hooks.registerClientSingletons ? hooks.registerClientSingletons() : nullptr);
 
-#ifdef TARVIK_QML_TEST_SETUP
-    if (!tarvikQmlTestStart()) {
+    if (hooks.start && !hooks.start()) {
         std::fprintf(stderr, "FAIL: the test setup did not start\n");
-        tarvikQmlTestFinish();
+        if (hooks.finish)
+            hooks.finish();
         return 1;
     }
-#endif
-    Setup setup(support);
-    const int result = quick_test_main_with_setup(argc, argv, TARVIK_QML_TEST_NAME,
-                                                  TARVIK_QML_TEST_SOURCE_DIR, &setup);
-#ifdef TARVIK_QML_TEST_SETUP
-    tarvikQmlTestFinish();
-#endif
+    Setup setup(support, hooks);
+    const int result = quick_test_main_with_setup(argc, argv, name, sourceDir, &setup);
+    if (hooks.finish)
+        hooks.finish();
     if (!setup.warnings.isEmpty()) {
         std::fprintf(stderr, "FAIL: %lld QML warning(s) during the run:\n",
                      static_cast<long long>(setup.warnings.size()));
