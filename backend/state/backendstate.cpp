@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <functional>
 #include <optional>
@@ -268,27 +269,27 @@ void BackendState::connectControllers()
             &BackendState::emitShopPartsChanged);
     connect(&m_shopParts, &ShopPartsController::partsRemoved, this,
             &BackendState::emitShopPartsChanged);
-    connect(&m_zones, &ZonesController::zonesAdded, this, &BackendState::emitZonesChanged);
-    connect(&m_zones, &ZonesController::zonesChanged, this, &BackendState::emitZonesChanged);
-    connect(&m_zones, &ZonesController::zonesRemoved, this, &BackendState::emitZonesChanged);
+    const auto paced = [this](int kind) { return [this, kind] { m_planSnapshots.changed(kind); }; };
+    connect(&m_zones, &ZonesController::zonesAdded, this, paced(m_zonesKind));
+    connect(&m_zones, &ZonesController::zonesChanged, this, paced(m_zonesKind));
+    connect(&m_zones, &ZonesController::zonesRemoved, this, paced(m_zonesKind));
     connect(&m_zones, &ZonesController::zoneStatesChanged, this,
             &BackendState::emitZoneStatesChanged);
-    connect(&m_buttons, &ButtonsController::buttonsUpdated, this,
-            &BackendState::emitButtonsChanged);
+    connect(&m_buttons, &ButtonsController::buttonsUpdated, this, paced(m_buttonsKind));
     connect(&m_buttons, &ButtonsController::buttonStatesUpdated, this,
             &BackendState::emitButtonStatesChanged);
     connect(&m_indicators, &IndicatorsController::indicatorsUpdated, this,
-            &BackendState::emitIndicatorsChanged);
+            paced(m_indicatorsKind));
     connect(&m_indicators, &IndicatorsController::indicatorStateChanged, this,
             &BackendState::emitIndicatorStatesChanged);
     connect(&m_imageItems, &ImageItemsController::imageItemsUpdated, this,
-            &BackendState::emitImageItemsChanged);
+            paced(m_imageItemsKind));
     connect(&m_endDevices, &DevicesControllerBase::devicesUpdated, this,
             &BackendState::emitDevicesChanged);
     connect(&m_schedules, &ScheduleController::schedulesUpdated, this,
             &BackendState::emitSchedulesChanged);
     connect(&m_view3DItems, &View3DItemsController::itemsUpdated, this,
-            &BackendState::emitView3DItemsChanged);
+            paced(m_view3DItemsKind));
     connect(&m_powerOn, &PowerOnStatisticsController::powerOnStatisticsChanged, this,
             &BackendState::emitPowerOnStatisticsChanged);
     connect(&m_cameraPoints, &View3DCameraPointsController::cameraPointsChanged, this,
@@ -305,11 +306,13 @@ void BackendState::connectControllers()
 
 void BackendState::emitSettingsChanged()
 {
+    flushPlanSnapshots();
     emit settingsChanged(m_settings.settings());
 }
 
 void BackendState::emitShopPartsChanged()
 {
+    flushPlanSnapshots();
     emit shopPartsChanged(m_shopParts.parts());
 }
 
@@ -350,11 +353,13 @@ void BackendState::emitImageItemsChanged()
 
 void BackendState::emitDevicesChanged()
 {
+    flushPlanSnapshots();
     emit devicesChanged(m_endDevices.deviceDescriptors());
 }
 
 void BackendState::emitSchedulesChanged()
 {
+    flushPlanSnapshots();
     emit schedulesChanged(m_schedules.schedules());
 }
 
@@ -365,35 +370,49 @@ void BackendState::emitView3DItemsChanged()
 
 void BackendState::emitPowerOnStatisticsChanged()
 {
+    flushPlanSnapshots();
     emit powerOnStatisticsChanged(m_powerOn.powerOnStatistics());
 }
 
 void BackendState::emitView3DCameraPointsChanged()
 {
+    flushPlanSnapshots();
     emit view3DCameraPointsChanged(m_cameraPoints.cameraPoints());
 }
 
 void BackendState::emitRouterDevicesChanged()
 {
+    flushPlanSnapshots();
     emit routerDevicesChanged(m_endDevices.hostDevices().deviceDescriptors());
 }
 
 void BackendState::emitActiveActionsChanged()
 {
+    flushPlanSnapshots();
     emit activeActionsChanged(m_actions ? m_actions->activeActions()
                                         : std::vector<Model::ActiveAction>());
 }
 
 void BackendState::emitBlueprintsChanged()
 {
+    flushPlanSnapshots();
     for (const QString &locale : {russianLocale, englishLocale})
         emit blueprintsChanged(blueprints(locale), locale);
 }
 
 void BackendState::emitActionNodesChanged()
 {
+    flushPlanSnapshots();
     for (const QString &locale : {russianLocale, englishLocale})
         emit actionNodesChanged(actionNodes(locale), locale);
+}
+
+void BackendState::flushPlanSnapshots()
+{
+    // The blueprint operations emit from the threads that call them; their snapshots reach
+    // the listeners through this thread's loop, and hold no plan records.
+    if (QThread::currentThread() == thread())
+        m_planSnapshots.flush();
 }
 
 QHash<QUuid, Model::ActionBlueprint> BackendState::blueprints(const QString &locale) const

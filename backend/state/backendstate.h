@@ -38,6 +38,7 @@
 #include "state/indicatorscontroller.h"
 #include "state/mappingservices.h"
 #include "state/poweronstatisticscontroller.h"
+#include "state/snapshotpacer.h"
 #include "state/schedulecontroller.h"
 #include "state/settingscontroller.h"
 #include "state/shoppartscontroller.h"
@@ -256,6 +257,10 @@ private:
     void emitActiveActionsChanged();
     void emitBlueprintsChanged();
     void emitActionNodesChanged();
+    // The paced plan snapshots still to come go out before a snapshot of another kind that
+    // may name their records. The run-time states of zones, buttons and indicators need not
+    // wait: clients keep them by uid, whether or not they know the record yet.
+    void flushPlanSnapshots();
 
     ConfigurationDatabase m_legacy;
     StorageDatabase m_storage;
@@ -289,4 +294,13 @@ private:
     PowerOnStatisticsController m_powerOn;
     std::unique_ptr<ModbusMappingService> m_modbus;
     std::unique_ptr<BacnetMappingService> m_bacnet;
+    // Zones, buttons, indicators and picture tiles, which scripts and imports add in long
+    // runs of requests, and the 3D scene, which every change of the buttons republishes and
+    // whose items name zones and buttons: their snapshots are paced, in that order.
+    SnapshotPacer m_planSnapshots{this};
+    const int m_zonesKind = m_planSnapshots.addKind([this] { emitZonesChanged(); });
+    const int m_buttonsKind = m_planSnapshots.addKind([this] { emitButtonsChanged(); });
+    const int m_indicatorsKind = m_planSnapshots.addKind([this] { emitIndicatorsChanged(); });
+    const int m_imageItemsKind = m_planSnapshots.addKind([this] { emitImageItemsChanged(); });
+    const int m_view3DItemsKind = m_planSnapshots.addKind([this] { emitView3DItemsChanged(); });
 };

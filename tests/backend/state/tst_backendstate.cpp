@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -228,6 +229,7 @@ private slots:
     void operationsAnswerPerItem_data();
     void operationsAnswerPerItem();
     void blueprintOperationsRepublish();
+    void burstOfPlanChangesGivesFewSnapshotsInOrder();
     void addedDevicesFollowRefusedOnes();
     void deviceParametersOutsideTheirLimitsAreRefused();
     void timeSettingRunsTheClockTool_data();
@@ -455,6 +457,61 @@ void tst_BackendState::blueprintOperationsRepublish()
     const QUuid unknown = QUuid::createUuid();
     const auto results = instance.state().apiRemoveBlueprints({withUid<Model::ActionBlueprint>(unknown)});
     QVERIFY(results.front().error()->detail.contains(unknown.toString(QUuid::WithBraces)));
+}
+
+// A script that adds a plan part's zones and tiles one request after another: the whole
+// tables are not republished once per change, the last snapshot shows every record, and a
+// snapshot of another kind never overtakes the plan changes made before it.
+void tst_BackendState::burstOfPlanChangesGivesFewSnapshotsInOrder()
+{
+    QTemporaryDir dir;
+    Instance instance(dir.path());
+    BackendState &state = instance.state();
+    const QUuid part = QUuid::fromString(
+            state.apiAddShopParts({Model::ShopPart({}, u"Цех"_s)}).front().value().toString());
+    QList<qsizetype> zoneSnapshots;
+    QList<qsizetype> buttonSnapshots;
+    // Per devices snapshot: how many zones the last zones snapshot before it had.
+    QList<qsizetype> zonesBeforeDevices;
+    QObject receiver;
+    connect(&state, &BackendState::zonesChanged, &receiver,
+            [&](const QHash<QUuid, Model::Zone> &zones) { zoneSnapshots.append(zones.size()); });
+    connect(&state, &BackendState::buttonsChanged, &receiver,
+            [&](const QHash<QUuid, Model::Button> &buttons) {
+                buttonSnapshots.append(buttons.size());
+            });
+    connect(&state, &BackendState::devicesChanged, &receiver, [&] {
+        zonesBeforeDevices.append(zoneSnapshots.isEmpty() ? -1 : zoneSnapshots.last());
+    });
+
+    constexpr int Count = 20;
+    QUuid lastZone;
+    for (int i = 0; i < Count; ++i) {
+        Model::Zone zone;
+        zone.partUid = part;
+        zone.name = u"Зона %1"_s.arg(i);
+        const auto added = state.apiAddZones({zone});
+        QCOMPARE(summaries(added), QStringList{u"added"_s});
+        lastZone = QUuid::fromString(added.front().value().toString());
+        Model::Button button;
+        button.partUid = part;
+        QCOMPARE(summaries(state.apiAddButtons({button})), QStringList{u"added"_s});
+    }
+    Model::DeviceDescriptor lamp;
+    lamp.url = QUrl(u"Lamp.qml"_s);
+    lamp.zoneUid = lastZone;
+    QCOMPARE(summaries(state.apiAddDevices({lamp})), QStringList{u"added"_s});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneSnapshots.isEmpty() && zoneSnapshots.last() == Count, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!buttonSnapshots.isEmpty() && buttonSnapshots.last() == Count,
+                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!zonesBeforeDevices.isEmpty(), 30000);
+    QVERIFY2(zoneSnapshots.size() < Count, qPrintable(QString::number(zoneSnapshots.size())));
+    QVERIFY2(buttonSnapshots.size() < Count, qPrintable(QString::number(buttonSnapshots.size())));
+    for (const qsizetype zones : zonesBeforeDevices)
+        QCOMPARE(zones, qsizetype(Count));
+    // Each snapshot holds at least what the one before it held: none is stale.
+    QVERIFY(std::is_sorted(zoneSnapshots.cbegin(), zoneSnapshots.cend()));
 }
 
 void tst_BackendState::addedDevicesFollowRefusedOnes()
