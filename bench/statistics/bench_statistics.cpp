@@ -1,15 +1,21 @@
-// The statistics store at the size of a real site: a year of minute rows of one meter and a
-// day of minute rows of 5,000 lamps. Reading the meter's year through the readers is timed
+// The statistics store at the size of a real site: a year of minute rows of one meter and an
+// hour of minute rows of 5,000 lamps. Reading the meter's year through the readers is timed
 // beside a plain SELECT of the same rows; so is the "statistics" request of a server
 // instance for a month of the meter's minute rows (the most one request may ask for), from
 // the request sent to the reply decoded as a client decodes it. Writing one minute of the
 // 5,000 lamps is timed against the minute it has to fit in.
 //
+// The database is filled once, through the store's own writers, into a cache folder
+// (TARVIK_BENCH_CACHE, or "tarvik-bench/statistics" in the user's cache folder; about
+// 150 MB), and each run works on a copy of it. The cache carries a stamp of the bench's
+// data, the store's layout version and the day it was filled: it is filled anew when one
+// differs or when the year's first rows come near the age that the store trims.
+//
 // Run: bench_statistics [--benchmark_...]; TARVIK_BENCH_DIR names a folder for the server's
-// data (a temporary one otherwise; the database, in its "db" folder, grows to about 700 MB).
-// With TARVIK_BENCH_REUSE=1 a database that an earlier run left there is read again instead
-// of filled anew. TARVIK_BENCH_ITERATIONS sets every benchmark's iterations (1 for a run under
-// valgrind, whose instruction counts do not depend on the machine's load).
+// data (a temporary one otherwise). With TARVIK_BENCH_REUSE=1 the database already in that
+// folder's "db" folder is read as it is instead of a copy of the cache. TARVIK_BENCH_ITERATIONS
+// sets every benchmark's iterations (1 for a run under valgrind, whose instruction counts do
+// not depend on the machine's load).
 #include "../common/benchapiclient.h"
 #include "conversion/jsonapistatistics.h"
 #include "model/jsonapirequest.h"
@@ -21,8 +27,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,6 +41,9 @@
 namespace {
 
 constexpr int lampCount = 5000;
+// The lamps' history written before the write benchmark: enough that their rows are not the
+// only ones in the table, without filling it with a whole day of 7.2 million rows.
+constexpr int lampMinutes = 60;
 constexpr int minutesPerDay = 1440;
 constexpr int daysPerYear = 365;
 // The longest span of minute rows one request may ask for.
@@ -114,7 +125,7 @@ void fill(Site &s)
     std::fprintf(stderr, "meter year written: %lld rows in %.1f s\n", s.meterRows,
                  timer.elapsed() / 1000.0);
 
-    // 5,000 lamps, registered in one transaction, then the last day of the year minute by
+    // 5,000 lamps, registered in one transaction, then the last hour of the year minute by
     // minute as the collector writes it.
     DbManager manager(QDir(s.folder), QStringLiteral("statistics"), DbManager::Wal);
     {
@@ -131,8 +142,8 @@ void fill(Site &s)
     }
     timer.restart();
     QElapsedTimer minuteTimer;
-    const QDateTime dayFrom = s.yearTo.addSecs(-60LL * minutesPerDay);
-    for (int m = 0; m < minutesPerDay; ++m) {
+    const QDateTime dayFrom = s.yearTo.addSecs(-60LL * lampMinutes);
+    for (int m = 0; m < lampMinutes; ++m) {
         for (int i = 0; i < lampCount; ++i) {
             s.lampMinute[i].time = dayFrom.addSecs(60LL * m);
             s.lampMinute[i].values = {{QStringLiteral("power"), (i + m) % 101}};
@@ -146,9 +157,9 @@ void fill(Site &s)
     std::vector<double> sorted = s.fillMinuteMs;
     std::sort(sorted.begin(), sorted.end());
     std::fprintf(stderr,
-                 "lamp day written: %d minutes of %d rows in %.1f s; one minute's batch: "
+                 "lamp hour written: %d minutes of %d rows in %.1f s; one minute's batch: "
                  "median %.1f ms, 95%% %.1f ms, max %.1f ms\n",
-                 minutesPerDay, lampCount, timer.elapsed() / 1000.0, sorted[sorted.size() / 2],
+                 lampMinutes, lampCount, timer.elapsed() / 1000.0, sorted[sorted.size() / 2],
                  sorted[sorted.size() * 95 / 100], sorted.back());
 }
 
@@ -187,6 +198,94 @@ void reuse(Site &s)
     s.db = std::make_unique<StatisticsDatabase>(s.folder);
     std::fprintf(stderr, "reusing %lld meter rows and %zu lamps\n", s.meterRows,
                  s.lampMinute.size());
+}
+
+// What the cache's stamp says: the bench's data, the store's layout and the day of the fill.
+constexpr int cacheFormat = 1;
+// The store keeps minute rows for three months at least: a cache older than this is filled
+// anew before the year's first rows are trimmed at an opening.
+constexpr int cacheDays = 60;
+const QString databaseFile = QStringLiteral("statistics.sqlite");
+
+int layoutVersion(const QString &file)
+{
+    const QString name = QStringLiteral("layout-version");
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+            version = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
+// The layout version the store writes now, read from an empty store.
+int currentLayoutVersion()
+{
+    QTemporaryDir empty;
+    { StatisticsDatabase db(empty.path()); }
+    return layoutVersion(QDir(empty.path()).filePath(databaseFile));
+}
+
+QString cacheStamp(int layout, const QDate &filled)
+{
+    return QStringLiteral("format %1, layout %2, filled %3")
+            .arg(cacheFormat)
+            .arg(layout)
+            .arg(filled.toString(Qt::ISODate));
+}
+
+bool cacheIsCurrent(const QString &cache, int layout)
+{
+    QFile stamp(QDir(cache).filePath(QStringLiteral("stamp")));
+    if (!stamp.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(stamp.readAll()).trimmed();
+    const QDate filled = QDate::fromString(text.section(u' ', -1), Qt::ISODate);
+    return filled.isValid() && filled.daysTo(QDate::currentDate()) < cacheDays
+            && text == cacheStamp(layout, filled)
+            && layoutVersion(QDir(cache).filePath(databaseFile)) == layout;
+}
+
+QStringList databaseFiles(const QString &folder)
+{
+    return QDir(folder).entryList({databaseFile + u'*'}, QDir::Files);
+}
+
+// Fills the cache unless it is current, then copies its database into the site's folder.
+void copyFromCache(Site &s)
+{
+    QString cache = qEnvironmentVariable("TARVIK_BENCH_CACHE");
+    if (cache.isEmpty()) {
+        cache = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                        .filePath(QStringLiteral("tarvik-bench/statistics"));
+    }
+    const int layout = currentLayoutVersion();
+    if (!cacheIsCurrent(cache, layout)) {
+        std::fprintf(stderr, "filling the cache in %s ...\n", qPrintable(cache));
+        QDir(cache).removeRecursively();
+        if (!QDir().mkpath(cache))
+            qFatal("could not make the cache folder %s", qPrintable(cache));
+        Site filled;
+        filled.folder = cache;
+        fill(filled);
+        filled.db.reset(); // closes the file, its log merged
+        QFile stamp(QDir(cache).filePath(QStringLiteral("stamp")));
+        if (!stamp.open(QIODevice::WriteOnly)
+            || stamp.write(cacheStamp(layout, QDate::currentDate()).toUtf8()) < 0)
+            qFatal("could not write the cache's stamp");
+    }
+    for (const QString &name : databaseFiles(s.folder))
+        QFile::remove(QDir(s.folder).filePath(name));
+    for (const QString &name : databaseFiles(cache)) {
+        if (!QFile::copy(QDir(cache).filePath(name), QDir(s.folder).filePath(name)))
+            qFatal("could not copy %s from the cache", qPrintable(name));
+    }
+    reuse(s);
 }
 
 void checkRows(benchmark::State &state, qint64 rows, qint64 expected)
@@ -400,7 +499,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIntValue("TARVIK_BENCH_REUSE") != 0)
         reuse(s);
     else
-        fill(s);
+        copyFromCache(s);
     s.monthFrom = s.yearFrom;
     s.monthTo = s.yearFrom.addSecs(60LL * (minutesPerDay * daysPerRequest - 1));
     s.monthRows = qint64(minutesPerDay) * daysPerRequest;
