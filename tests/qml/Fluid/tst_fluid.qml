@@ -133,7 +133,7 @@ TestCase {
     function test_gallery() {
         const window = createTemporaryObject(galleryWindow, testCase)
         verify(window)
-        tryCompare(window, "active", true)
+        tryCompare(window, "active", true, TestSupport.waitMs)
         const bar = window.appBar
         verify(bar)
         compare(bar.title, "Gallery")
@@ -145,24 +145,24 @@ TestCase {
         const overflowMenu = findChild(bar, "overflowMenu")
         verify(overflowMenu)
         overflowMenu.open()
-        tryCompare(overflowMenu, "opened", true)
+        tryCompare(overflowMenu, "opened", true, TestSupport.waitMs)
         wait(50)
         verify(TestSupport.screenshot(window.contentItem.parent, "fluid-gallery"))
         overflowMenu.close()
-        tryCompare(overflowMenu, "visible", false)
+        tryCompare(overflowMenu, "visible", false, TestSupport.waitMs)
         compare(window.pageStack.currentItem.canGoBack, false)
     }
 
     function test_pageStack() {
         const window = createTemporaryObject(galleryWindow, testCase)
-        tryCompare(window, "active", true)
+        tryCompare(window, "active", true, TestSupport.waitMs)
         const first = window.pageStack.currentItem
         const second = window.pageStack.push(plainPage)
-        tryCompare(window.pageStack, "busy", false)
+        tryCompare(window.pageStack, "busy", false, TestSupport.waitMs)
         compare(window.appBar.title, "Plain")
         verify(second.canGoBack)
         verify(second.pop())
-        tryCompare(window.pageStack, "busy", false)
+        tryCompare(window.pageStack, "busy", false, TestSupport.waitMs)
         compare(window.pageStack.currentItem, first)
         compare(window.appBar.title, "Gallery")
         verify(!first.pop())
@@ -177,8 +177,8 @@ TestCase {
 
     function test_tintedIcon(data) {
         const icon = createTemporaryObject(iconComponent, testCase, { name: data.name, color: data.color })
-        tryCompare(icon, "valid", true)
-        waitForRendering(icon)
+        tryCompare(icon, "valid", true, TestSupport.waitMs)
+        waitForRendering(icon, TestSupport.waitMs)
         const image = grabImage(icon)
         const tinted = countPixels(image, Qt.color(data.color))
         verify(tinted > 100, "tinted pixels: " + tinted)
@@ -190,8 +190,8 @@ TestCase {
     function test_providerDrawsWhite() {
         const image = createTemporaryObject(imageComponent, testCase,
                                             { source: FluidControls.Utils.iconUrl("action/search") })
-        tryCompare(image, "status", Image.Ready)
-        waitForRendering(image)
+        tryCompare(image, "status", Image.Ready, TestSupport.waitMs)
+        waitForRendering(image, TestSupport.waitMs)
         const grab = grabImage(image)
         verify(countPixels(grab, Qt.color("white")) > 100)
         verify(Qt.colorEqual(grab.pixel(0, 0), "black"))
@@ -201,9 +201,9 @@ TestCase {
         ignoreWarning('No Material icon named "action/no_such_icon"')
         const image = createTemporaryObject(imageComponent, testCase,
                                             { source: "image://materialicons/action/no_such_icon" })
-        tryCompare(image, "status", Image.Ready)
+        tryCompare(image, "status", Image.Ready, TestSupport.waitMs)
         compare(image.sourceSize.width, 48)
-        waitForRendering(image)
+        waitForRendering(image, TestSupport.waitMs)
         const grab = grabImage(image)
         compare(countPixels(grab, Qt.color("white")), 0)
     }
@@ -226,7 +226,7 @@ TestCase {
 
     function test_clipboard() {
         FluidCore.Clipboard.text = "TarvikDured schedule data {}"
-        tryCompare(FluidCore.Clipboard, "text", "TarvikDured schedule data {}")
+        tryCompare(FluidCore.Clipboard, "text", "TarvikDured schedule data {}", TestSupport.waitMs)
     }
 
     function test_fonts_data() {
@@ -242,7 +242,7 @@ TestCase {
         compare(RobotoFontLoader.regularFamily, "Roboto")
         const loader = Qt.createQmlObject('import QtQuick; FontLoader {}', testCase)
         loader.source = data.source
-        tryCompare(loader, "status", FontLoader.Ready)
+        tryCompare(loader, "status", FontLoader.Ready, TestSupport.waitMs)
         verify(loader.name !== "")
         loader.destroy()
     }

@@ -69,8 +69,8 @@ TestCase {
         view.currentIndex = 2
         compare(totalAlive(), 2, "two pages while sliding")
         compare(view.currentItem.pageIndex, 0, "the outgoing page is current during the slide")
-        tryVerify(() => view.currentItem.pageIndex === 2)
-        tryCompare(testCase, "alive", [0, 0, 1])
+        tryVerify(() => view.currentItem.pageIndex === 2, TestSupport.waitMs)
+        tryCompare(testCase, "alive", [0, 0, 1], TestSupport.waitMs)
         compare(created, [1, 0, 1], "page 1 is never created on the way from 0 to 2")
         compare(view.currentItem.x, 0)
 
@@ -78,8 +78,8 @@ TestCase {
         view.currentIndex = 1
         const incoming = view.contentItem.discardableLoader
         verify(incoming.x < 0, "page 1 starts left of the view")
-        tryVerify(() => view.currentItem.pageIndex === 1)
-        tryCompare(testCase, "alive", [0, 1, 0])
+        tryVerify(() => view.currentItem.pageIndex === 1, TestSupport.waitMs)
+        tryCompare(testCase, "alive", [0, 1, 0], TestSupport.waitMs)
 
         // Out of range: the page stays, no slide.
         const page = view.currentItem
@@ -106,9 +106,9 @@ TestCase {
             view.currentIndex = index
             wait(60)
         }
-        tryCompare(testCase, "alive", [0, 1, 2].map(i => i === data.end ? 1 : 0))
+        tryCompare(testCase, "alive", [0, 1, 2].map(i => i === data.end ? 1 : 0), TestSupport.waitMs)
         compare(view.currentItem.pageIndex, data.end)
-        tryCompare(view.currentItem, "x", 0)
+        tryCompare(view.currentItem, "x", 0, TestSupport.waitMs)
         compare(view.contentItem.mainLoader.visible, true)
         compare(view.contentItem.discardableLoader.active, false)
     }
@@ -211,7 +211,7 @@ TestCase {
     function test_tabs() {
         const frame = createTemporaryObject(tabsComponent, testCase)
         const bar = frame.fixedBar
-        waitForRendering(bar)
+        waitForRendering(bar, TestSupport.waitMs)
         compare(bar.itemAt(0).width, bar.width / 2)
         compare(bar.itemAt(1).width, bar.width / 2)
         bar.width = 300
@@ -248,8 +248,8 @@ TestCase {
         const content = fab.contentItem
         compare(fab.width, 12 + 24 + fab.spacing + findChild(fab, "buttonText").implicitWidth + 20)
         compare(content.implicitWidth, 24 + fab.spacing + findChild(fab, "buttonText").implicitWidth)
-        tryVerify(() => frame.compressedFab.width === 56 && frame.compressedFab.height === 56)
-        tryVerify(() => frame.miniFab.width === 40 && frame.miniFab.height === 40)
+        tryVerify(() => frame.compressedFab.width === 56 && frame.compressedFab.height === 56, TestSupport.waitMs)
+        tryVerify(() => frame.miniFab.width === 40 && frame.miniFab.height === 40, TestSupport.waitMs)
         // A plain button is drawn in the Material button colour with a shadow; disabled, none.
         compare(String(frame.miniFab.background.color), String(frame.miniFab.Material.buttonColor))
         verify(frame.miniFab.background.color.a > 0)
@@ -260,14 +260,14 @@ TestCase {
         fab.extended = false
         // It shrinks over time, not at once: at the change the width is still the old one.
         compare(fab.width, extendedWidth)
-        tryCompare(fab, "width", 56)
+        tryCompare(fab, "width", 56, TestSupport.waitMs)
         compare(fab.height, 56)
         compare(findChild(fab, "buttonText").opacity, 0)
         const icon = findChild(fab, "buttonIcon")
         compare(icon.x + icon.width / 2, content.width / 2)
         fab.extended = true
-        tryCompare(fab, "height", 48)
-        tryCompare(findChild(fab, "buttonText"), "opacity", 1)
+        tryCompare(fab, "height", 48, TestSupport.waitMs)
+        tryCompare(findChild(fab, "buttonText"), "opacity", 1, TestSupport.waitMs)
         frame.miniFab.enabled = false
         verify(!frame.miniFab.background.layer.enabled)
         compare(findChild(frame.miniFab, "buttonIcon").color, frame.miniFab.Material.hintTextColor)
@@ -295,7 +295,7 @@ TestCase {
         compare(row.leftCheckbox, data.left)
         const box = row.checkboxItem
         const onLeft = () => box.mapToItem(row, box.width / 2, 0).x < row.width / 2
-        tryVerify(() => onLeft() === data.left)
+        tryVerify(() => onLeft() === data.left, TestSupport.waitMs)
 
         // The box and the row text each flip the option once; the box follows from outside.
         mouseClick(box)

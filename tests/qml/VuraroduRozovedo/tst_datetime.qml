@@ -151,7 +151,7 @@ Item {
             mouseClick(button);
             const dialog = EM.GlobalDialogs.dialogLoader.item;
             verify(dialog);
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             const picker = dialog.item;
             verify(picker);
             compare(picker.weekNumberVisible, false);
@@ -159,12 +159,12 @@ Item {
             verify(TestSupport.screenshot(root, "controls-date-dialog"));
             // Cancelling changes nothing.
             mouseClick(dialog.negativeButton);
-            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(field.text, "2024-05-17");
 
             mouseClick(button);
             const second = EM.GlobalDialogs.dialogLoader.item;
-            tryCompare(second, "opened", true);
+            tryCompare(second, "opened", true, TestSupport.waitMs);
             // Picks the 20th of the month shown.
             const grid = second.item.monthGrid;
             let day = null;
@@ -173,7 +173,7 @@ Item {
             verify(day);
             mouseClick(day);
             mouseClick(second.positiveButton);
-            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(field.text, "2024-05-20");
             compare(Qt.formatTime(field.selectedDate, "HH:mm"), "06:30");
         }
@@ -251,7 +251,7 @@ Item {
                                                 { selectedTime: new Date(2010, 1, 1, 8, 5, 0) });
             mouseClick(findChild(field, "clockButton"));
             const dialog = EM.GlobalDialogs.dialogLoader.item;
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             const picker = dialog.item;
             compare(picker.selectableModes, [FluidControls.TimeSelector.Hour,
                                              FluidControls.TimeSelector.Minute,
@@ -265,7 +265,7 @@ Item {
             mouseClick(selector, selector.width / 2, selector.height / 2 + selector.radius * 0.8);
             compare(picker.currentMode, FluidControls.TimeSelector.Second);
             mouseClick(dialog.positiveButton);
-            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(field.text, "03:30:00");
             compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
         }
@@ -276,7 +276,7 @@ Item {
             EM.GlobalDialogs.getHourDialog(Controls.Overlay.overlay, new Date(2015, 6, 9, 10, 20, 30),
                                            function(time) { ++callbacks; lastResult = time; });
             const dialog = EM.GlobalDialogs.dialogLoader.item;
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             const picker = dialog.item;
             compare(picker.selectableModes, [FluidControls.TimeSelector.Hour]);
             compare(picker.currentMode, FluidControls.TimeSelector.Hour);
@@ -290,7 +290,7 @@ Item {
             mouseClick(selector, selector.width / 2, selector.height / 2 + selector.radius * 0.5);
             compare(picker.currentMode, FluidControls.TimeSelector.Hour);
             mouseClick(dialog.positiveButton);
-            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(callbacks, 1);
             compare(Qt.formatDateTime(lastResult, "yyyy-MM-dd HH:mm:ss"), "2015-07-09 18:20:30");
         }
@@ -299,14 +299,14 @@ Item {
             callbacks = 0;
             EM.GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, new Date(), function() { ++callbacks; });
             let dialog = EM.GlobalDialogs.dialogLoader.item;
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             mouseClick(dialog.negativeButton);
-            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             EM.GlobalDialogs.getDateDialog(Controls.Overlay.overlay, new Date(), function() { ++callbacks; });
             dialog = EM.GlobalDialogs.dialogLoader.item;
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             mouseClick(dialog.negativeButton);
-            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(callbacks, 0);
         }
     }

@@ -80,7 +80,7 @@ TestCase {
         const dialog = createTemporaryObject(component, testCase, properties || {});
         verify(dialog);
         dialog.open();
-        tryCompare(dialog, "opened", true);
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
         return dialog;
     }
 
@@ -93,13 +93,13 @@ TestCase {
         dialog.open();
         compare(created, 1);
         compare(aboutToShowCalls, 1);
-        tryCompare(dialog, "opened", true);
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
         verify(dialog.item);
         // The content takes the focus once the dialog has opened.
-        tryVerify(() => dialog.contentItem.activeFocus);
+        tryVerify(() => dialog.contentItem.activeFocus, TestSupport.waitMs);
         mouseClick(dialog.positiveButton);
         compare(acceptCalls, 1);
-        tryCompare(dialog, "visible", false);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
         compare(dialog.item, null);
         compare(destroyed, 1);
     }
@@ -107,7 +107,7 @@ TestCase {
     function test_cancelRunsNothing() {
         const dialog = openDialog(dialogComponent);
         mouseClick(dialog.negativeButton);
-        tryCompare(dialog, "visible", false);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
         compare(acceptCalls, 0);
         compare(dialog.item, null);
     }
@@ -116,10 +116,10 @@ TestCase {
         const dialog = openDialog(dialogComponent, { unloadOnClose: false });
         dialog.item.value = "edited";
         dialog.close();
-        tryCompare(dialog, "visible", false);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
         verify(dialog.item);
         dialog.open();
-        tryCompare(dialog, "opened", true);
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
         compare(dialog.item.value, "edited");
         compare(created, 1);
         compare(aboutToShowCalls, 2);
@@ -130,7 +130,7 @@ TestCase {
         const dialog = openDialog(dialogComponent);
         dialog.acceptCallback = function() { ++replacementCalls; };
         dialog.accept();
-        tryCompare(dialog, "visible", false);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
         compare(replacementCalls, 1);
         compare(acceptCalls, 0);
     }
@@ -138,7 +138,7 @@ TestCase {
     function test_contentWithoutFunctions() {
         const dialog = openDialog(plainContentDialogComponent);
         mouseClick(dialog.positiveButton);
-        tryCompare(dialog, "visible", false);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
     }
 
     function test_fittingContentDoesNotScroll() {
@@ -159,7 +159,7 @@ TestCase {
         verify(dialog.flickable.atYBeginning);
         compare(dialog.hardScroll.flickable, dialog.flickable);
         mouseWheel(dialog.flickable, 50, 50, 0, -120);
-        tryVerify(() => dialog.flickable.contentY > 0);
+        tryVerify(() => dialog.flickable.contentY > 0, TestSupport.waitMs);
     }
 
     Component {

@@ -64,10 +64,10 @@ TestCase {
     function test_wide() {
         const window = createTemporaryObject(windowComponent, testCase, { "width": 500 })
         const view = window.editor
-        waitForRendering(window.contentItem)
+        waitForRendering(window.contentItem, TestSupport.waitMs)
         compare(view.mobile, false)
         compare(view.currentIndex, 0)
-        tryVerify(() => view.currentItem !== null)
+        tryVerify(() => view.currentItem !== null, TestSupport.waitMs)
         compare(view.currentItem.recordName, "Weekdays")
         compare(editorsAlive, 1)
         const detail = findChild(view, "editorDetail")
@@ -93,25 +93,25 @@ TestCase {
 
         // Past the last row: no detail.
         view.currentIndex = 5
-        tryCompare(view, "currentItem", null)
+        tryCompare(view, "currentItem", null, TestSupport.waitMs)
         compare(editorsAlive, 0)
 
         // Narrowing clears the selection; widening again selects row 0.
         view.currentIndex = 1
         window.width = 499
-        tryCompare(view, "mobile", true)
+        tryCompare(view, "mobile", true, TestSupport.waitMs)
         compare(view.currentIndex, -1)
-        tryCompare(view, "currentItem", null)
+        tryCompare(view, "currentItem", null, TestSupport.waitMs)
         window.width = 500
-        tryCompare(view, "mobile", false)
+        tryCompare(view, "mobile", false, TestSupport.waitMs)
         compare(view.currentIndex, 0)
-        tryCompare(testCase, "editorsAlive", 1)
+        tryCompare(testCase, "editorsAlive", 1, TestSupport.waitMs)
     }
 
     function test_narrow() {
         const window = createTemporaryObject(windowComponent, testCase, { "width": 499 })
         const view = window.editor
-        waitForRendering(window.contentItem)
+        waitForRendering(window.contentItem, TestSupport.waitMs)
         compare(view.mobile, true)
         compare(view.currentIndex, -1)
         compare(view.currentItem, null)
@@ -120,8 +120,8 @@ TestCase {
         compare(rowItem(view, 0).showDivider, true, "dividers in the narrow layout")
         mouseClick(rowItem(view, 2))
         compare(view.currentIndex, 2)
-        tryCompare(window.pageStack, "currentItem", view.page)
-        tryCompare(window.pageStack, "busy", false)
+        tryCompare(window.pageStack, "currentItem", view.page, TestSupport.waitMs)
+        tryCompare(window.pageStack, "busy", false, TestSupport.waitMs)
         compare(window.pageStack.depth, 2, "the page is pushed once")
         compare(view.page.title, "Night watch with a name too long for the list row")
         compare(view.currentItem.recordName, "Night watch with a name too long for the list row")
@@ -132,14 +132,14 @@ TestCase {
         const detail = findChild(view.page, "editorDetail")
         verify(detail !== null)
         compare(detail.width, view.page.contentItem.width)
-        waitForRendering(window.contentItem)
+        waitForRendering(window.contentItem, TestSupport.waitMs)
         TestSupport.screenshot(window.contentItem.parent, "controls-editorview-narrow")
 
         // Back: the page leaves the stack and the selection goes.
         view.page.leftAction.trigger()
-        tryCompare(window.pageStack, "depth", 1)
-        tryCompare(view, "currentIndex", -1)
-        tryCompare(view, "currentItem", null)
+        tryCompare(window.pageStack, "depth", 1, TestSupport.waitMs)
+        tryCompare(view, "currentIndex", -1, TestSupport.waitMs)
+        tryCompare(view, "currentItem", null, TestSupport.waitMs)
         compare(editorsAlive, 0)
     }
 
@@ -154,15 +154,15 @@ TestCase {
             if (calls >= 3)
                 realPush(item)
         }
-        waitForRendering(window.contentItem)
+        waitForRendering(window.contentItem, TestSupport.waitMs)
         mouseClick(rowItem(view, 0))
         compare(calls, 1)
-        tryCompare(window.pageStack, "currentItem", view.page)
+        tryCompare(window.pageStack, "currentItem", view.page, TestSupport.waitMs)
         compare(calls, 3)
         wait(300)
         compare(calls, 3, "the retries stop once the page is current")
         view.page.pop()
-        tryCompare(view, "currentIndex", -1)
+        tryCompare(view, "currentIndex", -1, TestSupport.waitMs)
     }
 
     function test_emptyModelThenRows() {
@@ -173,9 +173,9 @@ TestCase {
         for (let i = 0; i < rows.count; ++i)
             saved.push({ "name": rows.get(i).name, "hours": rows.get(i).hours })
         rows.clear()
-        tryCompare(view, "currentItem", null)
+        tryCompare(view, "currentItem", null, TestSupport.waitMs)
         rows.append(saved[0])
-        tryVerify(() => view.currentItem !== null)
+        tryVerify(() => view.currentItem !== null, TestSupport.waitMs)
         compare(view.currentItem.recordName, "Weekdays")
     }
 }

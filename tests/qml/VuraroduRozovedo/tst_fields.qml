@@ -100,7 +100,7 @@ TestCase {
 
     function cleanup() {
         EM.GlobalDialogs.globalContextMenu.close();
-        tryCompare(EM.GlobalDialogs.globalContextMenu, "visible", false);
+        tryCompare(EM.GlobalDialogs.globalContextMenu, "visible", false, TestSupport.waitMs);
     }
 
     function test_geometry_data() {
@@ -121,7 +121,7 @@ TestCase {
             field.hasError = true;
         }
         // The helper row is a layout: it takes its size at the next polish.
-        tryCompare(field, "implicitHeight", data.height);
+        tryCompare(field, "implicitHeight", data.height, TestSupport.waitMs);
         compare(field.background.y, data.containerTop);
         compare(field.background.height, 56);
         compare(field.background.filled, !data.outlined);
@@ -142,16 +142,16 @@ TestCase {
 
     function test_helperGivenLater(data) {
         const field = create(menuFieldComponent);
-        tryCompare(field, "implicitHeight", 56);
+        tryCompare(field, "implicitHeight", 56, TestSupport.waitMs);
         field.helperText = data.helper;
         if (data.error !== "") {
             field.errorText = data.error;
             field.hasError = true;
         }
-        tryCompare(field, "implicitHeight", 76);
+        tryCompare(field, "implicitHeight", 76, TestSupport.waitMs);
         field.helperText = "";
         field.hasError = false;
-        tryCompare(field, "implicitHeight", 56);
+        tryCompare(field, "implicitHeight", 56, TestSupport.waitMs);
     }
 
     function test_createdWithValue_data() {
@@ -254,10 +254,10 @@ TestCase {
             skip("the platform uses no hover effects");
         const field = create(textFieldComponent);
         mouseMove(field, 100, 30);
-        tryCompare(field.background, "fillColor", Qt.rgba(0, 0, 0, 0.1));
+        tryCompare(field.background, "fillColor", Qt.rgba(0, 0, 0, 0.1), TestSupport.waitMs);
         compare(field.background.outlineColor, field.Material.primaryTextColor);
         mouseMove(testCase, 600, 600);
-        tryCompare(field.background, "fillColor", Qt.rgba(0, 0, 0, 0.05));
+        tryCompare(field.background, "fillColor", Qt.rgba(0, 0, 0, 0.05), TestSupport.waitMs);
     }
 
     // The counter and the cap: typing stops at the limit, in the secondary colour.
@@ -272,7 +272,7 @@ TestCase {
         compare(field.length, 20);
         compare(field.characterLimitLabel.text, "20 / 20");
         verify(!field.hasError);
-        tryCompare(field.characterLimitLabel, "color", field.Material.secondaryTextColor);
+        tryCompare(field.characterLimitLabel, "color", field.Material.secondaryTextColor, TestSupport.waitMs);
     }
 
     function test_characterLimitWithoutCounter_data() {
@@ -334,7 +334,7 @@ TestCase {
             field.textInput.selectAll();
         mouseClick(field, 200, 30, Qt.RightButton);
         const menu = EM.GlobalDialogs.globalContextMenu;
-        tryCompare(menu, "opened", true);
+        tryCompare(menu, "opened", true, TestSupport.waitMs);
         const items = menu.menuItems;
         compare(items.length, 4);
         compare(items.map(entry => entry.text), ["Выделить все", "Вырезать", "Копировать", "Вставить"]);
@@ -346,7 +346,7 @@ TestCase {
         compare(menu.count, 4);
         // Choosing "Выделить все" selects the text and closes the menu.
         mouseClick(menu.itemAt(0));
-        tryCompare(menu, "visible", false);
+        tryCompare(menu, "visible", false, TestSupport.waitMs);
         compare(field.textInput.selectedText, data.text);
         compare(menu.menuItems.length, 0);
     }
@@ -356,16 +356,16 @@ TestCase {
         field.textInput.selectAll();
         mouseClick(field, 200, 30, Qt.RightButton);
         const menu = EM.GlobalDialogs.globalContextMenu;
-        tryCompare(menu, "opened", true);
+        tryCompare(menu, "opened", true, TestSupport.waitMs);
         mouseClick(menu.itemAt(2));
-        tryCompare(menu, "visible", false);
+        tryCompare(menu, "visible", false, TestSupport.waitMs);
         field.text = "";
         field.forceActiveFocus();
         mouseClick(field, 200, 30, Qt.RightButton);
-        tryCompare(menu, "opened", true);
+        tryCompare(menu, "opened", true, TestSupport.waitMs);
         verify(menu.menuItems[3].enabled);
         mouseClick(menu.itemAt(3));
-        tryCompare(field, "text", "copied");
+        tryCompare(field, "text", "copied", TestSupport.waitMs);
     }
 
     function test_passwordFieldHasNoMenu() {
@@ -401,7 +401,7 @@ TestCase {
         field.forceActiveFocus();
         keyClick(Qt.Key_X);
         compare(field.text, "x");
-        tryCompare(field.clearButton, "enabled", true);
+        tryCompare(field.clearButton, "enabled", true, TestSupport.waitMs);
         compare(field.rightPadding, 52);
         clearSpy.target = field;
         clearSpy.clear();
@@ -409,7 +409,7 @@ TestCase {
         compare(clearSpy.count, 1);
         compare(field.text, "");
         verify(!field.activeFocus);
-        tryCompare(field.clearButton, "enabled", false);
+        tryCompare(field.clearButton, "enabled", false, TestSupport.waitMs);
         compare(field.rightPadding, 16);
         // Return drops the focus too, and is still reported.
         field.forceActiveFocus();
@@ -430,7 +430,7 @@ TestCase {
         compare(field.text, "123456");
         compare(field.characterLimitLabel.text, "6 / 5");
         verify(field.hasError);
-        tryCompare(field.characterLimitLabel, "color", field.errorColor);
+        tryCompare(field.characterLimitLabel, "color", field.errorColor, TestSupport.waitMs);
         compare(field.background.outlineColor, field.errorColor);
         field.text = "12345";
         verify(!field.hasError);
@@ -454,7 +454,7 @@ TestCase {
         verify(field.implicitHeight < oneLine + 10);
         tryCompare(field, "implicitHeight", field.input.implicitHeight + 32, 500);
         verify(field.implicitHeight > oneLine + 10);
-        tryCompare(field.background, "height", field.implicitHeight);
+        tryCompare(field.background, "height", field.implicitHeight, TestSupport.waitMs);
     }
 
     Component {
@@ -528,7 +528,7 @@ TestCase {
 
     function test_screenshot() {
         const gallery = create(galleryComponent);
-        waitForRendering(gallery);
+        waitForRendering(gallery, TestSupport.waitMs);
         wait(300);
         verify(TestSupport.screenshot(gallery, "controls-fields"));
     }

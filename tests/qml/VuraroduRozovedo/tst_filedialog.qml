@@ -60,9 +60,9 @@ TestCase {
         fileSpy.clear()
         filesSpy.clear()
         dialog.open()
-        tryCompare(dialog, "opened", true)
+        tryCompare(dialog, "opened", true, TestSupport.waitMs)
         const list = findChild(dialog.contentItem, "fileList")
-        tryVerify(() => list.count > 0)
+        tryVerify(() => list.count > 0, TestSupport.waitMs)
         return dialog
     }
 
@@ -89,7 +89,7 @@ TestCase {
     function test_singleChoice() {
         const dialog = openAt(tree, { "nameFilters": ["*.png"] })
         // Folders first; the filter is case-sensitive, so IMAGE.PNG is not listed.
-        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", 5000, entries(dialog).join())
+        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", TestSupport.waitMs, entries(dialog).join())
         compare(entry(dialog, "a.png").valueText, "1.5 Кб")
         compare(entry(dialog, "sub").valueText, "")
         compare(entry(dialog, "sub").subText, "Папка")
@@ -98,16 +98,16 @@ TestCase {
         verify(dialog.isFolder("sub"))
         verify(!dialog.isFolder("a.png"))
         compare(dialog.footer, dialog.cancelOnlyBox)
-        waitForRendering(dialog.contentItem)
+        waitForRendering(dialog.contentItem, TestSupport.waitMs)
         TestSupport.screenshot(dialog.contentItem.parent, "controls-file-dialog")
 
         // Into the folder and back up.
         mouseClick(entry(dialog, "sub"))
-        tryCompare(dialog, "currentFolder", tree.toString() + "/sub")
-        tryVerify(() => entries(dialog).join() === "c.png")
+        tryCompare(dialog, "currentFolder", tree.toString() + "/sub", TestSupport.waitMs)
+        tryVerify(() => entries(dialog).join() === "c.png", TestSupport.waitMs)
         mouseClick(findChild(dialog.contentItem, "upRow"))
-        tryCompare(dialog, "currentFolder", tree.toString())
-        tryVerify(() => entries(dialog).length === 3)
+        tryCompare(dialog, "currentFolder", tree.toString(), TestSupport.waitMs)
+        tryVerify(() => entries(dialog).length === 3, TestSupport.waitMs)
 
         // A file: fileSelected, then filesSelected with it alone, then closed.
         mouseClick(entry(dialog, "b.png"))
@@ -116,11 +116,11 @@ TestCase {
         verify(fileSpy.signalArguments[0][0].endsWith("/b.png"))
         compare(filesSpy.signalArguments[0][0].length, 1)
         compare(String(filesSpy.signalArguments[0][0][0]), fileSpy.signalArguments[0][0])
-        tryCompare(dialog, "visible", false)
+        tryCompare(dialog, "visible", false, TestSupport.waitMs)
         // The folder model's default "*.*" lists only names with a point.
         dialog.nameFilters = ["*.*"]
         dialog.open()
-        tryVerify(() => entries(dialog).indexOf("notes.txt") >= 0)
+        tryVerify(() => entries(dialog).indexOf("notes.txt") >= 0, TestSupport.waitMs)
         verify(entries(dialog).indexOf("README") < 0)
         verify(entries(dialog).indexOf("IMAGE.PNG") >= 0)
         dialog.reject()
@@ -128,7 +128,7 @@ TestCase {
 
     function test_multipleChoice() {
         const dialog = openAt(tree, { "nameFilters": ["*.png"], "selectMultiple": true })
-        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", 5000, entries(dialog).join())
+        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", TestSupport.waitMs, entries(dialog).join())
         compare(dialog.footer, dialog.cancelAndOkBox)
         const ok = findChild(dialog.cancelAndOkBox, "okButton")
         verify(!ok.enabled, "nothing checked: Ok disabled")
@@ -147,14 +147,14 @@ TestCase {
         verify(!bBox.checked)
         verify(ok.enabled)
         verify(String(dialog.selectedFiles[0]).endsWith("/a.png"))
-        waitForRendering(dialog.contentItem)
+        waitForRendering(dialog.contentItem, TestSupport.waitMs)
         TestSupport.screenshot(dialog.contentItem.parent, "controls-file-dialog-multiple")
 
         // Into a folder: the choice empties.
         mouseClick(entry(dialog, "sub"))
         compare(dialog.selectedFiles.length, 0)
         verify(!ok.enabled)
-        tryVerify(() => entries(dialog).join() === "c.png")
+        tryVerify(() => entries(dialog).join() === "c.png", TestSupport.waitMs)
         mouseClick(entry(dialog, "c.png"))
         verify(ok.enabled)
         compare(filesSpy.count, 0, "nothing chosen before Ok")
@@ -163,11 +163,11 @@ TestCase {
         compare(filesSpy.signalArguments[0][0].length, 1)
         verify(String(filesSpy.signalArguments[0][0][0]).endsWith("/sub/c.png"))
         compare(fileSpy.count, 0)
-        tryCompare(dialog, "visible", false)
+        tryCompare(dialog, "visible", false, TestSupport.waitMs)
 
         // Reopened: no file checked, Ok disabled, still in the folder last listed.
         dialog.open()
-        tryCompare(dialog, "opened", true)
+        tryCompare(dialog, "opened", true, TestSupport.waitMs)
         compare(dialog.selectedFiles.length, 0)
         verify(!ok.enabled)
         verify(!findChild(entry(dialog, "c.png"), "entryCheck").checked)
@@ -177,15 +177,15 @@ TestCase {
 
     function test_sortMenu() {
         const dialog = openAt(tree, { "nameFilters": ["*.png"] })
-        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", 5000, entries(dialog).join())
+        tryVerify(() => entries(dialog).join() === "sub,a.png,b.png", TestSupport.waitMs, entries(dialog).join())
         const button = findChild(dialog.header, "sortButton")
         verify(button.enabled)
         function choose(index) {
             mouseClick(button)
             const menu = findChild(dialog, "sortMenu")
-            tryCompare(menu, "opened", true)
+            tryCompare(menu, "opened", true, TestSupport.waitMs)
             mouseClick(menu.itemAt(index))
-            tryCompare(menu, "visible", false)
+            tryCompare(menu, "visible", false, TestSupport.waitMs)
         }
         choose(2)
         compare(dialog.sortField, FolderListModel.Time)
@@ -199,18 +199,18 @@ TestCase {
         choose(1)
         compare(dialog.sortField, FolderListModel.Size)
         compare(dialog.reverseSortOrder, false)
-        tryVerify(() => entries(dialog).slice(1).sort().join() === "a.png,b.png")
+        tryVerify(() => entries(dialog).slice(1).sort().join() === "a.png,b.png", TestSupport.waitMs)
         const bySize = entries(dialog).slice(1)
         choose(1)
         compare(dialog.reverseSortOrder, true)
-        tryVerify(() => entries(dialog).slice(1).join() === bySize.slice().reverse().join())
+        tryVerify(() => entries(dialog).slice(1).join() === bySize.slice().reverse().join(), TestSupport.waitMs)
         compare(entries(dialog)[0], "sub", "folders stay first")
         dialog.reject()
     }
 
     function test_root() {
         const dialog = openAt("file:///", {})
-        tryCompare(dialog, "atTheRoot", true)
+        tryCompare(dialog, "atTheRoot", true, TestSupport.waitMs)
         verify(!dialog.canMoveUp)
         verify(!findChild(dialog.contentItem, "upRow").enabled)
         dialog.reject()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
 
 // The shared context menu: entries from strings or maps, "<Text error>" for a map without text,
 // disabled and divided entries, the chosen index reported once, and fresh entries per opening.
@@ -28,7 +29,7 @@ TestCase {
 
     function cleanup() {
         EM.GlobalDialogs.globalContextMenu.close();
-        tryCompare(EM.GlobalDialogs.globalContextMenu, "visible", false);
+        tryCompare(EM.GlobalDialogs.globalContextMenu, "visible", false, TestSupport.waitMs);
     }
 
     function openMenu(items) {
@@ -36,7 +37,7 @@ TestCase {
             testCase.chosen = testCase.chosen.concat([index]);
         });
         const menu = EM.GlobalDialogs.globalContextMenu;
-        tryCompare(menu, "opened", true);
+        tryCompare(menu, "opened", true, TestSupport.waitMs);
         compare(menu.count, items.length);
         return menu;
     }
@@ -53,18 +54,18 @@ TestCase {
         mouseClick(menu.itemAt(2));
         compare(chosen, []);
         mouseClick(menu.itemAt(3));
-        tryCompare(menu, "visible", false);
+        tryCompare(menu, "visible", false, TestSupport.waitMs);
         compare(chosen, [3]);
     }
 
     function test_reopenStartsFromNewEntries() {
         let menu = openMenu(["One", "Two", "Three"]);
         mouseClick(menu.itemAt(1));
-        tryCompare(menu, "visible", false);
+        tryCompare(menu, "visible", false, TestSupport.waitMs);
         menu = openMenu(["Alone"]);
         compare(menu.itemAt(0).text, "Alone");
         mouseClick(menu.itemAt(0));
-        tryCompare(menu, "visible", false);
+        tryCompare(menu, "visible", false, TestSupport.waitMs);
         compare(chosen, [1, 0]);
     }
 
@@ -72,7 +73,7 @@ TestCase {
     function test_closeWithoutChoice() {
         const menu = openMenu(["One", "Two"]);
         menu.close();
-        tryCompare(menu, "visible", false);
+        tryCompare(menu, "visible", false, TestSupport.waitMs);
         compare(chosen, []);
         compare(menu.menuItems.length, 2);
     }

@@ -104,7 +104,7 @@ Item {
                 verify(field);
                 if (opened) {
                     field.popup.open();
-                    tryVerify(() => field.popup.opened);
+                    tryVerify(() => field.popup.opened, TestSupport.waitMs);
                     field.forceActiveFocus();
                     // The keyboard leaves while the list window is open.
                     root.forceActiveFocus();
@@ -155,7 +155,7 @@ Item {
             model.append({ name: "x", uid: 1 });
             compare(field.selectedText, "");
             model.append({ name: "y", uid: 2 });
-            tryCompare(field, "selectedText", "y");
+            tryCompare(field, "selectedText", "y", TestSupport.waitMs);
         }
 
         function test_extractText_data() {
@@ -195,9 +195,9 @@ Item {
         function test_keysWrapAround() {
             const field = createField({ model: ["a", "b", "c"] });
             field.forceActiveFocus();
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             field.popup.close();
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
             keyClick(Qt.Key_Up);
             compare(field.selectedIndex, 2);
             compare(selectedSpy.signalArguments[0][0], 2);
@@ -235,23 +235,23 @@ Item {
         function test_clickChoosesRow() {
             const field = createField({ model: devicesModel, textRole: "name", y: 20 });
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             // Three rows: no scrolling, the window as high as the rows.
             compare(field.popup.height, 168);
             compare(field.scrollbar.policy, Controls.ScrollBar.AlwaysOff);
             const row = field.list.itemAtIndex(2);
             verify(row);
             mouseClick(row);
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
             compare(field.selectedIndex, 2);
             compare(field.selectedText, "Клапан");
             compare(selectedSpy.count, 1);
             compare(selectedSpy.signalArguments[0][0], 2);
             // The chosen row again: closes and reports it once more.
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             mouseClick(field.list.itemAtIndex(2));
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
             compare(field.selectedIndex, 2);
             compare(selectedSpy.count, 2);
         }
@@ -274,7 +274,7 @@ Item {
             const field = createField({ model: entries, y: data.y, maxVisibleItems: data.rows || 4 });
             const height = (data.rows || 4) * 56 + 24;
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             compare(field.popup.height, height);
             compare(field.scrollbar.policy, Controls.ScrollBar.AlwaysOn);
             const bottom = field.background.y + field.background.height;
@@ -284,7 +284,7 @@ Item {
             if (data.tag === "bottom of the window")
                 verify(TestSupport.screenshot(root, "controls-menu"));
             field.popup.close();
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
         }
     }
 
@@ -312,7 +312,7 @@ Item {
             filterSpy.clear();
             filterSpy.target = field;
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             verify(field.popupFooterItem);
             return field;
         }
@@ -320,7 +320,7 @@ Item {
         function typeSearch(field, text) {
             const search = field.popupFooterItem.searchField;
             mouseClick(search);
-            tryVerify(() => search.textInput.activeFocus);
+            tryVerify(() => search.textInput.activeFocus, TestSupport.waitMs);
             // Key clicks carry Latin-1 text only: other letters are put in as typed text.
             for (const ch of text) {
                 if (ch.charCodeAt(0) < 128)
@@ -366,7 +366,7 @@ Item {
             const field = openSearch(["Насос (1)", "Вентилятор", "тд отдельно", "и т.д.", "Котёл"]);
             // The window keeps the keyboard while it is open.
             wait(100);
-            tryVerify(() => field.popup.activeFocus);
+            tryVerify(() => field.popup.activeFocus, TestSupport.waitMs);
             compare(field.popup.visible, true);
             typeSearch(field, "кот");
             compare(field.count, 1);
@@ -376,7 +376,7 @@ Item {
             openedSpy.target = field.popup;
             openedSpy.clear();
             mouseClick(field.list.itemAtIndex(0));
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
             // The window hands the keyboard back to the field as it finishes closing; that
             // must not open it again.
             wait(300);
@@ -390,7 +390,7 @@ Item {
             compare(filterSpy.signalArguments[filterSpy.count - 1][0], "");
             compare(field.count, 5);
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             compare(field.list.count, 5);
             compare(field.list.currentIndex, 4);
         }
@@ -399,26 +399,26 @@ Item {
             const window = createTemporaryObject(windowComponent, root);
             verify(window);
             window.requestActivate();
-            tryVerify(() => window.active);
+            tryVerify(() => window.active, TestSupport.waitMs);
             const field = window.field;
             openedSpy.target = field.popup;
             openedSpy.clear();
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             typeSearch(field, "кот");
             compare(field.count, 1);
-            tryVerify(() => field.list.count === 1 && field.list.itemAtIndex(0)?.text === "Котёл");
+            tryVerify(() => field.list.count === 1 && field.list.itemAtIndex(0)?.text === "Котёл", TestSupport.waitMs);
             mouseClick(field.list.itemAtIndex(0));
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
             compare(field.selectedText, "Котёл");
             // The field has the keyboard again, and its list stays closed.
-            tryVerify(() => field.activeFocus);
+            tryVerify(() => field.activeFocus, TestSupport.waitMs);
             wait(300);
             compare(field.popup.visible, false);
             compare(openedSpy.count, 1);
             // A click still opens it.
             mouseClick(field);
-            tryCompare(field.popup, "opened", true);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             compare(openedSpy.count, 2);
         }
 
@@ -427,7 +427,7 @@ Item {
             typeSearch(field, "b");
             compare(field.count, 2);
             keyClick(Qt.Key_Escape);
-            tryCompare(field.popup, "visible", false);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
             compare(field.count, 3);
             compare(selectedSpy.count, 0);
         }

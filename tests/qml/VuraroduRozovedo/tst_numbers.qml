@@ -260,9 +260,9 @@ Item {
             const selector = createTemporaryObject(msComponent, root, { milliseconds: 1500 });
             compare(selector.unitField.selectedIndex, 0);
             mouseClick(selector.unitField);
-            tryCompare(selector.unitField.popup, "opened", true);
+            tryCompare(selector.unitField.popup, "opened", true, TestSupport.waitMs);
             mouseClick(selector.unitField.list.itemAtIndex(1));
-            tryCompare(selector.unitField.popup, "visible", false);
+            tryCompare(selector.unitField.popup, "visible", false, TestSupport.waitMs);
             compare(selector.valueField.value, 2);
             compare(selector.milliseconds, 2000);
             compare(selector.valueField.text, "2");
@@ -352,7 +352,7 @@ Item {
                 + "  EM.MillisecondIntervalSelector { milliseconds: 90000; label: 'Период опроса'; unitField.implicitWidth: 200; Layout.fillWidth: true }"
                 + "  EM.IntervalSelector { Layout.fillWidth: true; unitField.implicitWidth: 160; Component.onCompleted: setInterval(2880) } } }",
                 root);
-            waitForRendering(column);
+            waitForRendering(column, TestSupport.waitMs);
             verify(TestSupport.screenshot(column, "controls-numbers"));
         }
     }

@@ -55,7 +55,7 @@ Item {
                 ++callbacks;
                 lastColor = color;
             });
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             const picker = dialog.picker;
             compare(picker.state, "color");
             compare(picker.selectedColor, -1);
@@ -72,28 +72,28 @@ Item {
             compare(picker.selectedColor, Material.Blue);
             compare(picker.state, "shade");
             compare(callbacks, 0);
-            tryCompare(picker.colorGrid, "visible", false);
+            tryCompare(picker.colorGrid, "visible", false, TestSupport.waitMs);
             compare(picker.shadeGrid.height, 3 * 48);
             verify(TestSupport.screenshot(root, "controls-color-picker"));
             mouseClick(findChild(picker, "shade7"));
-            tryCompare(dialog, "visible", false);
+            tryCompare(dialog, "visible", false, TestSupport.waitMs);
             compare(callbacks, 1);
             verify(Qt.colorEqual(lastColor, Material.color(Material.Blue, Material.Shade700)));
             verify(Qt.colorEqual(dialog.color, Material.color(Material.Blue, Material.Shade700)));
             // Reopening starts at the hues again, nothing marked.
             dialog.pickColor(leftButton, 0, 0, function() { ++callbacks; });
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             compare(picker.state, "color");
             compare(findChild(picker, "hue5").checked, false);
             keyClick(Qt.Key_Escape);
-            tryCompare(dialog, "visible", false);
+            tryCompare(dialog, "visible", false, TestSupport.waitMs);
             compare(callbacks, 1);
         }
 
         function test_keptInsideTheWindow() {
             const dialog = createTemporaryObject(colorDialogComponent, root);
             dialog.pickColor(cornerButton, cornerButton.width, cornerButton.height / 2, function() {});
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             compare(dialog.x, root.width - dialog.width);
             compare(dialog.y, root.height - dialog.height);
             dialog.close();
@@ -177,7 +177,7 @@ Item {
             const dialog = createTemporaryObject(iconDialogComponent, root, { implicitHeight: 200 });
             let called = 0;
             dialog.pickIcon(cornerButton, cornerButton.width, cornerButton.height, function() { ++called; });
-            tryCompare(dialog, "opened", true);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
             compare(dialog.x, root.width - dialog.width);
             compare(dialog.y, root.height - dialog.height);
             dialog.pickIcon(null, 0, 0, function() {});

@@ -55,7 +55,7 @@ TestCase {
         snackbar.open("first", 600);
         snackbar.open("second", 600);
         snackbar.open("third", 600);
-        tryCompare(popup, "opened", true);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
         compare(snackbar.queueTop.text, "first");
         // Each shows alone: the next enters only after the previous has gone.
         tryVerify(() => snackbar.queueTop.text === "second", 2000);
@@ -101,7 +101,7 @@ TestCase {
         snackbar.open("The schedule of the boiler room was saved to the archive", 1500, "Открыть",
                       function() { ++calls; });
         snackbar.open("Not a function", 1500, "Ok", 42);
-        tryCompare(popup, "opened", true);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
         // The button is the content's second child.
         const snackButton = popup.contentItem.children[1];
         compare(snackButton.text, "Открыть");
@@ -110,14 +110,14 @@ TestCase {
         compare(popup.height, 48);
         mouseClick(snackButton);
         compare(calls, 1);
-        tryVerify(() => snackbar.queueTop.text === "Not a function");
+        tryVerify(() => snackbar.queueTop.text === "Not a function", TestSupport.waitMs);
         // The next message enters at the queue timer's next tick, not at the click.
-        tryCompare(popup, "visible", false);
+        tryCompare(popup, "visible", false, TestSupport.waitMs);
         tryCompare(popup, "opened", true, 3000);
         // A callback that is not a function: the button only closes the message.
         mouseClick(popup.contentItem.children[1]);
-        tryCompare(popup, "visible", false);
-        tryVerify(() => snackbar.queueTop.text === "");
+        tryCompare(popup, "visible", false, TestSupport.waitMs);
+        tryVerify(() => snackbar.queueTop.text === "", TestSupport.waitMs);
         compare(calls, 1);
     }
 
@@ -125,21 +125,21 @@ TestCase {
         const snackbar = createSnackbar();
         const popup = popupOf(snackbar);
         snackbar.open("Short", 10000);
-        tryCompare(popup, "opened", true);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
         compare(popup.height, 48);
         compare(popup.y, testCase.height - 48 - 16);
         compare(popup.x, Math.floor((testCase.width - popup.width) / 2));
         popup.close();
-        tryCompare(popup, "visible", false);
+        tryCompare(popup, "visible", false, TestSupport.waitMs);
         snackbar.open("A message long enough to wrap onto a second line in a window of this width, "
                       + "and then some more words so that it surely does", 10000);
-        tryCompare(popup, "opened", true);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
         compare(popup.width, testCase.width - 64 + 24);
         compare(popup.height, 68);
         popup.close();
-        tryCompare(popup, "visible", false);
+        tryCompare(popup, "visible", false, TestSupport.waitMs);
         snackbar.open("Exported", 10000, "A very long button text that takes more than a third");
-        tryCompare(popup, "opened", true);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
         verify(popup.longAction);
         compare(popup.height, 48 + popup.contentItem.children[1].implicitHeight);
     }
@@ -148,7 +148,7 @@ TestCase {
         const snackbar = createSnackbar();
         const popup = popupOf(snackbar);
         snackbar.open("Расписание сохранено", 10000, "Открыть");
-        tryCompare(popup, "opened", true);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
         wait(200);
         verify(TestSupport.screenshot(testCase, "controls-snackbar"));
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import QtTest
 import VuraroduRozovedo 1.0 as EM
+import TarvikTest 1.0
 
 // The navigator over a copy of the main window's page table, with test pages that count
 // their creations: each row is a run of show() calls, with the stack checked after each.
@@ -121,7 +122,7 @@ TestCase {
         verify(f)
         const view = f.view
         const nav = f.nav
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         compare(stackLinks(view), ["loading"])
         compare(created["loading"], 1)
         compare(nav.currentLink, "loading")
@@ -144,7 +145,7 @@ TestCase {
                 compare(result, view.currentItem, "show returns the current page")
                 compare(nav.lastLink, link)
             }
-            tryCompare(view, "busy", false)
+            tryCompare(view, "busy", false, TestSupport.waitMs)
             compare(stackLinks(view), expected, "after step " + i + " (" + link + ")")
             compare(nav.currentLink, expected[expected.length - 1])
             for (const key in props)
@@ -176,23 +177,23 @@ TestCase {
         const f = createTemporaryObject(frame, testCase)
         const view = f.view
         const nav = f.nav
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         nav.show("desktop")
         const zone1 = nav.show("zone", { "uid": "a" })
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         nav.show("desktop")
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         const zone2 = nav.show("zone", { "uid": "b" })
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         verify(zone1 !== zone2)
         compare(created["zone"], 2)
         compare(zone2.uid, "b")
 
         nav.initial = "settings"
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         compare(stackLinks(view), ["settings"])
         nav.show("desktop")
-        tryCompare(view, "busy", false)
+        tryCompare(view, "busy", false, TestSupport.waitMs)
         compare(created["desktop"], 1, "the cache outlives the change of initial")
     }
 }

@@ -90,14 +90,14 @@ TestCase {
     function addBlueprint() {
         let added = "";
         actionsListModel.add(function(uids) { added = uids[0]; });
-        tryVerify(() => added !== "" && rowOf(added).uid === added, 10000);
+        tryVerify(() => added !== "" && rowOf(added).uid === added, TestSupport.waitMs);
         return added;
     }
 
     function saveAndWait(blueprint, order) {
         let answer = null;
         actionsListModel.change(blueprint, order, function(message) { answer = message; });
-        tryVerify(() => answer !== null, 10000);
+        tryVerify(() => answer !== null, TestSupport.waitMs);
         compare(answer, "");
     }
 
@@ -131,7 +131,7 @@ TestCase {
 
     function openSettings(row, property) {
         display.propertyDialog.show(row, "Проверка", valueOf(row, property));
-        tryCompare(display.propertyDialog, "opened", true);
+        tryCompare(display.propertyDialog, "opened", true, TestSupport.waitMs);
         return display.propertyDialog.item;
     }
 
@@ -146,7 +146,7 @@ TestCase {
 
     function init() {
         display = createTemporaryObject(displayComponent, testCase, { "uid": blueprintUid });
-        tryVerify(() => display.nodesView.loaded);
+        tryVerify(() => display.nodesView.loaded, TestSupport.waitMs);
         menuSpy.target = display;
         menuSpy.clear();
         pickSpy.clear();
@@ -157,7 +157,7 @@ TestCase {
             if (dialog.opened)
                 dialog.close();
         }
-        tryVerify(() => !display.propertyDialog.visible && !palette.visible);
+        tryVerify(() => !display.propertyDialog.visible && !palette.visible, TestSupport.waitMs);
     }
 
     // Whole window pixels only: the half-pixel steps of scale 0.5 are driven by the screen test.
@@ -189,7 +189,7 @@ TestCase {
         display.addNode(type);
         compare(model.data(model.index(model.rowCount() - 1, 0), Qt.UserRole + 6), 0);
         const area = findByName(display, "canvasBackground");
-        tryVerify(() => display.tileAt(0) !== null);
+        tryVerify(() => display.tileAt(0) !== null, TestSupport.waitMs);
         // Beside the first tile, which takes the clicks on itself.
         mouseClick(area, 523, 477);
         display.addNode(type);
@@ -197,7 +197,7 @@ TestCase {
         // Not snapped: the node's corner is where the canvas was clicked.
         compare(model.data(model.index(row, 0), Qt.UserRole + 6), 523);
         compare(model.data(model.index(row, 0), Qt.UserRole + 7), 477);
-        tryVerify(() => display.tileAt(row) !== null);
+        tryVerify(() => display.tileAt(row) !== null, TestSupport.waitMs);
     }
 
     function paletteNames(objectName) {
@@ -215,11 +215,11 @@ TestCase {
     function test_paletteSearch(data) {
         palette.selfUid = "";
         palette.open();
-        tryCompare(palette, "opened", true);
+        tryCompare(palette, "opened", true, TestSupport.waitMs);
         clickItem(findByName(palette.header, "listButton"));
         palette.searchField.text = data.text;
-        tryCompare(palette.swipeView, "currentIndex", 2);
-        tryVerify(() => findAll(palette.contentItem, "nodeRow", []).length > 0);
+        tryCompare(palette.swipeView, "currentIndex", 2, TestSupport.waitMs);
+        tryVerify(() => findAll(palette.contentItem, "nodeRow", []).length > 0, TestSupport.waitMs);
         const names = findAll(palette.contentItem, "nodeRow", []).map(row => row.text);
         for (const name of data.expected)
             verify(names.indexOf(name) >= 0, name + " among " + JSON.stringify(names));
@@ -233,13 +233,13 @@ TestCase {
     function test_paletteTablePreviews() {
         palette.selfUid = "";
         palette.open();
-        tryCompare(palette, "opened", true);
+        tryCompare(palette, "opened", true, TestSupport.waitMs);
         verify(palette.tableMode);
         palette.searchField.text = "+ сложение";
-        tryCompare(palette.swipeView, "currentIndex", 2);
+        tryCompare(palette.swipeView, "currentIndex", 2, TestSupport.waitMs);
         let cell = null;
         tryVerify(() => (cell = findAll(palette.contentItem, "nodeCell", []).filter(
-                             item => item.nodeName === "+ Сложение")[0]) !== undefined);
+                             item => item.nodeName === "+ Сложение")[0]) !== undefined, TestSupport.waitMs);
         const cardOf = item => {
             if (item.fieldRepeater !== undefined && item.getInput !== undefined)
                 return item;
@@ -273,17 +273,17 @@ TestCase {
             return true;
         };
         let card = null;
-        tryVerify(() => whole(card = cardOf(cell)), 10000,
+        tryVerify(() => whole(card = cardOf(cell)), TestSupport.waitMs,
                   "the preview is a disabled card with every row, port and caption");
         compare(card.rowAt(fields.length - 1).captionBeside("output").text, "Сумма");
         // Once the search page has slid in and the preview has faded in (its loader's frame).
         tryVerify(() => palette.swipeView.currentItem && palette.swipeView.currentItem.objectName === "searchPage"
-                  && palette.swipeView.currentItem.parent.x === 0);
-        tryCompare(card.parent.parent, "opacity", 1);
-        waitForRendering(palette.contentItem);
+                  && palette.swipeView.currentItem.parent.x === 0, TestSupport.waitMs);
+        tryCompare(card.parent.parent, "opacity", 1, TestSupport.waitMs);
+        waitForRendering(palette.contentItem, TestSupport.waitMs);
         TestSupport.screenshot(palette.contentItem, "BlueprintNodesDialogPreviews");
         palette.close();
-        tryCompare(palette, "visible", false);
+        tryCompare(palette, "visible", false, TestSupport.waitMs);
     }
 
     function test_paletteRefusesTheOwnNestedNode() {
@@ -293,7 +293,7 @@ TestCase {
         const own = nested[0].type.substring("nested_action/".length);
         palette.selfUid = own;
         palette.open();
-        tryCompare(palette, "opened", true);
+        tryCompare(palette, "opened", true, TestSupport.waitMs);
         clickItem(findByName(palette.header, "listButton"));
         // Every nested node by its category.
         const model = display.blueprintModel;
@@ -304,14 +304,14 @@ TestCase {
                                          ListView.Contain);
         let row = null;
         tryVerify(() => (row = findAll(palette.contentItem, "categoryRow", []).filter(
-                             item => item.text === category)[0]) !== undefined, 5000,
+                             item => item.text === category)[0]) !== undefined, TestSupport.waitMs,
                   "a row for the category " + category);
         clickItem(row);
-        tryCompare(palette.swipeView, "currentIndex", 1);
+        tryCompare(palette.swipeView, "currentIndex", 1, TestSupport.waitMs);
         // Until the node page has slid in.
         tryVerify(() => palette.swipeView.currentItem && palette.swipeView.currentItem.objectName === "nodePage"
-                  && palette.swipeView.currentItem.parent.x === 0);
-        tryVerify(() => findAll(palette.contentItem, "nodeRow", []).length >= nested.length);
+                  && palette.swipeView.currentItem.parent.x === 0, TestSupport.waitMs);
+        tryVerify(() => findAll(palette.contentItem, "nodeRow", []).length >= nested.length, TestSupport.waitMs);
         const rows = findAll(palette.contentItem, "nodeRow", []);
         const ownRow = rows.filter(item => item.nodeType === nested[0].type)[0];
         const otherRow = rows.filter(item => item.nodeType === nested[1].type)[0];
@@ -330,7 +330,7 @@ TestCase {
         clickItem(otherRow);
         compare(pickSpy.count, 1);
         compare(pickSpy.signalArguments[0][0], nested[1].type);
-        tryCompare(palette, "visible", false);
+        tryCompare(palette, "visible", false, TestSupport.waitMs);
         compare(palette.searchField.text, "");
         compare(palette.swipeView.currentIndex, 0);
         // Closed, it keeps the list mode: back to the table for the next test.
@@ -355,7 +355,7 @@ TestCase {
         compare(editor.maximumInput.value, 10);
         TestSupport.screenshot(display.propertyDialog.contentItem, "TileFieldPropertySettingsDialogLimits");
         clickItem(display.propertyDialog.positiveButton);
-        tryCompare(display.propertyDialog, "visible", false);
+        tryCompare(display.propertyDialog, "visible", false, TestSupport.waitMs);
         const limits = valueOf(row, found.property).userLimits;
         compare(Number(limits.min), 0);
         compare(Number(limits.max), 10);
@@ -396,7 +396,7 @@ TestCase {
         editor.patternInput.text = "[0-9]+";
         verify(display.propertyDialog.positiveButton.enabled);
         clickItem(display.propertyDialog.positiveButton);
-        tryCompare(display.propertyDialog, "visible", false);
+        tryCompare(display.propertyDialog, "visible", false, TestSupport.waitMs);
         compare(valueOf(row, found.property).userLimits.regex, "[0-9]+");
     }
 
@@ -405,7 +405,7 @@ TestCase {
             "name": "target", "definition": { "type": "entity", "entityType": "unknown" },
             "userLimits": { "type": "entity", "entityType": "unknown" }, "userDescription": "",
             "exposed": false, "control": 0 });
-        tryCompare(display.propertyDialog, "opened", true);
+        tryCompare(display.propertyDialog, "opened", true, TestSupport.waitMs);
         const editor = display.propertyDialog.item.limitsEditor;
         verify(editor.kindPicker.enabled);
         compare(editor.values().entityType, "unknown");
@@ -426,14 +426,14 @@ TestCase {
         verify(!content.controlsMenu.visible);
         verify(!findByName(content, "controlWarning").visible);
         clickItem(display.propertyDialog.positiveButton);
-        tryCompare(display.propertyDialog, "visible", false);
+        tryCompare(display.propertyDialog, "visible", false, TestSupport.waitMs);
         compare(valueOf(row, found.property).control, 0);
     }
 
     function test_helpOfAnUnknownType() {
         display.nodeHelpDialog.nodeType = "no/such_type";
         display.nodeHelpDialog.open();
-        tryCompare(display.nodeHelpDialog, "opened", true);
+        tryCompare(display.nodeHelpDialog, "opened", true, TestSupport.waitMs);
         const content = display.nodeHelpDialog.item;
         compare(display.nodeHelpDialog.title, "Справка");
         verify(!findByName(content, "nodeName").visible);
@@ -455,7 +455,7 @@ TestCase {
         verify(help, "a node type with both kinds of input");
         display.nodeHelpDialog.nodeType = help.type;
         display.nodeHelpDialog.open();
-        tryCompare(display.nodeHelpDialog, "opened", true);
+        tryCompare(display.nodeHelpDialog, "opened", true, TestSupport.waitMs);
         const content = display.nodeHelpDialog.item;
         compare(findByName(content, "nodeName").text, help.name);
         const notes = findAll(content, "requiresConnection", []);
@@ -469,7 +469,7 @@ TestCase {
         const fresh = addBlueprint();
         display = createTemporaryObject(displayComponent, testCase, { "uid": fresh });
         const model = display.blueprintModel;
-        tryCompare(model, "name", rowOf(fresh).name);
+        tryCompare(model, "name", rowOf(fresh).name, TestSupport.waitMs);
         for (let i = 0; i < 3; ++i) {
             model.addNode(found.type, 32 + 320 * i, 32);
             model.setNodePropertySettings(model.rowCount() - 1, found.property, true, "Параметр " + (i + 1),
@@ -479,7 +479,7 @@ TestCase {
         for (let i = 0; i < model.rowCount(); ++i)
             uids.push(model.data(model.index(i, 0), Qt.UserRole + 1));
         display.save();
-        tryCompare(display.saveDialog, "opened", true);
+        tryCompare(display.saveDialog, "opened", true, TestSupport.waitMs);
         const content = display.saveDialog.item;
         compare(content.orderModel.count, 3);
         // The last row is dragged to the top by its handle.
@@ -497,14 +497,14 @@ TestCase {
         compare(content.orderModel.get(2).text, "Параметр 2");
         content.nameField.text = "Порядок";
         clickItem(display.saveDialog.positiveButton);
-        tryVerify(() => rowOf(fresh).name === "Порядок", 10000);
+        tryVerify(() => rowOf(fresh).name === "Порядок", TestSupport.waitMs);
         const stored = rowOf(fresh).nodes;
         compare(stored.length, 3);
         compare(stored[0].uid, uids[2]);
         compare(stored[1].uid, uids[0]);
         compare(stored[2].uid, uids[1]);
         // The canvas reloads the published blueprint, in its stored order.
-        tryVerify(() => model.data(model.index(0, 0), Qt.UserRole + 1) === uids[2]);
+        tryVerify(() => model.data(model.index(0, 0), Qt.UserRole + 1) === uids[2], TestSupport.waitMs);
     }
 
     function test_unchangedPublicationKeepsEdits() {
@@ -516,7 +516,7 @@ TestCase {
         const other = rowOf(otherUid);
         saveAndWait({ "name": other.name + " 2", "uid": otherUid, "system": false, "nodes": other.nodes }, []);
         // The publication that carries it carries this one too.
-        tryVerify(() => rowOf(otherUid).name === other.name + " 2", 10000);
+        tryVerify(() => rowOf(otherUid).name === other.name + " 2", TestSupport.waitMs);
         compare(model.rowCount(), before + 1);
         compare(model.data(model.index(before, 0), Qt.UserRole + 6), 64);
     }
@@ -535,7 +535,7 @@ TestCase {
             saveAndWait({ "name": "Насос A.B", "uid": blueprintUid, "system": false, "nodes": [] }, []);
         if (rowOf(otherUid).name !== "Насос AxB")
             saveAndWait({ "name": "Насос AxB", "uid": otherUid, "system": false, "nodes": [] }, []);
-        tryVerify(() => rowOf(blueprintUid).name === "Насос A.B" && rowOf(otherUid).name === "Насос AxB", 10000);
+        tryVerify(() => rowOf(blueprintUid).name === "Насос A.B" && rowOf(otherUid).name === "Насос AxB", TestSupport.waitMs);
         const editor = createTemporaryObject(editorComponent, testCase);
         TestSupport.testModel(editor.sortModel);
         editor.searchField.text = data.text;

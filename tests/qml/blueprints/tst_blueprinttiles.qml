@@ -187,10 +187,10 @@ TestCase {
                                           "system": false, "nodes": []};
         for (let i = 0; i < count; ++i)
             actionBlueprintModel.addNode(portNodeType, 32 + i * 352, 64 + (i % 2) * 160);
-        tryCompare(tiles, "count", count);
+        tryCompare(tiles, "count", count, TestSupport.waitMs);
         for (let i = 0; i < count; ++i)
-            tryVerify(() => tiles.itemAt(i).getOutput(portOutput) !== null);
-        waitForRendering(host);
+            tryVerify(() => tiles.itemAt(i).getOutput(portOutput) !== null, TestSupport.waitMs);
+        waitForRendering(host, TestSupport.waitMs);
     }
 
     function tileAt(i) {
@@ -254,7 +254,7 @@ TestCase {
 
     function test_snapOnRelease(data) {
         const tile = tileAt(0);
-        tryCompare(tile, "x", 32);
+        tryCompare(tile, "x", 32, TestSupport.waitMs);
         positionSpy.target = tile;
         positionSpy.signalName = "positionChanged";
         const grip = gripOf(tile);
@@ -264,20 +264,20 @@ TestCase {
         compare(positionSpy.signalArguments[0][1], 128);
         compare(roleOf(actionBlueprintModel, 0, xRole), data.expected);
         verify(actionBlueprintModel.modified);
-        tryCompare(tile, "x", data.expected);
-        tryCompare(tile, "y", 128);
+        tryCompare(tile, "x", data.expected, TestSupport.waitMs);
+        tryCompare(tile, "y", 128, TestSupport.waitMs);
     }
 
     // A click snaps as a drag does, so the host stores the position and marks the blueprint.
     function test_clickWithoutMovementSnaps() {
         actionBlueprintModel.setNodePosition(0, 9, 70);
         const tile = tileAt(0);
-        tryCompare(tile, "x", 9);
+        tryCompare(tile, "x", 9, TestSupport.waitMs);
         actionBlueprintModel.blueprint = actionBlueprintModel.blueprint;
         verify(!actionBlueprintModel.modified);
-        tryCompare(tiles, "count", 3);
+        tryCompare(tiles, "count", 3, TestSupport.waitMs);
         const fresh = tileAt(0);
-        tryCompare(fresh, "x", 9);
+        tryCompare(fresh, "x", 9, TestSupport.waitMs);
         positionSpy.target = fresh;
         positionSpy.signalName = "positionChanged";
         const grip = gripOf(fresh);
@@ -286,7 +286,7 @@ TestCase {
         compare(positionSpy.signalArguments[0][0], 16);
         compare(positionSpy.signalArguments[0][1], 64);
         verify(actionBlueprintModel.modified);
-        tryCompare(fresh, "x", 16);
+        tryCompare(fresh, "x", 16, TestSupport.waitMs);
     }
 
     function test_ctrlDragMovesACopy() {
@@ -306,7 +306,7 @@ TestCase {
         // The copy reports its own place; the pressed tile stays.
         compare(roleOf(actionBlueprintModel, 3, xRole), 112);
         compare(roleOf(actionBlueprintModel, 0, xRole), 32);
-        tryCompare(copy, "x", 112);
+        tryCompare(copy, "x", 112, TestSupport.waitMs);
         compare(tile.x, 32);
     }
 
@@ -332,7 +332,7 @@ TestCase {
         compare(roleOf(actionBlueprintModel, 1, connectedInputsRole)[portInput], 1);
         compare(actionBlueprintModel.connections.getSource(1, portInput).sourceIndex, 0);
         compare(rubberBand.sourceNode, null);
-        tryCompare(wires, "count", 1);
+        tryCompare(wires, "count", 1, TestSupport.waitMs);
         const wire = wires.itemAt(0);
         verify(wire.visible);
         compare(wire.srcPos, centreIn(out0, layer));
@@ -359,8 +359,8 @@ TestCase {
         dragTo(out0, centreIn(in1, host));
         dragTo(tileAt(1).getOutput(portOutput), centreIn(tileAt(2).getInput(portInput), host));
         compare(connectionCount(), 2);
-        tryCompare(wires, "count", 2);
-        waitForRendering(host);
+        tryCompare(wires, "count", 2, TestSupport.waitMs);
+        waitForRendering(host, TestSupport.waitMs);
         TestSupport.screenshot(host, "BlueprintTiles");
     }
 
@@ -368,7 +368,7 @@ TestCase {
         const in1 = tileAt(1).getInput(portInput);
         dragTo(tileAt(0).getOutput(portOutput), centreIn(in1, host));
         compare(connectionCount(), 1);
-        tryVerify(() => in1.connected);
+        tryVerify(() => in1.connected, TestSupport.waitMs);
 
         disconnectSpy.target = tileAt(1);
         disconnectSpy.signalName = "disconnectDragStarted";
@@ -377,11 +377,11 @@ TestCase {
         compare(disconnectSpy.signalArguments[0][0], 1);
         compare(disconnectSpy.signalArguments[0][1], portInput);
         compare(connectionCount(), 0);
-        tryVerify(() => !in1.connected);
+        tryVerify(() => !in1.connected, TestSupport.waitMs);
 
         // Taken off and dropped back on the same input: restored from the same source.
         dragTo(tileAt(0).getOutput(portOutput), centreIn(in1, host));
-        tryVerify(() => in1.connected);
+        tryVerify(() => in1.connected, TestSupport.waitMs);
         dragTo(in1, centreIn(in1, host));
         compare(connectionCount(), 1);
         compare(actionBlueprintModel.connections.getSource(1, portInput).sourceIndex, 0);
@@ -401,12 +401,12 @@ TestCase {
         }
         verify(row !== null);
         mouseClick(row, row.width / 2, row.height / 2);
-        tryCompare(ioInfoDialog, "opened", true);
+        tryCompare(ioInfoDialog, "opened", true, TestSupport.waitMs);
         compare(ioInfoDialog.input, true);
         compare(ioInfoDialog.fieldModel.input, portInput);
         compare(ioInfoDialog.title, "Информация о входе");
         ioInfoDialog.close();
-        tryCompare(ioInfoDialog, "visible", false);
+        tryCompare(ioInfoDialog, "visible", false, TestSupport.waitMs);
     }
 
     // The header buttons are their icons, in the tool buttons' place, until the pointer comes
@@ -428,7 +428,7 @@ TestCase {
         verify(!tile.buttonsMade);
         tile.enabled = true;
         mouseMove(host, place.x - 61, place.y + 24);
-        tryVerify(() => tile.buttonsMade);
+        tryVerify(() => tile.buttonsMade, TestSupport.waitMs);
         verify(tile.removeButton.item.hovered !== undefined);
         compare(tile.removeButton.mapToItem(host, 0, 0), place);
         compare(tile.removeButton.width, 48);
@@ -438,7 +438,7 @@ TestCase {
         verify(!tileAt(2).buttonsMade);
 
         mouseClick(host, place.x + 24, place.y + 24);
-        tryCompare(tiles, "count", 2);
+        tryCompare(tiles, "count", 2, TestSupport.waitMs);
         compare(actionBlueprintModel.rowCount(), 2);
     }
 

@@ -118,7 +118,7 @@ TestCase {
         spy.target = null;
         if (ioInfoDialog.visible) {
             ioInfoDialog.close();
-            tryCompare(ioInfoDialog, "visible", false);
+            tryCompare(ioInfoDialog, "visible", false, TestSupport.waitMs);
         }
     }
 
@@ -142,11 +142,11 @@ TestCase {
         input.needsConnection = data.needs;
         input.canBeVoid = data.voidOk;
         input.connected = data.connected;
-        tryCompare(input.ring.parent, "width", data.size);
+        tryCompare(input.ring.parent, "width", data.size, TestSupport.waitMs);
         compare(input.ring.visible, data.ring);
         if (data.ring) {
             compare(input.ring.border.color, colour(data.ringColour, Material.Shade500));
-            tryCompare(input.ring.border, "width", data.width);
+            tryCompare(input.ring.border, "width", data.width, TestSupport.waitMs);
         }
         compare(input.disconnectDragable.visible, data.connected);
     }
@@ -164,7 +164,7 @@ TestCase {
 
     function test_ioDialog(data) {
         ioInfoDialog.show(data.isInput, data.field);
-        tryCompare(ioInfoDialog, "opened", true);
+        tryCompare(ioInfoDialog, "opened", true, TestSupport.waitMs);
         compare(ioInfoDialog.title, data.title);
         const typesRow = findChild(ioInfoDialog.item, "typesRow");
         compare(typesRow.valueText, data.types);
@@ -323,7 +323,7 @@ TestCase {
         spy.target = boolEditor;
         spy.signalName = "propertyValueChanged";
         mouseClick(boolEditor);
-        tryCompare(boolEditor.popup, "opened", true);
+        tryCompare(boolEditor.popup, "opened", true, TestSupport.waitMs);
         mouseClick(boolEditor.list.itemAtIndex(0));
         compare(spy.count, 1);
         compare(spy.signalArguments[0][0], false);
@@ -366,19 +366,19 @@ TestCase {
         entity.definition = {"type": "entity", "entityType": "zone"};
         TestSupport.testModel(entity.sortModel);
         verify(zonesListModel.rowCount() > 0);
-        tryVerify(() => entity.count > 0);
+        tryVerify(() => entity.count > 0, TestSupport.waitMs);
         compare(entity.count, zonesListModel.rowCount());
         verify(!entity.hasError);
 
         mouseClick(entity);
-        tryCompare(entity.popup, "opened", true);
+        tryCompare(entity.popup, "opened", true, TestSupport.waitMs);
         const first = entity.list.itemAtIndex(0);
         verify(first !== null);
         mouseClick(first);
         compare(spy.count, 1);
         const uid = spy.signalArguments[0][0];
         verify(uid.length > 30, uid);
-        tryCompare(entity.popup, "visible", false);
+        tryCompare(entity.popup, "visible", false, TestSupport.waitMs);
 
         // The host stores it; the picker shows it and reports nothing by itself.
         entity.fieldValue = uid;
@@ -395,7 +395,7 @@ TestCase {
         entity.fieldValue = uid;
         compare(entity.selectedIndex, 0);
         mouseClick(entity);
-        tryCompare(entity.popup, "opened", true);
+        tryCompare(entity.popup, "opened", true, TestSupport.waitMs);
         const header = entity.list.headerItem;
         verify(header !== null);
         compare(header.text, "<Не выбрано>");
@@ -409,9 +409,9 @@ TestCase {
     function test_entityFilter() {
         entity.fieldValue = "";
         entity.definition = {"type": "entity", "entityType": "zone", "filter": ["no such zone"]};
-        tryCompare(entity, "count", 0);
+        tryCompare(entity, "count", 0, TestSupport.waitMs);
         entity.definition = {"type": "entity", "entityType": "zone"};
-        tryVerify(() => entity.count > 0);
+        tryVerify(() => entity.count > 0, TestSupport.waitMs);
     }
 
     // An editable enumeration without items opens the list editor at once, already holding
@@ -422,18 +422,18 @@ TestCase {
         spy.target = enumEditor;
         spy.signalName = "enumListChanged";
         mouseClick(enumEditor);
-        tryCompare(listEditDialog, "opened", true);
+        tryCompare(listEditDialog, "opened", true, TestSupport.waitMs);
         compare(listEditDialog.type, "string");
         compare(listEditDialog.list, [""]);
         verify(!listEditDialog.typeSelectorEnabled);
         mouseClick(listEditDialog.negativeButton);
-        tryCompare(listEditDialog, "visible", false);
+        tryCompare(listEditDialog, "visible", false, TestSupport.waitMs);
         compare(spy.count, 0);
 
         mouseClick(enumEditor);
-        tryCompare(listEditDialog, "opened", true);
+        tryCompare(listEditDialog, "opened", true, TestSupport.waitMs);
         mouseClick(listEditDialog.positiveButton);
-        tryCompare(listEditDialog, "visible", false);
+        tryCompare(listEditDialog, "visible", false, TestSupport.waitMs);
         compare(spy.count, 1);
         compare(spy.signalArguments[0][0], {"type": "enum", "items": [""]});
 

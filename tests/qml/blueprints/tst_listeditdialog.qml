@@ -56,19 +56,19 @@ TestCase {
         listEditDialog.showEditor(type, editable, data, minimum, maximum, function(list, elementType) {
             received = {"list": list, "type": elementType};
         });
-        tryCompare(listEditDialog, "opened", true);
+        tryCompare(listEditDialog, "opened", true, TestSupport.waitMs);
         verify(content() !== null);
     }
 
     function close() {
         listEditDialog.close();
-        tryCompare(listEditDialog, "visible", false);
+        tryCompare(listEditDialog, "visible", false, TestSupport.waitMs);
     }
 
     function showTextPage() {
         const tab = content().tabBar.itemAt(1);
         mouseClick(tab);
-        tryCompare(content().tabBar, "currentIndex", 1);
+        tryCompare(content().tabBar, "currentIndex", 1, TestSupport.waitMs);
     }
 
     function rowCount() {
@@ -104,7 +104,7 @@ TestCase {
         verify(!findChild(row, "deleteButton").enabled);
         verify(listEditDialog.positiveButton.enabled);
         mouseClick(listEditDialog.positiveButton);
-        tryCompare(listEditDialog, "visible", false);
+        tryCompare(listEditDialog, "visible", false, TestSupport.waitMs);
         compare(received.list, ["a"]);
         compare(received.type, "string");
     }
@@ -133,7 +133,7 @@ TestCase {
         const add = findChild(content().elementList.footerItem, "addButton");
         mouseClick(add);
         compare(listEditDialog.list, [0, 0, 0]);
-        tryCompare(content().elementList, "count", 3);
+        tryCompare(content().elementList, "count", 3, TestSupport.waitMs);
         verify(!findChild(content().elementList.footerItem, "addButton").enabled);
         const del = findChild(content().elementList.itemAtIndex(2), "deleteButton");
         verify(del.enabled);
@@ -198,7 +198,7 @@ TestCase {
         typeText("1-3, 7");
         compare(listEditDialog.list, [1, 2, 3, 7]);
         mouseClick(content().tabBar.itemAt(0));
-        tryCompare(content().tabBar, "currentIndex", 0);
+        tryCompare(content().tabBar, "currentIndex", 0, TestSupport.waitMs);
         compare(rowCount(), 4);
         TestSupport.screenshot(listEditDialog.contentItem.parent, "TileFieldListEditDialog");
     }
@@ -208,7 +208,7 @@ TestCase {
         showTextPage();
         compare(content().textField.text, "1, -5");
         mouseClick(content().tabBar.itemAt(0));
-        tryCompare(content().tabBar, "currentIndex", 0);
+        tryCompare(content().tabBar, "currentIndex", 0, TestSupport.waitMs);
         compare(listEditDialog.list, [1, -5]);
         compare(rowCount(), 2);
     }
@@ -227,7 +227,7 @@ TestCase {
         const selector = content().typeSelector;
         verify(selector.enabled);
         mouseClick(selector);
-        tryCompare(selector.popup, "opened", true);
+        tryCompare(selector.popup, "opened", true, TestSupport.waitMs);
         selector.list.positionViewAtIndex(data.index, ListView.Contain);
         const entry = selector.list.itemAtIndex(data.index);
         verify(entry !== null);
@@ -305,21 +305,21 @@ TestCase {
         listField.definition = {"type": "list", "listType": "integer", "minLength": 0, "maxLength": 4};
         listField.canEditType = true;
         mouseClick(listField);
-        tryCompare(listEditDialog, "opened", true);
+        tryCompare(listEditDialog, "opened", true, TestSupport.waitMs);
         mouseClick(findChild(content().elementList.footerItem, "addButton"));
         compare(listEditDialog.list.length, 3);
         mouseClick(listEditDialog.negativeButton);
-        tryCompare(listEditDialog, "visible", false);
+        tryCompare(listEditDialog, "visible", false, TestSupport.waitMs);
         compare(valueSpy.count, 0);
         compare(typeSpy.count, 0);
         compare(original, [1, 2]);
         compare(listField.fieldValue, [1, 2]);
 
         mouseClick(listField);
-        tryCompare(listEditDialog, "opened", true);
+        tryCompare(listEditDialog, "opened", true, TestSupport.waitMs);
         mouseClick(findChild(content().elementList.footerItem, "addButton"));
         mouseClick(listEditDialog.positiveButton);
-        tryCompare(listEditDialog, "visible", false);
+        tryCompare(listEditDialog, "visible", false, TestSupport.waitMs);
         compare(typeSpy.count, 1);
         compare(typeSpy.signalArguments[0][0], "integer");
         compare(valueSpy.count, 1);

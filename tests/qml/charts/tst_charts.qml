@@ -159,26 +159,26 @@ Item {
             const labels = createTemporaryObject(labelsComponent, root,
                     {constrainToBounds: false,
                      source: createTemporaryObject(arrayComponent, root, {array: ["a", "b", "c"]})})
-            tryCompare(labels, "count", 3)
-            waitForRendering(labels)
+            tryCompare(labels, "count", 3, TestSupport.waitMs)
+            waitForRendering(labels, TestSupport.waitMs)
             compare(labels.labelItem(0).x, -20)
             compare(labels.labelItem(1).x, 180)
             compare(labels.labelItem(2).x, 380)
             labels.constrainToBounds = true
-            tryCompare(labels.labelItem(0), "x", 0)
+            tryCompare(labels.labelItem(0), "x", 0, TestSupport.waitMs)
             compare(labels.labelItem(2).x, 360)
             // 11 labels 40 wide on 400 px touch and all show; 50 wide, every other one shows.
             labels.constrainToBounds = false
             labels.source = createTemporaryObject(arrayComponent, root,
                     {array: ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"]})
-            tryCompare(labels, "count", 11)
+            tryCompare(labels, "count", 11, TestSupport.waitMs)
             const shown = () => {
                 const result = []
                 for (let i = 0; i < 11; ++i)
                     result.push(labels.labelItem(i).visible)
                 return result
             }
-            tryCompare(labels.labelItem(10), "x", 380)
+            tryCompare(labels.labelItem(10), "x", 380, TestSupport.waitMs)
             compare(shown(), [true, true, true, true, true, true, true, true, true, true, true])
             for (let i = 0; i < 11; ++i)
                 labels.labelItem(i).width = 50
@@ -186,7 +186,7 @@ Item {
                               true])
             // Bottom to top: the first at the bottom.
             labels.direction = AxisLabels.VerticalBottomTop
-            tryVerify(() => labels.labelItem(0).y > labels.labelItem(10).y)
+            tryVerify(() => labels.labelItem(0).y > labels.labelItem(10).y, TestSupport.waitMs)
         }
 
         // Series as Qt Charts gets them: colours from the wrapping source, the areas' colours
@@ -199,15 +199,15 @@ Item {
                                   createTemporaryObject(arrayComponent, root, {array: [0]})]
             chart.fillOpacity = 0.5
             chart.lineWidth = 3
-            tryCompare(chart.view, "count", 3)
-            waitForRendering(chart)
+            tryCompare(chart.view, "count", 3, TestSupport.waitMs)
+            waitForRendering(chart, TestSupport.waitMs)
             const first = chart.view.series(0)
             compare(first.color, Qt.color("#ff0000"))
             compare(chart.view.series(1).color, Qt.color("#00ff00"))
             compare(chart.view.series(2).color, Qt.color("#ff0000"))
             compare(first.width, 3)
             compare(first.useOpenGL, chart.GraphicsInfo.api === GraphicsInfo.OpenGL)
-            tryCompare(chart.fills.colors, "length", 3)
+            tryCompare(chart.fills.colors, "length", 3, TestSupport.waitMs)
             fuzzyCompare(chart.fills.colors[0].a, 0.5, 0.01)
             fuzzyCompare(chart.fills.colors[0].r, 1, 0.01)
             fuzzyCompare(chart.fills.colors[1].g, 1, 0.01)
@@ -216,20 +216,20 @@ Item {
             tryVerify(() => Math.abs(chart.view.x + chart.view.plotArea.x) < 0.5
                       && Math.abs(chart.view.plotArea.width - chart.width) < 0.5
                       && Math.abs(chart.view.y + chart.view.plotArea.y) < 0.5
-                      && Math.abs(chart.view.plotArea.height - chart.height) < 0.5)
+                      && Math.abs(chart.view.plotArea.height - chart.height) < 0.5, TestSupport.waitMs)
             compare(chart.sampleCount, 3)
             compare(chart.rangeFrom, 0)
             compare(chart.rangeTo, 3)
             chart.stacked = true
-            tryCompare(chart, "rangeTo", 4)
-            tryVerify(() => chart.view.series(1).at(2).y === 4)
+            tryCompare(chart, "rangeTo", 4, TestSupport.waitMs)
+            tryVerify(() => chart.view.series(1).at(2).y === 4, TestSupport.waitMs)
             chart.yRange.automatic = false
             chart.yRange.from = 10
             chart.yRange.to = 20
             compare(chart.rangeFrom, 10)
             compare(chart.rangeTo, 20)
             chart.valueSources = []
-            tryCompare(chart.view, "count", 0)
+            tryCompare(chart.view, "count", 0, TestSupport.waitMs)
         }
 
         // The data's bounds count each value as Number() does (null and empty text 0, text
@@ -261,9 +261,9 @@ Item {
             for (const values of data.sources)
                 sources.push(createTemporaryObject(arrayComponent, root, {array: values}))
             chart.valueSources = sources
-            tryCompare(chart.view, "count", data.sources.length)
+            tryCompare(chart.view, "count", data.sources.length, TestSupport.waitMs)
             const last = chart.view.series(data.sources.length - 1)
-            tryCompare(last, "count", data.drawn)
+            tryCompare(last, "count", data.drawn, TestSupport.waitMs)
             compare(chart.rangeFrom, data.from)
             compare(chart.rangeTo, data.to)
             let longest = 0
@@ -303,7 +303,7 @@ Item {
             chart.valueSources = sources
             const points = (list) => list.map((point) => [Math.round(point.x), Math.round(point.y)])
             tryVerify(() => JSON.stringify(points(chart.fills.upperEdge(data.line)))
-                      === JSON.stringify(data.upper))
+                      === JSON.stringify(data.upper), TestSupport.waitMs)
             compare(points(chart.fills.lowerEdge(data.line)), data.lower)
         }
 
@@ -316,17 +316,17 @@ Item {
             chart.yRange.from = 0
             chart.yRange.to = 10
             tryVerify(() => chart.fills.upperEdge(0).length === 2
-                      && Math.round(chart.fills.upperEdge(0)[0].y) === 100)
+                      && Math.round(chart.fills.upperEdge(0)[0].y) === 100, TestSupport.waitMs)
             compare(chart.fills.upperEdge(0)[1].y, -1e6)
             chart.height = 100
-            tryVerify(() => Math.round(chart.fills.upperEdge(0)[0].y) === 50)
+            tryVerify(() => Math.round(chart.fills.upperEdge(0)[0].y) === 50, TestSupport.waitMs)
             compare(chart.fills.lowerEdge(0)[0].y, 100)
             chart.width = 200
-            tryVerify(() => Math.round(chart.fills.upperEdge(0)[1].x) === 200)
+            tryVerify(() => Math.round(chart.fills.upperEdge(0)[1].x) === 200, TestSupport.waitMs)
             // An empty range is widened by 1, as the value axis is.
             chart.yRange.to = 0
             chart.yRange.from = 5
-            tryVerify(() => Math.round(chart.fills.upperEdge(0)[0].y) === 100)
+            tryVerify(() => Math.round(chart.fills.upperEdge(0)[0].y) === 100, TestSupport.waitMs)
         }
 
         // The area is drawn: tinted under the line in its colour at the fill opacity, untouched
@@ -339,8 +339,8 @@ Item {
             chart.yRange.automatic = false
             chart.yRange.from = 0
             chart.yRange.to = 10
-            tryVerify(() => chart.fills.upperEdge(0).length === 2)
-            waitForRendering(backdrop)
+            tryVerify(() => chart.fills.upperEdge(0).length === 2, TestSupport.waitMs)
+            waitForRendering(backdrop, TestSupport.waitMs)
             const image = grabImage(backdrop)
             const below = image.pixel(200, 160)
             fuzzyCompare(below.r, 1, 0.02)
@@ -355,26 +355,26 @@ Item {
             const chart = createTemporaryObject(lineComponent, root)
             const values = createTemporaryObject(arrayComponent, root, {array: [1, 2, 3]})
             chart.valueSources = [values]
-            tryCompare(chart.view, "count", 1)
+            tryCompare(chart.view, "count", 1, TestSupport.waitMs)
             const series = chart.view.series(0)
-            tryCompare(series, "count", 3)
+            tryCompare(series, "count", 3, TestSupport.waitMs)
             let replaced = 0
             series.pointsReplaced.connect(() => ++replaced)
             let drawn = chart.drawCount
             chart.colorSource.array = ["#0000ff"]
-            tryVerify(() => chart.drawCount > drawn)
+            tryVerify(() => chart.drawCount > drawn, TestSupport.waitMs)
             compare(series.color, Qt.color("#0000ff"))
             drawn = chart.drawCount
             chart.lineWidth = 4
-            tryVerify(() => chart.drawCount > drawn)
+            tryVerify(() => chart.drawCount > drawn, TestSupport.waitMs)
             compare(series.width, 4)
             compare(replaced, 0)
             values.array = [1, 2, 7]
-            tryCompare(series, "count", 3)
-            tryVerify(() => replaced === 1)
+            tryCompare(series, "count", 3, TestSupport.waitMs)
+            tryVerify(() => replaced === 1, TestSupport.waitMs)
             compare(series.at(2).y, 7)
             chart.width = 300
-            tryVerify(() => replaced === 2)
+            tryVerify(() => replaced === 2, TestSupport.waitMs)
         }
 
         // A line of a list model follows its rows, and a lone sample spans the width.
@@ -386,21 +386,21 @@ Item {
             source.model = rows
             const chart = createTemporaryObject(lineComponent, root)
             chart.valueSources = [source]
-            tryCompare(chart.view, "count", 1)
+            tryCompare(chart.view, "count", 1, TestSupport.waitMs)
             const series = chart.view.series(0)
-            tryCompare(series, "count", 2)
+            tryCompare(series, "count", 2, TestSupport.waitMs)
             compare(series.at(1), Qt.point(1, 4))
             const drawn = chart.drawCount
             rows.append({value: 9})
             rows.append({value: -2})
-            tryVerify(() => chart.drawCount > drawn)
-            tryCompare(series, "count", 3)
+            tryVerify(() => chart.drawCount > drawn, TestSupport.waitMs)
+            tryCompare(series, "count", 3, TestSupport.waitMs)
             compare(series.at(2), Qt.point(2, -2))
             compare(chart.sampleCount, 3)
             compare(chart.rangeFrom, -2)
             compare(chart.rangeTo, 9)
             rows.clear()
-            tryCompare(series, "count", 0)
+            tryCompare(series, "count", 0, TestSupport.waitMs)
             compare(chart.sampleCount, 0)
             compare(chart.rangeTo, 1)
         }
@@ -411,14 +411,14 @@ Item {
             pie.valueSources = [createTemporaryObject(arrayComponent, root, {array: [1, 3, -2]})]
             pie.thickness = 20
             const series = pie.view.series(0)
-            tryCompare(series, "count", 3)
+            tryCompare(series, "count", 3, TestSupport.waitMs)
             compare(series.at(0).color, Qt.color("#ff0000"))
             fuzzyCompare(series.at(1).percentage, 0.75, 1e-9)
             compare(series.at(2).value, 0)
             fuzzyCompare(series.holeSize, 0.8, 1e-9)
             pie.filled = true
             compare(series.holeSize, 0)
-            waitForRendering(pie)
+            waitForRendering(pie, TestSupport.waitMs)
             verify(TestSupport.screenshot(pie, "PieChart"))
         }
 
@@ -437,9 +437,9 @@ Item {
                 const series = pie.view.series(0)
                 return series && series.count === 1 ? String(series.at(0).color) : ""
             }
-            tryVerify(() => sliceColour() === "#090909")
+            tryVerify(() => sliceColour() === "#090909", TestSupport.waitMs)
             slices.set(0, {count: 2, color: "#00c34a"})
-            tryVerify(() => sliceColour() === "#00c34a")
+            tryVerify(() => sliceColour() === "#00c34a", TestSupport.waitMs)
             // Rows rewritten one by one, as the overview recounts: the slices end with the last.
             slices.append({count: 1, color: "#ff0000"})
             slices.set(0, {count: 6, color: "#0000ff"})
@@ -449,8 +449,8 @@ Item {
                 return series && series.count === 2
                         ? [series.at(0).value, series.at(1).value, String(series.at(1).color)] : []
             }
-            tryCompare(pie, "visible", true)
-            tryVerify(() => JSON.stringify(sliceValues()) === JSON.stringify([6, 3, "#00ff00"]))
+            tryCompare(pie, "visible", true, TestSupport.waitMs)
+            tryVerify(() => JSON.stringify(sliceValues()) === JSON.stringify([6, 3, "#00ff00"]), TestSupport.waitMs)
         }
     }
 }

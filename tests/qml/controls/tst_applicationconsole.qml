@@ -31,7 +31,7 @@ TestCase {
     function makeConsole() {
         const view = createTemporaryObject(consoleComponent, testCase);
         verify(view);
-        tryVerify(() => view.input.activeFocus);
+        tryVerify(() => view.input.activeFocus, TestSupport.waitMs);
         return view;
     }
 
@@ -146,8 +146,8 @@ TestCase {
         const list = view.list;
         for (let i = 0; i < 40; ++i)
             Console.ApplicationConsole.log("info", "line " + i);
-        tryVerify(() => list.contentHeight > list.height);
-        tryVerify(() => list.atYEnd);
+        tryVerify(() => list.contentHeight > list.height, TestSupport.waitMs);
+        tryVerify(() => list.atYEnd, TestSupport.waitMs);
         // Scrolled up by the operator: new entries leave the view where it is.
         list.positionViewAtBeginning();
         const top = list.contentY;
@@ -158,8 +158,8 @@ TestCase {
         // Back at the end: it follows again.
         list.positionViewAtEnd();
         Console.ApplicationConsole.log("info", "newest");
-        tryVerify(() => list.atYEnd);
-        tryVerify(() => list.contentY > top);
+        tryVerify(() => list.atYEnd, TestSupport.waitMs);
+        tryVerify(() => list.contentY > top, TestSupport.waitMs);
     }
 
     function test_escapeCloses() {

@@ -94,8 +94,8 @@ TestCase {
         compare(picker.selectedText, "");
         compare(picker.selector, "u9");
         model.append({ uid: "u9", name: "Датчик", note: "" });
-        tryCompare(picker, "selectedIndex", 2);
-        tryCompare(picker, "selectedText", "Датчик");
+        tryCompare(picker, "selectedIndex", 2, TestSupport.waitMs);
+        tryCompare(picker, "selectedText", "Датчик", TestSupport.waitMs);
         compare(picker.selectedItem.name, "Датчик");
         compare(selectorSpy.count, 0);
     }
@@ -118,8 +118,8 @@ TestCase {
         compare(picker.selector, data.selector);
         model.append({ uid: "u1", name: "Лампа", note: "" });
         model.append({ uid: "u2", name: "Реле", note: "" });
-        tryCompare(picker, "selector", data.expected);
-        tryCompare(picker, "selectedIndex", data.index);
+        tryCompare(picker, "selector", data.expected, TestSupport.waitMs);
+        tryCompare(picker, "selectedIndex", data.index, TestSupport.waitMs);
     }
 
     function test_selectedRowRemoved_data() {
@@ -142,11 +142,11 @@ TestCase {
         const model = makeModel(rows);
         const picker = makePicker(pickerComponent, { model: model, selector: "u2",
                                                      canSelectNothing: data.canSelectNothing });
-        tryCompare(picker, "selectedIndex", 1);
+        tryCompare(picker, "selectedIndex", 1, TestSupport.waitMs);
         model.remove(1);
-        tryCompare(picker, "selector", data.selector);
-        tryCompare(picker, "selectedIndex", data.index);
-        tryCompare(picker, "selectedText", data.text);
+        tryCompare(picker, "selector", data.selector, TestSupport.waitMs);
+        tryCompare(picker, "selectedIndex", data.index, TestSupport.waitMs);
+        tryCompare(picker, "selectedText", data.text, TestSupport.waitMs);
         if (data.index < 0)
             compare(picker.selectedItem, null);
         else
@@ -156,19 +156,19 @@ TestCase {
     function test_firstOfTwinsInModelOrder() {
         const model = makeModel([["u1", "Лампа"], ["u2", "Реле"], ["u2", "Реле 2"]]);
         const picker = makePicker(pickerComponent, { model: model, selector: "u2" });
-        tryCompare(picker, "selectedIndex", 1);
+        tryCompare(picker, "selectedIndex", 1, TestSupport.waitMs);
         compare(picker.selectedText, "Реле");
     }
 
     function test_followsRowAcrossMoves() {
         const model = makeModel([["u1", "Лампа"], ["u2", "Реле"], ["u3", "Датчик"]]);
         const picker = makePicker(pickerComponent, { model: model, selector: "u3" });
-        tryCompare(picker, "selectedIndex", 2);
+        tryCompare(picker, "selectedIndex", 2, TestSupport.waitMs);
         model.move(2, 0, 1);
-        tryCompare(picker, "selectedIndex", 0);
+        tryCompare(picker, "selectedIndex", 0, TestSupport.waitMs);
         compare(picker.selectedText, "Датчик");
         model.move(0, 2, 1);
-        tryCompare(picker, "selectedIndex", 2);
+        tryCompare(picker, "selectedIndex", 2, TestSupport.waitMs);
         compare(picker.selectedText, "Датчик");
         compare(picker.selectedItem.uid, "u3");
         compare(selectorSpy.count, 0);
@@ -177,20 +177,20 @@ TestCase {
     function test_choosingRows() {
         const model = makeModel([["u1", "Лампа"], ["u2", "Реле"], ["u3", "Датчик"]]);
         const picker = makePicker(pickerComponent, { model: model, selector: "u1" });
-        tryCompare(picker, "selectedIndex", 0);
+        tryCompare(picker, "selectedIndex", 0, TestSupport.waitMs);
         mouseClick(picker);
-        tryCompare(picker.popup, "opened", true);
+        tryCompare(picker.popup, "opened", true, TestSupport.waitMs);
         mouseClick(picker.list.itemAtIndex(2));
-        tryCompare(picker.popup, "visible", false);
+        tryCompare(picker.popup, "visible", false, TestSupport.waitMs);
         compare(picker.selector, "u3");
         compare(picker.selectedIndex, 2);
         compare(picker.selectedItem.name, "Датчик");
         compare(selectorSpy.count, 1);
         // The selected row again writes nothing.
         mouseClick(picker);
-        tryCompare(picker.popup, "opened", true);
+        tryCompare(picker.popup, "opened", true, TestSupport.waitMs);
         mouseClick(picker.list.itemAtIndex(2));
-        tryCompare(picker.popup, "visible", false);
+        tryCompare(picker.popup, "visible", false, TestSupport.waitMs);
         compare(selectorSpy.count, 1);
         // Arrow keys choose like clicks, and the index keeps following the row afterwards.
         verify(picker.activeFocus);
@@ -198,7 +198,7 @@ TestCase {
         compare(picker.selector, "u2");
         compare(selectorSpy.count, 2);
         model.move(1, 0, 1);
-        tryCompare(picker, "selectedIndex", 0);
+        tryCompare(picker, "selectedIndex", 0, TestSupport.waitMs);
     }
 
     function test_monitoredRoles_data() {
@@ -213,7 +213,7 @@ TestCase {
         const model = makeModel([["u1", "Лампа", "a"], ["u2", "Реле", "b"]]);
         const picker = makePicker(pickerComponent,
                                   { model: model, selector: "u2", monitoredRoles: data.monitored });
-        tryCompare(picker, "selectedIndex", 1);
+        tryCompare(picker, "selectedIndex", 1, TestSupport.waitMs);
         compare(picker.selectedItem.note, "b");
         itemSpy.clear();
         model.setProperty(1, data.role, "changed");
@@ -227,19 +227,19 @@ TestCase {
     function test_searchPickerChoosesFromFilteredRows() {
         const model = makeModel([["u1", "Alpha"], ["u2", "Beta"], ["u3", "Gamma (x)"]]);
         const picker = makePicker(searchPickerComponent, { model: model, selector: "u1" });
-        tryCompare(picker, "selectedIndex", 0);
+        tryCompare(picker, "selectedIndex", 0, TestSupport.waitMs);
         mouseClick(picker);
-        tryCompare(picker.popup, "opened", true);
+        tryCompare(picker.popup, "opened", true, TestSupport.waitMs);
         const search = picker.popupFooterItem.searchField;
         mouseClick(search);
         // Taken literally: the brackets are no pattern.
         for (const key of "a (x")
             keyClick(key);
-        tryCompare(picker.delegateModel, "count", 1);
-        tryVerify(() => picker.list.itemAtIndex(0) && picker.list.itemAtIndex(0).text === "Gamma (x)");
-        waitForRendering(picker.list);
+        tryCompare(picker.delegateModel, "count", 1, TestSupport.waitMs);
+        tryVerify(() => picker.list.itemAtIndex(0) && picker.list.itemAtIndex(0).text === "Gamma (x)", TestSupport.waitMs);
+        waitForRendering(picker.list, TestSupport.waitMs);
         mouseClick(picker.list.itemAtIndex(0));
-        tryCompare(picker.popup, "visible", false);
+        tryCompare(picker.popup, "visible", false, TestSupport.waitMs);
         compare(picker.selector, "u3");
         compare(picker.selectedIndex, 2);
         compare(picker.selectedText, "Gamma (x)");
@@ -270,30 +270,30 @@ TestCase {
     function test_iconPickerChoices() {
         const picker = makePicker(iconPickerComponent, { selectedIcon: "alert/warning" });
         mouseClick(picker);
-        tryCompare(picker.popup, "opened", true);
+        tryCompare(picker.popup, "opened", true, TestSupport.waitMs);
         // "No icon" is the first row; choosing it clears the icon.
         picker.list.positionViewAtBeginning();
         mouseClick(picker.list.itemAtIndex(0));
-        tryCompare(picker.popup, "visible", false);
+        tryCompare(picker.popup, "visible", false, TestSupport.waitMs);
         compare(picker.selectedIcon, "");
         compare(picker.selectedIndex, 0);
         compare(findChild(picker, "selectedIconImage").visible, false);
 
         // A search matches the category too, and never the row without an icon.
         mouseClick(picker);
-        tryCompare(picker.popup, "opened", true);
+        tryCompare(picker.popup, "opened", true, TestSupport.waitMs);
         const search = picker.popupFooterItem.searchField;
         mouseClick(search);
         for (const key of "alert/")
             keyClick(key);
-        tryCompare(picker.delegateModel, "count", 4);
+        tryCompare(picker.delegateModel, "count", 4, TestSupport.waitMs);
         for (let i = 0; i < picker.delegateModel.count; ++i) {
             const row = picker.list.itemAtIndex(i);
             verify(row.subText.startsWith("alert/"), row.subText);
         }
         // The chosen row's index is among all rows, not among the found ones.
         mouseClick(picker.list.itemAtIndex(3));
-        tryCompare(picker.popup, "visible", false);
+        tryCompare(picker.popup, "visible", false, TestSupport.waitMs);
         compare(picker.selectedIcon, "alert/warning");
         compare(picker.selectedIndex, 4);
         compare(picker.selectedText, "warning");

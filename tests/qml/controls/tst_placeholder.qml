@@ -95,14 +95,14 @@ TestCase {
     function test_logoShift(data) {
         const site = createTemporaryObject(coveredComponent, testCase);
         site.cover.icon.source = data.source;
-        tryCompare(site.cover.icon, "valid", true);
+        tryCompare(site.cover.icon, "valid", true, TestSupport.waitMs);
         const centre = site.cover.icon.mapToItem(site.cover, site.cover.icon.width / 2, 0).x;
         compare(centre - site.cover.width / 2, data.shift);
     }
 
     function test_screenshot() {
         const site = createTemporaryObject(coveredComponent, testCase);
-        tryCompare(site.cover.icon, "valid", true);
+        tryCompare(site.cover.icon, "valid", true, TestSupport.waitMs);
         verify(TestSupport.screenshot(site, "placeholder-control"));
     }
 }

@@ -54,7 +54,7 @@ TestCase {
         // The hosting dialog's focus scope hands its focus to the name field.
         verify(field(form, "connectionNameField").focus);
         mouseClick(field(form, "connectionNameField"));
-        tryVerify(() => field(form, "connectionNameField").activeFocus);
+        tryVerify(() => field(form, "connectionNameField").activeFocus, TestSupport.waitMs);
         for (const next of ["connectionAddressField", "connectionLoginField",
                             "connectionPasswordField"]) {
             keyClick(Qt.Key_Return);
@@ -80,7 +80,7 @@ TestCase {
                        "connectionPasswordField"];
         for (let i = 0; i < names.length; ++i) {
             mouseClick(field(form, names[i]));
-            tryVerify(() => field(form, names[i]).activeFocus);
+            tryVerify(() => field(form, names[i]).activeFocus, TestSupport.waitMs);
             type(data.fields[i]);
         }
         compare([form.name, form.address, form.login, form.password], data.fields);
@@ -96,7 +96,7 @@ TestCase {
         pane.form.address = "192.168.1.100";
         pane.form.login = "admin";
         pane.form.password = "secret";
-        waitForRendering(pane);
+        waitForRendering(pane, TestSupport.waitMs);
         verify(TestSupport.screenshot(pane, "tab-settings-window"));
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import controls 1.0
+import TarvikTest 1.0
 
 // The zone check list: which rows the owner's selection ticks (late rows, unknown uids), that
 // the user's ticks survive rows coming and going, the order of the selection, the signal per
@@ -91,9 +92,9 @@ TestCase {
     function test_initialSelectionTicksOnlyKnownRows() {
         const view = createView();
         view.initialSelection = ["{a2}", "{nobody}"];
-        tryCompare(view, "count", 3);
+        tryCompare(view, "count", 3, TestSupport.waitMs);
         compare(view.getSelectedUids(), ["{a2}"]);
-        tryVerify(() => rows(view).length === 3);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
         compare(tickedNames(view), ["A2"]);
     }
 
@@ -103,14 +104,14 @@ TestCase {
         view.initialSelection = ["{a1}", "{b1}"];
         compare(view.getSelectedUids(), []);
         fill();
-        tryCompare(view, "count", 3);
+        tryCompare(view, "count", 3, TestSupport.waitMs);
         compare(view.getSelectedUids(), ["{a1}", "{b1}"]);
     }
 
     // Rows arriving or leaving re-apply the initial selection as the user changed it.
     function test_userTicksSurviveRowsComingAndGoing() {
         const view = createView({ initialSelection: ["{a1}"] });
-        tryVerify(() => rows(view).length === 3);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
         compare(view.getSelectedUids(), ["{a1}"]);
 
         mouseClick(rowNamed(view, "A2"));
@@ -119,15 +120,15 @@ TestCase {
         compare(view.getSelectedUids(), ["{a2}", "{b1}"]);
 
         zones.append({ uid: "{c1}", name: "C1", sort: "3", partUid: "{part-c}", text: "", label: "" });
-        tryCompare(view, "count", 4);
+        tryCompare(view, "count", 4, TestSupport.waitMs);
         compare(view.getSelectedUids(), ["{a2}", "{b1}"]);
 
         zones.remove(0);   // B1 goes
-        tryCompare(view, "count", 3);
+        tryCompare(view, "count", 3, TestSupport.waitMs);
         compare(view.getSelectedUids(), ["{a2}"]);
         // and comes back ticked, as the user left it
         zones.append({ uid: "{b1}", name: "B1", sort: "2", partUid: "{part-b}", text: "", label: "" });
-        tryCompare(view, "count", 4);
+        tryCompare(view, "count", 4, TestSupport.waitMs);
         compare(view.getSelectedUids(), ["{a2}", "{b1}"]);
 
         // A new initial selection replaces the user's choice.
@@ -137,7 +138,7 @@ TestCase {
 
     function test_selectionIsInViewOrder() {
         const view = createView();
-        tryVerify(() => rows(view).length === 3);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
         mouseClick(rowNamed(view, "B1"));
         mouseClick(rowNamed(view, "A2"));
         mouseClick(rowNamed(view, "A1"));
@@ -147,7 +148,7 @@ TestCase {
 
     function test_selectionChangedOncePerChange() {
         const view = createView();
-        tryVerify(() => rows(view).length === 3);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
         view.updateSelectedUids(["{a1}", "{b1}"]);
         compare(selectionSpy.count, 2);          // two rows added to an empty group
         view.updateSelectedUids(["{a2}"]);
@@ -164,14 +165,14 @@ TestCase {
     // Without the plan parts model every section is an unknown part.
     function test_sectionsPerPlanPart() {
         const view = createView();
-        tryVerify(() => rows(view).length === 3);
-        tryCompare(headers(view), "length", 2);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
+        tryCompare(headers(view), "length", 2, TestSupport.waitMs);
         compare(headers(view), ["------", "------"]);
     }
 
     function test_displayAndSubDisplayRoles() {
         const view = createView({ displayRole: "label", subDisplayRole: "text" });
-        tryVerify(() => rows(view).length === 3);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
         const first = rows(view)[0];
         compare(first.text, "l-a1");
         compare(first.subText, "t-a1");
@@ -181,7 +182,7 @@ TestCase {
 
     function test_wideRowsPutTheBoxLeftAndIndentDividers() {
         const view = createView();
-        tryVerify(() => rows(view).length === 3);
+        tryVerify(() => rows(view).length === 3, TestSupport.waitMs);
         let all = rows(view);
         verify(!all[0].leftCheckbox);
         compare(all[0].dividerInset, 16);

@@ -5,6 +5,7 @@ import SortFilterProxyModel 0.2
 import blueprints
 import controls
 import scripts
+import TarvikTest 1.0
 
 // The device add and edit dialogs on the live site's models: what the add dialog sends for a
 // typed address list, when its button is disabled, what it keeps between openings; what the
@@ -104,12 +105,12 @@ TestCase {
             if (screen().typePicker.selector !== url)
                 screen().typePicker.selector = url;
             return screen().model && screen().model.url === url;
-        }, 20000);
+        }, TestSupport.waitMs);
     }
 
     function openAdd(zoneUid) {
         addDialog.openDialog(zoneUid);
-        tryVerify(function() { return addDialog.opened && addDialog.item; });
+        tryVerify(function() { return addDialog.opened && addDialog.item; }, TestSupport.waitMs);
     }
 
     function closeDialogs() {
@@ -117,7 +118,7 @@ TestCase {
             addDialog.reject();
         if (editDialog.opened)
             editDialog.reject();
-        tryVerify(function() { return !addDialog.visible && !editDialog.visible; });
+        tryVerify(function() { return !addDialog.visible && !editDialog.visible; }, TestSupport.waitMs);
     }
 
     // A DALI gateway makes the site offer a type addressed 0 to 63.
@@ -125,8 +126,8 @@ TestCase {
         hostDevicesListModel.addDevice({"url": "DaliRouter.qml",
                                         "data": {"name": "DALI", "networkAddress": "127.0.0.1:9"}},
                                        function(uids) {});
-        tryCompare(daliGateways, "count", 1, 20000);
-        tryVerify(function() { return zones.count > 1; });
+        tryCompare(daliGateways, "count", 1, TestSupport.waitMs);
+        tryVerify(function() { return zones.count > 1; }, TestSupport.waitMs);
     }
 
     function cleanup() {
@@ -156,7 +157,7 @@ TestCase {
         compare(addDialog.positiveButton.text, "Добавить");
         recordingDevices.added = [];
         mouseClick(addDialog.positiveButton);
-        tryVerify(function() { return !addDialog.visible; });
+        tryVerify(function() { return !addDialog.visible; }, TestSupport.waitMs);
 
         compare(recordingDevices.added.length, 1);
         const devices = recordingDevices.added[0];
@@ -170,7 +171,7 @@ TestCase {
         }
         // Each device has a map of its own.
         verify(devices[0].data !== devices[1].data);
-        tryCompare(daliLamps, "count", 4, 20000);
+        tryCompare(daliLamps, "count", 4, TestSupport.waitMs);
         const addresses = [];
         for (let i = 0; i < daliLamps.count; ++i) {
             addresses.push(daliLamps.get(i, "address"));
@@ -215,7 +216,7 @@ TestCase {
         typeKeys("3");
         typeText("20");
         mouseClick(addDialog.negativeButton);
-        tryVerify(function() { return !addDialog.visible; });
+        tryVerify(function() { return !addDialog.visible; }, TestSupport.waitMs);
 
         const otherZone = zones.get(1, "uid");
         openAdd(otherZone);
@@ -226,18 +227,18 @@ TestCase {
         typeText("20");
         recordingDevices.added = [];
         mouseClick(addDialog.positiveButton);
-        tryVerify(function() { return !addDialog.visible; });
+        tryVerify(function() { return !addDialog.visible; }, TestSupport.waitMs);
         compare(recordingDevices.added.length, 1);
         compare(recordingDevices.added[0].length, 1);
         compare(recordingDevices.added[0][0].zoneUid, otherZone);
         compare(recordingDevices.added[0][0].data.fadeSpeed, 3);
-        tryCompare(daliLamps, "count", 5, 20000);
+        tryCompare(daliLamps, "count", 5, TestSupport.waitMs);
     }
 
     function test_4_editOneDevice() {
         const uid = daliLamps.get(0, "uid");
         editDialog.openDialog(uid);
-        tryVerify(function() { return editDialog.opened && editDialog.item; });
+        tryVerify(function() { return editDialog.opened && editDialog.item; }, TestSupport.waitMs);
         const row = devicesListModel.getByUid(uid);
         compare(editDialog.title, row.prettyString);
         const number = findChild(editDialog.item, "editAddressNumber");
@@ -260,8 +261,8 @@ TestCase {
         typeKeys("40");
         verify(editDialog.positiveButton.enabled);
         mouseClick(editDialog.positiveButton);
-        tryVerify(function() { return !editDialog.visible; });
-        tryVerify(function() { return devicesListModel.getByUid(uid).address === 40; }, 20000);
+        tryVerify(function() { return !editDialog.visible; }, TestSupport.waitMs);
+        tryVerify(function() { return devicesListModel.getByUid(uid).address === 40; }, TestSupport.waitMs);
     }
 
     // Several meters of one type: the type's name with the count, no address field, the address
@@ -272,13 +273,13 @@ TestCase {
         devicesListModel.addDevice([{"url": "ElectricMeter.qml", "zoneUid": zoneUid, "address": 40,
                                      "radioUid": gateway, "data": {"rsAddress": 41}}],
                                    function(uids) {});
-        tryCompare(meters, "count", 2, 20000);
+        tryCompare(meters, "count", 2, TestSupport.waitMs);
         const uids = [meters.get(0, "uid"), meters.get(1, "uid")];
         const rsAddresses = [meters.get(0, "data").rsAddress, meters.get(1, "data").rsAddress];
         verify(rsAddresses[0] !== rsAddresses[1]);
 
         editDialog.openDialog(uids);
-        tryVerify(function() { return editDialog.opened && editDialog.item; });
+        tryVerify(function() { return editDialog.opened && editDialog.item; }, TestSupport.waitMs);
         verify(editDialog.title.endsWith(" (2 шт.)"), editDialog.title);
         verify(!findChild(editDialog.item, "editAddressNumber").visible);
         verify(!findChild(editDialog.item, "editAddressText").visible);
@@ -287,10 +288,10 @@ TestCase {
         verify(findChild(form, "parameter pollingInterval").visible);
         form.deviceData.name = "Счётчик цеха";
         mouseClick(editDialog.positiveButton);
-        tryVerify(function() { return !editDialog.visible; });
+        tryVerify(function() { return !editDialog.visible; }, TestSupport.waitMs);
 
         for (let i = 0; i < 2; ++i) {
-            tryVerify(function() { return devicesListModel.getByUid(uids[i]).data.name === "Счётчик цеха"; }, 20000);
+            tryVerify(function() { return devicesListModel.getByUid(uids[i]).data.name === "Счётчик цеха"; }, TestSupport.waitMs);
             const row = devicesListModel.getByUid(uids[i]);
             compare(row.radioUid, gateway);
             compare(row.data.rsAddress, rsAddresses[i]);
@@ -307,14 +308,14 @@ TestCase {
             "changeDevice": function(list) { changes.push(list); }
         };
         editDialog.openDialog("{00000000-0000-0000-0000-00000000beef}");
-        tryVerify(function() { return editDialog.opened && editDialog.item; });
+        tryVerify(function() { return editDialog.opened && editDialog.item; }, TestSupport.waitMs);
         compare(editDialog.title, before);
         compare(editDialog.proxyData, undefined);
         verify(!findChild(editDialog.item, "editRadioPicker").visible);
         verify(!findChild(editDialog.item, "editAddressNumber").visible);
         compare(findChild(editDialog.item, "editPropertiesEdit").parameters.length, 0);
         mouseClick(editDialog.positiveButton);
-        tryVerify(function() { return !editDialog.visible; });
+        tryVerify(function() { return !editDialog.visible; }, TestSupport.waitMs);
         editDialog.devicesModel = original;
         compare(changes.length, 0);
     }
@@ -351,7 +352,7 @@ TestCase {
 
     function test_8_stateTexts(data) {
         editDialog.openDialog(daliLamps.get(0, "uid"));
-        tryVerify(function() { return editDialog.opened && editDialog.item; });
+        tryVerify(function() { return editDialog.opened && editDialog.item; }, TestSupport.waitMs);
         compare(editDialog.item.stateText(data.declaration, data.value), data.text);
     }
 }

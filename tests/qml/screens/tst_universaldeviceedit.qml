@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import blueprints
 import screens
+import TarvikTest 1.0
 
 // The parameter form: its editors by declaration, values and defaults, visibility rules,
 // hidden fields and the errors it collects; and the serial port menu it uses for ports.
@@ -67,12 +68,12 @@ TestCase {
     // Chooses an entry of a menu field as a person does: opens it and clicks the row.
     function pick(menu, index) {
         // The form places new editors at its next polish; until then they overlap.
-        waitForRendering(form);
-        tryVerify(function() { return !menu.popup.visible; }, 10000);
+        waitForRendering(form, TestSupport.waitMs);
+        tryVerify(function() { return !menu.popup.visible; }, TestSupport.waitMs);
         mouseClick(menu);
-        tryVerify(function() { return menu.popup.opened && menu.list.itemAtIndex(index); }, 10000);
+        tryVerify(function() { return menu.popup.opened && menu.list.itemAtIndex(index); }, TestSupport.waitMs);
         mouseClick(menu.list.itemAtIndex(index));
-        tryVerify(function() { return !menu.popup.visible; }, 10000);
+        tryVerify(function() { return !menu.popup.visible; }, TestSupport.waitMs);
     }
 
     function init() {
@@ -266,7 +267,7 @@ TestCase {
             rows.push(menu.model.get(i).text);
         compare(rows, data.rows);
         compare(menu.selectedIndex, data.selected);
-        tryCompare(menu, "selectedPort", data.port);
+        tryCompare(menu, "selectedPort", data.port, TestSupport.waitMs);
         verify(radioDevicesListModel.updates > 0);
     }
 
@@ -279,7 +280,7 @@ TestCase {
         compare(menu.count, 3);
         compare(menu.model.get(1).text, "ttyS0");
         compare(menu.model.get(2).text, "ttyUSB0");
-        tryCompare(menu, "selectedPort", "ttyUSB0");
+        tryCompare(menu, "selectedPort", "ttyUSB0", TestSupport.waitMs);
     }
 
     // The form's port editor writes the chosen port's name, and the empty text for none.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import SortFilterProxyModel 0.2
 import screens
+import TarvikTest 1.0
 
 // The camera point selector on the live site's camera points: a tree A > B > C with B's sibling
 // B2, made through the model. The chain of ancestors, going up, a sibling keeping the chain,
@@ -51,11 +52,11 @@ TestCase {
                 }
             }
             return false
-        }, 10000, "point " + key)
+        }, TestSupport.waitMs, "point " + key)
     }
 
     function initTestCase() {
-        tryVerify(function() { return parts.count > 0 && zones.count > 1 }, 10000)
+        tryVerify(function() { return parts.count > 0 && zones.count > 1 }, TestSupport.waitMs)
         partUid = parts.get(0, "uid")
         zoneUids = [zones.get(0, "uid"), zones.get(1, "uid")]
         addPoint("A", { name: "Selector A" })
@@ -75,14 +76,14 @@ TestCase {
     function test_chainAndPop() {
         const selector = createTemporaryObject(selectorComponent, testCase)
         // Start-up selects the first point in sort order.
-        tryVerify(function() { return selector.selectedCamera !== null })
+        tryVerify(function() { return selector.selectedCamera !== null }, TestSupport.waitMs)
         compare(selector.selectedCamera.uid, selector.sortedCamerasModel.get(0, "uid"))
 
         selector.select(uids.C)
         compare(selector.selectedCamera.uid, uids.C)
         compare(chainUids(selector), [uids.A, uids.B])
         compare(selector.parentModel.get(0).name, "Selector A")
-        tryCompare(selector.camerasMenuField, "selectedText", "Selector C")
+        tryCompare(selector.camerasMenuField, "selectedText", "Selector C", TestSupport.waitMs)
 
         selector.popCamera()
         compare(selector.selectedCamera.uid, uids.B)
@@ -113,7 +114,7 @@ TestCase {
         selector.select(uids.C)
         compare(selector.selectedCamera.uid, uids.C)
         selector[data.call](data.value)
-        tryVerify(function() { return selector.selectedCamera !== null })
+        tryVerify(function() { return selector.selectedCamera !== null }, TestSupport.waitMs)
         compare(selector.selectedCamera.uid, selector.sortedCamerasModel.get(0, "uid"))
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import statistics 1.0
+import TarvikTest 1.0
 
 // The current faults list over small stand-ins of the client's models, found by the names the
 // client gives them: grouping by plan part and zone, headers only above faults, the last group
@@ -78,7 +79,7 @@ Item {
         // Columns place their children at the next polish: wait until what is shown settles.
         function expectShown(name, expected) {
             tryVerify(() => JSON.stringify(texts(shown(name))) === JSON.stringify(expected),
-                      5000, name + ": " + JSON.stringify(texts(shown(name))))
+                      TestSupport.waitMs, name + ": " + JSON.stringify(texts(shown(name))))
         }
         function setFault(row, code) {
             devicesListModel.setProperty(row, "faultCode", code)
@@ -117,11 +118,11 @@ Item {
             expectShown("faultyDevice", ["Светильник d3", "Светильник d4"])
             setFault(2, 0)
             expectShown("faultyDevice", ["Светильник d4"])
-            tryVerify(() => !findChild(view, "faultsPlaceholder").visible)
+            tryVerify(() => !findChild(view, "faultsPlaceholder").visible, TestSupport.waitMs)
             setFault(3, 0)
             expectShown("noZoneHeader", [])
             compare(shown("faultyDevice").length, 0)
-            tryCompare(findChild(view, "faultsFlickable"), "contentHeight", 0)
+            tryCompare(findChild(view, "faultsFlickable"), "contentHeight", 0, TestSupport.waitMs)
             verify(findChild(view, "faultsPlaceholder").visible)
             compare(findChild(view, "faultsPlaceholder").text,
                     "В системе нет активных оповещений от устройств")

@@ -112,7 +112,7 @@ Item {
             verify(comparison.visible)
             compare(comparison.text, "Данные от 2026-05-31 00:00")
             compare(chart.valueSources.length, 2)
-            waitForRendering(chart)
+            waitForRendering(chart, TestSupport.waitMs)
             verify(TestSupport.screenshot(chart, "DevicesChart"))
             chart.comparisonEnabled = false
             verify(!comparison.visible)
@@ -126,7 +126,7 @@ Item {
             chart.model = root.row({deviceName: "Очень длинное название устройства ".repeat(6)})
             const caption = findChild(findChild(chart, "mainLegend"), "legendCaption")
             verify(caption.width <= chart.legend.width - 24)
-            tryVerify(() => chart.legend.implicitHeight + 16 > oneLine)
+            tryVerify(() => chart.legend.implicitHeight + 16 > oneLine, TestSupport.waitMs)
             compare(chart.chartTopMargin, chart.legend.implicitHeight + 16)
             compare(chart.width, root.width)
         }

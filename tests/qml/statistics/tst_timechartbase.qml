@@ -126,15 +126,15 @@ Item {
         // 0 to 100 on a grid of 400 px: 0 to 110 in 11 intervals of 10, labelled from the bottom.
         function test_valueGridOnCard() {
             chart.height = 400 + 16 + 8 + chart.xLabels.implicitHeight + 8
-            tryCompare(chart.yLines, "height", 400)
+            tryCompare(chart.yLines, "height", 400, TestSupport.waitMs)
             compare(chart.yLines.major.count, 10)
             const expected = ["0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100",
                               "110"]
             compare(chart.yLabels.source.array, expected)
-            tryVerify(() => chart.yLabels.count === 12)
+            tryVerify(() => chart.yLabels.count === 12, TestSupport.waitMs)
             compare(labelTexts(chart.yLabels), expected)
             // The first label at the bottom.
-            tryVerify(() => chart.yLabels.labelItem(0).y > chart.yLabels.labelItem(11).y)
+            tryVerify(() => chart.yLabels.labelItem(0).y > chart.yLabels.labelItem(11).y, TestSupport.waitMs)
             chart.yLines.major.count = 0
             compare(chart.yLabels.source.array, ["0", "110"])
         }
@@ -249,7 +249,7 @@ Item {
             chart.from = at("2026-06-01 00:00")
             chart.to = at("2026-06-07 23:59:59.999")
             chart.timespan = "week"
-            tryCompare(chart.xLabels, "count", 8)
+            tryCompare(chart.xLabels, "count", 8, TestSupport.waitMs)
             const lines = []
             for (let i = 0; i < chart.xLines.children.length; ++i) {
                 const line = chart.xLines.children[i]
@@ -264,8 +264,8 @@ Item {
             // The first date label centred at the plot's left edge, the last at its right.
             const first = chart.xLabels.labelItem(0)
             const last = chart.xLabels.labelItem(7)
-            tryVerify(() => Math.abs(first.x + first.width / 2) < 0.01)
-            tryVerify(() => Math.abs(last.x + last.width / 2 - chart.xLabels.width) < 0.01)
+            tryVerify(() => Math.abs(first.x + first.width / 2) < 0.01, TestSupport.waitMs)
+            tryVerify(() => Math.abs(last.x + last.width / 2 - chart.xLabels.width) < 0.01, TestSupport.waitMs)
         }
 
         // Where the line lies on the axis.
@@ -355,8 +355,8 @@ Item {
         // colour of the colour source.
         function test_drawn() {
             chart.yAxisLabel = "Мощность, %"
-            waitForRendering(chart)
-            tryCompare(chart.chart.view, "count", 1)
+            waitForRendering(chart, TestSupport.waitMs)
+            tryCompare(chart.chart.view, "count", 1, TestSupport.waitMs)
             const series = chart.chart.view.series(0)
             compare(series.color, Qt.color("#4caf50"))
             compare(series.count, 4)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import statistics 1.0
+import TarvikTest 1.0
 
 // The time range row: the bounds of every kind of period, stepping, the kind switch from the
 // last hour or day, the comparison range and the picker dialogs. The executable also runs in
@@ -53,7 +54,7 @@ Item {
         }
         // A click on a control of the row once the row has laid out what was just shown.
         function clickOn(name) {
-            waitForItemPolished(child(row, "timeRowFlow"))
+            waitForItemPolished(child(row, "timeRowFlow"), TestSupport.waitMs)
             mouseClick(child(row, name))
         }
 
@@ -320,7 +321,7 @@ Item {
 
         function weekPage() {
             const pages = child(row.weekDialog.contentItem, "weekPages")
-            tryVerify(() => pages.currentItem !== null)
+            tryVerify(() => pages.currentItem !== null, TestSupport.waitMs)
             return pages.currentItem
         }
 
@@ -336,7 +337,7 @@ Item {
         function test_weekPicker(data) {
             let chosen = null
             row.getWeekDialog(at(data.date), function(date) { chosen = date })
-            tryVerify(() => row.weekDialog.opened)
+            tryVerify(() => row.weekDialog.opened, TestSupport.waitMs)
             const page = weekPage()
             compare(page.month, 0)
             compare(page.year, 2021)
@@ -347,13 +348,13 @@ Item {
             verify(!child(page, data.plain).highlighted)
 
             mouseClick(child(page, "week_2021_1"))
-            tryVerify(() => !row.weekDialog.visible)
+            tryVerify(() => !row.weekDialog.visible, TestSupport.waitMs)
             compare(text(chosen), "2021-01-10 23:59:59.999")
         }
 
         function test_weekPickerPages() {
             row.getWeekDialog(at("2010-02-10 12:00:00.000"), function() {})
-            tryVerify(() => row.weekDialog.opened)
+            tryVerify(() => row.weekDialog.opened, TestSupport.waitMs)
             let page = weekPage()
             compare(page.year, 2010)
             compare(page.month, 1)
@@ -361,20 +362,20 @@ Item {
             const next = child(row.weekDialog.contentItem, "weekNextMonth")
             verify(next.enabled)
             mouseClick(next)
-            tryCompare(child(row.weekDialog.contentItem, "weekPages"), "currentIndex", 1)
+            tryCompare(child(row.weekDialog.contentItem, "weekPages"), "currentIndex", 1, TestSupport.waitMs)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !row.weekDialog.visible)
+            tryVerify(() => !row.weekDialog.visible, TestSupport.waitMs)
 
             // The last page is the current month.
             const now = new Date()
             row.getWeekDialog(now, function() {})
-            tryVerify(() => row.weekDialog.opened)
+            tryVerify(() => row.weekDialog.opened, TestSupport.waitMs)
             page = weekPage()
             compare(page.year, now.getFullYear())
             compare(page.month, now.getMonth())
             verify(!child(row.weekDialog.contentItem, "weekNextMonth").enabled)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !row.weekDialog.visible)
+            tryVerify(() => !row.weekDialog.visible, TestSupport.waitMs)
         }
 
         // The dropdown opens the picker of the current kind and a choice sets the range.
@@ -382,13 +383,13 @@ Item {
             row.setWeek(at("2021-01-01 12:00:00.000"))
             dateSpy.clear()
             clickOn("dropdownButton")
-            tryVerify(() => row.weekDialog.opened)
+            tryVerify(() => row.weekDialog.opened, TestSupport.waitMs)
             const page = weekPage()
             compare(page.month, 11)
             compare(page.year, 2020)
             verify(child(page, "week_2020_53").highlighted)
             mouseClick(child(page, "week_2020_52"))
-            tryVerify(() => !row.weekDialog.visible)
+            tryVerify(() => !row.weekDialog.visible, TestSupport.waitMs)
             compare(text(row.from), "2020-12-21 00:00:00.000")
             compare(text(row.to), "2020-12-27 23:59:59.999")
             compare(dateSpy.count, 1)
@@ -397,9 +398,9 @@ Item {
         function test_pickerClosedWithoutChoice() {
             let calls = 0
             row.getMonthDialog(at("2024-03-10 00:00:00.000"), function() { ++calls })
-            tryVerify(() => row.monthDialog.opened)
+            tryVerify(() => row.monthDialog.opened, TestSupport.waitMs)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !row.monthDialog.visible)
+            tryVerify(() => !row.monthDialog.visible, TestSupport.waitMs)
             compare(calls, 0)
             compare(dateSpy.count, 0)
         }
@@ -407,7 +408,7 @@ Item {
         function test_monthPicker() {
             let chosen = null
             row.getMonthDialog(at("2024-03-10 00:00:00.000"), function(date) { chosen = date })
-            tryVerify(() => row.monthDialog.opened)
+            tryVerify(() => row.monthDialog.opened, TestSupport.waitMs)
             const list = child(row.monthDialog.contentItem, "monthList")
             const now = new Date()
             compare(list.count, (now.getFullYear() - 2010) * 12 + now.getMonth())
@@ -422,7 +423,7 @@ Item {
             row.monthDialog.flickable.contentY = december.mapToItem(
                         row.monthDialog.flickable.contentItem, 0, 0).y
             mouseClick(december)
-            tryVerify(() => !row.monthDialog.visible)
+            tryVerify(() => !row.monthDialog.visible, TestSupport.waitMs)
             compare(text(chosen), "2023-12-01 00:00:00.000")
         }
 
@@ -437,7 +438,7 @@ Item {
         function test_yearPicker(data) {
             let chosen = null
             row.getYearDialog(at(data.date), function(date) { chosen = date })
-            tryVerify(() => row.yearDialog.opened)
+            tryVerify(() => row.yearDialog.opened, TestSupport.waitMs)
             const list = child(row.yearDialog.contentItem, "yearList")
             compare(list.count, new Date().getFullYear() - 2010 + 1)
             compare(list.currentItem.text, String(data.current))
@@ -446,7 +447,7 @@ Item {
             row.yearDialog.flickable.contentY = entry.mapToItem(
                         row.yearDialog.flickable.contentItem, 0, 0).y
             mouseClick(entry)
-            tryVerify(() => !row.yearDialog.visible)
+            tryVerify(() => !row.yearDialog.visible, TestSupport.waitMs)
             compare(text(chosen), "2012-01-01 00:00:00.000")
         }
     }

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtTest
 import colors 1.0
 import tiles 1.0
+import TarvikTest 1.0
 
 // The button tile over a fake button list and edit mode: what a release sends, the colour
 // table while held, the text colour, and the two modes.
@@ -82,7 +83,7 @@ TestCase {
             values[key] = row[key]
         rows.append(values)
         const fixture = createTemporaryObject(fixtureComponent, testCase)
-        tryVerify(() => fixture.tile !== null)
+        tryVerify(() => fixture.tile !== null, TestSupport.waitMs)
         return fixture
     }
 
@@ -154,7 +155,7 @@ TestCase {
         if (data.held)
             mousePress(fixture.tile)
         compare(shown.staticBackground, data.colour)
-        tryCompare(shown, "backgroundColor", data.colour)
+        tryCompare(shown, "backgroundColor", data.colour, TestSupport.waitMs)
         if (data.held)
             mouseRelease(fixture.tile)
     }
@@ -162,12 +163,12 @@ TestCase {
     function test_lightColourDarkensAndTakesDarkText() {
         const fixture = makeTile({ state: 1, onColor: "#ffee58" })
         const shown = button(fixture.tile)
-        tryCompare(shown, "foregroundColor", Qt.rgba(0, 0, 0, 0.866667))
+        tryCompare(shown, "foregroundColor", Qt.rgba(0, 0, 0, 0.866667), TestSupport.waitMs)
         mousePress(fixture.tile)
         compare(shown.staticBackground, Qt.darker("#ffee58", 1.1))
         mouseRelease(fixture.tile)
         rows.setProperty(0, "state", 0)
-        tryCompare(shown, "foregroundColor", Qt.rgba(1, 1, 1, 1))
+        tryCompare(shown, "foregroundColor", Qt.rgba(1, 1, 1, 1), TestSupport.waitMs)
     }
 
     function test_shape_data() {
@@ -224,7 +225,7 @@ TestCase {
         compare(fixture.tile.enableAnimations, true)
         compare(geometryReports.length, 1)
         compare([geometryReports[0].x, geometryReports[0].y], [64, 48])
-        tryCompare(fixture.tile, "x", 64)
+        tryCompare(fixture.tile, "x", 64, TestSupport.waitMs)
     }
 
     function test_externallyDraggedStopsAnimations() {

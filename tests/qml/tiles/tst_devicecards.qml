@@ -70,7 +70,7 @@ TestCase {
         const tile = createTemporaryObject(deviceTileComponent, testCase,
                                            { model: rowObject, index: 0 })
         verify(tile)
-        tryVerify(() => tile.card !== null)
+        tryVerify(() => tile.card !== null, TestSupport.waitMs)
         return tile
     }
 
@@ -146,12 +146,12 @@ TestCase {
                                               { target: tile, signalName: "removeClicked" })
         const first = tile.card
         tile.model = row("beacon", { active: true })
-        tryVerify(() => tile.card !== first && tile.card !== null)
+        tryVerify(() => tile.card !== first && tile.card !== null, TestSupport.waitMs)
         compare(tile.card.objectName, "beaconTile")
         mouseClick(tile, 60, 150)
         compare(clicked.count, 1)
         mousePress(tile, 60, 150)
-        tryCompare(held, "count", 1, 3000)
+        tryCompare(held, "count", 1, TestSupport.waitMs)
         mouseRelease(tile, 60, 150)
         const button = part(tile.card, "removeButton")
         mouseClick(button)
@@ -812,7 +812,7 @@ TestCase {
                        ["stateRow", "Прочее", "{\"a\":1}"], ["stateRow", "Нет значения", ""],
                        ["parameterRow", "Интервал", "1000"], ["parameterRow", "Имя", "\"Датчик\""]])
         // Eight rows fit no card: the scroll bar shows, and clicks still reach the card.
-        tryVerify(() => list.contentHeight > list.height)
+        tryVerify(() => list.contentHeight > list.height, TestSupport.waitMs)
         compare(part(card, "scrollBar").policy, ScrollBar.AlwaysOn)
         compare(list.interactive, false)
         const clicked = createTemporaryObject(spyComponent, testCase,
@@ -821,7 +821,7 @@ TestCase {
         compare(clicked.count, 1)
         // With no more rows than fit, the bar goes.
         card.model = row("unknown")
-        tryCompare(part(card, "scrollBar"), "policy", ScrollBar.AlwaysOff)
+        tryCompare(part(card, "scrollBar"), "policy", ScrollBar.AlwaysOff, TestSupport.waitMs)
     }
 
     // A key the row lacks shows nothing, never "undefined" or "NaN".
@@ -883,7 +883,7 @@ TestCase {
         ]
         const grid = createTemporaryObject(gridComponent, testCase, { x: 8, y: 8 })
         grid.rows = rows
-        tryVerify(() => grid.children.length > rows.length)
+        tryVerify(() => grid.children.length > rows.length, TestSupport.waitMs)
         tryVerify(() => {
             for (let i = 0; i < grid.children.length; ++i) {
                 const child = grid.children[i]
@@ -891,10 +891,10 @@ TestCase {
                     return false
             }
             return true
-        })
+        }, TestSupport.waitMs)
         // No card under the pointer, so that none shows its hover shade.
         mouseMove(testCase, testCase.width - 2, testCase.height - 2)
-        waitForRendering(grid)
+        waitForRendering(grid, TestSupport.waitMs)
         verify(TestSupport.screenshot(grid, "device-cards"))
     }
 }

@@ -124,7 +124,7 @@ TestCase {
         // The tile layer comes later than the view.
         compare(fixture.first.loaded, false)
         compare(fixture.first.selectedItems, [])
-        tryVerify(() => fixture.allLoaded)
+        tryVerify(() => fixture.allLoaded, TestSupport.waitMs)
         compare(fixture.first.progress, 1)
         for (const view of [fixture.first, fixture.second, fixture.third])
             TestSupport.testModel(view.filteredModel)
@@ -149,7 +149,7 @@ TestCase {
         compare(fixture.second.filteredModel.count, 2)
         fixture.first.allowedUids = "p2"
         compare(fixture.first.filteredModel.count, 1)
-        tryCompare(fixture.first.view, "count", 1)
+        tryCompare(fixture.first.view, "count", 1, TestSupport.waitMs)
     }
 
     // The layer's repeater makes its tiles anew whenever it moves to another parent: it must
@@ -164,7 +164,7 @@ TestCase {
         fixture.thirdRows.append({ "uid": "c2", "partUid": "p1", "x": 128, "y": 300, "size": 96, "z": 5 })
         compare(tilesMade, 6)
         fixture.third.filterEnabled = false
-        tryCompare(fixture.third.view, "count", 2)
+        tryCompare(fixture.third.view, "count", 2, TestSupport.waitMs)
         compare(tilesMade, 8)
     }
 
@@ -209,12 +209,12 @@ TestCase {
     function confirmRemoval(fixture, accept) {
         fixture.canvas.removeSelected()
         const dialog = fixture.canvas.removeDialog
-        tryCompare(dialog, "opened", true)
+        tryCompare(dialog, "opened", true, TestSupport.waitMs)
         compare(dialog.positiveButton.text, "Удалить")
         compare(dialog.negativeButton.text, "Отмена")
         compare(dialog.item.text, "Удалить выделенные объекты?")
         mouseClick(accept ? dialog.positiveButton : dialog.negativeButton)
-        tryCompare(dialog, "visible", false)
+        tryCompare(dialog, "visible", false, TestSupport.waitMs)
     }
 
     function test_removeSelected_data() {
@@ -281,10 +281,10 @@ TestCase {
         view.select("uid", "a3")
         compare(uids(view.selectedItems), ["a3"])
         fixture.firstRows.insert(0, { uid: "n1", partUid: "p1", x: 400, y: 200, size: 48, z: 1 })
-        tryCompare(view.view, "count", 4)
+        tryCompare(view.view, "count", 4, TestSupport.waitMs)
         compare(uids(view.selectedItems), ["a3"])
         fixture.firstRows.remove(1, 2)
-        tryCompare(view.view, "count", 2)
+        tryCompare(view.view, "count", 2, TestSupport.waitMs)
         compare(uids(view.selectedItems), ["a3"])
         fixture.canvas.editSelected()
         compare(fixture.edits, [["first", ["a3"]]])
@@ -333,7 +333,7 @@ TestCase {
         const fixture = makeFixture()
         fixture.canvas.Material.theme = data.theme
         fixture.canvas.showGrid = data.grid
-        tryCompare(fixture.canvas, "background", data.colour)
+        tryCompare(fixture.canvas, "background", data.colour, TestSupport.waitMs)
         compare(fixture.canvas.grid.visible, data.grid)
         compare(fixture.canvas.grid.source, "qrc:/images/grid_32px.png")
         compare(fixture.canvas.grid.opacity, 0.5)

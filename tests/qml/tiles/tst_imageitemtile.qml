@@ -71,7 +71,7 @@ TestCase {
         verify(pictureSource.grabToImage(result => {
             saved = result.saveToFile(folder.replace("file://", "") + "/picture.png")
         }))
-        tryVerify(() => saved !== null)
+        tryVerify(() => saved !== null, TestSupport.waitMs)
         verify(saved)
         pictureSource.visible = false
     }
@@ -90,7 +90,7 @@ TestCase {
             values[key] = row[key]
         rows.append(values)
         const fixture = createTemporaryObject(fixtureComponent, testCase)
-        tryVerify(() => fixture.tile !== null)
+        tryVerify(() => fixture.tile !== null, TestSupport.waitMs)
         return fixture
     }
 
@@ -100,7 +100,7 @@ TestCase {
 
     function test_ownSizeWhenRowHasNone() {
         const fixture = makeTile({ width: 0, height: 0 })
-        tryCompare(picture(fixture.tile), "status", Image.Ready)
+        tryCompare(picture(fixture.tile), "status", Image.Ready, TestSupport.waitMs)
         compare([fixture.tile.width, fixture.tile.height], [400, 300])
         compare(fixture.tile.aspectRatio, 400 / 300)
         compare(fixture.tile.keepAspectRatio, true)
@@ -117,7 +117,7 @@ TestCase {
 
     function test_keepingFromLoad(data) {
         const fixture = makeTile({ width: data.w, height: data.h })
-        tryCompare(picture(fixture.tile), "status", Image.Ready)
+        tryCompare(picture(fixture.tile), "status", Image.Ready, TestSupport.waitMs)
         compare(fixture.tile.keepAspectRatio, data.keep)
         // The loaded flag never touches the geometry.
         compare([fixture.tile.width, fixture.tile.height], [data.w, data.h])
@@ -125,7 +125,7 @@ TestCase {
 
     function test_rightHandleKeepsRatio() {
         const fixture = makeTile({ width: 400, height: 300 })
-        tryCompare(picture(fixture.tile), "status", Image.Ready)
+        tryCompare(picture(fixture.tile), "status", Image.Ready, TestSupport.waitMs)
         shopController.isEditingEnabled = true
         mouseClick(fixture.tile, 40, 150)
         compare(fixture.tile.control.selected, true)
@@ -146,7 +146,7 @@ TestCase {
 
     function test_ctrlSnapsThenRatioFollows() {
         const fixture = makeTile({ x: 37, y: 37, width: 400, height: 300 })
-        tryCompare(picture(fixture.tile), "status", Image.Ready)
+        tryCompare(picture(fixture.tile), "status", Image.Ready, TestSupport.waitMs)
         shopController.isEditingEnabled = true
         fixture.tile.enableAnimations = false
         mouseClick(fixture.tile, 40, 150)
@@ -161,7 +161,7 @@ TestCase {
 
     function test_keepAspectButton() {
         const fixture = makeTile({ width: 300, height: 150 })
-        tryCompare(picture(fixture.tile), "status", Image.Ready)
+        tryCompare(picture(fixture.tile), "status", Image.Ready, TestSupport.waitMs)
         compare(fixture.tile.keepAspectRatio, false)
         shopController.isEditingEnabled = true
         const reports = []
@@ -235,7 +235,7 @@ TestCase {
         compare(bar.y, 8)
         rows.setProperty(0, "locked", true)
         // Shrinks to the lock button alone over 200 ms.
-        tryCompare(bar, "width", lock.width)
+        tryCompare(bar, "width", lock.width, TestSupport.waitMs)
     }
 
     function test_opacityZeroHidesPictureOnly() {
@@ -266,8 +266,8 @@ TestCase {
         compare(shown.status, Image.Error)
         let errors = 0
         shown.statusChanged.connect(() => { if (shown.status === Image.Error) ++errors })
-        tryCompare(shown, "tries", 3)
-        tryVerify(() => errors === 3)
+        tryCompare(shown, "tries", 3, TestSupport.waitMs)
+        tryVerify(() => errors === 3, TestSupport.waitMs)
         // No fourth reload.
         wait(200)
         compare(errors, 3)
@@ -276,7 +276,7 @@ TestCase {
         compare(shown.status, Image.Error)
         // A good picture later counts the reloads from 0 again.
         rows.setProperty(0, "url", folder + "/picture.png")
-        tryCompare(shown, "status", Image.Ready)
+        tryCompare(shown, "status", Image.Ready, TestSupport.waitMs)
         compare(shown.tries, 0)
     }
 }

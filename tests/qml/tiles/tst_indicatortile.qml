@@ -3,6 +3,7 @@ import QtQml.Models
 import QtQuick.Controls.Material
 import QtTest
 import tiles 1.0
+import TarvikTest 1.0
 
 // The indicator tile's layout (icon square, text box, fitted text), alignment, opacity and
 // visibility in and out of edit mode.
@@ -78,7 +79,7 @@ TestCase {
             values[key] = row[key]
         rows.append(values)
         const fixture = createTemporaryObject(fixtureComponent, testCase)
-        tryVerify(() => fixture.tile !== null)
+        tryVerify(() => fixture.tile !== null, TestSupport.waitMs)
         return fixture
     }
 
@@ -141,13 +142,13 @@ TestCase {
         compare(text.minimumPixelSize, 8)
         compare(text.fontSizeMode, Text.Fit)
         compare(text.wrapMode, Text.Wrap)
-        tryCompare(text.fontInfo, "pixelSize", data.size)
+        tryCompare(text.fontInfo, "pixelSize", data.size, TestSupport.waitMs)
     }
 
     function test_mediumTextShrinksBetween() {
         const fixture = makeTile({ width: 160, height: 40, text: "Температура", icon: "" })
         const text = part(fixture.tile, "indicatorText")
-        tryVerify(() => text.fontInfo.pixelSize < 48 && text.fontInfo.pixelSize > 8)
+        tryVerify(() => text.fontInfo.pixelSize < 48 && text.fontInfo.pixelSize > 8, TestSupport.waitMs)
     }
 
     function test_alignment_data() {

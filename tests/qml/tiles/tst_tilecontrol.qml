@@ -2,6 +2,7 @@ import QtQuick
 import QtQml.Models
 import QtTest
 import tiles 1.0
+import TarvikTest 1.0
 
 // The tile control driven by real mouse events in a window: selection by click, the drag
 // turned by the tile's rotation and kept in the canvas, the four handles with their minimum
@@ -100,7 +101,7 @@ TestCase {
     function makeFixture(properties) {
         const fixture = createTemporaryObject(fixtureComponent, testCase, properties || {})
         verify(fixture)
-        tryVerify(() => fixture.control !== null)
+        tryVerify(() => fixture.control !== null, TestSupport.waitMs)
         return fixture
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import tiles 1.0
+import TarvikTest 1.0
 
 // The grid rules every tile release and new item goes through, the tile's geometry glide and
 // the resize handle's picture.
@@ -117,7 +118,7 @@ TestCase {
         const picture = findChild(handle, "handlePicture")
         verify(picture)
         compare(picture.source, "qrc:/images/tile_handle.svg")
-        tryCompare(picture, "status", Image.Ready)
+        tryCompare(picture, "status", Image.Ready, TestSupport.waitMs)
         compare([picture.width, picture.height], [24, 24])
         compare(picture.x, (data.side - 24) / 2)
         compare(picture.y, (data.side - 24) / 2)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import controls 1.0
+import TarvikTest 1.0
 
 // The culler of the plan's tile layer: a tile is left out of the drawing exactly when its box,
 // widened by the margin, misses the part of the layer that the clipping flickable shows; it is
@@ -113,7 +114,7 @@ TestCase {
     function test_bounds(data) {
         const fixture = makeFixture()
         const tile = addTile(fixture, data.x, data.y, data.width, data.height)
-        tryCompare(fixture.culler, "culledCount", data.culled ? 1 : 0)
+        tryCompare(fixture.culler, "culledCount", data.culled ? 1 : 0, TestSupport.waitMs)
         // Someone else's visibility is left alone.
         compare(tile.visible, true)
         wait(50)
@@ -125,64 +126,64 @@ TestCase {
     function test_turnedTile() {
         const fixture = makeFixture()
         const tile = addTile(fixture, 320, 50, 100, 20)
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
         tile.transformOrigin = Item.TopLeft
         tile.rotation = 90
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
     }
 
     function test_panZoomAndMoveBringTilesBack() {
         const fixture = makeFixture()
         const tile = addTile(fixture, 1000, 100, 40, 40)
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
 
         // A pan that brings it into view draws it there.
         fixture.flickable.contentX = 900
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         tryVerify(() => pixelAt(fixture, 120, 120) === "#ff0000", 2000, "drawn after the pan")
         fixture.flickable.contentX = 0
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
 
         // A zoom: at a quarter, layer x 1000 is at 250, in view.
         fixture.tiles.scale = 0.25
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         tryVerify(() => pixelAt(fixture, 255, 30) === "#ff0000", 2000, "drawn after the zoom")
         fixture.tiles.scale = 1
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
 
         // Its own move.
         tile.x = 20
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         tryVerify(() => pixelAt(fixture, 40, 120) === "#ff0000", 2000, "drawn after its move")
 
         // A smaller window of the flickable: the view shrinks with it.
         fixture.flickable.width = 10
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
         fixture.flickable.width = 300
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
     }
 
     function test_nothingStaysHidden() {
         const fixture = makeFixture()
         const tile = addTile(fixture, 1000, 100, 40, 40)
         const other = addTile(fixture, 1200, 100, 40, 40)
-        tryCompare(fixture.culler, "culledCount", 2)
+        tryCompare(fixture.culler, "culledCount", 2, TestSupport.waitMs)
 
         // Off: all drawn; on again: culled again.
         fixture.culler.active = false
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         fixture.culler.active = true
-        tryCompare(fixture.culler, "culledCount", 2)
+        tryCompare(fixture.culler, "culledCount", 2, TestSupport.waitMs)
 
         // A tile that goes is no longer counted.
         other.destroy()
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
 
         // A culled tile moved elsewhere is drawn there.
         tile.parent = fixture
         tile.x = 320
         tile.y = 220
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         tryVerify(() => pixelAt(fixture, 340, 240) === "#ff0000", 2000, "drawn in its new place")
 
         // A culler that goes leaves its tiles drawn.
@@ -190,7 +191,7 @@ TestCase {
         tile.x = 20
         tile.y = 100
         const third = addTile(fixture, 1000, 100, 40, 40)
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
         fixture.culler.destroy()
         wait(0)
         third.x = 100
@@ -205,27 +206,27 @@ TestCase {
         const tiles = [first]
         for (let i = 1; i < 5; ++i)
             tiles.push(addTile(fixture, 20 + 50 * i, 20, 40, 40))
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         first.parent = fixture
         first.parent = fixture.tiles
         for (let i = 0; i < tiles.length; ++i) {
             tiles[i].y = 1500
-            tryCompare(fixture.culler, "culledCount", i + 1)
+            tryCompare(fixture.culler, "culledCount", i + 1, TestSupport.waitMs)
         }
         // Back into view one after another.
         for (let i = 0; i < tiles.length; ++i) {
             tiles[i].y = 20
-            tryCompare(fixture.culler, "culledCount", tiles.length - i - 1)
+            tryCompare(fixture.culler, "culledCount", tiles.length - i - 1, TestSupport.waitMs)
         }
         // Out and back while culled: drawn once in view again.
         first.y = 1500
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
         first.parent = fixture
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         first.parent = fixture.tiles
-        tryCompare(fixture.culler, "culledCount", 1)
+        tryCompare(fixture.culler, "culledCount", 1, TestSupport.waitMs)
         first.y = 20
-        tryCompare(fixture.culler, "culledCount", 0)
+        tryCompare(fixture.culler, "culledCount", 0, TestSupport.waitMs)
         tryVerify(() => pixelAt(fixture, 40, 40) === "#ff0000", 2000, "drawn after coming back")
     }
 
@@ -239,10 +240,10 @@ TestCase {
         const far = createTemporaryObject(tileComponent, canvas.tilesParent,
                                           { "x": 3000, "y": 3000, "width": 64, "height": 64 })
         verify(near && far)
-        tryCompare(canvas.tilesCuller, "culledCount", 1)
+        tryCompare(canvas.tilesCuller, "culledCount", 1, TestSupport.waitMs)
         flickable.contentX = 2900
         flickable.contentY = 2900
-        tryCompare(canvas.tilesCuller, "culledCount", 1)
+        tryCompare(canvas.tilesCuller, "culledCount", 1, TestSupport.waitMs)
         tryVerify(() => String(grabImage(flickable).pixel(120, 120)) === "#ff0000", 2000,
                   "the far tile drawn once in view")
     }

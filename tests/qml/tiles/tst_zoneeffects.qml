@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import tiles 1.0
+import TarvikTest 1.0
 
 // The outline shader and the mask-and-colourise shader, rendered in the window and read back
 // pixel by pixel over an opaque black ground.
@@ -77,7 +78,7 @@ TestCase {
 
     function frameCheck(thickness, inner, edge, cached) {
         outline.cached = cached
-        waitForRendering(ground)
+        waitForRendering(ground, TestSupport.waitMs)
         const image = grabImage(ground)
         for (let y = 0; y < 10; ++y) {
             for (let x = 0; x < 10; ++x) {
@@ -141,7 +142,7 @@ TestCase {
         colorize.colorization = data.colorization
         colorize.maskEnabled = data.masked
         colorize.opacity = data.opacity
-        waitForRendering(ground)
+        waitForRendering(ground, TestSupport.waitMs)
         const image = grabImage(ground)
         for (let column = 0; column < 4; ++column)
             fuzzyColor(pixelOf(image, colorize, column * 2 + 1, 1), data.columns[column],

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import ZonesListModel 1.0
 import tiles 1.0
+import TarvikTest 1.0
 
 // The zone tile over plain zone records (as the zone presentation dialog gives them): the
 // label colour table, the light-text hint, the view chosen by the shape, the turn, the drag
@@ -225,7 +226,7 @@ TestCase {
         verify(tile.enableAnimations)
         // Until the server stores it the row still says (0, 0); when it does, the tile follows.
         tile.model = zone({ "x": 48, "y": 64 })
-        tryCompare(tile, "x", 48)
-        tryCompare(tile, "y", 64)
+        tryCompare(tile, "x", 48, TestSupport.waitMs)
+        tryCompare(tile, "y", 64, TestSupport.waitMs)
     }
 }

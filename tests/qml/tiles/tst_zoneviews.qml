@@ -105,9 +105,9 @@ TestCase {
         const view = makeView({ "shape": ZonesListModel.ShapeTriangle, "manual": true,
                                 "x": 20, "y": 20 })
         const border = findChild(view, "manualBorder")
-        tryCompare(border, "thickness", 8)
-        tryCompare(border, "cached", true)
-        waitForRendering(view)
+        tryCompare(border, "thickness", 8, TestSupport.waitMs)
+        tryCompare(border, "cached", true, TestSupport.waitMs)
+        waitForRendering(view, TestSupport.waitMs)
         const image = grabImage(testCase)
         // Grey 900 (#212121) under the checkers; the white fill, at most 20 % darker, above.
         for (let y = 92; y < 100; ++y)
@@ -220,7 +220,7 @@ TestCase {
         const info = findChild(view, "infoText")
         const badge = findChild(view, "errorsItem")
         // Once the inset has settled.
-        tryVerify(() => Math.abs(block.mapToItem(view, 0, 0).x - 10) < 0.01)
+        tryVerify(() => Math.abs(block.mapToItem(view, 0, 0).x - 10) < 0.01, TestSupport.waitMs)
         compare(block.mapToItem(view, 0, 0), Qt.point(10, 20))
         compare(Qt.size(block.width, block.height), Qt.size(160, 60))
         compare(info.mapToItem(view, 0, 0), Qt.point(5, 60))
@@ -294,31 +294,31 @@ TestCase {
         compare(view.state, "")
         const tile = view.parent.parent
         tile.model = zone({ "width": 400, "height": 40, "statusText": "100%" })
-        tryCompare(view, "state", "lowheight")
+        tryCompare(view, "state", "lowheight", TestSupport.waitMs)
         tile.model = zone({ "width": 60, "height": 200, "statusText": "100%" })
-        tryCompare(view, "state", "lowwidth")
+        tryCompare(view, "state", "lowwidth", TestSupport.waitMs)
         tile.model = zone({ "width": 400, "height": 200, "statusText": "100%",
                             "textShape": ZonesListModel.TextHidden })
-        tryCompare(view, "state", "hidden_text")
+        tryCompare(view, "state", "hidden_text", TestSupport.waitMs)
     }
 
     // An opaque automatic triangle switched to manual mode draws its band.
     function test_triangleBandAfterSwitch() {
         const view = makeView({ "shape": ZonesListModel.ShapeTriangle, "x": 20, "y": 20 })
         const tile = view.parent.parent
-        waitForRendering(view)
+        waitForRendering(view, TestSupport.waitMs)
         verify(grabImage(testCase).pixel(20 + 50, 20 + 96).r > 0.75, "no band yet")
         tile.model = zone({ "shape": ZonesListModel.ShapeTriangle, "x": 20, "y": 20, "manual": true })
         const border = findChild(view, "manualBorder")
-        tryCompare(border, "thickness", 8)
-        tryCompare(border, "cached", true)
-        waitForRendering(view)
+        tryCompare(border, "thickness", 8, TestSupport.waitMs)
+        tryCompare(border, "cached", true, TestSupport.waitMs)
+        waitForRendering(view, TestSupport.waitMs)
         verify(grabImage(testCase).pixel(20 + 50, 20 + 96).r < 0.2, "the band")
         // And a translucent automatic one its thin outline, the base included.
         tile.model = zone({ "shape": ZonesListModel.ShapeTriangle, "x": 20, "y": 20,
                             "color": "#00ffffff" })
-        tryCompare(findChild(view, "manualBorder"), "thickness", 0)
-        waitForRendering(view)
+        tryCompare(findChild(view, "manualBorder"), "thickness", 0, TestSupport.waitMs)
+        waitForRendering(view, TestSupport.waitMs)
         const image = grabImage(testCase)
         verify(image.pixel(20 + 50, 20 + 99).r < 0.2, "the thin outline at the base")
         verify(image.pixel(20 + 50, 20 + 96).r < 0.05, "inside: the black ground")
@@ -329,7 +329,7 @@ TestCase {
         const frame = findChild(view, "zoneFrame")
         const colour = findChild(view, "zoneColorRect")
         compare(frame.border.width, 8)
-        tryCompare(colour.anchors, "margins", 8)
+        tryCompare(colour.anchors, "margins", 8, TestSupport.waitMs)
         verify(findChild(view, "manualIndicator").visible)
         verify(findChild(view, "zoneNameItem").captionText.text.length > 0)
     }

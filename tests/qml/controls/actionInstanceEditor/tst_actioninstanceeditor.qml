@@ -122,8 +122,8 @@ TestCase {
         verify(findChild(editor, "noActionsLabel").visible);
 
         mouseClick(findChild(editor, "addActionButton"));
-        tryCompare(editor, "count", 1);
-        tryVerify(() => !findChild(editor, "noActionsLabel").visible);
+        tryCompare(editor, "count", 1, TestSupport.waitMs);
+        tryVerify(() => !findChild(editor, "noActionsLabel").visible, TestSupport.waitMs);
         const added = editor.editedActions[0];
         compare(String(added.blueprint), blueprintUid("Установить мощность"));
         compare(added.zones.length, 0);
@@ -134,12 +134,12 @@ TestCase {
         const editor = createEditor({ actions: [], showZoneSelector: true });
         mouseClick(findChild(editor, "addActionButton"));
         mouseClick(findChild(editor, "addActionButton"));
-        tryCompare(editor, "count", 2);
-        tryVerify(() => cards(editor).length === 2);
+        tryCompare(editor, "count", 2, TestSupport.waitMs);
+        tryVerify(() => cards(editor).length === 2, TestSupport.waitMs);
 
         // Two zones on the second card, none on the first.
         const selector = cards(editor)[1].zonesSelector;
-        tryVerify(() => zoneRows(selector).length >= 2);
+        tryVerify(() => zoneRows(selector).length >= 2, TestSupport.waitMs);
         mouseClick(zoneRows(selector)[0]);
         mouseClick(zoneRows(selector)[1]);
         compare(editor.editedActions[0].zones.length, 0);
@@ -147,11 +147,11 @@ TestCase {
         compare(editor.editedActions[1].zones.length, 2);
 
         mouseClick(findChild(cards(editor)[0], "removeActionButton"));
-        tryCompare(editor, "count", 1);
+        tryCompare(editor, "count", 1, TestSupport.waitMs);
         compare(editor.editedActions.length, 1);
         compare(editor.editedActions[0].zones.length, 2);
         // The remaining card shows the zones it holds.
-        tryVerify(() => cards(editor)[0].zonesSelector.getSelectedUids().length === 2);
+        tryVerify(() => cards(editor)[0].zonesSelector.getSelectedUids().length === 2, TestSupport.waitMs);
     }
 
     function test_zonesPassThroughWithoutTheSelector() {
@@ -161,7 +161,7 @@ TestCase {
             actions: [{ "blueprint": uid, "properties": [], "zones": zones }],
             showZoneSelector: false
         });
-        tryCompare(editor, "count", 1);
+        tryCompare(editor, "count", 1, TestSupport.waitMs);
         verify(!cards(editor)[0].zonesSelector.visible);
         compare(Array.from(editor.editedActions[0].zones).sort(), zones.slice().sort());
     }
@@ -217,7 +217,7 @@ TestCase {
         const card = cardFor(data.type, data.definition, data.value);
         const loader = findChild(card, "valueEditor");
         verify(loader.visible);
-        tryVerify(() => loader.item !== null);
+        tryVerify(() => loader.item !== null, TestSupport.waitMs);
         verify(String(loader.item).startsWith(data.editor), String(loader.item));
     }
 
@@ -266,7 +266,7 @@ TestCase {
 
     function controlsMenu(card) {
         const loader = findChild(card, "controlEditor");
-        tryVerify(() => loader.item !== null);
+        tryVerify(() => loader.item !== null, TestSupport.waitMs);
         return loader.item;
     }
 
@@ -286,18 +286,18 @@ TestCase {
         const menu = controlsMenu(card);
         verify(menu.visible);
         compare(menu.label, "Управление");
-        tryCompare(menu, "selectedText", data.initialText);
+        tryCompare(menu, "selectedText", data.initialText, TestSupport.waitMs);
         compare(menu.selectedIndex, data.initial);
         compare(fakeSequence.calls.length, 0);
 
         mouseClick(menu);
-        tryCompare(menu.popup, "opened", true);
+        tryCompare(menu.popup, "opened", true, TestSupport.waitMs);
         menu.list.positionViewAtIndex(data.chosen, ListView.Center);
-        waitForRendering(menu.list);
+        waitForRendering(menu.list, TestSupport.waitMs);
         const entry = menu.list.itemAtIndex(data.chosen);
         compare(entry.text, data.chosenText);
         mouseClick(entry);
-        tryCompare(menu.popup, "visible", false);
+        tryCompare(menu.popup, "visible", false, TestSupport.waitMs);
         compare(menu.selectedText, data.chosenText);
         compare(fakeSequence.calls, [["control", 3, "p", data.chosen]]);
     }
@@ -306,20 +306,20 @@ TestCase {
     function test_controlKindReachesTheEditedSequence() {
         const editor = createEditor({ actions: [], showControlSelector: true });
         mouseClick(findChild(editor, "addActionButton"));
-        tryVerify(() => cards(editor).length === 1);
+        tryVerify(() => cards(editor).length === 1, TestSupport.waitMs);
         const menu = controlsMenu(cards(editor)[0]);
         // The sequence names the kind as the records store it.
         const kind = entry => String(entry.control);
         const before = Array.from(editor.editedActions[0].properties, kind);
-        tryVerify(() => menu.selectedIndex >= 0);
+        tryVerify(() => menu.selectedIndex >= 0, TestSupport.waitMs);
         const chosen = menu.selectedIndex === 10 ? 9 : 10;
         const chosenName = chosen === 10 ? "ControlMenu" : "Control6Buttons";
         mouseClick(menu);
-        tryCompare(menu.popup, "opened", true);
+        tryCompare(menu.popup, "opened", true, TestSupport.waitMs);
         menu.list.positionViewAtIndex(chosen, ListView.Center);
-        waitForRendering(menu.list);
+        waitForRendering(menu.list, TestSupport.waitMs);
         mouseClick(menu.list.itemAtIndex(chosen));
-        tryCompare(menu.popup, "visible", false);
+        tryCompare(menu.popup, "visible", false, TestSupport.waitMs);
         const after = Array.from(editor.editedActions[0].properties, kind);
         const changed = [];
         for (let i = 0; i < after.length; ++i) {
@@ -332,12 +332,12 @@ TestCase {
     function test_controlKindMenuByKeys() {
         const card = cardFor("integer", {}, 1, 1);
         const menu = controlsMenu(card);
-        tryCompare(menu, "selectedText", "Переключатель");
+        tryCompare(menu, "selectedText", "Переключатель", TestSupport.waitMs);
         menu.forceActiveFocus();
-        tryCompare(menu.popup, "opened", true);
+        tryCompare(menu.popup, "opened", true, TestSupport.waitMs);
         keyClick(Qt.Key_Down);
         keyClick(Qt.Key_Return);
-        tryCompare(menu.popup, "visible", false);
+        tryCompare(menu.popup, "visible", false, TestSupport.waitMs);
         compare(menu.selectedText, "Ползунок");
         compare(fakeSequence.calls, [["control", 3, "p", 2]]);
     }
@@ -355,9 +355,9 @@ TestCase {
         const menu = controlsMenu(card);
         verify(!findChild(card, "valueEditor").visible);
         verify(menu.visible);
-        tryCompare(menu, "selectedText", "1 Кнопка (Минимум)");
+        tryCompare(menu, "selectedText", "1 Кнопка (Минимум)", TestSupport.waitMs);
         const grid = findChild(card, "parameterGrid");
-        tryCompare(findChild(card, "controlEditor"), "x", 0);
+        tryCompare(findChild(card, "controlEditor"), "x", 0, TestSupport.waitMs);
         compare(findChild(card, "controlEditor").width, grid.width);
     }
 
@@ -375,10 +375,10 @@ TestCase {
         const value = findChild(card, "valueEditor");
         const control = findChild(card, "controlEditor");
         if (data.stacked) {
-            tryCompare(control, "x", value.x);
+            tryCompare(control, "x", value.x, TestSupport.waitMs);
             verify(control.y >= value.y + value.height, control.y + " below " + (value.y + value.height));
         } else {
-            tryCompare(control, "y", value.y);
+            tryCompare(control, "y", value.y, TestSupport.waitMs);
             verify(control.x >= value.x + value.width, control.x + " right of " + (value.x + value.width));
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import controls 1.0
 import controls.controls3d 1.0
+import TarvikTest 1.0
 
 // The 3D controls' tile canvas over two tile views: the edit and remove flags counted over
 // both, edit and removal asked of every view that has a selection, the highest z, and the
@@ -86,6 +87,6 @@ TestCase {
         compare(canvas.background, Qt.color("#ced8f7"))
         canvas.showGrid = false
         verify(!canvas.grid.visible)
-        tryCompare(canvas, "background", Qt.color("#edf0f3"))
+        tryCompare(canvas, "background", Qt.color("#edf0f3"), TestSupport.waitMs)
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick3D
 import QtTest
 import controls.controls3d 1.0
+import TarvikTest 1.0
 
 // The selection-keeping container of 3D delegates over a small list: what passes the uid
 // filter, selection before and after the repeater is ready, select by role (every match, `==`
@@ -76,7 +77,7 @@ TestCase {
         const view = makeView(data.allowed)
         view.filterEnabled = data.enabled
         compare(view.filteredModel.count, data.count)
-        tryVerify(() => view.loaded)
+        tryVerify(() => view.loaded, TestSupport.waitMs)
         view.selectAll()
         compare(view.selectedCount, data.count)
         compare(view.hasSelected, data.count > 0)
@@ -86,15 +87,15 @@ TestCase {
         const view = makeView("p1")
         view.select("uid", "b")
         compare(view.selectedCount, 1)
-        tryVerify(() => view.loaded)
-        tryVerify(() => view.selectedItems.length === 1)
+        tryVerify(() => view.loaded, TestSupport.waitMs)
+        tryVerify(() => view.selectedItems.length === 1, TestSupport.waitMs)
         compare(names(view.selectedItems), ["b"])
         compare(names(view.getSelected()), ["b"])
     }
 
     function test_selectByRole() {
         const view = makeView(["p1", "p2"])
-        tryVerify(() => view.loaded)
+        tryVerify(() => view.loaded, TestSupport.waitMs)
         // Every row whose number is 2, the text "2" included.
         view.select("number", "2")
         compare(names(view.selectedItems).sort(), ["b", "c"])
@@ -117,7 +118,7 @@ TestCase {
 
     function test_selectedRowsFollowTheModel() {
         const view = makeView("p1")
-        tryVerify(() => view.loaded)
+        tryVerify(() => view.loaded, TestSupport.waitMs)
         view.select("uid", "d")
         compare(names(view.selectedItems), ["d"])
         // Rows going and coming before it move its place.

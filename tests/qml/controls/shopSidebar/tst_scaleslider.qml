@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtTest
 import controls.shopSidebar 1.0
+import TarvikTest 1.0
 
 // The scale slider driven by clicks on its buttons: the tenth grid and its bounds from both
 // sides, values off the grid, a raised minimum, reset, the percentage of every tenth, and the
@@ -136,7 +137,7 @@ TestCase {
         compare(lock.visible, false)
         compare(slider.locked, true)
         slider.text = ""
-        waitForRendering(slider)
+        waitForRendering(slider, TestSupport.waitMs)
         verify(reset.x < before)
     }
 }

@@ -5,6 +5,7 @@ import QtTest
 import Fluid.Controls 1.1 as FluidControls
 import SortFilterProxyModel 0.2
 import controls.shopSidebar 1.0
+import TarvikTest 1.0
 
 // The sidebar's tabs and lists on the demonstration site's models: the tab bar's labels, the
 // fall-back to the first enabled tab, the picker hidden by the plan-parts tab and the part it
@@ -160,10 +161,10 @@ TestCase {
 
         // From the zones tab, a later tab turning off still goes to the first enabled one.
         controls.selectedIndex = 1
-        tryVerify(() => controls.currentItem && controls.currentItem.objectName === "zonesListView")
+        tryVerify(() => controls.currentItem && controls.currentItem.objectName === "zonesListView", TestSupport.waitMs)
         testCase.tabEnabled = false
         compare(controls.selectedIndex, 0)
-        tryVerify(() => controls.currentItem && controls.currentItem.objectName === "objectsListView")
+        tryVerify(() => controls.currentItem && controls.currentItem.objectName === "objectsListView", TestSupport.waitMs)
         // Turning it on again moves nothing.
         testCase.tabEnabled = true
         compare(controls.selectedIndex, 0)
@@ -175,21 +176,21 @@ TestCase {
         partSpy.target = controls
         partSpy.clear()
         // No part given: the first by name is asked for.
-        tryCompare(partSpy, "count", 1)
+        tryCompare(partSpy, "count", 1, TestSupport.waitMs)
         compare(partSpy.signalArguments[0][0], partUid("Офис"))
         // The plan-parts tab is the picker itself.
         const container = findChild(controls, "partPickerContainer")
-        tryCompare(container, "visible", false)
+        tryCompare(container, "visible", false, TestSupport.waitMs)
         compare(container.height, 0)
         controls.selectedIndex = 1
-        tryCompare(container, "visible", true)
-        tryVerify(() => container.height > 0)
+        tryCompare(container, "visible", true, TestSupport.waitMs)
+        tryVerify(() => container.height > 0, TestSupport.waitMs)
         // A part set by the page is announced back.
         controls.shopPartUid = partUid("Производственный цех")
-        tryVerify(() => partSpy.signalArguments[partSpy.count - 1][0] === partUid("Производственный цех"))
+        tryVerify(() => partSpy.signalArguments[partSpy.count - 1][0] === partUid("Производственный цех"), TestSupport.waitMs)
         // The list reads the sidebar's part.
-        tryVerify(() => controls.currentItem.partUid === partUid("Производственный цех"))
-        tryCompare(controls.currentItem, "count", 3)
+        tryVerify(() => controls.currentItem.partUid === partUid("Производственный цех"), TestSupport.waitMs)
+        tryCompare(controls.currentItem, "count", 3, TestSupport.waitMs)
     }
 
     function test_noTabsNoContent() {
@@ -201,7 +202,7 @@ TestCase {
     function test_zonesMarkAndAsk() {
         const list = createTemporaryObject(zonesComponent, testCase,
                                            { "partUid": partUid("Производственный цех") })
-        tryCompare(list, "count", 3)
+        tryCompare(list, "count", 3, TestSupport.waitMs)
         const names = rows(list, "zoneRow").map(row => row.text)
         compare(names, ["Проходная", "Сборочный участок", "Склад"])
         const store = rowByText(list, "zoneRow", "Склад")
@@ -222,9 +223,9 @@ TestCase {
         verify(!store.background.visible)
         const mark = findChild(store, "rowCheckMark")
         verify(mark)
-        tryCompare(mark, "opacity", 1)
+        tryCompare(mark, "opacity", 1, TestSupport.waitMs)
         verify(mark.visible)
-        tryCompare(store.circle, "color", store.Material.accentColor)
+        tryCompare(store.circle, "color", store.Material.accentColor, TestSupport.waitMs)
         list.partUid = ""
         compare(list.count, 0)
     }
@@ -232,11 +233,11 @@ TestCase {
     function test_zoneDeletion() {
         const list = createTemporaryObject(zonesComponent, testCase,
                                            { "partUid": partUid("Офис") })
-        tryCompare(list, "count", 2)
+        tryCompare(list, "count", 2, TestSupport.waitMs)
         const row = rowByText(list, "zoneRow", "Серверная")
         mouseClick(findChild(row, "rowMenuButton"))
         const menu = list.rowMenu
-        tryCompare(menu, "opened", true)
+        tryCompare(menu, "opened", true, TestSupport.waitMs)
         menu.itemAt(3).triggered()
         menu.close()
         compare(confirmations.length, 1)
@@ -244,14 +245,14 @@ TestCase {
         compare([confirmations[0].ok, confirmations[0].cancel], ["Удалить", "Отмена"])
         compare(list.count, 2)
         confirmations[0].callback()
-        tryCompare(list, "count", 1, 20000)
+        tryCompare(list, "count", 1, TestSupport.waitMs)
         compare(rows(list, "zoneRow")[0].text, "Переговорная")
     }
 
     function test_buttonsListModes() {
         const list = createTemporaryObject(buttonsComponent, testCase, { "partUid": "" })
         // No part: every part's buttons.
-        tryCompare(list, "count", 1)
+        tryCompare(list, "count", 1, TestSupport.waitMs)
         const row = rows(list, "buttonRow")[0]
         const uid = row.model.uid
         spyOn(list, "buttonSelected")
@@ -263,40 +264,40 @@ TestCase {
         compare(calls()[0], [uid, true])
         list.selected = [{ "uid": uid }]
         verify(row.highlighted)
-        tryCompare(findChild(row, "rowCheckMark"), "opacity", 1)
+        tryCompare(findChild(row, "rowCheckMark"), "opacity", 1, TestSupport.waitMs)
 
         // Control mode: a release switches the button at the server; the mark is "on".
         list.editingEnabled = false
         const before = buttonsListModel.getByUid(uid).state
         compare(row.highlighted, before === 1)
         mouseClick(row)
-        tryVerify(() => buttonsListModel.getByUid(uid).state === (before === 1 ? 0 : 1), 20000)
-        tryCompare(row, "highlighted", before !== 1)
+        tryVerify(() => buttonsListModel.getByUid(uid).state === (before === 1 ? 0 : 1), TestSupport.waitMs)
+        tryCompare(row, "highlighted", before !== 1, TestSupport.waitMs)
         compare(requestSpy.count, 1)
         // Selection off also switches, even in edit mode.
         list.editingEnabled = true
         list.selectionEnabled = false
         mouseClick(row)
-        tryVerify(() => buttonsListModel.getByUid(uid).state === before, 20000)
+        tryVerify(() => buttonsListModel.getByUid(uid).state === before, TestSupport.waitMs)
         compare(requestSpy.count, 1)
     }
 
     function test_indicatorQuestionNamesLabelOrText() {
         const list = createTemporaryObject(indicatorsComponent, testCase,
                                            { "partUid": partUid("Офис") })
-        tryCompare(list, "count", 1)
+        tryCompare(list, "count", 1, TestSupport.waitMs)
         const uid = rows(list, "indicatorRow")[0].model.uid
         const cases = [{ "label": "Температура", "expected": "Температура" },
                        { "label": "", "expected": null }]
         for (const entry of cases) {
             indicatorsListModel.changeIndicator({ "uid": uid, "label": entry.label })
-            tryVerify(() => indicatorsListModel.getByUid(uid).label === entry.label, 20000)
+            tryVerify(() => indicatorsListModel.getByUid(uid).label === entry.label, TestSupport.waitMs)
             const row = rows(list, "indicatorRow")[0]
             const expected = entry.expected ?? row.model.text
             verify(expected !== "")
             confirmations = []
             mouseClick(findChild(row, "rowMenuButton"))
-            tryCompare(list.rowMenu, "opened", true)
+            tryCompare(list.rowMenu, "opened", true, TestSupport.waitMs)
             list.rowMenu.itemAt(2).triggered()
             list.rowMenu.close()
             compare(confirmations[0].text, "Удалить индикатор '" + expected + "'?")
@@ -320,46 +321,46 @@ TestCase {
     function test_planPartsAddAndRename() {
         const list = createTemporaryObject(objectsComponent, testCase,
                                            { "partUid": partUid("Офис") })
-        tryCompare(list, "count", 2)
+        tryCompare(list, "count", 2, TestSupport.waitMs)
         // The part shown is the one marked.
         compare(rows(list, "objectRow").map(row => [row.text, row.highlighted]),
                 [["Офис", true], ["Производственный цех", false]])
         const before = rows(list, "objectRow").map(row => row.model.uid)
         list.createItem()
-        tryCompare(list, "count", 3, 20000)
+        tryCompare(list, "count", 3, TestSupport.waitMs)
         // Not switched to: the part shown stays marked.
         let added = null
         tryVerify(() => !!(added = rows(list, "objectRow")
-                                   .find(row => before.indexOf(row.model.uid) === -1)))
+                                   .find(row => before.indexOf(row.model.uid) === -1)), TestSupport.waitMs)
         verify(!added.highlighted)
         const uid = added.model.uid
         const defaultName = added.text
 
         mouseClick(findChild(added, "rowMenuButton"))
-        tryCompare(list.rowMenu, "opened", true)
+        tryCompare(list.rowMenu, "opened", true, TestSupport.waitMs)
         list.rowMenu.itemAt(0).triggered()
         list.rowMenu.close()
         const dialog = findChild(list, "objectDialog") ?? list.children.find(c => c.objectName === "objectDialog")
         verify(dialog)
-        tryCompare(dialog, "visible", true)
+        tryCompare(dialog, "visible", true, TestSupport.waitMs)
         let field = null
-        tryVerify(() => !!(field = dialog.item ? findChild(dialog.item, "objectNameField") : null))
+        tryVerify(() => !!(field = dialog.item ? findChild(dialog.item, "objectNameField") : null), TestSupport.waitMs)
         compare(field.text, defaultName)
         field.text = "Склад готовой продукции"
         mouseClick(dialog.positiveButton)
-        tryCompare(dialog, "visible", false)
-        tryVerify(() => shopPartsListModel.getByUid(uid).name === "Склад готовой продукции", 20000)
-        tryVerify(() => rowByText(list, "objectRow", "Склад готовой продукции") !== null)
+        tryCompare(dialog, "visible", false, TestSupport.waitMs)
+        tryVerify(() => shopPartsListModel.getByUid(uid).name === "Склад готовой продукции", TestSupport.waitMs)
+        tryVerify(() => rowByText(list, "objectRow", "Склад готовой продукции") !== null, TestSupport.waitMs)
 
         // Deleting asks, then the part goes.
         const renamed = rowByText(list, "objectRow", "Склад готовой продукции")
         mouseClick(findChild(renamed, "rowMenuButton"))
-        tryCompare(list.rowMenu, "opened", true)
+        tryCompare(list.rowMenu, "opened", true, TestSupport.waitMs)
         list.rowMenu.itemAt(2).triggered()
         list.rowMenu.close()
         compare(confirmations[0].text, "Удалить объект 'Склад готовой продукции'?")
         confirmations[0].callback()
-        tryCompare(list, "count", 2, 20000)
+        tryCompare(list, "count", 2, TestSupport.waitMs)
     }
 
     function test_editButtonsFade() {
@@ -371,8 +372,8 @@ TestCase {
         }
         compare(items.length, 3)
         // Visible actions fade in; a disabled one stays faint and takes no click.
-        tryCompare(items[0], "opacity", 1)
-        tryCompare(items[1], "opacity", 0.3)
+        tryCompare(items[0], "opacity", 1, TestSupport.waitMs)
+        tryCompare(items[1], "opacity", 0.3, TestSupport.waitMs)
         compare(items[1].enabled, false)
         compare(items[2].visible, false)
         let triggered = 0
@@ -382,9 +383,9 @@ TestCase {
         // Hiding fades out first, then the row leaves the column.
         column.shown.visible = false
         verify(items[0].visible)
-        tryCompare(items[0], "visible", false)
+        tryCompare(items[0], "visible", false, TestSupport.waitMs)
         column.hidden.visible = true
-        tryCompare(items[2], "opacity", 1)
+        tryCompare(items[2], "opacity", 1, TestSupport.waitMs)
         verify(column.height > 0)
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick3D
 import QtTest
 import screens 1.0
+import TarvikTest 1.0
 
 // The orbit camera: the setters' wrap and clamps at and past their bounds, the placement and
 // near plane, the 89 degree cap, flying to a camera point the short way round, letting a point
@@ -103,7 +104,7 @@ TestCase {
     function test_pitchCap() {
         const camera = createTemporaryObject(cameraComponent, sceneRoot)
         camera.activeCamera = point({ pitch: 90, distance: 10 })
-        tryCompare(camera, "distance", 10)
+        tryCompare(camera, "distance", 10, TestSupport.waitMs)
         compare(camera.pitchDegrees, 90)
         const elevation = Math.asin(camera.position.z / camera.position.length()) * 180 / Math.PI
         fuzzyCompare(elevation, 89, 1e-3)
@@ -114,8 +115,8 @@ TestCase {
     function test_flyToPoint() {
         const camera = createTemporaryObject(cameraComponent, sceneRoot)
         camera.activeCamera = point({ yaw: 170, pitch: 40, distance: 20 })
-        tryCompare(camera, "yawDegrees", 170)
-        tryCompare(camera, "distance", 20)
+        tryCompare(camera, "yawDegrees", 170, TestSupport.waitMs)
+        tryCompare(camera, "distance", 20, TestSupport.waitMs)
 
         let passedHalfTurn = false
         let wentTheLongWay = false
@@ -138,23 +139,23 @@ TestCase {
         camera.yawDegreesChanged.disconnect(watch)
         verify(passedHalfTurn, "yaw did not pass 180")
         verify(!wentTheLongWay, "yaw went the long way")
-        tryCompare(camera, "distance", 60)
+        tryCompare(camera, "distance", 60, TestSupport.waitMs)
         // The field of view is single precision.
-        tryVerify(function() { return Math.abs(camera.fieldOfView - 45) < 1e-3 })
-        tryVerify(function() { return camera.viewCenter.fuzzyEquals(Qt.vector3d(5, -5, 1), 1e-6) })
+        tryVerify(function() { return Math.abs(camera.fieldOfView - 45) < 1e-3 }, TestSupport.waitMs)
+        tryVerify(function() { return camera.viewCenter.fuzzyEquals(Qt.vector3d(5, -5, 1), 1e-6) }, TestSupport.waitMs)
     }
 
     // Dragging during a fly-to: the written angle follows the hand at once, the others go on.
     function test_setterStopsOwnTransition() {
         const camera = createTemporaryObject(cameraComponent, sceneRoot)
         camera.activeCamera = point({ yaw: 0, distance: 20 })
-        tryCompare(camera, "distance", 20)
+        tryCompare(camera, "distance", 20, TestSupport.waitMs)
         camera.activeCamera = point({ uid: "q", yaw: 90, distance: 80 })
         wait(50)
         camera.setYaw(-30)
         compare(camera.yawDegrees, -30)
         // Once the distance has arrived, the fly-to is over: the yaw never went back to it.
-        tryCompare(camera, "distance", 80)
+        tryCompare(camera, "distance", 80, TestSupport.waitMs)
         compare(camera.yawDegrees, -30)
     }
 
@@ -163,12 +164,12 @@ TestCase {
         const camera = createTemporaryObject(cameraComponent, sceneRoot)
         camera.activeCamera = point({ targetX: 4, targetY: 3, targetZ: 2, distance: 12, yaw: 33,
                                       pitch: 50, fov: 70 })
-        tryVerify(function() { return camera.viewCenter.fuzzyEquals(Qt.vector3d(4, 3, 2), 1e-6) })
-        tryVerify(function() { return Math.abs(camera.fieldOfView - 70) < 1e-3 })
+        tryVerify(function() { return camera.viewCenter.fuzzyEquals(Qt.vector3d(4, 3, 2), 1e-6) }, TestSupport.waitMs)
+        tryVerify(function() { return Math.abs(camera.fieldOfView - 70) < 1e-3 }, TestSupport.waitMs)
         camera.activeCamera = null
         wait(50)
         verify(camera.viewCenter.length() > 0.1, "the centre jumped instead of gliding")
-        tryVerify(function() { return camera.viewCenter.length() < 1e-6 })
+        tryVerify(function() { return camera.viewCenter.length() < 1e-6 }, TestSupport.waitMs)
         compare(camera.distance, 12)
         compare(camera.yawDegrees, 33)
         compare(camera.pitchDegrees, 50)
@@ -179,12 +180,12 @@ TestCase {
     function test_recordChangeReturns() {
         const camera = createTemporaryObject(cameraComponent, sceneRoot)
         camera.activeCamera = point({ distance: 25, yaw: 10 })
-        tryCompare(camera, "distance", 25)
+        tryCompare(camera, "distance", 25, TestSupport.waitMs)
         camera.setDistance(100)
         camera.setYaw(-60)
         camera.activeCamera = point({ distance: 25, yaw: 10, name: "renamed" })
-        tryCompare(camera, "distance", 25)
-        tryCompare(camera, "yawDegrees", 10)
+        tryCompare(camera, "distance", 25, TestSupport.waitMs)
+        tryCompare(camera, "yawDegrees", 10, TestSupport.waitMs)
     }
 
     function test_glideBack_data() {
@@ -201,7 +202,7 @@ TestCase {
         camera.activeCamera = point({ targetX: 1, targetY: 1, distance: 30, pitch: 45, yaw: 0,
                                       minDistance: 10, maxDistance: 50, minPitch: 20,
                                       maxPitch: 60, minYaw: -20, maxYaw: 20 })
-        tryCompare(camera, "distance", 30)
+        tryCompare(camera, "distance", 30, TestSupport.waitMs)
         camera.activeUserInput = true
         camera.setDistance(120)
         camera.setPitch(85)
@@ -212,10 +213,10 @@ TestCase {
             wait(50)
             verify(camera.distance > 50, "distance jumped to " + camera.distance)
         }
-        tryCompare(camera, "distance", data.distance)
-        tryCompare(camera, "pitchDegrees", data.pitch)
-        tryCompare(camera, "yawDegrees", data.yaw)
-        tryVerify(function() { return camera.viewCenter.fuzzyEquals(data.center, 1e-6) })
+        tryCompare(camera, "distance", data.distance, TestSupport.waitMs)
+        tryCompare(camera, "pitchDegrees", data.pitch, TestSupport.waitMs)
+        tryCompare(camera, "yawDegrees", data.yaw, TestSupport.waitMs)
+        tryVerify(function() { return camera.viewCenter.fuzzyEquals(data.center, 1e-6) }, TestSupport.waitMs)
         wait(camera.animationDuration + 100)
         compare(camera.distance, data.distance)
         verify(camera.viewCenter.fuzzyEquals(data.center, 1e-6))
@@ -227,9 +228,9 @@ TestCase {
             camera.setPitch(5)
             camera.setYaw(-100)
             camera.activeUserInput = false
-            tryCompare(camera, "distance", 10)
-            tryCompare(camera, "pitchDegrees", 20)
-            tryCompare(camera, "yawDegrees", -20)
+            tryCompare(camera, "distance", 10, TestSupport.waitMs)
+            tryCompare(camera, "pitchDegrees", 20, TestSupport.waitMs)
+            tryCompare(camera, "yawDegrees", -20, TestSupport.waitMs)
         }
     }
 }

@@ -127,7 +127,7 @@ Item {
                                  voltages: [230.4567, 231, 229], amperages: [1, 1, 1],
                                  cosines: [0.9, 0.91, 0.92] } });
             const column = createTemporaryObject(metersComponent, root);
-            tryCompare(column.metersRepeater, "count", 1);
+            tryCompare(column.metersRepeater, "count", 1, TestSupport.waitMs);
             const cells = findCells(column, "meterValue");
             compare(cells.length, 13);
             for (const cell of cells)
@@ -135,7 +135,7 @@ Item {
             devices.setProperty(0, "state", { errors: 0, energy: 12.3456, powers: [1, 2, 3],
                                               voltages: [230.4567, 231, 229], amperages: [1, 1, 1],
                                               cosines: [0.9, 0.91, 0.92] });
-            tryVerify(() => findCells(column, "meterValue").some(c => c.text === "230.457 В"));
+            tryVerify(() => findCells(column, "meterValue").some(c => c.text === "230.457 В"), TestSupport.waitMs);
             const texts = findCells(column, "meterValue").map(c => c.text);
             verify(texts.includes("12.346 кВт-ч"));
             verify(texts.includes("0.92"));
@@ -149,11 +149,11 @@ Item {
             devices.append({ commonType: "polling_light_sensor", sort: "2", faultCode: 3,
                              prettyString: "Датчик с отказом", state: { brightness: 480 } });
             const column = createTemporaryObject(sensorsComponent, root);
-            tryCompare(column.sensorRepeater, "count", 2);
+            tryCompare(column.sensorRepeater, "count", 2, TestSupport.waitMs);
             compare(findCells(column, "sensorValue").map(c => c.text), ["510 лк", "--"]);
             // The fault clears: the reading is back with the next update.
             devices.setProperty(1, "faultCode", 0);
-            tryVerify(() => findCells(column, "sensorValue")[1].text === "480 лк");
+            tryVerify(() => findCells(column, "sensorValue")[1].text === "480 лк", TestSupport.waitMs);
         }
 
         function test_zoneSchedules_data() {
@@ -175,7 +175,7 @@ Item {
                     manual: data.manual, scheduleName: data.schedules }]);
             verify(OverviewTestSupport.publish(root, "zonesListModel", zoneRows));
             const column = createTemporaryObject(schedulesComponent, root);
-            tryCompare(column.zonesRepeater, "count", 1);
+            tryCompare(column.zonesRepeater, "count", 1, TestSupport.waitMs);
             const red = Qt.color("#f44336");
             const first = findCells(column, "firstLine")[0];
             compare(first.text, data.first);
@@ -242,7 +242,7 @@ Item {
             compare(entries(column), [[0, 1], [37, 2], [100, 1]]);
             compare(column.pieModel.get(2).color, String(Colors.brightnessToColor(100)));
             compare(column.pieModel.get(0).color, String(Colors.brightnessToColor(0)));
-            tryVerify(() => legend(column).length === 3);
+            tryVerify(() => legend(column).length === 3, TestSupport.waitMs);
             compare(legend(column), ["100%: 1", "37%: 2", "0%: 1"]);
             // A later count with fewer levels drops the surplus entries.
             devices.setProperty(1, "state", { power: 100 });
@@ -258,7 +258,7 @@ Item {
             compare(entries(column), [[50, 1]]);
             // A count the new rows asked for runs out first.
             column.updateDelayTimer.interval = 200;
-            tryVerify(() => !column.updateDelayTimer.running, 3000);
+            tryVerify(() => !column.updateDelayTimer.running, TestSupport.waitMs);
             countSpy.target = column.updateDelayTimer;
             countSpy.clear();
             for (let i = 0; i < 10; ++i) {
