@@ -9,11 +9,13 @@
 // the last lists have reached it. The client's models are measured by their own benchmarks.
 // Beside it, in the same run: the same requests (same bodies) sent one at a time to a bare
 // cppzmq ROUTER that echoes them, and as many "ping" round trips through the API: the floors
-// that the transport and the API's request path give.
+// that the transport and the API's request path give; and the same site built in-process
+// through the server's checked operations (the benchmarks' site helper), without the API.
 // usage: bench_sitebuild [zones] [tiles]; TARVIK_BENCH_NO_SUBSCRIBER=1 builds without the
 // subscriber. The goal: 500 zones and 200 tiles within 5 s (7 ms an item).
 #include "benchapiclient.h"
 #include "benchechoserver.h"
+#include "benchsite.h"
 
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapiindicator.h"
@@ -418,6 +420,28 @@ int main(int argc, char *argv[])
         echoMs = std::chrono::duration<double, std::milli>(Steady::now() - echoStart).count();
     }
 
+    // The same plan part through the checked operations in-process, as the benchmarks that
+    // need such a site build it.
+    double inProcessMs = 0;
+    {
+        QTemporaryDir seeded;
+        BenchSite::PlanPartSpec spec;
+        spec.zones = zones;
+        spec.buttons = tiles / 2;
+        spec.indicators = tiles * 3 / 10;
+        spec.pictureTiles = tiles - spec.buttons - spec.indicators;
+        spec.picture = Model::ImageItem::Image(picture, u"png"_s);
+        const auto seedStart = Steady::now();
+        const bool seededOk = BenchSite::buildInFolder(seeded.path(), [&](BenchSite::Builder &builder) {
+            return BenchSite::addPlanPart(builder, spec).complete();
+        });
+        inProcessMs = std::chrono::duration<double, std::milli>(Steady::now() - seedStart).count();
+        if (!seededOk) {
+            std::printf("the in-process build failed\n");
+            return 1;
+        }
+    }
+
     const int items = zones + tiles;
     std::printf("cores %d, %d zones and %d tiles (%d items, %d requests), one at a time, "
                 "each awaited; subscriber %s\n",
@@ -448,6 +472,9 @@ int main(int argc, char *argv[])
                 pingMs / requestCount);
     std::printf("raw echo round trips   %8.1f ms for %d, %6.3f ms each\n", echoMs, requestCount,
                 echoMs / requestCount);
+    std::printf("in-process build        %8.1f ms for the same plan part (and its lamps) "
+                "through the checked operations, with start and stop of the instance\n",
+                inProcessMs);
     std::printf("build / ping %.1f, build / echo %.1f\n", build.totalMs / pingMs,
                 build.totalMs / echoMs);
     return 0;
