@@ -9,10 +9,15 @@
 #include <cstdlib>
 
 int fuzzApiMessage(const uint8_t *data, size_t size);
+int fuzzApiReply(const uint8_t *data, size_t size);
 int fuzzBacnet(const uint8_t *data, size_t size);
 int fuzzModbusTcp(const uint8_t *data, size_t size);
 int fuzzLegacyXml(const uint8_t *data, size_t size);
 int fuzzRadio(const uint8_t *data, size_t size);
+int fuzzStatistics(const uint8_t *data, size_t size);
+int fuzzDeviceType(const uint8_t *data, size_t size);
+int fuzzArchive(const uint8_t *data, size_t size);
+int fuzzRouted(const uint8_t *data, size_t size);
 
 // A broken promise of a reader that is no crash by itself (a round trip that changes the
 // bytes): stops the program like a sanitizer report, so that the fuzzer keeps the input.

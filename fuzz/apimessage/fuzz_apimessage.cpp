@@ -1,9 +1,12 @@
 // One API message as the server reads a request: the header frame, then the body frame,
 // which the header declares JSON or a key/value list, compressed (behind its size prefix) or
-// not, and the JSON:API request read from it.
+// not, the JSON:API request read from it and its entities read by the readers of the
+// resource it names (the statistics query too).
 // Input: one byte giving the header frame's length, the header frame, then the body frame.
+#include "entityreaders.h"
 #include "fuzzentries.h"
 
+#include "conversion/jsonapistatistics.h"
 #include "model/compressedbody.h"
 #include "model/jsonapientity.h"
 #include "model/jsonapirequest.h"
@@ -35,6 +38,12 @@ void readJsonRequest(const QByteArray &payload)
     TARVIK_FUZZ_CHECK(request == JsonAPI::Request::fromVariant(QJsonDocument(document.object()).toVariant()));
     (void)request.newEntities();
     (void)request.existingEntities();
+    // The resources read every entity of the request, new and existing alike, with the
+    // record kind's reader; devices in the server's own form.
+    for (const JsonAPI::Entity &entity : request.data)
+        fuzzReadEntity(request.resource, entity, JsonAPI::programVersion());
+    if (request.resource == u"statistics" && request.query)
+        (void)JsonAPI::Statistics::requestFromQuery(*request.query);
 }
 
 // As the server reads a key/value body: the pairs become the attributes of one entity posted

@@ -20,10 +20,15 @@ struct NamedHarness
 
 const NamedHarness harnesses[] = {
         {"apimessage", fuzzApiMessage},
+        {"apireply", fuzzApiReply},
         {"bacnet", fuzzBacnet},
         {"modbustcp", fuzzModbusTcp},
         {"legacyxml", fuzzLegacyXml},
         {"radio", fuzzRadio},
+        {"statistics", fuzzStatistics},
+        {"devicetype", fuzzDeviceType},
+        {"archive", fuzzArchive},
+        {"routed", fuzzRouted},
 };
 
 QStringList inputsIn(const QString &folder)
