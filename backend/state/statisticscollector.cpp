@@ -149,7 +149,8 @@ StatisticsCollector::~StatisticsCollector()
 
 QDateTime StatisticsCollector::utcNow() const
 {
-    return clock.now().toUTC();
+    // The instant alone: a local time turned into UTC costs a time-zone look-up per sample.
+    return QDateTime::fromMSecsSinceEpoch(clock.msecsSinceEpoch(), Qt::UTC);
 }
 
 QDateTime StatisticsCollector::nextBoundary(const QDateTime &t, qint64 periodMs)
@@ -233,7 +234,9 @@ void StatisticsCollector::logStatistics(const Model::DeviceDescriptor &device,
 {
     const QString typeUrl = device.url.toString();
     QMutexLocker locker(&mutex);
-    const SchemaInfo schema = schemaInfos.value(typeUrl);
+    static const SchemaInfo noSchema;
+    const auto knownSchema = schemaInfos.constFind(typeUrl);
+    const SchemaInfo &schema = knownSchema == schemaInfos.cend() ? noSchema : *knownSchema;
     const QString interface = schema.interfaceUrl.toString();
     if (interface.isEmpty() || schema.blobSchema.isEmpty()) {
         qWarning().noquote() << "Could not find statistics schema for device" << typeUrl
@@ -242,13 +245,15 @@ void StatisticsCollector::logStatistics(const Model::DeviceDescriptor &device,
     }
 
     QUuid entityUid;
-    QString entityDescription;
+    QString zoneName;
     QByteArray key;
     if (schema.groupByZone) {
         if (device.zoneUid.isNull() || removedZones.contains(device.zoneUid))
             return;
         entityUid = device.zoneUid;
-        entityDescription = zoneDescription(interface, zoneTable.value(device.zoneUid).name);
+        const auto zone = zoneTable.constFind(device.zoneUid);
+        if (zone != zoneTable.cend())
+            zoneName = zone->name;
         key = entityKey(device.zoneUid, interface);
     } else {
         key = entityKey(device.uid, interface);
@@ -264,10 +269,19 @@ void StatisticsCollector::logStatistics(const Model::DeviceDescriptor &device,
             created.strategies.insert(field.name, int(field.intervalStrategy));
         buffer = minuteBuffers.insert(key, created);
     }
-    buffer->description = entityDescription;
+    // A zone's description changes with its name only: the devices of a zone report one
+    // after another, and it is made again only when the name is not the one described.
+    if (!schema.groupByZone) {
+        buffer->description.clear();
+        buffer->describedName.clear();
+    } else if (buffer->description.isEmpty() || buffer->describedName != zoneName) {
+        buffer->description = zoneDescription(interface, zoneName);
+        buffer->describedName = zoneName;
+    }
+    static const Model::DeviceTypeInfo noType;
+    const auto type = deviceTypes.constFind(typeUrl);
     buffer->members.insert(device.uid,
-                           deviceDescription(device,
-                                             deviceTypes.value(typeUrl, Model::DeviceTypeInfo()),
+                           deviceDescription(device, type == deviceTypes.cend() ? noType : *type,
                                              interface));
     buffer->samples.append({utcNow(), value.toMap()});
 }

@@ -63,6 +63,7 @@ public:
         QHash<QUuid, QString> members; // device uid -> device description
         QUuid uid; // the zone of a zone entity; null for a device entity
         QString description; // zone description; empty for a device entity
+        QString describedName; // the zone name `description` was made with
         QString type; // statistics interface
         StatisticsDatabase::BlobSchema blobSchema;
         QHash<QString, int> strategies; // field name -> Strategy

@@ -73,6 +73,7 @@ private slots:
     void heldReportWritesEveryMinuteAndWindow();
     void zoneEntityInterleavesItsDevices();
     void deviceAliasDescription();
+    void zoneDescriptionFollowsItsName();
     void strategies_data();
     void strategies();
     void singleSampleGoesOutAsItCame();
@@ -237,6 +238,36 @@ void tst_StatisticsCollector::deviceAliasDescription()
     QCOMPARE(text, u"{\"address\":[5,null,2],\"collection\":\"none\",\"interface\":\"Sensor.qml\","
                    "\"name\":\"Porch\",\"radio\":\"%1\",\"type\":\"Sensor.qml\"}"_s.arg(
                            sensor.radioUid.toString()));
+}
+
+void tst_StatisticsCollector::zoneDescriptionFollowsItsName()
+{
+    // The devices of a zone report one after another: the zone's description written with
+    // each minute is the one of its name at that minute, before and after a rename.
+    const QString hallHex = QString::fromLatin1(hall.toRfc4122().toHex().toUpper());
+    const auto zoneText = [&] {
+        return statisticsFile()
+                .value(u"SELECT description FROM EntityAliases WHERE hex(uid) = '%1'"_s.arg(hallHex))
+                .toString();
+    };
+    const auto described = [](const QString &name) {
+        return u"{\"collection\":\"zone\",\"interface\":\"Lamp.qml\",\"name\":\"%1\"}"_s.arg(name);
+    };
+    const Model::DeviceDescriptor lampA = device(u"Lamp.qml"_s, hall, 1);
+    const Model::DeviceDescriptor lampB = device(u"Lamp.qml"_s, hall, 2);
+    collector->logStatistics(lampA, power(100));
+    collector->logStatistics(lampB, power(0));
+    runMinutes(start.addSecs(60));
+    QCOMPARE(zoneText(), described(u"Hall"_s));
+
+    Model::Zone renamed = *zones->zone(hall);
+    renamed.name = u"Workshop"_s;
+    QCOMPARE(zones->changeZones(renamed), ChangeResult::Done);
+    collector->refreshZones(); // what the zones' change signal, queued, does
+    collector->logStatistics(lampA, power(50));
+    collector->logStatistics(lampB, power(50));
+    runMinutes(start.addSecs(120));
+    QCOMPARE(zoneText(), described(u"Workshop"_s));
 }
 
 void tst_StatisticsCollector::strategies_data()
