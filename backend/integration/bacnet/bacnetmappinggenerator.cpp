@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <map>
 
 using Mapping = Model::BacnetMapping;
 
@@ -127,14 +128,25 @@ void BacnetMappingGenerator::generate(const Model::BacnetMapping &previous)
     for (const Model::Button &button : m_site.buttons())
         m_buttons.push_back(button);
     sortByName(m_buttons, collator);
+    // Thousands of devices share a few types: each type is looked up and its entry template
+    // parsed once.
+    QHash<QUrl, Model::DeviceTypeInfo> types;
+    std::map<QString, Model::MustacheTemplate> templates;
     for (const Model::DeviceDescriptor &descriptor : m_site.devices()) {
         DeviceInfo info;
         info.url = descriptor.url;
         info.uid = descriptor.uid;
         info.zoneUid = descriptor.zoneUid;
-        info.typeInfo = m_site.deviceType(descriptor.url, m_locale);
-        info.name = Model::renderMustache(info.typeInfo.entryString,
-                                          Model::DeviceDescriptor::toVariant(descriptor).toMap());
+        auto type = types.constFind(descriptor.url);
+        if (type == types.cend())
+            type = types.insert(descriptor.url, m_site.deviceType(descriptor.url, m_locale));
+        info.typeInfo = *type;
+        auto entry = templates.try_emplace(info.typeInfo.entryString, info.typeInfo.entryString)
+                             .first;
+        info.name = entry->second.render(Model::DeviceDescriptor::toVariant(descriptor).toMap());
+        // A template that failed is parsed anew for the next device, as for the first.
+        if (!entry->second.isValid())
+            templates.erase(entry);
         m_devices.push_back(std::move(info));
     }
     sortByName(m_devices, collator);
