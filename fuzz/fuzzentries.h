@@ -18,6 +18,7 @@ int fuzzStatistics(const uint8_t *data, size_t size);
 int fuzzDeviceType(const uint8_t *data, size_t size);
 int fuzzArchive(const uint8_t *data, size_t size);
 int fuzzRouted(const uint8_t *data, size_t size);
+int fuzzClientSettings(const uint8_t *data, size_t size);
 
 // A broken promise of a reader that is no crash by itself (a round trip that changes the
 // bytes): stops the program like a sanitizer report, so that the fuzzer keeps the input.

@@ -29,6 +29,7 @@ const NamedHarness harnesses[] = {
         {"devicetype", fuzzDeviceType},
         {"archive", fuzzArchive},
         {"routed", fuzzRouted},
+        {"clientsettings", fuzzClientSettings},
 };
 
 QStringList inputsIn(const QString &folder)
