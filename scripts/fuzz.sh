@@ -48,6 +48,12 @@ for n in "${names[@]}"; do
 done
 cmake --build "$build" --target "${targets[@]}"
 
+# The archive and settings harnesses write their files below the temporary folder, where a
+# saved settings file waits for the disk: in memory the settings harness runs some thirty
+# times faster, the archive harness half as fast again.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 for n in "${names[@]}"; do
   folder="$root/fuzz/$n"
   mkdir -p "$folder/crashes" "$build/corpus/$n"
