@@ -191,28 +191,39 @@ function(tarvik_add_screen_test name)
     tarvik_add_test(${name} SOURCES ${ARG_SOURCES} LIBS tarvik_client ${ARG_LIBS} LABEL gui
         PCH_FROM "${pch}")
     tarvik_screen_test_definitions(${name})
+    tarvik_screen_test_folders(${name})
+    # The folder of its own QML files; the shared header is made without it (a definition the
+    # header was made with must be the same in every test that uses it).
+    target_compile_definitions(${name} PRIVATE TARVIK_TEST_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
-# The screen tests of a folder share one precompiled header: Qt Quick, Qt Test, the client
-# shell and GuiSite. Without it each of them parsed all of that anew, the longest compiles of
-# the test build. It is one per folder because Qt Test defines the folder (QT_TESTCASE_*DIR)
-# for its headers, and the compiler takes a header only with the same definitions.
-# tarvik_screen_test_pch(<variable>): the calling folder's header target, made on first use.
+# The screen tests share one precompiled header: Qt Quick, Qt Test, the client shell and
+# GuiSite. Without it each of them parsed all of that anew, the longest compiles of the test
+# build. The compiler takes a header only with the definitions it was made with, and Qt Test
+# defines the folders of each test (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR) for its
+# headers: the screen tests, which find no test data by folder, all get the build folder and no
+# source folder, so one header serves them all.
+# tarvik_screen_test_pch(<variable>): the header target, made on first use.
+function(tarvik_screen_test_folders target)
+    set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ${CMAKE_BINARY_DIR})
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+
 function(tarvik_screen_test_pch variable)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(MAKE_C_IDENTIFIER "${folder}_screen_pch" pch)
+    set(pch tarvik_screen_test_pch)
     set(${variable} ${pch} PARENT_SCOPE)
     if(TARGET ${pch})
         return()
     endif()
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
-        CONTENT "// Compiles the precompiled header of the screen tests in ${folder}.\n")
+        CONTENT "// Compiles the precompiled header of the screen tests.\n")
     add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
     target_link_libraries(${pch} PRIVATE Qt6::Test tarvik_client)
     target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     tarvik_screen_test_definitions(${pch})
+    tarvik_screen_test_folders(${pch})
     target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS}
         <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QPointer> <QtCore/QAbstractItemModel>
         <QtGui/QKeyEvent> <QtGui/QDesktopServices> <QtWidgets/QApplication>
@@ -224,11 +235,11 @@ function(tarvik_screen_test_pch variable)
 endfunction()
 
 # What every screen test is told (see tarvik_add_screen_test), also given to their header.
+# The folder of a test's own QML files (TARVIK_TEST_QML_DIR) is given to the test alone.
 function(tarvik_screen_test_definitions target)
     target_compile_definitions(${target} PRIVATE
         TARVIK_DEMO_PRESET_FILE="${TARVIK_DEMO_PRESET_FILE}"
-        TARVIK_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots"
-        TARVIK_TEST_QML_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+        TARVIK_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots")
 endfunction()
 
 # tarvik_add_translations(<target> <ts files>...)
