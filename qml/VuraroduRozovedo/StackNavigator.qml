@@ -16,6 +16,13 @@ Item {
                                           ? stackView.currentItem.objectName : ""
     readonly property alias lastLink: d.lastLink
     property bool disableTransitions: false
+    // Makes the component of a page file: function (url, mode) returning a Component. A
+    // component's pages are made in the QML context the component was made in: an owner
+    // whose pages reach its ids passes a function of its own file, such as
+    // `function (url, mode) { return Qt.createComponent(url, mode) }`, so that they are made
+    // in its context as declared pages are. Without one they are made in the navigator's
+    // own, whose ids come before the owner's.
+    property var makeComponent: null
 
     visible: false
 
@@ -46,6 +53,8 @@ Item {
             }
             if (entry.cache) {
                 page = d.instance(entry)
+                if (!page)
+                    return null
                 page.objectName = name
                 // No enter transition runs for an immediate operation or the first page.
                 if (nav.disableTransitions || view.depth === 0) {
@@ -53,7 +62,9 @@ Item {
                     page.visible = true
                 }
             } else {
-                page = entry.component
+                page = d.componentOf(entry)
+                if (!page)
+                    return null
                 props.objectName = name
             }
             d.place(page, props, entry.level)
@@ -71,13 +82,29 @@ Item {
             dropped[link].destroy()
     }
 
+    // Starts loading the page file of link `name` in the background, so that a later show
+    // finds its types ready instead of loading them then.
+    function prepare(name) {
+        if (!d.complete) {
+            d.toPrepare = d.toPrepare.concat([name])
+            return
+        }
+        const entry = d.linkMap[name]
+        if (entry !== undefined && !entry.component && entry.source.toString() !== ""
+                && d.pending[name] === undefined)
+            d.pending[name] = d.make(entry.source, Component.Asynchronous)
+    }
+
     function updateLinkMap() {
         let map = {}
         for (let i = 0; i < components.length; ++i) {
             const entry = components[i]
             map[entry.link] = entry
-            if (entry.preload && entry.cache)
-                d.keep(entry.link, d.create(entry))
+            if (entry.preload && entry.cache) {
+                const page = d.create(entry)
+                if (page)
+                    d.keep(entry.link, page)
+            }
         }
         d.linkMap = map
     }
@@ -102,6 +129,9 @@ Item {
     Component.onCompleted: {
         d.complete = true
         updateLinkMap()
+        for (const name of d.toPrepare)
+            prepare(name)
+        d.toPrepare = []
         if (initial !== "" && d.linkMap[initial] !== undefined)
             show(initial)
     }
@@ -112,15 +142,50 @@ Item {
         property bool complete: false
         property var linkMap: ({})
         property var cache: ({})
+        // Components made from page files by link: background loads that prepare started,
+        // and the components the entries hold, kept referenced here for the collector.
+        property var pending: ({})
+        property var made: ({})
+        // Links asked for before the table was built.
+        property var toPrepare: []
         property string lastLink
+
+        function make(url, mode) {
+            return nav.makeComponent ? nav.makeComponent(url, mode) : Qt.createComponent(url, mode)
+        }
 
         function operation(transition) {
             return nav.disableTransitions ? Controls.StackView.Immediate : transition
         }
 
+        // The entry's component; for a page given by its file, made from the file when first
+        // asked for (finishing at once a load that prepare started). A page that cannot be
+        // made is an error, and no page is shown in its place.
+        function componentOf(entry) {
+            if (!entry.component && entry.source.toString() !== "") {
+                const component = make(entry.source, Component.PreferSynchronous)
+                delete pending[entry.link]
+                if (component.status !== Component.Ready) {
+                    console.warn("The page %1 could not be made: %2".arg(entry.link)
+                                 .arg(component.errorString()))
+                    return null
+                }
+                made[entry.link] = component
+                entry.component = component
+            }
+            return entry.component
+        }
+
         // Cached pages start hidden and transparent; the stack's enter transition shows them.
         function create(entry) {
-            return entry.component.createObject(nav, { "opacity": 0, "visible": false })
+            const component = componentOf(entry)
+            if (!component)
+                return null
+            const page = component.createObject(nav, { "opacity": 0, "visible": false })
+            if (!page)
+                console.warn("The page %1 could not be made: %2".arg(entry.link)
+                             .arg(component.errorString()))
+            return page
         }
 
         // A replaced instance is dropped unless it is on the stack, where the stack holds it.
@@ -135,7 +200,8 @@ Item {
             let page = cache[entry.link]
             if (!page) {
                 page = create(entry)
-                keep(entry.link, page)
+                if (page)
+                    keep(entry.link, page)
             }
             return page
         }
