@@ -266,7 +266,10 @@ function(tarvik_add_test_folder)
         return()
     endif()
     set(pch "")
-    if(TARVIK_TEST_PCH)
+    list(LENGTH tests testCount)
+    # Making the header costs about as much as it saves seven tests (some 13 s against 2 s a
+    # test under the sanitizers): a folder of no more tests parses the headers in each.
+    if(TARVIK_TEST_PCH AND testCount GREATER 7)
         # The header is compiled with the same libraries, and so the same flags and
         # definitions, as the folder's tests; otherwise the compiler ignores it.
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
