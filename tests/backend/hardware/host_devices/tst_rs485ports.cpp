@@ -556,6 +556,11 @@ void tst_RS485Ports::repliesAreFilteredByCheckSumAndAddress()
     config.rawMode = false;
     config.autoCrc = autoCrc;
     config.promiscuous = promiscuous;
+    // The reply must come inside the packet's window, or it is unsolicited data, which the
+    // device passes on whatever its check sum: a loaded machine can take far longer than the
+    // quick window to hand the peer's answer over. A rejected reply ends no window early, and
+    // nothing here waits for one to end.
+    config.replyWaitTime = 20000;
     config.address = QByteArray::fromHex("0030");
     const QByteArray request = QByteArray::fromHex("0030010277");
     const QByteArray wire = RS485HostDevice::wireBytes(request, config);
