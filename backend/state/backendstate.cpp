@@ -170,6 +170,7 @@ BackendState::BackendState(BackendManager &root, HeartbeatDatabase &heartbeat,
                                : nullptr)
     , m_bacnet(services.bacnet ? services.bacnet(*this, statistics, *m_storage.dbManager(), journal)
                                : nullptr)
+    , m_planSnapshots(this, root.clock())
 {
     m_buttons.setActionsService(m_actions.get());
     m_statisticsCollector.followDevices(m_endDevices);

@@ -297,7 +297,7 @@ private:
     // Zones, buttons, indicators and picture tiles, which scripts and imports add in long
     // runs of requests, and the 3D scene, which every change of the buttons republishes and
     // whose items name zones and buttons: their snapshots are paced, in that order.
-    SnapshotPacer m_planSnapshots{this};
+    SnapshotPacer m_planSnapshots;
     const int m_zonesKind = m_planSnapshots.addKind([this] { emitZonesChanged(); });
     const int m_buttonsKind = m_planSnapshots.addKind([this] { emitButtonsChanged(); });
     const int m_indicatorsKind = m_planSnapshots.addKind([this] { emitIndicatorsChanged(); });

@@ -7,10 +7,13 @@
 // time however many changes come, and the last change always reaches the listeners.
 // `flush` emits whatever is pending at once, in the order the kinds were added: a snapshot
 // of another kind, emitted right after, then never overtakes a change made before it.
-// Lives in its parent's thread and is only called there.
+// Counts time on the instance's clock, so that a clock set by hand in a test holds the gap
+// open; a clock that jumps never makes it wait longer than one gap. Lives in its owner's
+// thread and is only called there.
 #pragma once
 
-#include <QElapsedTimer>
+#include "storage/clock.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -23,9 +26,12 @@ class SnapshotPacer
 public:
     static constexpr qint64 FloorMs = 50;
     static constexpr qint64 CostFactor = 10;
+    // However slow an emission was, or however far a clock jumped meanwhile.
+    static constexpr qint64 CeilingMs = 2000;
 
-    explicit SnapshotPacer(QObject *owner)
-        : m_timer(owner)
+    SnapshotPacer(QObject *owner, const Clock &clock)
+        : m_clock(clock)
+        , m_timer(owner)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, owner, [this] { flush(); });
@@ -47,7 +53,9 @@ public:
         changedKind.pending = true;
         if (m_timer.isActive())
             return;
-        const qint64 wait = m_lastEmitted.isValid() ? m_gapMs - m_lastEmitted.elapsed() : 0;
+        const qint64 wait = m_emitted
+                ? std::min(m_gapMs, m_gapMs - (m_clock.msecsSinceEpoch() - m_lastEmitted))
+                : 0;
         if (wait <= 0)
             flush();
         else
@@ -58,8 +66,7 @@ public:
     {
         m_timer.stop();
         bool emitted = false;
-        QElapsedTimer cost;
-        cost.start();
+        const qint64 start = m_clock.msecsSinceEpoch();
         for (Kind &kind : m_kinds) {
             if (!kind.pending)
                 continue;
@@ -69,14 +76,9 @@ public:
         }
         if (!emitted)
             return;
-        m_gapMs = std::max(FloorMs, CostFactor * cost.elapsed());
-        m_lastEmitted.start();
-    }
-
-    bool isPending() const
-    {
-        return std::any_of(m_kinds.cbegin(), m_kinds.cend(),
-                           [](const Kind &kind) { return kind.pending; });
+        m_lastEmitted = m_clock.msecsSinceEpoch();
+        m_gapMs = std::clamp(CostFactor * (m_lastEmitted - start), FloorMs, CeilingMs);
+        m_emitted = true;
     }
 
 private:
@@ -86,8 +88,10 @@ private:
         bool pending = false;
     };
 
+    const Clock &m_clock;
     std::vector<Kind> m_kinds;
     QTimer m_timer;
-    QElapsedTimer m_lastEmitted;
+    bool m_emitted = false;
+    qint64 m_lastEmitted = 0;
     qint64 m_gapMs = FloorMs;
 };

@@ -493,6 +493,9 @@ void tst_BackendState::burstOfPlanChangesGivesFewSnapshotsInOrder()
         const auto added = state.apiAddZones({zone});
         QCOMPARE(summaries(added), QStringList{u"added"_s});
         lastZone = QUuid::fromString(added.front().value().toString());
+        // The first change after a quiet spell goes out at once, without waiting.
+        if (i == 0)
+            QCOMPARE(zoneSnapshots, QList<qsizetype>{1});
         Model::Button button;
         button.partUid = part;
         QCOMPARE(summaries(state.apiAddButtons({button})), QStringList{u"added"_s});
