@@ -7,7 +7,7 @@
 //
 // The database is filled once, through the store's own writers, into a cache folder
 // (TARVIK_BENCH_CACHE, or "tarvik-bench/statistics" in the user's cache folder; about
-// 150 MB), and each run works on a copy of it. The cache carries a stamp of the bench's
+// 110 MB), and each run works on a copy of it. The cache carries a stamp of the bench's
 // data, the store's layout version and the day it was filled: it is filled anew when one
 // differs or when the year's first rows come near the age that the store trims.
 //
