@@ -136,8 +136,9 @@ public:
 
     // Until the window has drawn a frame that began after this call: positioners, layouts
     // and button boxes place their items while a frame is prepared, so only then is every
-    // item where a person sees it. False when no frame came (a hidden window).
-    bool waitForFrame(int timeoutMs = 5000);
+    // item where a person sees it. False when no frame came (a hidden window). Software
+    // OpenGL under the sanitizers on a loaded machine can take seconds for one frame.
+    bool waitForFrame(int timeoutMs = WaitMs);
 
     // A click in the middle of the item as the window shows it (after the next frame, so
     // that a row or column that is still to move the item has moved it), or at a point of

@@ -311,7 +311,7 @@ void tst_EnglishPages::pagesInEnglish()
                              GuiSite::WaitMs);
     QVERIFY(standStill());
     QStringList cut;
-    QTRY_VERIFY_WITH_TIMEOUT((cut = cutTexts()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((cut = cutTexts()).isEmpty(), GuiSite::WaitMs);
     QVERIFY(!m_site->screenshot(u"en/"_s + QString::fromLatin1(QTest::currentDataTag())).isEmpty());
     for (const QString &text : std::as_const(cut))
         qWarning().noquote() << text;

@@ -100,7 +100,7 @@ QObject *tst_MainPages::show(const QString &link, const QString &properties)
     if (!page || !QTest::qWaitFor([&] {
             return m_site->evaluate(u"mainWindow.header"_s).value<QObject *>()
                     == page->property("appBar").value<QObject *>();
-        }))
+        }, GuiSite::WaitMs))
         return nullptr;
     // The stack view takes no click while its transition runs: a person clicks once the page
     // has come in.

@@ -102,7 +102,7 @@ bool tst_MainWindow::resize(int width, int height)
         return m_site->evaluate(u"leftSidebar.mobileAspect"_s).toBool() == narrow
                && leftForm(narrow ? u"mobileSidebar"_s : u"desktopSidebar"_s)
                && !leftForm(narrow ? u"desktopSidebar"_s : u"mobileSidebar"_s);
-    });
+    }, GuiSite::WaitMs);
 }
 
 QQuickItem *tst_MainWindow::leftActionButton()

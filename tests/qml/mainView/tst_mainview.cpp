@@ -238,7 +238,7 @@ void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
     bool heldThroughEnter = false;
     for (int attempt = 0; attempt < 3 && !heldThroughEnter; ++attempt) {
         if (attempt > 0 && isOpen(u"pincodeLock"_s))
-            QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), GuiSite::WaitMs);
         if (isOpen(u"pincodeLock"_s)) {
             m_site->click(okButton);
             waitLockClosed();
@@ -269,7 +269,7 @@ void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
     // a loaded machine.
     QVERIFY(!m_site->screenshot(u"pin-lock-wrong"_s).isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), GuiSite::WaitMs);
     const qint64 shown = clock.elapsed();
     QCOMPARE(caption->opacity(), 0.0);
     // The scene graph times animations by frames of 16.67 ms, which a display without
@@ -314,7 +314,7 @@ void tst_MainView::rightPinUnlocksOnce()
     openLock(canBeDismissed);
     enterPin(pin + u"5"_s);
     QTRY_COMPARE(item(u"invalidPinText"_s)->opacity(), 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(item(u"pincodeOkButton"_s)->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"pincodeOkButton"_s)->isEnabled(), GuiSite::WaitMs);
     item(u"pincodeField"_s)->setProperty("text", QString());
     enterPin(pin);
     waitLockClosed();
@@ -336,7 +336,7 @@ void tst_MainView::emptyPin()
     m_site->click(okButton);
     QTRY_VERIFY(!okButton->isEnabled());
     QTRY_COMPARE(caption->opacity(), 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), GuiSite::WaitMs);
     QVERIFY(isOpen(u"pincodeLock"_s));
     // The button took the focus: back into the field.
     m_site->click(item(u"pincodeField"_s));

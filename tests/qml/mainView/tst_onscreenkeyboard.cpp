@@ -118,8 +118,8 @@ void tst_OnscreenKeyboard::showsWhileAFieldHasTheFocus()
     QTRY_COMPARE(popup->property("y").toReal() + popup->property("height").toReal(), 900.0);
 
     // Once the popup's opening transition is over.
-    QTRY_COMPARE_WITH_TIMEOUT(popup->property("scale").toReal(), 1.0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(popup->property("opacity").toReal(), 1.0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(popup->property("scale").toReal(), 1.0, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(popup->property("opacity").toReal(), 1.0, GuiSite::WaitMs);
     QTest::qWait(100);
     const QString path = m_site->screenshot(u"keyboard"_s);
     QVERIFY(!path.isEmpty());

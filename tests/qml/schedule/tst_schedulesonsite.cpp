@@ -195,7 +195,7 @@ private:
         revealInScreen(button);
         m_site->click(button);
         return QTest::qWaitFor(
-                [&] { return dialog()->property("opened").toBool() && dialogContent(); }, 10000);
+                [&] { return dialog()->property("opened").toBool() && dialogContent(); }, GuiSite::WaitMs);
     }
     // Scrolls the editor's flickable so that the item is in view, as the wheel would.
     void revealInScreen(QQuickItem *item)
@@ -257,7 +257,7 @@ private:
     }
     bool closeDialog(QObject *popup)
     {
-        return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+        return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
     }
 
     std::unique_ptr<GuiSite> m_site;

@@ -85,7 +85,7 @@ protected:
         else
             revealInPage(menu);
         m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
             return false;
         for (int i = 0; i < list->property("count").toInt(); ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
@@ -95,7 +95,7 @@ protected:
             if (row && row->property("text").toString() == text) {
                 QCoreApplication::processEvents();
                 m_site->click(row);
-                if (!QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000))
+                if (!QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs))
                     return false;
                 const QVariant shown = menu->property("selectedText");
                 return !shown.isValid() || shown.toString() == text;
@@ -108,7 +108,7 @@ protected:
     bool accept(QObject *dialog)
     {
         m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
-        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000);
+        return QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
     }
 
     std::unique_ptr<GuiSite> m_site;

@@ -145,7 +145,7 @@ private:
         if (!list || !popup)
             return false;
         m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
             return false;
         for (int i = 0; i < list->property("count").toInt(); ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
@@ -155,7 +155,7 @@ private:
             if (row && row->property("text").toString() == text) {
                 QCoreApplication::processEvents();
                 m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
             }
         }
         return false;
@@ -705,7 +705,7 @@ void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
     ConfiguratorConnection *configurator = m_site->shell().localhostConfigurator();
     const QUrl address = configurator->address();
     configurator->setAddress(QUrl(u"http://127.0.0.1:%1"_s.arg(peer.port())));
-    QTRY_VERIFY_WITH_TIMEOUT(configurator->available(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(configurator->available(), GuiSite::WaitMs);
     QTRY_COMPARE(pageNames(), (QStringList{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s,
                                            u"Настройка сети"_s, u"Демо-режим"_s}));
     choosePage(u"Настройка сети"_s);

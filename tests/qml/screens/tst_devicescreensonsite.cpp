@@ -212,7 +212,7 @@ private:
         m_site->click(menu);
         QQuickItem *list = menu->property("list").value<QQuickItem *>();
         QObject *popup = menu->property("popup").value<QObject *>();
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
             return false;
         for (int i = 0; i < list->property("count").toInt(); ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
@@ -221,7 +221,7 @@ private:
             if (row && row->property("text").toString() == text) {
                 QCoreApplication::processEvents();
                 m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
             }
         }
         return false;
@@ -358,7 +358,7 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     QTRY_VERIFY(!isShown(dialog));
 
     QMap<QString, QVariantMap> added;
-    QTRY_VERIFY_WITH_TIMEOUT((added = zoneDevices(m_assembly)).size() == before + 4, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((added = zoneDevices(m_assembly)).size() == before + 4, GuiSite::WaitMs);
     QList<int> addresses;
     for (const QVariantMap &device : std::as_const(added)) {
         const int value = device.value(u"address"_s).toMap().value(u"value"_s).toInt();
@@ -416,7 +416,7 @@ void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
 
     for (const QString &lamp : std::as_const(lamps)) {
         QTRY_VERIFY_WITH_TIMEOUT(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
-                                         .value(u"pollingEnabled"_s).toBool(), 20000);
+                                         .value(u"pollingEnabled"_s).toBool(), GuiSite::WaitMs);
         QCOMPARE(braced(attributesOf(u"devices"_s, lamp).value(u"radio_uid"_s).toString()), m_demoGateway);
     }
     QCOMPARE(attributesOf(u"devices"_s, lamps[0]).value(u"persistent_data"_s),
@@ -445,7 +445,7 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
 
     // The card's remove button removes at once.
     m_site->click(findIn(tile(first), u"removeButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(first), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(first), GuiSite::WaitMs);
     QTRY_COMPARE(tileCount(), count - 1);
 
     // The selection's removal is one request for all of it.
@@ -460,7 +460,7 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
     QTRY_COMPARE(screen()->property("selectedCount").toInt(), 2);
     QMetaObject::invokeMethod(screen(), "removeSelected");
     QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(two[0])
-                                     && !zoneDevices(m_assembly).contains(two[1]), 20000);
+                                     && !zoneDevices(m_assembly).contains(two[1]), GuiSite::WaitMs);
     QTRY_COMPARE(screen()->property("selectedCount").toInt(), 0);
 }
 
@@ -475,7 +475,7 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
     const QString lamp = addRecord(u"devices"_s, deviceEntity(u"DaliLamp.qml"_s, m_assembly, 7, dali));
     QVERIFY(!lamp.isEmpty());
     showZone(m_assembly);
-    QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), GuiSite::WaitMs);
     // The lamp has no bus behind it: the server reports its fault.
     const QAbstractItemModel &devices = m_site->shell().models()->devices;
     const int faultRole = devices.roleNames().key("faultCode");
@@ -483,7 +483,7 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
         const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), lamp, 0);
         return row < 0 ? 0 : devices.index(row, 0).data(faultRole).toInt();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(faultCode() != 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(faultCode() != 0, GuiSite::WaitMs);
     const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
     m_site->click(cardHeader(lamp));
@@ -508,7 +508,7 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
                 u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(from).arg(QDateTime::currentMSecsSinceEpoch() + 1000));
         return reply && QJsonDocument::fromVariant(*reply).toJson().contains("Выполнение функции устройства");
     };
-    QTRY_VERIFY_WITH_TIMEOUT(journalHasCall(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(journalHasCall(), GuiSite::WaitMs);
     QMetaObject::invokeMethod(edit, "reject");
     QTRY_VERIFY(!isShown(edit));
 }
@@ -600,7 +600,7 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     QTRY_VERIFY(!isShown(add));
 
     QString added;
-    QTRY_VERIFY_WITH_TIMEOUT(gateways().size() == before.size() + 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(gateways().size() == before.size() + 1, GuiSite::WaitMs);
     for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
         if (!before.contains(uid))
             added = uid;
@@ -622,13 +622,13 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     m_site->click(button(edit, "positiveButton"));
     QTRY_VERIFY(!isShown(edit));
     QTRY_COMPARE_WITH_TIMEOUT(gateways().value(added).value(u"persistent_data"_s).toMap()
-                                      .value(u"name"_s).toString(), u"Демо-шлюз склада"_s, 20000);
+                                      .value(u"name"_s).toString(), u"Демо-шлюз склада"_s, GuiSite::WaitMs);
 
     // Its close button removes it at once.
     QQuickItem *card = findIn(tab, u"gateway "_s + added);
     QTRY_VERIFY_WITH_TIMEOUT(reveal(card), GuiSite::WaitMs);
     m_site->click(findIn(card, u"removeButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!gateways().contains(added), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gateways().contains(added), GuiSite::WaitMs);
     QTRY_VERIFY(!findIn(tab, u"gateway "_s + added));
 }
 

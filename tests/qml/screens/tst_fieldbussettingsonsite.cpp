@@ -127,7 +127,7 @@ private:
     // after a save rebuilds the rows, and a click that lands as they go is lost.
     bool openDialog(const QString &opener, QObject *dialog)
     {
-        if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs))
             return false;
         for (int attempt = 0; attempt < 3; ++attempt) {
             clickInPage(opener);
@@ -149,7 +149,7 @@ private:
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s)
                                          && m_site->item(u"errorPopupText"_s)->isVisible(),
-                                 10000);
+                                 GuiSite::WaitMs);
         QCOMPARE(m_site->text(u"errorPopupText"_s), text);
         m_site->click(m_site->item(u"errorPopupOk"_s));
         QTRY_VERIFY(!m_site->item(u"errorPopupText"_s)
@@ -383,7 +383,7 @@ void tst_FieldbusSettingsOnSite::modbusSavedMappingReadBack()
     clickSave();
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
     // "Сохранено" once the server took the map, and the map is the server's then.
-    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     const QVariantMap stored = mapping(u"modbus_mapping"_s);
     QVariantMap property;
     for (const QVariant &entry : stored.value(u"device_properties"_s).toList()) {
@@ -551,7 +551,7 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
     QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);
     if (accepted) {
         QTRY_COMPARE_WITH_TIMEOUT(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(),
-                                  typed, 10000);
+                                  typed, GuiSite::WaitMs);
     } else {
         expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
         QTest::qWait(300);
@@ -831,7 +831,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
     const int before = int(snacks().count(u"Сохранено"_s));
     clickSave();
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     const QVariantMap stored = mapping(u"bacnet_mapping"_s);
     const QVariantMap entry = stored.value(u"entries"_s).toList().value(m_bacnetRow).toMap();
     QCOMPARE(entry.value(u"object_type"_s).toString(), u"analog_value"_s);
@@ -866,7 +866,7 @@ void tst_FieldbusSettingsOnSite::bacnetDeviceObjectMultiplier()
 
     const int before = int(snacks().count(u"Сохранено"_s));
     clickSave();
-    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     QCOMPARE(bacnetEntries().value(row).toMap().value(u"multiplier"_s).toDouble(), 0.5);
 }
 
@@ -898,7 +898,7 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     // The page sends; the server refuses, the client reports it, and nothing confirms.
     QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s)
                                      && m_site->item(u"errorPopupText"_s)->isVisible(),
-                             10000);
+                             GuiSite::WaitMs);
     m_site->click(m_site->item(u"errorPopupOk"_s));
     QTest::qWait(500);
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), before);
@@ -1036,7 +1036,7 @@ void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()
     QTRY_VERIFY_WITH_TIMEOUT(
             bacnetEntries().value(m_bacnetRow).toMap().value(u"description"_s).toString()
                     != u"Hall power"_s,
-            10000);
+            GuiSite::WaitMs);
     const int count = int(bacnetEntries().size());
     QTRY_VERIFY(m_site->item(u"bacnetRow %1"_s.arg(count - 1)));
     QVERIFY(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString()

@@ -125,7 +125,7 @@ QObject *tst_PlanControlOnSite::show(const QString &link)
                          GuiSite::WaitMs))
         return nullptr;
     if (!QTest::qWaitFor(
-                [&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); }))
+                [&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); }, GuiSite::WaitMs))
         return nullptr;
     return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
 }

@@ -62,7 +62,7 @@ void tst_ScreensOnSite::loadingScreenCountsWhileConnecting()
     QObject *screen = loadingScreen();
     // Each connecting phase counts from 0, a second at a time.
     QVERIFY(screen->property("connectingSeconds").toInt() <= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->property("connectingSeconds").toInt() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("connectingSeconds").toInt() >= 2, GuiSite::WaitMs);
     QCOMPARE(m_site->text(u"loadingConnectionButton"_s), u"Отключиться"_s);
     QVERIFY(m_site->item(u"loadingConnectionButton"_s)->isVisible());
 

@@ -217,7 +217,7 @@ private:
         QObject *popup = menu->property("popup").value<QObject *>();
         reveal(menu);
         m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000))
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
             return false;
         for (int i = 0; i < list->property("count").toInt(); ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
@@ -226,7 +226,7 @@ private:
                                       Q_ARG(int, i));
             if (row && row->property("text").toString() == text) {
                 m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
             }
         }
         return false;
@@ -536,7 +536,7 @@ void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
 
     const QDateTime opened = serverTime().time();
     QVERIFY(opened.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(serverTime().time() >= opened.addSecs(3), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(serverTime().time() >= opened.addSecs(3), GuiSite::WaitMs);
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
     clickSave();
@@ -553,7 +553,7 @@ void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
     QCOMPARE(runnerLines(u"timedatectl set-ntp"_s), QStringList{u"timedatectl set-ntp false"_s});
     // Confirmed once the server had run the tool, and read again 1.5 s after.
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
     QTRY_VERIFY(!timer()->property("running").toBool());
 }
 
@@ -585,7 +585,7 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
     const QDate day = QDate::fromString(times[0].mid(21, 10), u"yyyy-MM-dd"_s);
     QVERIFY(qAbs(day.daysTo(serverTime().time().toLocalTime().date())) <= 1);
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
 }
 
 // A time the server could not set is not confirmed, and nothing is read again.
@@ -690,7 +690,7 @@ void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
         };
         QVERIFY((refresh = find(qobject_cast<QQuickItem *>(bar))));
         m_site->click(refresh);
-        QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), list.shown, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), list.shown, GuiSite::WaitMs);
     }
     const qsizetype saved = peerBodies(u"/dns"_s).size();
     clickInPage(u"dnsSaveButton"_s);
@@ -700,7 +700,7 @@ void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
     m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
     configurator().requestNetwork();
     QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}),
-                              10000);
+                              GuiSite::WaitMs);
 }
 
 // The address this client reaches the service through cannot be edited or removed; another

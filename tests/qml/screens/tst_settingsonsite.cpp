@@ -97,20 +97,20 @@ private:
     {
         const int before = int(rows(transport).size());
         clickInPage(u"radioAdd "_s + transport);
-        if (!QTest::qWaitFor([&] { return rows(transport).size() == before + 1; }, 10000))
+        if (!QTest::qWaitFor([&] { return rows(transport).size() == before + 1; }, GuiSite::WaitMs))
             return -1;
         const QString rowName = u"radioRow %1 %2"_s.arg(transport).arg(before);
-        if (!QTest::qWaitFor([&] { return named(rowName) != nullptr; }, 10000))
+        if (!QTest::qWaitFor([&] { return named(rowName) != nullptr; }, GuiSite::WaitMs))
             return -1;
         return before;
     }
     bool openRow(const QString &transport, int index, QObject *dialog)
     {
-        if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs))
             return false;
         clickInPage(u"radioRow %1 %2"_s.arg(transport).arg(index));
         return QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
-                               10000);
+                               GuiSite::WaitMs);
     }
 
     int m_lora = -1;
@@ -182,7 +182,7 @@ void tst_SettingsOnSite::loraGatewayAddedAndEdited()
     QVERIFY(pickInMenu(findIn(content(lora), u"loraBandwidth"_s), u"125 кГц"_s));
     QVERIFY(accept(lora));
     QTRY_COMPARE_WITH_TIMEOUT(rows(u"lora"_s).value(m_lora).toMap().value(u"frequency"_s).toLongLong(),
-                              868100000LL, 10000);
+                              868100000LL, GuiSite::WaitMs);
     const QVariantMap saved = rows(u"lora"_s).value(m_lora).toMap();
     QCOMPARE(saved.value(u"duty_cycle"_s).toString(), u"duty10"_s);
     QCOMPARE(saved.value(u"bandwidth"_s).toInt(), 7);
@@ -253,7 +253,7 @@ void tst_SettingsOnSite::rs485GatewayEditedAndRemoved()
     typeInto(findIn(form, u"rs485Speed"_s), u"19200"_s);
     QVERIFY(pickInMenu(findIn(form, u"rs485RawMode"_s), u"Включен"_s));
     QVERIFY(accept(rs485));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), 17, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), 17, GuiSite::WaitMs);
     const QVariantMap saved = rows(u"rs485"_s).value(bus).toMap();
     QCOMPARE(saved.value(u"speed"_s).toInt(), 19200);
     QCOMPARE(saved.value(u"raw_mode"_s).toBool(), true);
@@ -264,7 +264,7 @@ void tst_SettingsOnSite::rs485GatewayEditedAndRemoved()
     // The row's close button removes at once, without a confirmation.
     const int before = int(rows(u"rs485"_s).size());
     clickInPage(u"radioRow rs485 %1"_s.arg(bus), u"radioRemove"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(int(rows(u"rs485"_s).size()), before - 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(rows(u"rs485"_s).size()), before - 1, GuiSite::WaitMs);
     if (before == 1)
         QTRY_VERIFY(named(u"radioEmpty rs485"_s)->isVisible());
 }
@@ -285,7 +285,7 @@ void tst_SettingsOnSite::pwmTableSaved()
     QVariant saved;
     QMetaObject::invokeMethod(pwm, "onSave", Q_RETURN_ARG(QVariant, saved));
     QCOMPARE(saved.toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(settings().value(u"pwm"_s).toMap().value(u"80"_s).toInt(), wanted, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(settings().value(u"pwm"_s).toMap().value(u"80"_s).toInt(), wanted, GuiSite::WaitMs);
     const QVariantMap after = settings().value(u"pwm"_s).toMap();
     for (const QString &key : {u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"100"_s})
         QCOMPARE(after.value(key), stored.value(key));
@@ -364,7 +364,7 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
     QVERIFY(!m_site->screenshot(u"users-settings"_s).isEmpty());
     QVERIFY(accept(dialog));
 
-    QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"operator"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"operator"_s), GuiSite::WaitMs);
     const QVariantMap added = users().value(u"operator"_s);
     QCOMPARE(added.value(u"group"_s).toString(), u"user"_s);
     QStringList stored = added.value(u"zones_whitelist"_s).toStringList();
@@ -409,7 +409,7 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
     QTRY_VERIFY_WITH_TIMEOUT(
             !users().value(u"operator"_s).contains(u"zones_whitelist"_s)
                     || users().value(u"operator"_s).value(u"zones_whitelist"_s).isNull(),
-            10000);
+            GuiSite::WaitMs);
     QCOMPARE(users().value(u"operator"_s).value(u"group"_s).toString(), u"user"_s);
     QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
 }
@@ -457,7 +457,7 @@ void tst_SettingsOnSite::userRemovedOnceConfirmed()
     QObject *menu = usersPage()->property("dropdown").value<QObject *>();
     QTRY_VERIFY(menu->property("opened").toBool());
     m_site->click(m_site->item(u"removeUserEntry"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
     QCOMPARE(snacks().last(), u"Пользователь 'operator' удален"_s);
     // Said once the server had removed the account.
     QVERIFY(!users().contains(u"operator"_s));
@@ -621,7 +621,7 @@ void tst_SettingsOnSite::automaticBackups()
     ConfiguratorConnection configurator(&network, QUrl(), u"admin"_s, u"pw"_s, u"ru_RU"_s);
     configurator.setAddress(QUrl(u"http://127.0.0.2:%1"_s.arg(peer.port())));
     backupPage()->setProperty("configurator", QVariant::fromValue<QObject *>(&configurator));
-    QTRY_VERIFY_WITH_TIMEOUT(peer.lines().contains(u"GET /api/ru_RU/autobackups"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.lines().contains(u"GET /api/ru_RU/autobackups"_s), GuiSite::WaitMs);
     QTRY_VERIFY(configurator.available());
     QVERIFY(!backupPage()->property("autobackupsVisible").toBool());
     QQuickItem *manual = named(u"manualBackupCard"_s);
@@ -635,7 +635,7 @@ void tst_SettingsOnSite::automaticBackups()
                                     {"name":"B.tkb2","created":"2026-12-02T03:00:00","size":5000000}],
                          "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"03:30:00"}})");
     QMetaObject::invokeMethod(backupPage(), "refresh");
-    QTRY_VERIFY_WITH_TIMEOUT(backupPage()->property("autobackupsVisible").toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(backupPage()->property("autobackupsVisible").toBool(), GuiSite::WaitMs);
     QVERIFY(peer.lines().size() > linesBefore);
     // The placeholders of the hidden card were never sent over the device's settings.
     QVERIFY(!peer.lines().contains(u"POST /autobackup_settings"_s));
@@ -661,7 +661,7 @@ void tst_SettingsOnSite::automaticBackups()
     QTRY_COMPARE(named(u"autobackupInterval"_s)->property("value").toInt(), 7);
     qsizetype before = snacks().size();
     QMetaObject::invokeMethod(backupPage(), "onSave");
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
     QCOMPARE(snacks().last(), u"Настройки автоматических резервных копий сохранены"_s);
     QByteArray body;
     for (const ConfiguratorPeer::Request &request : peer.requests) {
@@ -692,7 +692,7 @@ void tst_SettingsOnSite::automaticBackups()
         QObject *menu = backupPage()->property("backupMenu").value<QObject *>();
         QTRY_VERIFY(menu->property("opened").toBool());
         m_site->click(m_site->item(u"downloadAutobackupEntry"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
         const QString path = QDir(folder).absoluteFilePath(download.file);
         QCOMPARE(snacks().last(), u"Резервная копия загружена в '%1'"_s.arg(path));
         QCOMPARE(snackButtons().last(), download.openable ? u"Открыть"_s : QString());

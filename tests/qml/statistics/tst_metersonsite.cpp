@@ -736,7 +736,7 @@ void tst_MetersOnSite::exportKinds()
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
-                             10000);
+                             GuiSite::WaitMs);
 }
 
 void tst_MetersOnSite::exportWithoutMetersFails()
