@@ -3,6 +3,10 @@
 // of a demonstration start up to Connected and up to the first frame of the desktop page it
 // then shows. tarvik starts on a HOME made by an earlier
 // start, so the folders and databases exist as they do on every start after the first.
+// The demonstration starts run on a fresh HOME each, as a newcomer's first start does: the
+// software renderer then compiles every shader anew (the empty window draws none). Beside
+// them, demonstration starts on the HOME of an earlier one, as on a station started before,
+// where the renderer finds its shaders in its cache.
 // Needs a display: run it under xvfb-run -a -s "-screen 0 1920x1080x24" (with --mesa in
 // TARVIK_BENCH_ARGS for software OpenGL, as the screen tests render).
 //
@@ -108,8 +112,12 @@ int main(int argc, char *argv[])
             client.times.push_back(*time);
     }
     Series desktop;
+    Series desktopLater;
     const QStringList demo = extra + QStringList{QStringLiteral("--preload-demo"),
                                                  QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
+    // The earlier demonstration start whose caches the later ones find.
+    if (!timeUntil(tarvik, demo, home.path(), "First frame of page desktop"))
+        return 1;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir demoHome;
         if (const auto time = timeUntil(tarvik, demo, demoHome.path(), "Status: Connected"))
@@ -118,6 +126,8 @@ int main(int argc, char *argv[])
         if (const auto time = timeUntil(tarvik, demo, desktopHome.path(),
                                         "First frame of page desktop"))
             desktop.times.push_back(*time);
+        if (const auto time = timeUntil(tarvik, demo, home.path(), "First frame of page desktop"))
+            desktopLater.times.push_back(*time);
     }
 
     std::printf("cores: %d\n", QThread::idealThreadCount());
@@ -125,9 +135,13 @@ int main(int argc, char *argv[])
     report("tarvik, first frame", client);
     report("tarvik demonstration, Connected", connected);
     report("tarvik demonstration, desktop frame", desktop);
+    report("  the same, on an earlier start's HOME", desktopLater);
     const double ratio = baseline.median() > 0 ? client.median() / baseline.median() : 0;
     std::printf("ratio of medians: %.2f (goal: at most 3)\n", ratio);
     const double desktopRatio = baseline.median() > 0 ? desktop.median() / baseline.median() : 0;
     std::printf("ratio of medians, demonstration desktop: %.2f (goal: at most 3)\n", desktopRatio);
+    const double laterRatio = baseline.median() > 0 ? desktopLater.median() / baseline.median() : 0;
+    std::printf("ratio of medians, demonstration desktop on an earlier start's HOME: %.2f\n",
+                laterRatio);
     return 0;
 }
