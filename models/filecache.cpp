@@ -6,17 +6,48 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 #include <utility>
+
+// Lives in the GUI thread; the watchers of the checks under way are its children, so a
+// check that ends after the cache is gone reports to no one.
+class FileCache::Checks : public QObject
+{
+public:
+    FileCache *owner = nullptr;
+    QHash<QString, bool> verified; // digest name → its file's bytes matched when read
+    QSet<QString> pending;
+    std::vector<std::pair<QPointer<QObject>, CheckHandler>> handlers;
+};
+
+namespace {
+
+// Pool side: only the path and the digest, never the cache.
+bool fileHashesTo(const QString &path, const QByteArray &digest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && hash.result() == digest;
+}
+
+} // namespace
 
 FileCache::FileCache(const QString &folder, qint64 maxAge, const Clock &clock)
     : m_directory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                           .absoluteFilePath(folder))
+    , m_checks(std::make_unique<Checks>())
     , m_maxAge(maxAge)
     , m_clock(&clock)
 {
+    m_checks->owner = this;
     if (!m_directory.exists() && !m_directory.mkpath(QStringLiteral(".")))
         qWarning() << "Cannot create the cache folder" << m_directory.absolutePath();
     for (const QString &name :
@@ -32,10 +63,13 @@ FileCache::~FileCache()
 FileCache::FileCache(FileCache &&other) noexcept
     : m_directory(other.m_directory)
     , m_entries(std::exchange(other.m_entries, {}))
-    , m_verified(std::exchange(other.m_verified, {}))
+    , m_checks(std::exchange(other.m_checks, std::make_unique<Checks>()))
     , m_maxAge(other.m_maxAge)
     , m_clock(other.m_clock)
-{ }
+{
+    m_checks->owner = this;
+    other.m_checks->owner = &other;
+}
 
 FileCache &FileCache::operator=(FileCache &&other) noexcept
 {
@@ -43,7 +77,9 @@ FileCache &FileCache::operator=(FileCache &&other) noexcept
         housekeeping();
         m_directory = other.m_directory;
         m_entries = std::exchange(other.m_entries, {});
-        m_verified = std::exchange(other.m_verified, {});
+        m_checks = std::exchange(other.m_checks, std::make_unique<Checks>());
+        m_checks->owner = this;
+        other.m_checks->owner = &other;
         m_maxAge = other.m_maxAge;
         m_clock = other.m_clock;
     }
@@ -104,22 +140,59 @@ QString FileCache::verifiedFile(const QByteArray &digest)
     const QString path = filePath(name);
     if (digest.isEmpty() || path.isEmpty() || !contains(name))
         return {};
-    auto checked = m_verified.constFind(name);
-    if (checked == m_verified.cend()) {
-        bool intact = false;
-        if (isPlainPath(key(name))) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                QCryptographicHash hash(QCryptographicHash::Sha256);
-                intact = hash.addData(&file) && hash.result() == digest;
-            }
+    const auto checked = m_checks->verified.constFind(name);
+    if (checked == m_checks->verified.cend()) {
+        if (m_checks->pending.contains(name))
+            return {};
+        if (!isPlainPath(key(name))) {
+            m_checks->verified.insert(name, false);
+            return {};
         }
-        checked = m_verified.insert(name, intact);
+        // A mesh or a plan picture can be large, and the file may sit on a slow disk: the
+        // window must not wait for it.
+        m_checks->pending.insert(name);
+        auto *watcher = new QFutureWatcher<bool>(m_checks.get());
+        QObject::connect(watcher, &QFutureWatcher<bool>::finished, m_checks.get(),
+                         [checks = m_checks.get(), watcher, digest] {
+                             watcher->deleteLater();
+                             checks->owner->checkFinished(digest, watcher->result());
+                         });
+        watcher->setFuture(QtConcurrent::run(fileHashesTo, path, digest));
+        return {};
     }
     if (!*checked)
         return {};
     insert(name);
     return path;
+}
+
+bool FileCache::isChecking(const QByteArray &digest) const
+{
+    return m_checks->pending.contains(digestName(digest));
+}
+
+void FileCache::addCheckHandler(QObject *context, CheckHandler handler)
+{
+    m_checks->handlers.emplace_back(context, std::move(handler));
+}
+
+void FileCache::checkFinished(const QByteArray &digest, bool intact)
+{
+    const QString name = digestName(digest);
+    // A download stored meanwhile has the last word.
+    if (!m_checks->pending.remove(name))
+        return;
+    m_checks->verified.insert(name, intact);
+    if (!intact)
+        qInfo() << "The cached file" << filePath(name)
+                << "is damaged or unreadable: it is fetched again";
+    const QString path = verifiedFile(digest);
+    // A copy: a handler may add another.
+    const auto handlers = m_checks->handlers;
+    for (const auto &[context, handler] : handlers) {
+        if (context)
+            handler(digest, path);
+    }
 }
 
 QString FileCache::storeVerified(const QByteArray &digest, const QByteArray &bytes)
@@ -149,7 +222,8 @@ QString FileCache::storeVerified(const QByteArray &digest, const QByteArray &byt
             return {};
         }
     }
-    m_verified.insert(name, true);
+    m_checks->verified.insert(name, true);
+    m_checks->pending.remove(name);
     insert(name);
     return path;
 }

@@ -2,7 +2,8 @@
 // names the program used since the cache was made. Owners write the files themselves and
 // report each name they use with `insert`; at destruction the used files get the current
 // time and unused ones older than the age limit are deleted. Only names inside the folder
-// count, and symbolic links are never followed. Movable, not copyable. GUI thread.
+// count, and symbolic links are never followed. Movable, not copyable. GUI thread; the
+// files kept by digest are read and hashed in the global thread pool.
 #pragma once
 
 #include "storage/clock.h"
@@ -11,6 +12,11 @@
 #include <QDir>
 #include <QHash>
 #include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
 
 class FileCache
 {
@@ -41,10 +47,20 @@ public:
     // Content the server keeps by hash is stored under its SHA-256 digest, named by the
     // digest's 64 lower-case hexadecimal digits without extension.
     static QString digestName(const QByteArray &digest);
-    // The path of the digest's file when the cache holds it and its bytes hash to the
-    // digest (read once per name and cache), marked used; empty otherwise, so a damaged
-    // file counts as missing.
+    // The path of the digest's file when its bytes were found to hash to the digest, marked
+    // used; empty otherwise, so a damaged file counts as missing. Reads nothing: a listed
+    // file not yet checked is read and hashed in the thread pool from this call on (once
+    // per name and cache), while `isChecking` says so, and the check handler hears the
+    // outcome.
     QString verifiedFile(const QByteArray &digest);
+    // Whether the digest's file is being read and hashed: the owner fetches it only if the
+    // check finds it missing or damaged.
+    bool isChecking(const QByteArray &digest) const;
+    using CheckHandler = std::function<void(const QByteArray &digest, const QString &path)>;
+    // Each handler is called in the GUI thread once per finished check, with the path as
+    // `verifiedFile` then gives it (empty for a damaged or unreadable file), in the order
+    // they were added; a handler is dropped with its `context`.
+    void addCheckHandler(QObject *context, CheckHandler handler);
     // Stores downloaded bytes under their digest and returns the path, marked used. Bytes
     // that do not hash to the digest are refused (empty result, nothing written); a file
     // that does not hold exactly these bytes is replaced whole, through a temporary file.
@@ -57,9 +73,14 @@ private:
     bool isPlainPath(const QString &key) const;
     void housekeeping();
 
+    class Checks;
+    void checkFinished(const QByteArray &digest, bool intact);
+
     QDir m_directory;
     QHash<QString, bool> m_entries; // key → used in this run
-    QHash<QString, bool> m_verified; // digest name → its file's bytes matched when read
+    // The verdicts and the checks under way; on the heap, so that a moved cache still
+    // receives the checks it started.
+    std::unique_ptr<Checks> m_checks;
     qint64 m_maxAge = 0;
     const Clock *m_clock = nullptr;
 };

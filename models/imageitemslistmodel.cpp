@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QSaveFile>
 #include <QSet>
 
@@ -189,21 +191,30 @@ void ImageItemsListModel::add(const QString &filePath, const QString &partUid, d
     const QUrl url(filePath, QUrl::TolerantMode);
     Model::ImageItem item{QUuid()};
     item.partUid = QUuid::fromString(partUid);
-    item.image = Model::ImageItem::Image::fromFile(url.toLocalFile());
     item.x = x;
     item.y = y;
     item.width = 0;
     item.height = 0;
     item.name = QUrl(filePath, QUrl::TolerantMode).fileName();
-    if (item.image->data.isEmpty()) {
-        emit m_communicator->errorsReceived(
-                {{QStringLiteral("image_unreadable"), tr("Не удалось прочитать файл изображения"),
-                  url.isLocalFile() ? url.toLocalFile() : filePath}});
-        // The screen hears of no new item.
-        callJsWithUids({}, callback);
-        return;
-    }
-    m_communicator->addImageItem(item, deferUidCallbackUntilRows(callback, m_communicator->clock()));
+    // A picture may be large and its file slow to read: the window does not wait for it.
+    auto *reading = new QFutureWatcher<Model::ImageItem::Image>(this);
+    connect(reading, &QFutureWatcherBase::finished, this,
+            [this, reading, item, url, filePath, callback]() mutable {
+                reading->deleteLater();
+                item.image = reading->result();
+                if (item.image->data.isEmpty()) {
+                    emit m_communicator->errorsReceived(
+                            {{QStringLiteral("image_unreadable"),
+                              tr("Не удалось прочитать файл изображения"),
+                              url.isLocalFile() ? url.toLocalFile() : filePath}});
+                    // The screen hears of no new item.
+                    callJsWithUids({}, callback);
+                    return;
+                }
+                m_communicator->addImageItem(
+                        item, deferUidCallbackUntilRows(callback, m_communicator->clock()));
+            });
+    reading->setFuture(QtConcurrent::run(&Model::ImageItem::Image::fromFile, url.toLocalFile()));
 }
 
 void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)

@@ -26,6 +26,29 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
     , m_materialsModel(&m_texturesModel)
     , m_access(usersModel)
 {
+    // A cached mesh is checked off the window's thread: once intact it shows, once found
+    // damaged it is fetched.
+    m_fileCache.addCheckHandler(this, [this](const QByteArray &hash, const QString &path) {
+        const QUrl url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+        const QDateTime now = m_clock->now().toUTC();
+        for (int i = 0; i < int(m_items.size()); ++i) {
+            Item &row = m_items[std::size_t(i)];
+            if (row.item.modelHash != hash || row.meshReady)
+                continue;
+            if (url.isEmpty()) {
+                // Asked for as a bundle asks for the meshes it lacks.
+                if (row.lastRequest.isValid()
+                    && row.lastRequest.secsTo(now) <= RequestIntervalSecs)
+                    continue;
+                row.lastRequest = now;
+                m_communicator->getView3DModel(hash);
+                continue;
+            }
+            row.modelUri = url;
+            row.meshReady = true;
+            emit dataChanged(index(i), index(i), {MeshReadyRole, ModelUriRole});
+        }
+    });
     // Queued: a bundle is applied after the data cache's emission, each one whole and in
     // the order of publication.
     connect(&m_communicator->cache(), &BackendDataCache::view3DBundleChanged, this,
@@ -202,7 +225,7 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
 
     const QDateTime now = m_clock->now().toUTC();
     for (Item &row : m_items) {
-        if (row.meshReady)
+        if (row.meshReady || m_fileCache.isChecking(row.item.modelHash))
             continue;
         if (row.lastRequest.isValid() && row.lastRequest.secsTo(now) <= RequestIntervalSecs)
             continue;

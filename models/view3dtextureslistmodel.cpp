@@ -18,6 +18,24 @@ View3DTexturesListModel::View3DTexturesListModel(AbstractBackendCommunicator *co
 {
     connect(m_communicator, &AbstractBackendCommunicator::view3DImageReceived, this,
             &View3DTexturesListModel::onImageReceived);
+    // A cached image is checked off the window's thread: once intact it is ready, once
+    // found damaged it is fetched.
+    m_cache->addCheckHandler(this, [this](const QByteArray &hash, const QString &path) {
+        if (path.isEmpty()) {
+            requestMissingImages();
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(path);
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            Item &item = m_rows[std::size_t(i)];
+            if (item.imageHash != hash || item.ready)
+                continue;
+            item.uri = url;
+            item.ready = true;
+            emit dataChanged(index(i), index(i), {ReadyRole, UriRole});
+            emit textureReady(item.name, true);
+        }
+    });
 }
 
 int View3DTexturesListModel::rowCount(const QModelIndex &parent) const
@@ -135,7 +153,7 @@ void View3DTexturesListModel::requestMissingImages()
 {
     const QDateTime now = m_clock->now().toUTC();
     for (Item &item : m_rows) {
-        if (item.ready)
+        if (item.ready || m_cache->isChecking(item.imageHash))
             continue;
         if (item.lastRequest.isValid() && item.lastRequest.secsTo(now) <= RequestIntervalSecs)
             continue;

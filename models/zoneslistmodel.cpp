@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QPointer>
 #include <QtQml>
 
@@ -44,6 +46,23 @@ ZonesListModel::ZonesListModel(AbstractBackendCommunicator *communicator,
     , m_imageCache(u"zone_images"_s, ImageCacheMaxAge, clock)
     , m_access(usersModel)
 {
+    // A cached picture is checked off the window's thread: once intact it shows, once
+    // found damaged it is fetched.
+    m_imageCache.addCheckHandler(this, [this](const QByteArray &digest, const QString &path) {
+        if (path.isEmpty()) {
+            requestMissingImages();
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(path);
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            ZoneModelItem &row = m_rows[std::size_t(i)];
+            if (row.zone.shape != Model::ZoneShape::Image || imageDigest(row.zone) != digest
+                || row.imageUrl == url)
+                continue;
+            row.imageUrl = url;
+            notifyRow(i, {ImageUrlRole});
+        }
+    });
     const BackendDataCache *cache = &communicator->cache();
     connect(cache, &BackendDataCache::shopPartsChanged, this, &ZonesListModel::onPartsReceived);
     connect(cache, &BackendDataCache::schedulesChanged, this,
@@ -437,7 +456,7 @@ void ZonesListModel::requestMissingImages()
         if (row.zone.shape != Model::ZoneShape::Image || !row.imageUrl.isEmpty())
             continue;
         const std::optional<QByteArray> digest = imageDigest(row.zone);
-        if (!digest || m_requestedImages.contains(*digest))
+        if (!digest || m_requestedImages.contains(*digest) || m_imageCache.isChecking(*digest))
             continue;
         m_requestedImages.insert(*digest);
         m_communicator->getZoneImage(*digest);
@@ -577,18 +596,25 @@ void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
     if (zone.shape == Model::ZoneShape::Image && has("imagePath")) {
         const QString chosen = value("imagePath").toString();
         const QString path = QUrl(chosen).toLocalFile();
-        const Model::ImageItem::Image image = Model::ImageItem::Image::fromFile(path);
-        if (image.data.isEmpty()) {
-            // An empty upload would replace the stored picture with nothing.
-            emit m_communicator->errorsReceived(
-                    {{QStringLiteral("image_unreadable"),
-                      tr("Не удалось прочитать файл изображения"),
-                      path.isEmpty() ? chosen : path}});
-            return;
-        }
-        zone.shapeParams.insert(zoneImageHashKey,
-                                QString::fromLatin1(Model::imageHash(image).toHex()));
-        m_communicator->setZoneImage(zone, image, {});
+        // A picture may be large and its file slow to read: the window does not wait for it.
+        auto *reading = new QFutureWatcher<Model::ImageItem::Image>(this);
+        connect(reading, &QFutureWatcherBase::finished, this,
+                [this, reading, zone, chosen, path]() mutable {
+                    reading->deleteLater();
+                    const Model::ImageItem::Image image = reading->result();
+                    if (image.data.isEmpty()) {
+                        // An empty upload would replace the stored picture with nothing.
+                        emit m_communicator->errorsReceived(
+                                {{QStringLiteral("image_unreadable"),
+                                  tr("Не удалось прочитать файл изображения"),
+                                  path.isEmpty() ? chosen : path}});
+                        return;
+                    }
+                    zone.shapeParams.insert(zoneImageHashKey,
+                                            QString::fromLatin1(Model::imageHash(image).toHex()));
+                    m_communicator->setZoneImage(zone, image, {});
+                });
+        reading->setFuture(QtConcurrent::run(&Model::ImageItem::Image::fromFile, path));
         return;
     }
     m_communicator->changeZones({zone});

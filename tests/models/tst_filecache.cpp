@@ -9,15 +9,43 @@
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 day = 24 * 60 * 60;
 constexpr qint64 limit = 30 * day;
+
+// Ends a reader that waits on the pipe, whatever the test's outcome, so that no pool thread
+// is left blocked at exit.
+struct PipeReleaser
+{
+    QByteArray path;
+    ~PipeReleaser()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+                return;
+            QThread::yieldCurrentThread();
+        }
+    }
+};
 
 } // namespace
 
@@ -42,6 +70,9 @@ private slots:
     void moveLeavesAnEmptyCache();
     void verifiedFile_data();
     void verifiedFile();
+    void checkDoesNotWaitForTheFile();
+    void checkHandler_data();
+    void checkHandler();
     void storeVerified_data();
     void storeVerified();
 
@@ -343,10 +374,117 @@ void tst_FileCache::verifiedFile()
         file.write(onDisk);
     }
     FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    // The first look starts the check and answers nothing yet.
+    QCOMPARE(cache.verifiedFile(digest), QString());
+    QCOMPARE(cache.isChecking(digest), !onDisk.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!cache.isChecking(digest), 30000);
     QCOMPARE(cache.verifiedFile(digest), found ? path : QString());
     // The verdict is kept: a second look gives the same answer without reading again.
     QCOMPARE(cache.verifiedFile(digest), found ? path : QString());
+    QVERIFY(!cache.isChecking(digest));
     QCOMPARE(cache.verifiedFile(QByteArray()), QString());
+}
+
+// A cached file that does not answer at once (here a pipe nobody writes yet, as a slow or
+// hung disk would) must not hold up the caller: the window's thread asks, and the answer
+// comes once the bytes have been read elsewhere.
+void tst_FileCache::checkDoesNotWaitForTheFile()
+{
+    const QByteArray bytes("picture bytes");
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const PipeReleaser releaser{QFile::encodeName(path)};
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    cache.insert(path);
+    QCOMPARE(cache.verifiedFile(digest), QString());
+
+    // The writer's end opens only while a reader holds the other.
+    int writer = -1;
+    const auto openWriter = [&writer, &path] {
+        if (writer < 0)
+            writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(openWriter(), 30000);
+    QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(writer);
+    QTRY_COMPARE_WITH_TIMEOUT(cache.verifiedFile(digest), path, 30000);
+}
+
+// The owner hears each check's outcome once, in its own thread, and fetches what is damaged;
+// a download stored meanwhile needs no answer.
+void tst_FileCache::checkHandler_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<bool>("intact");
+    QTest::addRow("intact") << QByteArray("mesh bytes") << true;
+    QTest::addRow("damaged") << QByteArray("mesh bytez") << false;
+}
+
+void tst_FileCache::checkHandler()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, intact);
+    const QByteArray digest = QCryptographicHash::hash("mesh bytes", QCryptographicHash::Sha256);
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(onDisk), onDisk.size());
+    }
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    QObject context;
+    QList<QPair<QByteArray, QString>> heard;
+    QList<QThread *> threads;
+    cache.addCheckHandler(&context, [&](const QByteArray &checked, const QString &checkedPath) {
+        heard.append({checked, checkedPath});
+        threads.append(QThread::currentThread());
+    });
+    QCOMPARE(cache.verifiedFile(digest), QString());
+    // Asking again while the check runs starts no second one.
+    QCOMPARE(cache.verifiedFile(digest), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!cache.isChecking(digest), 30000);
+    QCOMPARE(heard, (QList<QPair<QByteArray, QString>>{{digest, intact ? path : QString()}}));
+    QCOMPARE(threads, QList<QThread *>{QThread::currentThread()});
+    QCOMPARE(cache.verifiedFile(digest), intact ? path : QString());
+
+    // A second cache whose download lands before its check ends: the stored file stands.
+    FileCache second(QStringLiteral("testcache"), limit, *m_clock);
+    heard.clear();
+    second.addCheckHandler(&context, [&](const QByteArray &checked, const QString &checkedPath) {
+        heard.append({checked, checkedPath});
+    });
+    QCOMPARE(second.verifiedFile(digest), QString());
+    QCOMPARE(second.storeVerified(digest, "mesh bytes"), path);
+    QVERIFY(!second.isChecking(digest));
+    QCOMPARE(second.verifiedFile(digest), path);
+    // Once the check has ended and its report has come through the event loop, it is ignored.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(heard.isEmpty());
+    QCOMPARE(second.verifiedFile(digest), path);
+
+    // A handler whose context is gone is not called.
+    FileCache third(QStringLiteral("testcache"), limit, *m_clock);
+    QFile::remove(path);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(onDisk), onDisk.size());
+    }
+    bool called = false;
+    {
+        QObject gone;
+        third.addCheckHandler(&gone, [&](const QByteArray &, const QString &) { called = true; });
+    }
+    QCOMPARE(third.verifiedFile(digest), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!third.isChecking(digest), 30000);
+    QVERIFY(!called);
+    QCOMPARE(third.verifiedFile(digest), intact ? path : QString());
 }
 
 void tst_FileCache::storeVerified_data()
@@ -390,6 +528,7 @@ void tst_FileCache::storeVerified()
     if (stored) {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), received);
+        // Stored bytes are known intact without a check.
         QCOMPARE(cache.verifiedFile(digest), path);
         QVERIFY(cache.contains(path));
     } else if (onDisk.isEmpty()) {

@@ -12,14 +12,46 @@
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Roles = ImageItemsListModel::Roles;
+
+namespace {
+
+// Ends a reader that waits on the pipe, whatever the test's outcome, so that no pool thread
+// is left blocked at exit.
+struct PipeReleaser
+{
+    QByteArray path;
+    ~PipeReleaser()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+                return;
+            QThread::yieldCurrentThread();
+        }
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -70,6 +102,7 @@ private slots:
     void cachedPictureIsNeverRequested();
     void usedPictureOutlivesItsAge();
     void addSendsThePicture();
+    void pictureIsReadOffTheWindowsThread();
     void unreadablePictureIsRefused_data();
     void unreadablePictureIsRefused();
     void change_data();
@@ -305,6 +338,8 @@ void tst_ImageItemsListModel::addSendsThePicture()
     const QJSValue callback = js(QStringLiteral(
             "(function(uids) { got = uids; found = items.getIndexByUid(uids[0]); })"));
     m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 12, 34, callback);
+    // The file is read off the window's thread; the request follows.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_comm->requests.isEmpty(), 30000);
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
     QVERIFY(request.keyValue);
     const auto value = [&request](const char *key) {
@@ -324,10 +359,39 @@ void tst_ImageItemsListModel::addSendsThePicture()
     QCoreApplication::processEvents();
     QVERIFY(js(QStringLiteral("got === null")).toBool());
     publishItems({imageItem(7)});
-    QTRY_VERIFY(!js(QStringLiteral("got")).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!js(QStringLiteral("got")).isNull(), 30000);
     QCOMPARE(js(QStringLiteral("got")).toVariant().toStringList(),
              QStringList{imageUid(7).toString()});
     QCOMPARE(js(QStringLiteral("found")).toInt(), 0);
+}
+
+// A picture file that does not answer at once (here a pipe nobody writes yet, as a slow or
+// hung disk would) must not hold up the window: the add returns, and the picture goes to
+// the server once it has been read.
+void tst_ImageItemsListModel::pictureIsReadOffTheWindowsThread()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("slow.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const PipeReleaser releaser{QFile::encodeName(path)};
+    m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 1, 2, QJSValue());
+    QVERIFY(m_comm->requests.isEmpty());
+
+    // The writer's end opens only while a reader holds the other.
+    int writer = -1;
+    const auto openWriter = [&writer, &path] {
+        if (writer < 0)
+            writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(openWriter(), 30000);
+    const QByteArray bytes("slow picture");
+    QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(writer);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_comm->requests.isEmpty(), 30000);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
+    QVERIFY(request.keyValue);
+    QCOMPARE(request.message.find("image")->second, bytes);
 }
 
 void tst_ImageItemsListModel::unreadablePictureIsRefused_data()
@@ -362,8 +426,8 @@ void tst_ImageItemsListModel::unreadablePictureIsRefused()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("image_unreadable"));
     m_items->add(url, partUid(2).toString(), 12, 34, callback);
     // Nothing goes to the server; the operator is told, and the screen learns of no item.
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 30000);
     QVERIFY(m_comm->requests.isEmpty());
-    QCOMPARE(errors.size(), 1);
     const auto reported = errors.first().first().value<std::vector<Model::Result::Error>>();
     QCOMPARE(reported.size(), std::size_t(1));
     QCOMPARE(reported.front().code, QStringLiteral("image_unreadable"));

@@ -231,11 +231,12 @@ void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
     expected.sort();
     QCOMPARE(files, expected);
 
-    // A second model over the same folder is ready without asking anything.
+    // A second model over the same folder is ready without asking anything, once its files
+    // are checked off the window's thread.
     remakeModel();
     m_model->onView3DBundleUpdated(pumpBundle({item(1, partA, pumpMesh, {u"rust"_s})}));
-    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
-    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(role(0, View3DItemsListModel::MeshReadyRole).toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), 30000);
     QCOMPARE(m_comm->requests.size(), 0);
 }
 
@@ -296,7 +297,10 @@ void tst_View3DItemsListModel::damagedCachedMeshIsReplaced()
     remakeModel();
     publish(pumpBundle({item(1, partA, pumpMesh)}));
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), false);
-    QCOMPARE(take(u"view_3d_model"_s), QStringList{hex(pumpMesh)});
+    // Asked for once the check has found the file damaged.
+    QStringList asked;
+    QTRY_VERIFY_WITH_TIMEOUT(!(asked += take(u"view_3d_model"_s)).isEmpty(), 30000);
+    QCOMPARE(asked, QStringList{hex(pumpMesh)});
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
     QFile file(cachedPath(pumpMesh));

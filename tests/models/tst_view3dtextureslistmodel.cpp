@@ -167,8 +167,11 @@ void tst_View3DTexturesListModel::cachedImageIsReadyAtInsertion()
     remakeModel();
     QSignalSpy ready(m_model.get(), &View3DTexturesListModel::textureReady);
     m_model->setBundle(bundleOf({texture(u"brick"_s, brickBytes)}));
+    // The file is checked off the window's thread: the row is ready once the check ends.
     QCOMPARE(ready.size(), 1);
-    QCOMPARE(ready[0], (QVariantList{u"brick"_s, true}));
+    QCOMPARE(ready[0], (QVariantList{u"brick"_s, false}));
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 2, 30000);
+    QCOMPARE(ready[1], (QVariantList{u"brick"_s, true}));
     QCOMPARE(role(0, View3DTexturesListModel::UriRole).toUrl(),
              QUrl::fromLocalFile(cachedPath(brickBytes)));
     QVERIFY(m_model->isTextureReady(u"brick"_s));
@@ -186,7 +189,11 @@ void tst_View3DTexturesListModel::damagedCachedImageIsRequested()
     m_model->setBundle(bundleOf({texture(u"brick"_s, brickBytes)}));
     QCOMPARE(ready.size(), 1);
     QCOMPARE(ready[0], (QVariantList{u"brick"_s, false}));
-    QCOMPARE(takeImageRequests(), QStringList{QString::fromLatin1(digestOf(brickBytes).toHex())});
+    // Asked for once the check has found the file damaged.
+    QStringList asked;
+    QTRY_VERIFY_WITH_TIMEOUT(!(asked += takeImageRequests()).isEmpty(), 30000);
+    QCOMPARE(asked, QStringList{QString::fromLatin1(digestOf(brickBytes).toHex())});
+    QCOMPARE(ready.size(), 1);
 
     emit m_comm->view3DImageReceived(digestOf(brickBytes), {brickBytes, u"png"_s});
     QVERIFY(m_model->isTextureReady(u"brick"_s));
@@ -253,7 +260,7 @@ void tst_View3DTexturesListModel::arrivingImage()
     m_cache.reset();
     remakeModel();
     m_model->setBundle(bundleOf({texture(u"a"_s, brickBytes)}));
-    QVERIFY(m_model->isTextureReady(u"a"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->isTextureReady(u"a"_s), 30000);
     QCOMPARE(takeImageRequests(), QStringList());
 }
 
@@ -297,7 +304,7 @@ void tst_View3DTexturesListModel::newImageHashNotCached()
     writeCached(brickBytes, brickBytes);
     remakeModel();
     m_model->setBundle(bundleOf({texture(u"wall"_s, brickBytes)}));
-    QVERIFY(m_model->isTextureReady(u"wall"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->isTextureReady(u"wall"_s), 30000);
     ModelNotifications notes(m_model.get());
     QSignalSpy ready(m_model.get(), &View3DTexturesListModel::textureReady);
     m_model->setBundle(bundleOf({texture(u"wall"_s, stoneBytes)}));

@@ -932,8 +932,9 @@ void tst_ZonesListModel::changeZoneUploadsAnImage()
                         {{"shape", int(ZonesListModel::ShapeImage)},
                          {"name", "Pictured"},
                          {"imagePath", QUrl::fromLocalFile(png).toString()}});
-    // One upload with the zone, and no zone change beside it.
-    QCOMPARE(m_comm->requests.size(), 1);
+    // One upload with the zone, and no zone change beside it, once the file is read off the
+    // window's thread.
+    QTRY_COMPARE_WITH_TIMEOUT(m_comm->requests.size(), 1, 30000);
     const FakeCommunicator::Request upload = m_comm->take(QStringLiteral("zone_image"));
     QVERIFY(upload.keyValue);
     QCOMPARE(upload.message.find("image")->second, bytes);
@@ -983,8 +984,8 @@ void tst_ZonesListModel::unreadableImageIsRefused()
     m_zones->changeZone(zoneUid(1).toString(),
                         {{"shape", int(ZonesListModel::ShapeImage)}, {"imagePath", url}});
     // The stored picture stays: nothing goes to the server, and the operator is told.
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 30000);
     QVERIFY(m_comm->requests.isEmpty());
-    QCOMPARE(errors.size(), 1);
     const auto reported = errors.first().first().value<std::vector<Model::Result::Error>>();
     QCOMPARE(reported.size(), std::size_t(1));
     QCOMPARE(reported.front().code, QStringLiteral("image_unreadable"));
@@ -1028,10 +1029,12 @@ void tst_ZonesListModel::imageFetchedOnceAndCached()
     QCOMPARE(role(1, Roles::ImageUrlRole).toUrl(), QUrl());
     QCOMPARE(m_zones->imageCacheFolder(), cacheFolder());
 
-    // A restart takes the file without asking, and keeps it in use.
+    // A restart takes the file without asking, once it is checked off the window's thread,
+    // and keeps it in use.
     remakeModel();
     publishZones({imageZone(1, hash)});
-    QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path));
+    QTRY_COMPARE_WITH_TIMEOUT(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path),
+                              30000);
     QVERIFY(imageRequests().isEmpty());
     // Its time stamp is refreshed at the model's end, although it was 40 days old.
     QFile file(path);
@@ -1087,12 +1090,16 @@ void tst_ZonesListModel::cachedImages()
     writeFile(path, onDisk);
     remakeModel(); // finds the file at its start
     publishZones({imageZone(1, QString::fromLatin1(digest.toHex()))});
-    const QList<FakeCommunicator::Request> requests = imageRequests();
-    QCOMPARE(requests.size(), asks ? 1 : 0);
+    // The file is checked off the window's thread; its outcome follows.
     if (!asks) {
-        QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path));
+        QTRY_COMPARE_WITH_TIMEOUT(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path),
+                                  30000);
+        QVERIFY(imageRequests().isEmpty());
         return;
     }
+    QTRY_VERIFY_WITH_TIMEOUT(!imageRequests().isEmpty(), 30000);
+    const QList<FakeCommunicator::Request> requests = imageRequests();
+    QCOMPARE(requests.size(), 1);
     QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
     replyImage(requests[0], bytes);
     QCOMPARE(readFile(path), bytes);
