@@ -156,8 +156,10 @@ void FrontendManager::setUpDemonstration(const Options &options)
                                  << "could not be added";
         port += 2;
     }
+    // In the background, one after the other in this order: the window loads while the
+    // servers are built, and each connection reaches its server once it listens.
     for (const QString &name : std::as_const(m_demoInstances))
-        m_embeddedServers.start(name);
+        m_embeddedServers.startInBackground(name);
 }
 
 void FrontendManager::chooseLocale()

@@ -207,14 +207,19 @@ void tst_FrontendManager::demonstration()
     {
         FrontendManager shell(demo);
         QVERIFY(shell.mainWindowLoaded());
+        // The configurator of the server's device takes the connection's values when it
+        // comes up: changed before the event loop runs, so before the connection is up.
+        ConfiguratorConnection *remote = shell.remoteConfigurator();
+        remote->setUsername(u"nobody"_s);
         QCOMPARE(shell.demoInstances(),
                  (QStringList{u"%1#%2"_s.arg(site).arg(port), u"%1#%2"_s.arg(office).arg(port + 2)}));
         EmbeddedBackendServer &servers = *shell.embeddedServers();
         QCOMPARE(servers.port(u"embedded"_s), 0);
         QCOMPARE(servers.port(shell.demoInstances().at(0)), port);
         QCOMPARE(servers.port(shell.demoInstances().at(1)), port + 2);
-        QVERIFY(servers.isRunning(shell.demoInstances().at(0)));
-        QVERIFY(servers.isRunning(shell.demoInstances().at(1)));
+        // Started in the background, so that the window does not wait for them.
+        QTRY_VERIFY_WITH_TIMEOUT(servers.isRunning(shell.demoInstances().at(0)), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(servers.isRunning(shell.demoInstances().at(1)), 60000);
 
         folders = shell.temporaryFolders();
         QCOMPARE(folders.size(), 3);
@@ -241,10 +246,6 @@ void tst_FrontendManager::demonstration()
         }
         // The window made the first one current.
         QCOMPARE(connections.currentIndex(), 0);
-        // The configurator of the server's device takes the connection's values when it
-        // comes up.
-        ConfiguratorConnection *remote = shell.remoteConfigurator();
-        remote->setUsername(u"nobody"_s);
         QTRY_COMPARE_WITH_TIMEOUT(shell.communicator()->status(),
                                   int(AbstractBackendCommunicator::Connected), 60000);
         QCOMPARE(remote->host(), u"127.0.0.1"_s);
