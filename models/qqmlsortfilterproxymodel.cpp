@@ -458,12 +458,17 @@ bool QQmlSortFilterProxyModel::lessThan(const QModelIndex &sourceLeft,
             if (result != 0)
                 return (result < 0) == m_ascendingSortOrder;
         }
-        QList<Sorter *> ordered = m_sorters;
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](Sorter *a, Sorter *b) { return a->priority() > b->priority(); });
-        for (Sorter *sorter : std::as_const(ordered)) {
-            if (!sorter->enabled())
-                continue;
+        if (m_sortersChanged) {
+            m_orderedSorters.clear();
+            for (Sorter *sorter : m_sorters) {
+                if (sorter->enabled())
+                    m_orderedSorters.append(sorter);
+            }
+            std::stable_sort(m_orderedSorters.begin(), m_orderedSorters.end(),
+                             [](Sorter *a, Sorter *b) { return a->priority() > b->priority(); });
+            m_sortersChanged = false;
+        }
+        for (Sorter *sorter : std::as_const(m_orderedSorters)) {
             const int result = sorter->compareRows(sourceLeft, sourceRight, *this);
             if (result != 0)
                 return result < 0;
@@ -481,6 +486,7 @@ void QQmlSortFilterProxyModel::invalidateProxyFilter()
 
 void QQmlSortFilterProxyModel::invalidateProxySort()
 {
+    m_sortersChanged = true;
     if (!m_completed)
         return;
     updateSorting();

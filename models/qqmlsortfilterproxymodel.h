@@ -253,6 +253,10 @@ private:
     bool m_ascendingSortOrder = true;
     QList<Filter *> m_filters;
     QList<Sorter *> m_sorters;
+    // The enabled sorters by descending priority, made again after any change of the
+    // sorters: a sort asks for it at every comparison.
+    mutable QList<Sorter *> m_orderedSorters;
+    mutable bool m_sortersChanged = true;
     QList<ProxyRole *> m_proxyRoles;
     // The source's role names and the proxy roles numbered after its largest role, and the
     // numbers by name: filters look a role up by its name for every row they test.

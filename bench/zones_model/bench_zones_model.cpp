@@ -4,11 +4,17 @@
 // changed. Beside it, in the same run, a plain loop sums the same device rows' "power" per
 // zone into a QHash: the least any code does with that update. The goal: the model takes
 // at most twice the loop.
+// Then zones are added one at a time, as a site built up through the API publishes them: each
+// list holds one zone more than the last and reaches a fresh zones model behind the
+// screens' proxy sorting on "sort". The time of each list around 100 and around 700 zones is
+// printed beside the same step for a plain model that appends one row behind the same
+// proxy: per added zone, neither may grow with the site.
 //
 // Run: bench_zones_model [repetitions]. Each figure is the median of the repetitions.
 #include "fakecommunicator.h"
 
 #include "models/colortheme.h"
+#include "models/qqmlsortfilterproxymodel.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/hostdeviceslistmodel.h"
 #include "models/userslistmodel.h"
@@ -25,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "../common/benchtiming.h"
@@ -72,6 +79,50 @@ QHash<QUuid, std::pair<int, int>> sumPowers(const std::vector<DevicesListModelBa
         sum.second += 1;
     }
     return sums;
+}
+
+// The baseline of the build-up: a list that only ever grows by one row at its end.
+class AppendingModel : public QAbstractListModel
+{
+public:
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return int(names.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(names.size()))
+            return {};
+        return role == ZonesListModel::SortRole ? QVariant(names[std::size_t(index.row())])
+                                                : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{ZonesListModel::SortRole, "sort"}};
+    }
+    void append(const QString &name)
+    {
+        beginInsertRows({}, int(names.size()), int(names.size()));
+        names.push_back(name);
+        endInsertRows();
+    }
+    std::vector<QString> names;
+};
+
+std::unique_ptr<qqsfpm::QQmlSortFilterProxyModel> sortingProxy(QAbstractItemModel *source)
+{
+    auto proxy = std::make_unique<qqsfpm::QQmlSortFilterProxyModel>();
+    proxy->classBegin();
+    proxy->setSourceModel(source);
+    proxy->setSortRoleName(QStringLiteral("sort"));
+    proxy->componentComplete();
+    return proxy;
+}
+
+// Mean milliseconds of the steps first .. last of a build-up.
+double meanMs(const std::vector<qint64> &steps, int first, int last)
+{
+    qint64 sum = 0;
+    for (int i = first; i <= last; ++i)
+        sum += steps[std::size_t(i)];
+    return double(sum) / (last - first + 1) / 1e6;
 }
 
 } // namespace
@@ -148,5 +199,63 @@ int main(int argc, char *argv[])
     std::printf("  plain loop summing power per zone     %8.3f ms\n", loop);
     std::printf("  model / loop                          %8.2f\n", model / loop);
     std::printf("  goal (<= 2x the loop): %s\n", model <= 2 * loop ? "met" : "NOT met");
+
+    // The build-up, 700 zones one at a time, the zones named so that each sorts among the
+    // others rather than last.
+    constexpr int buildUp = 700;
+    // The first model leaves: only the fresh ones below see the lists.
+    QObject::disconnect(&comm.cache(), nullptr, &zones, nullptr);
+    std::vector<Model::Zone> growing;
+    std::vector<QString> names;
+    for (int i = 0; i < buildUp; ++i)
+        names.push_back(
+                QStringLiteral("Zone %1").arg((i * 7919) % buildUp, 4, 10, QLatin1Char('0')));
+    std::vector<double> zoneSteps100;
+    std::vector<double> zoneSteps700;
+    std::vector<double> plainSteps100;
+    std::vector<double> plainSteps700;
+    for (int round = 0; round < std::max(3, repetitions / 10); ++round) {
+        growing.clear();
+        emit comm.zonesReceived({});
+        ZonesListModel fresh(&comm, &devices, &users, &colors);
+        const auto proxy = sortingProxy(&fresh);
+        AppendingModel plain;
+        const auto plainProxy = sortingProxy(&plain);
+        std::vector<qint64> zoneSteps;
+        std::vector<qint64> plainSteps;
+        for (int i = 0; i < buildUp; ++i) {
+            Model::Zone zone;
+            zone.uid = zoneUid(1000 + i);
+            zone.name = names[std::size_t(i)];
+            growing.push_back(zone);
+            QElapsedTimer timer;
+            timer.start();
+            emit comm.zonesReceived(growing);
+            zoneSteps.push_back(timer.nsecsElapsed());
+            timer.restart();
+            plain.append(names[std::size_t(i)]);
+            plainSteps.push_back(timer.nsecsElapsed());
+        }
+        if (proxy->rowCount() != buildUp || plainProxy->rowCount() != buildUp)
+            std::fprintf(stderr, "build-up: %d and %d rows\n", proxy->rowCount(),
+                         plainProxy->rowCount());
+        zoneSteps100.push_back(meanMs(zoneSteps, 90, 109));
+        zoneSteps700.push_back(meanMs(zoneSteps, 680, 699));
+        plainSteps100.push_back(meanMs(plainSteps, 90, 109));
+        plainSteps700.push_back(meanMs(plainSteps, 680, 699));
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("%d zones added one at a time behind a proxy sorting on \"sort\" (%d lamps in "
+                "the devices model); median of %zu build-ups\n",
+                buildUp, lampCount, zoneSteps100.size());
+    std::printf("  zones model, one zone more, at 100   %8.3f ms\n", median(zoneSteps100));
+    std::printf("  zones model, one zone more, at 700   %8.3f ms\n", median(zoneSteps700));
+    std::printf("  plain append, at 100                 %8.3f ms\n", median(plainSteps100));
+    std::printf("  plain append, at 700                 %8.3f ms\n", median(plainSteps700));
+    std::printf("  zones model 700 / 100                %8.2f\n",
+                median(zoneSteps700) / median(zoneSteps100));
     return checksum == repetitions * zoneCount ? 0 : 1;
 }
