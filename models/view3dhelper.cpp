@@ -2,6 +2,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +37,41 @@ void View3DHelper::setCursorPosition(int x, int y)
 {
     if (canMoveCursorOn(platformName()))
         QCursor::setPos(x, y);
+}
+
+void View3DHelper::retireView(QQuickItem *view, QQuickWindow *window)
+{
+    if (!view)
+        return;
+    view->setVisible(false);
+    view->setParentItem(nullptr);
+    // Out of its owner's children, so that the owner's end does not delete it; and no longer
+    // the engine's to collect.
+    view->setParent(nullptr);
+    QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+    if (!window || !window->isSceneGraphInitialized()) {
+        view->deleteLater();
+        return;
+    }
+    const auto swaps = std::make_shared<int>(0);
+    const auto onSwap = std::make_shared<QMetaObject::Connection>();
+    // Queued to the GUI thread, where the view lives; frameSwapped comes from the render thread.
+    *onSwap = connect(
+            window, &QQuickWindow::frameSwapped, view,
+            [view, window = QPointer<QQuickWindow>(window), swaps, onSwap] {
+                if (++*swaps < 2) {
+                    // A still scene draws no frame of its own.
+                    if (window)
+                        window->update();
+                    return;
+                }
+                disconnect(*onSwap);
+                view->deleteLater();
+            },
+            Qt::QueuedConnection);
+    // A window that goes has stopped its render thread first.
+    connect(window, &QObject::destroyed, view, [view] { delete view; });
+    window->update();
 }
 
 bool View3DHelper::canMoveCursorOn(const QString &platformName)

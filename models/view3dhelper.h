@@ -1,10 +1,13 @@
-// Vector and matrix operations that the QML of the 3D building view lacks, and the move of
-// the mouse pointer that lets a drag of a manipulation gizmo go on past the view's edge.
+// Vector and matrix operations that the QML of the 3D building view lacks, the move of the
+// mouse pointer that lets a drag of a manipulation gizmo go on past the view's edge, and the
+// safe end of a View3D.
 // The shell registers it as the QML singleton "View3DHelper" 1.0. GUI thread.
 #pragma once
 
 #include <QMatrix4x4>
 #include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRect>
 #include <QString>
 #include <QVector3D>
@@ -29,6 +32,15 @@ public:
     // Moves the pointer to global screen coordinates, except where the platform does not
     // let a program move it.
     Q_INVOKABLE void setCursorPosition(int x, int y);
+
+    // Ends a View3D whose owner goes. Quick 3D's render node reads the view's scene while the
+    // render thread draws a frame, so a view deleted with its owner during a frame of the
+    // threaded render loop pulls the scene from under that thread. The view leaves its parent
+    // item and parent object at once, hidden, and is deleted once its window has swapped two
+    // frames since (the frame in flight, and the one whose synchronisation dropped the view's
+    // node); with no window, a window that never had a scene graph, or when the window goes
+    // first, at once, as no render thread draws it then.
+    Q_INVOKABLE void retireView(QQuickItem *view, QQuickWindow *window);
 
     // Whether the pointer may be moved on the platform integration of that name: not on
     // "wayland" and "android", as written exactly.

@@ -3,6 +3,7 @@ import QtQuick3D
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import screens
+import View3DHelper 1.0
 
 // The scenes of the benchmark in an 800 × 600 window, one at a time as the harness asks:
 // "screen", the 3D building screen on a part, or "plain", a bare View3D with the same
@@ -31,27 +32,10 @@ ApplicationWindow {
                                            && screen.cameraSelector.selectedCamera !== null
                                          : plain !== null
 
-    // The scene's models with a mesh: the items, their outlines (once their mesh is loaded
-    // and they have a size) and the plain scene's models.
-    function builtModels() {
-        const scene = screen ? screen.sceneView.scene : plain ? plain.sceneView.scene : null
-        const seen = new Set()
-        let count = 0
-        function walk(node) {
-            if (!node || seen.has(node))
-                return
-            seen.add(node)
-            if (node.materials !== undefined && node.source !== undefined
-                    && String(node.source) !== "" && node.visible)
-                ++count
-            const children = node.children || []
-            for (let i = 0; i < children.length; ++i)
-                walk(children[i])
-            if (node.item)
-                walk(node.item)
-        }
-        walk(scene)
-        return count
+    // The scene's root node, whose models with a mesh the harness counts: the items, their
+    // outlines (once their mesh is loaded and they have a size) and the plain scene's models.
+    function sceneRoot() {
+        return screen ? screen.sceneView.scene : plain ? plain.sceneView.scene : null
     }
 
     // The drag case: while `dragging`, each animation frame moves the pointer `dragStep` px
@@ -138,6 +122,10 @@ ApplicationWindow {
         sourceComponent: Item {
             readonly property alias sceneView: sceneView
             readonly property alias camera: camera
+
+            // As the screen does: a View3D deleted with its owner while the render thread
+            // draws it crashed this benchmark.
+            Component.onDestruction: View3DHelper.retireView(sceneView, mainWindow)
 
             View3D {
                 id: sceneView

@@ -25,6 +25,9 @@
 // mean and 95th percentile frame time of each. Goal: the large screen at most 1.5 times the
 // plain scene.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/view3d/bench_view3d
+// "--builds N" measures only the build of the large screen and of the plain scene, N times
+// in turn, with their medians; "--teardowns N" builds and drops each N times, right after its
+// creation, after its first frame or while it orbits.
 #include "bundlezip.h"
 #include "framerecorder.h"
 #include "guisite.h"
@@ -39,11 +42,13 @@
 #include <QJsonObject>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QtQuick3D/qquick3dobject.h>
 #include <QThread>
 #include <QVector3D>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -118,6 +123,39 @@ public:
     // plain scene's camera distance follows the same path.
     std::optional<Figures> measurePreview(const QString &mode, const QString &part, int models,
                                           double *swept);
+    std::optional<double> buildTime(const QString &mode, const QString &part, int models)
+    {
+        return build(mode, part, models);
+    }
+    // Builds the scene and drops it again at one of three moments: right after its creation,
+    // with its meshes still to load; after its first frame; or while it orbits, a frame being
+    // drawn. False when the scene never came.
+    bool buildAndDrop(const QString &mode, const QString &part, int models, int moment)
+    {
+        if (!m_window->property("mode").toString().isEmpty()) {
+            m_window->setProperty("mode", QString());
+            QTest::qWait(50);
+        }
+        m_window->setProperty("partUid", part);
+        m_window->setProperty("mode", mode);
+        bool came = true;
+        if (moment == 1) {
+            const qint64 swaps = m_frames->swaps();
+            came = QTest::qWaitFor([&] { return m_frames->swaps() > swaps; }, GuiSite::WaitMs);
+        } else if (moment == 2) {
+            came = QTest::qWaitFor(
+                    [&] { return m_window->property("ready").toBool() && builtModels() >= models; },
+                    GuiSite::WaitMs);
+            m_window->setProperty("orbiting", true);
+            QTest::qWait(300);
+        }
+        m_window->setProperty("mode", QString());
+        m_window->setProperty("orbiting", false);
+        QTest::qWait(50);
+        return came;
+    }
+    // The frames drawn during the last build.
+    qint64 buildFrames() const { return m_buildFrames; }
     bool warmUp(int models)
     {
         return build(u"screen"_s, largePart, models, 3 * GuiSite::WaitMs).has_value();
@@ -152,6 +190,7 @@ private:
                                 int timeoutMs = GuiSite::WaitMs);
 
     QQuickWindow *m_window = nullptr;
+    qint64 m_buildFrames = 0;
     std::unique_ptr<FrameRecorder> m_frames;
 };
 
@@ -299,11 +338,24 @@ bool Harness::show()
     return true;
 }
 
+// Walked in C++: the scene is polled all through a build, and a walk in QML, which has to
+// remember the nodes it saw in a Set (linear in this engine), cost the GUI thread more than
+// the build it was timing.
 int Harness::builtModels()
 {
-    QVariant count;
-    QMetaObject::invokeMethod(m_window, "builtModels", Q_RETURN_ARG(QVariant, count));
-    return count.toInt();
+    QVariant scene;
+    QMetaObject::invokeMethod(m_window, "sceneRoot", Q_RETURN_ARG(QVariant, scene));
+    int count = 0;
+    const std::function<void(QQuick3DObject *)> walk = [&](QQuick3DObject *node) {
+        if (node->inherits("QQuick3DModel") && node->property("visible").toBool()
+            && !node->property("source").toUrl().isEmpty())
+            ++count;
+        for (QQuick3DObject *child : node->childItems())
+            walk(child);
+    };
+    if (auto *root = scene.value<QQuick3DObject *>())
+        walk(root);
+    return count;
 }
 
 // Milliseconds from the scene's creation until `models` models have their mesh and a frame
@@ -316,6 +368,7 @@ std::optional<double> Harness::build(const QString &mode, const QString &part, i
     m_window->setProperty("partUid", part);
     QElapsedTimer timer;
     timer.start();
+    const qint64 framesBefore = m_frames->swaps();
     m_window->setProperty("mode", mode);
     if (!QTest::qWaitFor(
                 [&] { return m_window->property("ready").toBool() && builtModels() >= models; },
@@ -327,6 +380,7 @@ std::optional<double> Harness::build(const QString &mode, const QString &part, i
     m_window->update();
     if (!QTest::qWaitFor([&] { return m_frames->swaps() != swaps; }, GuiSite::WaitMs))
         return std::nullopt;
+    m_buildFrames = m_frames->swaps() - framesBefore;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -454,8 +508,7 @@ double previewFraction(double start, qint64 ms)
 std::optional<Figures> Harness::measurePreview(const QString &mode, const QString &part, int models,
                                                double *swept)
 {
-    // A scene that is up already is kept: tearing the plain View3D down after its orbit
-    // crashed this program (heap corruption in the render thread) in every run tried.
+    // A scene that is up already is kept.
     const bool shown = m_window->property("mode").toString() == mode
                        && m_window->property("partUid").toString() == part
                        && m_window->property("ready").toBool() && builtModels() >= models;
@@ -590,6 +643,63 @@ bool runDragCase(Harness &harness, int own)
     return true;
 }
 
+// Each scene built and dropped `rounds` times, at the three moments of buildAndDrop in turn:
+// dropping a 3D scene must never pull it from under the render thread.
+bool teardownsOnly(Harness &harness, int rounds)
+{
+    if (!harness.buildTime(u"screen"_s, harness.emptyPart, 0)
+        || !harness.warmUp(harness.builtModels() + LargeModels))
+        return false;
+    const int models = harness.builtModels();
+    for (int i = 0; i < std::max(rounds, 1); ++i) {
+        if (!harness.buildAndDrop(u"screen"_s, harness.largePart, models, i % 3)
+            || !harness.buildAndDrop(u"plain"_s, QString(), LargeModels, i % 3)) {
+            std::fprintf(stderr, "A scene never came in round %d\n", i + 1);
+            return false;
+        }
+    }
+    std::printf("%d builds and teardowns of the large screen and of the plain scene each\n",
+                std::max(rounds, 1));
+    return true;
+}
+
+// The large screen's and the plain scene's build times in turn, `rounds` times, with their
+// medians.
+bool buildsOnly(Harness &harness, int rounds)
+{
+    const std::optional<double> own = harness.buildTime(u"screen"_s, harness.emptyPart, 0);
+    if (!own || !harness.warmUp(harness.builtModels() + LargeModels))
+        return false;
+    const int models = harness.builtModels();
+    std::vector<double> screen;
+    std::vector<double> plain;
+    for (int i = 0; i < std::max(rounds, 1); ++i) {
+        const std::optional<double> large
+                = harness.buildTime(u"screen"_s, harness.largePart, models);
+        const qint64 largeFrames = harness.buildFrames();
+        const std::optional<double> bare = harness.buildTime(u"plain"_s, QString(), LargeModels);
+        const qint64 bareFrames = harness.buildFrames();
+        if (!large || !bare) {
+            std::fprintf(stderr, "A scene never showed its models (%d)\n", harness.builtModels());
+            return false;
+        }
+        screen.push_back(*large);
+        plain.push_back(*bare);
+        std::printf("round %d: large screen %8.1f ms (%lld frames), plain View3D %8.1f ms "
+                    "(%lld frames)\n",
+                    i + 1, *large, largeFrames, *bare, bareFrames);
+        std::fflush(stdout);
+    }
+    std::sort(screen.begin(), screen.end());
+    std::sort(plain.begin(), plain.end());
+    const double large = screen[screen.size() / 2];
+    const double bare = plain[plain.size() / 2];
+    std::printf("cores %d, %d models: median build, large screen %.1f ms, plain View3D %.1f ms, "
+                "ratio %.2f (goal <= 1.5)\n",
+                QThread::idealThreadCount(), models, large, bare, ratio(large, bare));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -617,6 +727,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "The benchmark's window did not load\n");
         return 1;
     }
+
+    // "--builds N": only the build times, the large screen and the plain scene taken in turn
+    // N times, for profiling the build.
+    const QStringList arguments = app.arguments();
+    const qsizetype buildsAt = arguments.indexOf(u"--builds"_s);
+    if (buildsAt >= 0)
+        return buildsOnly(harness, arguments.value(buildsAt + 1).toInt()) ? 0 : 1;
+    const qsizetype teardownsAt = arguments.indexOf(u"--teardowns"_s);
+    if (teardownsAt >= 0)
+        return teardownsOnly(harness, arguments.value(teardownsAt + 1).toInt()) ? 0 : 1;
 
     // The screen's own models besides the items (none while viewing, unless it gains some).
     const std::optional<Figures> empty

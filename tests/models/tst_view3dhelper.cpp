@@ -1,12 +1,18 @@
 // The 3D view's helper: projection and unprojection invert each other for a few cameras,
-// rotation works on a copy, and the pointer moves everywhere but on the two platforms that
-// do not let a program place it.
+// rotation works on a copy, the pointer moves everywhere but on the two platforms that do
+// not let a program place it, and a retired view outlives its owner until its window has
+// swapped two frames since (in a window of Qt Quick's software renderer).
 #include "models/view3dhelper.h"
 
 #include "tarviktest.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
 
 #include <cmath>
 
@@ -50,12 +56,16 @@ class tst_View3DHelper : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void projectThenUnproject_data();
     void projectThenUnproject();
     void projectMapsIntoTheViewport();
     void rotate();
     void setCursorPosition_data();
     void setCursorPosition();
+    void retiredViewWaitsForTwoFrames();
+    void retiredViewGoesWithItsWindow();
+    void retiredViewWithoutAWindowGoesAtOnce();
 };
 
 void tst_View3DHelper::projectThenUnproject_data()
@@ -161,6 +171,80 @@ void tst_View3DHelper::setCursorPosition()
     View3DHelper running;
     running.setCursorPosition(300, 250);
     QCOMPARE(QCursor::pos(), QPoint(300, 250));
+}
+
+void tst_View3DHelper::initTestCase()
+{
+    // Frames without a GPU on the offscreen platform.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+// The view leaves its owner at once, hidden, and is deleted only after the window's second
+// frame swapped since: alive after none or one, gone after two.
+void tst_View3DHelper::retiredViewWaitsForTwoFrames()
+{
+    QQuickWindow window;
+    window.resize(64, 64);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isSceneGraphInitialized(), 30000);
+    auto *owner = new QQuickItem(window.contentItem());
+    auto *view = new QQuickItem(owner);
+    view->setParent(owner);
+    const QPointer<QQuickItem> held(view);
+
+    QSignalSpy swaps(&window, &QQuickWindow::frameSwapped);
+    View3DHelper helper;
+    helper.retireView(view, &window);
+    QCOMPARE(view->parentItem(), nullptr);
+    QCOMPARE(view->parent(), nullptr);
+    QVERIFY(!view->isVisible());
+    // The owner's end no longer takes the view with it.
+    delete owner;
+    QVERIFY(held);
+    // The helper asks for the frames itself; each is looked at as it comes.
+    bool aliveBeforeSecond = true;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const qsizetype seen = swaps.size();
+                                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                 if (seen < 2 && !held)
+                                     aliveBeforeSecond = false;
+                                 return !held;
+                             }()),
+                             30000);
+    QVERIFY2(aliveBeforeSecond, "the view went before the window's second frame");
+    QVERIFY(swaps.size() >= 2);
+}
+
+// A window that goes first takes the retired view with it, frames or not.
+void tst_View3DHelper::retiredViewGoesWithItsWindow()
+{
+    auto *window = new QQuickWindow;
+    window->resize(64, 64);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(window->isSceneGraphInitialized(), 30000);
+    auto *view = new QQuickItem(window->contentItem());
+    const QPointer<QQuickItem> held(view);
+    View3DHelper helper;
+    helper.retireView(view, window);
+    delete window;
+    QVERIFY(!held);
+}
+
+// Without a window no render thread draws the view: it goes with the next deferred deletions.
+void tst_View3DHelper::retiredViewWithoutAWindowGoesAtOnce()
+{
+    QQuickItem owner;
+    auto *view = new QQuickItem(&owner);
+    view->setParent(&owner);
+    const QPointer<QQuickItem> held(view);
+    View3DHelper helper;
+    helper.retireView(view, nullptr);
+    QCOMPARE(view->parent(), nullptr);
+    QVERIFY(held);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!held);
 }
 
 TARVIK_GUI_APP_TEST_MAIN(tst_View3DHelper)
