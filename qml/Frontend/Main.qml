@@ -24,7 +24,6 @@ import controls 1.0
 import mainView 1.0
 import mainView.pages 1.0
 import mainView.leftSidebar 1.0
-import statistics 1.0 as Statistics
 
 FluidControls.ApplicationWindow {
     id: mainWindow
@@ -192,79 +191,74 @@ FluidControls.ApplicationWindow {
 
         Component.onCompleted: backendConnections.navigatorReady = true
 
+        // Every page but the loading page comes from its file when it is first shown: the
+        // window starts without loading the types of pages it does not show yet. The page a
+        // connection is about to show loads in the background while the login runs. Made
+        // here, in the window's context, the pages reach the window's ids by name.
+        makeComponent: function (url, mode) { return Qt.createComponent(url, mode) }
+
         EM.StackItem {
             link: "desktop"
             level: 1
             preload: false
             cache: true
-
-            DesktopPage {}
+            source: "qrc:/mainView/pages/DesktopPage.qml"
         }
         EM.StackItem {
             link: "zone"
             level: 2
             preload: false
             cache: false
-
-            ZonePage {}
+            source: "qrc:/mainView/pages/ZonePage.qml"
         }
         EM.StackItem {
             link: "sliders"
             level: 1
             preload: false
             cache: true
-
-            ControlSlidersPage {}
+            source: "qrc:/mainView/pages/ControlSlidersPage.qml"
         }
         EM.StackItem {
             link: "statistics"
             level: 1
             preload: false
             cache: true
-
-            StatisticsPage {}
+            source: "qrc:/mainView/pages/StatisticsPage.qml"
         }
         EM.StackItem {
             link: "settings"
             level: 1
             preload: false
             cache: true
-
-            SettingsPage {}
+            source: "qrc:/mainView/pages/SettingsPage.qml"
         }
         EM.StackItem {
             link: "meter_graph"
             level: 2
             preload: false
             cache: false
-
-            Statistics.MeterGraphPage {}
+            source: "qrc:/qt/qml/statistics/MeterGraphPage.qml"
         }
         EM.StackItem {
             link: "faults_history_list"
             level: 2
             preload: false
             cache: false
-
-            Statistics.FaultsHistoryListPage {}
+            source: "qrc:/qt/qml/statistics/FaultsHistoryListPage.qml"
         }
         EM.StackItem {
             link: "3dview"
             level: 1
             preload: false
             cache: true
-
-            View3DPage {}
+            source: "qrc:/mainView/pages/View3DPage.qml"
         }
         EM.StackItem {
             link: "debugModel"
             level: 11
             preload: false
             cache: false
-
-            DebugPage {
-                id: debugPage
-            }
+            source: "qrc:/mainView/pages/DebugPage.qml"
         }
         EM.StackItem {
             link: "loading"
@@ -319,8 +313,12 @@ FluidControls.ApplicationWindow {
         property Connections backend: Connections {
             target: Backend
             function onStatusChanged() {
-                if (!backendConnections.navigatorReady)
+                if (!backendConnections.navigatorReady) {
+                    // The first connection, made while the window completes.
+                    if (Backend.status === Backend.Connecting)
+                        nav.prepare(backendConnections.defaultLink)
                     return
+                }
                 if (backendConnections.languageRelogin) {
                     if (Backend.status === Backend.Connected) {
                         // Cleared after every reader of this change has seen it.
@@ -336,6 +334,8 @@ FluidControls.ApplicationWindow {
                     if (nav.currentLink !== "loading")
                         backendConnections.lastLink = nav.currentLink
                     nav.show("loading")
+                    nav.prepare(backendConnections.lastLink !== "" ? backendConnections.lastLink
+                                                                   : backendConnections.defaultLink)
                 } else if (Backend.status === Backend.Connected) {
                     const last = backendConnections.lastLink
                     if (last !== "" && backendConnections.hasAccess(last)

@@ -33,10 +33,20 @@ Controls.Popup {
 
             anchors.horizontalCenter: parent.horizontalCenter
             active: FrontendSettings.virtualKeyboardEnabled
-            sourceComponent: VirtualKeyboardWrapper {
-                // Not "keyboard": inside the panel that names its own keyboard item.
-                availableWidth: onscreenKeyboard.width
+            // By its file: the virtual keyboard's modules load only in a client that shows
+            // the keyboard, not in every client's start.
+            source: "VirtualKeyboardWrapper.qml"
+
+            onStatusChanged: {
+                if (status === Loader.Error)
+                    console.error("The on-screen keyboard could not be made")
             }
+        }
+        Binding {
+            target: wrapperLoader.item
+            when: wrapperLoader.item !== null
+            property: "availableWidth"
+            value: onscreenKeyboard.width
         }
     }
 }
