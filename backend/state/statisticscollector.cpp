@@ -198,6 +198,18 @@ QString StatisticsCollector::deviceDescription(const Model::DeviceDescriptor &de
     return compactJson(object);
 }
 
+const QString &StatisticsCollector::memberDescription(Member &member,
+                                                     const QString &interface) const
+{
+    if (member.description.isEmpty()) {
+        static const Model::DeviceTypeInfo noType;
+        const auto type = deviceTypes.constFind(member.device.url.toString());
+        member.description = deviceDescription(
+                member.device, type == deviceTypes.cend() ? noType : *type, interface);
+    }
+    return member.description;
+}
+
 QUuid StatisticsCollector::itemUid(const EntityBuffer &buffer)
 {
     if (!buffer.uid.isNull())
@@ -209,6 +221,13 @@ void StatisticsCollector::setDeviceTypes(const std::vector<Model::DeviceTypeInfo
 {
     QMutexLocker locker(&mutex);
     deviceTypes.clear();
+    // A description names the type's address extensions: made again with the new types.
+    for (QHash<QByteArray, EntityBuffer> *table : {&minuteBuffers, &aggregateBuffers}) {
+        for (EntityBuffer &buffer : *table) {
+            for (Member &member : buffer.members)
+                member.description.clear();
+        }
+    }
     for (const Model::DeviceTypeInfo &type : types) {
         const QString url = type.url.toString();
         deviceTypes.insert(url, type);
@@ -278,11 +297,11 @@ void StatisticsCollector::logStatistics(const Model::DeviceDescriptor &device,
         buffer->description = zoneDescription(interface, zoneName);
         buffer->describedName = zoneName;
     }
-    static const Model::DeviceTypeInfo noType;
-    const auto type = deviceTypes.constFind(typeUrl);
-    buffer->members.insert(device.uid,
-                           deviceDescription(device, type == deviceTypes.cend() ? noType : *type,
-                                             interface));
+    auto member = buffer->members.find(device.uid);
+    if (member == buffer->members.end())
+        buffer->members.insert(device.uid, Member{device, {}});
+    else if (!(member->device == device))
+        *member = Member{device, {}};
     buffer->samples.append({utcNow(), value.toMap()});
 }
 
@@ -316,7 +335,7 @@ void StatisticsCollector::retainDevices(const QHash<QUuid, Model::DeviceDescript
                 }
             } else {
                 buffer->members.removeIf(
-                        [&configured](const QHash<QUuid, QString>::iterator &member) {
+                        [&configured](const QHash<QUuid, Member>::iterator &member) {
                             return !configured.contains(member.key());
                         });
             }
@@ -390,18 +409,20 @@ std::vector<StatisticsDatabase::LogItem> StatisticsCollector::collectItems(
 
 void StatisticsCollector::registerEntityAliases()
 {
-    for (const EntityBuffer &buffer : std::as_const(minuteBuffers)) {
+    for (EntityBuffer &buffer : minuteBuffers) {
         if (buffer.samples.isEmpty())
             continue;
         if (buffer.uid.isNull()) {
-            for (auto member = buffer.members.cbegin(); member != buffer.members.cend(); ++member)
-                database->logEntity(member.key(), buffer.type, buffer.blobSchema, member.value());
+            for (auto member = buffer.members.begin(); member != buffer.members.end(); ++member) {
+                database->logEntity(member.key(), buffer.type, buffer.blobSchema,
+                                    memberDescription(member.value(), buffer.type));
+            }
             continue;
         }
         database->logEntity(buffer.uid, buffer.type, buffer.blobSchema, buffer.description);
-        for (auto member = buffer.members.cbegin(); member != buffer.members.cend(); ++member) {
+        for (auto member = buffer.members.begin(); member != buffer.members.end(); ++member) {
             database->logEntity(buffer.uid, member.key(), buffer.type, buffer.blobSchema,
-                                member.value());
+                                memberDescription(member.value(), buffer.type));
         }
     }
 }

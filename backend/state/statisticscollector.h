@@ -57,10 +57,18 @@ public:
 
     using Sample = std::pair<QDateTime, QVariantMap>;
 
+    // A reporting device as last reported. Its description is read only when the minute's
+    // aliases are written, so it is made then, and again only after the device changed.
+    struct Member
+    {
+        Model::DeviceDescriptor device;
+        QString description; // empty until made
+    };
+
     // The samples of one entity (a device, or a zone with its member devices).
     struct EntityBuffer
     {
-        QHash<QUuid, QString> members; // device uid -> device description
+        QHash<QUuid, Member> members; // by device uid
         QUuid uid; // the zone of a zone entity; null for a device entity
         QString description; // zone description; empty for a device entity
         QString describedName; // the zone name `description` was made with
@@ -112,6 +120,8 @@ private:
     static QString zoneDescription(const QString &interface, const QString &zoneName);
     static QString deviceDescription(const Model::DeviceDescriptor &device,
                                      const Model::DeviceTypeInfo &type, const QString &interface);
+    // The member's description for the entity's interface, made on the first read.
+    const QString &memberDescription(Member &member, const QString &interface) const;
     static QUuid itemUid(const EntityBuffer &buffer);
     static void keepLatestSample(QHash<QByteArray, EntityBuffer> &buffers);
 

@@ -73,6 +73,7 @@ private slots:
     void heldReportWritesEveryMinuteAndWindow();
     void zoneEntityInterleavesItsDevices();
     void deviceAliasDescription();
+    void deviceDescriptionFollowsItsDevice();
     void zoneDescriptionFollowsItsName();
     void strategies_data();
     void strategies();
@@ -238,6 +239,42 @@ void tst_StatisticsCollector::deviceAliasDescription()
     QCOMPARE(text, u"{\"address\":[5,null,2],\"collection\":\"none\",\"interface\":\"Sensor.qml\","
                    "\"name\":\"Porch\",\"radio\":\"%1\",\"type\":\"Sensor.qml\"}"_s.arg(
                            sensor.radioUid.toString()));
+}
+
+void tst_StatisticsCollector::deviceDescriptionFollowsItsDevice()
+{
+    // The description written with a minute is that of the device's last report, within
+    // the minute and after one that was already written.
+    const auto described = [this](const Model::DeviceDescriptor &sensor) {
+        return statisticsFile()
+                .value(u"SELECT description FROM EntityAliases WHERE hex(uid) = '%1'"_s.arg(
+                        QString::fromLatin1(sensor.uid.toRfc4122().toHex().toUpper())))
+                .toString();
+    };
+    const auto expected = [](const Model::DeviceDescriptor &sensor, const QString &name,
+                             int channel) {
+        return u"{\"address\":[5,null,%3],\"collection\":\"none\",\"interface\":\"Sensor.qml\","
+               "\"name\":\"%2\",\"radio\":\"%1\",\"type\":\"Sensor.qml\"}"_s.arg(
+                       sensor.radioUid.toString(), name)
+                .arg(channel);
+    };
+    Model::DeviceDescriptor sensor = device(u"Sensor.qml"_s, hall, 5,
+                                            {{u"name"_s, u"Porch"_s}, {u"channel"_s, 2}});
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 21.5}});
+    sensor.persistentData.insert(u"name"_s, u"Gate"_s);
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 21.0}});
+    runMinutes(start.addSecs(60));
+    QCOMPARE(described(sensor), expected(sensor, u"Gate"_s, 2));
+
+    sensor.persistentData.insert(u"channel"_s, 3);
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 20.5}});
+    runMinutes(start.addSecs(120));
+    QCOMPARE(described(sensor), expected(sensor, u"Gate"_s, 3));
+
+    // A report that changes nothing keeps the description.
+    collector->logStatistics(sensor, QVariantMap{{u"value"_s, 20.0}});
+    runMinutes(start.addSecs(180));
+    QCOMPARE(described(sensor), expected(sensor, u"Gate"_s, 3));
 }
 
 void tst_StatisticsCollector::zoneDescriptionFollowsItsName()
