@@ -8,6 +8,7 @@
 #include "storage/clock.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QTimer>
 
 ScriptTimer::ScriptTimer(const QJSValue &callback, int interval)
@@ -75,7 +76,7 @@ void Device::init(DevicesControllerBase *controller, FaultsController *faultsCon
     setVersion(version);
     setRadioUid(radioUid);
     applyPersistentData(persistentValues);
-    emit persistentDataChanged(propertiesToVariantMap(m_persistentData));
+    emitPersistentDataChanged();
     applyStateData(stateValues);
 }
 
@@ -298,7 +299,16 @@ bool Device::invokeFunction(const QByteArray &name, const QVariantMap &arguments
 
 void Device::onPersistentPropertyChanged()
 {
-    emit persistentDataChanged(propertiesToVariantMap(m_persistentData));
+    emitPersistentDataChanged();
+}
+
+void Device::emitPersistentDataChanged()
+{
+    // Reading every property back costs more than the rest of a device's start; until
+    // something listens (an end device connects after its init), nobody would get the map.
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Device::persistentDataChanged);
+    if (isSignalConnected(signal))
+        emit persistentDataChanged(propertiesToVariantMap(m_persistentData));
 }
 
 void Device::onStatePropertyWritten(const QString &name, const QVariant &value)

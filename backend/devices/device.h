@@ -181,6 +181,7 @@ private slots:
     void onStatePropertyChanged();
 
 private:
+    void emitPersistentDataChanged();
     QString uidText() const;
     QString zoneUidText() const;
     QVariant addressVariant() const;
