@@ -80,6 +80,13 @@ QVariantMap propertiesToVariantMap(const QObject *object)
     QVariantMap map;
     forEachDeclaredProperty(object, [&](const QMetaProperty &property) {
         const QString name = QString::fromLatin1(property.name());
+        // Read through the meta-object: resolving each name as a QML property again costs
+        // more than the read. Object lists read that way would be list properties bound to
+        // the object, so they take the QML path and come out as its list references.
+        if (!(property.metaType().flags() & QMetaType::IsQmlList)) {
+            map.insert(name, plainValue(property.read(object)));
+            return;
+        }
         const QQmlProperty reference(const_cast<QObject *>(object), name);
         if (reference.isValid())
             map.insert(name, plainValue(reference.read()));

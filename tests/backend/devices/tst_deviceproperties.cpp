@@ -6,6 +6,8 @@
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlListReference>
+#include <QQmlProperty>
 #include <QSignalSpy>
 
 #include <memory>
@@ -31,6 +33,8 @@ private slots:
 
     void declaredPropertiesOnly();
     void scriptValuesBecomePlainValues();
+    void readsWhatQmlPropertiesRead_data();
+    void readsWhatQmlPropertiesRead();
     void storedValuesWriteEveryDeclaredProperty();
     void propertiesWithoutStoredValuesKeepTheirBindings();
     void storedValueForReadOnlyPropertyIsIgnored();
@@ -97,6 +101,50 @@ void tst_DeviceProperties::scriptValuesBecomePlainValues()
     QCOMPARE(nested.metaType(), QMetaType::fromType<QVariantMap>());
     QCOMPARE(nested.toMap().value(QStringLiteral("a")).toList(), QVariantList{3});
     QCOMPARE(nested.toMap().value(QStringLiteral("b")).toString(), QStringLiteral("x"));
+}
+
+void tst_DeviceProperties::readsWhatQmlPropertiesRead_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addRow("int") << QByteArray("property int v: 3");
+    QTest::addRow("real") << QByteArray("property real v: 2.5");
+    QTest::addRow("bool") << QByteArray("property bool v: true");
+    QTest::addRow("string") << QByteArray("property string v: 'Зал'");
+    QTest::addRow("url") << QByteArray("property url v: 'Lamp.qml'");
+    QTest::addRow("date") << QByteArray("property date v: new Date(2026, 0, 2)");
+    QTest::addRow("readonly") << QByteArray("readonly property int v: 7");
+    QTest::addRow("bound") << QByteArray("property int w: 4; property int v: w * 2");
+    QTest::addRow("var number") << QByteArray("property var v: 5");
+    QTest::addRow("var list") << QByteArray("property var v: [1, 'two', [3]]");
+    QTest::addRow("var map") << QByteArray("property var v: ({a: [3], b: 'x'})");
+    QTest::addRow("var null") << QByteArray("property var v: null");
+    QTest::addRow("var undefined") << QByteArray("property var v");
+    QTest::addRow("alias") << QByteArray("id: self; property int w: 9; property alias v: self.w");
+    QTest::addRow("object") << QByteArray("property QtObject v: QtObject { objectName: 'o' }");
+    QTest::addRow("object list")
+            << QByteArray("property list<QtObject> v: [QtObject { objectName: 'o' }]");
+}
+
+void tst_DeviceProperties::readsWhatQmlPropertiesRead()
+{
+    // What the devices' persistent and state values are read with must not change what
+    // they hold: each value is compared with what the QML property itself reads.
+    QFETCH(QByteArray, declaration);
+    const auto object = create("QtObject { " + declaration + " }");
+    QVERIFY(object);
+    const QVariantMap map = propertiesToVariantMap(object.get());
+    QVERIFY(map.contains(QStringLiteral("v")));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QVariant expected = QQmlProperty(object.get(), it.key()).read();
+        if (expected.metaType() == QMetaType::fromType<QJSValue>())
+            expected = expected.value<QJSValue>().toVariant();
+        QCOMPARE(it.value().metaType(), expected.metaType());
+        if (expected.metaType() == QMetaType::fromType<QQmlListReference>())
+            QCOMPARE(it.value().value<QQmlListReference>().count(),
+                     expected.value<QQmlListReference>().count());
+        else
+            QCOMPARE(it.value(), expected);
+    }
 }
 
 void tst_DeviceProperties::storedValuesWriteEveryDeclaredProperty()
