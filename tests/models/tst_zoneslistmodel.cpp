@@ -21,12 +21,20 @@
 
 #include <QAbstractItemModelTester>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlComponent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Roles = ZonesListModel::Roles;
 
@@ -120,6 +128,7 @@ private slots:
     void changeZoneUploadsAnImage();
     void unreadableImageIsRefused_data();
     void unreadableImageIsRefused();
+    void imageIsReadOffTheWindowsThread();
     void removeZones();
 
     void imageFetchedOnceAndCached();
@@ -990,6 +999,52 @@ void tst_ZonesListModel::unreadableImageIsRefused()
     QCOMPARE(reported.size(), std::size_t(1));
     QCOMPARE(reported.front().code, QStringLiteral("image_unreadable"));
     QVERIFY(!reported.front().detail.isEmpty());
+}
+
+// A picture file that does not answer at once (a pipe nobody writes yet, as a slow or hung
+// disk would) must not hold up the window: the change returns, and the upload goes once
+// the picture has been read.
+void tst_ZonesListModel::imageIsReadOffTheWindowsThread()
+{
+    publishZones({zone(1)});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("slow.png"));
+    const QByteArray fifo = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    int writer = -1;
+    // Whatever the outcome, no reader is left waiting on the pipe at exit.
+    const auto release = qScopeGuard([&writer, &fifo] {
+        if (writer >= 0)
+            ::close(writer);
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            QThread::yieldCurrentThread();
+        }
+    });
+    m_zones->changeZone(zoneUid(1).toString(), {{"shape", int(ZonesListModel::ShapeImage)},
+                                                {"imagePath", QUrl::fromLocalFile(path).toString()}});
+    QVERIFY(m_comm->requests.isEmpty());
+
+    // The writer's end opens only while a reader holds the other.
+    const auto openWriter = [&writer, &fifo] {
+        if (writer < 0)
+            writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(openWriter(), 30000);
+    const QByteArray bytes("slow zone picture");
+    QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(writer);
+    writer = -1;
+    QTRY_COMPARE_WITH_TIMEOUT(m_comm->requests.size(), 1, 30000);
+    const FakeCommunicator::Request upload = m_comm->take(QStringLiteral("zone_image"));
+    QVERIFY(upload.keyValue);
+    QCOMPARE(upload.message.find("image")->second, bytes);
 }
 
 void tst_ZonesListModel::removeZones()
