@@ -7,8 +7,10 @@ import SortFilterProxyModel 0.2
 import VuraroduRozovedo as EM
 
 // The zones the current camera point looks at, with each one's state in a line, over the 3D
-// scene. A click on a row asks the screen to toggle that zone's selection; the panel holds no
-// selection of its own. It folds down to its header.
+// scene, and any zone picked in the scene besides them: a model drawn without a label would
+// otherwise leave the operator guessing which zone the brightness sheet controls. A click on a
+// row asks the screen to toggle that zone's selection; the panel holds no selection of its
+// own. It folds down to its header.
 Item {
     id: root
 
@@ -29,6 +31,20 @@ Item {
     signal deselectAllClicked()
     signal selectAllClicked()
 
+    // The point's zones, then the picked ones it does not name.
+    readonly property var listedZones: {
+        const listed = (cameraZones || []).map(uid => String(uid))
+        const named = new Set(listed)
+        for (let i = 0; i < selectedZones.length; ++i) {
+            const uid = String(selectedZones[i].uid)
+            if (!named.has(uid)) {
+                named.add(uid)
+                listed.push(uid)
+            }
+        }
+        return listed
+    }
+
     onSelectedZonesChanged: {
         const uids = new Set()
         for (let i = 0; i < selectedZones.length; ++i)
@@ -44,7 +60,7 @@ Item {
         filters: [
             ValueSetFilter {
                 roleName: "uid"
-                values: root.cameraZones
+                values: root.listedZones
             },
             ValueFilter {
                 roleName: "partUid"

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQuaternion>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -64,6 +65,7 @@ private slots:
     void itemEditKeepsTheRotation();
     void zonePanelAndBrightnessSheet();
     void indicatorsAndButtonsPanels();
+    void pickedZoneShowsItsName();
 
 private:
     // A window pixel on a scene object of that object name: the object's own position, or a
@@ -851,6 +853,101 @@ void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
     wheel(GuiSite::centreOf(qobject_cast<QQuickItem *>(shown)), 120);
     QTest::qWait(50);
     QCOMPARE(camera()->property("distance").toDouble(), distance);
+}
+
+// A zone picked in the scene that the point does not name still shows in the zone panel, by
+// the name the server holds: a zone with nothing to switch is drawn grey without a label, and
+// the operator would otherwise not know what was picked.
+void tst_View3DInputOnSite::pickedZoneShowsItsName()
+{
+    // A zone of the part with nothing to switch, which the point does not name.
+    auto *zones = m_site->evaluate(u"zonesListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(zones);
+    const QHash<int, QByteArray> roles = zones->roleNames();
+    QString zone;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 for (int row = 0; row < zones->rowCount() && zone.isEmpty(); ++row) {
+                                     const QModelIndex at = zones->index(row, 0);
+                                     const QString uid = at.data(roles.key("uid")).toString();
+                                     if (at.data(roles.key("partUid")).toString() == m_part
+                                         && at.data(roles.key("hasPower")).toBool() == false
+                                         && uid != m_manualZone)
+                                         zone = uid;
+                                 }
+                                 return !zone.isEmpty();
+                             }()),
+                             GuiSite::WaitMs);
+    const QString name = serverRecord(u"zones"_s, zone).value(u"name"_s).toString();
+    QVERIFY(!name.isEmpty());
+    QObject *model = m_site->shell()
+                             .engine()
+                             ->rootContext()
+                             ->contextProperty(u"view3DItemsListModel"_s)
+                             .value<QObject *>();
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_secondBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, u"zone"_s},
+                                                              {u"proxyUid"_s, zone},
+                                                              {u"useProxyColor"_s, true}})));
+    const auto restore = qScopeGuard([&] {
+        inScreen(u"views.forEach(view => view.deselectAll())"_s);
+        QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_secondBox),
+                                  Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, QString()},
+                                                                  {u"useProxyColor"_s, false}})));
+    });
+    // The server holds the box as the zone's model.
+    QTRY_COMPARE_WITH_TIMEOUT(
+            QUuid::fromString(serverItem(m_secondBox).value(u"zone_proxy"_s).toString()),
+            QUuid::fromString(zone), GuiSite::WaitMs);
+    QVERIFY(!m_site->object<QObject>(u"view3DZoneRow_"_s + zone));
+
+    // The box that stands for it, clicked once it stands still.
+    QPoint onBox;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QPoint before = windowPoint({2, 1, 1});
+                                 if (!m_site->waitForFrame())
+                                     return false;
+                                 onBox = windowPoint({2, 1, 1});
+                                 return onBox == before
+                                        && pickAt(onBox) == u"item3DMesh|"_s + m_secondBox;
+                             }()),
+                             GuiSite::WaitMs);
+    m_site->clickAt(onBox);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    QCOMPARE(inScreen(u"zonesView.selectedItems[0].uid"_s).toString(), zone);
+
+    // The panel names it, picked and without a power, beside the point's own zone.
+    QObject *panel = screenObject(u"zoneInfoPanel"_s);
+    QObject *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_site->object<QObject>(u"view3DZoneRow_"_s + zone)),
+                             GuiSite::WaitMs);
+    QCOMPARE(row->property("text").toString(), name);
+    QTRY_VERIFY_WITH_TIMEOUT(row->property("highlighted").toBool(), GuiSite::WaitMs);
+    QCOMPARE(row->property("subText").toString(), QString());
+    QVERIFY(panel->property("visible").toBool());
+    QCOMPARE(panel->property("count").toInt(), 2);
+    if (panel->property("collapsed").toBool())
+        m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"zoneInfoPanel.list.height"_s).toDouble() > 80,
+                             GuiSite::WaitMs);
+    m_site->waitForFrame();
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"View3DPickedZone"_s).isEmpty());
+
+    // Clicked again, it is let go and leaves the list; the point's zone stays.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QPoint before = windowPoint({2, 1, 1});
+                                 if (!m_site->waitForFrame())
+                                     return false;
+                                 onBox = windowPoint({2, 1, 1});
+                                 return onBox == before
+                                        && pickAt(onBox) == u"item3DMesh|"_s + m_secondBox;
+                             }()),
+                             GuiSite::WaitMs);
+    m_site->clickAt(onBox);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->object<QObject>(u"view3DZoneRow_"_s + zone),
+                             GuiSite::WaitMs);
+    QCOMPARE(panel->property("count").toInt(), 1);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_View3DInputOnSite)
