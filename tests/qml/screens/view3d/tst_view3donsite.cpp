@@ -84,6 +84,7 @@ private slots:
     void jiggleTogglesOnePixel();
     void buttonProxyFollowsAndSwitchesItsButton();
     void otherPartsPointSwitchesThePart();
+    void partTabFollowsTheSidebarAndCameraPoints();
     void switchlessZoneShowsNoPower();
     void pageBuiltAndTornDownRepeatedly();
 
@@ -127,6 +128,44 @@ private:
                         "  return find(sceneView.scene);"
                         "})()"_s.arg(objectName, uid))
                 .value<QObject *>();
+    }
+    // Opens the drop-down of the selected point's chip (its siblings) and gives its row of
+    // that text once the drop-down has settled, or null.
+    QQuickItem *pointMenuRow(const QString &text)
+    {
+        QObject *selector = screenObject(u"cameraSelector"_s);
+        QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
+        QQuickItem *chip = field ? qobject_cast<QQuickItem *>(field->parentItem()) : nullptr;
+        if (!chip)
+            return nullptr;
+        m_site->click(chip);
+        // The drop-down's rows live in the window's overlay, beside the content.
+        const std::function<QQuickItem *(QQuickItem *)> findRow
+                = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && item->property("text").toString() == text)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = findRow(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = findRow(m_site->window()->contentItem())); },
+                             GuiSite::WaitMs)
+            || !QTest::qWaitFor([&] { return m_site->evaluate(u"popup.opened"_s, field).toBool(); },
+                                GuiSite::WaitMs))
+            return nullptr;
+        return row;
+    }
+    QString partName(const QString &uid)
+    {
+        for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
+            if (part.uid == QUuid::fromString(uid))
+                return part.name;
+        }
+        return {};
     }
     QColor clearColour() { return inScreen(u"sceneView.environment.clearColor"_s).value<QColor>(); }
     void waitFrames()
@@ -774,29 +813,8 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     QCOMPARE(page()->property("shopPartUid").toString(), m_firstPart);
 
     // The selected point's chip drops down its siblings, the roots of both parts.
-    QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
-    QVERIFY(field);
-    QQuickItem *chip = nullptr;
-    QTRY_VERIFY((chip = qobject_cast<QQuickItem *>(field->parentItem())) != nullptr);
-    m_site->click(chip);
-    QQuickItem *row = nullptr;
-    // The drop-down's rows live in the window's overlay, beside the content.
-    QQuickItem *windowRoot = m_site->window()->contentItem();
-    QVERIFY(windowRoot);
-    const std::function<QQuickItem *(QQuickItem *)> findRow
-            = [&findRow](QQuickItem *item) -> QQuickItem * {
-        if (item->isVisible() && item->inherits("QQuickAbstractButton")
-            && item->property("text").toString() == u"Другой корпус"_s)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findRow(child))
-                return found;
-        }
-        return nullptr;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT((row = findRow(windowRoot)), GuiSite::WaitMs);
-    // Once the drop-down has settled where it opens.
-    QTRY_VERIFY(m_site->evaluate(u"popup.opened"_s, field).toBool());
+    QQuickItem *row = pointMenuRow(u"Другой корпус"_s);
+    QVERIFY(row);
     // The yaws the camera passes, kept as they come: on a loaded machine the flight can be
     // over before the part has switched. Loading the other part's models can stall frames
     // for longer than a normal flight, and an animation that advances past its end in one
@@ -829,6 +847,73 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
     QTRY_COMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
     // The layers show the other part now: the first part's models are gone.
     QTRY_VERIFY(!findNode(u"view3DItemModel"_s, m_box));
+}
+
+// The tab of the part shown follows the part however the operator chose it: a row of the
+// sidebar's list of objects, then a camera point of another part in the selector's drop-down.
+// The page chose its first part itself when it came up, as a new page does.
+void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
+{
+    auto *bar = m_site->item<QQuickItem>(u"view3DPartsTabBar"_s);
+    QVERIFY(bar);
+    const auto currentTab = [bar] {
+        auto *tab = bar->property("currentItem").value<QQuickItem *>();
+        return tab ? tab->property("text").toString() : QString();
+    };
+    const QString firstName = partName(m_firstPart);
+    const QString otherName = partName(m_otherPart);
+    QVERIFY(!firstName.isEmpty() && !otherName.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), firstName, GuiSite::WaitMs);
+
+    // The sidebar's list of objects shows in edit mode.
+    setEditing(true);
+    const auto restore = qScopeGuard([this] { setEditing(false); });
+    auto *sidebar = m_site->item<QQuickItem>(u"view3DSidebar"_s);
+    QVERIFY(sidebar);
+    QTRY_VERIFY_WITH_TIMEOUT(sidebar->isVisible() && sidebar->width() > 0, GuiSite::WaitMs);
+    // Shown items only: the sidebar's other tabs keep rows of their own.
+    const std::function<QQuickItem *(QQuickItem *, const QString &, const QString &)> shownIn
+            = [&](QQuickItem *item, const QString &name, const QString &text) -> QQuickItem * {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name
+            && (text.isEmpty() || item->property("text").toString() == text))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownIn(child, name, text))
+                return found;
+        }
+        return nullptr;
+    };
+    QVERIFY(m_site->clickWhenStill(
+            [&] { return shownIn(sidebar, u"shopTabButton0"_s, QString()); },
+            [&] {
+                QQuickItem *tabs = shownIn(sidebar, u"shopTabBar"_s, QString());
+                return tabs && tabs->property("currentIndex").toInt() == 0;
+            }));
+    QVERIFY(m_site->clickWhenStill([&] { return shownIn(sidebar, u"objectRow"_s, otherName); },
+                                   [&] {
+                                       return page()->property("shopPartUid").toString()
+                                              == m_otherPart;
+                                   }));
+    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), otherName, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!findNode(u"view3DItemModel"_s, m_box), GuiSite::WaitMs);
+
+    // Viewing again, the other part's point drops down the first part's root point.
+    setEditing(false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            inScreen(u"cameraSelector.selectedCamera ? cameraSelector.selectedCamera.uid : \"\""_s)
+                    .toString(),
+            m_pointThere, GuiSite::WaitMs);
+    QQuickItem *row = pointMenuRow(u"Цех"_s);
+    QVERIFY(row);
+    m_site->click(row);
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), firstName, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, m_box), GuiSite::WaitMs);
+    waitFrames();
+    QVERIFY(!m_site->screenshot(u"View3DPartTab"_s).isEmpty());
 }
 
 // A zone with no device that reports a power has nothing to switch: the zone panel names it
