@@ -11,6 +11,7 @@ import VuraroduRozovedo as EM
 import controls 1.0
 import controls.controls3d 1.0
 import tiles 1.0
+import View3DHelper 1.0
 
 // One plan part of the building as a lit 3D scene: the orbit camera, the models, zones and
 // camera pins layers, the gizmo and the camera point selector, with the selection kept across
@@ -67,6 +68,21 @@ Item {
     readonly property alias cameraEditDrawer: cameraEditDrawer
 
     signal requestPartUidChange(string uid)
+
+    // The window the scene is drawn in, kept for the screen's end, when it has left it.
+    property var hostWindow: null
+
+    Window.onWindowChanged: {
+        if (Window.window)
+            hostWindow = Window.window
+    }
+    Component.onCompleted: {
+        if (Window.window)
+            hostWindow = Window.window
+    }
+    // The scene view is not deleted with the screen, while the render thread may be drawing
+    // it, but handed over to be deleted after its window's next frames.
+    Component.onDestruction: View3DHelper.retireView(sceneView, hostWindow)
 
     function selectModel(uid, selected) { items3DView.select("uid", uid, selected) }
     function selectZone(uid, selected) { zonesView.select("uid", uid, selected) }
