@@ -256,15 +256,14 @@ Grid3DView {
         function gizmoRotate(quat) { rotation = quat }
         function gizmoScale(vec) { scale = vec }
 
-        position: model.position
-        rotation: model.rotation
-        scale: model.scale
         // An override of 0 counts: the camera point hides the item.
         opacity: Object.prototype.hasOwnProperty.call(root.opacityOverrides || {}, uid)
                  ? root.opacityOverrides[uid] : model.opacity
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         // The gizmo writes the node directly while dragging; the row's next value wins again.
+        // These are the node's only bindings of the three: a plain one besides would cost each
+        // of hundreds of delegates as much again at every build of the scene.
         Binding on position { value: view3DItemModel.model.position }
         Binding on rotation { value: view3DItemModel.model.rotation }
         Binding on scale { value: view3DItemModel.model.scale }
@@ -373,7 +372,9 @@ Grid3DView {
                 readonly property real extentY: bounds.maximum.y - bounds.minimum.y
                 // A mesh flat in x or y (or not loaded yet) has no band to draw around it.
                 readonly property bool drawable: extentX > 0 && extentY > 0
-                readonly property var zone: outlineObserver.item
+                // The zone as the surface's material follows it: one observer a zone model.
+                readonly property var zone: zoneMaterialLoader.item ? zoneMaterialLoader.item.zone
+                                                                    : null
                 readonly property color zoneColor: !zone ? Colors.brightnessToColor(0)
                                                    : root.switchless(zone) ? root.switchlessColor
                                                                            : zone.color
@@ -397,15 +398,6 @@ Grid3DView {
                     lighting: DefaultMaterial.NoLighting
                     cullMode: Q3D.Material.NoCulling
                     diffuseColor: Qt.darker(outlineMesh.zoneColor, 2)
-                }
-
-                EM.ModelItemObserver {
-                    id: outlineObserver
-                    sourceModel: ZonesListModel
-                    followRoleName: "uid"
-                    followItemAfterSort: true
-                    roles: ["manual", "color", "hasPower", "hasCustomColor"]
-                    followValue: view3DItemModel.model.proxyUid
                 }
             }
         }
