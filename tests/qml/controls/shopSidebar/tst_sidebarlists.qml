@@ -300,6 +300,9 @@ TestCase {
             tryCompare(list.rowMenu, "opened", true, TestSupport.waitMs)
             list.rowMenu.itemAt(2).triggered()
             list.rowMenu.close()
+            // The menu is modal: until its closing transition has run, its overlay takes the
+            // next case's click, which a loaded machine lets come first.
+            tryCompare(list.rowMenu, "visible", false, TestSupport.waitMs)
             compare(confirmations[0].text, "Удалить индикатор '" + expected + "'?")
         }
     }
