@@ -137,13 +137,15 @@ function(tarvik_lock_display test)
 endfunction()
 
 # tarvik_add_test(<name> SOURCES <files>... LIBS <libs>... [LABEL unit|integration|gui]
-#                 [LOCAL_TIME] [PCH_FROM <target>])
+#                 [LOCAL_TIME] [PCH_FROM <target> | TEST_HEADERS])
 # One Qt Test executable, registered with CTest. Tests run in UTC; LOCAL_TIME runs
 # the same executable a second time as <name>_berlin in Europe/Berlin, whose offset
 # and daylight saving time show a local-versus-UTC mix-up in code that handles times.
-# PCH_FROM reuses the precompiled header of <target>, whose flags must be the same.
+# PCH_FROM reuses the precompiled header of <target>, whose flags must be the same;
+# TEST_HEADERS includes the headers of a test folder's precompiled header in each source, for
+# the tests of a folder that makes none, so they compile as they would with it.
 function(tarvik_add_test name)
-    cmake_parse_arguments(ARG "LOCAL_TIME" "LABEL;PCH_FROM" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "LOCAL_TIME;TEST_HEADERS" "LABEL;PCH_FROM" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -163,6 +165,9 @@ function(tarvik_add_test name)
         # the header would cost more than compiling it.
         set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
             PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    elseif(ARG_TEST_HEADERS)
+        tarvik_test_headers_file(headers)
+        target_compile_options(${name} PRIVATE -include ${headers})
     else()
         target_compile_options(${name} PRIVATE
             -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
@@ -254,6 +259,21 @@ set(TARVIK_TEST_PCH_HEADERS ${TARVIK_PCH_HEADERS}
     <QtCore/QCoreApplication> <QtCore/QStandardPaths> <QtCore/QTemporaryDir>
     <QtTest/QTest> <QtTest/QSignalSpy> ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
 
+# tarvik_test_headers_file(<variable>): a header that includes TARVIK_TEST_PCH_HEADERS.
+function(tarvik_test_headers_file variable)
+    set(file ${CMAKE_BINARY_DIR}/tests/tarvik_test_headers.h)
+    set(${variable} ${file} PARENT_SCOPE)
+    set(content "// The headers of the test folders' precompiled headers, for tests without one.\n#pragma once\n")
+    foreach(header ${TARVIK_TEST_PCH_HEADERS})
+        if(header MATCHES "^<")
+            string(APPEND content "#include ${header}\n")
+        else()
+            string(APPEND content "#include \"${header}\"\n")
+        endif()
+    endforeach()
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+endfunction()
+
 # tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...])
 # Every tst_<feature>.cpp in the calling folder becomes one test executable of
 # that single source; tests that need more sources call tarvik_add_test themselves
@@ -289,8 +309,12 @@ function(tarvik_add_test_folder)
         if(name IN_LIST ARG_LOCAL_TIME)
             set(localTime LOCAL_TIME)
         endif()
+        set(headers PCH_FROM "${pch}")
+        if(NOT pch)
+            set(headers TEST_HEADERS)
+        endif()
         tarvik_add_test(${name} SOURCES ${source} LIBS ${ARG_LIBS} LABEL ${ARG_LABEL}
-            PCH_FROM "${pch}" ${localTime})
+            ${headers} ${localTime})
     endforeach()
     foreach(name ${ARG_LOCAL_TIME})
         if(NOT TARGET ${name})
