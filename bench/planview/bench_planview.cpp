@@ -4,10 +4,14 @@
 // 100 dots and 50 pictures, a tenth of them in manual mode) and 200 tiles (100 buttons, 60
 // indicators, 40 pictures), and an empty part. Each part is shown in turn by the plan screen
 // itself (ShopScreen: zoom area, flickable, canvas and its four views) filling a 1280 × 800
-// window; the harness records the time to load, the frame times (frameSwapped) while the
-// flickable pans at scale 1 and the screen zooms from the whole canvas to 1 for 10 s, and
-// again (still panning) while 50 zones switch manual mode through the API every second, and
-// the resident memory. Goal: the full part's median frame time at most 3 times the empty
+// window; the harness records the time to load (up to the first frame drawn once every tile
+// in view has made what it draws: tiles out of view make theirs between frames), what the
+// tiles are made of (objects, items, texts, pictures, shader effects and offscreen textures
+// per kind of tile), the resident memory a second after the load, the frame times
+// (frameSwapped) while the flickable pans at scale 1 and the screen zooms from the whole canvas
+// to 1 for 10 s, and again (still panning) while 50 zones switch manual mode through the API
+// every second, and the resident memory. Goals: the full part's first frame within 1 s on
+// 15 cores and 3 s on two (taskset -c 12,13), its median frame time at most 3 times the empty
 // part's, its 95th percentile at most 4 times.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/planview/bench_planview
 #include "framerecorder.h"
@@ -23,11 +27,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QThread>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -57,6 +64,8 @@ struct Figures
     double switchingCpu = 0;
     double switchingGuiCpu = 0;
     double residentMiB = 0;
+    // A second after the load, before the pan and the zoom.
+    double loadedResidentMiB = 0;
     double widestPan = 0;
     double smallestScale = 0;
 };
@@ -100,6 +109,154 @@ struct CpuClock
                 (cpuMs(RUSAGE_THREAD) - gui) / double(frames)};
     }
 };
+
+// What the tiles of the plan are made of, by the kind of tile (a zone by its shape view): the
+// objects and items each holds, its texts and pictures, and what draws through a texture of
+// its own (a shader effect source, an item layer) or a shader effect; "drawn" counts those
+// that the window shows now (visible), which are the ones that hold a texture.
+struct TileCensus
+{
+    int tiles = 0;
+    int objects = 0;
+    int items = 0;
+    int texts = 0;
+    int images = 0;
+    int shaderEffects = 0;
+    int drawnShaderEffects = 0;
+    int effectSources = 0;
+    int drawnEffectSources = 0;
+    int layers = 0;
+    int drawnLayers = 0;
+    int shapes = 0;
+    double drawnTextureMiB = 0;
+};
+
+void countTile(QObject *object, TileCensus &census)
+{
+    ++census.objects;
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        ++census.items;
+        const bool drawn = item->isVisible();
+        const double bytes = std::max(0.0, item->width()) * std::max(0.0, item->height()) * 4;
+        if (item->inherits("QQuickText"))
+            ++census.texts;
+        if (item->inherits("QQuickImage"))
+            ++census.images;
+        if (item->inherits("QQuickShape"))
+            ++census.shapes;
+        if (item->inherits("QQuickShaderEffect")) {
+            ++census.shaderEffects;
+            census.drawnShaderEffects += drawn;
+        }
+        if (item->inherits("QQuickShaderEffectSource")) {
+            ++census.effectSources;
+            // A hidden source that an effect reads still renders its texture.
+            const bool live = drawn || (item->parentItem() && item->parentItem()->isVisible());
+            census.drawnEffectSources += live;
+            if (live)
+                census.drawnTextureMiB += bytes / (1024.0 * 1024.0);
+        }
+        QQuickItemPrivate *d = QQuickItemPrivate::get(item);
+        if (d->extra.isAllocated() && d->extra->layer && d->extra->layer->enabled()) {
+            ++census.layers;
+            census.drawnLayers += drawn;
+            if (drawn)
+                census.drawnTextureMiB += bytes / (1024.0 * 1024.0);
+        }
+    }
+    for (QObject *child : object->children())
+        countTile(child, census);
+}
+
+QString tileKind(QQuickItem *tile)
+{
+    if (tile->objectName() == u"zoneTile"_s) {
+        if (auto *loader = tile->findChild<QQuickItem *>(u"zoneViewLoader"_s)) {
+            const QVariant view = loader->property("item");
+            if (auto *item = view.value<QQuickItem *>())
+                return item->objectName();
+        }
+        return u"zone (no view)"_s;
+    }
+    if (!tile->objectName().isEmpty())
+        return tile->objectName();
+    if (tile->findChild<QQuickItem *>(u"imagePicture"_s))
+        return u"imageItemTile"_s;
+    return QString::fromLatin1(tile->metaObject()->className());
+}
+
+void printCensus(QQuickWindow *window)
+{
+    QQuickItem *layer = nullptr;
+    const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+        if (layer)
+            return;
+        if (item->objectName() == u"tilesLayer"_s) {
+            layer = item;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            find(child);
+    };
+    find(window->contentItem());
+    if (!layer)
+        return;
+    std::map<QString, TileCensus> kinds;
+    for (QQuickItem *tile : layer->childItems()) {
+        TileCensus &census = kinds[tileKind(tile)];
+        ++census.tiles;
+        countTile(tile, census);
+    }
+    std::printf("tiles of the full part, per tile: objects, items, texts, images, shader effects "
+                "(drawn), effect sources (drawn), layers (drawn), shapes; textures drawn in all\n");
+    for (const auto &[kind, census] : kinds) {
+        const double n = std::max(1, census.tiles);
+        std::printf(
+                "  %-22s %4d tiles: %6.1f objects %5.1f items %4.1f texts %4.1f images "
+                "%4.2f effects (%4.2f) %4.2f sources (%4.2f) %4.2f layers (%4.2f) %4.2f shapes; "
+                "%6.1f MiB\n",
+                qPrintable(kind), census.tiles, census.objects / n, census.items / n,
+                census.texts / n, census.images / n, census.shaderEffects / n,
+                census.drawnShaderEffects / n, census.effectSources / n,
+                census.drawnEffectSources / n, census.layers / n, census.drawnLayers / n,
+                census.shapes / n, census.drawnTextureMiB);
+    }
+}
+
+QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether every tile in the flickable's view has made what it draws: a tile may make its
+// face or zone view only once it is in view, or between frames while it is not.
+bool viewComplete(QQuickWindow *window)
+{
+    QQuickItem *layer = findNamed(window->contentItem(), u"tilesLayer"_s);
+    QQuickItem *flickable = findNamed(window->contentItem(), u"shopFlickable"_s);
+    if (!layer || !flickable)
+        return false;
+    const QRectF view = layer->mapRectFromItem(flickable, flickable->boundingRect());
+    for (QQuickItem *tile : layer->childItems()) {
+        const QRectF box = tile->mapRectToItem(layer, tile->boundingRect());
+        if (box.isEmpty() || !box.intersects(view))
+            continue;
+        for (const QString &name :
+             {u"zoneViewLoader"_s, u"buttonTileFace"_s, u"indicatorTileFace"_s}) {
+            const auto *loader = tile->findChild<QQuickItem *>(name);
+            // Loader.Loading.
+            if (loader && loader->property("status").toInt() == 2)
+                return false;
+        }
+    }
+    return true;
+}
 
 class Harness
 {
@@ -148,7 +305,9 @@ bool Harness::build()
     full.name = u"Нагрузка"_s;
     Model::ShopPart empty;
     empty.name = u"Пусто"_s;
-    const std::vector<QUuid> parts = waitAdded([&](auto done) { api.addShopParts({full, empty}, done); });
+    const std::vector<QUuid> parts = waitAdded([&](auto done) {
+        api.addShopParts({full, empty}, done);
+    });
     if (parts.size() != 2)
         return false;
     fullPart = parts[0].toString();
@@ -180,14 +339,12 @@ bool Harness::build()
         zone.width = 128;
         zone.height = 112;
         const int kind = i % 10;
-        zone.shape = kind < 4 ? Model::ZoneShape::Rect
-                : kind < 7    ? Model::ZoneShape::Tri
-                : kind < 9    ? Model::ZoneShape::Dot
-                              : Model::ZoneShape::Image;
+        zone.shape = kind < 4   ? Model::ZoneShape::Rect
+                     : kind < 7 ? Model::ZoneShape::Tri
+                     : kind < 9 ? Model::ZoneShape::Dot
+                                : Model::ZoneShape::Image;
         if (zone.shape == Model::ZoneShape::Dot)
             zone.shapeParams = {{u"size"_s, 48}};
-        if (zone.shape == Model::ZoneShape::Image)
-            zone.shapeParams = {{u"hash"_s, hash}};
         zones.push_back(zone);
     }
     const std::vector<QUuid> zoneUids = waitAdded([&](auto done) { api.addZones(zones, done); });
@@ -202,10 +359,13 @@ bool Harness::build()
         return false;
     for (std::size_t i = 0; i < zones.size(); ++i) {
         zones[i].uid = zoneUids[i];
+        // As the zone screen gives a zone its picture: the picture and the zone that names it
+        // in one change. A zone that named a picture the server did not have yet would stay
+        // a rectangle in the client, which asked for the picture too early.
         if (zones[i].shape == Model::ZoneShape::Image) {
-            const std::vector<QUuid> stored = waitAdded([&](auto done) {
-                api.setZoneImage(zones[i], picture, done);
-            });
+            zones[i].shapeParams = {{u"hash"_s, hash}};
+            const std::vector<QUuid> stored
+                    = waitAdded([&](auto done) { api.setZoneImage(zones[i], picture, done); });
             if (stored.empty())
                 return false;
         }
@@ -272,9 +432,9 @@ bool Harness::build()
 
 void Harness::switchManual(bool manual)
 {
-    const Model::ActionBlueprintInstance instance(
-            manual ? Model::standardBlueprintUid5() : Model::standardBlueprintUid3(), {},
-            m_manualZones);
+    const Model::ActionBlueprintInstance instance(manual ? Model::standardBlueprintUid5()
+                                                         : Model::standardBlueprintUid3(),
+                                                  {}, m_manualZones);
     site.communicator().runOneshotBlueprint({{instance}});
 }
 
@@ -292,15 +452,18 @@ bool Harness::show()
     if (!m_window)
         return false;
     // Asked on the render thread, where the window's context is current.
-    QObject::connect(m_window, &QQuickWindow::beforeRendering, m_window, [this] {
-        QMutexLocker locker(&m_rendererMutex);
-        if (!glRenderer.isEmpty())
-            return;
-        if (QOpenGLContext *context = QOpenGLContext::currentContext()) {
-            const auto *name = context->functions()->glGetString(GL_RENDERER);
-            glRenderer = QString::fromLatin1(reinterpret_cast<const char *>(name));
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+            m_window, &QQuickWindow::beforeRendering, m_window,
+            [this] {
+                QMutexLocker locker(&m_rendererMutex);
+                if (!glRenderer.isEmpty())
+                    return;
+                if (QOpenGLContext *context = QOpenGLContext::currentContext()) {
+                    const auto *name = context->functions()->glGetString(GL_RENDERER);
+                    glRenderer = QString::fromLatin1(reinterpret_cast<const char *>(name));
+                }
+            },
+            Qt::DirectConnection);
     m_frames = std::make_unique<FrameRecorder>(m_window);
     return true;
 }
@@ -321,12 +484,25 @@ Figures Harness::measure(const QString &partUid, int tiles)
     const bool loaded = QTest::qWaitFor(
             [&] { return m_window->property("loaded").toBool() && tileCount() >= tiles; },
             GuiSite::WaitMs);
-    const qint64 swapsBefore = m_frames->swaps();
-    const bool shown = QTest::qWaitFor([&] { return m_frames->swaps() != swapsBefore; },
-                                       GuiSite::WaitMs);
+    // The first frame drawn after every tile in view has made what it draws: the second swap
+    // after the check, as the render thread may be drawing a frame synchronised before it.
+    bool shown = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown && waited.elapsed() < GuiSite::WaitMs) {
+        const bool complete = viewComplete(m_window);
+        const qint64 swapsBefore = m_frames->swaps();
+        if (!QTest::qWaitFor([&] { return m_frames->swaps() >= swapsBefore + (complete ? 2 : 1); },
+                             GuiSite::WaitMs))
+            break;
+        shown = complete;
+    }
     // A part that never showed all its tiles has no load time.
     figures.loadMs = loaded && shown ? double(load.nsecsElapsed()) / 1e6 : -1;
     QTest::qWait(1000);
+    figures.loadedResidentMiB = residentMiB();
+    if (tiles > 0)
+        printCensus(m_window);
 
     // The pan and the zoom are the screen's own flickable and zoom: the harness notes how far
     // they went, so that a screen which refused them shows.
@@ -379,12 +555,13 @@ Figures Harness::measure(const QString &partUid, int tiles)
 void print(const char *name, const Figures &figures)
 {
     std::printf("%-6s load %8.1f ms | pan+zoom: %5d frames, median %7.2f ms, p95 %7.2f ms | "
-                "manual switching: %5d frames, median %7.2f ms, p95 %7.2f ms | RSS %7.1f MiB | "
+                "manual switching: %5d frames, median %7.2f ms, p95 %7.2f ms | RSS %7.1f MiB "
+                "(%.1f MiB after the load) | "
                 "pan to %.0f px, zoom down to %.3f\n",
                 name, figures.loadMs, figures.panZoomFrames, figures.panZoomMedian,
                 figures.panZoomP95, figures.switchingFrames, figures.switchingMedian,
-                figures.switchingP95, figures.residentMiB, figures.widestPan,
-                figures.smallestScale);
+                figures.switchingP95, figures.residentMiB, figures.loadedResidentMiB,
+                figures.widestPan, figures.smallestScale);
     std::printf("%-6s processor time per frame: pan+zoom %6.2f ms (GUI thread %5.2f ms), "
                 "manual switching %6.2f ms (GUI thread %5.2f ms)\n",
                 name, figures.panZoomCpu, figures.panZoomGuiCpu, figures.switchingCpu,
@@ -431,7 +608,8 @@ int main(int argc, char *argv[])
         QMutexLocker locker(&harness.rendererMutex());
         renderer = harness.glRenderer;
     }
-    std::printf("cores %d, GL renderer \"%s\"\n", QThread::idealThreadCount(), qPrintable(renderer));
+    std::printf("cores %d, GL renderer \"%s\"\n", QThread::idealThreadCount(),
+                qPrintable(renderer));
     print("empty", empty);
     print("full", full);
     const double medianRatio = ratio(full.panZoomMedian, empty.panZoomMedian);

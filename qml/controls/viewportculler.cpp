@@ -24,6 +24,7 @@ void ViewportCuller::setTarget(QQuickItem *target)
             disconnect(child, nullptr, this, nullptr);
     }
     m_watched.clear();
+    m_inView.clear();
     uncullAll();
     m_target = target;
     if (m_target) {
@@ -85,12 +86,9 @@ void ViewportCuller::updatePolish()
         const QRectF view = cullAny ? visibleArea() : QRectF();
         const auto children = m_target->childItems();
         for (QQuickItem *child : children) {
-            // A child of no size may draw anywhere around its point: it always stays.
-            const QRectF box = child->mapRectToItem(m_target, child->boundingRect());
-            const bool cull
-                    = cullAny && !box.isEmpty()
-                      && !box.adjusted(-m_margin, -m_margin, m_margin, m_margin).intersects(view);
+            const bool cull = cullAny && wouldCull(child, view);
             setCulled(child, cull);
+            tellInView(child, !cull);
         }
     }
     if (culledCount() != before)
@@ -157,6 +155,40 @@ void ViewportCuller::watchChildren()
                 Qt::UniqueConnection);
     }
     m_watched = std::move(current);
+    // One that left is told again should it come back.
+    for (auto it = m_inView.begin(); it != m_inView.end();) {
+        if (m_watched.contains(*it))
+            ++it;
+        else
+            it = m_inView.erase(it);
+    }
+}
+
+bool ViewportCuller::wouldCull(QQuickItem *child, const QRectF &view) const
+{
+    if (!m_active || !m_target || !m_target->window())
+        return false;
+    // A child of no size may draw anywhere around its point: it always stays.
+    const QRectF box = child->mapRectToItem(m_target, child->boundingRect());
+    return !box.isEmpty()
+           && !box.adjusted(-m_margin, -m_margin, m_margin, m_margin).intersects(view);
+}
+
+void ViewportCuller::tellInView(QQuickItem *item, bool inView)
+{
+    if (m_inView.contains(item) == inView)
+        return;
+    // Looked up at each change, which is rare: a QML object's meta-object is its own.
+    const QMetaObject *type = item->metaObject();
+    const int index = type->indexOfProperty("inView");
+    if (index < 0)
+        return;
+    if (inView)
+        m_inView.insert(item);
+    else
+        m_inView.remove(item);
+    // May make the child's view at once (a loader turning synchronous).
+    type->property(index).write(item, inView);
 }
 
 void ViewportCuller::uncullAll()

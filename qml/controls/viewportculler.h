@@ -4,7 +4,9 @@
 // left out keeps its `visible`, its bindings and its input; the scene graph only skips it, so
 // a plan of hundreds of tiles draws just those in view while it pans or zooms. The choice is
 // made again once a frame (at polish) after the layer, an ancestor or a child moved, resized,
-// turned or scaled, or the children changed. GUI thread.
+// turned or scaled, or the children changed. A child with a bool property `inView` is told
+// whether it is drawn: a plan tile makes what it draws synchronously only once it is in view
+// and the rest between frames, so a plan of hundreds of zones shows at once. GUI thread.
 #pragma once
 
 #include <QList>
@@ -60,6 +62,10 @@ private:
     void watchChildren();
     void uncullAll();
     void setCulled(QQuickItem *item, bool culled);
+    // Whether a child of the target lies wholly outside `view` (the target's units), widened
+    // by the margin.
+    bool wouldCull(QQuickItem *child, const QRectF &view) const;
+    void tellInView(QQuickItem *item, bool inView);
 
     QPointer<QQuickItem> m_target;
     qreal m_margin = 64;
@@ -69,4 +75,6 @@ private:
     // The target's children as last seen, each connected to schedule(); compared only by
     // address, never followed.
     QSet<const QQuickItem *> m_watched;
+    // The children told they are in view, to tell each only of a change.
+    QSet<const QQuickItem *> m_inView;
 };

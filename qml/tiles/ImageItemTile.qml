@@ -126,8 +126,8 @@ Tile {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        width: buttons.width
-        height: buttons.height
+        width: barLoader.width
+        height: barLoader.height
         visible: tile.editing
         clip: true
         color: FluidControls.Color.transparent(tile.Material.primary, 0.5)
@@ -136,49 +136,70 @@ Tile {
         // One device pixel, to a quarter of a logical one.
         border.width: Math.round(4 / Screen.devicePixelRatio) / 4
 
+        // Its buttons are made the first time the plan is edited and then kept: a plan has many
+        // pictures and is seldom edited. Their first size is no change to show.
+        property bool settled: false
+
+        onVisibleChanged: {
+            if (visible)
+                barLoader.active = true
+        }
+        Component.onCompleted: {
+            if (visible)
+                barLoader.active = true
+        }
+
         Behavior on width {
+            enabled: editBar.settled
             NumberAnimation { duration: 200; easing.type: Easing.InOutSine }
         }
 
-        Row {
-            id: buttons
+        Loader {
+            id: barLoader
+
             anchors.top: parent.top
             anchors.right: parent.right
+            active: false
+            onLoaded: editBar.settled = true
 
-            ToolButton {
-                id: keepButton
-                objectName: "keepAspectButton"
+            sourceComponent: Row {
+                id: buttons
 
-                anchors.top: parent.top
-                checkable: true
-                checked: tile.keepAspectRatio
-                enabled: !tile.locked
-                visible: !tile.locked
-                icon.source: FluidControls.Utils.iconUrl("image/photo_size_select_large")
-                onClicked: {
-                    checked = Qt.binding(() => tile.keepAspectRatio)
-                    tile.keepAspectRatio = !tile.keepAspectRatio
-                    if (!tile.keepAspectRatio)
-                        return
-                    tile.enableAnimations = false
-                    tile.width = tile.height * tile.aspectRatio
-                    tile.geometryChanged(Qt.rect(tile.x, tile.y, tile.width, tile.height))
-                    tile.enableAnimations = Qt.binding(tile.animationRule)
+                ToolButton {
+                    id: keepButton
+                    objectName: "keepAspectButton"
+
+                    anchors.top: parent.top
+                    checkable: true
+                    checked: tile.keepAspectRatio
+                    enabled: !tile.locked
+                    visible: !tile.locked
+                    icon.source: FluidControls.Utils.iconUrl("image/photo_size_select_large")
+                    onClicked: {
+                        checked = Qt.binding(() => tile.keepAspectRatio)
+                        tile.keepAspectRatio = !tile.keepAspectRatio
+                        if (!tile.keepAspectRatio)
+                            return
+                        tile.enableAnimations = false
+                        tile.width = tile.height * tile.aspectRatio
+                        tile.geometryChanged(Qt.rect(tile.x, tile.y, tile.width, tile.height))
+                        tile.enableAnimations = Qt.binding(tile.animationRule)
+                    }
                 }
-            }
 
-            ToolButton {
-                id: lockButton
-                objectName: "lockButton"
+                ToolButton {
+                    id: lockButton
+                    objectName: "lockButton"
 
-                anchors.top: parent.top
-                checkable: true
-                checked: tile.locked
-                icon.source: FluidControls.Utils.iconUrl(checked ? "action/lock" : "action/lock_open")
-                onClicked: {
-                    // Shown locked only once the server has stored it.
-                    checked = Qt.binding(() => tile.locked)
-                    imageItemsListModel.change(tile.model.uid, { "locked": !tile.locked })
+                    anchors.top: parent.top
+                    checkable: true
+                    checked: tile.locked
+                    icon.source: FluidControls.Utils.iconUrl(checked ? "action/lock" : "action/lock_open")
+                    onClicked: {
+                        // Shown locked only once the server has stored it.
+                        checked = Qt.binding(() => tile.locked)
+                        imageItemsListModel.change(tile.model.uid, { "locked": !tile.locked })
+                    }
                 }
             }
         }

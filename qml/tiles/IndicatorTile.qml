@@ -14,8 +14,8 @@ Tile {
     property string label: ""
     property int indicatorType: 0
     property string icon: ""
-    property alias textColor: textItem.color
-    property alias iconColor: iconItem.color
+    property color textColor: "#000000"
+    property color iconColor: Material.iconColor
     property bool visibility: true
     property int horizontalAlignment: 0
     property alias control: tileControl
@@ -42,53 +42,70 @@ Tile {
             dragged(x - model.x, y - model.y)
     }
 
-    Rectangle {
-        objectName: "indicatorFrame"
+    // The face is made at once where the tile shows or stands off a plan; on a plan, a tile
+    // out of view makes it between frames, so a part of hundreds of tiles opens in the time
+    // of those it shows.
+    Loader {
+        id: face
+        objectName: "indicatorTileFace"
+
         anchors.fill: parent
-        visible: tile.editing
-        color: Qt.rgba(1, 1, 1, 1)
-        border.width: 2
-        border.color: Material.color(Material.Blue, Material.Shade500)
-        opacity: 0.5
-    }
+        asynchronous: tileControl.canvas !== null && !tile.inView
 
-    FluidControls.Icon {
-        id: iconItem
-        objectName: "indicatorIcon"
+        sourceComponent: Item {
+            anchors.fill: parent
 
-        readonly property real side: tile.icon !== "" ? Math.min(tile.height, tile.width) : 0
+            Rectangle {
+                objectName: "indicatorFrame"
+                anchors.fill: parent
+                visible: tile.editing
+                color: Qt.rgba(1, 1, 1, 1)
+                border.width: 2
+                border.color: Material.color(Material.Blue, Material.Shade500)
+                opacity: 0.5
+            }
 
-        anchors.left: parent.left
-        anchors.verticalCenter: parent.verticalCenter
-        width: side
-        height: side
-        size: side
-        visible: tile.icon !== ""
-        source: tile.icon !== "" ? FluidControls.Utils.iconUrl(tile.icon) : ""
-    }
+            FluidControls.Icon {
+                id: iconItem
+                objectName: "indicatorIcon"
 
-    Text {
-        id: textItem
-        objectName: "indicatorText"
+                readonly property real side: tile.icon !== "" ? Math.min(tile.height, tile.width) : 0
 
-        anchors.left: iconItem.right
-        anchors.leftMargin: iconItem.visible ? 16 : 0
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        text: tile.text
-        // The main window's font loader, where the tile is shown inside it.
-        font.family: typeof gothamProBold !== "undefined" && gothamProBold
-                     ? gothamProBold.name : Qt.application.font.family
-        font.pixelSize: 48
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 8
-        wrapMode: Text.Wrap
-        verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: [Text.AlignLeft, Text.AlignRight, Text.AlignHCenter,
-                              Text.AlignJustify][tile.horizontalAlignment] ?? Text.AlignLeft
-        antialiasing: true
-        visible: width > 16
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: side
+                height: side
+                size: side
+                color: tile.iconColor
+                visible: tile.icon !== ""
+                source: tile.icon !== "" ? FluidControls.Utils.iconUrl(tile.icon) : ""
+            }
+
+            Text {
+                id: textItem
+                objectName: "indicatorText"
+
+                anchors.left: iconItem.right
+                anchors.leftMargin: iconItem.visible ? 16 : 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                text: tile.text
+                color: tile.textColor
+                // The main window's font loader, where the tile is shown inside it.
+                font.family: typeof gothamProBold !== "undefined" && gothamProBold
+                             ? gothamProBold.name : Qt.application.font.family
+                font.pixelSize: 48
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 8
+                wrapMode: Text.Wrap
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: [Text.AlignLeft, Text.AlignRight, Text.AlignHCenter,
+                                      Text.AlignJustify][tile.horizontalAlignment] ?? Text.AlignLeft
+                antialiasing: true
+                visible: width > 16
+            }
+        }
     }
 
     TileControl {

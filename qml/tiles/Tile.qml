@@ -8,6 +8,9 @@ Item {
     property bool enableAnimations: true
     // Raised by a screen while it moves this tile along with a dragged one.
     property bool externallyDragged: false
+    // Whether the plan canvas draws the tile now (its culler says so): a tile may make what
+    // only shows once it is in view.
+    property bool inView: false
 
     width: 100
     height: 100

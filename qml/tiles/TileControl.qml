@@ -157,159 +157,182 @@ Item {
         anchors.fill: parent
         visible: control.selected && control.enableResizing && control.editable
 
-        ControlAnchor {
-            objectName: "leftHandle"
-            x: -width / 2
-            anchors.verticalCenter: parent.verticalCenter
-            width: control.buttonWidth
-            height: control.buttonHeight
+        // The handles are made the first time they show and then kept, only hidden: a plan
+        // has hundreds of tiles, of which few are ever resized, and a handle hidden while
+        // pressed still cancels its resize.
+        onVisibleChanged: {
+            if (visible)
+                handlesLoader.active = true
+        }
+        Component.onCompleted: {
+            if (visible)
+                handlesLoader.active = true
+        }
 
-            MouseArea {
-                property real pressedX: 0
+        Loader {
+            id: handlesLoader
 
+            anchors.fill: parent
+            active: false
+
+            sourceComponent: Item {
                 anchors.fill: parent
-                enabled: anchorsGroup.visible
-                preventStealing: true
-                propagateComposedEvents: false
-                onPressed: mouse => {
-                    pressedX = mouse.x
-                    control.beginResize()
-                    mouse.accepted = true
-                }
-                onPositionChanged: mouse => {
-                    const tile = control.tile
-                    const d = (mouse.x - pressedX) / 2
-                    let width = tile.width - d
-                    let x = tile.x + Math.cos(control.angle) * d
-                    let y = tile.y + Math.sin(control.angle) * d
-                    if (width < control.minimumWidth)
-                        width = control.minimumWidth
-                    if (x < 0) {
-                        x = 0
-                        width = tile.width
+
+                ControlAnchor {
+                    objectName: "leftHandle"
+                    x: -width / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: control.buttonWidth
+                    height: control.buttonHeight
+
+                    MouseArea {
+                        property real pressedX: 0
+
+                        anchors.fill: parent
+                        enabled: anchorsGroup.visible
+                        preventStealing: true
+                        propagateComposedEvents: false
+                        onPressed: mouse => {
+                            pressedX = mouse.x
+                            control.beginResize()
+                            mouse.accepted = true
+                        }
+                        onPositionChanged: mouse => {
+                            const tile = control.tile
+                            const d = (mouse.x - pressedX) / 2
+                            let width = tile.width - d
+                            let x = tile.x + Math.cos(control.angle) * d
+                            let y = tile.y + Math.sin(control.angle) * d
+                            if (width < control.minimumWidth)
+                                width = control.minimumWidth
+                            if (x < 0) {
+                                x = 0
+                                width = tile.width
+                            }
+                            if (y < 0)
+                                y = 0
+                            tile.width = width
+                            tile.x = x
+                            tile.y = y
+                            mouse.accepted = true
+                        }
+                        onReleased: mouse => control.handleMouseRelease(mouse)
+                        onCanceled: control.cancelResize()
                     }
-                    if (y < 0)
-                        y = 0
-                    tile.width = width
-                    tile.x = x
-                    tile.y = y
-                    mouse.accepted = true
                 }
-                onReleased: mouse => control.handleMouseRelease(mouse)
-                onCanceled: control.cancelResize()
-            }
-        }
 
-        ControlAnchor {
-            objectName: "rightHandle"
-            x: parent.width - width / 2
-            anchors.verticalCenter: parent.verticalCenter
-            width: control.buttonWidth
-            height: control.buttonHeight
+                ControlAnchor {
+                    objectName: "rightHandle"
+                    x: parent.width - width / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: control.buttonWidth
+                    height: control.buttonHeight
 
-            MouseArea {
-                property real pressedX: 0
+                    MouseArea {
+                        property real pressedX: 0
 
-                anchors.fill: parent
-                enabled: anchorsGroup.visible
-                preventStealing: true
-                propagateComposedEvents: false
-                onPressed: mouse => {
-                    pressedX = mouse.x
-                    control.beginResize()
-                    mouse.accepted = true
-                }
-                onPositionChanged: mouse => {
-                    const tile = control.tile
-                    let width = tile.width + (mouse.x - pressedX)
-                    if (width < control.minimumWidth)
-                        width = control.minimumWidth
-                    else if (tile.x + width > control.canvasWidth)
-                        width = control.canvasWidth - tile.x
-                    tile.width = width
-                    mouse.accepted = true
-                }
-                onReleased: mouse => control.handleMouseRelease(mouse)
-                onCanceled: control.cancelResize()
-            }
-        }
-
-        ControlAnchor {
-            objectName: "topHandle"
-            vertical: true
-            y: -height / 2
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: control.buttonWidth
-            height: control.buttonHeight
-
-            MouseArea {
-                property real pressedY: 0
-
-                anchors.fill: parent
-                enabled: anchorsGroup.visible
-                preventStealing: true
-                propagateComposedEvents: false
-                onPressed: mouse => {
-                    pressedY = mouse.y
-                    control.beginResize()
-                    mouse.accepted = true
-                }
-                onPositionChanged: mouse => {
-                    const tile = control.tile
-                    const d = (mouse.y - pressedY) / 2
-                    let height = tile.height - d
-                    let x = tile.x - Math.sin(control.angle) * d
-                    let y = tile.y + Math.cos(control.angle) * d
-                    if (height < control.minimumHeight)
-                        height = control.minimumHeight
-                    if (x < 0)
-                        x = 0
-                    if (y < 0) {
-                        y = 0
-                        height = tile.height
+                        anchors.fill: parent
+                        enabled: anchorsGroup.visible
+                        preventStealing: true
+                        propagateComposedEvents: false
+                        onPressed: mouse => {
+                            pressedX = mouse.x
+                            control.beginResize()
+                            mouse.accepted = true
+                        }
+                        onPositionChanged: mouse => {
+                            const tile = control.tile
+                            let width = tile.width + (mouse.x - pressedX)
+                            if (width < control.minimumWidth)
+                                width = control.minimumWidth
+                            else if (tile.x + width > control.canvasWidth)
+                                width = control.canvasWidth - tile.x
+                            tile.width = width
+                            mouse.accepted = true
+                        }
+                        onReleased: mouse => control.handleMouseRelease(mouse)
+                        onCanceled: control.cancelResize()
                     }
-                    tile.height = height
-                    tile.x = x
-                    tile.y = y
-                    mouse.accepted = true
                 }
-                onReleased: mouse => control.handleMouseRelease(mouse)
-                onCanceled: control.cancelResize()
-            }
-        }
 
-        ControlAnchor {
-            objectName: "bottomHandle"
-            vertical: true
-            y: parent.height - height / 2
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: control.buttonWidth
-            height: control.buttonHeight
+                ControlAnchor {
+                    objectName: "topHandle"
+                    vertical: true
+                    y: -height / 2
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: control.buttonWidth
+                    height: control.buttonHeight
 
-            MouseArea {
-                property real pressedY: 0
+                    MouseArea {
+                        property real pressedY: 0
 
-                anchors.fill: parent
-                enabled: anchorsGroup.visible
-                preventStealing: true
-                propagateComposedEvents: false
-                onPressed: mouse => {
-                    pressedY = mouse.y
-                    control.beginResize()
-                    mouse.accepted = true
+                        anchors.fill: parent
+                        enabled: anchorsGroup.visible
+                        preventStealing: true
+                        propagateComposedEvents: false
+                        onPressed: mouse => {
+                            pressedY = mouse.y
+                            control.beginResize()
+                            mouse.accepted = true
+                        }
+                        onPositionChanged: mouse => {
+                            const tile = control.tile
+                            const d = (mouse.y - pressedY) / 2
+                            let height = tile.height - d
+                            let x = tile.x - Math.sin(control.angle) * d
+                            let y = tile.y + Math.cos(control.angle) * d
+                            if (height < control.minimumHeight)
+                                height = control.minimumHeight
+                            if (x < 0)
+                                x = 0
+                            if (y < 0) {
+                                y = 0
+                                height = tile.height
+                            }
+                            tile.height = height
+                            tile.x = x
+                            tile.y = y
+                            mouse.accepted = true
+                        }
+                        onReleased: mouse => control.handleMouseRelease(mouse)
+                        onCanceled: control.cancelResize()
+                    }
                 }
-                onPositionChanged: mouse => {
-                    const tile = control.tile
-                    let height = tile.height + (mouse.y - pressedY)
-                    if (height < control.minimumHeight)
-                        height = control.minimumHeight
-                    else if (tile.y + height > control.canvasHeight)
-                        height = control.canvasHeight - tile.y
-                    tile.height = height
-                    mouse.accepted = true
+
+                ControlAnchor {
+                    objectName: "bottomHandle"
+                    vertical: true
+                    y: parent.height - height / 2
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: control.buttonWidth
+                    height: control.buttonHeight
+
+                    MouseArea {
+                        property real pressedY: 0
+
+                        anchors.fill: parent
+                        enabled: anchorsGroup.visible
+                        preventStealing: true
+                        propagateComposedEvents: false
+                        onPressed: mouse => {
+                            pressedY = mouse.y
+                            control.beginResize()
+                            mouse.accepted = true
+                        }
+                        onPositionChanged: mouse => {
+                            const tile = control.tile
+                            let height = tile.height + (mouse.y - pressedY)
+                            if (height < control.minimumHeight)
+                                height = control.minimumHeight
+                            else if (tile.y + height > control.canvasHeight)
+                                height = control.canvasHeight - tile.y
+                            tile.height = height
+                            mouse.accepted = true
+                        }
+                        onReleased: mouse => control.handleMouseRelease(mouse)
+                        onCanceled: control.cancelResize()
+                    }
                 }
-                onReleased: mouse => control.handleMouseRelease(mouse)
-                onCanceled: control.cancelResize()
             }
         }
     }

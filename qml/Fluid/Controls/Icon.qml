@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+// The effects module holds the tint shader used below.
 import Qt5Compat.GraphicalEffects
 
 // A Material icon by name ("action/search") or any image by source, tinted with color.
@@ -26,11 +27,20 @@ Item {
         visible: false
     }
 
-    ColorOverlay {
-        anchors.fill: image
-        source: image
-        color: icon.color
-        cached: true
+    // ColorOverlay's own shader, drawn straight over the picture's texture where the image
+    // paints it. The overlay item would draw through a cache and a source proxy, each an
+    // offscreen texture with a renderer of its own, and a plan shows hundreds of icons.
+    ShaderEffect {
+        objectName: "iconTint"
+
+        readonly property var source: image
+        readonly property color color: icon.color
+
+        x: (image.width - image.paintedWidth) / 2
+        y: (image.height - image.paintedHeight) / 2
+        width: image.paintedWidth
+        height: image.paintedHeight
+        fragmentShader: "qrc:/qt-project.org/imports/Qt5Compat/GraphicalEffects/shaders_ng/coloroverlay.frag.qsb"
         visible: image.status === Image.Ready
     }
 }

@@ -15,13 +15,16 @@ Item {
     property real maskThresholdMax: 1
     property real colorization: 0
     property color colorizationColor: Qt.rgba(1, 0, 0, 1)
+    // The source is read as its own texture, stretched over the effect, instead of as it is
+    // laid out: for an image of plain colour, which then needs no offscreen copy.
+    property bool sourceIsTexture: false
 
     // Draws the source as it is laid out (a tiled image included) rather than its raw texture.
     ShaderEffectSource {
         id: sourceProxy
 
         anchors.fill: parent
-        sourceItem: root.source
+        sourceItem: root.sourceIsTexture ? null : root.source
         hideSource: false
         smooth: true
         visible: false
@@ -31,7 +34,7 @@ Item {
         id: effect
         objectName: "maskColorizeEffect"
 
-        readonly property var source: sourceProxy
+        readonly property var source: root.sourceIsTexture ? root.source : sourceProxy
         readonly property var maskSource: root.maskSource
         // Without a mask every alpha passes.
         readonly property real maskThresholdMin: root.maskEnabled ? root.maskThresholdMin : 0

@@ -24,18 +24,44 @@ Rectangle {
         ColorAnimation { duration: 100 }
     }
 
-    FLC.Icon {
+    // The icon is made the first time the badge shows: most zones have no faulty device, and
+    // a plan has hundreds of zones.
+    Item {
         id: errorsIcon
         objectName: "errorsIcon"
+
+        property real size: errorsItem.height - 4
+        property color color: "#ffffff"
 
         anchors.left: parent.left
         anchors.leftMargin: 2
         anchors.verticalCenter: parent.verticalCenter
-        source: FLC.Utils.iconUrl("alert/error_outline")
-        size: errorsItem.height - 4
         width: size
         height: size
-        color: "#ffffff"
+
+        Loader {
+            id: iconLoader
+
+            anchors.fill: parent
+            active: false
+
+            sourceComponent: FLC.Icon {
+                source: FLC.Utils.iconUrl("alert/error_outline")
+                size: errorsIcon.size
+                width: size
+                height: size
+                color: errorsIcon.color
+            }
+        }
+    }
+
+    onVisibleChanged: {
+        if (visible)
+            iconLoader.active = true
+    }
+    Component.onCompleted: {
+        if (visible)
+            iconLoader.active = true
     }
 
     Text {

@@ -73,11 +73,14 @@ Item {
         color: Material.color(Material.Grey, Material.Shade900)
     }
 
-    Rectangle {
+    // Plain white to tint, read as a texture of its own: a rectangle would be drawn into an
+    // offscreen texture for each zone.
+    Image {
         id: whiteRect
 
         anchors.fill: parent
-        color: Qt.rgba(1, 1, 1, 1)
+        source: "qrc:/images/white.svg"
+        sourceSize: Qt.size(8, 8)
         visible: false
     }
 
@@ -87,6 +90,7 @@ Item {
 
         anchors.fill: parent
         source: whiteRect
+        sourceIsTexture: true
         maskEnabled: true
         maskSource: image
         maskThresholdMin: 0.9
@@ -101,42 +105,64 @@ Item {
         }
     }
 
-    Image {
-        id: manualIndicator
+    // The band's thickness, kept here so that the band grows from nothing also the first time.
+    property int manualBorderThickness: model.manual ? root.manualBorderWidth : 0
 
-        anchors.fill: parent
-        source: "qrc:/images/checkers_16px.png"
-        fillMode: Image.Tile
-        horizontalAlignment: Image.AlignLeft
-        verticalAlignment: Image.AlignTop
-        smooth: false
-        visible: false
+    Behavior on manualBorderThickness {
+        NumberAnimation { id: borderAnimation; duration: 100 }
     }
 
-    MaskColorizeEffect {
-        objectName: "manualCheckers"
-
-        anchors.fill: parent
-        source: manualIndicator
-        maskEnabled: true
-        maskSource: image
-        maskThresholdMin: 0.95
-        maskThresholdMax: 1
-        opacity: 0.2
-        visible: model.manual
+    onManualBorderThicknessChanged: {
+        if (manualBorderThickness > 0)
+            manualMarks.active = true
     }
 
-    OutlineShaderEffect {
-        objectName: "manualBorder"
+    // The checkers and the band of manual mode, made the first time the zone is in manual
+    // mode and then kept: most zones of a plan never are, and each mark draws through an
+    // offscreen texture of its own.
+    Loader {
+        id: manualMarks
 
         anchors.fill: parent
-        source: image
-        thickness: model.manual ? root.manualBorderWidth : 0
-        color: Material.color(Material.Grey, Material.Shade900)
-        cached: !borderAnimation.running
+        active: root.manualBorderThickness > 0
 
-        Behavior on thickness {
-            NumberAnimation { id: borderAnimation; duration: 100 }
+        sourceComponent: Item {
+            anchors.fill: parent
+
+            Image {
+                id: manualIndicator
+
+                anchors.fill: parent
+                source: "qrc:/images/checkers_16px.png"
+                fillMode: Image.Tile
+                horizontalAlignment: Image.AlignLeft
+                verticalAlignment: Image.AlignTop
+                smooth: false
+                visible: false
+            }
+
+            MaskColorizeEffect {
+                objectName: "manualCheckers"
+
+                anchors.fill: parent
+                source: manualIndicator
+                maskEnabled: true
+                maskSource: image
+                maskThresholdMin: 0.95
+                maskThresholdMax: 1
+                opacity: 0.2
+                visible: model.manual
+            }
+
+            OutlineShaderEffect {
+                objectName: "manualBorder"
+
+                anchors.fill: parent
+                source: image
+                thickness: root.manualBorderThickness
+                color: Material.color(Material.Grey, Material.Shade900)
+                cached: !borderAnimation.running
+            }
         }
     }
 
@@ -163,6 +189,7 @@ Item {
         objectName: "zoneNameItem"
 
         visible: false
+        laidOut: false
         name: model.name
         manual: model.manual
         caption: qsTr("(Ручной режим)")
@@ -200,6 +227,7 @@ Item {
                 width: model.labelGeometry.width
                 height: model.labelGeometry.height
                 visible: true
+                laidOut: true
             }
             PropertyChanges {
                 target: zoneNameItem.nameText

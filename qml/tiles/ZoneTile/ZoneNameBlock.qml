@@ -10,6 +10,9 @@ Item {
     property string caption
     property color textColor: "#313c43"
     property string fontFamily: Qt.application.font.family
+    // False where a view keeps the block hidden: its texts are then not laid out, which is
+    // most of what a zone costs to make.
+    property bool laidOut: true
     readonly property alias nameText: zoneName
     readonly property alias captionText: manualText
 
@@ -28,7 +31,7 @@ Item {
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         color: zoneNameItem.textColor
         antialiasing: true
-        text: zoneNameItem.name
+        text: zoneNameItem.laidOut ? zoneNameItem.name : ""
         visible: fontInfo.pixelSize > 6 && width >= 16
     }
 
@@ -53,7 +56,9 @@ Item {
         wrapMode: Text.WordWrap
         color: zoneNameItem.textColor
         antialiasing: true
-        text: zoneNameItem.caption
+        // Laid out only while it can show: fitting a text is most of what a zone costs to
+        // make, and a plan has hundreds of zones, most of them automatic.
+        text: zoneNameItem.manual && zoneNameItem.laidOut ? zoneNameItem.caption : ""
         visible: zoneNameItem.manual && fontInfo.pixelSize > 6 && width >= 16
     }
 }

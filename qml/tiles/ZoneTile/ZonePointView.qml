@@ -66,43 +66,67 @@ Item {
         Behavior on color {
             ColorAnimation { duration: 100 }
         }
+    }
 
-        Rectangle {
-            id: mask
+    // The checkers of manual mode, made the first time the zone is in manual mode and then
+    // kept: most zones of a plan never are, and the mask draws through offscreen textures.
+    Loader {
+        id: manualMarks
 
-            width: colorRect.width
-            height: colorRect.height
-            radius: width / 2
-            smooth: true
-            color: Qt.rgba(1, 1, 1, 1)
-            visible: false
+        anchors.fill: parent
+        active: false
+
+        sourceComponent: Item {
+            anchors.fill: parent
+
+            Rectangle {
+                id: mask
+
+                width: root.size
+                height: width
+                radius: width / 2
+                smooth: true
+                color: Qt.rgba(1, 1, 1, 1)
+                visible: false
+            }
+
+            Image {
+                id: manualIndicator
+
+                anchors.centerIn: parent
+                width: root.size - 4
+                height: width
+                visible: false
+                source: "qrc:/images/checkers_16px.png"
+                fillMode: Image.Tile
+                horizontalAlignment: Image.AlignLeft
+                verticalAlignment: Image.AlignTop
+                smooth: false
+            }
+
+            OpacityMask {
+                objectName: "manualCheckers"
+
+                anchors.centerIn: parent
+                width: Math.max(0, root.size - 4)
+                height: width
+                source: manualIndicator
+                maskSource: mask
+                opacity: 0.2
+                visible: model.manual
+            }
         }
     }
 
-    Image {
-        id: manualIndicator
+    readonly property bool manualMode: !!model.manual
 
-        anchors.centerIn: parent
-        width: root.size - 4
-        height: width
-        visible: false
-        source: "qrc:/images/checkers_16px.png"
-        fillMode: Image.Tile
-        horizontalAlignment: Image.AlignLeft
-        verticalAlignment: Image.AlignTop
-        smooth: false
+    onManualModeChanged: {
+        if (manualMode)
+            manualMarks.active = true
     }
-
-    OpacityMask {
-        objectName: "manualCheckers"
-
-        anchors.centerIn: parent
-        width: Math.max(0, root.size - 4)
-        height: width
-        source: manualIndicator
-        maskSource: mask
-        opacity: 0.2
-        visible: model.manual
+    Component.onCompleted: {
+        if (manualMode)
+            manualMarks.active = true
     }
 
     Text {
@@ -126,6 +150,7 @@ Item {
         objectName: "zoneNameItem"
 
         visible: false
+        laidOut: false
         name: model.name
         manual: model.manual
         caption: qsTr("(Ручной режим)")
@@ -184,6 +209,7 @@ Item {
                 width: model.labelGeometry.width
                 height: model.labelGeometry.height
                 visible: true
+                laidOut: true
             }
             PropertyChanges {
                 target: zoneNameItem.nameText

@@ -53,8 +53,18 @@ Item {
 
     anchors.fill: parent
 
-    Component.onCompleted: chooseLayout()
+    readonly property bool manualMode: !!model.manual
+
+    Component.onCompleted: {
+        chooseLayout()
+        if (manualMode)
+            manualMarks.active = true
+    }
     onAutomaticTextChanged: layoutInputsChanged()
+    onManualModeChanged: {
+        if (manualMode)
+            manualMarks.active = true
+    }
 
     Connections {
         target: colorRect
@@ -98,18 +108,27 @@ Item {
             ColorAnimation { duration: 100 }
         }
 
-        Image {
-            id: manualIndicator
-            objectName: "manualIndicator"
+        // The checkers of manual mode, made the first time the zone is in manual mode and
+        // then kept: most zones of a plan never are.
+        Loader {
+            id: manualMarks
 
             anchors.fill: parent
-            source: "qrc:/images/checkers_16px.png"
-            fillMode: Image.Tile
-            horizontalAlignment: Image.AlignLeft
-            verticalAlignment: Image.AlignTop
-            opacity: 0.2
-            smooth: false
-            visible: model.manual
+            active: false
+
+            sourceComponent: Image {
+                id: manualIndicator
+                objectName: "manualIndicator"
+
+                anchors.fill: parent
+                source: "qrc:/images/checkers_16px.png"
+                fillMode: Image.Tile
+                horizontalAlignment: Image.AlignLeft
+                verticalAlignment: Image.AlignTop
+                opacity: 0.2
+                smooth: false
+                visible: model.manual
+            }
         }
 
         ZoneFaultBadge {

@@ -94,6 +94,10 @@ Tile {
         readonly property string zoneInfoText: item.zoneInfoText
 
         anchors.fill: parent
+        // On a plan the zones in view (those the canvas's culler draws) make their view at
+        // once, the others between frames: a part of hundreds of zones opens in the time of
+        // those it shows, and a zone that comes into view before its turn is made then.
+        asynchronous: tileControl.canvas !== null && !item.inView
         sourceComponent: {
             switch (item.model.shape) {
             case ZonesListModel.ShapeRectangle:

@@ -1,14 +1,13 @@
 import QtQuick
-import QtQuick.Shapes
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
 import ZonesListModel 1.0
 
 // A zone drawn as a triangle: apex at the middle of the top edge, base along the bottom. Its
-// hit area is the triangle. The outlines come from the outline effect over the triangle's
-// layer rather than from a stroked path, which draws under the fill when blended with other
-// paths. Reads model, switchless, zoneColor and zoneInfoText from
-// the zone tile's loader.
+// hit area is the triangle. One shader draws the fill, the outline of a translucent zone and
+// the manual band and checkers, each as thick and at the opacity that the items named after
+// them hold: a plan has hundreds of zones, and drawing each part through a layer and cached
+// effects took offscreen textures by the thousand. Reads model, switchless, zoneColor and
+// zoneInfoText from the zone tile's loader.
 Item {
     id: root
     objectName: "zoneTriangleView"
@@ -20,90 +19,75 @@ Item {
     readonly property color labelColor: model.shapeParameters?.textColor ?? "#313c43"
     readonly property real colorAlpha: Qt.darker(zoneColor, 1).a
 
-    anchors.fill: parent
-    containmentMask: triangle
+    // Whether a point of the view lies in the triangle, its edges included.
+    function inTriangle(x, y) {
+        if (y < 0 || y > height || height <= 0)
+            return false
+        return Math.abs(x - width / 2) <= width / 2 * y / height
+    }
 
-    OutlineShaderEffect {
+    anchors.fill: parent
+    containmentMask: QtObject {
+        function contains(point: point): bool {
+            return root.inTriangle(point.x, point.y)
+        }
+    }
+
+    // The thin outline along the inside edge of a translucent automatic zone, under the fill.
+    Item {
         id: translucencyOutline
         objectName: "translucencyOutline"
 
-        anchors.fill: parent
-        source: triangle
-        thickness: root.colorAlpha < 1 && !model.manual ? 2 : 0
-        color: Material.color(Material.Grey, Material.Shade900)
+        property int thickness: root.colorAlpha < 1 && !model.manual ? 2 : 0
+        property color color: Material.color(Material.Grey, Material.Shade900)
     }
 
-    Shape {
-        id: triangle
-        objectName: "triangle"
-
-        anchors.fill: parent
-        containsMode: Shape.FillContains
-        layer.enabled: true
-        smooth: true
-        opacity: root.colorAlpha
-
-        Behavior on opacity {
-            NumberAnimation { duration: 100 }
-        }
-
-        ShapePath {
-            id: path
-
-            strokeColor: "transparent"
-            strokeWidth: 0
-            fillColor: Qt.alpha(zoneColor, 1)
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.MiterJoin
-            miterLimit: 2
-
-            Behavior on fillColor {
-                ColorAnimation { duration: 100 }
-            }
-
-            PathMove { x: 0; y: root.height }
-            PathLine { x: root.width / 2; y: 0 }
-            PathLine { x: root.width; y: root.height }
-            PathLine { x: 0; y: root.height }
-        }
-    }
-
-    Image {
-        id: manualIndicator
-
-        anchors.fill: parent
-        visible: false
-        source: "qrc:/images/checkers_16px.png"
-        fillMode: Image.Tile
-        horizontalAlignment: Image.AlignLeft
-        verticalAlignment: Image.AlignTop
-        smooth: false
-    }
-
-    OutlineShaderEffect {
+    // The band of a zone in manual mode, over the fill; it grows and shrinks as the mode
+    // changes, and stands still (cached) otherwise.
+    Item {
         id: manualBorder
         objectName: "manualBorder"
 
-        anchors.fill: parent
-        source: triangle
-        thickness: model.manual ? root.manualBorderWidth : 0
-        color: Material.color(Material.Grey, Material.Shade900)
-        cached: !borderAnimation.running
+        property int thickness: model.manual ? root.manualBorderWidth : 0
+        property color color: Material.color(Material.Grey, Material.Shade900)
+        readonly property bool cached: !borderAnimation.running
 
         Behavior on thickness {
             NumberAnimation { id: borderAnimation; duration: 100 }
         }
     }
 
-    OpacityMask {
+    // The checkers of manual mode over the triangle.
+    Item {
         id: checkers
         objectName: "manualCheckers"
 
-        anchors.fill: parent
-        source: manualIndicator
-        maskSource: triangle
         opacity: 0.2
         visible: model.manual
+    }
+
+    ShaderEffect {
+        id: triangle
+        objectName: "triangle"
+
+        property color fillColor: Qt.alpha(zoneColor, 1)
+        property real fillOpacity: root.colorAlpha
+        readonly property real outlineThickness: translucencyOutline.thickness
+        readonly property color outlineColor: translucencyOutline.color
+        readonly property real borderThickness: manualBorder.thickness
+        readonly property color borderColor: manualBorder.color
+        readonly property real checkersOpacity: checkers.visible ? checkers.opacity : 0
+        readonly property size size: Qt.size(width, height)
+
+        anchors.fill: parent
+        fragmentShader: "qrc:/shaders/2d/triangle.frag.qsb"
+
+        Behavior on fillColor {
+            ColorAnimation { duration: 100 }
+        }
+        Behavior on fillOpacity {
+            NumberAnimation { duration: 100 }
+        }
     }
 
     Text {

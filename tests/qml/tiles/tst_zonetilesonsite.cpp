@@ -236,9 +236,14 @@ void tst_ZoneTilesOnSite::eachShapeShowsItsView()
         QCOMPARE(zone->objectName(), u"zoneTile"_s);
         auto *loader = zone->findChild<QQuickItem *>(u"zoneViewLoader"_s);
         QVERIFY(loader);
-        // The picture view waits for the picture to be fetched into the cache.
-        QTRY_COMPARE_WITH_TIMEOUT(loader->property("item").value<QQuickItem *>()->objectName(),
-                                  QLatin1String(Shapes[std::size_t(shape)].view), GuiSite::WaitMs);
+        // A zone makes its view when the plan first draws it in view; the picture view waits
+        // for the picture to be fetched into the cache.
+        const auto viewName = [loader] {
+            const auto *view = loader->property("item").value<QQuickItem *>();
+            return view ? view->objectName() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(viewName(), QLatin1String(Shapes[std::size_t(shape)].view),
+                                  GuiSite::WaitMs);
         QCOMPARE(zone->position(), QPointF(48 + 208 * shape, uid == m_manual[std::size_t(shape)] ? 544 : 320));
     }
 }
