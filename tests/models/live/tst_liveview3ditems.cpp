@@ -198,13 +198,18 @@ void tst_LiveView3DItems::archiveBecomesAReadyRow()
         QCOMPARE(files, expected);
     }
     {
-        // A restarted client finds everything in its cache.
+        // A restarted client finds everything in its cache: once the cached files are checked
+        // (in the thread pool, not the window's thread) the row is ready without a download.
         Client client(m_server->address());
         QVERIFY(client.connected);
         QTRY_COMPARE_WITH_TIMEOUT(client.items.rowCount(), 1, LiveServer::WaitMs);
-        QVERIFY(client.items.data(client.items.index(0), View3DItemsListModel::MeshReadyRole).toBool());
-        QVERIFY(client.items.data(client.items.index(0), View3DItemsListModel::MaterialsReadyRole)
-                        .toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                client.items.data(client.items.index(0), View3DItemsListModel::MeshReadyRole).toBool(),
+                LiveServer::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(client.items.data(client.items.index(0),
+                                                   View3DItemsListModel::MaterialsReadyRole)
+                                         .toBool(),
+                                 LiveServer::WaitMs);
         QCOMPARE(client.communicator.meshes, QStringList());
         QCOMPARE(client.communicator.images, QStringList());
     }
