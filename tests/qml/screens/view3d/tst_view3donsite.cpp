@@ -129,17 +129,10 @@ private:
                         "})()"_s.arg(objectName, uid))
                 .value<QObject *>();
     }
-    // Opens the drop-down of the selected point's chip (its siblings) and gives its row of
-    // that text once the drop-down has settled, or null.
-    QQuickItem *pointMenuRow(const QString &text)
+    // A shown button of the window with that text: the drop-down's rows live in the window's
+    // overlay, beside the content.
+    QQuickItem *shownRow(const QString &text)
     {
-        QObject *selector = screenObject(u"cameraSelector"_s);
-        QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
-        QQuickItem *chip = field ? qobject_cast<QQuickItem *>(field->parentItem()) : nullptr;
-        if (!chip)
-            return nullptr;
-        m_site->click(chip);
-        // The drop-down's rows live in the window's overlay, beside the content.
         const std::function<QQuickItem *(QQuickItem *)> findRow
                 = [&](QQuickItem *item) -> QQuickItem * {
             if (item->isVisible() && item->inherits("QQuickAbstractButton")
@@ -151,9 +144,20 @@ private:
             }
             return nullptr;
         };
+        return findRow(m_site->window()->contentItem());
+    }
+    // Opens the drop-down of the selected point's chip (its siblings) and gives its row of
+    // that text once the drop-down has settled, or null.
+    QQuickItem *pointMenuRow(const QString &text)
+    {
+        QObject *selector = screenObject(u"cameraSelector"_s);
+        QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
+        QQuickItem *chip = field ? qobject_cast<QQuickItem *>(field->parentItem()) : nullptr;
+        if (!chip)
+            return nullptr;
+        m_site->click(chip);
         QQuickItem *row = nullptr;
-        if (!QTest::qWaitFor([&] { return (row = findRow(m_site->window()->contentItem())); },
-                             GuiSite::WaitMs)
+        if (!QTest::qWaitFor([&] { return (row = shownRow(text)); }, GuiSite::WaitMs)
             || !QTest::qWaitFor([&] { return m_site->evaluate(u"popup.opened"_s, field).toBool(); },
                                 GuiSite::WaitMs))
             return nullptr;
@@ -850,8 +854,8 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
 }
 
 // The tab of the part shown follows the part however the operator chose it: a row of the
-// sidebar's list of objects, then a camera point of another part in the selector's drop-down.
-// The page chose its first part itself when it came up, as a new page does.
+// sidebar's list of objects, then a camera point of another part in the selector's drop-down,
+// also after the page chose its first part itself because the part it showed went.
 void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
 {
     auto *bar = m_site->item<QQuickItem>(u"view3DPartsTabBar"_s);
@@ -863,6 +867,35 @@ void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
     const QString firstName = partName(m_firstPart);
     const QString otherName = partName(m_otherPart);
     QVERIFY(!firstName.isEmpty() && !otherName.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), firstName, GuiSite::WaitMs);
+
+    // A part without camera points, shown from its tab, goes at the server: the page falls
+    // back to its first part by name itself, as it does when it comes up with none shown.
+    std::vector<QUuid> added;
+    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), u"Яяя временный"_s)},
+                                        [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 1, GuiSite::WaitMs);
+    const QString passing = added.front().toString();
+    const std::function<QQuickItem *(QQuickItem *)> tabOf = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->isVisible() && item->objectName() == u"view3DTab_Яяя временный"_s)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = tabOf(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tabOf(bar), GuiSite::WaitMs);
+    QVERIFY(m_site->clickWhenStill([&] { return tabOf(bar); }, [&] {
+        return page()->property("shopPartUid").toString() == passing;
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), u"Яяя временный"_s, GuiSite::WaitMs);
+    m_site->communicator().removeShopParts({Model::ShopPart(QUuid::fromString(passing),
+                                                            u"Яяя временный"_s)});
+    QTRY_VERIFY_WITH_TIMEOUT(!tabOf(bar), GuiSite::WaitMs);
+    // The first part by name is the one the page came up with.
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart,
+                              GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(currentTab(), firstName, GuiSite::WaitMs);
 
     // The sidebar's list of objects shows in edit mode.
@@ -905,11 +938,12 @@ void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
             inScreen(u"cameraSelector.selectedCamera ? cameraSelector.selectedCamera.uid : \"\""_s)
                     .toString(),
             m_pointThere, GuiSite::WaitMs);
-    QQuickItem *row = pointMenuRow(u"Цех"_s);
-    QVERIFY(row);
-    m_site->click(row);
-    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart,
-                              GuiSite::WaitMs);
+    QVERIFY(pointMenuRow(u"Цех"_s));
+    // The drop-down may lay its rows out anew as the points settle: the row is looked for
+    // again until it stands still.
+    QVERIFY(m_site->clickWhenStill([&] { return shownRow(u"Цех"_s); }, [&] {
+        return page()->property("shopPartUid").toString() == m_firstPart;
+    }));
     QTRY_COMPARE_WITH_TIMEOUT(currentTab(), firstName, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, m_box), GuiSite::WaitMs);
     waitFrames();
