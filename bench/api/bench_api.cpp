@@ -4,6 +4,7 @@
 // usage: bench_api [round trips] [pipelined requests] [requests in flight]
 // TARVIK_BENCH_ONLY=echo or =api runs one of the two alone, for a run under valgrind: the
 // difference of the instruction counts of two request numbers is the cost per request.
+#include "benchechoserver.h"
 #include "../common/benchapiclient.h"
 
 #include <QCoreApplication>
@@ -83,56 +84,7 @@ Figures measure(zmq::socket_t &dealer, int roundTrips, int pipelined, int window
     return figures;
 }
 
-// A ROUTER that sends every message straight back, as fast as cppzmq allows.
-class EchoServer
-{
-public:
-    explicit EchoServer(zmq::context_t &context)
-        : m_socket(context, zmq::socket_type::router)
-    {
-        m_socket.set(zmq::sockopt::linger, 0);
-        m_socket.bind("tcp://127.0.0.1:*");
-        m_endpoint = m_socket.get(zmq::sockopt::last_endpoint);
-        m_thread = std::thread([this] { run(); });
-    }
-
-    std::string endpoint() const { return m_endpoint; }
-
-    ~EchoServer()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    void run()
-    {
-        zmq::pollitem_t item{m_socket.handle(), 0, ZMQ_POLLIN, 0};
-        while (!m_stop) {
-            if (zmq::poll(&item, 1, std::chrono::milliseconds(50)) <= 0)
-                continue;
-            std::vector<zmq::message_t> frames;
-            for (;;) {
-                zmq::message_t message;
-                if (!m_socket.recv(message, zmq::recv_flags::dontwait))
-                    break;
-                const bool more = message.more();
-                frames.push_back(std::move(message));
-                if (!more) {
-                    for (size_t i = 0; i < frames.size(); ++i)
-                        m_socket.send(frames[i], i + 1 < frames.size() ? zmq::send_flags::sndmore
-                                                                       : zmq::send_flags::none);
-                    frames.clear();
-                }
-            }
-        }
-    }
-
-    zmq::socket_t m_socket;
-    std::string m_endpoint;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+using BenchEcho::EchoServer;
 
 void print(const char *name, const Figures &figures)
 {

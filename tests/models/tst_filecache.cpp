@@ -6,6 +6,7 @@
 #include "manualclock.h"
 #include "models/filecache.h"
 
+#include "pipereleaser.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
@@ -25,27 +26,6 @@ namespace {
 
 constexpr qint64 day = 24 * 60 * 60;
 constexpr qint64 limit = 30 * day;
-
-// Ends a reader that waits on the pipe, whatever the test's outcome, so that no pool thread
-// is left blocked at exit.
-struct PipeReleaser
-{
-    QByteArray path;
-    ~PipeReleaser()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                return;
-            }
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
-                return;
-            QThread::yieldCurrentThread();
-        }
-    }
-};
 
 } // namespace
 
@@ -395,7 +375,7 @@ void tst_FileCache::checkDoesNotWaitForTheFile()
     QDir().mkpath(folderPath());
     const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    const PipeReleaser releaser{QFile::encodeName(path)};
+    const TarvikTest::PipeReleaser releaser{QFile::encodeName(path)};
     FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
     cache.insert(path);
     QCOMPARE(cache.verifiedFile(digest), QString());

@@ -9,6 +9,7 @@
 #include "conversion/jsonapiimageitem.h"
 #include "models/imageitemslistmodel.h"
 
+#include "pipereleaser.h"
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
@@ -28,30 +29,6 @@
 
 using Roles = ImageItemsListModel::Roles;
 
-namespace {
-
-// Ends a reader that waits on the pipe, whatever the test's outcome, so that no pool thread
-// is left blocked at exit.
-struct PipeReleaser
-{
-    QByteArray path;
-    ~PipeReleaser()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                return;
-            }
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
-                return;
-            QThread::yieldCurrentThread();
-        }
-    }
-};
-
-} // namespace
 
 namespace {
 
@@ -373,7 +350,7 @@ void tst_ImageItemsListModel::pictureIsReadOffTheWindowsThread()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("slow.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    const PipeReleaser releaser{QFile::encodeName(path)};
+    const TarvikTest::PipeReleaser releaser{QFile::encodeName(path)};
     m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 1, 2, QJSValue());
     QVERIFY(m_comm->requests.isEmpty());
 
