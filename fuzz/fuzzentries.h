@@ -30,10 +30,17 @@ int fuzzClientSettings(const uint8_t *data, size_t size);
         }                                                                                \
     } while (false)
 
+// A harness that registers itself with the replay test, so that adding one touches only its
+// own folder: `TARVIK_FUZZ_HARNESS("name", body)` in its source and a harness.cmake beside it.
+using TarvikFuzzBody = int (*)(const uint8_t *data, size_t size);
+bool tarvikRegisterFuzzHarness(const char *name, TarvikFuzzBody body);
+
 // The fuzzer's entry points, left out of the replay test (which links every harness).
 // Warnings about malformed input are dropped: writing them costs more than most runs.
 #ifdef TARVIK_FUZZ_REPLAY
 #define TARVIK_FUZZ_ENTRY(function)
+#define TARVIK_FUZZ_HARNESS(name, function)                                               \
+    static const bool tarvikFuzzRegistered_##function = tarvikRegisterFuzzHarness(name, function);
 #else
 #include <QtGlobal>
 #define TARVIK_FUZZ_ENTRY(function)                                                       \
@@ -46,4 +53,5 @@ int fuzzClientSettings(const uint8_t *data, size_t size);
     {                                                                                    \
         return function(data, size);                                                     \
     }
+#define TARVIK_FUZZ_HARNESS(name, function) TARVIK_FUZZ_ENTRY(function)
 #endif

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
-using Harness = int (*)(const uint8_t *, size_t);
+using Harness = TarvikFuzzBody;
 
 struct NamedHarness
 {
@@ -18,7 +20,7 @@ struct NamedHarness
     Harness body;
 };
 
-const NamedHarness harnesses[] = {
+const NamedHarness builtInHarnesses[] = {
         {"apimessage", fuzzApiMessage},
         {"apireply", fuzzApiReply},
         {"bacnet", fuzzBacnet},
@@ -32,6 +34,14 @@ const NamedHarness harnesses[] = {
         {"clientsettings", fuzzClientSettings},
 };
 
+// The harnesses that register themselves run at static initialisation, before main: a
+// function-local list is built on first use, whatever the order of the objects.
+std::vector<NamedHarness> &registeredHarnesses()
+{
+    static std::vector<NamedHarness> list(std::begin(builtInHarnesses), std::end(builtInHarnesses));
+    return list;
+}
+
 QStringList inputsIn(const QString &folder)
 {
     QStringList paths;
@@ -42,6 +52,12 @@ QStringList inputsIn(const QString &folder)
 }
 
 } // namespace
+
+bool tarvikRegisterFuzzHarness(const char *name, TarvikFuzzBody body)
+{
+    registeredHarnesses().push_back({name, body});
+    return true;
+}
 
 class TestFuzzCorpus : public QObject
 {
@@ -57,7 +73,7 @@ private slots:
 void TestFuzzCorpus::everyHarnessHasSeeds_data()
 {
     QTest::addColumn<QString>("folder");
-    for (const NamedHarness &harness : harnesses) {
+    for (const NamedHarness &harness : registeredHarnesses()) {
         QTest::addRow("%s", harness.name)
                 << QStringLiteral(TARVIK_FUZZ_FOLDER "/%1/corpus").arg(QLatin1String(harness.name));
     }
@@ -74,7 +90,8 @@ void TestFuzzCorpus::replaysStoredInputs_data()
 {
     QTest::addColumn<int>("harness");
     QTest::addColumn<QString>("path");
-    for (int i = 0; i < int(std::size(harnesses)); ++i) {
+    const std::vector<NamedHarness> &harnesses = registeredHarnesses();
+    for (int i = 0; i < int(harnesses.size()); ++i) {
         const QString folder = QStringLiteral(TARVIK_FUZZ_FOLDER "/%1").arg(QLatin1String(harnesses[i].name));
         for (const QString &kind : {QStringLiteral("corpus"), QStringLiteral("crashes")}) {
             for (const QString &path : inputsIn(folder + u'/' + kind)) {
@@ -93,7 +110,7 @@ void TestFuzzCorpus::replaysStoredInputs()
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     const QByteArray input = file.readAll();
-    QCOMPARE(harnesses[harness].body(reinterpret_cast<const uint8_t *>(input.constData()),
+    QCOMPARE(registeredHarnesses()[size_t(harness)].body(reinterpret_cast<const uint8_t *>(input.constData()),
                                      size_t(input.size())),
              0);
 }
