@@ -1,12 +1,11 @@
 #include "hardware/host_devices/seriallorahostdevice.h"
 
+#include "hardware/host_devices/loramodemlines.h"
 #include "hardware/host_devices/serialline_p.h"
-#include "hardware/host_devices/serialpacket.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSerialPort>
 
 #include <algorithm>
@@ -27,18 +26,6 @@ constexpr int loraIdlePassesBeforeCheck = 101;
 constexpr int loraPacketsPerSetRf = 1024;
 
 const QByteArray loraProbe = QByteArrayLiteral("GETRF");
-
-// Signal strength from the text after a received frame; 0 when there is none.
-int loraSignalStrength(const QByteArray &text)
-{
-    static const QRegularExpression rssi(u"RSSI\\=(\\-?[0-9]+)"_s);
-    const QRegularExpressionMatch match = rssi.match(QString::fromLatin1(text));
-    if (!match.hasMatch())
-        return 0;
-    bool ok = false;
-    const int value = match.captured(1).toInt(&ok, 10);
-    return ok ? value : 0;
-}
 
 } // namespace
 
@@ -261,7 +248,7 @@ bool SerialLoRaHostDevice::probeModem(QSerialPort &port)
                  && waitForData(port, WaitLimit::realTime(10), leaveRequested));
     }
     port.clear();
-    return collected.startsWith(loraProbe);
+    return isLoRaProbeAnswer(collected);
 }
 
 SerialPortInfo SerialLoRaHostDevice::findModemPort()
@@ -314,12 +301,10 @@ bool SerialLoRaHostDevice::transmitPacket(const LoRaRadioConfig &config, QSerial
         const qint64 airMs = config.timeOnAirMs(quint64(packet.data.size()));
         port.clear(QSerialPort::Input);
         const QByteArray reply = exchange(port, command, airMs + loraReadyMarginMs, true);
-        if (reply.left(5) == "READY") {
+        if (std::optional<QByteArray> after = loraReadyRemainder(reply)) {
             // A quick answer can come in the same read as the confirmation; it belongs to
             // the listen that follows and would otherwise be lost with the confirmation.
-            const qsizetype lineEnd = reply.indexOf('\n');
-            if (lineEnd >= 0)
-                heardAfterReady = reply.mid(lineEnd + 1);
+            heardAfterReady = std::move(*after);
             return true;
         }
         if (debug)
@@ -455,20 +440,17 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
             listenMs = qint64(double(window) * RadioDutyCycle::pauseFactor(current.dutyCycle));
         // An answer already heard whole needs no listening; a part of one is completed.
         QByteArray bytes = heardAfterReady;
-        if (!bytes.contains(']'))
+        if (!loraReportComplete(bytes))
             bytes += exchange(port, {}, listenMs, false);
 
-        if (bytes.startsWith("RX[")) {
-            const qsizetype end = bytes.lastIndexOf(']');
-            const int strength = loraSignalStrength(end < 0 ? bytes : bytes.mid(end));
-            const QByteArray frame = end < 0 ? bytes.mid(3) : bytes.mid(3, end - 3);
+        if (const std::optional<LoRaHeardFrame> heard = parseLoRaReport(bytes)) {
             if (debug)
                 qDebug().noquote() << u"LoRa (%1) RX<< %2; RSSI = %3"_s.arg(
-                        portName(), QString::fromLatin1(frame.toHex()), QString::number(strength));
-            const SerialPacket parsed = SerialPacket::parse(frame);
-            if (current.promiscuous || parsed.destMac == current.address)
-                emit packetReceived(PacketData(taken ? taken->packet.id : uid(), frame),
-                                    strength);
+                        portName(), QString::fromLatin1(heard->frame.toHex()),
+                        QString::number(heard->strength));
+            if (isLoRaFrameDelivered(heard->frame, current.address, current.promiscuous))
+                emit packetReceived(PacketData(taken ? taken->packet.id : uid(), heard->frame),
+                                    heard->strength);
             idlePasses = 0;
         } else {
             if (sentData && taken->packet.replyExpected)

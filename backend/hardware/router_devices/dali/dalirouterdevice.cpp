@@ -2,6 +2,8 @@
 // DALI gateway. Lamps, levels, sensors and attachment are in dalilamps.cpp.
 #include "hardware/router_devices/dali/dalirouterdevice.h"
 
+#include "hardware/router_devices/dali/dalianswer.h"
+
 #include "devices/deviceproperties.h"
 #include "storage/clock.h"
 
@@ -229,11 +231,10 @@ void DaliRouterDevice::onReadyRead()
         const QByteArray line = m_socket->readLine().trimmed();
         if (m_debug)
             qDebug().noquote() << name() << "RX<<" << QString::fromUtf8(line);
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
+        const std::optional<QVariantMap> answer = parseDaliAnswerLine(line);
+        if (!answer)
             continue;
-        handleAnswer(document.object().toVariantMap());
+        handleAnswer(*answer);
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return;
     }
@@ -325,9 +326,9 @@ void DaliRouterDevice::resendHead()
 qint64 DaliRouterDevice::owedAnswerWaitMs(const QSet<QString> &replyCommands)
 {
     std::erase_if(m_unansweredSends,
-                  [](const UnansweredSend &send) { return send.expires.hasExpired(); });
+                  [](const DaliOwedAnswer &send) { return send.expires.hasExpired(); });
     qint64 wait = 0;
-    for (const UnansweredSend &send : m_unansweredSends) {
+    for (const DaliOwedAnswer &send : m_unansweredSends) {
         if (send.replyCommands.intersects(replyCommands))
             wait = std::max(wait, send.expires.remainingTime());
     }
@@ -336,23 +337,21 @@ qint64 DaliRouterDevice::owedAnswerWaitMs(const QSet<QString> &replyCommands)
 
 void DaliRouterDevice::handleAnswer(const QVariantMap &answer)
 {
-    const QString command = answer.value(QStringLiteral("command")).toString();
-    // The unit answers in order: an answer that one of the timed-out sends accepts, while
-    // that send's answer is still owed, is that late answer.
+    // Only an answer still owed is late: the expired sends are forgotten first.
     std::erase_if(m_unansweredSends,
-                  [](const UnansweredSend &send) { return send.expires.hasExpired(); });
-    const auto owed = std::find_if(m_unansweredSends.begin(), m_unansweredSends.end(),
-                                   [&command](const UnansweredSend &send) {
-                                       return send.replyCommands.contains(command);
-                                   });
-    if (owed != m_unansweredSends.end()) {
-        m_unansweredSends.erase(m_unansweredSends.begin(), owed + 1);
+                  [](const DaliOwedAnswer &send) { return send.expires.hasExpired(); });
+    // A head that waits for an owed answer is not on the wire yet: nothing answers it.
+    const QSet<QString> *onWire = m_headHeld || m_queue.empty() ? nullptr
+                                                                 : &m_queue.front().replyCommands;
+    const DaliAnswerMatch match = matchDaliAnswer(answer, m_unansweredSends, onWire);
+    if (match.owner == DaliAnswerMatch::OwedSend) {
+        m_unansweredSends.erase(m_unansweredSends.begin(),
+                                m_unansweredSends.begin() + qsizetype(match.settledSends));
         return;
     }
-    // A head that waits for an owed answer is not on the wire yet: nothing answers it.
-    if (m_headHeld || m_queue.empty() || !m_queue.front().replyCommands.contains(command))
+    if (match.owner != DaliAnswerMatch::Head)
         return;
-    const bool success = answer.value(QStringLiteral("success")).toBool();
+    const bool success = match.success;
     m_replyTimer->stop();
     DaliRouterRequest &head = m_queue.front();
     if (success) {
@@ -494,10 +493,8 @@ void DaliRouterDevice::startDaliAddressSetup()
                         if (answer.value(QStringLiteral("command")).toString() != final) {
                             QVariantList found =
                                     readState(QStringLiteral("availableBallasts")).toList();
-                            const QVariantList data =
-                                    answer.value(QStringLiteral("data")).toList();
-                            if (!data.isEmpty())
-                                found.append(data.front().toUInt());
+                            if (const std::optional<uint> address = daliFoundBallastAddress(answer))
+                                found.append(*address);
                             writeState(QStringLiteral("availableBallasts"), found);
                             return false;
                         }
@@ -527,7 +524,7 @@ void DaliRouterDevice::startDaliAddressTest()
                     .addReplyHandler([this, final](const QVariantMap &answer) {
                         if (answer.value(QStringLiteral("command")).toString() != final) {
                             writeState(QStringLiteral("daliAddressTestCurrent"),
-                                       answer.value(QStringLiteral("data")).toInt());
+                                       daliTestedShortAddress(answer));
                             return false;
                         }
                         m_addressTestRunning = false;

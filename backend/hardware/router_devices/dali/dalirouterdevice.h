@@ -7,6 +7,7 @@
 // Lives in the server instance's thread with its socket and timers; holds no lock.
 #pragma once
 
+#include "hardware/router_devices/dali/dalianswer.h"
 #include "hardware/router_devices/dali/dalirouterrequest.h"
 #include "hardware/router_devices/routerdevicebase.h"
 
@@ -229,15 +230,9 @@ private:
     bool m_addressTestRunning = false;
     Status m_status = StatusDisconnected;
     int m_reconnectAttempts = 0;
-    // Sends that timed out: the unit may still answer them, and such a late answer
-    // belongs to them, not to the request at the head now. Each is forgotten once a
-    // further time-out has passed without it.
-    struct UnansweredSend
-    {
-        QSet<QString> replyCommands;
-        QDeadlineTimer expires;
-    };
-    std::deque<UnansweredSend> m_unansweredSends;
+    // Sends that timed out and may still be answered; each is forgotten once a further
+    // time-out has passed without it.
+    std::deque<DaliOwedAnswer> m_unansweredSends;
     // The head waits (on the retry timer) for an owed answer of its name to expire.
     bool m_headHeld = false;
 };

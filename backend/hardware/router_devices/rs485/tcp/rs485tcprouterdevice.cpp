@@ -1,5 +1,7 @@
 #include "hardware/router_devices/rs485/tcp/rs485tcprouterdevice.h"
 
+#include "hardware/router_devices/rs485/tcp/rs485tcpanswer.h"
+
 #include "devices/hostdevicescontroller.h"
 #include "storage/clock.h"
 
@@ -293,24 +295,13 @@ void RS485TCPRouterDevice::handleLine(const QByteArray &line)
 {
     if (m_debug)
         qDebug().noquote() << name() << "RX<<" << QString::fromUtf8(line);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return;
-    const QVariantMap answer = document.object().toVariantMap();
-    if (answer.value(QStringLiteral("command")).toString() != QLatin1String("rs485-raw"))
-        return;
-    const std::optional<quint16> id = converterId();
-    const auto idValue = answer.constFind(QStringLiteral("id"));
-    if (idValue != answer.cend() && idValue->toUInt() != id.value_or(0))
+    const std::optional<RS485TCPAnswer> answer = parseRS485TCPAnswer(line, converterId().value_or(0));
+    if (!answer)
         return;
     const PacketData answered = inFlightPacket;
     inFlightPacket = PacketData();
     confirmSent(answered);
-    if (!answer.value(QStringLiteral("success"), false).toBool())
+    if (!answer->success)
         return;
-    QByteArray bytes;
-    for (const QVariant &value : answer.value(QStringLiteral("data")).toList())
-        bytes.append(char(value.toUInt() & 0xFF));
-    parseIncoming(PacketData(answered.id, bytes, true), 0);
+    parseIncoming(PacketData(answered.id, answer->data, true), 0);
 }
