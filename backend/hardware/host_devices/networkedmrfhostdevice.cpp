@@ -1,5 +1,7 @@
 #include "hardware/host_devices/networkedmrfhostdevice.h"
 
+#include "hardware/host_devices/networkedmrfmessage.h"
+
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QJsonDocument>
@@ -82,7 +84,7 @@ QUrl NetworkedMRFHostDevice::url() const
 
 bool NetworkedMRFHostDevice::statusIsOpen(const QByteArray &status)
 {
-    return status.size() >= 2 && status.at(0) != 0 && status.at(1) == 2;
+    return networkedMRFStatusIsOpen(status);
 }
 
 bool NetworkedMRFHostDevice::sendAndWait(const PacketData &packet, const MRFRadioConfig &)
@@ -254,10 +256,11 @@ void NetworkedMRFHostDevice::onError(QAbstractSocket::SocketError error)
 
 void NetworkedMRFHostDevice::onBinaryReceived(const QByteArray &message)
 {
-    if (message.isEmpty())
+    std::optional<NetworkedMRFMessage> read = readNetworkedMRFMessage(message);
+    if (!read)
         return;
-    const auto tag = CommandHeader(quint8(message.at(0)));
-    const QByteArray payload = message.mid(1);
+    const auto tag = CommandHeader(read->tag);
+    const QByteArray payload = std::move(read->payload);
     emit messageReceived(tag, payload);
     QMutexLocker locker(&replyMutex);
     lastTag = tag;
