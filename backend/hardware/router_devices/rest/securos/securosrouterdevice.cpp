@@ -2,30 +2,11 @@
 
 #include "devices/hostdevicescontroller.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
 #include <QTimer>
-
-namespace {
-
-// What traces show in place of a token.
-const QString securOSTokenMask = QStringLiteral("********");
-
-QVariantMap securOSJsonObject(const QByteArray &text)
-{
-    return QJsonDocument::fromJson(text).object().toVariantMap();
-}
-
-QByteArray securOSCompactJson(const QVariantMap &map)
-{
-    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
-}
-
-} // namespace
 
 SecurOSRouterDevice::SecurOSRouterDevice(QObject *parent)
     : RouterDeviceBase(parent)
@@ -179,21 +160,10 @@ void SecurOSRouterDevice::onHttpGetWsAuthTokenReply(QNetworkReply *reply)
         scheduleReconnect();
         return;
     }
-    const QByteArray body = reply->readAll();
-    QVariantMap answer = securOSJsonObject(body);
-    QVariantMap data = answer.value(QStringLiteral("data")).toMap();
-    const QString token = data.value(QStringLiteral("token")).toString();
-    if (answer.isEmpty()) {
-        qCDebug(m_log).noquote() << m_networkAddress << "HTTP_RX<<" << body;
-    } else {
-        if (data.contains(QStringLiteral("token"))) {
-            data.insert(QStringLiteral("token"), securOSTokenMask);
-            answer.insert(QStringLiteral("data"), data);
-        }
-        qCDebug(m_log).noquote() << m_networkAddress << "HTTP_RX<<" << securOSCompactJson(answer);
-    }
-    if (answer.value(QStringLiteral("success")).toBool()) {
-        m_wsAuthToken = token;
+    const SecurOSTokenReply answer = readSecurOSTokenReply(reply->readAll());
+    qCDebug(m_log).noquote() << m_networkAddress << "HTTP_RX<<" << answer.traced;
+    if (answer.success) {
+        m_wsAuthToken = answer.token;
         // An answer without a token would otherwise be requested again at once, forever.
         if (m_wsAuthToken.isEmpty())
             scheduleReconnect();
@@ -232,8 +202,8 @@ void SecurOSRouterDevice::onHttpGetCamsStatusReply(const QString &cameraId, QNet
     }
     const QByteArray body = reply->readAll();
     qCDebug(m_log).noquote() << m_networkAddress << "HTTP_RX<<" << body;
-    const QVariantMap answer = securOSJsonObject(body);
-    const bool success = answer.value(QStringLiteral("success")).toBool();
+    const SecurOSCameraStatusReply answer = readSecurOSCameraStatusReply(body);
+    const bool success = answer.success;
     const auto found = m_cameras.find(cameraId);
     if (found == m_cameras.end())
         return;
@@ -241,37 +211,13 @@ void SecurOSRouterDevice::onHttpGetCamsStatusReply(const QString &cameraId, QNet
         emit deviceNoResponse(uid, !success);
     if (!success)
         return;
-    const QString state = answer.value(QStringLiteral("data"))
-                                  .toMap()
-                                  .value(QStringLiteral("status"))
-                                  .toMap()
-                                  .value(QStringLiteral("state"))
-                                  .toString();
-    applyCameraState(state, *found);
+    applyCameraState(answer.state, *found);
     emitCameraStates(*found);
 }
 
 bool SecurOSRouterDevice::applyCameraState(const QString &state, RoutedSecurOSCamera &camera)
 {
-    struct States
-    {
-        const char *name;
-        bool armed, alarmed, attached;
-    };
-    static constexpr States table[] = {
-            {"ALARMED", true, true, true},     {"ARMED", true, false, true},
-            {"DETACHED", true, true, false},   {"DISARMED", false, false, true},
-            {"DISARM_DETACHED", false, false, false},
-    };
-    for (const States &entry : table) {
-        if (state == QLatin1String(entry.name)) {
-            camera.armed = entry.armed;
-            camera.alarmed = entry.alarmed;
-            camera.attached = entry.attached;
-            return true;
-        }
-    }
-    return false;
+    return applySecurOSCameraState(state, camera);
 }
 
 void SecurOSRouterDevice::emitCameraStates(const RoutedSecurOSCamera &camera, const QUuid &only)
@@ -391,25 +337,27 @@ void SecurOSRouterDevice::sendServerTimeRequest()
 void SecurOSRouterDevice::onWsReply(const QString &message)
 {
     qCDebug(m_log).noquote() << m_networkAddress << "WS_RX<<" << message;
-    const QVariantMap map = securOSJsonObject(message.toUtf8());
-    const QString type = map.value(QStringLiteral("type")).toString();
-    if (type == QLatin1String("error")) {
+    const SecurOSWsMessage read = readSecurOSWsMessage(message);
+    switch (read.kind) {
+    case SecurOSWsMessage::Kind::Error:
         m_wsAuthToken.clear();
         closeWebSocket();
-    } else if (type == QLatin1String("state")) {
-        const QVariantMap data = map.value(QStringLiteral("data")).toMap();
-        if (data.value(QStringLiteral("type")).toString() != QLatin1String("CAM"))
-            return;
-        const auto found = m_cameras.find(data.value(QStringLiteral("id")).toString());
+        break;
+    case SecurOSWsMessage::Kind::CameraState: {
+        const auto found = m_cameras.find(read.cameraId);
         if (found == m_cameras.end())
             return;
-        const QVariantMap states = data.value(QStringLiteral("states")).toMap();
-        found->alarmed = states.value(QStringLiteral("alarmed")).toBool();
-        found->armed = states.value(QStringLiteral("armed")).toBool();
-        found->attached = states.value(QStringLiteral("attached")).toBool();
+        found->alarmed = read.alarmed;
+        found->armed = read.armed;
+        found->attached = read.attached;
         emitCameraStates(*found);
-    } else if (type == QLatin1String("auth success")) {
+        break;
+    }
+    case SecurOSWsMessage::Kind::AuthSuccess:
         m_keepAliveTimer->start();
+        break;
+    case SecurOSWsMessage::Kind::Other:
+        break;
     }
 }
 

@@ -7,6 +7,7 @@
 // in the device objects' thread with its socket, timers and network replies.
 #pragma once
 
+#include "hardware/router_devices/rest/securos/securosreplies.h"
 #include "hardware/router_devices/routerdevicebase.h"
 
 #include <QHash>
@@ -20,15 +21,6 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QTimer;
-
-struct RoutedSecurOSCamera
-{
-    QString id;
-    QSet<QUuid> devices;
-    bool armed = false;
-    bool alarmed = false;
-    bool attached = false;
-};
 
 class SecurOSRouterDevice : public RouterDeviceBase
 {
