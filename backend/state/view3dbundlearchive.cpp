@@ -1,10 +1,4 @@
-// Import of 3D bundle archives into the 3D items controller. The archive comes from a
-// client, so nothing in it is trusted: entry names must be relative paths of plain names,
-// links and names given twice are refused, sizes are checked before anything is written,
-// and the manifest's file names must be plain names before they are looked up in the
-// unpacked folder.
-
-#include "state/view3ditemscontroller.h"
+#include "state/view3dbundlearchive.h"
 
 #include "conversion/recordnumbers.h"
 #include "state/zipentries.h"
@@ -36,7 +30,8 @@ std::optional<QByteArray> readFile(const QString &path)
 
 } // namespace
 
-bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir &target) const
+bool View3DBundleArchive::unpack(const QString &archiveFile, const QDir &target,
+                                 const Limits &limits)
 {
     QuaZip zip(archiveFile);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -62,8 +57,8 @@ bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             return false;
-        if (int(entries.size()) >= m_limits.maxEntries) {
-            qWarning("3D bundle archive refused: more than %d entries", m_limits.maxEntries);
+        if (int(entries.size()) >= limits.maxEntries) {
+            qWarning("3D bundle archive refused: more than %d entries", limits.maxEntries);
             return false;
         }
         Entry entry;
@@ -93,9 +88,9 @@ bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir
         }
         names.insert(relative);
         entry.size
-                = qint64(qMin<quint64>(info.uncompressedSize, quint64(m_limits.maxTotalSize) + 1));
+                = qint64(qMin<quint64>(info.uncompressedSize, quint64(limits.maxTotalSize) + 1));
         total += entry.size;
-        if (entry.size > m_limits.maxEntrySize || total > m_limits.maxTotalSize) {
+        if (entry.size > limits.maxEntrySize || total > limits.maxTotalSize) {
             qWarning("3D bundle archive refused: entry \"%s\" unpacks to more than allowed",
                      qUtf8Printable(info.name));
             return false;
@@ -148,50 +143,51 @@ bool View3DItemsController::unpackArchive(const QString &archiveFile, const QDir
     return true;
 }
 
-std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &archive,
-                                                           const QUuid &partUid)
+std::optional<Model::View3DBundle> View3DBundleArchive::read(const QByteArray &archive,
+                                                             const Limits &limits,
+                                                             const Stores &stores)
 {
     QTemporaryDir unpacked;
     if (!unpacked.isValid())
-        return {};
+        return std::nullopt;
     {
         QTemporaryDir packed;
         if (!packed.isValid())
-            return {};
+            return std::nullopt;
         const QString archiveFile = packed.filePath(u"archive.zip"_s);
         QFile file(archiveFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
-            return {};
+            return std::nullopt;
         file.close();
-        if (!unpackArchive(archiveFile, QDir(unpacked.path())))
-            return {};
+        if (!unpack(archiveFile, QDir(unpacked.path()), limits))
+            return std::nullopt;
     }
     const QDir folder(unpacked.path());
 
     const std::optional<QByteArray> manifestText = readFile(folder.filePath(u"manifest.json"_s));
     if (!manifestText) {
         qWarning("3D bundle archive refused: it has no manifest.json");
-        return {};
+        return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument manifest = QJsonDocument::fromJson(*manifestText, &parseError);
     if (parseError.error != QJsonParseError::NoError || !manifest.isObject()) {
         qWarning("3D bundle archive refused: manifest.json is no JSON object: %s",
                  qUtf8Printable(parseError.errorString()));
-        return {};
+        return std::nullopt;
     }
     QString reason;
     std::optional<Model::View3DBundle> bundle
             = Model::View3DBundle::fromManifest(manifest.toVariant(), &reason);
     if (!bundle) {
         qWarning("3D bundle archive refused: %s", qUtf8Printable(reason));
-        return {};
+        return std::nullopt;
     }
     for (const Model::View3DItem &item : bundle->items) {
         if (const QStringList invalid = RecordNumbers::invalid(item); !invalid.isEmpty()) {
             qWarning("3D bundle archive refused: item \"%s\" has unusable numbers (%s)",
                      qUtf8Printable(item.name), qUtf8Printable(invalid.join(u", "_s)));
-            return {};
+            return std::nullopt;
         }
     }
 
@@ -205,11 +201,11 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
         const std::optional<QByteArray> mesh = readFile(folder.filePath(path));
         if (!mesh) {
             qWarning("3D bundle archive refused: the mesh %s is missing", qUtf8Printable(path));
-            return {};
+            return std::nullopt;
         }
         item.modelHash = Model::View3DModel::hash(*mesh);
-        if (!isLoaded() || !m_storage.addMesh(*mesh))
-            return {};
+        if (!stores.addMesh(*mesh))
+            return std::nullopt;
     }
     for (Model::View3DTexture &texture : bundle->textures) {
         const std::vector<QString> matches
@@ -220,14 +216,14 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
         if (!data) {
             qWarning("3D bundle archive refused: the image of texture %s is missing or ambiguous",
                      qUtf8Printable(texture.name));
-            return {};
+            return std::nullopt;
         }
         Model::View3DImage image;
         image.data = std::move(*data);
         image.type = QFileInfo(matches.front()).suffix();
         texture.imageHash = Model::View3DImage::hash(image.data);
-        if (!m_storage.addImage(image))
-            return {};
+        if (!stores.addImage(image))
+            return std::nullopt;
     }
-    return addBundle(*bundle, partUid);
+    return bundle;
 }

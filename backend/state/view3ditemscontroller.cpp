@@ -274,6 +274,23 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
     return added;
 }
 
+std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &archive,
+                                                           const QUuid &partUid)
+{
+    View3DBundleArchive::Stores stores;
+    stores.addMesh = [this](const QByteArray &mesh) {
+        return isLoaded() && m_storage.addMesh(mesh);
+    };
+    stores.addImage = [this](const Model::View3DImage &image) {
+        return m_storage.addImage(image);
+    };
+    std::optional<Model::View3DBundle> bundle
+            = View3DBundleArchive::read(archive, m_limits, stores);
+    if (!bundle)
+        return {};
+    return addBundle(*bundle, partUid);
+}
+
 void View3DItemsController::setArchiveLimits(const ArchiveLimits &limits)
 {
     m_limits = limits;

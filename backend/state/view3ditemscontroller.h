@@ -14,6 +14,7 @@
 #include "model/view3dbundle.h"
 #include "state/changeresult.h"
 #include "state/existinguids.h"
+#include "state/view3dbundlearchive.h"
 #include "storage/dbmanager.h"
 #include "storage/view3ditemsstorage.h"
 
@@ -29,7 +30,6 @@
 #include <optional>
 #include <vector>
 
-class QDir;
 class ShopPartsController;
 class SystemLogDatabase;
 class ZonesController;
@@ -39,14 +39,7 @@ class View3DItemsController : public QObject
     Q_OBJECT
 
 public:
-    // Bounds on what an archive may unpack to, checked against the sizes its directory
-    // declares before anything is written, and again while bytes are written.
-    struct ArchiveLimits
-    {
-        int maxEntries = 10000;
-        qint64 maxEntrySize = 256ll * 1024 * 1024;
-        qint64 maxTotalSize = 1024ll * 1024 * 1024;
-    };
+    using ArchiveLimits = View3DBundleArchive::Limits;
 
     // Opens (or creates) "view3ditems_storage.sqlite" in backendFolder.
     View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
@@ -108,10 +101,6 @@ private:
     void cleanupDanglingZoneProxies();
     void cleanupDanglingButtonProxies();
     void clearProxies(Model::View3DItem::ProxyType type, const QSet<QUuid> &existing);
-
-    // Unpacks the archive file into `target`; false, with nothing written, when an entry
-    // would land outside it, is a link, or the sizes pass the limits.
-    bool unpackArchive(const QString &archiveFile, const QDir &target) const;
 
     DbManager m_db;
     View3DItemsStorage m_storage;
