@@ -10,12 +10,16 @@
 // per kind of tile), the resident memory a second after the load, the frame times
 // (frameSwapped) while the flickable pans at scale 1 and the screen zooms from the whole canvas
 // to 1 for 10 s, and again (still panning) while 50 zones switch manual mode through the API
-// every second, and the resident memory. Goals: the full part's first frame within 1 s on
+// every second, and the resident memory, with where it goes (mappings, allocator, JavaScript
+// heap, threads; at the end also what a garbage collection and trimming the allocator give
+// back, what the client's main window beside the plan's takes and what the plan window's scene
+// graph keeps for what it no longer draws). Goals: the full part's first frame within 1 s on
 // 15 cores and 3 s on two (taskset -c 12,13), its median frame time at most 3 times the empty
 // part's, its 95th percentile at most 4 times.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/planview/bench_planview
 #include "framerecorder.h"
 #include "guisite.h"
+#include "memorybreakdown.h"
 
 #include "conversion/standardblueprints.h"
 #include "model/actionblueprintinstance.h"
@@ -64,20 +68,24 @@ struct Figures
     double switchingCpu = 0;
     double switchingGuiCpu = 0;
     double residentMiB = 0;
+    double anonymousMiB = 0;
     // A second after the load, before the pan and the zoom.
     double loadedResidentMiB = 0;
+    double loadedAnonymousMiB = 0;
     double widestPan = 0;
     double smallestScale = 0;
 };
 
-double residentMiB()
+// All resident pages, or (`field` "RssAnon:") the anonymous ones alone: a machine short of
+// memory takes the pages of libraries and of the program away, never those.
+double residentMiB(const QByteArray &field = "VmRSS:")
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
 }
@@ -265,6 +273,7 @@ public:
     bool show();
     Figures measure(const QString &partUid, int tiles);
     QMutex &rendererMutex() { return m_rendererMutex; }
+    QQuickWindow *planWindow() const { return m_window; }
 
     GuiSite site;
     QString fullPart;
@@ -501,6 +510,10 @@ Figures Harness::measure(const QString &partUid, int tiles)
     figures.loadMs = loaded && shown ? double(load.nsecsElapsed()) / 1e6 : -1;
     QTest::qWait(1000);
     figures.loadedResidentMiB = residentMiB();
+    figures.loadedAnonymousMiB = residentMiB("RssAnon:");
+    const QByteArray part = tiles > 0 ? "full" : "empty";
+    MemoryBreakdown::print((part + " part, a second after the load").constData(),
+                           site.shell().engine());
     if (tiles > 0)
         printCensus(m_window);
 
@@ -549,6 +562,9 @@ Figures Harness::measure(const QString &partUid, int tiles)
     std::tie(figures.switchingCpu, figures.switchingGuiCpu)
             = switchingClock.perFrame(switching.size());
     figures.residentMiB = residentMiB();
+    figures.anonymousMiB = residentMiB("RssAnon:");
+    MemoryBreakdown::print((part + " part, after the pan, the zoom and the switching").constData(),
+                           site.shell().engine());
     return figures;
 }
 
@@ -556,12 +572,13 @@ void print(const char *name, const Figures &figures)
 {
     std::printf("%-6s load %8.1f ms | pan+zoom: %5d frames, median %7.2f ms, p95 %7.2f ms | "
                 "manual switching: %5d frames, median %7.2f ms, p95 %7.2f ms | RSS %7.1f MiB "
-                "(%.1f MiB after the load) | "
+                "(%.1f MiB after the load; anonymous %.1f, %.1f after the load) | "
                 "pan to %.0f px, zoom down to %.3f\n",
                 name, figures.loadMs, figures.panZoomFrames, figures.panZoomMedian,
                 figures.panZoomP95, figures.switchingFrames, figures.switchingMedian,
                 figures.switchingP95, figures.residentMiB, figures.loadedResidentMiB,
-                figures.widestPan, figures.smallestScale);
+                figures.anonymousMiB, figures.loadedAnonymousMiB, figures.widestPan,
+                figures.smallestScale);
     std::printf("%-6s processor time per frame: pan+zoom %6.2f ms (GUI thread %5.2f ms), "
                 "manual switching %6.2f ms (GUI thread %5.2f ms)\n",
                 name, figures.panZoomCpu, figures.panZoomGuiCpu, figures.switchingCpu,
@@ -603,6 +620,33 @@ int main(int argc, char *argv[])
     }
     const Figures empty = harness.measure(harness.emptyPart, 0);
     const Figures full = harness.measure(harness.fullPart, ZoneCount + 200);
+    // What of it is garbage of the JavaScript heap or memory that the allocator keeps free.
+    harness.site.shell().engine()->collectGarbage();
+    QTest::qWait(200);
+    MemoryBreakdown::print("full part, after a garbage collection", harness.site.shell().engine());
+    malloc_trim(0);
+    MemoryBreakdown::print("full part, after malloc_trim", harness.site.shell().engine());
+    // What the client's main window beside the plan's takes, which the program, showing the
+    // plan in its main window, has not; then what of the rest the plan window's scene graph
+    // keeps for what it no longer draws (pooled batches and their buffers, unused textures).
+    auto *main = qobject_cast<QQuickWindow *>(
+            harness.site.shell().engine()->rootObjects().value(0));
+    if (main && main != harness.planWindow()) {
+        main->setPersistentGraphics(false);
+        main->setPersistentSceneGraph(false);
+        main->hide();
+        main->releaseResources();
+        QTest::qWait(1000);
+        malloc_trim(0);
+        MemoryBreakdown::print("full part, with the main window hidden and its graphics released",
+                               harness.site.shell().engine());
+    }
+    harness.planWindow()->releaseResources();
+    harness.planWindow()->update();
+    QTest::qWait(1000);
+    malloc_trim(0);
+    MemoryBreakdown::print("full part, after the plan window released its cached resources",
+                           harness.site.shell().engine());
     QString renderer;
     {
         QMutexLocker locker(&harness.rendererMutex());
