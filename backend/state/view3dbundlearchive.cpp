@@ -4,6 +4,7 @@
 #include "state/zipentries.h"
 #include "storage/filemanager.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,10 +31,15 @@ std::optional<QByteArray> readFile(const QString &path)
 
 } // namespace
 
-bool View3DBundleArchive::unpack(const QString &archiveFile, const QDir &target,
+bool View3DBundleArchive::unpack(const QByteArray &archive, const QDir &target,
                                  const Limits &limits)
 {
-    QuaZip zip(archiveFile);
+    // Read from memory, not from a file: an entry whose directory record claims more bytes
+    // than the archive holds has the ZIP reader try each of them past its end, which from a
+    // file costs a system call a try and made a small archive take seconds.
+    QBuffer device;
+    device.setData(archive);
+    QuaZip zip(&device);
     if (!zip.open(QuaZip::mdUnzip)) {
         qWarning("3D bundle archive refused: not a readable ZIP archive");
         return false;
@@ -148,20 +154,8 @@ std::optional<Model::View3DBundle> View3DBundleArchive::read(const QByteArray &a
                                                              const Stores &stores)
 {
     QTemporaryDir unpacked;
-    if (!unpacked.isValid())
+    if (!unpacked.isValid() || !unpack(archive, QDir(unpacked.path()), limits))
         return std::nullopt;
-    {
-        QTemporaryDir packed;
-        if (!packed.isValid())
-            return std::nullopt;
-        const QString archiveFile = packed.filePath(u"archive.zip"_s);
-        QFile file(archiveFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
-            return std::nullopt;
-        file.close();
-        if (!unpack(archiveFile, QDir(unpacked.path()), limits))
-            return std::nullopt;
-    }
     const QDir folder(unpacked.path());
 
     const std::optional<QByteArray> manifestText = readFile(folder.filePath(u"manifest.json"_s));

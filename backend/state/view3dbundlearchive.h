@@ -34,9 +34,9 @@ struct Stores
     std::function<bool(const Model::View3DImage &image)> addImage;
 };
 
-// Unpacks the archive file into `target`; false, with nothing written, when an entry would
-// land outside it, is a link, or the sizes pass the limits.
-bool unpack(const QString &archiveFile, const QDir &target, const Limits &limits);
+// Unpacks the archive into `target`; false, with nothing written, when an entry would land
+// outside it, is a link, or the sizes pass the limits.
+bool unpack(const QByteArray &archive, const QDir &target, const Limits &limits);
 
 // The bundle of the archive's manifest, each mesh and image it names handed to the stores
 // and referred to by the digest of its bytes. Nothing when the archive is refused (a file

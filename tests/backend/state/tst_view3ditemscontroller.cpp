@@ -403,6 +403,15 @@ void tst_View3DItemsController::refusedArchives_data()
             << zip({{u"manifest.json"_s, "[]"}, {u"pump.mesh"_s, PumpMesh}}) << QString();
     QTest::addRow("no manifest") << zip({{u"pump.mesh"_s, PumpMesh}}) << QString();
     QTest::addRow("not a ZIP archive") << QByteArray("PK\x03\x04 but nothing more") << QString();
+
+    // The last directory record claims an extra field of almost 64 KiB, far past the end of
+    // the archive.
+    QByteArray overlong = zip(pumpEntries());
+    const qsizetype lastRecord = overlong.lastIndexOf("PK\x01\x02");
+    QVERIFY(lastRecord > 0);
+    overlong[lastRecord + 30] = char(0xf9);
+    overlong[lastRecord + 31] = char(0xff);
+    QTest::addRow("directory record past the end") << overlong << QString();
 }
 
 void tst_View3DItemsController::refusedArchives()
