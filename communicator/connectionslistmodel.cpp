@@ -2,6 +2,7 @@
 
 #include "communicator/abstractbackendcommunicator.h"
 #include "communicator/secretprotector.h"
+#include "communicator/storedconnections.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +20,6 @@ constexpr int ConnectionsSchemaVersion = 1;
 QByteArray storageText(const QVariantMap &storage)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(storage)).toJson(QJsonDocument::Indented);
-}
-
-QVariantMap storageMap(const QByteArray &text)
-{
-    return QJsonDocument::fromJson(text).object().toVariantMap();
 }
 
 // Binds a row's four identifying values, the password as the table holds it.
@@ -87,27 +83,21 @@ std::optional<QString> ConnectionsListModel::protect(const QString &password) co
 void ConnectionsListModel::load()
 {
     std::vector<Row> read;
-    m_client.exec(u"SELECT name, address, login, password, storage FROM Connections"_s,
-                  [&read](QSqlQuery &query) {
-                      while (query.next()) {
-                          Row row;
-                          row.name = query.value(0).toString();
-                          row.address = query.value(1).toString();
-                          row.login = query.value(2).toString();
-                          row.storedPassword = query.value(3).toString();
-                          row.storage = storageMap(query.value(4).toByteArray());
-                          read.push_back(std::move(row));
-                      }
-                  });
+    for (StoredConnection &stored : readStoredConnections(m_client)) {
+        Row row;
+        row.name = std::move(stored.name);
+        row.address = std::move(stored.address);
+        row.login = std::move(stored.login);
+        row.storedPassword = std::move(stored.password);
+        row.storage = std::move(stored.storage);
+        read.push_back(std::move(row));
+    }
     for (Row &row : read) {
-        const QString &stored = *row.storedPassword;
-        if (stored.isEmpty() || SecretProtector::isProtected(stored)) {
-            // One that does not decrypt (logged) reads as empty: the operator enters it anew.
-            row.password = SecretProtector::shared().unprotect(stored).value_or(QString());
-        } else {
-            row.password = stored;
+        const StoredPassword password
+                = readStoredPassword(*row.storedPassword, SecretProtector::shared());
+        row.password = password.plain;
+        if (password.inClear)
             rewriteProtected(row);
-        }
     }
     beginResetModel();
     for (Row &row : read)
@@ -457,27 +447,8 @@ void ConnectionsListModel::importDeprecatedDatabase(const QString &path)
                 marker, markerFile.errorString());
     markerFile.close();
 
-    struct OlderRow
-    {
-        QString name, address, login, password;
-        double scale;
-    };
-    std::vector<OlderRow> olderRows;
-    {
-        DbManager database(older.dir(), older.fileName(), DbManager::Memory);
-        DbManager::Client client = database.open();
-        client.exec(u"SELECT name, address, login, password, scale FROM ConnectionTabs"_s,
-                    [&olderRows](QSqlQuery &query) {
-                        while (query.next())
-                            olderRows.push_back({query.value(0).toString(),
-                                                 query.value(1).toString(),
-                                                 query.value(2).toString(),
-                                                 query.value(3).toString(),
-                                                 query.value(4).toDouble()});
-                    });
-        client.close();
-    }
-    for (const OlderRow &olderRow : olderRows) {
+    const std::vector<OlderConnection> olderRows = readOlderConnections(older);
+    for (const OlderConnection &olderRow : olderRows) {
         const bool present = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) {
             return row.name == olderRow.name && row.address == olderRow.address
                    && row.login == olderRow.login && row.password == olderRow.password;

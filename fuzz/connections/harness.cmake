@@ -1,0 +1,1 @@
+tarvik_add_fuzzer(connections LIBS tarvik_communicator REPLAY_LIBS tarvik_communicator)
