@@ -311,10 +311,22 @@ Item {
         Mat.Material.theme: Mat.Material.Dark
     }
 
+    // Set while the selector follows the part the page shows. For a part without camera
+    // points it falls back on a point of another part; asking the page for that part would
+    // come while the page's own change is still being handed down to `partUid`, so the page
+    // would take it and the screen drop it as a binding loop, each then showing another part.
+    QtObject {
+        id: partFollowing
+        property bool active: false
+    }
+
     onPartUidChanged: {
         const selected = cameraSelector.selectedCamera
-        if (!selected || selected.partUid !== partUid)
+        if (!selected || selected.partUid !== partUid) {
+            partFollowing.active = true
             cameraSelector.selectByPart(partUid)
+            partFollowing.active = false
+        }
     }
 
     onEditingEnabledChanged: {
@@ -457,7 +469,8 @@ Item {
             const selected = selectedCamera
             if (!selected)
                 return
-            root.requestPartUidChange(selected.partUid)
+            if (!partFollowing.active)
+                root.requestPartUidChange(selected.partUid)
             zonesView.deselectAll()
         }
     }

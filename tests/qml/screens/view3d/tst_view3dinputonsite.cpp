@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -286,8 +287,10 @@ void tst_View3DInputOnSite::init()
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), m_point,
                               GuiSite::WaitMs);
     resetView();
-    QTRY_VERIFY(std::abs(camera()->property("distance").toDouble() - 12) < 1e-6);
-    QTRY_VERIFY(std::abs(camera()->property("yawDegrees").toDouble() + 90) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera()->property("distance").toDouble() - 12) < 1e-6,
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera()->property("yawDegrees").toDouble() + 90) < 1e-6,
+                             GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().cache().view3DBundle().items.size() >= 2,
                              GuiSite::WaitMs);
     m_site->waitForFrame();
@@ -315,7 +318,8 @@ void tst_View3DInputOnSite::orbitPanWheelAndGlideBack()
     QVERIFY2(panned.length() > 0.5, qPrintable(QString::number(panned.length())));
     QCOMPARE(panned.z(), 0.0f);
     QTest::mouseRelease(m_site->window(), Qt::RightButton, Qt::NoModifier, centre - QPoint(0, 60));
-    QTRY_VERIFY(cam->property("viewCenter").value<QVector3D>().length() < 1e-4);
+    QTRY_VERIFY_WITH_TIMEOUT(cam->property("viewCenter").value<QVector3D>().length() < 1e-4,
+                             GuiSite::WaitMs);
 
     // The mode buttons at the top right: a click on the pan button makes the left button
     // pan.
@@ -323,7 +327,7 @@ void tst_View3DInputOnSite::orbitPanWheelAndGlideBack()
     QCOMPARE(buttons->property("width").toDouble(), 48.0);
     QCOMPARE(buttons->property("height").toDouble(), 144.0);
     m_site->click(m_site->item<QQuickItem>(u"view3DModeButton1"_s));
-    QTRY_COMPARE(buttons->property("button").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(buttons->property("button").toInt(), 1, GuiSite::WaitMs);
     const double yawBefore = cam->property("yawDegrees").toDouble();
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre);
     move(centre - QPoint(0, 60));
@@ -331,22 +335,26 @@ void tst_View3DInputOnSite::orbitPanWheelAndGlideBack()
     QCOMPARE(cam->property("yawDegrees").toDouble(), yawBefore);
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre - QPoint(0, 60));
     m_site->click(m_site->item<QQuickItem>(u"view3DModeButton0"_s));
-    QTRY_COMPARE(buttons->property("button").toInt(), 0);
-    QTRY_VERIFY(cam->property("viewCenter").value<QVector3D>().length() < 1e-4);
+    QTRY_COMPARE_WITH_TIMEOUT(buttons->property("button").toInt(), 0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(cam->property("viewCenter").value<QVector3D>().length() < 1e-4,
+                             GuiSite::WaitMs);
 
     // Wheel: a step in comes 1.5 closer and stays (inside the point's range).
     wheel(centre, 120);
-    QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 10.5) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(cam->property("distance").toDouble() - 10.5) < 1e-6,
+                             GuiSite::WaitMs);
 
     // With the range ending at 12, a step out goes to 13.5 and glides back to 12.
     inScreen(u"view3DCameraPointsListModel.change(\"%1\", { maxDistance: 12 })"_s.arg(m_point));
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.maxDistance"_s).toDouble(),
                               12.0, GuiSite::WaitMs);
-    QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 12) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(cam->property("distance").toDouble() - 12) < 1e-6,
+                             GuiSite::WaitMs);
     wheel(centre, -120);
     QVERIFY2(cam->property("distance").toDouble() > 12.5,
              qPrintable(cam->property("distance").toString()));
-    QTRY_VERIFY(std::abs(cam->property("distance").toDouble() - 12) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(cam->property("distance").toDouble() - 12) < 1e-6,
+                             GuiSite::WaitMs);
     inScreen(u"view3DCameraPointsListModel.change(\"%1\", { maxDistance: 300 })"_s.arg(m_point));
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.maxDistance"_s).toDouble(),
                               300.0, GuiSite::WaitMs);
@@ -367,19 +375,22 @@ void tst_View3DInputOnSite::clickSelectsDragDoesNot()
     setEditing(true);
     // The camera may still glide from the case before: pressed once the box stands still.
     QPoint onBox;
-    QTRY_VERIFY(([&] {
-        const QPoint before = windowPoint({-2, 1, 1});
-        if (!m_site->waitForFrame())
-            return false;
-        onBox = windowPoint({-2, 1, 1});
-        return onBox == before && pickAt(onBox) == u"item3DMesh|"_s + m_box;
-    }()));
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QPoint before = windowPoint({-2, 1, 1});
+                                 if (!m_site->waitForFrame())
+                                     return false;
+                                 onBox = windowPoint({-2, 1, 1});
+                                 return onBox == before
+                                        && pickAt(onBox) == u"item3DMesh|"_s + m_box;
+                             }()),
+                             GuiSite::WaitMs);
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, onBox);
     move(onBox + QPoint(travel, 0));
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier,
                         onBox + QPoint(travel, 0));
     if (selects)
-        QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"items3DView.selectedCount"_s).toInt(), 1,
+                                  GuiSite::WaitMs);
     QVERIFY(m_site->waitForFrame());
     QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), selects ? 1 : 0);
     if (selects)
@@ -391,7 +402,7 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
 {
     setEditing(true);
     inScreen(u"selectModel(\"%1\")"_s.arg(m_box));
-    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"gizmo.attachments.length"_s).toInt(), 1, GuiSite::WaitMs);
     m_site->waitForFrame();
     m_site->waitForFrame();
     const QVariantMap before = serverItem(m_box);
@@ -404,7 +415,7 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
     double x = before.value(u"x"_s).toDouble();
     for (const auto &[modifiers, share] : drags) {
         QPoint grip;
-        QTRY_VERIFY((grip = pointOnHandle(u"gizmoX"_s)).x() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT((grip = pointOnHandle(u"gizmoX"_s)).x() >= 0, GuiSite::WaitMs);
         QTest::mousePress(m_site->window(), Qt::LeftButton, modifiers, grip);
         QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
         QTest::mouseEvent(QTest::MouseMove, m_site->window(), Qt::NoButton, modifiers,
@@ -429,7 +440,8 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
         QCOMPARE(after.value(u"rotation_w"_s).toDouble(), before.value(u"rotation_w"_s).toDouble());
         QCOMPARE(after.value(u"scale_x"_s).toDouble(), before.value(u"scale_x"_s).toDouble());
         x = after.value(u"x"_s).toDouble();
-        QTRY_COMPARE(inScreen(u"items3DView.selectedItems[0].position.x"_s).toDouble(), x);
+        QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"items3DView.selectedItems[0].position.x"_s).toDouble(),
+                                  x, GuiSite::WaitMs);
         m_site->waitForFrame();
     }
     inScreen(u"view3DItemsListModel.change(\"%1\", { position: Qt.vector3d(-2, 1, 0) })"_s.arg(
@@ -444,7 +456,7 @@ void tst_View3DInputOnSite::movedPinFollowsTheServer()
 {
     setEditing(true);
     inScreen(u"selectCamera(\"%1\")"_s.arg(m_point));
-    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"gizmo.attachments.length"_s).toInt(), 1, GuiSite::WaitMs);
     QObject *pin = inScreen(u"gizmo.attachments[0]"_s).value<QObject *>();
     QVERIFY(pin);
     QCOMPARE(pin->property("uid").toString(), m_point);
@@ -511,7 +523,7 @@ void tst_View3DInputOnSite::dragPastTheEdgeWarpsThePointer()
     // The display server under the test reports the pointer's height with an offset of its
     // own; the warp is horizontal, so its x is what counts. (What the move after a warp does
     // is the handler's arithmetic, tested without a site.)
-    QTRY_COMPARE(QCursor::pos().x(), warped.x());
+    QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos().x(), warped.x(), GuiSite::WaitMs);
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, edge);
     resetView();
 }
@@ -523,9 +535,9 @@ void tst_View3DInputOnSite::addCameraStoresTheView()
              " camera.setViewCenter(Qt.vector3d(1, 2, 0))"_s);
     auto *addButton = qobject_cast<QQuickItem *>(screenObject(u"addButton"_s));
     QVERIFY(addButton);
-    QTRY_VERIFY(addButton->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(addButton->isVisible(), GuiSite::WaitMs);
     m_site->click(addButton);
-    QTRY_VERIFY(inScreen(u"shopMenu.opened"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"shopMenu.opened"_s).toBool(), GuiSite::WaitMs);
     QQuickItem *entry = m_site->item<QQuickItem>(u"view3DAddCameraEntry"_s);
     QVERIFY(entry);
     const QStringList before = [this] {
@@ -542,7 +554,8 @@ void tst_View3DInputOnSite::addCameraStoresTheView()
     const QString added = inScreen(u"camerasView.selectedItems[0].uid"_s).toString();
     QVERIFY(!before.contains(added));
     QCOMPARE(inScreen(u"items3DView.selectedCount + zonesView.selectedCount"_s).toInt(), 0);
-    QTRY_COMPARE(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), added);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), added,
+                              GuiSite::WaitMs);
     // At the server: the view that was shown.
     const QVariantMap stored = serverRecord(u"view_3d_camera_points"_s, added);
     QCOMPARE(stored.value(u"part_uid"_s).toString(), m_part);
@@ -575,10 +588,10 @@ void tst_View3DInputOnSite::addModelsFromTheFileDialog()
     QVERIFY(QDir().mkpath(downloads));
     QQuickItem *addButton = qobject_cast<QQuickItem *>(screenObject(u"addButton"_s));
     m_site->click(addButton);
-    QTRY_VERIFY(inScreen(u"shopMenu.opened"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"shopMenu.opened"_s).toBool(), GuiSite::WaitMs);
     m_site->click(m_site->item<QQuickItem>(u"view3DAddModelEntry"_s));
     QObject *dialog = screenObject(u"meshItemDialog"_s);
-    QTRY_VERIFY(dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
     QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{u"ЗD модели (*.tk3da)"_s});
     QCOMPARE(dialog->property("nameFilters").toStringList().first().at(0), QChar(0x0417));
     QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), downloads);
@@ -614,7 +627,7 @@ void tst_View3DInputOnSite::addModelsFromTheFileDialog()
     }
     names.sort();
     QCOMPARE(names, (QStringList{u"Ящик два"_s, u"Ящик один"_s, u"Ящик один"_s, u"Ящик три"_s}));
-    QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"items3DView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
 
     // A file that is no bundle, and one that is not there: the operator is told.
     const QString broken = m_files.filePath(u"broken.tk3da"_s);
@@ -663,7 +676,7 @@ void tst_View3DInputOnSite::removeAsksThenRemovesZoneAndModel()
     inScreen(u"removeSelected()"_s);
     QObject *confirmation = m_site->object<QObject>(u"confirmationDialog"_s);
     QVERIFY(confirmation);
-    QTRY_VERIFY(confirmation->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(confirmation->property("opened").toBool(), GuiSite::WaitMs);
     QCOMPARE(confirmation->property("text").toString(), u"Удалить выделенные объекты?"_s);
     QQuickItem *accept = confirmation->property("positiveButton").value<QQuickItem *>();
     QCOMPARE(accept->property("text").toString(), u"Удалить"_s);
@@ -686,17 +699,18 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
             std::abs(serverItem(m_secondBox).value(u"rotation_z"_s).toDouble() - quarter.z())
                     < 1e-6,
             GuiSite::WaitMs);
-    QTRY_VERIFY(
+    QTRY_VERIFY_WITH_TIMEOUT(
             std::abs(inScreen(u"view3DItemsListModel.getByUid(\"%1\").rotationZ"_s.arg(m_secondBox))
                              .toDouble()
                      - quarter.z())
-            < 1e-6);
+                    < 1e-6,
+            GuiSite::WaitMs);
     setEditing(true);
     inScreen(u"selectModel(\"%1\")"_s.arg(m_secondBox));
     QVERIFY(inScreen(u"editEnabled"_s).toBool());
     inScreen(u"editSelected()"_s);
     QObject *dialog = screenObject(u"view3DItemEdit"_s);
-    QTRY_VERIFY(dialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
     QObject *content = dialog->property("item").value<QObject *>();
     QVERIFY(content);
     const auto field = [this, content](const QString &row, int index) {
@@ -721,7 +735,7 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
     QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     m_site->click(ok);
-    QTRY_VERIFY(!dialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("opened").toBool(), GuiSite::WaitMs);
     QTest::qWait(300);
     const QVariantMap after = serverItem(m_secondBox);
     for (const QString &key : {u"rotation_w"_s, u"rotation_x"_s, u"rotation_y"_s, u"rotation_z"_s,
@@ -736,7 +750,7 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
     QObject *panel = screenObject(u"zoneInfoPanel"_s);
     // Only the point's zone of the shown part: not the point's zone of the other part, nor
     // the part's zone that the point does not name.
-    QTRY_VERIFY(panel->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->property("visible").toBool(), GuiSite::WaitMs);
     QCOMPARE(panel->property("count").toInt(), 1);
     QObject *row = m_site->object<QObject>(u"view3DZoneRow_"_s + m_manualZone);
     QVERIFY(row);
@@ -748,24 +762,26 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
 
     // Folded by default, stored per connection.
     QCOMPARE(panel->property("collapsed").toBool(), true);
-    QTRY_COMPARE(inScreen(u"zoneInfoPanel.list.height"_s).toDouble(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zoneInfoPanel.list.height"_s).toDouble(), 0.0,
+                              GuiSite::WaitMs);
     m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
-    QTRY_COMPARE(panel->property("collapsed").toBool(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->property("collapsed").toBool(), false, GuiSite::WaitMs);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.view3DZonesCollapsed"_s).toBool(), false);
-    QTRY_VERIFY(inScreen(u"zoneInfoPanel.list.height"_s).toDouble() > 40);
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"zoneInfoPanel.list.height"_s).toDouble() > 40,
+                             GuiSite::WaitMs);
 
     // A click on the row selects the zone; the brightness sheet comes up and lifts the
     // buttons panel.
     QQuickItem *rowItem = qobject_cast<QQuickItem *>(row);
     m_site->click(rowItem);
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"zonesView.selectedItems[0].uid"_s).toString(), m_manualZone);
-    QTRY_VERIFY(row->property("highlighted").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(row->property("highlighted").toBool(), GuiSite::WaitMs);
     QObject *sheet = screenObject(u"brightnessControlSheet"_s);
-    QTRY_VERIFY(sheet->property("visible").toBool());
-    QTRY_COMPARE(sheet->property("position").toDouble(), 1.0);
-    QTRY_COMPARE(inScreen(u"buttonsInfoPanel.anchors.bottomMargin"_s).toDouble(),
-                 sheet->property("height").toDouble() + 16);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sheet->property("position").toDouble(), 1.0, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"buttonsInfoPanel.anchors.bottomMargin"_s).toDouble(),
+                              sheet->property("height").toDouble() + 16, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"zoneInfoPanel.selectionButton.text"_s).toString(), u"Снять выделение"_s);
     m_site->waitForFrame();
     m_site->waitForFrame();
@@ -773,10 +789,10 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
 
     // The selection button clears, then selects the point's zones of the part again.
     m_site->click(m_site->item<QQuickItem>(u"view3DZoneSelectionButton"_s));
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
-    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->property("visible").toBool(), GuiSite::WaitMs);
     m_site->click(m_site->item<QQuickItem>(u"view3DZoneSelectionButton"_s));
-    QTRY_VERIFY(inScreen(u"zonesView.selectedCount"_s).toInt() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt() >= 1, GuiSite::WaitMs);
     QVERIFY(inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_manualZone)).toBool());
     QVERIFY(!inScreen(u"zoneInfoPanel.selectedZonesUids.has(\"%1\")"_s.arg(m_otherZoneHere))
                      .toBool());
@@ -786,29 +802,67 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
     QCOMPARE(m_site->evaluate(u"quickScheduleDialog.dialog.affectedZones"_s).toStringList(),
              inScreen(u"zonesView.selectedItems.map(zone => zone.uid)"_s).toStringList());
     m_site->evaluate(u"quickScheduleDialog.dialog.close()"_s);
-    QTRY_VERIFY(!m_site->evaluate(u"quickScheduleDialog.dialog.visible"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"quickScheduleDialog.dialog.visible"_s).toBool(),
+                             GuiSite::WaitMs);
 
     // Editing hides the panel and the sheet.
     setEditing(true);
-    QTRY_VERIFY(!panel->property("visible").toBool());
-    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->property("visible").toBool(), GuiSite::WaitMs);
     setEditing(false);
-    QTRY_VERIFY(panel->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->property("visible").toBool(), GuiSite::WaitMs);
+
+    // The other part's tab, though that part has no camera point: the page and the scene
+    // show it, and the panel the point's zone there; the part's own tab brings it back.
+    const auto partName = [this](const QString &uid) {
+        for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
+            if (part.uid.toString() == uid)
+                return part.name;
+        }
+        return QString();
+    };
+    for (const auto &[part, zone, notZone] : {std::tuple{m_otherPart, m_zoneThere, m_manualZone},
+                                              std::tuple{m_part, m_manualZone, m_zoneThere}}) {
+        QQuickItem *tab = m_site->item<QQuickItem>(u"view3DTab_"_s + partName(part));
+        QVERIFY(tab);
+        m_site->click(tab);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+                m_site->object<QObject>(u"view3DZoneRow_"_s + zone),
+                qPrintable(u"the panel's row of zone %1 of part %2"_s.arg(zone, part)),
+                GuiSite::WaitMs);
+        QCOMPARE(page()->property("shopPartUid").toString(), part);
+        QCOMPARE(inScreen(u"partUid"_s).toString(), part);
+        QCOMPARE(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), m_point);
+        QVERIFY(panel->property("visible").toBool());
+        QCOMPARE(panel->property("count").toInt(), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+                !m_site->object<QObject>(u"view3DZoneRow_"_s + notZone),
+                qPrintable(u"the row of zone %1 gone from the panel"_s.arg(notZone)),
+                GuiSite::WaitMs);
+    }
 
     // Folded again, it stays folded across a reconnect.
     m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
-    QTRY_COMPARE(panel->property("collapsed").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->property("collapsed").toBool(), true, GuiSite::WaitMs);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.view3DZonesCollapsed"_s).toBool(), true);
     m_site->communicator().reconnect();
     QVERIFY(m_site->waitConnected());
     // The operator comes back to the point, once the models have reloaded (a reload may
     // put the selector back on its first point meanwhile).
-    QTRY_VERIFY_WITH_TIMEOUT((inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_point)),
-                              panel->property("visible").toBool()
-                                      && page()->property("shopPartUid").toString() == m_part),
-                             GuiSite::WaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            (inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_point)),
+             panel->property("visible").toBool()
+                     && page()->property("shopPartUid").toString() == m_part
+                     && inScreen(u"partUid"_s).toString() == m_part),
+            qPrintable(u"the zone panel of the point in its part %1; the page "
+                       "shows %2, the scene %3, the panel lists %4"_s
+                               .arg(m_part, page()->property("shopPartUid").toString(),
+                                    inScreen(u"partUid"_s).toString())
+                               .arg(panel->property("count").toInt())),
+            GuiSite::WaitMs);
     QCOMPARE(panel->property("collapsed").toBool(), true);
-    QTRY_COMPARE(inScreen(u"zoneInfoPanel.container.width"_s).toDouble(), 196.0);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zoneInfoPanel.container.width"_s).toDouble(), 196.0,
+                              GuiSite::WaitMs);
     QCOMPARE(panel->property("count").toInt(), 1);
     m_site->waitForFrame();
     QVERIFY(!m_site->screenshot(u"View3DZoneInfoCollapsed"_s).isEmpty());
@@ -817,11 +871,12 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
 void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
 {
     QObject *indicators = screenObject(u"indicatorInfoPanel"_s);
-    QTRY_VERIFY(indicators->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(indicators->property("visible").toBool(), GuiSite::WaitMs);
     QObject *shown = m_site->object<QObject>(u"view3DIndicatorCard_"_s + m_shownIndicator);
     QObject *hidden = m_site->object<QObject>(u"view3DIndicatorCard_"_s + m_hiddenIndicator);
     QVERIFY(shown && hidden);
-    QTRY_COMPARE(shown->property("text").toString(), u"Сейчас Температура °C"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->property("text").toString(), u"Сейчас Температура °C"_s,
+                              GuiSite::WaitMs);
     QVERIFY(shown->property("visible").toBool());
     // The hidden indicator leaves no card: the panel is one card high.
     QVERIFY(!hidden->property("visible").toBool());
@@ -834,7 +889,7 @@ void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
     };
     QObject *slot = m_site->object<QObject>(u"view3DButtonSlot_"_s + m_button);
     QVERIFY(slot);
-    QTRY_VERIFY(slot->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(slot->property("visible").toBool(), GuiSite::WaitMs);
     QQuickItem *button = nullptr;
     for (QQuickItem *child : qobject_cast<QQuickItem *>(slot)->childItems()) {
         if (child->objectName() == u"view3DPanelButton"_s)
