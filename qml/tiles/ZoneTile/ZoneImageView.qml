@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import QtQuick.Controls.Material
 import PixelInspector 1.0
 import ZonesListModel 1.0
 
@@ -10,6 +9,9 @@ import ZonesListModel 1.0
 Item {
     id: root
     objectName: "zoneImageView"
+
+    // Colours of the Material palette written out: asking the palette gives every item that asks a
+    // Material style object of its own, a few for each of a plan's hundreds of zones.
 
     readonly property real manualBorderWidth: Math.min(8, Math.round(width / 4),
                                                        Math.round(height / 2))
@@ -70,7 +72,7 @@ Item {
         anchors.fill: parent
         source: image
         thickness: root.zoneColor.a < 1 && !model.manual ? 2 : 0
-        color: Material.color(Material.Grey, Material.Shade900)
+        color: "#212121"
     }
 
     // Plain white to tint, read as a texture of its own: a rectangle would be drawn into an
@@ -160,7 +162,7 @@ Item {
                 anchors.fill: parent
                 source: image
                 thickness: root.manualBorderThickness
-                color: Material.color(Material.Grey, Material.Shade900)
+                color: "#212121"
                 cached: !borderAnimation.running
             }
         }
@@ -205,7 +207,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         count: model.erroredDevicesCount
         fontFamily: root.fontFamily
-        color: Material.color(Material.Red, Material.Shade500)
+        color: "#f44336"
     }
 
     states: [

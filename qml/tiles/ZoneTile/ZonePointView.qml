@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Qt5Compat.GraphicalEffects
 import ZonesListModel 1.0
 
@@ -11,6 +10,9 @@ import ZonesListModel 1.0
 Item {
     id: root
     objectName: "zonePointView"
+
+    // Colours of the Material palette written out: asking the palette gives every item that asks a
+    // Material style object of its own, a few for each of a plan's hundreds of zones.
 
     readonly property real size: model.shapeParameters?.size ?? 16
     readonly property real manualBorderWidth: Math.min(8, Math.round(size / 4))
@@ -29,7 +31,7 @@ Item {
         visible: root.editingEnabled
         color: Qt.rgba(1, 1, 1, 1)
         opacity: 0.5
-        border.color: Material.color(Material.Blue, Material.Shade500)
+        border.color: "#2196f3"
         border.width: 2
     }
 
@@ -42,7 +44,7 @@ Item {
         height: width
         radius: width / 2
         color: Qt.rgba(0, 0, 0, 0)
-        border.color: Material.color(Material.Grey, Material.Shade900)
+        border.color: "#212121"
         // Kept wide until the disc has grown back, so no gap opens between them.
         border.width: model.manual || colorRect.scale < 1 ? root.manualBorderWidth : 2
     }
@@ -187,7 +189,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         count: model.erroredDevicesCount
         fontFamily: root.fontFamily
-        color: Material.color(Material.Red, Material.Shade500)
+        color: "#f44336"
     }
 
     states: [

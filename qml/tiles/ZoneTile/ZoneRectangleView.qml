@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import ZonesListModel 1.0
 
 // A zone drawn as a coloured rectangle with its fault badge, status text and name; manual mode
@@ -10,6 +9,9 @@ import ZonesListModel 1.0
 Item {
     id: root
     objectName: "zoneRectangleView"
+
+    // Colours of the Material palette written out: asking the palette gives every item that asks a
+    // Material style object of its own, a few for each of a plan's hundreds of zones.
 
     readonly property string fontFamily: typeof gothamProBold !== "undefined" && gothamProBold
                                          ? gothamProBold.name : Qt.application.font.family
@@ -87,7 +89,7 @@ Item {
 
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0)
-        border.color: Material.color(Material.Grey, Material.Shade900)
+        border.color: "#212121"
         border.width: model.manual || colorRect.anchors.margins > 0 ? 8 : 2
     }
 
@@ -142,8 +144,7 @@ Item {
             count: model.erroredDevicesCount
             fontFamily: root.fontFamily
             implicitWidth: root.badgeIconWidth + (2 + root.countWidth + 2) + 8 + infoText.contentWidth
-            color: shouldUseLightText ? Material.color(Material.Red, Material.Shade900)
-                                      : Material.color(Material.Red, Material.Shade500)
+            color: shouldUseLightText ? "#b71c1c" : "#f44336"
         }
 
         Text {

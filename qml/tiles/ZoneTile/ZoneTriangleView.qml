@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import ZonesListModel 1.0
 
 // A zone drawn as a triangle: apex at the middle of the top edge, base along the bottom. Its
@@ -11,6 +10,9 @@ import ZonesListModel 1.0
 Item {
     id: root
     objectName: "zoneTriangleView"
+
+    // Colours of the Material palette written out: asking the palette gives every item that asks a
+    // Material style object of its own, a few for each of a plan's hundreds of zones.
 
     readonly property real manualBorderWidth: Math.min(8, Math.round(width / 4),
                                                        Math.round(height / 2))
@@ -39,7 +41,7 @@ Item {
         objectName: "translucencyOutline"
 
         property int thickness: root.colorAlpha < 1 && !model.manual ? 2 : 0
-        property color color: Material.color(Material.Grey, Material.Shade900)
+        property color color: "#212121"
     }
 
     // The band of a zone in manual mode, over the fill; it grows and shrinks as the mode
@@ -49,7 +51,7 @@ Item {
         objectName: "manualBorder"
 
         property int thickness: model.manual ? root.manualBorderWidth : 0
-        property color color: Material.color(Material.Grey, Material.Shade900)
+        property color color: "#212121"
         readonly property bool cached: !borderAnimation.running
 
         Behavior on thickness {
@@ -138,7 +140,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         count: model.erroredDevicesCount
         fontFamily: root.fontFamily
-        color: Material.color(Material.Red, Material.Shade500)
+        color: "#f44336"
     }
 
     states: [
