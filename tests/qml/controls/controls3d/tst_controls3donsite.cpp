@@ -119,9 +119,13 @@ private:
     {
         for (int i = 0; i < 2; ++i) {
             QPoint point;
-            QTRY_VERIFY((point = pickPoint(scenePosition(node(m_items[i])), u"itemCube"_s)).x() >= 0);
+            // Picks see the scene as last drawn, which on a loaded machine can be seconds old.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                    (point = pickPoint(scenePosition(node(m_items[i])), u"itemCube"_s)).x() >= 0,
+                    qPrintable(u"a pixel of item %1's cube"_s.arg(i)), GuiSite::WaitMs);
             click(point, i == 0 ? Qt::NoModifier : Qt::ShiftModifier);
-            QTRY_COMPARE(hostObject("itemsView")->property("selectedCount").toInt(), i + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(hostObject("itemsView")->property("selectedCount").toInt(),
+                                      i + 1, GuiSite::WaitMs);
         }
     }
 
@@ -191,7 +195,7 @@ void tst_Controls3DOnSite::pickedZoneIsSelectedButNeverAttached()
     QVERIFY(point.x() >= 0);
     click(point);
     QObject *zones = hostObject("zonesView");
-    QTRY_COMPARE(zones->property("selectedCount").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("selectedCount").toInt(), 1, GuiSite::WaitMs);
     const QVariantList selected = zones->property("selectedItems").toList();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().value<QObject *>()->property("uid").toString(), uid);
@@ -201,7 +205,7 @@ void tst_Controls3DOnSite::pickedZoneIsSelectedButNeverAttached()
 
     // A click on empty space clears it.
     click(QPoint(10, 10));
-    QTRY_COMPARE(zones->property("selectedCount").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("selectedCount").toInt(), 0, GuiSite::WaitMs);
 }
 
 void tst_Controls3DOnSite::itemsCycleThroughAllModes()
@@ -209,24 +213,25 @@ void tst_Controls3DOnSite::itemsCycleThroughAllModes()
     setEditing(true);
     QObject *gizmo = hostObject("gizmo");
     clickItems();
-    QTRY_COMPARE(gizmo->property("attachments").toList().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(gizmo->property("attachments").toList().size(), 2, GuiSite::WaitMs);
     QVERIFY(gizmo->property("visible").toBool());
     QCOMPARE(mode(), 0);
 
     for (const int expected : {1, 2, 0}) {
         // Picks see the scene as last drawn: the ball is there once a frame shows it.
         QPoint centre;
-        QTRY_VERIFY2((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x() >= 0,
-                     "the centre ball is not where the gizmo stands");
+        QTRY_VERIFY2_WITH_TIMEOUT((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x()
+                                          >= 0,
+                                  "the centre ball is not where the gizmo stands", GuiSite::WaitMs);
         click(centre);
-        QTRY_COMPARE(mode(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), expected, GuiSite::WaitMs);
     }
 
     // Out of edit mode the gizmo lets go.
     setEditing(false);
-    QTRY_VERIFY(!gizmo->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!gizmo->property("visible").toBool(), GuiSite::WaitMs);
     setEditing(true);
-    QTRY_VERIFY(gizmo->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(gizmo->property("visible").toBool(), GuiSite::WaitMs);
 }
 
 void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
@@ -240,9 +245,11 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
     while (mode() != 1) {
         const int before = mode();
         QPoint centre;
-        QTRY_VERIFY((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x()
+                                         >= 0,
+                                 GuiSite::WaitMs);
         click(centre);
-        QTRY_VERIFY(mode() != before);
+        QTRY_VERIFY_WITH_TIMEOUT(mode() != before, GuiSite::WaitMs);
     }
     // The XY ring's point to the right of the gizmo: its radius is a tenth of the near-plane
     // distance.
