@@ -30,9 +30,12 @@
 #include <QQmlContext>
 #include <QScreen>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVector3D>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -58,6 +61,93 @@ int distance(QRgb a, QRgb b)
 }
 
 constexpr int TextureCount = 10;
+
+// Keeps the render thread of a window in one frame, after the frame's synchronisation and
+// before it draws, until the test lets it go: what the GUI thread does then meets the render
+// thread drawing that frame, as it may at any moment under the threaded render loop. Meanwhile
+// the window's update requests wait, as their synchronisation would wait for the held thread.
+// Under a render loop without a render thread there is nothing to hold.
+class FrameHold : public QObject
+{
+public:
+    explicit FrameHold(QQuickWindow *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+        // Emitted while the GUI thread waits for the synchronisation: it finds the hold set
+        // as soon as it runs again, before it could ask for another frame.
+        connect(
+                window, &QQuickWindow::afterSynchronizing, this,
+                [this] {
+                    m_threaded = QThread::currentThread() != thread();
+                    if (!m_armed.exchange(false))
+                        return;
+                    if (m_threaded)
+                        m_holding = true;
+                    else
+                        m_reached.release();
+                },
+                Qt::DirectConnection);
+        connect(
+                window, &QQuickWindow::beforeRendering, this,
+                [this] {
+                    if (!m_holding)
+                        return;
+                    m_reached.release();
+                    // Bounded, so that a test that failed meanwhile does not leave the
+                    // thread waiting.
+                    m_release.tryAcquire(1, GuiSite::WaitMs);
+                },
+                Qt::DirectConnection);
+    }
+    ~FrameHold() override
+    {
+        m_window->removeEventFilter(this);
+        letGo();
+    }
+
+    // Whether the window's frames are drawn by a render thread of their own; known once the
+    // window has synchronised a frame since the hold was made.
+    bool threaded() const { return m_threaded; }
+    // Until the render thread has synchronised the next frame and is about to draw it, or
+    // without a render thread until the next frame is synchronised.
+    bool hold()
+    {
+        m_armed = true;
+        m_window->update();
+        return QTest::qWaitFor([this] { return m_reached.tryAcquire(); }, GuiSite::WaitMs);
+    }
+    void letGo()
+    {
+        m_armed = false;
+        if (!m_holding.exchange(false))
+            return;
+        m_release.release();
+        if (m_updateWaits) {
+            m_updateWaits = false;
+            m_window->update();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest && m_holding) {
+            m_updateWaits = true;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QQuickWindow *m_window;
+    std::atomic<bool> m_threaded{false};
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_holding{false};
+    bool m_updateWaits = false;
+    QSemaphore m_reached;
+    QSemaphore m_release;
+};
 
 } // namespace
 
@@ -1009,23 +1099,45 @@ void tst_View3DOnSite::switchlessZoneShowsNoPower()
                                                               {u"useProxyColor"_s, false}})));
 }
 
-// The page made anew and dropped forty times, each time as soon as its scene has drawn a
-// frame, with the render thread of the default render loop still at work on it: dropping a
-// 3D scene must never pull it from under a frame being drawn.
+// The page made anew and dropped forty times under the program's default render loop, each
+// time just as the render thread starts to draw a frame of its scene: the render thread is held
+// after the frame's synchronisation, the page leaves the window as an owner drops what it
+// holds (a loader, a stack view with a page of its own: out of the window at once, deleted
+// at the next turn of the event loop), and it is deleted as the render thread goes on with
+// that frame. A page the navigator keeps stays in the window until it goes, and its scene is
+// let go at the next synchronisation; the objects of a scene out of the window go at once,
+// while the render thread still reads its materials, unless the screen retires its view.
+// Dropping a 3D scene must never crash.
 void tst_View3DOnSite::pageBuiltAndTornDownRepeatedly()
 {
+    FrameHold hold(m_site->window());
+    const auto letGo = qScopeGuard([&hold] { hold.letGo(); });
     for (int round = 0; round < 40; ++round) {
         // The navigator drops its pages, the 3D page among them.
         m_site->evaluate(u"nav.clear()"_s);
         QVERIFY2(showPage(), qPrintable(QString::number(round)));
         QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"items3DView.loaded && zonesView.loaded"_s).toBool(),
                                  GuiSite::WaitMs);
-        // A selected zone's outline pulses: the scene draws frame after frame, so the page
-        // goes while the render thread is at one.
+        // A selected zone's outline pulses: each frame changes the scene, so each draws it.
         inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
+        QVERIFY2(hold.hold(), qPrintable(u"round %1: no frame of the page"_s.arg(round)));
+        // Without a render thread no frame is drawn while the page goes.
+        if (!hold.threaded())
+            continue;
+        const QPointer<QQuickItem> page = qobject_cast<QQuickItem *>(this->page());
+        QVERIFY(page);
+        m_site->evaluate(u"nav.clear()"_s);
+        page->setParentItem(nullptr);
+        hold.letGo();
+        // The page, and what its end hands on to be deleted later, go now.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(!page, qPrintable(u"round %1: the page was not deleted"_s.arg(round)));
+        // The frame after, whose synchronisation lets the dropped scene's nodes go.
         QVERIFY(m_site->waitForFrame(GuiSite::WaitMs));
     }
     // The last page works as the first did.
+    QVERIFY(showPage());
     QTRY_VERIFY_WITH_TIMEOUT(findNode(u"view3DItemModel"_s, m_box), GuiSite::WaitMs);
     QVERIFY(m_site->waitForFrame(GuiSite::WaitMs));
 }
