@@ -2,6 +2,7 @@
 
 #include "storage/filemanager.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
@@ -22,23 +23,10 @@ class FileCache::Checks : public QObject
 public:
     FileCache *owner = nullptr;
     QHash<QString, bool> verified; // digest name → its file's bytes matched when read
+    QHash<QString, QVariant> inspections; // digest name → the inspector's result
     QSet<QString> pending;
     std::vector<std::pair<QPointer<QObject>, CheckHandler>> handlers;
 };
-
-namespace {
-
-// Pool side: only the path and the digest, never the cache.
-bool fileHashesTo(const QString &path, const QByteArray &digest)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) && hash.result() == digest;
-}
-
-} // namespace
 
 FileCache::FileCache(const QString &folder, qint64 maxAge, const Clock &clock)
     : m_directory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
@@ -64,6 +52,7 @@ FileCache::FileCache(FileCache &&other) noexcept
     : m_directory(other.m_directory)
     , m_entries(std::exchange(other.m_entries, {}))
     , m_checks(std::exchange(other.m_checks, std::make_unique<Checks>()))
+    , m_inspector(other.m_inspector)
     , m_maxAge(other.m_maxAge)
     , m_clock(other.m_clock)
 {
@@ -80,10 +69,26 @@ FileCache &FileCache::operator=(FileCache &&other) noexcept
         m_checks = std::exchange(other.m_checks, std::make_unique<Checks>());
         m_checks->owner = this;
         other.m_checks->owner = &other;
+        m_inspector = other.m_inspector;
         m_maxAge = other.m_maxAge;
         m_clock = other.m_clock;
     }
     return *this;
+}
+
+// Pool side: only the path, the digest and the inspector, never the cache.
+FileCache::Verdict FileCache::checkFile(const QString &path, const QByteArray &digest,
+                                        const Inspector &inspect)
+{
+    Verdict verdict;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return verdict;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    verdict.intact = hash.addData(&file) && hash.result() == digest;
+    if (verdict.intact && inspect)
+        verdict.inspection = inspect(file);
+    return verdict;
 }
 
 QString FileCache::key(const QString &name) const
@@ -151,13 +156,13 @@ QString FileCache::verifiedFile(const QByteArray &digest)
         // A mesh or a plan picture can be large, and the file may sit on a slow disk: the
         // window must not wait for it.
         m_checks->pending.insert(name);
-        auto *watcher = new QFutureWatcher<bool>(m_checks.get());
-        QObject::connect(watcher, &QFutureWatcher<bool>::finished, m_checks.get(),
+        auto *watcher = new QFutureWatcher<Verdict>(m_checks.get());
+        QObject::connect(watcher, &QFutureWatcher<Verdict>::finished, m_checks.get(),
                          [checks = m_checks.get(), watcher, digest] {
                              watcher->deleteLater();
                              checks->owner->checkFinished(digest, watcher->result());
                          });
-        watcher->setFuture(QtConcurrent::run(fileHashesTo, path, digest));
+        watcher->setFuture(QtConcurrent::run(&FileCache::checkFile, path, digest, m_inspector));
         return {};
     }
     if (!*checked)
@@ -176,13 +181,21 @@ void FileCache::addCheckHandler(QObject *context, CheckHandler handler)
     m_checks->handlers.emplace_back(context, std::move(handler));
 }
 
-void FileCache::checkFinished(const QByteArray &digest, bool intact)
+QVariant FileCache::inspection(const QByteArray &digest) const
+{
+    return m_checks->inspections.value(digestName(digest));
+}
+
+void FileCache::checkFinished(const QByteArray &digest, const Verdict &verdict)
 {
     const QString name = digestName(digest);
     // A download stored meanwhile has the last word.
     if (!m_checks->pending.remove(name))
         return;
+    const bool intact = verdict.intact;
     m_checks->verified.insert(name, intact);
+    if (verdict.inspection.isValid())
+        m_checks->inspections.insert(name, verdict.inspection);
     if (!intact)
         qInfo() << "The cached file" << filePath(name)
                 << "is damaged or unreadable: it is fetched again";
@@ -224,6 +237,16 @@ QString FileCache::storeVerified(const QByteArray &digest, const QByteArray &byt
     }
     m_checks->verified.insert(name, true);
     m_checks->pending.remove(name);
+    m_checks->inspections.remove(name);
+    if (m_inspector) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (buffer.open(QIODevice::ReadOnly)) {
+            const QVariant inspection = m_inspector(buffer);
+            if (inspection.isValid())
+                m_checks->inspections.insert(name, inspection);
+        }
+    }
     insert(name);
     return path;
 }

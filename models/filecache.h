@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QObject;
 
 class FileCache
@@ -66,6 +68,17 @@ public:
     // that does not hold exactly these bytes is replaced whole, through a temporary file.
     QString storeVerified(const QByteArray &digest, const QByteArray &bytes);
 
+    // What the owner wants to know of its files' bytes, learnt while they are at hand anyway:
+    // called in the thread pool on each file found to hash to its digest, and in the calling
+    // thread on the bytes of each download stored, with the bytes open for reading. Its
+    // result is kept with the verdict; it gives a null value for what it does not know, and
+    // must not touch the owner. Set before the first check.
+    using Inspector = std::function<QVariant(QIODevice &bytes)>;
+    void setInspector(Inspector inspector) { m_inspector = std::move(inspector); }
+    // What the inspector gave for the digest's verified file; null before that or without an
+    // inspector.
+    QVariant inspection(const QByteArray &digest) const;
+
 private:
     // The entry key of a name: its path relative to the folder; empty outside the folder.
     QString key(const QString &name) const;
@@ -74,13 +87,21 @@ private:
     void housekeeping();
 
     class Checks;
-    void checkFinished(const QByteArray &digest, bool intact);
+    struct Verdict
+    {
+        bool intact = false;
+        QVariant inspection;
+    };
+    static Verdict checkFile(const QString &path, const QByteArray &digest,
+                             const Inspector &inspect);
+    void checkFinished(const QByteArray &digest, const Verdict &verdict);
 
     QDir m_directory;
     QHash<QString, bool> m_entries; // key → used in this run
     // The verdicts and the checks under way; on the heap, so that a moved cache still
     // receives the checks it started.
     std::unique_ptr<Checks> m_checks;
+    Inspector m_inspector;
     qint64 m_maxAge = 0;
     const Clock *m_clock = nullptr;
 };

@@ -26,6 +26,11 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
     , m_materialsModel(&m_texturesModel)
     , m_access(usersModel)
 {
+    // The textures share the cache; their files give no mesh bounds.
+    m_fileCache.setInspector([](QIODevice &bytes) {
+        const std::optional<MeshBounds::Box> bounds = MeshBounds::read(bytes);
+        return bounds ? QVariant::fromValue(*bounds) : QVariant();
+    });
     // A cached mesh is checked off the window's thread: once intact it shows, once found
     // damaged it is fetched.
     m_fileCache.addCheckHandler(this, [this](const QByteArray &hash, const QString &path) {
@@ -44,9 +49,9 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
                 m_communicator->getView3DModel(hash);
                 continue;
             }
-            row.modelUri = url;
-            row.meshReady = true;
-            emit dataChanged(index(i), index(i), {MeshReadyRole, ModelUriRole});
+            setMesh(row, url);
+            emit dataChanged(index(i), index(i),
+                             {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole});
         }
     });
     // Queued: a bundle is applied after the data cache's emission, each one whole and in
@@ -137,6 +142,10 @@ QVariant View3DItemsListModel::data(const QModelIndex &index, int role) const
             actions << Model::View3DItem::parametersToVariant(action);
         return actions;
     }
+    case BoundsMinimumRole:
+        return row.bounds ? QVariant(row.bounds->minimum) : QVariant();
+    case BoundsMaximumRole:
+        return row.bounds ? QVariant(row.bounds->maximum) : QVariant();
     default:
         return {};
     }
@@ -172,6 +181,8 @@ QHash<int, QByteArray> View3DItemsListModel::roleNames() const
             {ProxyUidRole, "proxyUid"},
             {UseProxyColorRole, "useProxyColor"},
             {PressActionsRole, "pressActions"},
+            {BoundsMinimumRole, "boundsMinimum"},
+            {BoundsMaximumRole, "boundsMaximum"},
     };
     return roles;
 }
@@ -179,9 +190,14 @@ QHash<int, QByteArray> View3DItemsListModel::roleNames() const
 // ---------------------------------------------------------------------------------------
 // Bundles and meshes
 
-bool View3DItemsListModel::isMeshCached(const QByteArray &hash)
+void View3DItemsListModel::setMesh(Item &row, const QUrl &url)
 {
-    return !m_fileCache.verifiedFile(hash).isEmpty();
+    row.modelUri = url;
+    row.meshReady = true;
+    const QVariant bounds = m_fileCache.inspection(row.item.modelHash);
+    row.bounds = bounds.canConvert<MeshBounds::Box>()
+            ? std::optional<MeshBounds::Box>(bounds.value<MeshBounds::Box>())
+            : std::nullopt;
 }
 
 void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bundle)
@@ -206,10 +222,8 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
         row.item = item;
         if (!row.meshReady) {
             const QString path = m_fileCache.verifiedFile(item.modelHash);
-            if (!path.isEmpty()) {
-                row.modelUri = QUrl::fromLocalFile(path);
-                row.meshReady = true;
-            }
+            if (!path.isEmpty())
+                setMesh(row, QUrl::fromLocalFile(path));
         }
         rows.push_back(std::move(row));
     }
@@ -267,9 +281,9 @@ void View3DItemsListModel::onView3DItemMeshReceived(const QByteArray &hash,
         Item &row = m_items[std::size_t(i)];
         if (row.item.modelHash != hash || (row.meshReady && row.modelUri == url))
             continue;
-        row.modelUri = url;
-        row.meshReady = true;
-        emit dataChanged(index(i), index(i), {MeshReadyRole, ModelUriRole});
+        setMesh(row, url);
+        emit dataChanged(index(i), index(i),
+                         {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole});
     }
 }
 

@@ -3,11 +3,15 @@
 // mesh is fetched by its SHA-256 digest into the file cache folder "view3dcache", verified
 // before it counts or is written, and asked of the server at most once in 20 seconds per
 // row. The model owns the scene's textures and materials models and hands them each
-// bundle; "materialsReady" follows the materials model's readiness. Edits only send
+// bundle; "materialsReady" follows the materials model's readiness. A ready mesh's bounds
+// ("boundsMinimum", "boundsMaximum") are read from its file as it is verified, so the scene
+// can size what goes around a model before it has drawn it; both are undefined while not
+// known, or when the file has none to give. Edits only send
 // requests; rows change when the server publishes the next bundle. GUI thread.
 #pragma once
 
 #include "models/filecache.h"
+#include "models/meshbounds.h"
 #include "models/planitems.h"
 #include "models/uidkeyabstractlistmodel.h"
 #include "models/view3dmaterialslistmodel.h"
@@ -61,6 +65,8 @@ public:
         ProxyUidRole,
         UseProxyColorRole,
         PressActionsRole,
+        BoundsMinimumRole,
+        BoundsMaximumRole,
     };
 
     struct Item
@@ -69,6 +75,7 @@ public:
         QDateTime lastRequest; // UTC; invalid until the mesh was first asked for
         QUrl modelUri; // empty until the mesh is ready
         bool meshReady = false;
+        std::optional<MeshBounds::Box> bounds; // of the ready mesh, when its file gave them
         QSet<QString> notReadyMaterials;
     };
 
@@ -105,8 +112,8 @@ public:
 
 private:
     void onUsersChanged();
-    // Whether the cache holds the mesh with exactly its digest's bytes.
-    bool isMeshCached(const QByteArray &hash);
+    // The row's mesh is at `url` from now on, with the bounds its file gave.
+    void setMesh(Item &row, const QUrl &url);
     // Brings each row's not-ready materials in line with the materials model.
     void settleMaterials();
 

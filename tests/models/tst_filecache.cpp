@@ -2,13 +2,17 @@
 // that would leave the folder, and the housekeeping at destruction on a manual clock, with
 // the files' ages set through their modification times: used files refreshed, unused ones
 // deleted only once strictly older than the limit, subfolders alike, unrecorded files and
-// symbolic links left alone, and a moved cache housekeeping once.
+// symbolic links left alone, and a moved cache housekeeping once. Besides, what the cache
+// learns of the files it verifies: the mesh bounds read from good and broken mesh files.
 #include "manualclock.h"
+#include "meshfiles.h"
 #include "models/filecache.h"
+#include "models/meshbounds.h"
 
 #include "pipereleaser.h"
 #include "tarviktest.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +21,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +63,11 @@ private slots:
     void checkHandler();
     void storeVerified_data();
     void storeVerified();
+    void inspectorLearnsFromVerifiedBytes_data();
+    void inspectorLearnsFromVerifiedBytes();
+    void meshBounds_data();
+    void meshBounds();
+    void meshBoundsOfDamagedBytes();
 
 private:
     QString folderPath() const { return QDir(m_base).filePath(QStringLiteral("testcache")); }
@@ -520,6 +533,222 @@ void tst_FileCache::storeVerified()
     if (!onDisk.isEmpty())
         QCOMPARE(modified(path) != before, rewritten);
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files).size(), stored || !onDisk.isEmpty() ? 1 : 0);
+}
+
+// The owner's inspector sees the bytes that hashed to their digest only: off the caller's
+// thread when a check reads them, in it when a download is stored.
+void tst_FileCache::inspectorLearnsFromVerifiedBytes_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // empty: stored from a download instead
+    QTest::addColumn<bool>("learnt");
+    QTest::addRow("checked, intact") << QByteArray("mesh bytes") << true;
+    QTest::addRow("checked, damaged") << QByteArray("mesh bytez") << false;
+    QTest::addRow("downloaded") << QByteArray() << true;
+}
+
+void tst_FileCache::inspectorLearnsFromVerifiedBytes()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, learnt);
+    const QByteArray bytes("mesh bytes");
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
+    if (!onDisk.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(onDisk), onDisk.size());
+    }
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    // Read from the start, whatever the device's position after hashing.
+    std::atomic<QThread *> thread = nullptr;
+    cache.setInspector([&thread](QIODevice &device) {
+        thread = QThread::currentThread();
+        return device.seek(0) ? QVariant(device.readAll()) : QVariant();
+    });
+    QVERIFY(!cache.inspection(digest).isValid());
+    if (onDisk.isEmpty()) {
+        QCOMPARE(cache.storeVerified(digest, bytes), path);
+        QCOMPARE(thread.load(), QThread::currentThread());
+    } else {
+        QCOMPARE(cache.verifiedFile(digest), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!cache.isChecking(digest), 30000);
+        QCOMPARE(thread.load() != nullptr, learnt);
+        if (learnt)
+            QVERIFY(thread.load() != QThread::currentThread());
+    }
+    QCOMPARE(cache.inspection(digest), learnt ? QVariant(bytes) : QVariant());
+    // A moved cache keeps what it learnt and its inspector.
+    FileCache moved = std::move(cache);
+    QCOMPARE(moved.inspection(digest), learnt ? QVariant(bytes) : QVariant());
+    if (!learnt) {
+        QCOMPARE(moved.storeVerified(digest, bytes), path);
+        QCOMPARE(moved.inspection(digest), QVariant(bytes));
+    }
+}
+
+void tst_FileCache::meshBounds_data()
+{
+    using MeshBounds::Box;
+    using MeshFiles::Mesh;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QVector3D>("minimum");
+    QTest::addColumn<QVector3D>("maximum");
+    const auto good = [](const char *name, const QByteArray &bytes, const Box &box) {
+        QTest::addRow("%s", name) << bytes << true << box.minimum << box.maximum;
+    };
+    const auto broken = [](const char *name, const QByteArray &bytes) {
+        QTest::addRow("%s", name) << bytes << false << QVector3D() << QVector3D();
+    };
+    const Box plain{{-1, -2, 0}, {1, 2, 3}};
+    const Box other{{5, 5, 5}, {6, 7, 8}};
+    const auto mesh = [](auto change) {
+        Mesh result;
+        change(result);
+        return result;
+    };
+    const auto withBox = [&mesh](const Box &box) {
+        return mesh([&box](Mesh &m) { m.subsets = {box}; }).bytes();
+    };
+
+    good("balsam's plane", MeshFiles::balsamPlane(), {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
+    good("version 5", MeshFiles::fileOf(Mesh()), plain);
+    good("version 3, subsets without lightmap sizes",
+         MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 3; })), plain);
+    good("version 4", MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 4; })), plain);
+    good("two subsets: their union",
+         MeshFiles::fileOf(mesh([&](Mesh &m) { m.subsets = {plain, other}; })),
+         {{-1, -2, 0}, {6, 7, 8}});
+    good("an empty box counts as the scene counts it",
+         MeshFiles::fileOf(mesh([&](Mesh &m) { m.subsets = {{{1, 1, 1}, {-1, -1, -1}}, other}; })),
+         {{1, 1, 1}, {6, 7, 8}});
+    good("no attributes", MeshFiles::fileOf(mesh([](Mesh &m) { m.attributes.clear(); })), plain);
+    good("names of every length modulo four",
+         MeshFiles::fileOf(mesh([](Mesh &m) { m.attributes = {"a", "ab", "abc", "abcd"}; })),
+         plain);
+    good("blocks of every length modulo four",
+         MeshFiles::fileOf(mesh([](Mesh &m) {
+             m.vertexBytes = 5;
+             m.indexBytes = 7;
+         })),
+         plain);
+    good("of two meshes, number 0", MeshFiles::file({{1, withBox(plain)}, {0, withBox(other)}}),
+         other);
+    good("of two meshes without a number 0, the lowest",
+         MeshFiles::file({{3, withBox(plain)}, {2, withBox(other)}}), other);
+    good("of two meshes of one number, the later",
+         MeshFiles::file({{2, withBox(plain)}, {2, withBox(other)}}), other);
+    good("a stated size past the mesh's end, short of the table", [] {
+        QByteArray bytes = Mesh().bytes();
+        qToLittleEndian(quint32(bytes.size() - 12 + 8), bytes.data() + 8);
+        return MeshFiles::file({{1, bytes + QByteArray(8, '\0')}});
+    }(), plain);
+
+    broken("empty", QByteArray());
+    broken("shorter than the footer", MeshFiles::balsamPlane().right(15));
+    broken("the plane cut by a byte", MeshFiles::balsamPlane().chopped(1));
+    broken("no mesh file", QByteArray("\x89PNG\r\n\x1a\n rust image bytes"));
+    broken("footer of another file", MeshFiles::file({{1, withBox(plain)}}, {}, {}, 1234));
+    broken("footer of another version",
+           MeshFiles::file({{1, withBox(plain)}}, {}, {}, 555777497, 2));
+    broken("no meshes", MeshFiles::file({}));
+    broken("more meshes than the file holds", MeshFiles::file({{1, withBox(plain)}}, {}, 100000));
+    broken("most meshes a count can say", MeshFiles::file({{1, withBox(plain)}}, {}, 0xffffffffu));
+    broken("a table elsewhere than it says", MeshFiles::file({{1, withBox(plain)}}, 0));
+    broken("a mesh past the end", [&] {
+        QByteArray bytes = MeshFiles::fileOf(Mesh());
+        qToLittleEndian(quint64(bytes.size()), bytes.data() + bytes.size() - 32);
+        return bytes;
+    }());
+    broken("a mesh at the last offset", [&] {
+        QByteArray bytes = MeshFiles::fileOf(Mesh());
+        qToLittleEndian(~quint64(0), bytes.data() + bytes.size() - 32);
+        return bytes;
+    }());
+    broken("another mark", MeshFiles::fileOf(mesh([](Mesh &m) { m.mark = 1; })));
+    broken("version 2", MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 2; })));
+    broken("version 6, newer than this Qt reads",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 6; })));
+    broken("a stated size of 0", MeshFiles::fileOf(mesh([](Mesh &m) { m.size = 0; })));
+    broken("a stated size short of its subsets",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.size = 100; })));
+    broken("a stated size into the table of meshes", [&] {
+        QByteArray bytes = Mesh().bytes();
+        qToLittleEndian(quint32(bytes.size() - 12 + 1), bytes.data() + 8);
+        return MeshFiles::file({{1, bytes}});
+    }());
+    broken("no subsets", MeshFiles::fileOf(mesh([](Mesh &m) { m.subsets.clear(); })));
+    broken("more attributes than the file holds",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedAttributes = 0xffffffffu; })));
+    broken("a name longer than the file",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedNameLength = 0xfffffff0u; })));
+    broken("vertices longer than the file",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedVertexBytes = 0xfffffff0u; })));
+    broken("indices longer than the file",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedIndexBytes = 0xfffffff0u; })));
+    broken("more subsets than the file holds",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedSubsets = 1000; })));
+    broken("most subsets a count can say",
+           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedSubsets = 0xffffffffu; })));
+    const auto cut = [](qsizetype keep) {
+        return MeshFiles::file({{1, Mesh().bytes().left(keep)}});
+    };
+    broken("cut in its header", cut(10));
+    broken("cut in its table", cut(40));
+    broken("cut in its attribute names", cut(12 + 56 + 2 * 16 + 4 + 6));
+    broken("cut in its vertices", cut(12 + 56 + 2 * 16 + 4 + 48 + 10));
+    broken("cut in its subsets", cut(Mesh().bytes().size() - 20));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    broken("a bound not a number", MeshFiles::file({{1, withBox({{0, nan, 0}, {1, 1, 1}})}}));
+    broken("an infinite bound", MeshFiles::file({{1, withBox({{0, 0, 0}, {1, infinity, 1}})}}));
+}
+
+void tst_FileCache::meshBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(QVector3D, minimum);
+    QFETCH(QVector3D, maximum);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const std::optional<MeshBounds::Box> box = MeshBounds::read(buffer);
+    QCOMPARE(box.has_value(), valid);
+    if (valid) {
+        QCOMPARE(box->minimum, minimum);
+        QCOMPARE(box->maximum, maximum);
+    }
+}
+
+// Every single damaged byte of a good file, and every file cut short: the reader keeps to
+// the bytes there are (the sanitizers tell when it does not), and what it gives is a box.
+void tst_FileCache::meshBoundsOfDamagedBytes()
+{
+    const QByteArray good = MeshFiles::fileOf(MeshFiles::Mesh());
+    int boxes = 0;
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        for (const char value : {'\x00', '\x01', '\x7f', '\x80', '\xff'}) {
+            QByteArray bytes = good;
+            bytes[i] = value;
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            const std::optional<MeshBounds::Box> box = MeshBounds::read(buffer);
+            if (box) {
+                ++boxes;
+                for (int k = 0; k < 3; ++k)
+                    QVERIFY(std::isfinite(box->minimum[k]) && std::isfinite(box->maximum[k]));
+            }
+        }
+    }
+    // Damage in the vertices, the names or the padding leaves the bounds readable.
+    QVERIFY(boxes > 0);
+    for (qsizetype keep = 0; keep < good.size(); ++keep) {
+        QByteArray bytes = good.left(keep);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QVERIFY(!MeshBounds::read(buffer));
+    }
 }
 
 #include "tst_filecache.moc"

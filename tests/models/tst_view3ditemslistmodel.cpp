@@ -5,6 +5,7 @@
 // from textures through materials to the rows, and the requests the edits send.
 #include "clientmodelfixture.h"
 #include "manualclock.h"
+#include "meshfiles.h"
 #include "modelnotifications.h"
 
 #include "conversion/jsonapiview3dbundle.h"
@@ -87,6 +88,7 @@ private slots:
 
     void rolesOfARow();
     void meshIsFetchedVerifiedAndCached();
+    void boundsComeWithTheMesh();
     void meshRequestGate_data();
     void meshRequestGate();
     void textureRequestGate();
@@ -171,7 +173,8 @@ void tst_View3DItemsListModel::rolesOfARow()
             "uid", "partUid", "name", "x", "y", "z", "position", "scaleX", "scaleY", "scaleZ",
             "scale", "rotationW", "rotationX", "rotationY", "rotationZ", "rotation", "opacity",
             "locked", "modelUri", "materials", "meshReady", "materialsReady", "hasProxy",
-            "proxyType", "proxyUid", "useProxyColor", "pressActions"};
+            "proxyType", "proxyUid", "useProxyColor", "pressActions", "boundsMinimum",
+            "boundsMaximum"};
     QCOMPARE(names.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(names.value(Qt::UserRole + 1 + i), expected[i]);
@@ -200,7 +203,8 @@ void tst_View3DItemsListModel::rolesOfARow()
     QVERIFY(!role(2, View3DItemsListModel::ProxyUidRole).isValid());
     QCOMPARE(role(2, View3DItemsListModel::ProxyTypeRole).toString(), QString());
     QCOMPARE(role(2, View3DItemsListModel::MeshReadyRole).toBool(), false);
-    QVERIFY(!role(2, View3DItemsListModel::PressActionsRole + 1).isValid());
+    QVERIFY(!role(2, View3DItemsListModel::BoundsMinimumRole).isValid());
+    QVERIFY(!role(2, View3DItemsListModel::BoundsMaximumRole + 1).isValid());
     QCOMPARE(m_model->getIndexByUid(itemUid(2).toString()), 1);
 }
 
@@ -220,7 +224,8 @@ void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
     ModelNotifications notes(m_model.get());
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
     emit m_comm->view3DImageReceived(digest(rustImage), {rustImage, u"png"_s});
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275]"_s, u"change 0 1 [278]"_s}));
+    QCOMPARE(notes.lines,
+             (QStringList{u"change 0 1 [277,275,284,285]"_s, u"change 0 1 [278]"_s}));
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::ModelUriRole).toUrl(),
@@ -238,6 +243,37 @@ void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
     QTRY_VERIFY_WITH_TIMEOUT(role(0, View3DItemsListModel::MeshReadyRole).toBool(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), 30000);
     QCOMPARE(m_comm->requests.size(), 0);
+}
+
+// Read from the mesh's bytes whether they came from the server or from the cache; bytes that
+// are no mesh file give none.
+void tst_View3DItemsListModel::boundsComeWithTheMesh()
+{
+    const QByteArray plane = MeshFiles::balsamPlane();
+    const Model::View3DBundle bundle
+            = pumpBundle({item(1, partA, plane), item(2, partA, pumpMesh)});
+    publish(bundle);
+    QCOMPARE(m_model->rowCount(), 2);
+    QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(plane), hex(pumpMesh)}));
+    QVERIFY(!role(0, View3DItemsListModel::BoundsMinimumRole).isValid());
+    emit m_comm->view3DModelReceived(digest(plane), {plane});
+    emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    const auto boundsAre = [this](const QVector3D &minimum, const QVector3D &maximum) {
+        return role(0, View3DItemsListModel::BoundsMinimumRole).value<QVector3D>() == minimum
+                && role(0, View3DItemsListModel::BoundsMaximumRole).value<QVector3D>() == maximum;
+    };
+    QVERIFY(boundsAre({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}));
+    QCOMPARE(role(1, View3DItemsListModel::MeshReadyRole).toBool(), true);
+    QVERIFY(!role(1, View3DItemsListModel::BoundsMinimumRole).isValid());
+    QVERIFY(!role(1, View3DItemsListModel::BoundsMaximumRole).isValid());
+
+    remakeModel();
+    m_model->onView3DBundleUpdated(bundle);
+    QTRY_VERIFY_WITH_TIMEOUT(role(0, View3DItemsListModel::MeshReadyRole).toBool(), 30000);
+    QVERIFY(boundsAre({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}));
+    QTRY_VERIFY_WITH_TIMEOUT(role(1, View3DItemsListModel::MeshReadyRole).toBool(), 30000);
+    QVERIFY(!role(1, View3DItemsListModel::BoundsMinimumRole).isValid());
+    QCOMPARE(take(u"view_3d_model"_s), QStringList());
 }
 
 void tst_View3DItemsListModel::meshRequestGate_data()
@@ -316,7 +352,8 @@ void tst_View3DItemsListModel::sharedMeshAndUnknownMesh()
     QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(pumpMesh), hex(valveMesh), hex(pumpMesh)}));
     ModelNotifications notes(m_model.get());
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275]"_s, u"change 2 1 [277,275]"_s}));
+    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275,284,285]"_s,
+                                       u"change 2 1 [277,275,284,285]"_s}));
     notes.lines.clear();
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
     QCOMPARE(notes.lines, QStringList());

@@ -222,6 +222,10 @@ Grid3DView {
         readonly property string meshSource: model.meshReady && String(model.modelUri) !== ""
                                              ? model.modelUri : ""
         readonly property alias mesh: item3DMesh
+        // The mesh's bounds as its file gave them, known before the scene first draws it, so
+        // that the outline stands in that first frame; else the scene's once it has drawn it.
+        readonly property vector3d boundsMinimum: model.boundsMinimum ?? item3DMesh.bounds.minimum
+        readonly property vector3d boundsMaximum: model.boundsMaximum ?? item3DMesh.bounds.maximum
 
         function toggleSelection() {
             if (root.editingEnabled) {
@@ -316,8 +320,8 @@ Grid3DView {
                 }
                 property bool manual: zone ? zone.manual === true : false
                 property int gridSize: root.gridSize
-                property point modelPosition: Qt.point(item3DMesh.bounds.minimum.x,
-                                                       item3DMesh.bounds.minimum.y)
+                property point modelPosition: Qt.point(view3DItemModel.boundsMinimum.x,
+                                                       view3DItemModel.boundsMinimum.y)
 
                 Behavior on color { ColorAnimation { duration: 300 } }
 
@@ -368,8 +372,10 @@ Grid3DView {
 
                 readonly property bool selected: root.selectedZoneUids.has(view3DItemModel.model.proxyUid)
                 readonly property real width: selected ? 0.06 : 0.05
-                readonly property real extentX: bounds.maximum.x - bounds.minimum.x
-                readonly property real extentY: bounds.maximum.y - bounds.minimum.y
+                readonly property vector3d minimum: view3DItemModel.boundsMinimum
+                readonly property vector3d maximum: view3DItemModel.boundsMaximum
+                readonly property real extentX: maximum.x - minimum.x
+                readonly property real extentY: maximum.y - minimum.y
                 // A mesh flat in x or y (or not loaded yet) has no band to draw around it.
                 readonly property bool drawable: extentX > 0 && extentY > 0
                 // The zone as the surface's material follows it: one observer a zone model.
@@ -385,8 +391,8 @@ Grid3DView {
                 scale: drawable ? Qt.vector3d((extentX + width) / extentX,
                                               (extentY + width) / extentY, 1)
                                 : Qt.vector3d(1, 1, 1)
-                position: drawable ? Qt.vector3d(bounds.minimum.x - bounds.minimum.x * scale.x - width / 2,
-                                                 bounds.minimum.y - bounds.minimum.y * scale.y - width / 2, 0)
+                position: drawable ? Qt.vector3d(minimum.x - minimum.x * scale.x - width / 2,
+                                                 minimum.y - minimum.y * scale.y - width / 2, 0)
                                    : Qt.vector3d(0, 0, 0)
                 materials: selected ? [selectionOutlineMaterial]
                          : zone && zone.manual === true ? [blackOutlineMaterial]
