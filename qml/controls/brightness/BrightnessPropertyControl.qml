@@ -183,8 +183,14 @@ ListView {
                         live: true
                         value: row.position
                         onPressedChanged: {
-                            if (pressed)
+                            // Held by a drag or an arrow key (a key raises the slider's press
+                            // until the key's release), the slider keeps what the user sets: a
+                            // value published meanwhile would take its place, and the release
+                            // would send that one instead of the user's.
+                            if (pressed) {
+                                value = value
                                 return
+                            }
                             row.send(row.minimum + Math.round(value) * row.step)
                             value = Qt.binding(() => row.position)
                         }

@@ -81,8 +81,12 @@ Item {
                 value: row.model.power
                 enabled: row.model.manual
                 onPressedChanged: {
-                    if (pressed)
+                    // Held by a drag or an arrow key, the slider keeps the user's value: a power
+                    // published before the release would take its place and be all it sends.
+                    if (pressed) {
+                        value = value
                         return
+                    }
                     row.list.releaseSlider(row.model.uid, value, row.model.power)
                     // The slider shows the zone's power again until the server publishes it.
                     value = Qt.binding(() => row.model.power)

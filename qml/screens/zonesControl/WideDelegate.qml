@@ -71,8 +71,12 @@ Item {
             enabled: row.model.manual
             visible: propertyControl.count === 0 && !row.switchless
             onPressedChanged: {
-                if (pressed)
+                // Held by a drag or an arrow key, the slider keeps the user's value: a power
+                // published before the release would take its place and be all it sends.
+                if (pressed) {
+                    value = value
                     return
+                }
                 row.list.releaseSlider(row.model.uid, value, row.model.power)
                 // The slider shows the zone's power again until the server publishes it.
                 value = Qt.binding(() => row.model.power)

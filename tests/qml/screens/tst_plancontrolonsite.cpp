@@ -4,9 +4,11 @@
 // the brightness drawer, values picked on the drawer's rows for a blueprint running on a zone,
 // zone rows and the mass control of the control page, and a schedule choice. Each change is
 // read back from the server; requests the client sends are counted from its request trace.
+#include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/jsonapiactiveaction.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
+#include "conversion/standardblueprints.h"
 #include "guisite.h"
 #include "messagecapture.h"
 #include "model/scheduleday.h"
@@ -15,9 +17,11 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QFont>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QWheelEvent>
@@ -54,6 +58,7 @@ private slots:
     void propertyRowsShowTheServerValue();
     void propertyRowPickReachesTheServer_data();
     void propertyRowPickReachesTheServer();
+    void keysOnSlidersReachTheServer_data();
     void keysOnSlidersReachTheServer();
     void namesShowWholeOnTheDemonstrationPlan();
     void refusedMoveShowsWhatTheServerHolds();
@@ -106,6 +111,12 @@ private:
     std::optional<Model::ActiveAction> propertyAction();
     // The value the server's running instance holds under a property's global name.
     std::optional<double> serverProperty(const QString &key);
+    // Someone else sets a property of the running instance through the API; false when the
+    // server did not take it.
+    bool publishProperty(const QString &key, const Model::TypedValue &value);
+    // Someone else sets the zone's power in manual mode through the API, as a run of the
+    // standard sequences; false when the server did not take it.
+    bool setZonePower(const QString &zone, int power);
     // The row of the brightness drawer whose caption is `description`.
     QQuickItem *propertyRow(const QString &description);
 
@@ -124,8 +135,8 @@ QObject *tst_PlanControlOnSite::show(const QString &link)
     if (!QTest::qWaitFor([&] { return m_site->evaluate(u"nav.currentLink"_s).toString() == link; },
                          GuiSite::WaitMs))
         return nullptr;
-    if (!QTest::qWaitFor(
-                [&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); }, GuiSite::WaitMs))
+    if (!QTest::qWaitFor([&] { return !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(); },
+                         GuiSite::WaitMs))
         return nullptr;
     return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
 }
@@ -573,8 +584,7 @@ void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     for (const int x : {64, 320}) {
         m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: %2, y: 64, width: 96,"
-                         " height: 96, name: \"Группа %2\" }, function () {})"_s
-                                 .arg(m_part)
+                         " height: 96, name: \"Группа %2\" }, function () {})"_s.arg(m_part)
                                  .arg(x));
     }
     const QStringList zones = waitForItems(u"zones"_s, m_part, 2);
@@ -1117,6 +1127,39 @@ std::optional<double> tst_PlanControlOnSite::serverProperty(const QString &key)
     return value->value.toDouble();
 }
 
+bool tst_PlanControlOnSite::publishProperty(const QString &key, const Model::TypedValue &value)
+{
+    const std::optional<Model::ActiveAction> action = propertyAction();
+    if (!action)
+        return false;
+    const Model::ActiveAction change(action->uid, action->blueprintUid, action->manual,
+                                     action->zones,
+                                     {Model::ExposedPropertyValue(key, value, std::nullopt)});
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"active_action_properties"_s,
+                          QVariantList{JsonAPI::ActiveAction::toVariant(change)});
+    return reply && ApiTest::errorCode(*reply).isEmpty();
+}
+
+bool tst_PlanControlOnSite::setZonePower(const QString &zone, int power)
+{
+    const QSet<QUuid> zones{QUuid::fromString(zone)};
+    QVariantList sequence;
+    for (const Model::ActionBlueprintInstance &instance :
+         {Model::ActionBlueprintInstance(Model::standardBlueprintUid5(), {}, zones),
+          Model::ActionBlueprintInstance(
+                  Model::standardBlueprintUid2(),
+                  {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(power),
+                                               std::nullopt)},
+                  zones)})
+        sequence.append(
+                QJsonDocument::fromVariant(JsonAPI::ActionBlueprintInstance::toVariant(instance))
+                        .toVariant());
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"oneshot_blueprint"_s, sequence);
+    return reply && ApiTest::errorCode(*reply).isEmpty();
+}
+
 QQuickItem *tst_PlanControlOnSite::propertyRow(const QString &description)
 {
     QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
@@ -1171,6 +1214,10 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
     if (m_controlsBlueprint.isNull())
         QVERIFY(startPropertyControls());
     const QString assembly = zoneUid(u"Сборочный участок"_s);
+    // The plan in view, whichever page an earlier case left: a part shown on a hidden page takes
+    // no clicks.
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
     setEditing(false);
     showPart(m_workshop);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
@@ -1274,18 +1321,8 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
     QTRY_COMPARE(shown(), pick);
 
     // Someone else sets another value: the row follows it and sends nothing back.
-    const Model::TypedValue value = control == 3 ? Model::TypedValue::fromInteger(qRound(published))
-                                                 : Model::TypedValue::fromDouble(published);
-    const std::optional<Model::ActiveAction> action = propertyAction();
-    QVERIFY(action);
-    const Model::ActiveAction change(action->uid, action->blueprintUid, action->manual,
-                                     action->zones,
-                                     {Model::ExposedPropertyValue(key, value, std::nullopt)});
-    const std::optional<QVariantMap> reply
-            = m_site->api(u"POST"_s, u"active_action_properties"_s,
-                          QVariantList{JsonAPI::ActiveAction::toVariant(change)});
-    QVERIFY(reply);
-    QCOMPARE(ApiTest::errorCode(*reply), QString());
+    QVERIFY(publishProperty(key, control == 3 ? Model::TypedValue::fromInteger(qRound(published))
+                                              : Model::TypedValue::fromDouble(published)));
     QTRY_COMPARE_WITH_TIMEOUT(serverProperty(key), std::optional<double>(published),
                               GuiSite::WaitMs);
     QTRY_COMPARE(shown(), after);
@@ -1298,85 +1335,196 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
     QTRY_VERIFY(!drawer->property("visible").toBool());
 }
 
-// The arrow keys move a slider that has the focus as a drag does: each change reaches the server
-// as a release does, on the drawer's property rows and on the control page's zone rows.
+void tst_PlanControlOnSite::keysOnSlidersReachTheServer_data()
+{
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<bool>("narrow");
+
+    QTest::addRow("plan drawer's property row") << true << false;
+    QTest::addRow("zone row") << false << false;
+    QTest::addRow("zone row of a narrow window") << false << true;
+}
+
+// The arrow keys move a slider that has the focus as a drag does, both ways: each change reaches
+// the server as a release does, also when a value someone else sets is published while the key
+// is still down, and a key past the slider's end sends nothing beyond it. On the drawer's
+// property rows (a step of 10 units) and on the control page's zone rows (a step of 1 %).
 void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
 {
-    if (m_controlsBlueprint.isNull())
-        QVERIFY(startPropertyControls());
-    const QString assembly = zoneUid(u"Сборочный участок"_s);
-    setEditing(false);
-    showPart(m_workshop);
-    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
-    QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
-    QTRY_VERIFY(!drawer->property("visible").toBool());
-    m_site->clickAt(at(220, 150));
-    QTRY_VERIFY(drawer->property("opened").toBool());
-    auto *panel = drawer->property("contentItem").value<QQuickItem *>();
-    QQuickItem *header = named(panel, u"modeHeader"_s);
-    QVERIFY(header);
-    if (header->property("text").toString() != u"Ручной режим"_s) {
-        m_site->click(named(panel, u"modeButton"_s));
-        QTRY_COMPARE(header->property("text").toString(), u"Ручной режим"_s);
+    QFETCH(bool, drawer);
+    QFETCH(bool, narrow);
+
+    // In slider steps: what the server holds (as the client's row has it for a zone: the lamp
+    // reports it), a change of someone else through the API, and the requests the client sent.
+    std::function<std::optional<double>()> server;
+    // What the client's row holds.
+    std::function<double()> client;
+    std::function<bool(double)> publish;
+    std::function<int()> sent;
+    // The positions the case starts on and someone else puts the slider on while a key is down.
+    double middle = 50;
+    double far = 10;
+    double top = 100;
+    // A click on the handle sends what it stands on from the property row; a zone's row sends
+    // only another power than the zone's.
+    int clickSends = 0;
+    QQuickItem *slider = nullptr;
+    QObject *drawerPopup = nullptr;
+    const auto restoreWidth = qScopeGuard([&] {
+        if (narrow)
+            QVERIFY(m_site->resize(GuiSite::WindowSize));
+    });
+
+    if (drawer) {
+        if (m_controlsBlueprint.isNull())
+            QVERIFY(startPropertyControls());
+        QVERIFY(show(u"desktop"_s));
+        QTRY_VERIFY(plan());
+        setEditing(false);
+        showPart(m_workshop);
+        m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+        drawerPopup = plan()->property("brightnessDrawer").value<QObject *>();
+        QTRY_VERIFY(!drawerPopup->property("visible").toBool());
+        m_site->clickAt(at(220, 150));
+        QTRY_VERIFY(drawerPopup->property("opened").toBool());
+        auto *panel = drawerPopup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *header = named(panel, u"modeHeader"_s);
+        QVERIFY(header);
+        if (header->property("text").toString() != u"Ручной режим"_s) {
+            m_site->click(named(panel, u"modeButton"_s));
+            QTRY_COMPARE(header->property("text").toString(), u"Ручной режим"_s);
+        }
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = propertyRow(u"Уровень"_s)) != nullptr);
+        slider = named(row, u"propertySlider"_s);
+        // Level 10 to 50 in steps of 10: positions 0 to 4.
+        server = [this]() -> std::optional<double> {
+            const std::optional<double> level = serverProperty(u"level"_s);
+            return level ? std::optional<double>((*level - 10) / 10) : std::nullopt;
+        };
+        client = [this, slider] {
+            return m_site->evaluate(u"row.position"_s, slider).toDouble();
+        };
+        publish = [this](double position) {
+            return publishProperty(u"level"_s, Model::TypedValue::fromDouble(10 + 10 * position));
+        };
+        sent = [this] {
+            return requests(u"active_action_properties"_s);
+        };
+        middle = 2;
+        far = 0;
+        top = 4;
+        clickSends = 1;
+    } else {
+        if (narrow)
+            QVERIFY(m_site->resize(QSize(900, 800)));
+        // The control page's row of a zone in manual mode, on which no controls run.
+        const QString meeting = zoneUid(u"Переговорная"_s);
+        const QString office
+                = QUuid::fromString(zoneRow(meeting).value(u"partUid"_s).toString()).toString();
+        QObject *page = show(u"sliders"_s);
+        QVERIFY(page);
+        m_site->evaluate(u"showPart(\"%1\")"_s.arg(office), page);
+        // The narrow window's rows hold the slider in a row with its figure, the wide one's
+        // in a row layout.
+        QQuickItem *line = nullptr;
+        QTRY_VERIFY((line = named(m_site->window()->contentItem(), u"zoneRow_Переговорная"_s))
+                            != nullptr
+                    && (slider = named(line, u"brightnessSlider"_s)) != nullptr
+                    && slider->parentItem()->inherits("QQuickRow") == narrow);
+        if (!zoneRow(meeting).value(u"manual"_s).toBool()) {
+            m_site->click(named(line, u"autoSwitch"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(zoneRow(meeting).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+        }
+        QTRY_VERIFY(slider->isEnabled());
+        server = [this, meeting]() -> std::optional<double> {
+            return zoneRow(meeting).value(u"power"_s).toDouble();
+        };
+        client = [this, meeting] {
+            return zoneRow(meeting).value(u"power"_s).toDouble();
+        };
+        publish = [this, meeting](double power) {
+            return setZonePower(meeting, int(power));
+        };
+        sent = [this] {
+            return requests(u"oneshot_blueprint"_s);
+        };
     }
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY((row = propertyRow(u"Уровень"_s)) != nullptr);
-    QQuickItem *slider = named(row, u"propertySlider"_s);
     QVERIFY(slider);
+    QCOMPARE(slider->property("to").toDouble(), top);
+    // Until the server holds `expected` and the slider stands on it.
+    const auto reaches = [&](double expected) {
+        const auto near = [&] {
+            const std::optional<double> held = server();
+            return held && std::abs(*held - expected) < 0.01;
+        };
+        if (!QTest::qWaitFor(near, GuiSite::WaitMs)) {
+            qWarning() << "The server holds" << server().value_or(-1) << "not" << expected;
+            return false;
+        }
+        if (!QTest::qWaitFor(
+                    [&] {
+                        return std::abs(slider->property("value").toDouble() - expected) < 0.01;
+                    },
+                    GuiSite::WaitMs)) {
+            qWarning() << "The slider stands on" << slider->property("value").toDouble()
+                       << "where the server holds" << server().value_or(-1);
+            return false;
+        }
+        return true;
+    };
+
+    QVERIFY(publish(middle));
+    QVERIFY(reaches(middle));
     settle();
-    // A click on the handle takes the focus and sends the value it stands on.
-    const std::optional<double> before = serverProperty(u"level"_s);
-    QVERIFY(before);
-    const bool up = *before < 50;
-    int sent = requests(u"active_action_properties"_s);
+    int before = sent();
     m_site->click(slider->property("handle").value<QQuickItem *>());
     QTRY_VERIFY(slider->hasActiveFocus());
-    QTRY_COMPARE(requests(u"active_action_properties"_s) - sent, 1);
-    QCOMPARE(serverProperty(u"level"_s), before);
-    sent = requests(u"active_action_properties"_s);
-    m_site->pressKey(up ? Qt::Key_Right : Qt::Key_Left);
-    QTRY_COMPARE_WITH_TIMEOUT(serverProperty(u"level"_s),
-                              std::optional<double>(*before + (up ? 10 : -10)), GuiSite::WaitMs);
-    QCOMPARE(requests(u"active_action_properties"_s) - sent, 1);
-    QTRY_COMPARE(qRound(slider->property("value").toDouble()),
-                 qRound((*before + (up ? 10 : -10) - 10) / 10));
-    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
-    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QTRY_COMPARE(sent() - before, clickSends);
+    QVERIFY(reaches(middle));
 
-    // The control page's row of a zone in manual mode, on which no controls run.
-    const QString meeting = zoneUid(u"Переговорная"_s);
-    const QString office
-            = QUuid::fromString(zoneRow(meeting).value(u"partUid"_s).toString()).toString();
-    QObject *page = show(u"sliders"_s);
-    QVERIFY(page);
-    m_site->evaluate(u"showPart(\"%1\")"_s.arg(office), page);
-    QQuickItem *line = nullptr;
-    QTRY_VERIFY((line = named(m_site->window()->contentItem(), u"zoneRow_Переговорная"_s))
-                != nullptr);
-    QQuickItem *brightness = named(line, u"brightnessSlider"_s);
-    QVERIFY(brightness);
-    if (!zoneRow(meeting).value(u"manual"_s).toBool()) {
-        m_site->click(named(line, u"autoSwitch"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(zoneRow(meeting).value(u"manual"_s).toBool(), GuiSite::WaitMs);
+    // One step up.
+    double start = slider->property("value").toDouble();
+    before = sent();
+    m_site->pressKey(Qt::Key_Right);
+    QTRY_COMPARE(sent() - before, 1);
+    QVERIFY(reaches(start + 1));
+
+    // One step down, while someone else's value comes in before the key is let go: the
+    // release sends the user's step, not what was published meanwhile.
+    start = slider->property("value").toDouble();
+    before = sent();
+    QTest::keyPress(m_site->window(), Qt::Key_Left);
+    QVERIFY(publish(far));
+    QTRY_COMPARE_WITH_TIMEOUT(server(), std::optional<double>(far), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client(), far, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QTest::keyRelease(m_site->window(), Qt::Key_Left);
+    QTRY_COMPARE(sent() - before, 1);
+    QVERIFY(reaches(start - 1));
+
+    // At the top, a step past it sends no value beyond the slider's end; the step back does.
+    QVERIFY(publish(top));
+    QVERIFY(reaches(top));
+    before = sent();
+    m_site->pressKey(Qt::Key_Right);
+    QCOMPARE(slider->property("value").toDouble(), top);
+    m_site->pressKey(Qt::Key_Left);
+    QVERIFY(reaches(top - 1));
+    // The property row sends what the slider stands on at each release, the top too.
+    QCOMPARE(sent() - before, clickSends + 1);
+    if (narrow)
+        QVERIFY(!m_site->screenshot(u"zones-control-keys-narrow"_s).isEmpty());
+    else if (!drawer)
+        QVERIFY(!m_site->screenshot(u"zones-control-keys"_s).isEmpty());
+
+    if (drawerPopup) {
+        // The level the blueprint starts with, on which the drawer's other cases begin.
+        QVERIFY(publish(middle));
+        QVERIFY(reaches(middle));
+        m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+        QTRY_VERIFY(!drawerPopup->property("visible").toBool());
     }
-    QTRY_VERIFY(brightness->isEnabled());
-    settle();
-    const int power = zoneRow(meeting).value(u"power"_s).toInt();
-    QTRY_COMPARE(qRound(brightness->property("value").toDouble()), power);
-    const int runs = requests(u"oneshot_blueprint"_s);
-    // The click on the handle keeps the power: nothing goes.
-    m_site->click(brightness->property("handle").value<QQuickItem *>());
-    QTRY_VERIFY(brightness->hasActiveFocus());
-    const bool brighter = power < 100;
-    m_site->pressKey(brighter ? Qt::Key_Right : Qt::Key_Left);
-    QTRY_COMPARE(requests(u"oneshot_blueprint"_s) - runs, 1);
-    // The lamp stores its level in steps of its own: the power moves the key's way.
-    QTRY_VERIFY_WITH_TIMEOUT(brighter ? zoneRow(meeting).value(u"power"_s).toInt() > power
-                                      : zoneRow(meeting).value(u"power"_s).toInt() < power,
-                             GuiSite::WaitMs);
-    QTRY_COMPARE(qRound(brightness->property("value").toDouble()),
-                 zoneRow(meeting).value(u"power"_s).toInt());
-    QVERIFY(!m_site->screenshot(u"zones-control-keys"_s).isEmpty());
 }
 
 QQuickItem *tst_PlanControlOnSite::textItem(QQuickItem *root, const QString &text)
@@ -1475,8 +1623,7 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
     showPart(m_part);
     for (const int x : {64, 320}) {
         m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: %2, y: 64, width: 96,"
-                         " height: 96, name: \"Чужая %2\" }, function () {})"_s
-                                 .arg(m_part)
+                         " height: 96, name: \"Чужая %2\" }, function () {})"_s.arg(m_part)
                                  .arg(x));
     }
     const QStringList zones = waitForItems(u"zones"_s, m_part, 2);
