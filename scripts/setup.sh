@@ -36,6 +36,8 @@ packages=(
   clang libclang-rt-14-dev
   # tests and benchmarks (tzdata: tests also run in a zone with daylight saving time)
   libbenchmark-dev xvfb xauth tzdata
+  # where the benchmarks' memory goes, by allocating call stack
+  heaptrack
   # reads back the workbooks and CSV files that the client writes
   python3 python3-openpyxl
   # independent Modbus TCP client and server that check our Modbus server
