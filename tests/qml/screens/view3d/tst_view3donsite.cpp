@@ -945,7 +945,8 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
 
 // The tab of the part shown follows the part however the operator chose it: a row of the
 // sidebar's list of objects, then a camera point of another part in the selector's drop-down,
-// also after the page chose its first part itself because the part it showed went.
+// also after a part came in before the shown one among the tabs and after the page chose its
+// first part itself because the part it showed went.
 void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
 {
     auto *bar = m_site->item<QQuickItem>(u"view3DPartsTabBar"_s);
@@ -959,15 +960,18 @@ void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
     QVERIFY(!firstName.isEmpty() && !otherName.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(currentTab(), firstName, GuiSite::WaitMs);
 
-    // A part without camera points, shown from its tab, goes at the server: the page falls
-    // back to its first part by name itself, as it does when it comes up with none shown.
+    // A part without camera points comes at the server, its name before the others: its tab
+    // comes in before the shown part's, which the tab bar's own index steps over, and the tab
+    // shown stays current. Shown from its tab, it goes at the server: the page falls back to
+    // its first part by name itself, as it does when it comes up with none shown.
+    const QString passingName = u"Ааа временный"_s;
     std::vector<QUuid> added;
-    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), u"Яяя временный"_s)},
+    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), passingName)},
                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
     QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 1, GuiSite::WaitMs);
     const QString passing = added.front().toString();
     const std::function<QQuickItem *(QQuickItem *)> tabOf = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->isVisible() && item->objectName() == u"view3DTab_Яяя временный"_s)
+        if (item->isVisible() && item->objectName() == u"view3DTab_"_s + passingName)
             return item;
         for (QQuickItem *child : item->childItems()) {
             if (QQuickItem *found = tabOf(child))
@@ -976,12 +980,14 @@ void tst_View3DOnSite::partTabFollowsTheSidebarAndCameraPoints()
         return nullptr;
     };
     QTRY_VERIFY_WITH_TIMEOUT(tabOf(bar), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->property("currentIndex").toInt(), 1, GuiSite::WaitMs);
+    QCOMPARE(currentTab(), firstName);
     QVERIFY(m_site->clickWhenStill([&] { return tabOf(bar); }, [&] {
         return page()->property("shopPartUid").toString() == passing;
     }));
-    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), u"Яяя временный"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentTab(), passingName, GuiSite::WaitMs);
     m_site->communicator().removeShopParts({Model::ShopPart(QUuid::fromString(passing),
-                                                            u"Яяя временный"_s)});
+                                                            passingName)});
     QTRY_VERIFY_WITH_TIMEOUT(!tabOf(bar), GuiSite::WaitMs);
     // The first part by name is the one the page came up with.
     QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_firstPart,
