@@ -157,11 +157,6 @@ Node {
         attachmentCenter = getAttachmentsCenter()
         staticCenter = attachmentCenter
     }
-    onVisibleChanged: {
-        if (activeCamera)
-            console.log("Gizmo pos:", position, "Cam:", activeCamera.scenePosition,
-                        "Attach:", attachmentCenter)
-    }
 
     visible: attachments.length > 0 && !!activeCamera
     position: {
