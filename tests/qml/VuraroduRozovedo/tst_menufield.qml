@@ -62,15 +62,47 @@ Item {
         }
     }
 
-    Loader {
-        id: fieldLoader
+    // A row of a tile with a field, as a tile's list holds it.
+    Component {
+        id: rowComponent
 
-        active: false
-        sourceComponent: EM.MenuField {
-            width: 300
-            label: "Устройство"
-            model: devicesModel
-            textRole: "name"
+        Item {
+            readonly property alias field: rowField
+
+            width: 400
+            height: 80
+
+            EM.MenuField {
+                id: rowField
+
+                width: 300
+                label: "Устройство"
+                model: devicesModel
+                textRole: "name"
+            }
+        }
+    }
+
+    // Takes the row away and moves the keyboard in one event, as the program's own handlers
+    // do: the row's deletion then comes before anything the focus change leaves for later.
+    Timer {
+        id: takeAway
+
+        property Item row: null
+        // Whether the keyboard goes to the row's field (else away from it).
+        property bool toField: true
+        property bool done: false
+
+        interval: 0
+        onTriggered: {
+            const field = row.field;
+            row.destroy();
+            if (toField)
+                field.forceActiveFocus();
+            else
+                root.forceActiveFocus();
+            // Runs after whatever the focus change left for later in the same way.
+            Qt.callLater(() => { takeAway.done = true; });
         }
     }
 
@@ -94,27 +126,28 @@ Item {
             return field;
         }
 
-        // A field that gets the focus and is taken away at once (a tile's row removed as it
-        // was focused) leaves nothing behind to run without it: a call left queued would fail
-        // on the missing field and warn, which fails the run.
+        // A field whose row is taken away in the event that gives it the keyboard, or takes
+        // the keyboard from it while its list window is open, leaves nothing behind to run
+        // without it: a call left for later would fail on the missing field and warn, which
+        // fails the run.
         function test_focusedFieldTakenAwayAtOnce() {
-            for (const opened of [false, true]) {
-                fieldLoader.active = true;
-                const field = fieldLoader.item;
-                verify(field);
-                if (opened) {
+            for (const toField of [true, false]) {
+                const row = rowComponent.createObject(root);
+                verify(row);
+                const field = row.field;
+                waitForRendering(row, TestSupport.waitMs);
+                if (!toField) {
+                    field.forceActiveFocus();
                     field.popup.open();
                     tryVerify(() => field.popup.opened, TestSupport.waitMs);
-                    field.forceActiveFocus();
-                    // The keyboard leaves while the list window is open.
-                    root.forceActiveFocus();
-                } else {
-                    field.forceActiveFocus();
                     verify(field.activeFocus);
                 }
-                fieldLoader.active = false;
-                verify(fieldLoader.item === null);
-                wait(50);
+                takeAway.row = row;
+                takeAway.toField = toField;
+                takeAway.done = false;
+                takeAway.start();
+                // The row's reference empties as the row is deleted.
+                tryVerify(() => takeAway.done && takeAway.row === null, TestSupport.waitMs);
             }
         }
 
