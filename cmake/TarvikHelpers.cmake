@@ -112,7 +112,12 @@ function(tarvik_register_test test executable label zone)
         # No session bus: without an address libdbus forks to launch one, and a fork of a
         # threaded program under AddressSanitizer can hang in the child on the allocator's
         # lock. An address where nothing listens fails at once instead.
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/no-session-bus")
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/no-session-bus"
+        # Mesa's software renderer compiles Qt Quick's shaders with LLVM, about a second of
+        # processor time a program under the sanitizers; in a cache of each test's own (its XDG cache, or the temporary
+        # home of a screen test) every process compiled the same shaders again. One cache for
+        # the whole suite compiles them once; Mesa's cache is safe for processes side by side.
+        "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/mesa-shader-cache")
     if(TARVIK_SANITIZE)
         list(APPEND env ${TARVIK_SANITIZER_ENV})
     endif()
