@@ -117,7 +117,11 @@ function(tarvik_register_test test executable label zone)
         # processor time a program under the sanitizers; in a cache of each test's own (its XDG cache, or the temporary
         # home of a screen test) every process compiled the same shaders again. One cache for
         # the whole suite compiles them once; Mesa's cache is safe for processes side by side.
-        "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/mesa-shader-cache")
+        "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/mesa-shader-cache"
+        # The renderer's own threads hand every frame's tiles back and forth; beside the other
+        # tests that CTest runs at once they add no speed, only that hand-over. Drawn in the
+        # render thread itself the frames come out the same for less processor time.
+        "LP_NUM_THREADS=0")
     if(TARVIK_SANITIZE)
         list(APPEND env ${TARVIK_SANITIZER_ENV})
     endif()
