@@ -1177,8 +1177,8 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<int>("control");
     QTest::addColumn<QString>("key");
-    // Positions: the one the server starts with, the one the person picks and the one a value
-    // published later puts the row on; with the values behind them.
+    // Positions: the one the case puts the server on first, the one the person picks and the
+    // one a value published later puts the row on; with the values behind them.
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("pick");
     QTest::addColumn<double>("picked");
@@ -1281,6 +1281,12 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
         QQuickItem *figure = named(row, u"propertyValueText"_s);
         return figure ? figure->property("text").toString() : QString();
     };
+    // The server on the start, whatever an earlier case left.
+    const double initial
+            = m_site->evaluate(u"row.minimum + %1 * row.step"_s.arg(start), row).toDouble();
+    QVERIFY(publishProperty(key, control == 3 ? Model::TypedValue::fromInteger(qRound(initial))
+                                              : Model::TypedValue::fromDouble(initial)));
+    QTRY_COMPARE_WITH_TIMEOUT(serverProperty(key), std::optional<double>(initial), GuiSite::WaitMs);
     QTRY_COMPARE(shown(), start);
 
     const int sent = requests(u"active_action_properties"_s);
@@ -1365,9 +1371,6 @@ void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
     double middle = 50;
     double far = 10;
     double top = 100;
-    // A click on the handle sends what it stands on from the property row; a zone's row sends
-    // only another power than the zone's.
-    int clickSends = 0;
     QQuickItem *slider = nullptr;
     QObject *drawerPopup = nullptr;
     const auto restoreWidth = qScopeGuard([&] {
@@ -1414,7 +1417,6 @@ void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
         middle = 2;
         far = 0;
         top = 4;
-        clickSends = 1;
     } else {
         if (narrow)
             QVERIFY(m_site->resize(QSize(900, 800)));
@@ -1474,13 +1476,22 @@ void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
         return true;
     };
 
-    QVERIFY(publish(middle));
-    QVERIFY(reaches(middle));
+    // A click on the track takes the focus and sends the position it lands on, one below the
+    // server's: the server is seen to hold it before a key sends the next change (two changes
+    // of one client in flight at once are not always applied in the order sent).
+    QVERIFY(publish(middle + 1));
+    QVERIFY(reaches(middle + 1));
     settle();
     int before = sent();
-    m_site->click(slider->property("handle").value<QQuickItem *>());
+    const auto *handle = slider->property("handle").value<QQuickItem *>();
+    QVERIFY(handle);
+    const double span = slider->property("availableWidth").toDouble() - handle->width();
+    m_site->clickAt(slider->mapToScene(QPointF(slider->property("leftPadding").toDouble()
+                                                       + handle->width() / 2 + span * middle / top,
+                                               slider->height() / 2))
+                            .toPoint());
     QTRY_VERIFY(slider->hasActiveFocus());
-    QTRY_COMPARE(sent() - before, clickSends);
+    QTRY_COMPARE(sent() - before, 1);
     QVERIFY(reaches(middle));
 
     // One step up.
@@ -1503,25 +1514,23 @@ void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
     QTRY_COMPARE(sent() - before, 1);
     QVERIFY(reaches(start - 1));
 
-    // At the top, a step past it sends no value beyond the slider's end; the step back does.
+    // At the top, a step past it leaves the slider there and sends no value beyond it: the
+    // property row sends what the slider stands on at each release, the top; a zone's row
+    // sends nothing, the power being the zone's. Either is sent as the release is handled.
     QVERIFY(publish(top));
     QVERIFY(reaches(top));
     before = sent();
     m_site->pressKey(Qt::Key_Right);
+    QVERIFY(m_site->waitForFrame());
     QCOMPARE(slider->property("value").toDouble(), top);
-    m_site->pressKey(Qt::Key_Left);
-    QVERIFY(reaches(top - 1));
-    // The property row sends what the slider stands on at each release, the top too.
-    QCOMPARE(sent() - before, clickSends + 1);
+    QCOMPARE(sent() - before, drawer ? 1 : 0);
+    QVERIFY(reaches(top));
     if (narrow)
         QVERIFY(!m_site->screenshot(u"zones-control-keys-narrow"_s).isEmpty());
     else if (!drawer)
         QVERIFY(!m_site->screenshot(u"zones-control-keys"_s).isEmpty());
 
     if (drawerPopup) {
-        // The level the blueprint starts with, on which the drawer's other cases begin.
-        QVERIFY(publish(middle));
-        QVERIFY(reaches(middle));
         m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
         QTRY_VERIFY(!drawerPopup->property("visible").toBool());
     }
