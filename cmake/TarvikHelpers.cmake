@@ -114,9 +114,10 @@ function(tarvik_register_test test executable label zone)
         # lock. An address where nothing listens fails at once instead.
         "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/no-session-bus"
         # Mesa's software renderer compiles Qt Quick's shaders with LLVM, about a second of
-        # processor time a program under the sanitizers; in a cache of each test's own (its XDG cache, or the temporary
-        # home of a screen test) every process compiled the same shaders again. One cache for
-        # the whole suite compiles them once; Mesa's cache is safe for processes side by side.
+        # processor time a program under the sanitizers; in a cache of each test's own (its
+        # XDG cache, or the temporary home of a screen test) every program compiled the same
+        # shaders again. One cache for the whole suite compiles them once; Mesa's cache is
+        # safe for programs side by side.
         "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/mesa-shader-cache"
         # The renderer's own threads hand every frame's tiles back and forth; beside the other
         # tests that CTest runs at once they add no speed, only that hand-over. Drawn in the
