@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 #include <zmq.h>
@@ -311,6 +312,9 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
     } else {
         request.document = document;
         request.parsed = true;
+        request.ordered = document.object().value("method"_L1).toString().compare(
+                                  "get"_L1, Qt::CaseInsensitive)
+                != 0;
         reply = m_handler->handleQuickJsonRequest(request.document, request.connection);
         if (!reply)
             return false; // read once: the pool takes the parsed body
@@ -345,13 +349,28 @@ void JsonMqCommunicator::queueRequest(PendingRequest &&request)
 void JsonMqCommunicator::drainRequests()
 {
     QMutexLocker locker(&m_inboxMutex);
-    while (!m_inbox.empty()) {
-        const PendingRequest request = std::move(m_inbox.front());
-        m_inbox.pop_front();
+    for (;;) {
+        // The oldest request that may go now: a read, or a change of a connection with no
+        // change in hand. A task that finds only changes of busy connections ends: the task
+        // holding each of those connections takes its next one.
+        const auto next = std::find_if(m_inbox.begin(), m_inbox.end(),
+                                       [this](const PendingRequest &waiting) {
+                                           return !waiting.ordered
+                                                   || !m_busyConnections.contains(
+                                                           waiting.connection.sessionKey);
+                                       });
+        if (next == m_inbox.end())
+            break;
+        const PendingRequest request = std::move(*next);
+        m_inbox.erase(next);
+        if (request.ordered)
+            m_busyConnections.insert(request.connection.sessionKey);
         --m_freeDrainers;
         locker.unlock();
         processRequest(request);
         locker.relock();
+        if (request.ordered)
+            m_busyConnections.remove(request.connection.sessionKey);
         ++m_freeDrainers;
     }
     --m_freeDrainers;

@@ -125,6 +125,9 @@ private:
         // The body when the communicator's thread read it already as JSON.
         QJsonDocument document;
         bool parsed = false;
+        // Taken after the connection's earlier ordered requests; reads ("GET") are not, so
+        // that a client's look-ups need not wait behind its long changes.
+        bool ordered = true;
     };
 
     // Small JSON requests are read on the communicator's thread, and those the handler calls
@@ -195,6 +198,10 @@ private:
     std::deque<PendingRequest> m_inbox;
     int m_drainers = 0;
     int m_freeDrainers = 0;
+    // Connections (by session key) with an ordered request in a task's hands: the
+    // connection's next ordered request waits for it, so that one client's changes are
+    // applied in the order it sent them, while other clients' requests go on in parallel.
+    QSet<QByteArray> m_busyConnections;
 
     // Replies the pool has finished and the communicator's thread has yet to send.
     QMutex m_outboxMutex;

@@ -139,6 +139,7 @@ private slots:
     void newConnectionGetsNewSessionKey();
     void pipelinedRequestsAllAnswered();
     void slowRequestHoldsNoOtherBack();
+    void oneConnectionsRequestsTakenInOrder();
     void quickRequestsSkipTheBusyPool();
     void subscriberGetsLastMessage();
     void cachedTopicReplaysItsOwnMessage();
@@ -357,6 +358,52 @@ void TestJsonMqCommunicator::slowRequestHoldsNoOtherBack()
     QVERIFY(!slow.receive(0));
     handler.release.release();
     QVERIFY(receiveSoon(slow));
+}
+
+void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder()
+{
+    // A client that sends two changes one after the other must find the second applied last,
+    // however many pool threads are free: the changes of one connection are taken one at a
+    // time, in the order they came; its reads and another connection's requests are not held
+    // back by them.
+    SlowHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator::Settings settings;
+    settings.requestThreads = 4;
+    JsonMqCommunicator communicator(&handler, port, settings);
+    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    Dealer client(m_context, port);
+    Dealer other(m_context, port);
+    client.sendJson(request("PATCH", "slow"), "s");
+    constexpr int count = 12;
+    for (int i = 0; i < count; ++i)
+        client.sendJson(request("PATCH", "step/" + QString::number(i)), QByteArray::number(i));
+    client.sendJson(request("GET", "look"), "l");
+    other.sendJson(request("GET", "ping"), "o");
+    QVERIFY(receiveSoon(other));
+    const std::optional<QList<QByteArray>> read = receiveSoon(client);
+    QVERIFY(read);
+    QCOMPARE(MessageHeader::fromByteArray(read->at(1))->payload, "l");
+    // Free threads would have taken the later changes by now, had they been allowed to.
+    QTest::qWait(300);
+    QVERIFY(!client.receive(0));
+    handler.release.release();
+    for (int i = 0; i <= count; ++i)
+        QVERIFY2(receiveSoon(client), qPrintable(QString::number(i)));
+    // In the order the handler finished them: the slow one records itself once released.
+    QStringList handled;
+    {
+        QMutexLocker locker(&handler.mutex);
+        for (const QVariant &message : std::as_const(handler.messages)) {
+            const QString link = message.toMap().value("link").toString();
+            if (link != QLatin1String("ping") && link != QLatin1String("look"))
+                handled.append(link);
+        }
+    }
+    QStringList expected{QStringLiteral("slow")};
+    for (int i = 0; i < count; ++i)
+        expected.append(QStringLiteral("step/%1").arg(i));
+    QCOMPARE(handled, expected);
 }
 
 void TestJsonMqCommunicator::quickRequestsSkipTheBusyPool()
