@@ -12,6 +12,10 @@ Controls.Button {
 
     property bool extended: true
     property bool mini: false
+    // The height the button takes in either state. A view that keeps clear of the button
+    // reserves this, not `height`: that follows the animation, so the view would resize as the
+    // button extends and compresses, and with it what decides whether the button is extended.
+    readonly property real reservedHeight: Math.max(48, mini ? 40 : 56)
 
     readonly property real cornerRadius: MaterialStyle.roundedScale === MaterialStyle.FullScale
                                          ? height / 2 : MaterialStyle.radius

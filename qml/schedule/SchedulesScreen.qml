@@ -272,7 +272,7 @@ EM.EditorView {
             anchors.bottom: parent.bottom
             // The save button has a strip of its own below the day: over the day it would hide
             // a box or a field wherever the day is scrolled to.
-            anchors.bottomMargin: saveFab.height + 2 * saveFab.anchors.margins
+            anchors.bottomMargin: saveFab.reservedHeight + 2 * saveFab.anchors.margins
             contentHeight: schedulePane.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true

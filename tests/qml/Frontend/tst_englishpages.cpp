@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -48,6 +49,60 @@ QQuickItem *topOf(QQuickItem *item)
         item = item->parentItem();
     return item;
 }
+
+} // namespace
+
+namespace {
+
+// The binding loops the program reports while it lives; every other message goes on to the
+// handler before it. Messages come from the servers' threads too, hence the lock.
+class BindingLoopWatch
+{
+public:
+    BindingLoopWatch()
+    {
+        QMutexLocker locker(&mutex());
+        found().clear();
+        previous() = qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                    QtMessageHandler next = nullptr;
+                    {
+                        QMutexLocker locker(&mutex());
+                        if (text.contains(u"Binding loop detected"_s))
+                            found().append(text);
+                        next = previous();
+                    }
+                    if (next)
+                        next(type, context, text);
+                });
+    }
+    ~BindingLoopWatch() { qInstallMessageHandler(previous()); }
+    BindingLoopWatch(const BindingLoopWatch &) = delete;
+    BindingLoopWatch &operator=(const BindingLoopWatch &) = delete;
+
+    QStringList seen() const
+    {
+        QMutexLocker locker(&mutex());
+        return found();
+    }
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static QStringList &found()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+};
 
 } // namespace
 
@@ -280,6 +335,9 @@ void tst_EnglishPages::pagesInEnglish()
     QFETCH(QString, link);
     QFETCH(QString, tab);
     QFETCH(int, index);
+    // A binding that feeds itself (a floating button that resizes the view deciding its own
+    // size) keeps the window redrawing for as long as the page is shown.
+    const BindingLoopWatch loops;
 
     if (link == u"3dview"_s)
         m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
@@ -320,6 +378,7 @@ void tst_EnglishPages::pagesInEnglish()
     for (const QString &control : covered)
         qWarning().noquote() << "under a floating button:" << control;
     QCOMPARE(covered, QStringList());
+    QCOMPARE(loops.seen(), QStringList());
 }
 
 bool tst_EnglishPages::standStill()

@@ -179,7 +179,7 @@ EM.EditorView {
             anchors.fill: parent
             // The save button has a strip of its own below the page: over the page it would
             // hide a field or a box wherever the page is scrolled to.
-            anchors.bottomMargin: holder.fabShown ? saveFab.height + 2 * saveFab.anchors.margins : 0
+            anchors.bottomMargin: holder.fabShown ? saveFab.reservedHeight + 2 * saveFab.anchors.margins : 0
             contentWidth: width
             contentHeight: pagePane.implicitHeight
             boundsBehavior: Flickable.StopAtBounds

@@ -125,7 +125,7 @@ EM.EditorView {
             anchors.fill: parent
             // The save button has a strip of its own below the page: over the page it would
             // hide a field or a row wherever the page is scrolled to.
-            anchors.bottomMargin: saveButton.visible ? saveButton.height + 2 * saveButton.anchors.margins : 0
+            anchors.bottomMargin: saveButton.visible ? saveButton.reservedHeight + 2 * saveButton.anchors.margins : 0
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             contentWidth: width
