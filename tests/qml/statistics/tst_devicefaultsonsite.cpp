@@ -3,6 +3,7 @@
 // with the server's heartbeat over that time: the tab and its history view chosen by mouse,
 // the lamp's zone picked, its card's band and the legend, and the lamp's records opened as a
 // list through the window's navigator.
+#include "awayfrommidnight.h"
 #include "guisite.h"
 #include "statisticsfiller.h"
 
@@ -353,6 +354,9 @@ void tst_DeviceFaultsOnSite::listButtonOpensTheRecords()
         QVERIFY(records[i - 1].toMap().value(u"time"_s).toDateTime()
                 <= records[i].toMap().value(u"time"_s).toDateTime());
 }
+
+// Before main, so that Qt and the server read the moved clock from their start.
+[[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceFaultsOnSite)
 #include "tst_devicefaultsonsite.moc"

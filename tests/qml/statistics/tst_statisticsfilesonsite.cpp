@@ -3,6 +3,7 @@
 // on, written before its server started: the export dialog's device tree and a CSV export of
 // two lamps read back from Downloads; the power-on list, a zone's correction and the report
 // as "admin", and the tab again as "user", whose correction the server refuses.
+#include "awayfrommidnight.h"
 #include "guisite.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
@@ -767,6 +768,9 @@ void tst_StatisticsFilesOnSite::everyTabShowsInTheNarrowWindow()
     QTRY_COMPARE_WITH_TIMEOUT(page->property("currentTabIndex").toInt(), 5, GuiSite::WaitMs);
     QVERIFY(m_site->resize(GuiSite::WindowSize));
 }
+
+// Before main, so that Qt and the server read the moved clock from their start.
+[[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
 
 TARVIK_GUI_TEST_MAIN(tst_StatisticsFilesOnSite)
 #include "tst_statisticsfilesonsite.moc"
