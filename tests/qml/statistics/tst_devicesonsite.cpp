@@ -3,6 +3,7 @@
 // kept per zone and per device, sensors, meters), written before its server started: zones
 // chosen through the picker, their charts, a search over names, the comparison switched on
 // and off from the time row.
+#include "awayfrommidnight.h"
 #include "guisite.h"
 #include "statisticsfiller.h"
 
@@ -356,6 +357,9 @@ void tst_DevicesOnSite::comparison()
         return true;
     }()));
 }
+
+// Before main, so that Qt and the server read the moved clock from their start.
+[[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
 
 TARVIK_GUI_TEST_MAIN(tst_DevicesOnSite)
 

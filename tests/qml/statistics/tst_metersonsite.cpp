@@ -3,6 +3,7 @@
 // both its meters, written before its server started: the hourly table by day, week, month and
 // year, a click on a row opening the meter's graph page with its quantities and comparison, and
 // every kind of export read back from the Downloads folder.
+#include "awayfrommidnight.h"
 #include "guisite.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
@@ -796,6 +797,9 @@ void tst_MetersOnSite::exportRefusesAWrongDate()
     m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
 }
+
+// Before main, so that Qt and the server read the moved clock from their start.
+[[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
 
 TARVIK_GUI_TEST_MAIN(tst_MetersOnSite)
 #include "tst_metersonsite.moc"

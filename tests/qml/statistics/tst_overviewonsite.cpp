@@ -3,6 +3,7 @@
 // started: the info column's counts and history dates, the sensors, meters, light levels and
 // schedules of the site, the average power window, the grid's one or two columns, and a zone
 // switched to manual or set to another level through the API.
+#include "awayfrommidnight.h"
 #include "guisite.h"
 #include "statisticsfiller.h"
 
@@ -360,6 +361,9 @@ void tst_OverviewOnSite::levelSetThroughApiMovesItsSlice()
     }
     QCOMPARE(legend, u"%1%: %2"_s.arg(level).arg(after.value(level)));
 }
+
+// Before main, so that Qt and the server read the moved clock from their start.
+[[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
 
 TARVIK_GUI_TEST_MAIN(tst_OverviewOnSite)
 
