@@ -957,15 +957,14 @@ void tst_View3DInputOnSite::pickedZoneShowsItsName()
 
     // The box that stands for it, clicked once it stands still.
     QPoint onBox;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QPoint before = windowPoint({2, 1, 1});
-                                 if (!m_site->waitForFrame())
-                                     return false;
-                                 onBox = windowPoint({2, 1, 1});
-                                 return onBox == before
-                                        && pickAt(onBox) == u"item3DMesh|"_s + m_secondBox;
-                             }()),
-                             GuiSite::WaitMs);
+    const auto boxStandsStill = [&] {
+        const QPoint before = windowPoint({2, 1, 1});
+        if (!m_site->waitForFrame())
+            return false;
+        onBox = windowPoint({2, 1, 1});
+        return onBox == before && pickAt(onBox) == u"item3DMesh|"_s + m_secondBox;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boxStandsStill(), GuiSite::WaitMs);
     m_site->clickAt(onBox);
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"zonesView.selectedItems[0].uid"_s).toString(), zone);
@@ -989,15 +988,7 @@ void tst_View3DInputOnSite::pickedZoneShowsItsName()
     QVERIFY(!m_site->screenshot(u"View3DPickedZone"_s).isEmpty());
 
     // Clicked again, it is let go and leaves the list; the point's zone stays.
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QPoint before = windowPoint({2, 1, 1});
-                                 if (!m_site->waitForFrame())
-                                     return false;
-                                 onBox = windowPoint({2, 1, 1});
-                                 return onBox == before
-                                        && pickAt(onBox) == u"item3DMesh|"_s + m_secondBox;
-                             }()),
-                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(boxStandsStill(), GuiSite::WaitMs);
     m_site->clickAt(onBox);
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 0, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_site->object<QObject>(u"view3DZoneRow_"_s + zone),
