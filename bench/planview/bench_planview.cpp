@@ -1,22 +1,25 @@
 // The plan view with a full plan part beside an empty one, in the same client window: a small
 // Qt harness on the demonstration site (GuiSite: the client as the program runs it, under Xvfb
-// with Mesa). Through the API it builds a part of 500 zones (200 rectangles, 150 triangles,
-// 100 dots and 50 pictures, a tenth of them in manual mode) and 200 tiles (100 buttons, 60
-// indicators, 40 pictures), and an empty part. Each part is shown in turn by the plan screen
-// itself (ShopScreen: zoom area, flickable, canvas and its four views) filling a 1280 × 800
-// window; the harness records the time to load (up to the first frame drawn once every tile
-// in view has made what it draws: tiles out of view make theirs between frames), what the
-// tiles are made of (objects, items, texts, pictures, shader effects and offscreen textures
-// per kind of tile), the resident memory a second after the load, the frame times
+// with Mesa). In-process, through the server's checked operations on its folder (BenchSite),
+// it builds a part of 500 zones (200 rectangles, 150 triangles, 100 dots and 50 pictures, a
+// tenth of them in manual mode) and 200 tiles (100 buttons, 60 indicators, 40 pictures), and
+// an empty part. Each part is shown in turn by the plan screen itself (ShopScreen: zoom area,
+// flickable, canvas and its four views) filling a 1280 × 800 window, the one window the
+// client shows (the main window is hidden and its graphics released, as the program shows the
+// plan in it); the harness records the time to load (up to the first frame drawn once every
+// tile in view has made what it draws: tiles out of view make theirs between frames), what
+// the tiles are made of (objects, items, texts, pictures, shader effects and offscreen
+// textures per kind of tile), the resident memory a second after the load, the frame times
 // (frameSwapped) while the flickable pans at scale 1 and the screen zooms from the whole canvas
 // to 1 for 10 s, and again (still panning) while 50 zones switch manual mode through the API
 // every second, and the resident memory, with where it goes (mappings, allocator, JavaScript
 // heap, threads; at the end also what a garbage collection and trimming the allocator give
-// back, what the client's main window beside the plan's takes and what the plan window's scene
-// graph keeps for what it no longer draws). Goals: the full part's first frame within 1 s on
-// 15 cores and 3 s on two (taskset -c 12,13), its median frame time at most 3 times the empty
-// part's, its 95th percentile at most 4 times.
+// back and what the plan window's scene graph keeps for what it no longer draws). Goals: the
+// full part's first frame within 1 s on 15 cores and 3 s on two (taskset -c 12,13), its median
+// frame time at most 3 times the empty part's, its 95th percentile at most 4 times; the
+// resident memory with the full part open at most 300 MB.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench/planview/bench_planview
+#include "benchsite.h"
 #include "framerecorder.h"
 #include "guisite.h"
 #include "memorybreakdown.h"
@@ -25,7 +28,9 @@
 #include "model/actionblueprintinstance.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QOpenGLContext>
@@ -281,8 +286,6 @@ public:
     QString glRenderer;
 
 private:
-    template<typename Add>
-    std::vector<QUuid> waitAdded(Add add);
     void switchManual(bool manual);
     int tileCount();
 
@@ -293,35 +296,8 @@ private:
     QTemporaryDir m_folder;
 };
 
-template<typename Add>
-std::vector<QUuid> Harness::waitAdded(Add add)
-{
-    std::vector<QUuid> uids;
-    bool done = false;
-    add([&](const std::vector<QUuid> &added) {
-        uids = added;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&done] { return done; }, GuiSite::WaitMs))
-        return {};
-    return uids;
-}
-
 bool Harness::build()
 {
-    AbstractBackendCommunicator &api = site.communicator();
-    Model::ShopPart full;
-    full.name = u"Нагрузка"_s;
-    Model::ShopPart empty;
-    empty.name = u"Пусто"_s;
-    const std::vector<QUuid> parts = waitAdded([&](auto done) {
-        api.addShopParts({full, empty}, done);
-    });
-    if (parts.size() != 2)
-        return false;
-    fullPart = parts[0].toString();
-    emptyPart = parts[1].toString();
-
     // The picture of picture zones and picture tiles: a ring.
     QImage ring(128, 128, QImage::Format_ARGB32);
     for (int y = 0; y < 128; ++y) {
@@ -333,107 +309,46 @@ bool Harness::build()
     const QString picturePath = m_folder.filePath(u"ring.png"_s);
     if (!ring.save(picturePath, "PNG"))
         return false;
-    const Model::ImageItem::Image picture = Model::ImageItem::Image::fromFile(picturePath);
-    const QString hash = QString::fromLatin1(Model::imageHash(picture).toHex());
 
-    // Per ten zones: four rectangles, three triangles, two dots, one picture; every tenth ten
-    // in manual mode.
-    std::vector<Model::Zone> zones;
-    for (int i = 0; i < ZoneCount; ++i) {
-        Model::Zone zone;
-        zone.partUid = parts[0];
-        zone.name = u"Зона %1"_s.arg(i + 1);
-        zone.x = 16 + CellWidth * (i % Columns);
-        zone.y = 16 + CellHeight * (i / Columns);
-        zone.width = 128;
-        zone.height = 112;
-        const int kind = i % 10;
-        zone.shape = kind < 4   ? Model::ZoneShape::Rect
-                     : kind < 7 ? Model::ZoneShape::Tri
-                     : kind < 9 ? Model::ZoneShape::Dot
-                                : Model::ZoneShape::Image;
-        if (zone.shape == Model::ZoneShape::Dot)
-            zone.shapeParams = {{u"size"_s, 48}};
-        zones.push_back(zone);
-    }
-    const std::vector<QUuid> zoneUids = waitAdded([&](auto done) { api.addZones(zones, done); });
-    if (zoneUids.size() != zones.size())
+    // The server's own checked operations on its folder while it is stopped; the client
+    // connects again to a server that opens the part as a store it found at start.
+    BenchSite::PlanPartSpec spec;
+    spec.zones = ZoneCount;
+    spec.columns = Columns;
+    spec.cellWidth = CellWidth;
+    spec.cellHeight = CellHeight;
+    spec.picture = Model::ImageItem::Image::fromFile(picturePath);
+    BenchSite::PlanPart plan;
+    if (!site.seedBeforeStart([&](const QString &folder) {
+            return BenchSite::buildInFolder(folder, [&](BenchSite::Builder &builder) {
+                plan = BenchSite::addPlanPart(builder, spec);
+                return plan.complete();
+            });
+        }))
         return false;
-    std::vector<Model::DeviceDescriptor> lamps;
-    const auto &descriptors = api.cache().deviceDescriptors();
-    const auto lamp = std::find_if(descriptors.begin(), descriptors.end(), [](const auto &device) {
-        return device.url.toString() == u"Lamp.qml"_s;
-    });
-    if (lamp == descriptors.end())
+    fullPart = plan.part.toString();
+    emptyPart = plan.emptyPart.toString();
+    m_manualZones = QSet<QUuid>(plan.manualZones.begin(), plan.manualZones.end());
+    // What the client holds of the part once it has connected again: all of it, or the
+    // figures would be of a part that is not the one described.
+    const auto inCache = [this, &plan] {
+        const BackendDataCache &cache = site.communicator().cache();
+        std::size_t zones = 0;
+        for (const Model::Zone &zone : cache.zones())
+            zones += zone.partUid == plan.part;
+        std::size_t tiles = 0;
+        for (const Model::Button &button : cache.buttons())
+            tiles += button.partUid == plan.part;
+        for (const Model::Indicator &indicator : cache.indicators())
+            tiles += indicator.partUid == plan.part;
+        for (const Model::ImageItem &item : cache.imageItems())
+            tiles += item.partUid == plan.part;
+        return zones == plan.zones.size()
+                && tiles == plan.buttons.size() + plan.indicators.size() + plan.pictureTiles.size();
+    };
+    if (!QTest::qWaitFor(inCache, GuiSite::WaitMs)) {
+        std::fprintf(stderr, "The client did not receive the whole plan part\n");
         return false;
-    for (std::size_t i = 0; i < zones.size(); ++i) {
-        zones[i].uid = zoneUids[i];
-        // As the zone screen gives a zone its picture: the picture and the zone that names it
-        // in one change. A zone that named a picture the server did not have yet would stay
-        // a rectangle in the client, which asked for the picture too early.
-        if (zones[i].shape == Model::ZoneShape::Image) {
-            zones[i].shapeParams = {{u"hash"_s, hash}};
-            const std::vector<QUuid> stored
-                    = waitAdded([&](auto done) { api.setZoneImage(zones[i], picture, done); });
-            if (stored.empty())
-                return false;
-        }
-        if ((i / 10) % 10 == 0) {
-            m_manualZones.insert(zoneUids[i]);
-            Model::DeviceDescriptor device = *lamp;
-            device.uid = QUuid();
-            device.zoneUid = zoneUids[i];
-            device.address = Model::TypedValue::fromInteger(100 + int(i));
-            lamps.push_back(device);
-        }
-    }
-    if (waitAdded([&](auto done) { api.addDevices(lamps, done); }).size() != lamps.size())
-        return false;
-
-    // Tiles in the free corner of each cell, over the zones' grid.
-    std::vector<Model::Button> buttons;
-    std::vector<Model::Indicator> indicators;
-    for (int i = 0; i < 160; ++i) {
-        const double x = CellWidth * (i % Columns) + 96;
-        const double y = CellHeight * (i / Columns) + 80;
-        if (i < 100) {
-            Model::Button button;
-            button.partUid = parts[0];
-            button.name = u"Кнопка %1"_s.arg(i + 1);
-            button.x = x;
-            button.y = y;
-            button.width = 48;
-            button.height = 48;
-            button.onColor = u"#4caf50"_s;
-            button.offColor = u"#9e9e9e"_s;
-            buttons.push_back(button);
-        } else {
-            Model::Indicator indicator;
-            indicator.partUid = parts[0];
-            indicator.label = u"Датчик %1"_s.arg(i - 99);
-            indicator.icon = u"thermostat"_s;
-            indicator.x = x;
-            indicator.y = y;
-            indicator.width = 96;
-            indicator.height = 48;
-            indicators.push_back(indicator);
-        }
-    }
-    if (waitAdded([&](auto done) { api.addButtons(buttons, done); }).size() != buttons.size()
-        || waitAdded([&](auto done) { api.addIndicators(indicators, done); }).size()
-                   != indicators.size())
-        return false;
-    for (int i = 0; i < 40; ++i) {
-        Model::ImageItem item;
-        item.partUid = parts[0];
-        item.name = u"Картинка %1"_s.arg(i + 1);
-        item.x = CellWidth * (i % Columns) + 8;
-        item.y = CellHeight * (12 + i / Columns) + 72;
-        item.width = 48;
-        item.height = 48;
-        item.image = picture;
-        if (waitAdded([&](auto done) { api.addImageItem(item, done); }).empty())
-            return false;
     }
     switchManual(true);
     return true;
@@ -609,26 +524,18 @@ int main(int argc, char *argv[])
     QElapsedTimer building;
     building.start();
     if (!harness.build()) {
-        std::fprintf(stderr, "The plan part could not be built through the API\n");
+        std::fprintf(stderr, "The plan part could not be built\n");
         return 1;
     }
-    std::printf("Built the plan part through the API in %.1f s\n",
+    std::printf("Built the plan part and the client received it in %.1f s\n",
                 double(building.elapsed()) / 1000);
     if (!harness.show()) {
         std::fprintf(stderr, "The plan view did not load\n");
         return 1;
     }
-    const Figures empty = harness.measure(harness.emptyPart, 0);
-    const Figures full = harness.measure(harness.fullPart, ZoneCount + 200);
-    // What of it is garbage of the JavaScript heap or memory that the allocator keeps free.
-    harness.site.shell().engine()->collectGarbage();
-    QTest::qWait(200);
-    MemoryBreakdown::print("full part, after a garbage collection", harness.site.shell().engine());
-    malloc_trim(0);
-    MemoryBreakdown::print("full part, after malloc_trim", harness.site.shell().engine());
-    // What the client's main window beside the plan's takes, which the program, showing the
-    // plan in its main window, has not; then what of the rest the plan window's scene graph
-    // keeps for what it no longer draws (pooled batches and their buffers, unused textures).
+    // The program shows the plan in its main window: the harness's window takes its place,
+    // so the main window's own scene graph, render thread and buffers, which a user's client
+    // would not have beside the plan, are let go before anything is measured.
     auto *main = qobject_cast<QQuickWindow *>(
             harness.site.shell().engine()->rootObjects().value(0));
     if (main && main != harness.planWindow()) {
@@ -636,11 +543,26 @@ int main(int argc, char *argv[])
         main->setPersistentSceneGraph(false);
         main->hide();
         main->releaseResources();
-        QTest::qWait(1000);
-        malloc_trim(0);
-        MemoryBreakdown::print("full part, with the main window hidden and its graphics released",
-                               harness.site.shell().engine());
+        if (!QTest::qWaitFor([main] { return !main->isExposed(); }, GuiSite::WaitMs)) {
+            std::fprintf(stderr, "The client's main window did not hide\n");
+            return 1;
+        }
     }
+    const Figures empty = harness.measure(harness.emptyPart, 0);
+    const Figures full = harness.measure(harness.fullPart, ZoneCount + 200);
+    // What the full part looked like at its top left corner, to see that it is the part
+    // described; taken after the figures, as the grab costs memory of its own.
+    const QString shot = u"" TARVIK_SCREENSHOT_FOLDER "/bench_planview_full.png"_s;
+    if (QDir().mkpath(QFileInfo(shot).path()) && harness.planWindow()->grabWindow().save(shot))
+        std::printf("The full part's screenshot: %s\n", qPrintable(shot));
+    // What of it is garbage of the JavaScript heap or memory that the allocator keeps free.
+    harness.site.shell().engine()->collectGarbage();
+    QTest::qWait(200);
+    MemoryBreakdown::print("full part, after a garbage collection", harness.site.shell().engine());
+    malloc_trim(0);
+    MemoryBreakdown::print("full part, after malloc_trim", harness.site.shell().engine());
+    // What of the rest the plan window's scene graph keeps for what it no longer draws (pooled
+    // batches and their buffers, unused textures).
     harness.planWindow()->releaseResources();
     harness.planWindow()->update();
     QTest::qWait(1000);
