@@ -1,6 +1,8 @@
 // The end-device list at the size of a large site: a publication of 10,000 devices (20
 // gateways, 10 types; their states, modes and faults in the client's cache) merged into the
-// model, first into an empty model and then again with one device changed. Beside it, in
+// model, first into an empty model and then again with one device changed. The lists are
+// what the communicator's decoder made of the published messages, received untimed before
+// the rounds: decoding is the same work whichever way the model merges. Beside it, in
 // the same run, a plain QAbstractListModel is reset with the same 10,000 prepared rows: the
 // least any list model does to show a new list. Both bare, then both behind a proxy sorting
 // on "sort", as the screens show them. The republication is also timed with every row made
@@ -13,6 +15,7 @@
 #include "models/enddeviceslistmodel.h"
 #include "models/hostdeviceslistmodel.h"
 
+#include "conversion/jsonapidevice.h"
 #include "model/backendmetatypes.h"
 
 #include <QCoreApplication>
@@ -53,7 +56,6 @@ QUrl typeUrl(int i)
     return QUrl(QStringLiteral("Type%1.qml").arg(i));
 }
 
-// A publication as the decoder makes it: every map built anew, shared with nothing.
 std::vector<Model::DeviceDescriptor> publication(const QString &changedName)
 {
     std::vector<Model::DeviceDescriptor> devices;
@@ -67,6 +69,26 @@ std::vector<Model::DeviceDescriptor> publication(const QString &changedName)
                              gatewayUid(i % gatewayCount));
     }
     return devices;
+}
+
+// The list as the client receives it: published by the server and read by the communicator.
+std::vector<Model::DeviceDescriptor> received(FakeCommunicator &comm,
+                                              const std::vector<Model::DeviceDescriptor> &devices)
+{
+    std::vector<JsonAPI::Entity> entities;
+    entities.reserve(devices.size());
+    for (const Model::DeviceDescriptor &device : devices)
+        entities.push_back(JsonAPI::Entity::fromVariant(JsonAPI::DeviceDescriptor::toVariant(
+                device, JsonBackendCommunicator::clientVersion())));
+    std::vector<Model::DeviceDescriptor> decoded;
+    const QMetaObject::Connection capture
+            = QObject::connect(&comm, &AbstractBackendCommunicator::devicesReceived,
+                               [&decoded](const std::vector<Model::DeviceDescriptor> &list) {
+                                   decoded = list;
+                               });
+    comm.publish("devices", entities);
+    QObject::disconnect(capture);
+    return decoded;
 }
 
 // The site's other tables, fed through the communicator's signals into its cache.
@@ -174,8 +196,14 @@ struct Figures
 Figures run(FakeCommunicator &comm, HostDevicesListModel &gateways, bool behindProxy,
             int repetitions)
 {
-    const std::vector<Model::DeviceDescriptor> listA = publication(QStringLiteral("Hall A"));
-    const std::vector<Model::DeviceDescriptor> listB = publication(QStringLiteral("Hall B"));
+    // Received one after the other, as two publications in a row are.
+    const std::vector<Model::DeviceDescriptor> listA
+            = received(comm, publication(QStringLiteral("Hall A")));
+    const std::vector<Model::DeviceDescriptor> listB
+            = received(comm, publication(QStringLiteral("Hall B")));
+    if (listA.size() != std::size_t(deviceCount) || listB.size() != std::size_t(deviceCount))
+        std::fprintf(stderr, "the publications decoded to %zu and %zu devices\n", listA.size(),
+                     listB.size());
     Figures figures;
 
     std::unique_ptr<EndDevicesListModel> model;
