@@ -88,6 +88,7 @@ BackendManager::BackendManager(int runMode, const QString &dataFolder, quint16 p
 
 BackendManager::~BackendManager()
 {
+    m_state->publishPendingSnapshots();
     m_apiProvider.reset();
     m_state.reset();
     m_auth.reset();

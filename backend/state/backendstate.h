@@ -94,6 +94,9 @@ public:
     // Once, after the listeners of the snapshot signals are connected: loads every
     // controller, connects their change notices and publishes every collection once.
     void init();
+    // Before the listeners of the snapshot signals go: a paced snapshot still waiting for
+    // its gap goes out now, so that the last change of a burst is not lost with the timer.
+    void publishPendingSnapshots() { flushPlanSnapshots(); }
 
     BackendManager &root() const { return m_root; }
     // The source text rendered in the locale ("ru_RU", "en_GB") by the server's catalogues.

@@ -30,6 +30,8 @@ constexpr qint64 malformedLogIntervalMs = 60'000;
 constexpr qsizetype malformedPeersKept = 1024;
 // Subscriptions are topic names: nothing near this long.
 constexpr qint64 maxSubscriptionBytes = 64 * 1024;
+// How long a stop waits for the updates already queued, the last snapshots among them.
+constexpr int stopLingerMs = 500;
 // Plain JSON bodies up to this size are read on the communicator's thread to find the quick
 // requests among them; reading one costs a few microseconds. Larger ones go to the pool.
 constexpr qsizetype maxQuickBodyBytes = 1024;
@@ -70,6 +72,15 @@ JsonMqCommunicator::~JsonMqCommunicator()
     // Their replies are posted to this object and go with it.
     m_pool.waitForDone();
     m_requestMonitor.reset();
+    // The subscribers get what was published up to the stop; one that stopped reading holds
+    // it up only briefly.
+    if (m_updateSocket && m_updateSocket->isValid()) {
+        try {
+            m_updateSocket->setOption(ZMQ_LINGER, stopLingerMs);
+        } catch (const zmq::error_t &failure) {
+            qWarning() << "The last updates may not reach the subscribers:" << failure.what();
+        }
+    }
     m_updateSocket.reset();
     m_requestSocket.reset();
     m_context.reset();

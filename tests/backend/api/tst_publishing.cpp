@@ -10,6 +10,7 @@
 #include "state/backendstate.h"
 
 #include "apitestsupport.h"
+#include "manualclock.h"
 #include "tarviktest.h"
 
 #include <QTemporaryDir>
@@ -254,6 +255,7 @@ private slots:
     void faultsReplayTheFullState();
     void signalsPublishTheirTopics_data();
     void signalsPublishTheirTopics();
+    void lastChangeOfABurstGoesOutAtShutdown();
 
 private:
     QTemporaryDir m_folder;
@@ -407,6 +409,47 @@ void TestPublishing::signalsPublishTheirTopics()
             QVERIFY2(late.texts.first().contains(expected.storedMarker.toUtf8()),
                      late.texts.first().constData());
     }
+}
+
+void TestPublishing::lastChangeOfABurstGoesOutAtShutdown()
+{
+    // A clock that stands still holds the pacing gap open however long the case runs, and
+    // this thread's loop, which the gap's timer needs, does not run between the second
+    // change and the shutdown: that change is still pending when the instance goes.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    auto root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, folder.path(),
+                                                 freePortPair(), jsonApiProviderFactory(), clock);
+    auto *provider = dynamic_cast<JsonAPIProvider *>(root->apiProvider());
+    QVERIFY(provider);
+    QTRY_VERIFY_WITH_TIMEOUT(provider->communicator().isBound(), 30000);
+    Received received(m_context, provider->communicator().updatePort(), {"zones"});
+    // The start's snapshot, replayed on subscribing, tells that the subscription is in.
+    QTRY_VERIFY_WITH_TIMEOUT(received.collect() >= 1, 30000);
+
+    BackendState &state = root->state();
+    const auto added = state.apiAddShopParts({Model::ShopPart({}, QStringLiteral("Цех"))});
+    const QUuid part = QUuid::fromString(added.front().value().toString());
+    QStringList zones;
+    for (int i = 0; i < 2; ++i) {
+        Model::Zone zone;
+        zone.partUid = part;
+        zone.name = QStringLiteral("Зона %1").arg(i);
+        const auto result = state.apiAddZones({zone});
+        QVERIFY(!result.front().error());
+        zones.append(QUuid::fromString(result.front().value().toString())
+                             .toString());
+    }
+    zones.sort();
+    root.reset();
+
+    // The shutdown is over: whatever is coming is already on its way.
+    const auto lastZones = [&received] {
+        received.collect();
+        return entityIds(received.updates.last().second);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastZones(), zones, 30000);
 }
 
 TARVIK_TEST_MAIN(TestPublishing)
