@@ -9,6 +9,9 @@
 // screens' proxy sorting on "sort". The time of each list around 100 and around 700 zones is
 // printed beside the same step for a plain model that appends one row behind the same
 // proxy: per added zone, neither may grow with the site.
+// Last, the same zones reach the client as the server paces a site built through its API:
+// about 180 whole lists for 500 zones, each a few zones longer; the total time is printed
+// beside appending the 500 rows to the plain model.
 //
 // Run: bench_zones_model [repetitions]. Each figure is the median of the repetitions.
 #include "fakecommunicator.h"
@@ -44,13 +47,31 @@ constexpr int zoneCount = 500;
 constexpr int lampsPerZone = 10;
 constexpr int lampCount = zoneCount * lampsPerZone;
 
+// Random-looking but repeatable, as the server's random uids are. Uids counted up in their
+// first word would sit in one run of a QHash's buckets (Qt's hash of a QUuid xors its words
+// and QHash takes its low bits), and every lookup of a missing uid would walk that run.
+QUuid scrambledUid(quint64 kind, int i)
+{
+    const auto mix = [](quint64 x) {
+        x += 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return x ^ (x >> 31);
+    };
+    const quint64 high = mix(kind << 32 | quint32(i));
+    const quint64 low = mix(high);
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fffu) | 0x4000u),
+                 uchar((low >> 56 & 0x3fu) | 0x80u), uchar(low >> 48), uchar(low >> 40),
+                 uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8),
+                 uchar(low));
+}
 QUuid zoneUid(int i)
 {
-    return QUuid(0x20000000u + uint(i), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+    return scrambledUid(1, i);
 }
 QUuid lampUid(int i)
 {
-    return QUuid(0xd0000000u + uint(i), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
+    return scrambledUid(2, i);
 }
 
 // Every lamp's power, each differing from the last set's, so that every zone's mean moves.
@@ -257,5 +278,53 @@ int main(int argc, char *argv[])
     std::printf("  plain append, at 700                 %8.3f ms\n", median(plainSteps700));
     std::printf("  zones model 700 / 100                %8.2f\n",
                 median(zoneSteps700) / median(zoneSteps100));
+
+    // A site built through the API at the server's pace: its plan snapshots gather the
+    // changes of each gap, so 500 zones (with 200 tiles between them) reach the client as
+    // about 180 whole zone lists, each a few zones longer than the last. All 180 are taken
+    // to be zone lists, the most the zones model can be handed.
+    constexpr int pacedZones = 500;
+    constexpr int pacedLists = 180;
+    std::vector<double> pacedTotals;
+    std::vector<double> pacedPlainTotals;
+    for (int round = 0; round < std::max(3, repetitions / 10); ++round) {
+        emit comm.zonesReceived({});
+        ZonesListModel fresh(&comm, &devices, &users, &colors);
+        const auto proxy = sortingProxy(&fresh);
+        AppendingModel plain;
+        const auto plainProxy = sortingProxy(&plain);
+        std::vector<Model::Zone> list;
+        qint64 total = 0;
+        for (int step = 1; step <= pacedLists; ++step) {
+            const int size = (pacedZones * step + pacedLists - 1) / pacedLists;
+            while (int(list.size()) < size) {
+                const int i = int(list.size());
+                Model::Zone zone;
+                zone.uid = zoneUid(3000 + i);
+                zone.name = names[std::size_t(i)];
+                list.push_back(zone);
+            }
+            QElapsedTimer timer;
+            timer.start();
+            emit comm.zonesReceived(list);
+            total += timer.nsecsElapsed();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < pacedZones; ++i)
+            plain.append(names[std::size_t(i)]);
+        pacedPlainTotals.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (proxy->rowCount() != pacedZones || plainProxy->rowCount() != pacedZones)
+            std::fprintf(stderr, "paced build: %d and %d rows\n", proxy->rowCount(),
+                         plainProxy->rowCount());
+        pacedTotals.push_back(double(total) / 1e6);
+    }
+    std::printf("%d zones reaching the client as %d growing lists behind the same proxy; median "
+                "of %zu builds\n",
+                pacedZones, pacedLists, pacedTotals.size());
+    std::printf("  zones model, all %d lists           %8.3f ms\n", pacedLists,
+                median(pacedTotals));
+    std::printf("  plain append of %d rows             %8.3f ms\n", pacedZones,
+                median(pacedPlainTotals));
     return checksum == repetitions * zoneCount ? 0 : 1;
 }
