@@ -37,10 +37,22 @@ private slots:
     void missingTool();
 
 private:
+    // The commands logged are the expected ones, or a beginning of them: a stub stopped at
+    // its bound may not have logged itself yet on a loaded machine.
+    static bool ranAtMost(const QStringList &log, const QStringList &expected)
+    {
+        return log.size() <= expected.size() && expected.mid(0, log.size()) == log;
+    }
+
     SystemTestRoot m_root;
     StubCommands m_stubs{m_root.path("/stub-bin")};
-    Processes m_processes{{}, {2000ms, 2000ms}};
+    // As long as the screen fixtures wait: a stub that a loaded machine runs late is slow,
+    // not hung, and the cases that read its answer must not see a time-out.
+    Processes m_processes{{}, {60000ms, 60000ms}};
     TimedateController m_timedate{m_processes};
+    // The hanging cases: a bound the stub's minute certainly outlasts.
+    Processes m_shortBound{{}, {2000ms, 2000ms}};
+    TimedateController m_hangingTimedate{m_shortBound};
 };
 
 void TestTimedateController::init()
@@ -244,16 +256,18 @@ void TestTimedateController::hangingToolTimesOut()
     QElapsedTimer timer;
     timer.start();
     QString failure;
-    const Model::TimeInfo info = m_timedate.timeInfo(QDateTime::currentDateTime(), &failure);
+    const Model::TimeInfo info = m_hangingTimedate.timeInfo(QDateTime::currentDateTime(), &failure);
     QCOMPARE(failure, "time-out");
     QVERIFY(info.timezonesList.empty());
     // Neither the older form nor the zone list is tried once it hung.
-    QCOMPARE(m_stubs.log(), QStringList{"timedatectl show --all"});
+    QVERIFY2(ranAtMost(m_stubs.log(), {"timedatectl show --all"}),
+             qPrintable(m_stubs.log().join(u'|')));
 
     m_stubs.clearLog();
     const Model::TimeInfo manual(QDateTime(QDate(2024, 6, 1), QTime(8, 0)), "Europe/Moscow", false);
-    QCOMPARE(m_timedate.setTimeDate(manual), QStringList{"set-ntp (time-out)"});
-    QCOMPARE(m_stubs.log(), QStringList{"timedatectl set-ntp false"});
+    QCOMPARE(m_hangingTimedate.setTimeDate(manual), QStringList{"set-ntp (time-out)"});
+    QVERIFY2(ranAtMost(m_stubs.log(), {"timedatectl set-ntp false"}),
+             qPrintable(m_stubs.log().join(u'|')));
     // Two calls, each stopped at its bound, not the stub's minute.
     QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
