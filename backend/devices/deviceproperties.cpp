@@ -128,10 +128,12 @@ void watchDeclaredProperties(QObject *receiver, QObject *object, const char *slo
         qWarning() << "No slot" << slotSignature << "to watch properties with";
         return;
     }
-    const QMetaMethod slot = receiverMeta->method(slotIndex);
+    // By index: the slot takes no arguments, so every notify signal fits it, and a device
+    // has no time for the signature checks of the named form thousands of times at start.
     forEachDeclaredProperty(object, [&](const QMetaProperty &property) {
         if (property.hasNotifySignal())
-            QObject::connect(object, property.notifySignal(), receiver, slot, Qt::UniqueConnection);
+            QMetaObject::connect(object, property.notifySignalIndex(), receiver, slotIndex,
+                                 Qt::UniqueConnection);
     });
 }
 

@@ -130,7 +130,7 @@ void BacnetMappingGenerator::generate(const Model::BacnetMapping &previous)
     sortByName(m_buttons, collator);
     // Thousands of devices share a few types: each type is looked up and its entry template
     // parsed once.
-    QHash<QUrl, Model::DeviceTypeInfo> types;
+    QHash<QUrl, std::shared_ptr<const Model::DeviceTypeInfo>> types;
     std::map<QString, Model::MustacheTemplate> templates;
     for (const Model::DeviceDescriptor &descriptor : m_site.devices()) {
         DeviceInfo info;
@@ -139,9 +139,10 @@ void BacnetMappingGenerator::generate(const Model::BacnetMapping &previous)
         info.zoneUid = descriptor.zoneUid;
         auto type = types.constFind(descriptor.url);
         if (type == types.cend())
-            type = types.insert(descriptor.url, m_site.deviceType(descriptor.url, m_locale));
+            type = types.insert(descriptor.url, std::make_shared<const Model::DeviceTypeInfo>(
+                                                        m_site.deviceType(descriptor.url, m_locale)));
         info.typeInfo = *type;
-        auto entry = templates.try_emplace(info.typeInfo.entryString, info.typeInfo.entryString)
+        auto entry = templates.try_emplace(info.typeInfo->entryString, info.typeInfo->entryString)
                              .first;
         info.name = entry->second.render(Model::DeviceDescriptor::toVariant(descriptor).toMap());
         // A template that failed is parsed anew for the next device, as for the first.
@@ -202,7 +203,7 @@ std::vector<BacnetMappingGenerator::Entry> BacnetMappingGenerator::devicePropert
         const DeviceInfo &device) const
 {
     std::vector<Entry> entries;
-    for (const Model::DeviceTypeInfo::Parameter &field : device.typeInfo.state) {
+    for (const Model::DeviceTypeInfo::Parameter &field : device.typeInfo->state) {
         const std::vector<Entry> elements = arrayEntries(device, field);
         if (!elements.empty()) {
             entries.insert(entries.end(), elements.begin(), elements.end());
@@ -231,7 +232,7 @@ std::vector<BacnetMappingGenerator::Entry> BacnetMappingGenerator::devicePropert
             continue;
         }
         entry.units = Model::BacnetEngineeringUnits::Units(
-                unitsFor(device.typeInfo.commonType, field.identificator));
+                unitsFor(device.typeInfo->commonType, field.identificator));
         entry.name = device.name + QStringLiteral(", ") + field.description;
         entry.uid = device.uid;
         entry.property = field.identificator;
@@ -245,7 +246,7 @@ std::vector<BacnetMappingGenerator::Entry> BacnetMappingGenerator::arrayEntries(
 {
     static const QStringList phased = {QStringLiteral("voltages"), QStringLiteral("amperages"),
                                        QStringLiteral("powers"), QStringLiteral("cosines")};
-    if (device.typeInfo.commonType != QLatin1String("polling_rs_electric_meter")
+    if (device.typeInfo->commonType != QLatin1String("polling_rs_electric_meter")
         || !phased.contains(field.identificator))
         return {};
     std::vector<Entry> entries;
@@ -254,7 +255,7 @@ std::vector<BacnetMappingGenerator::Entry> BacnetMappingGenerator::arrayEntries(
         entry.type = Mapping::EntryDeviceArrayValue;
         entry.objectType = Mapping::ObjectAnalogInput;
         entry.units = Model::BacnetEngineeringUnits::Units(
-                unitsFor(device.typeInfo.commonType, field.identificator));
+                unitsFor(device.typeInfo->commonType, field.identificator));
         entry.name = device.name + QStringLiteral(", ") + field.description + QStringLiteral(", ")
                 + QString::number(index + 1);
         entry.uid = device.uid;

@@ -11,6 +11,7 @@
 
 #include <QHash>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,8 @@ public:
         QUuid uid;
         QString name;
         QUuid zoneUid;
-        Model::DeviceTypeInfo typeInfo;
+        // Shared by the devices of a type: thousands of lamps need no copy each.
+        std::shared_ptr<const Model::DeviceTypeInfo> typeInfo;
     };
 
     BacnetMappingGenerator(const BacnetSite &site, const Model::BacnetMapping &previous);
