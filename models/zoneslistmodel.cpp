@@ -81,6 +81,23 @@ ZonesListModel::ZonesListModel(AbstractBackendCommunicator *communicator,
     connect(communicator, &AbstractBackendCommunicator::zoneImageReceived, this,
             &ZonesListModel::onImageReceived);
     connect(usersModel, &UsersListModel::usersChanged, this, &ZonesListModel::onUsersChanged);
+    // The devices model announces every change of its rows, as Qt's model contract asks; a
+    // zone list counts the device tables again only after one.
+    const auto deviceRowsChanged = [this] {
+        m_zonePowerStale = true;
+        m_manualZonesStale = true;
+    };
+    connect(devicesModel, &QAbstractItemModel::dataChanged, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::rowsAboutToBeInserted, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::rowsInserted, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::rowsRemoved, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::rowsAboutToBeMoved, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::rowsMoved, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::layoutAboutToBeChanged, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::layoutChanged, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::modelAboutToBeReset, this, deviceRowsChanged);
+    connect(devicesModel, &QAbstractItemModel::modelReset, this, deviceRowsChanged);
 }
 
 // The image cache's housekeeping runs with the members' destruction.
@@ -222,13 +239,43 @@ QString ZonesListModel::partName(const QUuid &partUid) const
     return PlanItems::partOf(m_parts, partUid).name;
 }
 
-void ZonesListModel::refreshSortKeys(std::vector<ZoneModelItem> &rows) const
+void ZonesListModel::refreshSortKeys(std::vector<ZoneModelItem> &rows,
+                                     const std::vector<ZoneModelItem> *previous)
 {
     qsizetype width = 0;
     for (const ZoneModelItem &row : rows)
         width = std::max(width, row.partName.size());
-    for (ZoneModelItem &row : rows)
-        row.sort = sortKey(row, width);
+    if (!previous || width != m_sortWidth) {
+        for (ZoneModelItem &row : rows)
+            row.sort = sortKey(row, width);
+        m_sortWidth = width;
+        return;
+    }
+    // Rows never move and the server lists its zones in a steady order, so the previous
+    // row of a zone is most often the one after the last zone's; the index by uid is made
+    // only when that guess fails.
+    std::size_t next = 0;
+    QHash<QUuid, const ZoneModelItem *> byUid;
+    const auto previousRow = [&](const QUuid &uid) -> const ZoneModelItem * {
+        if (next < previous->size() && (*previous)[next].zone.uid == uid)
+            return &(*previous)[next++];
+        if (byUid.isEmpty()) {
+            byUid.reserve(qsizetype(previous->size()));
+            for (const ZoneModelItem &row : *previous) {
+                if (!byUid.contains(row.zone.uid))
+                    byUid.insert(row.zone.uid, &row);
+            }
+        }
+        return byUid.value(uid);
+    };
+    for (ZoneModelItem &row : rows) {
+        const ZoneModelItem *before = previousRow(row.zone.uid);
+        if (before && before->partName == row.partName && before->zone.partUid == row.zone.partUid
+            && before->zone.name == row.zone.name)
+            row.sort = before->sort;
+        else
+            row.sort = sortKey(row, width);
+    }
 }
 
 void ZonesListModel::notifyRow(int row, const QList<int> &roles)
@@ -275,7 +322,7 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
         row.imageUrl = cachedImageUrl(zone);
         rows.push_back(std::move(row));
     }
-    refreshSortKeys(rows);
+    refreshSortKeys(rows, m_incrementalMerges ? &m_rows : nullptr);
 
     DiffTransform<std::vector, ZoneModelItem> transform(
             m_rows, std::move(rows), [](const ZoneModelItem &row) { return row.zone.uid; },
@@ -283,8 +330,14 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
     transform.apply();
 
     requestMissingImages();
-    onDeviceModesUpdated();
-    onDeviceStatesUpdated({});
+    // The rows announce their figures as if the tables were counted again; when no device
+    // row changed since they were, counting gives the same tables.
+    if (!m_incrementalMerges || m_manualZonesStale)
+        collectManualZones();
+    applyManualZones();
+    if (!m_incrementalMerges || m_zonePowerStale)
+        countZonePowers();
+    applyZonePowers();
     onZoneStatesUpdated(m_communicator->cache().zoneStates());
     finishMerge();
 }
@@ -331,6 +384,12 @@ void ZonesListModel::onDeviceTypesUpdated() { }
 
 void ZonesListModel::onDeviceStatesUpdated(const std::vector<Model::DeviceState> &)
 {
+    countZonePowers();
+    applyZonePowers();
+}
+
+void ZonesListModel::countZonePowers()
+{
     static const QString powerKey = u"power"_s;
     m_zonePower.clear();
     for (const DevicesListModelBase::Item &device : m_devicesModel->devices()) {
@@ -345,7 +404,11 @@ void ZonesListModel::onDeviceStatesUpdated(const std::vector<Model::DeviceState>
     for (std::pair<int, int> &sum : m_zonePower) {
         sum.first = sum.second < 1 ? 100 : int(float(sum.first) / float(sum.second));
     }
+    m_zonePowerStale = false;
+}
 
+void ZonesListModel::applyZonePowers()
+{
     static const QList<int> powerOnly{PowerRole};
     static const QList<int> powerColor{PowerRole, ColorRole};
     static const QList<int> powerText{PowerRole, StatusTextRole};
@@ -374,11 +437,22 @@ void ZonesListModel::onDeviceStatesUpdated(const std::vector<Model::DeviceState>
 
 void ZonesListModel::onDeviceModesUpdated()
 {
+    collectManualZones();
+    applyManualZones();
+}
+
+void ZonesListModel::collectManualZones()
+{
     m_manualZones.clear();
     for (const DevicesListModelBase::Item &device : m_devicesModel->devices()) {
         if (device.mode == Model::DeviceMode::Manual)
             m_manualZones.insert(device.descriptor.zoneUid);
     }
+    m_manualZonesStale = false;
+}
+
+void ZonesListModel::applyManualZones()
+{
     for (ZoneModelItem &row : m_rows)
         row.manual = m_manualZones.contains(row.zone.uid);
     notifyAllRows({ManualRole});
@@ -408,11 +482,15 @@ void ZonesListModel::onZoneStatesUpdated(const std::vector<Model::ZoneState> &st
     for (const Model::ZoneState &state : states)
         m_zoneStates.insert(state.uid, state);
 
+    static const Model::ZoneState noState;
+    static const QList<int> unchanged;
+    static const QList<int> colorRoles{ColorRole, HasCustomColorRole};
+    static const QList<int> textRoles{StatusTextRole};
+    static const QList<int> colorAndTextRoles{ColorRole, HasCustomColorRole, StatusTextRole};
     for (int i = 0; i < int(m_rows.size()); ++i) {
         ZoneModelItem &row = m_rows[std::size_t(i)];
         const auto found = m_zoneStates.constFind(row.zone.uid);
-        const Model::ZoneState state = found != m_zoneStates.cend() ? *found : Model::ZoneState();
-        QList<int> roles;
+        const Model::ZoneState &state = found != m_zoneStates.cend() ? *found : noState;
         bool colorChanged = false;
         if (state.color) {
             const QColor color = QColor::fromString(*state.color);
@@ -425,14 +503,12 @@ void ZonesListModel::onZoneStatesUpdated(const std::vector<Model::ZoneState> &st
             row.hasCustomColor = false;
             colorChanged = true;
         }
-        if (colorChanged)
-            roles << ColorRole << HasCustomColorRole;
-        if (state.statusText != row.statusText) {
+        const bool textChanged = state.statusText != row.statusText;
+        if (textChanged)
             row.statusText = state.statusText;
-            roles << StatusTextRole;
-        }
         // An unchanged row is announced too, with no roles, which views take as any role.
-        notifyRow(i, roles);
+        notifyRow(i, colorChanged ? (textChanged ? colorAndTextRoles : colorRoles)
+                                  : (textChanged ? textRoles : unchanged));
     }
 }
 

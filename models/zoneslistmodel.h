@@ -133,6 +133,12 @@ public:
     // application keeps it, and it must outlive every engine that uses it.
     static void registerQmlSingleton(ZonesListModel *instance);
 
+    // A zone list reuses what has not changed since the last one (the per-zone device
+    // tables while no device row changed, the sort key of a zone whose parts of it stayed)
+    // instead of working it all out again. On by default; the tests and the benchmark turn
+    // it off to compare both ways, which give the same rows and the same notifications.
+    void setIncrementalMerges(bool on) { m_incrementalMerges = on; }
+
 public slots:
     void onZonesReceived(const std::vector<Model::Zone> &zones);
     void onPartsReceived(const std::vector<Model::ShopPart> &parts);
@@ -161,7 +167,15 @@ public:
 
 private:
     void onUsersChanged();
-    void refreshSortKeys(std::vector<ZoneModelItem> &rows) const;
+    // With `previous` (the rows before a merge of `rows`), a row keeps the key of the
+    // previous row of its uid when nothing the key is made of changed.
+    void refreshSortKeys(std::vector<ZoneModelItem> &rows,
+                         const std::vector<ZoneModelItem> *previous = nullptr);
+    // Each table from all device rows, then the rows from the table with their notices.
+    void countZonePowers();
+    void applyZonePowers();
+    void collectManualZones();
+    void applyManualZones();
     void requestMissingImages();
     // The local file URL of a cached, checked image; empty when there is none.
     QUrl cachedImageUrl(const Model::Zone &zone);
@@ -184,4 +198,11 @@ private:
     QSet<QByteArray> m_requestedImages;
     FileCache m_imageCache;
     PlanItems::AccessFilter m_access;
+    bool m_incrementalMerges = true;
+    // Set by every change of the device rows; until then the tables counted from them
+    // stand as they are.
+    bool m_zonePowerStale = true;
+    bool m_manualZonesStale = true;
+    // The part name width of the rows' sort keys.
+    qsizetype m_sortWidth = 0;
 };

@@ -103,6 +103,8 @@ private slots:
     void rolesOfARow();
     void dataAndFlagsOutsideTheRows();
     void mergeNotifications();
+    void incrementalMergesMatchFullOnes_data();
+    void incrementalMergesMatchFullOnes();
     void whitelist_data();
     void whitelist();
     void whitelistChangeRefilters();
@@ -242,6 +244,7 @@ private:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    void runStep(const QString &step);
     // A new zones model over the same communicator, as at a restart.
     void remakeModel()
     {
@@ -380,6 +383,182 @@ void tst_ZonesListModel::mergeNotifications()
     log.lines.clear();
     publishZones({});
     QCOMPARE(log.lines, QStringList{"remove 0 3"});
+}
+
+// One step of a history, as the table below writes it:
+// "zones 1 2n 3p": a zone list; suffix n renames the zone, p puts it in part 2, g moves it.
+// "parts Hall Yard": parts 1 and 2 with these names ("-" leaves a part out).
+// "lamps 1:1:50 2:2:-": lamp, its zone and power ("-": no power), then their states;
+// "devices 1:2" the same lamps' descriptors alone; "powers 1:1:30" their states alone.
+// "modes 1 3": those lamps manual, the rest automatic; "fault 2": lamp 2 in fault.
+// "states 1:red:- 2:-:Busy": zone states with a colour or a text ("-": none).
+// "whitelist 1 3" or "whitelist": the current user sees those zones, or every zone.
+// "reconnect": the connection drops and the client logs in to another server.
+void tst_ZonesListModel::runStep(const QString &step)
+{
+    QStringList words = step.split(u' ', Qt::SkipEmptyParts);
+    const QString command = words.takeFirst();
+    const auto lamps = [&words] {
+        std::vector<Lamp> result;
+        for (const QString &word : std::as_const(words)) {
+            const QStringList fields = word.split(u':');
+            result.push_back({fields[0].toUInt(), fields[1].toUInt(),
+                              fields.size() < 3 || fields[2] == u"-"
+                                      ? QVariant()
+                                      : QVariant(fields[2].toInt())});
+        }
+        return result;
+    };
+    if (command == u"zones") {
+        std::vector<Model::Zone> list;
+        for (const QString &word : std::as_const(words)) {
+            const quint32 number = QString(word).remove(QRegularExpression("[a-z]+$")).toUInt();
+            const QString suffix = word.mid(QString::number(number).size());
+            Model::Zone record = zone(number, suffix.contains(u'p') ? 2 : 1,
+                                      suffix.contains(u'n')
+                                              ? QStringLiteral("Переименована %1").arg(number)
+                                              : QString());
+            if (suffix.contains(u'g'))
+                record.x = 250;
+            list.push_back(record);
+        }
+        publishZones(list);
+    } else if (command == u"parts") {
+        std::vector<Model::ShopPart> parts;
+        for (int i = 0; i < words.size(); ++i) {
+            if (words[i] == u"-")
+                continue;
+            Model::ShopPart part;
+            part.uid = partUid(quint32(i + 1));
+            part.name = words[i];
+            parts.push_back(part);
+        }
+        publishParts(parts);
+    } else if (command == u"lamps") {
+        publishLamps(lamps());
+    } else if (command == u"devices") {
+        std::vector<JsonAPI::Entity> list;
+        for (const Lamp &lamp : lamps()) {
+            const Model::DeviceDescriptor device(QUrl(QStringLiteral("Lamp.qml")),
+                                                 deviceUid(lamp.number), zoneUid(lamp.zone), 1,
+                                                 Model::TypedValue::fromInteger(lamp.number),
+                                                 QVariantMap(), QUuid());
+            list.push_back(JsonAPI::Entity::fromVariant(JsonAPI::DeviceDescriptor::toVariant(
+                    device, JsonBackendCommunicator::clientVersion())));
+        }
+        m_comm->publish("devices", list);
+    } else if (command == u"powers") {
+        publishPowers(lamps());
+    } else if (command == u"modes") {
+        std::vector<Model::DeviceMode> modes;
+        for (const DevicesListModelBase::Item &device : m_devices->devices())
+            modes.emplace_back(device.descriptor.uid, Model::DeviceMode::Auto);
+        for (const QString &word : std::as_const(words))
+            modes.emplace_back(deviceUid(word.toUInt()), Model::DeviceMode::Manual);
+        publishModes(modes);
+    } else if (command == u"fault") {
+        publishFault(words[0].toUInt(), Model::Fault::FaultPowerLoss);
+    } else if (command == u"states") {
+        std::vector<Model::ZoneState> states;
+        for (const QString &word : std::as_const(words)) {
+            const QStringList fields = word.split(u':');
+            Model::ZoneState state(zoneUid(fields[0].toUInt()));
+            if (fields[1] != u"-")
+                state.color = fields[1];
+            if (fields[2] != u"-")
+                state.statusText = fields[2];
+            states.push_back(state);
+        }
+        publishZoneStates(states);
+    } else if (command == u"whitelist") {
+        QList<int> numbers;
+        for (const QString &word : std::as_const(words))
+            numbers << word.toInt();
+        publishUsers(whitelistOf(!numbers.isEmpty(), numbers, zoneUid));
+    } else if (command == u"reconnect") {
+        m_comm->disconnectFromServer();
+        connectClient();
+    } else {
+        QFAIL(qPrintable("unknown step " + step));
+    }
+}
+
+void tst_ZonesListModel::incrementalMergesMatchFullOnes_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addRow("zones added one at a time")
+            << QStringList{"zones 3", "zones 3 1", "zones 3 1 2", "zones 3 1 2 4"};
+    QTest::addRow("zones added several at a time")
+            << QStringList{"zones", "zones 1 2", "zones 1 2 3 4 5", "zones 1 2 3 4 5 6"};
+    QTest::addRow("zones removed")
+            << QStringList{"zones 1 2 3 4 5", "zones 2 3 5", "zones 5", "zones", "zones 1"};
+    QTest::addRow("zones renamed, moved and put in another part")
+            << QStringList{"parts Hall Yard", "zones 1 2 3", "zones 1n 2 3p", "zones 1n 2g 3",
+                           "zones 1 2 3"};
+    QTest::addRow("zones reordered")
+            << QStringList{"zones 1 2 3", "zones 3 1 2", "zones 2n 3 1 4", "zones 4 3"};
+    QTest::addRow("repeated uids")
+            << QStringList{"zones 1 2 2n 3", "zones 1 2 2n 3", "zones 2n 1 2 3", "zones 1 2 3"};
+    QTest::addRow("part names widen and narrow the sort key")
+            << QStringList{"zones 1 2p 3", "parts Hall Yard", "zones 1 2p 3 4",
+                           "parts Hall Courtyard", "zones 1 2p 3 4", "parts - Yard",
+                           "zones 1 2p 3 4p", "parts Hall Courtyard", "zones 1 3",
+                           "zones 1 2p 3"};
+    QTest::addRow("device powers")
+            << QStringList{"zones 1 2", "lamps 1:1:50 2:1:30 3:2:-", "zones 1 2 3",
+                           "powers 1:1:80 2:1:30 3:2:20", "zones 1 2 3", "powers 1:1:-",
+                           "zones 3 2 1"};
+    QTest::addRow("devices moved to other zones")
+            << QStringList{"zones 1 2 3", "lamps 1:1:50 2:2:30", "modes 1", "zones 1 2 3",
+                           "devices 1:2 2:3", "zones 1 2 3", "devices 1:3", "zones 1 2 3 4"};
+    QTest::addRow("manual mode")
+            << QStringList{"zones 1 2", "lamps 1:1:50 2:2:50", "modes 2", "zones 1 2 3",
+                           "modes 1 2", "zones 1 2 3", "modes", "zones 2 3"};
+    QTest::addRow("faults")
+            << QStringList{"zones 1 2", "lamps 1:1:50 2:2:50", "fault 2", "zones 1 2 3",
+                           "zones 2 3"};
+    QTest::addRow("zone states")
+            << QStringList{"zones 1 2", "states 1:red:- 2:-:Занята", "zones 1 2 3",
+                           "states 1:blue:Свободна 3:red:-", "zones 3 2 1", "states", "zones 1 2"};
+    QTest::addRow("whitelist")
+            << QStringList{"zones 1 2 3 4", "whitelist 2 3", "zones 1 2 3 4 5", "whitelist",
+                           "zones 1 2 3 4 5"};
+    QTest::addRow("a list from another server")
+            << QStringList{"parts Hall Yard", "zones 1 2p 3", "lamps 1:1:40 2:2:60", "modes 2",
+                           "states 1:red:-",  "reconnect",    "zones 4 2",  "lamps 3:4:10",
+                           "zones 4 2 5",     "parts Склад",  "zones 4 2 5"};
+}
+
+// Whatever came between two zone lists, reusing what did not change must give the rows and
+// the notifications that working every row out again gives.
+void tst_ZonesListModel::incrementalMergesMatchFullOnes()
+{
+    QFETCH(QStringList, steps);
+    ZonesListModel full(m_comm.get(), m_devices.get(), m_users.get(), &m_colors, nullptr, *m_clock);
+    full.setIncrementalMerges(false);
+    ModelNotifications fullLog(&full);
+    ModelNotifications log(m_zones.get());
+    const QHash<int, QByteArray> roles = full.roleNames();
+    for (const QString &step : std::as_const(steps)) {
+        runStep(step);
+        QCOMPARE(log.lines, fullLog.lines);
+        QCOMPARE(m_zones->rowCount(), full.rowCount());
+        for (int row = 0; row < full.rowCount(); ++row) {
+            for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+                const QVariant fast = role(row, it.key());
+                const QVariant plain = full.data(full.index(row, 0), it.key());
+                if (fast != plain)
+                    QFAIL(qPrintable(QStringLiteral("after \"%1\": row %2, role %3: %4 against %5")
+                                             .arg(step)
+                                             .arg(row)
+                                             .arg(QString::fromUtf8(it.value()))
+                                             .arg(QDebug::toString(fast))
+                                             .arg(QDebug::toString(plain))));
+            }
+        }
+        log.lines.clear();
+        fullLog.lines.clear();
+    }
 }
 
 void tst_ZonesListModel::whitelist_data()
