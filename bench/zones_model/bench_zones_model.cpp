@@ -8,10 +8,14 @@
 // list holds one zone more than the last and reaches a fresh zones model behind the
 // screens' proxy sorting on "sort". The time of each list around 100 and around 700 zones is
 // printed beside the same step for a plain model that appends one row behind the same
-// proxy: per added zone, neither may grow with the site.
+// proxy. Every list is a whole table, and the model's notices of it name every row (one
+// change over the merged rows, one for manual mode, one per row for the zone states), so
+// its time grows with the site; the model is measured three ways in the same rounds:
+// counting every table and sort key again (the baseline), reusing what did not change,
+// and the latter without the proxy, which leaves the model's own work.
 // Last, the same zones reach the client as the server paces a site built through its API:
-// about 180 whole lists for 500 zones, each a few zones longer; the total time is printed
-// beside appending the 500 rows to the plain model.
+// about 180 whole lists for 500 zones, each a few zones longer; the total time of each way
+// is printed beside appending the 500 rows to the plain model.
 //
 // Run: bench_zones_model [repetitions]. Each figure is the median of the repetitions.
 #include "fakecommunicator.h"
@@ -35,6 +39,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "../common/benchtiming.h"
@@ -221,63 +226,117 @@ int main(int argc, char *argv[])
     std::printf("  model / loop                          %8.2f\n", model / loop);
     std::printf("  goal (<= 2x the loop): %s\n", model <= 2 * loop ? "met" : "NOT met");
 
-    // The build-up, 700 zones one at a time, the zones named so that each sorts among the
-    // others rather than last.
     constexpr int buildUp = 700;
     // The first model leaves: only the fresh ones below see the lists.
     QObject::disconnect(&comm.cache(), nullptr, &zones, nullptr);
-    std::vector<Model::Zone> growing;
     std::vector<QString> names;
     for (int i = 0; i < buildUp; ++i)
         names.push_back(
                 QStringLiteral("Zone %1").arg((i * 7919) % buildUp, 4, 10, QLatin1Char('0')));
-    std::vector<double> zoneSteps100;
-    std::vector<double> zoneSteps700;
-    std::vector<double> plainSteps100;
-    std::vector<double> plainSteps700;
-    for (int round = 0; round < std::max(3, repetitions / 10); ++round) {
-        growing.clear();
-        emit comm.zonesReceived({});
-        ZonesListModel fresh(&comm, &devices, &users, &colors);
-        const auto proxy = sortingProxy(&fresh);
-        AppendingModel plain;
-        const auto plainProxy = sortingProxy(&plain);
-        std::vector<qint64> zoneSteps;
-        std::vector<qint64> plainSteps;
-        for (int i = 0; i < buildUp; ++i) {
-            Model::Zone zone;
-            zone.uid = zoneUid(1000 + i);
-            zone.name = names[std::size_t(i)];
-            growing.push_back(zone);
-            QElapsedTimer timer;
-            timer.start();
-            emit comm.zonesReceived(growing);
-            zoneSteps.push_back(timer.nsecsElapsed());
-            timer.restart();
-            plain.append(names[std::size_t(i)]);
-            plainSteps.push_back(timer.nsecsElapsed());
-        }
-        if (proxy->rowCount() != buildUp || plainProxy->rowCount() != buildUp)
-            std::fprintf(stderr, "build-up: %d and %d rows\n", proxy->rowCount(),
-                         plainProxy->rowCount());
-        zoneSteps100.push_back(meanMs(zoneSteps, 90, 109));
-        zoneSteps700.push_back(meanMs(zoneSteps, 680, 699));
-        plainSteps100.push_back(meanMs(plainSteps, 90, 109));
-        plainSteps700.push_back(meanMs(plainSteps, 680, 699));
-    }
+
+    // Each way the zones model is measured, in the same rounds: working every table and
+    // sort key out again at each list (the baseline), reusing what did not change, and the
+    // latter with no view above it, which leaves the model's own work without what its
+    // notices cost the proxy.
+    struct Way
+    {
+        const char *name;
+        bool incremental;
+        bool view;
+    };
+    const Way ways[] = {{"every table counted again", false, true},
+                        {"reusing what did not change", true, true},
+                        {"the same, no view above it", true, false}};
+    constexpr int wayCount = int(std::size(ways));
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
+    // The zones model's notices of one list and the rows they name.
+    int notices = 0;
+    int noticedRows = 0;
+    // Hands `lists` to a fresh zones model the way `way` says; the time of each list.
+    const auto feed = [&](const Way &way, int lists, const auto &listAt) {
+        emit comm.zonesReceived({});
+        ZonesListModel fresh(&comm, &devices, &users, &colors);
+        fresh.setIncrementalMerges(way.incremental);
+        const auto proxy = way.view ? sortingProxy(&fresh) : nullptr;
+        QObject::connect(&fresh, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex &first, const QModelIndex &last) {
+                             ++notices;
+                             noticedRows += first.isValid() ? last.row() - first.row() + 1 : 0;
+                         });
+        std::vector<qint64> steps;
+        for (int i = 0; i < lists; ++i) {
+            const std::vector<Model::Zone> &list = listAt(i);
+            notices = 0;
+            noticedRows = 0;
+            QElapsedTimer timer;
+            timer.start();
+            emit comm.zonesReceived(list);
+            steps.push_back(timer.nsecsElapsed());
+        }
+        if (proxy && proxy->rowCount() != fresh.rowCount())
+            std::fprintf(stderr, "%s: %d rows above %d\n", way.name, proxy->rowCount(),
+                         fresh.rowCount());
+        return steps;
+    };
+
+    // The build-up, 700 zones one at a time, the zones named so that each sorts among the
+    // others rather than last.
+    std::vector<Model::Zone> growing;
+    for (int i = 0; i < buildUp; ++i) {
+        Model::Zone zone;
+        zone.uid = zoneUid(1000 + i);
+        zone.name = names[std::size_t(i)];
+        growing.push_back(zone);
+    }
+    std::vector<double> zoneSteps100[wayCount];
+    std::vector<double> zoneSteps700[wayCount];
+    std::vector<double> plainSteps100;
+    std::vector<double> plainSteps700;
+    int noticesAt700 = 0;
+    int noticedRowsAt700 = 0;
+    const int rounds = std::max(3, repetitions / 10);
+    for (int round = 0; round < rounds; ++round) {
+        for (int w = 0; w < wayCount; ++w) {
+            std::vector<Model::Zone> list;
+            const std::vector<qint64> steps =
+                    feed(ways[w], buildUp, [&](int i) -> const std::vector<Model::Zone> & {
+                        list.push_back(growing[std::size_t(i)]);
+                        return list;
+                    });
+            zoneSteps100[w].push_back(meanMs(steps, 90, 109));
+            zoneSteps700[w].push_back(meanMs(steps, 680, 699));
+            noticesAt700 = notices;
+            noticedRowsAt700 = noticedRows;
+        }
+        AppendingModel plain;
+        const auto plainProxy = sortingProxy(&plain);
+        std::vector<qint64> plainSteps;
+        for (int i = 0; i < buildUp; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            plain.append(names[std::size_t(i)]);
+            plainSteps.push_back(timer.nsecsElapsed());
+        }
+        plainSteps100.push_back(meanMs(plainSteps, 90, 109));
+        plainSteps700.push_back(meanMs(plainSteps, 680, 699));
+    }
     std::printf("%d zones added one at a time behind a proxy sorting on \"sort\" (%d lamps in "
-                "the devices model); median of %zu build-ups\n",
-                buildUp, lampCount, zoneSteps100.size());
-    std::printf("  zones model, one zone more, at 100   %8.3f ms\n", median(zoneSteps100));
-    std::printf("  zones model, one zone more, at 700   %8.3f ms\n", median(zoneSteps700));
+                "the devices model); median of %d build-ups\n",
+                buildUp, lampCount, rounds);
+    for (int w = 0; w < wayCount; ++w) {
+        std::printf("  zones model, %s:\n", ways[w].name);
+        std::printf("    one zone more, at 100              %8.3f ms\n", median(zoneSteps100[w]));
+        std::printf("    one zone more, at 700              %8.3f ms\n", median(zoneSteps700[w]));
+        std::printf("    700 / 100                          %8.2f\n",
+                    median(zoneSteps700[w]) / median(zoneSteps100[w]));
+    }
     std::printf("  plain append, at 100                 %8.3f ms\n", median(plainSteps100));
     std::printf("  plain append, at 700                 %8.3f ms\n", median(plainSteps700));
-    std::printf("  zones model 700 / 100                %8.2f\n",
-                median(zoneSteps700) / median(zoneSteps100));
+    std::printf("  the zones model's notices of the 700th list: %d, naming %d rows\n",
+                noticesAt700, noticedRowsAt700);
 
     // A site built through the API at the server's pace: its plan snapshots gather the
     // changes of each gap, so 500 zones (with 200 tiles between them) reach the client as
@@ -285,46 +344,42 @@ int main(int argc, char *argv[])
     // to be zone lists, the most the zones model can be handed.
     constexpr int pacedZones = 500;
     constexpr int pacedLists = 180;
-    std::vector<double> pacedTotals;
+    std::vector<std::vector<Model::Zone>> pacedSteps(pacedLists);
+    for (int step = 1; step <= pacedLists; ++step) {
+        const int size = (pacedZones * step + pacedLists - 1) / pacedLists;
+        for (int i = 0; i < size; ++i) {
+            Model::Zone zone;
+            zone.uid = zoneUid(3000 + i);
+            zone.name = names[std::size_t(i)];
+            pacedSteps[std::size_t(step - 1)].push_back(zone);
+        }
+    }
+    std::vector<double> pacedTotals[wayCount];
     std::vector<double> pacedPlainTotals;
-    for (int round = 0; round < std::max(3, repetitions / 10); ++round) {
-        emit comm.zonesReceived({});
-        ZonesListModel fresh(&comm, &devices, &users, &colors);
-        const auto proxy = sortingProxy(&fresh);
+    for (int round = 0; round < rounds; ++round) {
+        for (int w = 0; w < wayCount; ++w) {
+            const std::vector<qint64> steps =
+                    feed(ways[w], pacedLists, [&](int i) -> const std::vector<Model::Zone> & {
+                        return pacedSteps[std::size_t(i)];
+                    });
+            pacedTotals[w].push_back(double(std::accumulate(steps.begin(), steps.end(),
+                                                            qint64(0)))
+                                     / 1e6);
+        }
         AppendingModel plain;
         const auto plainProxy = sortingProxy(&plain);
-        std::vector<Model::Zone> list;
-        qint64 total = 0;
-        for (int step = 1; step <= pacedLists; ++step) {
-            const int size = (pacedZones * step + pacedLists - 1) / pacedLists;
-            while (int(list.size()) < size) {
-                const int i = int(list.size());
-                Model::Zone zone;
-                zone.uid = zoneUid(3000 + i);
-                zone.name = names[std::size_t(i)];
-                list.push_back(zone);
-            }
-            QElapsedTimer timer;
-            timer.start();
-            emit comm.zonesReceived(list);
-            total += timer.nsecsElapsed();
-        }
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < pacedZones; ++i)
             plain.append(names[std::size_t(i)]);
         pacedPlainTotals.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (proxy->rowCount() != pacedZones || plainProxy->rowCount() != pacedZones)
-            std::fprintf(stderr, "paced build: %d and %d rows\n", proxy->rowCount(),
-                         plainProxy->rowCount());
-        pacedTotals.push_back(double(total) / 1e6);
     }
     std::printf("%d zones reaching the client as %d growing lists behind the same proxy; median "
-                "of %zu builds\n",
-                pacedZones, pacedLists, pacedTotals.size());
-    std::printf("  zones model, all %d lists           %8.3f ms\n", pacedLists,
-                median(pacedTotals));
-    std::printf("  plain append of %d rows             %8.3f ms\n", pacedZones,
+                "of %d builds\n",
+                pacedZones, pacedLists, rounds);
+    for (int w = 0; w < wayCount; ++w)
+        std::printf("  zones model, %-28s %8.3f ms\n", ways[w].name, median(pacedTotals[w]));
+    std::printf("  plain append of %d rows              %8.3f ms\n", pacedZones,
                 median(pacedPlainTotals));
     return checksum == repetitions * zoneCount ? 0 : 1;
 }
