@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -410,11 +411,21 @@ void DevicesControllerBase::createLoadedDevices(const std::vector<Model::DeviceD
 void DevicesControllerBase::completeDescriptorsWithDefaults()
 {
     QMutexLocker locker(&mutex);
+    // Thousands of devices share a few types: each type's defaults are made once; none for
+    // an unknown type.
+    QHash<QUrl, std::optional<QVariantMap>> defaultsOfType;
     for (Model::DeviceDescriptor &device : descriptors) {
-        const Model::DeviceTypeInfo type = getDeviceTypeInfo(device.url, defaultLocale());
-        if (!Model::DeviceTypeInfo::isKnownType(type))
+        auto known = defaultsOfType.constFind(device.url);
+        if (known == defaultsOfType.cend()) {
+            const Model::DeviceTypeInfo type = getDeviceTypeInfo(device.url, defaultLocale());
+            std::optional<QVariantMap> defaults;
+            if (Model::DeviceTypeInfo::isKnownType(type))
+                defaults = Model::DeviceTypeInfo::defaultParameterValues(type);
+            known = defaultsOfType.insert(device.url, defaults);
+        }
+        if (!*known)
             continue;
-        const QVariantMap defaults = Model::DeviceTypeInfo::defaultParameterValues(type);
+        const QVariantMap &defaults = **known;
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
             if (!device.persistentData.contains(it.key()))
                 device.persistentData.insert(it.key(), it.value());

@@ -105,6 +105,7 @@ private slots:
     void devicesOutsideTheZones_data();
     void devicesOutsideTheZones();
     void removedZonesTakeTheirDevices();
+    void loadFillsInEachTypesDefaults();
 
 private:
     QStringList journal() const;
@@ -604,6 +605,45 @@ void tst_DevicesController::removedZonesTakeTheirDevices()
     });
     QTRY_VERIFY(!instance->controller->deviceDescriptors().contains(uid));
     QTRY_VERIFY(!instance->controller->getDevice(uid));
+}
+
+void tst_DevicesController::loadFillsInEachTypesDefaults()
+{
+    // Lamps with and without a stored interval, and devices of a url that names no type,
+    // which get nothing: each device gets its own type's defaults, whichever comes first.
+    QTemporaryDir folder;
+    QHash<QUuid, Model::DeviceDescriptor> imported;
+    const auto import = [&imported](Model::DeviceDescriptor device) {
+        imported.insert(device.uid, device);
+        return device.uid;
+    };
+    QList<QUuid> bare, set, unknown;
+    for (int i = 0; i < 3; ++i) {
+        bare.append(import(lamp(10 + i)));
+        set.append(import(lamp(20 + i, {{QStringLiteral("repeatInterval"), 500}})));
+        Model::DeviceDescriptor stray = lamp(30 + i, {{QStringLiteral("kept"), i}});
+        stray.url = QUrl(QStringLiteral("NoSuchType.qml"));
+        unknown.append(import(stray));
+    }
+    QHash<QUuid, Model::DeviceDescriptor> loaded;
+    server.call([&] {
+        Instance start(folder.path());
+        start.start(imported);
+        loaded = start.controller->deviceDescriptors();
+        start.controller.reset();
+    });
+    // The descriptor file's defaults as read: no value for the name, a number for the rest.
+    const QVariantMap lampDefaults{{QStringLiteral("name"), QVariant()},
+                                   {QStringLiteral("repeatInterval"), qlonglong(15000)}};
+    for (const QUuid &uid : bare)
+        QCOMPARE(loaded.value(uid).persistentData, lampDefaults);
+    for (const QUuid &uid : set) {
+        QCOMPARE(loaded.value(uid).persistentData,
+                 (QVariantMap{{QStringLiteral("name"), QVariant()},
+                              {QStringLiteral("repeatInterval"), 500}}));
+    }
+    for (const QUuid &uid : unknown)
+        QCOMPARE(loaded.value(uid).persistentData, imported.value(uid).persistentData);
 }
 
 TARVIK_TEST_MAIN(tst_DevicesController)
