@@ -47,6 +47,19 @@ Item {
         layoutTimer.restart()
     }
 
+    // Whether a shown label or the badge, laid out in the colour area, reaches its edge
+    // (within the overhang of a glyph), or a shown text draws beyond its own box: only then
+    // has the colour area anything to cut.
+    function reachesEdge(item) {
+        const inset = 2
+        return item.visible && (item.x < inset || item.y < inset
+                                || item.x + item.width > colorRect.width - inset
+                                || item.y + item.height > colorRect.height - inset)
+    }
+    function overflows(text) {
+        return text.visible && (text.contentWidth > text.width || text.contentHeight > text.height)
+    }
+
     Timer {
         id: layoutTimer
         interval: 0
@@ -101,7 +114,12 @@ Item {
         anchors.margins: model.manual ? 8 : 0
         color: zoneColor
         antialiasing: true
-        clip: true
+        // Cuts what a small zone or a stored label place pushes over the edge. A clip of its
+        // own would also draw each zone's colour apart from the others', some kilobytes of the
+        // renderer's buffers a zone on a plan of hundreds: it is set only while it cuts.
+        clip: root.reachesEdge(infoText) || root.reachesEdge(errorsItem)
+              || root.reachesEdge(zoneNameItem) || root.overflows(infoText)
+              || root.overflows(zoneNameItem.nameText) || root.overflows(zoneNameItem.captionText)
 
         Behavior on anchors.margins {
             NumberAnimation { duration: 100 }

@@ -288,6 +288,92 @@ TestCase {
         compare(view.state, data.state)
     }
 
+    // The window once two grabs in a row are alike: layouts, insets and colours animate.
+    function settledGrab() {
+        let last = grabImage(testCase)
+        tryVerify(() => {
+            const next = grabImage(testCase)
+            const same = next.equals(last)
+            last = next
+            return same
+        }, TestSupport.waitMs, "the window stopped changing")
+        return last
+    }
+
+    // The largest difference of a colour channel between two grabs, in 255ths, over a box.
+    function largestDifference(a, b, box) {
+        let largest = 0
+        for (let y = box.y; y < box.y + box.height; ++y) {
+            for (let x = box.x; x < box.x + box.width; ++x) {
+                const p = a.pixel(x, y)
+                const q = b.pixel(x, y)
+                largest = Math.max(largest, Math.abs(p.r - q.r), Math.abs(p.g - q.g),
+                                   Math.abs(p.b - q.b))
+            }
+        }
+        return Math.round(largest * 255)
+    }
+
+    // The rectangle's colour area clips only while a label or the badge reaches its edge or a
+    // text draws beyond its box; whichever it chose, the zone must look as it does clipped.
+    function test_rectangleClipsOnlyWhatReachesTheEdge_data() {
+        return [
+            { tag: "roomy", w: 128, h: 112, clip: false },
+            { tag: "roomy, with status and a fault", w: 128, h: 112, status: "100%", faults: 2, clip: false },
+            { tag: "roomy, manual", w: 128, h: 112, status: "100%", manual: true, clip: false },
+            { tag: "low", w: 200, h: 8, status: "100%", clip: true },
+            { tag: "narrow, with a fault", w: 40, h: 112, status: "100%", faults: 3, clip: false },
+            { tag: "narrower than the badge", w: 24, h: 112, status: "100%", faults: 3, clip: true },
+            // Stored places: over the right edge, over the bottom, a status box too small for
+            // its text, and well inside.
+            { tag: "label past the right edge", w: 100, h: 100, textShape: ZonesListModel.TextManual,
+              name: "Склад готовой продукции", label: Qt.rect(40, 20, 120, 40), clip: true },
+            { tag: "status past the bottom", w: 100, h: 100, textShape: ZonesListModel.TextManual,
+              status: "100%", label: Qt.rect(10, 10, 80, 30), info: Qt.rect(10, 80, 80, 40), clip: true },
+            { tag: "status larger than its box", w: 100, h: 100, textShape: ZonesListModel.TextManual,
+              status: "Включено на 100%", label: Qt.rect(10, 10, 80, 30), info: Qt.rect(80, 60, 10, 4),
+              clip: true },
+            { tag: "stored places inside", w: 160, h: 120, textShape: ZonesListModel.TextManual,
+              status: "100%", label: Qt.rect(10, 10, 100, 40), info: Qt.rect(10, 60, 80, 30),
+              faults: 1, clip: false },
+            { tag: "badge past the bottom", w: 100, h: 100, textShape: ZonesListModel.TextHidden,
+              faults: 5, faultsAt: Qt.point(60, 84), clip: true },
+        ]
+    }
+
+    function test_rectangleClipsOnlyWhatReachesTheEdge(data) {
+        const fields = { "x": 20, "y": 20, "width": data.w, "height": data.h,
+                         "manual": !!data.manual, "power": 30, "color": "#2196f3",
+                         "statusText": data.status ?? "", "erroredDevicesCount": data.faults ?? 0,
+                         "textShape": data.textShape ?? ZonesListModel.TextAutomatic }
+        if (data.name)
+            fields.name = data.name
+        if (data.label)
+            fields.labelGeometry = data.label
+        if (data.info)
+            fields.infoGeometry = data.info
+        if (data.faultsAt)
+            fields.faultsPosition = data.faultsAt
+        const view = makeView(fields)
+        const colour = findChild(view, "zoneColorRect")
+        tryVerify(() => colour.anchors.leftMargin === (data.manual ? 8 : 0)
+                        && !view.transitions[0].running, TestSupport.waitMs,
+                  "the inset and the layout settled")
+        const chosen = settledGrab()
+        compare(colour.clip, data.clip)
+        colour.clip = !data.clip
+        const other = settledGrab()
+        // A text drawn in a batch of its own or with others may differ by a rounding of its
+        // edges; anything cut or not differs by far more.
+        const difference = largestDifference(chosen, other,
+                                             Qt.rect(0, 0, Math.min(testCase.width, data.w + 60),
+                                                     Math.min(testCase.height, data.h + 60)))
+        if (data.clip)
+            verify(difference > 32, "unclipped, the case draws over the colour area's edge")
+        else
+            verify(difference <= 3, "unclipped, the zone looks as it does clipped: " + difference)
+    }
+
     // A resize moves an automatic label between its layouts.
     function test_rectangleLayoutFollowsResize() {
         const view = makeView({ "width": 400, "height": 200, "statusText": "100%" })
