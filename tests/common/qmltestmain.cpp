@@ -40,6 +40,7 @@
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -86,6 +87,42 @@ public:
             return false;
         }
         return true;
+    }
+
+    // The largest difference of a colour channel between what two items of one window show,
+    // pixel by pixel; -1 (with a warning) when they are not in one window or differ in size.
+    Q_INVOKABLE int maxColourDifference(QQuickItem *first, QQuickItem *second)
+    {
+        if (!first || !second || !first->window() || first->window() != second->window()
+            || first->size() != second->size()) {
+            qWarning("maxColourDifference: two items of one size in one window are needed");
+            return -1;
+        }
+        QQuickWindow *window = first->window();
+        const QImage full = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        const auto area = [&](QQuickItem *item) {
+            const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return full.copy(QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect());
+        };
+        const QImage a = area(first);
+        const QImage b = area(second);
+        if (a.size() != b.size()) {
+            qWarning("maxColourDifference: the items lie partly outside the window");
+            return -1;
+        }
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x) {
+                largest = std::max({largest, std::abs(qRed(lineA[x]) - qRed(lineB[x])),
+                                    std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
+                                    std::abs(qBlue(lineA[x]) - qBlue(lineB[x])),
+                                    std::abs(qAlpha(lineA[x]) - qAlpha(lineB[x]))});
+            }
+        }
+        return largest;
     }
 
     // Makes a fresh temporary folder tree that lives until the run ends and returns its URL.

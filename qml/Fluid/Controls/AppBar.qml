@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
 
 // A page's bar: the left action, the title or custom content, at most maxActionCount
 // visible actions as buttons and the rest in an overflow menu.
@@ -34,6 +35,20 @@ Controls.ToolBar {
     Material.foreground: Color.isDarkColor(Material.primary) ? "white" : Material.primaryTextColor
     leftPadding: 4
     rightPadding: 4
+
+    // The Material tool bar's background, its shadow drawn as a picture rather than through
+    // the style's layer and shader programs.
+    background: Rectangle {
+        implicitHeight: 48
+        color: appBar.Material.toolBarColor
+
+        FluidCore.ElevationShadow {
+            anchors.fill: parent
+            z: -1
+            elevation: appBar.Material.elevation
+            fullWidth: true
+        }
+    }
 
     RowLayout {
         anchors.fill: parent

@@ -1,12 +1,16 @@
 #include "qml/Fluid/Core/fluidcore.h"
 
+#include "qml/Fluid/Core/elevationshadow.h"
+
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTextLayout>
+#include <QUrlQuery>
 
 #include <optional>
 
@@ -136,27 +140,58 @@ bool MaterialIconProvider::hasIcon(const QString &id)
     return shapeIcon(glyphName(id), iconFont(DefaultSize)).has_value();
 }
 
+QColor MaterialIconProvider::tint(const QString &id)
+{
+    const qsizetype query = id.indexOf(QLatin1Char('?'));
+    if (query < 0)
+        return Qt::white;
+    const QString text = QUrlQuery(id.mid(query + 1)).queryItemValue(QStringLiteral("color"));
+    if (text.isEmpty())
+        return Qt::white;
+    // Hex digits only: "#" would end the address, and names are not asked for.
+    static const QRegularExpression hex(QStringLiteral("^([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
+    const QColor color = hex.match(text).hasMatch() ? QColor::fromString(u'#' + text) : QColor();
+    if (!color.isValid()) {
+        qWarning("Bad colour \"%s\" for the Material icon \"%s\": drawn white", qPrintable(text),
+                 qPrintable(id.left(query)));
+        return Qt::white;
+    }
+    // The tint mixes the glyph's white with the colour by the colour's alpha and keeps the
+    // glyph's own coverage, as a colour overlay over the white glyph does.
+    const float alpha = color.alphaF();
+    return QColor::fromRgbF(1 - alpha + alpha * color.redF(), 1 - alpha + alpha * color.greenF(),
+                            1 - alpha + alpha * color.blueF());
+}
+
 QImage MaterialIconProvider::requestImage(const QString &id, QSize *size,
                                           const QSize &requestedSize)
 {
-    const int width = requestedSize.width() > 0 ? requestedSize.width() : requestedSize.height();
-    const int height = requestedSize.height() > 0 ? requestedSize.height() : width;
+    int width = requestedSize.width() > 0 ? requestedSize.width() : requestedSize.height();
+    int height = requestedSize.height() > 0 ? requestedSize.height() : width;
+    if (width > MaximumSize || height > MaximumSize) {
+        qWarning("The Material icon \"%s\" asked at %dx%d is drawn at most %dx%d",
+                 qPrintable(id.section(QLatin1Char('?'), 0, 0)), width, height, MaximumSize,
+                 MaximumSize);
+        width = qMin(width, MaximumSize);
+        height = qMin(height, MaximumSize);
+    }
     const QSize imageSize = width > 0 ? QSize(width, height) : QSize(DefaultSize, DefaultSize);
     if (size)
         *size = imageSize;
     QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    const QColor color = tint(id);
 
     const QFont font = iconFont(qMin(imageSize.width(), imageSize.height()));
     const std::optional<QGlyphRun> shaped = shapeIcon(glyphName(id), font);
     if (!shaped) {
-        qWarning("No Material icon named \"%s\"", qPrintable(id));
+        qWarning("No Material icon named \"%s\"", qPrintable(id.section(QLatin1Char('?'), 0, 0)));
         return image;
     }
     const QGlyphRun &run = *shaped;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::white);
+    painter.setPen(color);
     painter.setFont(font);
     // The icon's em square fills the image; the glyph sits on the baseline.
     const QPointF origin((imageSize.width() - font.pixelSize()) / 2.0,
@@ -174,6 +209,7 @@ void registerTypes(QQmlEngine *engine)
                                             [](QQmlEngine *, QJSEngine *) -> QObject * {
                                                 return new Clipboard;
                                             });
+        qmlRegisterType<ElevationShadow>("Fluid.Core", 1, 0, "ElevationShadow");
         return true;
     }();
     Q_UNUSED(registered)

@@ -3,6 +3,7 @@
 // QML calls fluid::registerTypes once. GUI thread only.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QQuickImageProvider>
 
@@ -27,12 +28,15 @@ signals:
 };
 
 // Draws the glyph of a Material icon ("action/search": the ligature "search" of the Material
-// Icons font in the resources) white on transparent, for the Icon item to tint. An unknown
-// name gives an empty image and a warning.
+// Icons font in the resources) on transparent, white or already in the tint the Icon item
+// asks for ("action/search?color=80ff0000", hex ARGB or RGB): a tinted icon then draws as a
+// plain picture, without a shader program of its own. An unknown name gives an empty image,
+// a bad colour a white glyph, a size past MaximumSize the largest one; each with a warning.
 class MaterialIconProvider : public QQuickImageProvider
 {
 public:
     static constexpr int DefaultSize = 48;
+    static constexpr int MaximumSize = 2048;
 
     MaterialIconProvider();
 
@@ -43,6 +47,9 @@ public:
     static QString glyphName(const QString &id);
     // Whether the font draws the icon as one glyph.
     static bool hasIcon(const QString &id);
+
+    // The opaque colour the glyph is drawn in for the id's "color", white without one.
+    static QColor tint(const QString &id);
 
     // The font's family, loaded from the resources once.
     static QString fontFamily();

@@ -187,6 +187,46 @@ TestCase {
         verify(Qt.colorEqual(image.pixel(47, 47), "white"))
     }
 
+    function test_badTint_data() {
+        return [
+            { tag: "not hex", colour: "nothex" },
+            { tag: "five digits", colour: "12345" },
+            { tag: "ten digits", colour: "ff00ff0000" },
+            { tag: "name", colour: "red" },
+        ]
+    }
+
+    // A colour the provider cannot read draws the glyph white, with a warning.
+    function test_badTint(data) {
+        ignoreWarning('Bad colour "' + data.colour + '" for the Material icon "action/search": drawn white')
+        const image = createTemporaryObject(imageComponent, testCase,
+                                            { source: "image://materialicons/action/search?color=" + data.colour })
+        tryCompare(image, "status", Image.Ready, TestSupport.waitMs)
+        waitForRendering(image, TestSupport.waitMs)
+        const grab = grabImage(image)
+        verify(countPixels(grab, Qt.color("white")) > 100)
+    }
+
+    // The largest icon the provider draws, and one past it: drawn at the largest, with a
+    // warning, not allocated as asked.
+    function test_iconSizeBound_data() {
+        return [
+            { tag: "largest", size: 2048, warned: false },
+            { tag: "one past", size: 2049, warned: true },
+            { tag: "far past", size: 100000, warned: true },
+        ]
+    }
+
+    function test_iconSizeBound(data) {
+        if (data.warned)
+            ignoreWarning('The Material icon "action/search" asked at ' + data.size + "x"
+                          + data.size + " is drawn at most 2048x2048")
+        const image = createTemporaryObject(imageComponent, testCase,
+                                            { source: "image://materialicons/action/search?color=ff0000",
+                                              sourceSize: Qt.size(data.size, data.size) })
+        tryCompare(image, "status", Image.Ready, TestSupport.waitMs)
+    }
+
     function test_providerDrawsWhite() {
         const image = createTemporaryObject(imageComponent, testCase,
                                             { source: FluidControls.Utils.iconUrl("action/search") })
