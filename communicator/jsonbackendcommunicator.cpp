@@ -38,6 +38,8 @@
 #include <QLocale>
 #include <QPointer>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -370,14 +372,12 @@ void JsonBackendCommunicator::addDeviceTopic(
         const QByteArray &key,
         void (AbstractBackendCommunicator::*signal)(const std::vector<Model::DeviceDescriptor> &))
 {
-    m_topicHandlers.insert(key, [signal](JsonBackendCommunicator *communicator,
-                                         const JsonAPI::Response &response) {
-        std::vector<Model::DeviceDescriptor> devices;
-        devices.reserve(response.data.size());
-        for (const JsonAPI::Entity &entity : response.data)
-            devices.push_back(
-                    JsonAPI::DeviceDescriptor::fromVariant(entity, communicator->serverVersion()));
-        emit(communicator->*signal)(devices);
+    // One reader per topic, which keeps the urls of the topic's last list for the next.
+    auto reader = std::make_shared<JsonAPI::DeviceDescriptor::ListReader>();
+    m_topicHandlers.insert(key, [signal, reader](JsonBackendCommunicator *communicator,
+                                                 const JsonAPI::Response &response) {
+        const auto devices = reader->read(response.data, communicator->serverVersion());
+        emit(communicator->*signal)(*devices);
     });
 }
 

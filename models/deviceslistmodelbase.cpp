@@ -1,6 +1,7 @@
 #include "models/deviceslistmodelbase.h"
 
 #include "communicator/backenddatacache.h"
+#include "conversion/jsonapidevice.h"
 
 #include <QSet>
 
@@ -37,6 +38,15 @@ const QList<int> &mergeRoles()
                                   Roles::FaultCodeStringRole,
                                   Roles::DeviceTypeRole};
     return roles;
+}
+
+// A row is kept for a republished descriptor only when every value is what was received,
+// which QVariant's equality alone does not tell (it takes "1" and 1 as equal). The
+// communicator's reader hands out an unchanged device as the record the row already shares,
+// which this finds at a glance.
+bool sameDescriptor(const Model::DeviceDescriptor &a, const Model::DeviceDescriptor &b)
+{
+    return JsonAPI::DeviceDescriptor::identical(a, b);
 }
 
 Model::DevicePowerOnInfo unknownPowerOn(const QUuid &uid)
@@ -363,7 +373,7 @@ DevicesListModelBase::Item DevicesListModelBase::makeRow(
     // A row whose descriptor is unchanged keeps its title and sort key: rendering is the
     // costly part of a republication. Its type cannot have changed unseen, since a type
     // update re-renders the rows it concerns.
-    if (old && old->descriptor == descriptor) {
+    if (old && sameDescriptor(old->descriptor, descriptor)) {
         row.prettyString = old->prettyString;
         row.sort = old->sort;
     } else {
@@ -390,7 +400,7 @@ bool DevicesListModelBase::republishInPlace(const std::vector<Model::DeviceDescr
         const Model::DeviceDescriptor &descriptor = m_items[i].descriptor;
         if (descriptors[i].uid != descriptor.uid)
             return false;
-        if (!(descriptors[i] == descriptor))
+        if (!sameDescriptor(descriptors[i], descriptor))
             changed.push_back(i);
     }
     const QMap<QUuid, Model::Fault> &faults = m_communicator->cache().faults();
@@ -432,7 +442,7 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
     rows.reserve(descriptors.size());
     for (const Model::DeviceDescriptor &descriptor : descriptors) {
         const Item *old = previous.value(descriptor.uid);
-        if (reuseRows && old && old->descriptor == descriptor)
+        if (reuseRows && old && sameDescriptor(old->descriptor, descriptor))
             rows.push_back(*old);
         else
             rows.push_back(makeRow(descriptor, faults.value(descriptor.uid), old, now));

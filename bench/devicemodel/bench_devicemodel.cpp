@@ -17,6 +17,7 @@
 
 #include "conversion/jsonapidevice.h"
 #include "model/backendmetatypes.h"
+#include "model/jsonapiresponse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,15 +72,21 @@ std::vector<Model::DeviceDescriptor> publication(const QString &changedName)
     return devices;
 }
 
-// The list as the client receives it: published by the server and read by the communicator.
-std::vector<Model::DeviceDescriptor> received(FakeCommunicator &comm,
-                                              const std::vector<Model::DeviceDescriptor> &devices)
+std::vector<JsonAPI::Entity> entitiesOf(const std::vector<Model::DeviceDescriptor> &devices)
 {
     std::vector<JsonAPI::Entity> entities;
     entities.reserve(devices.size());
     for (const Model::DeviceDescriptor &device : devices)
         entities.push_back(JsonAPI::Entity::fromVariant(JsonAPI::DeviceDescriptor::toVariant(
                 device, JsonBackendCommunicator::clientVersion())));
+    return entities;
+}
+
+// The list as the client receives it: published by the server and read by the communicator.
+std::vector<Model::DeviceDescriptor> received(FakeCommunicator &comm,
+                                              const std::vector<Model::DeviceDescriptor> &devices)
+{
+    const std::vector<JsonAPI::Entity> entities = entitiesOf(devices);
     std::vector<Model::DeviceDescriptor> decoded;
     const QMetaObject::Connection capture
             = QObject::connect(&comm, &AbstractBackendCommunicator::devicesReceived,
@@ -250,6 +257,48 @@ Figures run(FakeCommunicator &comm, HostDevicesListModel &gateways, bool behindP
     return figures;
 }
 
+// The communicator's part, outside the goal: the parsed list read into descriptors, each
+// device anew, and as the communicator reads a list after the one before, which compares
+// each device with its previous record. The previous list is let go in the round both ways.
+struct Reading
+{
+    double anew = 0;
+    double afterPrevious = 0;
+};
+
+Reading reading(int repetitions)
+{
+    const auto parsed = [](const QString &name) {
+        return JsonAPI::Response::fromJson(
+                       JsonAPI::Response(entitiesOf(publication(name))).toJson())
+                .data;
+    };
+    const std::vector<JsonAPI::Entity> listA = parsed(QStringLiteral("Hall A"));
+    const std::vector<JsonAPI::Entity> listB = parsed(QStringLiteral("Hall B"));
+    const QVersionNumber &version = JsonBackendCommunicator::clientVersion();
+    Reading figures;
+    bool useB = true;
+    std::vector<Model::DeviceDescriptor> held;
+    figures.anew = BenchTiming::medianMs(repetitions, [&] {
+        const std::vector<JsonAPI::Entity> &entities = useB ? listB : listA;
+        std::vector<Model::DeviceDescriptor> devices;
+        devices.reserve(entities.size());
+        for (const JsonAPI::Entity &entity : entities)
+            devices.push_back(JsonAPI::DeviceDescriptor::fromVariant(entity, version));
+        held = std::move(devices);
+        useB = !useB;
+    });
+    held.clear();
+    JsonAPI::DeviceDescriptor::ListReader reader;
+    reader.read(listA, version);
+    useB = true;
+    figures.afterPrevious = BenchTiming::medianMs(repetitions, [&] {
+        reader.read(useB ? listB : listA, version);
+        useB = !useB;
+    });
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -278,5 +327,9 @@ int main(int argc, char *argv[])
             std::printf("  goal (<= 5 ms and <= 3x the reset): %s\n",
                         figures.republication <= 5.0 && ratio <= 3.0 ? "met" : "NOT met");
     }
+    const Reading read = reading(repetitions);
+    std::printf("reading the parsed list (the communicator's part, not in the goal):\n");
+    std::printf("  each device anew                  %8.2f ms\n", read.anew);
+    std::printf("  after the list before             %8.2f ms\n", read.afterPrevious);
     return 0;
 }

@@ -302,7 +302,8 @@ void tst_DevicesListModel::mergeNotifications()
 
 // One step of a history that both ways of merging see: "devices 1 2n 3z" publishes devices 1
 // to 3 (a suffix changes one thing: n the name, which is the title and the sort key, z the
-// zone, v the version, g the gateway), "gateways 1 2", "gateway types", "types radio" or
+// zone, v the version, g the gateway, t the type, a the address, s and i a room given as
+// text and as a number, which QVariant takes as equal), "gateways 1 2", "gateway types", "types radio" or
 // "types title", "states 1 3", "modes 2", "faults 2", "fault codes", "power 1", "old server",
 // "new server", "disconnect".
 void tst_DevicesListModel::runStep(const QString &step)
@@ -323,7 +324,7 @@ void tst_DevicesListModel::runStep(const QString &step)
             const quint32 number = QString(word).remove(QRegularExpression("[a-z]+$")).toUInt();
             const QString suffix = word.mid(QString::number(number).size());
             Model::DeviceDescriptor descriptor = device(
-                    number, "T.qml",
+                    number, suffix.contains(u't') ? "U.qml" : "T.qml",
                     {{"name", suffix.contains(u'n') ? QStringLiteral("Переименован %1").arg(number)
                                                     : QStringLiteral("Прибор %1").arg(number)}},
                     suffix.contains(u'g') ? gateway2 : gateway1);
@@ -331,6 +332,12 @@ void tst_DevicesListModel::runStep(const QString &step)
                 descriptor.zoneUid = numberedUid(200 + number);
             if (suffix.contains(u'v'))
                 descriptor.version = 7;
+            if (suffix.contains(u'a'))
+                descriptor.address = Model::TypedValue::fromInteger(500 + number);
+            if (suffix.contains(u's'))
+                descriptor.persistentData.insert("room", QString::number(number));
+            if (suffix.contains(u'i'))
+                descriptor.persistentData.insert("room", number);
             list.push_back(descriptor);
         }
         publishDevices(list);
@@ -403,6 +410,12 @@ void tst_DevicesListModel::incrementalMergesMatchFullOnes_data()
     QTest::addRow("sort key") << QStringList{"devices 1 2 3", "devices 1 2n 3", "devices 1 2 3"};
     QTest::addRow("role values")
             << QStringList{"devices 1 2 3", "devices 1z 2 3v", "devices 1z 2g 3", "devices 1 2 3"};
+    QTest::addRow("type and address")
+            << QStringList{"devices 1 2 3", "devices 1t 2a 3", "devices 1t 2 3a", "devices 3 1 2t",
+                           "devices 1 2 3"};
+    QTest::addRow("value types")
+            << QStringList{"devices 1s 2 3s", "devices 1i 2 3s", "devices 1s 2i 3i",
+                           "devices 3s 1i 2s", "devices 1 2 3"};
     QTest::addRow("repeated uids")
             << QStringList{"devices 1 2 2n 3", "devices 1 2 2n 3", "devices 2n 1 2 3",
                            "devices 1 2 3", "devices 1 2n 2 3", "devices 1 2 3"};
@@ -434,7 +447,8 @@ void tst_DevicesListModel::incrementalMergesMatchFullOnes_data()
 }
 
 // A republication that keeps rows must leave the rows and tell the views exactly what
-// making every row again does, whatever came between the lists.
+// making every row again does, whatever came between the lists. Roles are compared with
+// their types, which QVariant's equality does not weigh.
 void tst_DevicesListModel::incrementalMergesMatchFullOnes()
 {
     QFETCH(QStringList, steps);
@@ -452,7 +466,8 @@ void tst_DevicesListModel::incrementalMergesMatchFullOnes()
         QCOMPARE(m_devices->rowCount(), full.rowCount());
         for (int row = 0; row < full.rowCount(); ++row) {
             for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
-                if (role(*m_devices, row, it.key()) != role(full, row, it.key()))
+                if (QDebug::toString(role(*m_devices, row, it.key()))
+                    != QDebug::toString(role(full, row, it.key())))
                     QFAIL(qPrintable(QStringLiteral("after \"%1\": row %2, role %3: %4 against %5")
                                              .arg(step)
                                              .arg(row)

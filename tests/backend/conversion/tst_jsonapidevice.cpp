@@ -10,6 +10,8 @@
 #include "goldenjson.h"
 #include "tarviktest.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using GoldenJson::checkReadsAs;
 using GoldenJson::checkRoundTrip;
@@ -67,6 +69,8 @@ private slots:
     void deviceReadsLeniently_data();
     void deviceReadsLeniently();
     void passwordsTravelMasked();
+    void listsReadAsSingleDevices_data();
+    void listsReadAsSingleDevices();
 
     void functionCallRoundTrip_data();
     void functionCallRoundTrip();
@@ -236,6 +240,104 @@ void tst_JsonApiDevice::passwordsTravelMasked()
     Model::DeviceDescriptor noBytes = stored;
     noBytes.persistentData[u"password"_s] = QVariantList();
     QCOMPARE(JsonAPI::DeviceDescriptor::maskPasswords(noBytes, secret), noBytes);
+}
+
+void tst_JsonApiDevice::listsReadAsSingleDevices_data()
+{
+    QTest::addColumn<QVersionNumber>("peer");
+    // Each a JSON array of devices "{uid number, url, data}"; read one after the other.
+    QTest::addColumn<QList<QByteArray>>("lists");
+    // How many devices of each list are the previous list's records.
+    QTest::addColumn<QList<int>>("kept");
+
+    const QVersionNumber current(5, 8, 0);
+    QTest::addRow("unchanged, then one name changed")
+            << current
+            << QList<QByteArray>{R"([[1, "A.qml", {"name": "a"}], [2, "B.qml", {"name": "b"}],
+                                     [3, "A.qml", {"name": "c"}]])",
+                                 R"([[1, "A.qml", {"name": "a"}], [2, "B.qml", {"name": "b"}],
+                                     [3, "A.qml", {"name": "c"}]])",
+                                 R"([[1, "A.qml", {"name": "a"}], [2, "B.qml", {"name": "x"}],
+                                     [3, "A.qml", {"name": "c"}]])"}
+            << QList<int>{0, 3, 2};
+    QTest::addRow("moved, inserted, removed and repeated")
+            << current
+            << QList<QByteArray>{R"([[1, "A.qml", {"n": 1}], [2, "A.qml", {"n": 2}],
+                                     [3, "A.qml", {"n": 3}]])",
+                                 R"([[4, "A.qml", {"n": 4}], [3, "A.qml", {"n": 3}],
+                                     [1, "A.qml", {"n": 1}]])",
+                                 R"([[1, "A.qml", {"n": 1}], [1, "A.qml", {"n": 5}],
+                                     [4, "A.qml", {"n": 4}]])",
+                                 "[]", R"([[1, "A.qml", {"n": 1}]])"}
+            << QList<int>{0, 2, 2, 0, 0};
+    QTest::addRow("the type changes, and changes back")
+            << current
+            << QList<QByteArray>{R"([[1, "A.qml", {"n": 1}], [2, "A.qml", {"n": 2}]])",
+                                 R"([[1, "B.qml", {"n": 1}], [2, "A.qml", {"n": 2}]])",
+                                 R"([[1, "A.qml", {"n": 1}], [2, "A.qml", {"n": 2}]])"}
+            << QList<int>{0, 1, 1};
+    // Equal as variants, yet not the value received.
+    QTest::addRow("a value changes its type only")
+            << current
+            << QList<QByteArray>{
+                       R"([[1, "A.qml", {"v": 1}], [2, "A.qml", {"v": [1, {"w": 2}]}]])",
+                       R"([[1, "A.qml", {"v": "1"}], [2, "A.qml", {"v": [1, {"w": 2}]}]])",
+                       R"([[1, "A.qml", {"v": true}], [2, "A.qml", {"v": [1, {"w": "2"}]}]])",
+                       R"([[1, "A.qml", {"v": true}], [2, "A.qml", {"v": [true, {"w": "2"}]}]])",
+                       R"([[1, "A.qml", {"v": 1}], [2, "A.qml", {"v": [1, {"w": 2}]}]])"}
+            << QList<int>{0, 1, 0, 1, 0};
+    QTest::addRow("older peer")
+            << QVersionNumber(4, 9, 0)
+            << QList<QByteArray>{R"([[1, "A.qml", {"n": 1}], [2, "A.qml", {"n": 2}]])",
+                                 R"([[1, "A.qml", {"n": 1}], [2, "A.qml", {"n": 3}]])"}
+            << QList<int>{0, 1};
+}
+
+// A list reader gives what reading each device on its own does, down to the type of every
+// value, whatever came before; a device read as the previous list had it is that record.
+void tst_JsonApiDevice::listsReadAsSingleDevices()
+{
+    QFETCH(QVersionNumber, peer);
+    QFETCH(QList<QByteArray>, lists);
+    QFETCH(QList<int>, kept);
+
+    const bool older = peer < QVersionNumber(4, 10, 0);
+    JsonAPI::DeviceDescriptor::ListReader reader;
+    std::vector<Model::DeviceDescriptor> previous;
+    for (qsizetype step = 0; step < lists.size(); ++step) {
+        std::vector<JsonAPI::Entity> entities;
+        for (const QVariant &device : GoldenJson::parse(lists[step]).toList()) {
+            const QVariantList fields = device.toList();
+            JsonAPI::Entity entity(
+                    u"device"_s,
+                    QUuid(0xe1000000u + fields[0].toUInt(), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0)
+                            .toString());
+            entity.setAttribute(u"url"_s, fields[1]);
+            entity.setAttribute(older ? u"persistentData"_s : u"persistent_data"_s, fields[2]);
+            entities.push_back(entity);
+        }
+        const std::vector<Model::DeviceDescriptor> read = *reader.read(entities, peer);
+        QCOMPARE(read.size(), entities.size());
+        int fromPrevious = 0;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const Model::DeviceDescriptor single =
+                    JsonAPI::DeviceDescriptor::fromVariant(entities[i], peer);
+            QCOMPARE(read[i], single);
+            // QDebug names each value's type, which operator== does not weigh.
+            QCOMPARE(QDebug::toString(read[i].persistentData),
+                     QDebug::toString(single.persistentData));
+            fromPrevious += std::count_if(
+                    previous.cbegin(), previous.cend(), [&](const Model::DeviceDescriptor &old) {
+                        return old.uid == read[i].uid
+                                && old.persistentData.isSharedWith(read[i].persistentData);
+                    });
+        }
+        QVERIFY2(fromPrevious == kept[step],
+                 qPrintable(u"list %1: %2 devices kept from the list before, not %3"_s.arg(step)
+                                    .arg(fromPrevious)
+                                    .arg(kept[step])));
+        previous = read;
+    }
 }
 
 void tst_JsonApiDevice::functionCallRoundTrip_data()
