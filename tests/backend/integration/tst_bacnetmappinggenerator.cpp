@@ -113,6 +113,7 @@ private slots:
     void numbersPastTheLastOneReuseFreeOnes();
     void englishWords();
     void electricMeterGetsPhaseObjects();
+    void eachDeviceFollowsItsOwnType();
     void zoneValuesAreQueuedWhenTheyChange();
     void propertyValuesTakeArrayElements();
     void faultsMapToReliabilities_data();
@@ -275,6 +276,34 @@ void tst_BacnetMappingGenerator::electricMeterGetsPhaseObjects()
     QCOMPARE(mapping.entries[3].type, Mapping::EntryDeviceArrayValue);
     // A device in no zone has a view of its own that no other lists.
     QCOMPARE(mapping.views.size(), 1u);
+}
+
+void tst_BacnetMappingGenerator::eachDeviceFollowsItsOwnType()
+{
+    // Devices of two types in turn: each one's name, objects and units come from its type.
+    RecordingSite site;
+    Model::DeviceTypeInfo lampType(lampProType);
+    lampType.commonType = u"polling_lamp"_s;
+    lampType.entryString = u"Lamp {{address}}"_s;
+    lampType.state = {stateField(u"power"_s, u"power"_s, Model::TypedValue::Double)};
+    Model::DeviceTypeInfo meterInfo(meterType);
+    meterInfo.commonType = u"polling_rs_electric_meter"_s;
+    meterInfo.entryString = u"Meter {{address}}"_s;
+    meterInfo.state = {stateField(u"energy"_s, u"energy"_s, Model::TypedValue::Double),
+                       stateField(u"errors"_s, u"errors"_s, Model::TypedValue::Integer)};
+    site.setType(lampType);
+    site.setType(meterInfo);
+    site.addDevice(lampProType, QUuid::createUuid(), {}, 1, {});
+    site.addDevice(meterType, meter, {}, 2, {});
+    site.addDevice(lampProType, lamp, {}, 3, {});
+    site.addDevice(meterType, QUuid::createUuid(), {}, 4, {});
+    const Mapping mapping = BacnetMappingGenerator(site, {}).mapping();
+    QCOMPARE(objectsOf(mapping), (QList<Object>{{AI, 0, 98, u"Lamp 1, power"_s},
+                                                {AI, 1, 98, u"Lamp 3, power"_s},
+                                                {AI, 2, 19, u"Meter 2, energy"_s},
+                                                {IV, 0, 95, u"Meter 2, errors"_s},
+                                                {AI, 3, 19, u"Meter 4, energy"_s},
+                                                {IV, 1, 95, u"Meter 4, errors"_s}}));
 }
 
 void tst_BacnetMappingGenerator::zoneValuesAreQueuedWhenTheyChange()
