@@ -98,8 +98,7 @@ QVariant DeviceDescriptor::toVariant(const Model::DeviceDescriptor &device,
     return entity.toVariant();
 }
 
-bool DeviceDescriptor::identical(const Model::DeviceDescriptor &a,
-                                 const Model::DeviceDescriptor &b)
+bool DeviceDescriptor::identical(const Model::DeviceDescriptor &a, const Model::DeviceDescriptor &b)
 {
     static_assert(sizeof(Model::DeviceDescriptor)
                           == sizeof(QUrl) + 3 * sizeof(QUuid) + sizeof(qint64)
@@ -107,10 +106,10 @@ bool DeviceDescriptor::identical(const Model::DeviceDescriptor &a,
                   "every member of the descriptor is compared here");
     // A shared url is equal at a glance; QUrl's operator compares its parts even then.
     return a.uid == b.uid && a.version == b.version && a.zoneUid == b.zoneUid
-            && a.radioUid == b.radioUid && a.address == b.address
-            && (const_cast<QUrl &>(a.url).data_ptr() == const_cast<QUrl &>(b.url).data_ptr()
-                || a.url == b.url)
-            && identicalMaps(a.persistentData, b.persistentData);
+           && a.radioUid == b.radioUid && a.address == b.address
+           && (const_cast<QUrl &>(a.url).data_ptr() == const_cast<QUrl &>(b.url).data_ptr()
+               || a.url == b.url)
+           && identicalMaps(a.persistentData, b.persistentData);
 }
 
 Model::DeviceDescriptor DeviceDescriptor::fromVariant(const Entity &entity,
@@ -119,9 +118,8 @@ Model::DeviceDescriptor DeviceDescriptor::fromVariant(const Entity &entity,
     return descriptorFrom(entity, peerVersion, QUrl(entity.attribute<QString>(u"url"_s)));
 }
 
-std::shared_ptr<const std::vector<Model::DeviceDescriptor>>
-DeviceDescriptor::ListReader::read(const std::vector<Entity> &entities,
-                                   const QVersionNumber &peerVersion)
+std::shared_ptr<const std::vector<Model::DeviceDescriptor>> DeviceDescriptor::ListReader::read(
+        const std::vector<Entity> &entities, const QVersionNumber &peerVersion)
 {
     static const std::vector<Model::DeviceDescriptor> none;
     const std::vector<Model::DeviceDescriptor> &before = m_devices ? *m_devices : none;

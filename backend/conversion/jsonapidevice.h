@@ -42,8 +42,8 @@ class ListReader
 public:
     // The list, which the reader keeps to compare the next one with: shared, so that a
     // receiver may take the next list while it still holds this one.
-    std::shared_ptr<const std::vector<Model::DeviceDescriptor>>
-    read(const std::vector<Entity> &entities, const QVersionNumber &peerVersion);
+    std::shared_ptr<const std::vector<Model::DeviceDescriptor>> read(
+            const std::vector<Entity> &entities, const QVersionNumber &peerVersion);
 
 private:
     QHash<QString, QUrl> m_urls; // the previous list's, by their text

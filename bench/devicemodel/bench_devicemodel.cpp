@@ -88,11 +88,9 @@ std::vector<Model::DeviceDescriptor> received(FakeCommunicator &comm,
 {
     const std::vector<JsonAPI::Entity> entities = entitiesOf(devices);
     std::vector<Model::DeviceDescriptor> decoded;
-    const QMetaObject::Connection capture
-            = QObject::connect(&comm, &AbstractBackendCommunicator::devicesReceived,
-                               [&decoded](const std::vector<Model::DeviceDescriptor> &list) {
-                                   decoded = list;
-                               });
+    const QMetaObject::Connection capture = QObject::connect(
+            &comm, &AbstractBackendCommunicator::devicesReceived,
+            [&decoded](const std::vector<Model::DeviceDescriptor> &list) { decoded = list; });
     comm.publish("devices", entities);
     QObject::disconnect(capture);
     return decoded;

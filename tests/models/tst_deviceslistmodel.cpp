@@ -303,9 +303,9 @@ void tst_DevicesListModel::mergeNotifications()
 // One step of a history that both ways of merging see: "devices 1 2n 3z" publishes devices 1
 // to 3 (a suffix changes one thing: n the name, which is the title and the sort key, z the
 // zone, v the version, g the gateway, t the type, a the address, s and i a room given as
-// text and as a number, which QVariant takes as equal), "gateways 1 2", "gateway types", "types radio" or
-// "types title", "states 1 3", "modes 2", "faults 2", "fault codes", "power 1", "old server",
-// "new server", "disconnect".
+// text and as a number, which QVariant takes as equal), "gateways 1 2", "gateway types",
+// "types radio" or "types title", "states 1 3", "modes 2", "faults 2", "fault codes",
+// "power 1", "old server", "new server", "disconnect".
 void tst_DevicesListModel::runStep(const QString &step)
 {
     QStringList words = step.split(u' ', Qt::SkipEmptyParts);
@@ -413,9 +413,9 @@ void tst_DevicesListModel::incrementalMergesMatchFullOnes_data()
     QTest::addRow("type and address")
             << QStringList{"devices 1 2 3", "devices 1t 2a 3", "devices 1t 2 3a", "devices 3 1 2t",
                            "devices 1 2 3"};
-    QTest::addRow("value types")
-            << QStringList{"devices 1s 2 3s", "devices 1i 2 3s", "devices 1s 2i 3i",
-                           "devices 3s 1i 2s", "devices 1 2 3"};
+    QTest::addRow("value types") << QStringList{"devices 1s 2 3s", "devices 1i 2 3s",
+                                                "devices 1s 2i 3i", "devices 3s 1i 2s",
+                                                "devices 1 2 3"};
     QTest::addRow("repeated uids")
             << QStringList{"devices 1 2 2n 3", "devices 1 2 2n 3", "devices 2n 1 2 3",
                            "devices 1 2 3", "devices 1 2n 2 3", "devices 1 2 3"};

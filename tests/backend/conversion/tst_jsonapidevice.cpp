@@ -279,12 +279,11 @@ void tst_JsonApiDevice::listsReadAsSingleDevices_data()
     // Equal as variants, yet not the value received.
     QTest::addRow("a value changes its type only")
             << current
-            << QList<QByteArray>{
-                       R"([[1, "A.qml", {"v": 1}], [2, "A.qml", {"v": [1, {"w": 2}]}]])",
-                       R"([[1, "A.qml", {"v": "1"}], [2, "A.qml", {"v": [1, {"w": 2}]}]])",
-                       R"([[1, "A.qml", {"v": true}], [2, "A.qml", {"v": [1, {"w": "2"}]}]])",
-                       R"([[1, "A.qml", {"v": true}], [2, "A.qml", {"v": [true, {"w": "2"}]}]])",
-                       R"([[1, "A.qml", {"v": 1}], [2, "A.qml", {"v": [1, {"w": 2}]}]])"}
+            << QList<QByteArray>{R"([[1, "A.qml", {"v": 1}], [2, "A.qml", {"v": [1, {"w": 2}]}]])",
+                                 R"([[1, "A.qml", {"v": "1"}], [2, "A.qml", {"v": [1, {"w": 2}]}]])",
+                                 R"([[1, "A.qml", {"v": true}], [2, "A.qml", {"v": [1, {"w": "2"}]}]])",
+                                 R"([[1, "A.qml", {"v": true}], [2, "A.qml", {"v": [true, {"w": "2"}]}]])",
+                                 R"([[1, "A.qml", {"v": 1}], [2, "A.qml", {"v": [1, {"w": 2}]}]])"}
             << QList<int>{0, 1, 0, 1, 0};
     QTest::addRow("older peer")
             << QVersionNumber(4, 9, 0)
@@ -308,10 +307,9 @@ void tst_JsonApiDevice::listsReadAsSingleDevices()
         std::vector<JsonAPI::Entity> entities;
         for (const QVariant &device : GoldenJson::parse(lists[step]).toList()) {
             const QVariantList fields = device.toList();
-            JsonAPI::Entity entity(
-                    u"device"_s,
-                    QUuid(0xe1000000u + fields[0].toUInt(), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0)
-                            .toString());
+            JsonAPI::Entity entity(u"device"_s, QUuid(0xe1000000u + fields[0].toUInt(), 0, 0x4000,
+                                                      0x80, 0, 0, 0, 0, 0, 0, 0)
+                                                        .toString());
             entity.setAttribute(u"url"_s, fields[1]);
             entity.setAttribute(older ? u"persistentData"_s : u"persistent_data"_s, fields[2]);
             entities.push_back(entity);
@@ -320,8 +318,8 @@ void tst_JsonApiDevice::listsReadAsSingleDevices()
         QCOMPARE(read.size(), entities.size());
         int fromPrevious = 0;
         for (std::size_t i = 0; i < read.size(); ++i) {
-            const Model::DeviceDescriptor single =
-                    JsonAPI::DeviceDescriptor::fromVariant(entities[i], peer);
+            const Model::DeviceDescriptor single
+                    = JsonAPI::DeviceDescriptor::fromVariant(entities[i], peer);
             QCOMPARE(read[i], single);
             // QDebug names each value's type, which operator== does not weigh.
             QCOMPARE(QDebug::toString(read[i].persistentData),
@@ -329,7 +327,7 @@ void tst_JsonApiDevice::listsReadAsSingleDevices()
             fromPrevious += std::count_if(
                     previous.cbegin(), previous.cend(), [&](const Model::DeviceDescriptor &old) {
                         return old.uid == read[i].uid
-                                && old.persistentData.isSharedWith(read[i].persistentData);
+                               && old.persistentData.isSharedWith(read[i].persistentData);
                     });
         }
         QVERIFY2(fromPrevious == kept[step],
