@@ -304,7 +304,9 @@ void tst_View3DInputOnSite::orbitPanWheelAndGlideBack()
 
     // Orbit: the left button dragged 90 px to the left turns yaw up by 90 / width · 180.
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QVERIFY(cam->property("activeUserInput").toBool());
+    QVERIFY2(cam->property("activeUserInput").toBool(),
+             qPrintable(u"the press did not reach the 3D handler (page stack busy: %1)"_s.arg(
+                     m_site->evaluate(u"mainWindow.pageStack.busy"_s).toString())));
     move(centre - QPoint(90, 0));
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, centre - QPoint(90, 0));
     QVERIFY(!cam->property("activeUserInput").toBool());
@@ -730,19 +732,37 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
     m_site->waitForFrame();
     QVERIFY(!m_site->screenshot(u"View3DItemEdit"_s).isEmpty());
 
-    // "Ок" without edits: the same rotation, position and name reach the server.
+    // "Ок" with only the name typed anew: the same rotation, position, scale and opacity
+    // reach the server. The dialog sends every field in one request, so the new name at the
+    // server is what shows that the request has come.
     const QVariantMap before = serverItem(m_secondBox);
+    auto *name = content->property("nameField").value<QQuickItem *>();
+    QVERIFY(name);
+    m_site->click(name);
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    const QString renamed = u"Повёрнутый ящик"_s;
+    m_site->typeText(renamed);
+    QCOMPARE(name->property("text").toString(), renamed);
     QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     m_site->click(ok);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("opened").toBool(), GuiSite::WaitMs);
-    QTest::qWait(300);
-    const QVariantMap after = serverItem(m_secondBox);
-    for (const QString &key : {u"rotation_w"_s, u"rotation_x"_s, u"rotation_y"_s, u"rotation_z"_s,
-                               u"x"_s, u"y"_s, u"z"_s, u"scale_x"_s, u"opacity"_s})
+    QVariantMap after;
+    QTRY_COMPARE_WITH_TIMEOUT((after = serverItem(m_secondBox), after.value(u"name"_s).toString()),
+                              renamed, GuiSite::WaitMs);
+    for (const QString &key :
+         {u"rotation_w"_s, u"rotation_x"_s, u"rotation_y"_s, u"rotation_z"_s, u"x"_s, u"y"_s,
+          u"z"_s, u"scale_x"_s, u"scale_y"_s, u"scale_z"_s, u"opacity"_s})
         QVERIFY2(std::abs(after.value(key).toDouble() - before.value(key).toDouble()) < 1e-5,
-                 qPrintable(key));
-    QCOMPARE(after.value(u"name"_s), before.value(u"name"_s));
+                 qPrintable(u"%1: %2 after %3"_s.arg(key, after.value(key).toString(),
+                                                     before.value(key).toString())));
+
+    // Its own name again for the cases after.
+    inScreen(u"view3DItemsListModel.change(\"%1\", { name: \"%2\" })"_s.arg(
+            m_secondBox, before.value(u"name"_s).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(),
+                              before.value(u"name"_s).toString(), GuiSite::WaitMs);
 }
 
 void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
@@ -903,11 +923,15 @@ void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
     m_site->click(button);
     QTRY_COMPARE_WITH_TIMEOUT(serverState(), before, GuiSite::WaitMs);
 
-    // A wheel turn over a card does not zoom the scene.
+    // A wheel turn over a card does not zoom the scene. The turn is handled within its
+    // delivery: over the scene the same turn has zoomed by the time it returns.
     const double distance = camera()->property("distance").toDouble();
     wheel(GuiSite::centreOf(qobject_cast<QQuickItem *>(shown)), 120);
-    QTest::qWait(50);
     QCOMPARE(camera()->property("distance").toDouble(), distance);
+    wheel(handlerCentre(), 120);
+    QVERIFY2(camera()->property("distance").toDouble() < distance - 1,
+             qPrintable(camera()->property("distance").toString()));
+    resetView();
 }
 
 // A zone picked in the scene that the point does not name still shows in the zone panel, by

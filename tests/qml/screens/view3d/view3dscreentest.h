@@ -58,6 +58,9 @@ protected:
         m_site->evaluate(QStringLiteral("shopController.isEditingEnabled = %1")
                                  .arg(on ? QStringLiteral("true") : QStringLiteral("false")));
     }
+    // Until the page has come in and stands still: while the page stack slides it in, the
+    // stack keeps every press from it (and it stands off its place), which a loaded machine
+    // can stretch over seconds.
     bool showPage()
     {
         m_site->evaluate(QStringLiteral("nav.show(\"3dview\", {})"));
@@ -65,7 +68,9 @@ protected:
                 [this] {
                     return m_site->evaluate(QStringLiteral("nav.currentLink")).toString()
                                    == QStringLiteral("3dview")
-                           && screen();
+                           && screen()
+                           && !m_site->evaluate(QStringLiteral("mainWindow.pageStack.busy"))
+                                       .toBool();
                 },
                 GuiSite::WaitMs);
     }
