@@ -150,7 +150,7 @@ private:
         QVERIFY(field);
         reveal(field);
         m_site->click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), GuiSite::WaitMs);
         m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
         m_site->typeText(text);
     }
@@ -362,8 +362,9 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
                       .toStringList();
     m_site->click(m_site->item<QQuickItem>(u"view3DAddButton"_s));
     QQuickItem *entry = nullptr;
-    QTRY_VERIFY((entry = m_site->item<QQuickItem>(u"view3DAddCameraEntry"_s))
-                && entry->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT((entry = m_site->item<QQuickItem>(u"view3DAddCameraEntry"_s))
+                                     && entry->isVisible(),
+                             GuiSite::WaitMs);
     m_site->click(entry);
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"camerasView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     const QString added = inScreen(u"camerasView.selectedItems[0].uid"_s).toString();
@@ -415,7 +416,7 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
                  qPrintable(u"%1 = %2"_s.arg(QString::fromLatin1(field)).arg(shown)));
     }
     QCOMPARE(inColumn(u"parentCameraField.selectedUid"_s).toString(), QString());
-    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 25));
+    QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 25), GuiSite::WaitMs);
 
     // The distance slider dragged to the right: the camera follows it step by step.
     PropertyTrail cameraDistance(camera(), u"distance"_s);
@@ -444,39 +445,42 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     // keeps the focus and 300 once left.
     QQuickItem *distanceField = columnItem(u"distanceRow.valueField"_s);
     typeInto(distanceField, u"500"_s);
-    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 300));
+    QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 300), GuiSite::WaitMs);
     QCOMPARE(distanceField->property("value").toDouble(), 300.0);
     QCOMPARE(distanceField->property("text").toString(), u"500"_s);
     QVERIFY(distanceField->property("hasError").toBool());
     leaveField();
-    QTRY_COMPARE(distanceField->property("text").toString(), u"300"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(distanceField->property("text").toString(), u"300"_s,
+                              GuiSite::WaitMs);
     QVERIFY(!distanceField->property("hasError").toBool());
 
     // A maximum of 20 under a distance of 40 counts once typed: the distance never passes 2.
     typeInto(distanceField, u"40"_s);
     leaveField();
-    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 40));
+    QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 40), GuiSite::WaitMs);
     PropertyTrail distanceValues(distanceField, u"value"_s);
     QQuickItem *maximumField = columnItem(u"distanceRow.maximumField"_s);
     typeInto(maximumField, u"20"_s);
     QCOMPARE(distanceField->property("value").toDouble(), 40.0);
     leaveField();
-    QTRY_COMPARE(distanceField->property("value").toDouble(), 20.0);
-    QTRY_VERIFY(near(camera()->property("distance").toDouble(), 20));
+    QTRY_COMPARE_WITH_TIMEOUT(distanceField->property("value").toDouble(), 20.0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 20), GuiSite::WaitMs);
     QCOMPARE(distanceValues.values, QList<double>{20.0});
     QCOMPARE(inColumn(u"distanceRow.maximum"_s).toDouble(), 20.0);
     QCOMPARE(slider->property("to").toDouble(), 20.0);
     // Raising the maximum again leaves the distance where it is.
     typeInto(maximumField, u"200"_s);
     leaveField();
-    QTRY_COMPARE(inColumn(u"distanceRow.maximum"_s).toDouble(), 200.0);
+    QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"distanceRow.maximum"_s).toDouble(), 200.0,
+                              GuiSite::WaitMs);
     QCOMPARE(distanceField->property("value").toDouble(), 20.0);
     // A minimum above the maximum stops at the maximum.
     QQuickItem *minimumField = columnItem(u"distanceRow.minimumField"_s);
     typeInto(minimumField, u"250"_s);
     leaveField();
-    QTRY_COMPARE(inColumn(u"distanceRow.minimum"_s).toDouble(), 200.0);
-    QTRY_COMPARE(distanceField->property("value").toDouble(), 200.0);
+    QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"distanceRow.minimum"_s).toDouble(), 200.0,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(distanceField->property("value").toDouble(), 200.0, GuiSite::WaitMs);
 
     // Closed without saving: nothing reaches the server, and the next opening shows the stored
     // values again.
@@ -500,13 +504,13 @@ void tst_CameraEditDrawerOnSite::parentListLeavesOutTheFamily()
 {
     QVERIFY(openFor(m_overview));
     QObject *field = inColumn(u"parentCameraField"_s).value<QObject *>();
-    QTRY_COMPARE(field->property("selectedUid").toString(), m_root);
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("selectedUid").toString(), m_root, GuiSite::WaitMs);
     QCOMPARE(field->property("selectedText").toString(),
              inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\").name"_s.arg(m_root))
                      .toString());
 
     // Every point but the overview and the two below it.
-    QTRY_VERIFY(field->property("count").toInt() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(field->property("count").toInt() > 0, GuiSite::WaitMs);
     QSet<QString> offered;
     for (int i = 0; i < field->property("count").toInt(); ++i)
         offered << m_site->evaluate(u"String(get(%1).uid)"_s.arg(i), field).toString();
@@ -553,15 +557,19 @@ void tst_CameraEditDrawerOnSite::parentListLeavesOutTheFamily()
     // the point stays locked and its numbers are as stored.
     const QVariantMap before = serverPoint(m_overview);
     openList(qobject_cast<QQuickItem *>(field));
-    QTRY_VERIFY(field->property("popup").value<QObject *>()->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            field->property("popup").value<QObject *>()->property("opened").toBool(),
+            GuiSite::WaitMs);
     m_site->waitForFrame();
     QQuickItem *nothing = m_site->item<QQuickItem>(u"cameraEditNoParent"_s);
     QVERIFY(nothing);
     m_site->click(nothing);
-    QTRY_VERIFY(!field->property("popup").value<QObject *>()->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !field->property("popup").value<QObject *>()->property("visible").toBool(),
+            GuiSite::WaitMs);
     QCOMPARE(field->property("selectedUid").toString(), QString());
     m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
-    QTRY_VERIFY(!drawer()->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool(), GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
             QUuid::fromString(serverPoint(m_overview).value(u"parent_camera_uid"_s).toString())
                     .isNull(),
@@ -581,8 +589,11 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(openFor(m_overview));
     // The stored override of 0.12345, as a percentage with two decimals.
     QObject *opacityRow = nullptr;
-    QTRY_VERIFY((opacityRow = m_site->object<QObject>(u"cameraEditRow_opacityOverrides_0"_s)));
-    QTRY_COMPARE(opacityRow->property("subText").toString(), u"Видимость: 12.35%"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (opacityRow = m_site->object<QObject>(u"cameraEditRow_opacityOverrides_0"_s)),
+            GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(opacityRow->property("subText").toString(), u"Видимость: 12.35%"_s,
+                              GuiSite::WaitMs);
     QCOMPARE(opacityRow->property("text").toString(), u"Второй ящик"_s);
     QQuickItem *zonesEmpty = m_site->item<QQuickItem>(u"cameraEditEmpty_zones"_s);
     QVERIFY(zonesEmpty && zonesEmpty->isVisible());
@@ -593,22 +604,29 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(addZone);
     reveal(addZone);
     m_site->click(addZone);
-    QTRY_VERIFY(picker->property("popup").value<QObject *>()->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            picker->property("popup").value<QObject *>()->property("opened").toBool(),
+            GuiSite::WaitMs);
     QCOMPARE(picker->property("count").toInt(), m_zonesHere.size());
     for (int i = 0; i < m_zonesHere.size(); ++i)
         QCOMPARE(m_site->evaluate(u"String(get(%1).partUid)"_s.arg(i), picker).toString(), m_part);
     const QString first = m_zonesHere[0];
     const QString second = m_zonesHere[1];
     QVERIFY(chooseInList(picker, zoneName(first)));
-    QTRY_VERIFY(!picker->property("popup").value<QObject *>()->property("visible").toBool());
-    QTRY_COMPARE(drawer()->property("zones").toStringList(), QStringList{first});
-    QTRY_VERIFY(!zonesEmpty->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !picker->property("popup").value<QObject *>()->property("visible").toBool(),
+            GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("zones").toStringList(), QStringList{first},
+                              GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!zonesEmpty->isVisible(), GuiSite::WaitMs);
     for (const QString &zone : {first, second, first}) {
         // The rows above push the button down.
         reveal(addZone);
         m_site->click(addZone);
         QVERIFY(chooseInList(picker, zoneName(zone)));
-        QTRY_VERIFY(!picker->property("popup").value<QObject *>()->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !picker->property("popup").value<QObject *>()->property("visible").toBool(),
+                GuiSite::WaitMs);
     }
     QCOMPARE(drawer()->property("zones").toStringList(), (QStringList{first, second, first}));
     // The last row's delete button.
@@ -616,14 +634,15 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(lastZone);
     QCOMPARE(lastZone->property("text").toString(), zoneName(first));
     m_site->click(findIn(lastZone, u"cameraEditRemove"_s));
-    QTRY_COMPARE(drawer()->property("zones").toStringList(), (QStringList{first, second}));
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("zones").toStringList(),
+                              (QStringList{first, second}), GuiSite::WaitMs);
 
     // An opacity override for "Ящик": OK waits for a model; the slider untouched gives 1.
     QQuickItem *addOpacity = m_site->item<QQuickItem>(u"cameraEditAdd_opacityOverrides"_s);
     reveal(addOpacity);
     m_site->click(addOpacity);
     QObject *opacityDialog = inColumn(u"opacityDialog"_s).value<QObject *>();
-    QTRY_VERIFY(opacityDialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(opacityDialog->property("opened").toBool(), GuiSite::WaitMs);
     QQuickItem *ok = opacityDialog->property("positiveButton").value<QQuickItem *>();
     QObject *content = opacityDialog->property("item").value<QObject *>();
     QObject *modelField = content->property("targetField").value<QObject *>();
@@ -631,40 +650,42 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(modelField->property("hasError").toBool());
     QCOMPARE(modelField->property("errorText").toString(), u"Выберите 3D модель"_s);
     // Only the point's part's models: not the other part's box.
-    QTRY_COMPARE(modelField->property("count").toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(modelField->property("count").toInt(), 2, GuiSite::WaitMs);
     m_site->click(qobject_cast<QQuickItem *>(modelField));
     QVERIFY(chooseInList(modelField, u"Ящик"_s));
-    QTRY_VERIFY(ok->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
     m_site->click(ok);
-    QTRY_VERIFY(!opacityDialog->property("visible").toBool());
-    QTRY_COMPARE(drawer()->property("opacityOverrides").toList().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!opacityDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("opacityOverrides").toList().size(), 2,
+                              GuiSite::WaitMs);
     QVariantMap addedOverride = drawer()->property("opacityOverrides").toList()[1].toMap();
     QCOMPARE(addedOverride.value(u"uid"_s).toString(), m_box);
     QCOMPARE(addedOverride.value(u"opacity"_s).toDouble(), 1.0);
-    QTRY_COMPARE(m_site->object<QObject>(u"cameraEditRow_opacityOverrides_1"_s)
-                         ->property("subText")
-                         .toString(),
-                 u"Видимость: 100%"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->object<QObject>(u"cameraEditRow_opacityOverrides_1"_s)
+                                      ->property("subText")
+                                      .toString(),
+                              u"Видимость: 100%"_s, GuiSite::WaitMs);
 
     // The first entry edited: its model and opacity shown; another model chosen replaces the
     // entry where it stands.
     QQuickItem *firstRow = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
     reveal(firstRow);
     m_site->click(firstRow);
-    QTRY_VERIFY(opacityDialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(opacityDialog->property("opened").toBool(), GuiSite::WaitMs);
     content = opacityDialog->property("item").value<QObject *>();
     modelField = content->property("targetField").value<QObject *>();
-    QTRY_COMPARE(modelField->property("selectedText").toString(), u"Второй ящик"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(modelField->property("selectedText").toString(), u"Второй ящик"_s,
+                              GuiSite::WaitMs);
     QVERIFY(near(m_site->evaluate(u"opacitySlider.value"_s, content).toDouble(), 0.12345));
     m_site->click(qobject_cast<QQuickItem *>(modelField));
     QVERIFY(chooseInList(modelField, u"Ящик"_s));
     ok = opacityDialog->property("positiveButton").value<QQuickItem *>();
-    QTRY_VERIFY(ok->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
     m_site->click(ok);
-    QTRY_VERIFY(!opacityDialog->property("visible").toBool());
-    QTRY_COMPARE(
+    QTRY_VERIFY_WITH_TIMEOUT(!opacityDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
             drawer()->property("opacityOverrides").toList()[0].toMap().value(u"uid"_s).toString(),
-            m_box);
+            m_box, GuiSite::WaitMs);
     QCOMPARE(drawer()->property("opacityOverrides").toList().size(), 2);
     QVERIFY(near(drawer()->property("opacityOverrides")
                          .toList()[0]
@@ -678,7 +699,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     reveal(addIndicator);
     m_site->click(addIndicator);
     QObject *indicatorDialog = inColumn(u"indicatorDialog"_s).value<QObject *>();
-    QTRY_VERIFY(indicatorDialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(indicatorDialog->property("opened").toBool(), GuiSite::WaitMs);
     content = indicatorDialog->property("item").value<QObject *>();
     QObject *indicatorField = content->property("targetField").value<QObject *>();
     QVERIFY(!indicatorDialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
@@ -687,10 +708,10 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     typeInto(content->property("prefixField").value<QQuickItem *>(), u"Сейчас "_s);
     typeInto(content->property("postfixField").value<QQuickItem *>(), u" °C"_s);
     QQuickItem *indicatorOk = indicatorDialog->property("positiveButton").value<QQuickItem *>();
-    QTRY_VERIFY(indicatorOk->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(indicatorOk->isEnabled(), GuiSite::WaitMs);
     m_site->click(indicatorOk);
-    QTRY_VERIFY(!indicatorDialog->property("visible").toBool());
-    QTRY_COMPARE(drawer()->property("indicators").toList().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!indicatorDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("indicators").toList().size(), 1, GuiSite::WaitMs);
     const QVariantMap indicatorEntry = drawer()->property("indicators").toList()[0].toMap();
     QCOMPARE(indicatorEntry.value(u"uid"_s).toString(), m_indicator);
     QCOMPARE(indicatorEntry.value(u"prefix"_s).toString(), u"Сейчас "_s);
@@ -702,17 +723,17 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     reveal(addButton);
     m_site->click(addButton);
     QObject *buttonDialog = inColumn(u"buttonDialog"_s).value<QObject *>();
-    QTRY_VERIFY(buttonDialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(buttonDialog->property("opened").toBool(), GuiSite::WaitMs);
     content = buttonDialog->property("item").value<QObject *>();
     QObject *buttonField = content->property("targetField").value<QObject *>();
     m_site->click(qobject_cast<QQuickItem *>(buttonField));
     QVERIFY(chooseInList(buttonField, m_buttonName));
     typeInto(content->property("textField").value<QQuickItem *>(), u"Свет"_s);
     QQuickItem *buttonOk = buttonDialog->property("positiveButton").value<QQuickItem *>();
-    QTRY_VERIFY(buttonOk->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(buttonOk->isEnabled(), GuiSite::WaitMs);
     m_site->click(buttonOk);
-    QTRY_VERIFY(!buttonDialog->property("visible").toBool());
-    QTRY_COMPARE(drawer()->property("buttons").toList().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!buttonDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("buttons").toList().size(), 1, GuiSite::WaitMs);
 
     // The lists in view for the screenshots; then the preview shows the scene through.
     QQuickItem *zonesHeader = m_site->item<QQuickItem>(u"cameraEditZones"_s);
@@ -722,14 +743,14 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(!m_site->screenshot(u"CameraEditDrawer"_s).isEmpty());
     QObject *preview = drawer()->property("previewBox").value<QObject *>();
     m_site->click(qobject_cast<QQuickItem *>(preview));
-    QTRY_COMPARE(drawer()->property("opacity").toDouble(), 0.5);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("opacity").toDouble(), 0.5, GuiSite::WaitMs);
     m_site->waitForFrame();
     m_site->waitForFrame();
     QVERIFY(!m_site->screenshot(u"CameraEditDrawerPreview"_s).isEmpty());
 
     // Saved together; the server holds the four lists.
     m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
-    QTRY_VERIFY(!drawer()->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool(), GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(serverPoint(m_overview).value(u"buttons"_s).toList().size() == 1,
                              GuiSite::WaitMs);
     const QVariantMap stored = serverPoint(m_overview);
@@ -758,11 +779,13 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
             (card = m_site->object<QObject>(u"view3DIndicatorCard_"_s + m_indicator))
                     && card->property("visible").toBool(),
             GuiSite::WaitMs);
-    QTRY_VERIFY(card->property("text").toString().startsWith(u"Сейчас "_s));
+    QTRY_VERIFY_WITH_TIMEOUT(card->property("text").toString().startsWith(u"Сейчас "_s),
+                             GuiSite::WaitMs);
     QVERIFY(card->property("text").toString().endsWith(u" °C"_s));
     QObject *slot = nullptr;
-    QTRY_VERIFY((slot = m_site->object<QObject>(u"view3DButtonSlot_"_s + m_button))
-                && slot->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT((slot = m_site->object<QObject>(u"view3DButtonSlot_"_s + m_button))
+                                     && slot->property("visible").toBool(),
+                             GuiSite::WaitMs);
     QQuickItem *panelButton = findIn(qobject_cast<QQuickItem *>(slot), u"view3DPanelButton"_s);
     QVERIFY(panelButton);
     QCOMPARE(panelButton->property("text").toString(), u"Свет"_s);
@@ -771,7 +794,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(openFor(m_overview));
     QCOMPARE(drawer()->property("opacity").toDouble(), 0.5);
     m_site->click(qobject_cast<QQuickItem *>(drawer()->property("previewBox").value<QObject *>()));
-    QTRY_COMPARE(drawer()->property("opacity").toDouble(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("opacity").toDouble(), 1.0, GuiSite::WaitMs);
     QVERIFY(closeByEscape());
 }
 
@@ -791,7 +814,8 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QQuickItem *firstOverride = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
     reveal(firstOverride);
     m_site->click(findIn(firstOverride, u"cameraEditRemove"_s));
-    QTRY_COMPARE(drawer()->property("opacityOverrides").toList().size(), overridesBefore - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("opacityOverrides").toList().size(),
+                              overridesBefore - 1, GuiSite::WaitMs);
 
     // A button entry whose button is gone (removed from the site meanwhile): an empty title,
     // and its dialog opens with no button chosen, in error, OK disabled.
@@ -799,13 +823,14 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     inScreen(u"cameraEditDrawer.appendTo(\"buttons\", { uid: \"%1\", icon: \"\", text: \"\" })"_s
                      .arg(QUuid::createUuid().toString()));
     QQuickItem *gone = nullptr;
-    QTRY_VERIFY(
-            (gone = m_site->item<QQuickItem>(u"cameraEditRow_buttons_%1"_s.arg(buttonsBefore))));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (gone = m_site->item<QQuickItem>(u"cameraEditRow_buttons_%1"_s.arg(buttonsBefore))),
+            GuiSite::WaitMs);
     QCOMPARE(gone->property("text").toString(), QString());
     reveal(gone);
     m_site->click(gone);
     QObject *buttonDialog = inColumn(u"buttonDialog"_s).value<QObject *>();
-    QTRY_VERIFY(buttonDialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(buttonDialog->property("opened").toBool(), GuiSite::WaitMs);
     QObject *buttonField = buttonDialog->property("item")
                                    .value<QObject *>()
                                    ->property("targetField")
@@ -814,12 +839,12 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QVERIFY(buttonField->property("hasError").toBool());
     QVERIFY(!buttonDialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
     m_site->click(buttonDialog->property("negativeButton").value<QQuickItem *>());
-    QTRY_VERIFY(!buttonDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!buttonDialog->property("visible").toBool(), GuiSite::WaitMs);
     QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore + 1);
 
     // A press outside the drawer, on the scene above it, closes it.
     m_site->clickAt(QPoint(m_site->window()->width() / 2, 80));
-    QTRY_VERIFY(!drawer()->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool(), GuiSite::WaitMs);
     sendMarker(u"Корень снова"_s);
     const QVariantMap after = serverPoint(m_overview);
     QCOMPARE(after.value(u"name"_s), stored.value(u"name"_s));

@@ -416,7 +416,8 @@ void tst_View3DOnSite::init()
     QObject *camera = screenObject(u"camera"_s);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 12) < 1e-6,
                              GuiSite::WaitMs);
-    QTRY_VERIFY(std::abs(camera->property("yawDegrees").toDouble() + 90) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("yawDegrees").toDouble() + 90) < 1e-6,
+                             GuiSite::WaitMs);
 }
 
 void tst_View3DOnSite::screenShowsLitModels()
@@ -458,7 +459,7 @@ void tst_View3DOnSite::opacityOverrideHidesAndUnpicks()
     QObject *hiddenMesh = findNode(u"item3DMesh"_s, m_hiddenBox);
     // Hidden by the point although its own opacity is 1: not drawn, and not hit where it
     // stands, even in editing, where every other model can be picked.
-    QTRY_COMPARE(hidden->property("opacity").toDouble(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden->property("opacity").toDouble(), 0.0, GuiSite::WaitMs);
     waitFrames();
     const QPoint point = windowPoint({2, 1, 0.5f});
     const QImage image = m_site->window()->grabWindow();
@@ -473,7 +474,7 @@ void tst_View3DOnSite::opacityOverrideHidesAndUnpicks()
 
     // The other point of the part has no override: the box shows and is picked.
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
-    QTRY_COMPARE(hidden->property("opacity").toDouble(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden->property("opacity").toDouble(), 1.0, GuiSite::WaitMs);
     QVERIFY(hiddenMesh->property("pickable").toBool());
 }
 
@@ -517,11 +518,11 @@ void tst_View3DOnSite::outlinePulsesOnlyOnThePage()
     QVERIFY(!animation->property("running").toBool());
 
     inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
-    QTRY_VERIFY(animation->property("running").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(animation->property("running").toBool(), GuiSite::WaitMs);
     // It blinks: the alpha goes down from 1 and comes back.
-    QTRY_VERIFY(outline->property("alpha").toDouble() < 0.5);
-    QTRY_VERIFY(outline->property("alpha").toDouble() > 0.9);
+    QTRY_VERIFY_WITH_TIMEOUT(outline->property("alpha").toDouble() < 0.5, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(outline->property("alpha").toDouble() > 0.9, GuiSite::WaitMs);
     QObject *outlineMesh = findObject(u"outlineMesh"_s);
     QVERIFY(outlineMesh);
     QVERIFY(outlineMesh->property("selected").toBool());
@@ -530,33 +531,39 @@ void tst_View3DOnSite::outlinePulsesOnlyOnThePage()
 
     // Another page: the pulse ends its loop at full alpha, the selection stays.
     m_site->evaluate(u"nav.show(\"desktop\", {})"_s);
-    QTRY_COMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s);
-    QTRY_VERIFY(!animation->property("running").toBool());
-    QTRY_COMPARE(outline->property("alpha").toDouble(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s,
+                              GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!animation->property("running").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(outline->property("alpha").toDouble(), 1.0, GuiSite::WaitMs);
     QVERIFY(showPage());
-    QTRY_VERIFY(animation->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(animation->property("running").toBool(), GuiSite::WaitMs);
     inScreen(u"zonesView.deselectAll()"_s);
-    QTRY_VERIFY(!animation->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!animation->property("running").toBool(), GuiSite::WaitMs);
 }
 
 void tst_View3DOnSite::tenTexturesAnnounceOnce()
 {
     QObject *textureTable = screenObject(u"items3DView.texturesRepeater"_s);
-    QTRY_COMPARE(textureTable->property("count").toInt(), TextureCount);
-    // The burst came in initTestCase; nothing else comes after it.
-    QTest::qWait(300);
+    // The burst came in initTestCase. The table announces itself when its timer runs out
+    // after the last row: with the ten rows in and the timer stopped, nothing is left to come.
+    QTRY_VERIFY_WITH_TIMEOUT(
+            textureTable->property("count").toInt() == TextureCount
+                    && !m_site->evaluate(u"texturesUpdateTimer.running"_s, textureTable).toBool(),
+            GuiSite::WaitMs);
     QCOMPARE(m_announcements->count(), 1);
     const QVariantMap table = textureTable->property("byName").toMap();
     QCOMPARE(table.size(), TextureCount);
     // The box's first material found its texture by name once the table was announced.
     QObject *mesh = findNode(u"item3DMesh"_s, m_box);
     QVERIFY(mesh);
-    QTRY_COMPARE(m_site->evaluate(u"materials[0] && materials[0].baseColorMap"
-                                  " ? materials[0].baseColorMap.objectName : ''"_s,
-                                  mesh)
-                         .toString(),
-                 m_site->evaluate(u"materials[0] ? materials[0].model.baseColor : 'none'"_s, mesh)
-                         .toString());
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_site->evaluate(u"materials[0] && materials[0].baseColorMap"
+                             " ? materials[0].baseColorMap.objectName : ''"_s,
+                             mesh)
+                    .toString(),
+            m_site->evaluate(u"materials[0] ? materials[0].model.baseColor : 'none'"_s, mesh)
+                    .toString(),
+            GuiSite::WaitMs);
     QCOMPARE(m_site->evaluate(u"materials.length"_s, mesh).toInt(), TextureCount);
 }
 
@@ -587,7 +594,8 @@ void tst_View3DOnSite::selectionRules()
         else
             inScreen(u"selectCamera(\"%1\")"_s.arg(m_pointHere));
     }
-    QTRY_COMPARE(inScreen(u"selectedTotal"_s).toInt(), int(select.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"selectedTotal"_s).toInt(), int(select.size()),
+                              GuiSite::WaitMs);
     QCOMPARE(screen()->property("editEnabled").toBool(), editEnabled);
     QCOMPARE(screen()->property("removeEnabled").toBool(), removeEnabled);
     QCOMPARE(screen()->property("setScheduleEnabled").toBool(), setScheduleEnabled);
@@ -600,22 +608,24 @@ void tst_View3DOnSite::editModeSwitchClearsSelections()
 {
     // Zones selected while viewing go when editing starts; the gizmo never gets a zone.
     inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 0);
     setEditing(true);
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 0, GuiSite::WaitMs);
 
     // A zone selected in editing (as the sidebar may) stays off the gizmo; a model goes to it.
     inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
     inScreen(u"selectModel(\"%1\")"_s.arg(m_box));
-    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"gizmo.attachments.length"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"gizmo.attachments[0].uid"_s).toString(), m_box);
 
     // Editing off: models and pins go, zones stay.
     inScreen(u"selectCamera(\"%1\")"_s.arg(m_pointHere));
-    QTRY_COMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"gizmo.attachments.length"_s).toInt(), 2, GuiSite::WaitMs);
     setEditing(false);
-    QTRY_COMPARE(inScreen(u"items3DView.selectedCount + camerasView.selectedCount"_s).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            inScreen(u"items3DView.selectedCount + camerasView.selectedCount"_s).toInt(), 0,
+            GuiSite::WaitMs);
     QCOMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
     QCOMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 0);
 }
@@ -625,14 +635,15 @@ void tst_View3DOnSite::emptySpaceClick()
     // Viewing with a selection: only cleared.
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
     QObject *selector = screenObject(u"cameraSelector"_s);
-    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
-                 m_zoneSecondPoint);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+            m_zoneSecondPoint, GuiSite::WaitMs);
     inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     const QPoint sky(m_site->window()->width() / 2, 120);
     QCOMPARE(pickAt(sky), QString());
     clickScene(sky);
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 0, GuiSite::WaitMs);
     QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
              m_zoneSecondPoint);
 
@@ -645,8 +656,9 @@ void tst_View3DOnSite::emptySpaceClick()
     // Viewing with nothing selected: up to the parent point.
     setEditing(false);
     clickScene(sky);
-    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
-                 m_pointHere);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_pointHere,
+            GuiSite::WaitMs);
 }
 
 void tst_View3DOnSite::zoneCameraStepsThroughItsPoints()
@@ -663,15 +675,16 @@ void tst_View3DOnSite::zoneCameraStepsThroughItsPoints()
         return selector->property("selectedCamera").toMap().value(u"uid"_s).toString();
     };
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_pointThere));
-    QTRY_COMPARE(current(), m_pointThere);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), m_pointThere, GuiSite::WaitMs);
     inScreen(u"zonesView.setCameraForZone(\"%1\")"_s.arg(m_manualZone));
-    QTRY_COMPARE(current(), cameras[0]);
+    QCOMPARE(current(), cameras[0]);
     inScreen(u"zonesView.setCameraForZone(\"%1\")"_s.arg(m_manualZone));
-    QTRY_COMPARE(current(), cameras[1]);
+    QCOMPARE(current(), cameras[1]);
     inScreen(u"selectZone(\"%1\")"_s.arg(m_manualZone));
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    // The choice is made within the call: the selector follows its index at once, as the
+    // calls above show by the time they return.
     inScreen(u"zonesView.setCameraForZone(\"%1\")"_s.arg(m_manualZone));
-    QTest::qWait(100);
     QCOMPARE(current(), cameras[1]);
     QCOMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
 }
@@ -700,15 +713,17 @@ void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
     // Viewing: the press goes to the point, then selects the zone; a second press deselects it.
     waitFrames();
     QPoint onZone;
-    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}),
-                 pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
+    QTRY_VERIFY_WITH_TIMEOUT((onZone = windowPoint({0, -1.5f, 0.01f}),
+                              pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane),
+                             GuiSite::WaitMs);
     clickScene(onZone);
-    QTRY_COMPARE(current(), m_zoneSecondPoint);
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), m_zoneSecondPoint, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"selectedZones[0].uid"_s).toString(), m_manualZone);
     // The zone's surface is tinted while selected, in Material Blue 500 at a tenth; the
     // outline turns to the selection's.
-    QTRY_COMPARE(findObject(u"outlineMesh"_s)->property("selected").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(findObject(u"outlineMesh"_s)->property("selected").toBool(), true,
+                              GuiSite::WaitMs);
     QObject *zoneMaterial = findObject(u"zoneMaterial"_s);
     QVERIFY(zoneMaterial);
     const auto tintedBlue500 = [this, zoneMaterial] {
@@ -725,16 +740,17 @@ void tst_View3DOnSite::pressRunsActionsThenClicksTheZone()
     };
     QTRY_VERIFY_WITH_TIMEOUT(tintedBlue500(), GuiSite::WaitMs);
     waitFrames();
-    QTRY_VERIFY((onZone = windowPoint({0, -1.5f, 0.01f}),
-                 pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane));
+    QTRY_VERIFY_WITH_TIMEOUT((onZone = windowPoint({0, -1.5f, 0.01f}),
+                              pickAt(onZone) == u"item3DMesh|"_s + m_zonePlane),
+                             GuiSite::WaitMs);
     clickScene(onZone);
-    QTRY_COMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 0, GuiSite::WaitMs);
     QCOMPARE(current(), m_zoneSecondPoint);
 
     // Editing: the press only selects the model for the gizmo.
     setEditing(true);
     clickScene(onZone);
-    QTRY_COMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"items3DView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"zonesView.selectedCount"_s).toInt(), 0);
     QCOMPARE(findNode(u"item3DMesh"_s, m_zonePlane)->property("selected").toBool(), true);
 }
@@ -749,7 +765,7 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
     QVERIFY(!findNode(u"cameraIndicatorNode"_s, m_pointThere));
 
     setEditing(true);
-    QTRY_VERIFY(pinNode->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(pinNode->property("visible").toBool(), GuiSite::WaitMs);
     waitFrames();
     // The pin stands at the point's target; a click on it selects the point for the gizmo,
     // which then offers translation only.
@@ -771,7 +787,7 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
             }(),
             GuiSite::WaitMs);
     clickScene(onPin);
-    QTRY_COMPARE(inScreen(u"camerasView.selectedCount"_s).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"camerasView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
     QCOMPARE(inScreen(u"gizmo.attachments.length"_s).toInt(), 1);
     QCOMPARE(inScreen(u"gizmo.isModeAllowed(1) || gizmo.isModeAllowed(2)"_s).toBool(), false);
     // The label shows the point's name, one unit high and as wide as the text asks.
@@ -783,7 +799,7 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
 
     // Out of editing: hidden, not pickable, deselected.
     setEditing(false);
-    QTRY_VERIFY(!pinNode->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!pinNode->property("visible").toBool(), GuiSite::WaitMs);
     QCOMPARE(inScreen(u"camerasView.selectedCount"_s).toInt(), 0);
     waitFrames();
     QVERIFY(!pickAt(onPin).endsWith(wanted));
@@ -887,12 +903,13 @@ void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
     // server, and the box follows in the other colour.
     inScreen(u"cameraSelector.select(\"%1\")"_s.arg(m_zoneSecondPoint));
     QObject *hidden = findNode(u"view3DItemModel"_s, m_hiddenBox);
-    QTRY_COMPARE(hidden->property("opacity").toDouble(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden->property("opacity").toDouble(), 1.0, GuiSite::WaitMs);
     QVERIFY(mesh->property("pickable").toBool());
     waitFrames();
     QPoint onBox;
-    QTRY_VERIFY(
-            (onBox = windowPoint({2, 1, 0.5f}), pickAt(onBox) == u"item3DMesh|"_s + m_hiddenBox));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (onBox = windowPoint({2, 1, 0.5f}), pickAt(onBox) == u"item3DMesh|"_s + m_hiddenBox),
+            GuiSite::WaitMs);
     clickScene(onBox);
     QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? offColour : onColour, GuiSite::WaitMs);
@@ -924,10 +941,12 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
                       [&] { yaws.append(camera->property("yawDegrees").toDouble()); });
     m_site->click(row);
 
-    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
-                 m_pointThere);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), m_pointThere,
+            GuiSite::WaitMs);
     // The page follows the point's part, and the camera flies there rather than jumping.
-    QTRY_COMPARE(page()->property("shopPartUid").toString(), m_otherPart);
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_otherPart,
+                              GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("yawDegrees").toDouble() - 120) < 1e-6,
                              GuiSite::WaitMs);
     disconnect(onYaw);
@@ -937,10 +956,10 @@ void tst_View3DOnSite::otherPartsPointSwitchesThePart()
                          }),
              qPrintable(
                      u"the camera jumped from %1 to the point instead of flying"_s.arg(startYaw)));
-    QTRY_COMPARE(camera->property("distance").toDouble(), 20.0);
-    QTRY_COMPARE(camera->property("pitchDegrees").toDouble(), 40.0);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->property("distance").toDouble(), 20.0, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->property("pitchDegrees").toDouble(), 40.0, GuiSite::WaitMs);
     // The layers show the other part now: the first part's models are gone.
-    QTRY_VERIFY(!findNode(u"view3DItemModel"_s, m_box));
+    QTRY_VERIFY_WITH_TIMEOUT(!findNode(u"view3DItemModel"_s, m_box), GuiSite::WaitMs);
 }
 
 // The tab of the part shown follows the part however the operator chose it: a row of the
