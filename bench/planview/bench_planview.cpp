@@ -585,6 +585,11 @@ int main(int argc, char *argv[])
     std::printf("manual switching ratios: median %.2f (goal <= 3), p95 %.2f (goal <= 4)\n",
                 ratio(full.switchingMedian, empty.switchingMedian),
                 ratio(full.switchingP95, empty.switchingP95));
+    // A megabyte of the goal is 10^6 bytes.
+    std::printf("resident memory with the full part open: %.1f MiB = %.1f MB (goal <= 300 MB), "
+                "with the empty part %.1f MiB = %.1f MB\n",
+                full.residentMiB, full.residentMiB * 1.048576, empty.residentMiB,
+                empty.residentMiB * 1.048576);
     std::printf("processor time per frame ratios: pan+zoom %.2f, manual switching %.2f\n",
                 ratio(full.panZoomCpu, empty.panZoomCpu),
                 ratio(full.switchingCpu, empty.switchingCpu));
