@@ -19,17 +19,22 @@ Item {
     Image {
         id: image
 
-        // A Material icon comes from its provider already in its colour, as a plain picture:
-        // no shader program of its own to build before the window's first frame, nor a tint
-        // drawn over every icon of a plan. Only other pictures are tinted by a shader.
+        // A Material icon, or a picture of the program's resources, comes from its provider
+        // already in its colour, as a plain picture: no shader program of its own to build
+        // before the window's first frame, nor a tint drawn over every icon of a plan. Only
+        // other pictures are tinted by a shader.
         readonly property string plainSource: icon.source.toString()
-        readonly property bool drawnTinted: plainSource.startsWith("image://materialicons/")
+        readonly property bool materialIcon: plainSource.startsWith("image://materialicons/")
+        readonly property bool resource: plainSource.startsWith("qrc:/")
+        readonly property bool drawnTinted: materialIcon || resource
+        // The colour as hex digits: a "#" would end the address.
+        readonly property string hexColour: icon.color.toString().slice(1)
 
         anchors.fill: parent
-        // The colour as hex digits: a "#" would end the address.
-        source: drawnTinted ? plainSource + (plainSource.indexOf("?") < 0 ? "?" : "&") + "color="
-                              + icon.color.toString().slice(1)
-                            : icon.source
+        source: materialIcon ? plainSource + (plainSource.indexOf("?") < 0 ? "?" : "&") + "color="
+                               + hexColour
+              : resource ? "image://tinted/" + hexColour + "/" + plainSource.slice(5)
+              : icon.source
         sourceSize: Qt.size(icon.width > 0 ? icon.width : icon.size,
                             icon.height > 0 ? icon.height : icon.size)
         fillMode: Image.PreserveAspectFit

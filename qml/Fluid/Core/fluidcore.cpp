@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -140,6 +141,13 @@ bool MaterialIconProvider::hasIcon(const QString &id)
     return shapeIcon(glyphName(id), iconFont(DefaultSize)).has_value();
 }
 
+QColor MaterialIconProvider::colourOfHex(const QString &text)
+{
+    // Hex digits only: "#" would end the address, and names are not asked for.
+    static const QRegularExpression hex(QStringLiteral("^([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
+    return hex.match(text).hasMatch() ? QColor::fromString(u'#' + text) : QColor();
+}
+
 QColor MaterialIconProvider::tint(const QString &id)
 {
     const qsizetype query = id.indexOf(QLatin1Char('?'));
@@ -148,9 +156,7 @@ QColor MaterialIconProvider::tint(const QString &id)
     const QString text = QUrlQuery(id.mid(query + 1)).queryItemValue(QStringLiteral("color"));
     if (text.isEmpty())
         return Qt::white;
-    // Hex digits only: "#" would end the address, and names are not asked for.
-    static const QRegularExpression hex(QStringLiteral("^([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
-    const QColor color = hex.match(text).hasMatch() ? QColor::fromString(u'#' + text) : QColor();
+    const QColor color = colourOfHex(text);
     if (!color.isValid()) {
         qWarning("Bad colour \"%s\" for the Material icon \"%s\": drawn white", qPrintable(text),
                  qPrintable(id.left(query)));
@@ -202,6 +208,83 @@ QImage MaterialIconProvider::requestImage(const QString &id, QSize *size,
     return image;
 }
 
+TintedImageProvider::TintedImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{ }
+
+QImage TintedImageProvider::requestImage(const QString &id, QSize *size,
+                                         const QSize &requestedSize)
+{
+    const QString hex = id.section(QLatin1Char('/'), 0, 0);
+    QString resource = id.section(QLatin1Char('/'), 1);
+    while (resource.startsWith(QLatin1Char('/')))
+        resource.remove(0, 1);
+    const QString path = QStringLiteral(":/") + resource;
+    QImageReader reader(path);
+    const QSize original = reader.size();
+    if (!reader.canRead() || !original.isValid()) {
+        qWarning("No picture \"%s\" in the resources to tint: %s", qPrintable(path),
+                 qPrintable(reader.errorString()));
+        if (size)
+            *size = QSize();
+        return QImage();
+    }
+    // As an image with a source size and a fit fill mode loads a scalable picture.
+    QSize target = original;
+    if (requestedSize.width() > 0 && requestedSize.height() > 0)
+        target = original.scaled(requestedSize, Qt::KeepAspectRatio);
+    else if (requestedSize.width() > 0)
+        target = original.scaled(requestedSize.width(), 1 << 30, Qt::KeepAspectRatio);
+    else if (requestedSize.height() > 0)
+        target = original.scaled(1 << 30, requestedSize.height(), Qt::KeepAspectRatio);
+    if (target.width() > MaximumSize || target.height() > MaximumSize) {
+        qWarning("The picture \"%s\" asked at %dx%d is drawn at most %dx%d", qPrintable(path),
+                 target.width(), target.height(), MaximumSize, MaximumSize);
+        target = target.scaled(MaximumSize, MaximumSize, Qt::KeepAspectRatio);
+    }
+    target = target.expandedTo(QSize(1, 1));
+    if (target != original)
+        reader.setScaledSize(target);
+    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        qWarning("The picture \"%s\" cannot be read to tint: %s", qPrintable(path),
+                 qPrintable(reader.errorString()));
+        if (size)
+            *size = QSize();
+        return QImage();
+    }
+    if (size)
+        *size = image.size();
+    const QColor color = MaterialIconProvider::colourOfHex(hex);
+    if (!color.isValid()) {
+        qWarning("Bad colour \"%s\" for the picture \"%s\": drawn untinted", qPrintable(hex),
+                 qPrintable(path));
+        return image;
+    }
+    // The colour overlay: the pixel's own colour mixed with the tint by the tint's alpha, over
+    // the pixel's own alpha.
+    const int tintAlpha = color.alpha();
+    const int tint[3] = {color.red() * tintAlpha, color.green() * tintAlpha,
+                         color.blue() * tintAlpha};
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0)
+                continue;
+            const QRgb plain = qUnpremultiply(pixel);
+            const auto mixed = [&](int own, int tinted) {
+                const int value = (own * (255 - tintAlpha) + tinted + 127) / 255;
+                return (value * alpha + 127) / 255;
+            };
+            line[x] = qRgba(mixed(qRed(plain), tint[0]), mixed(qGreen(plain), tint[1]),
+                            mixed(qBlue(plain), tint[2]), alpha);
+        }
+    }
+    return image;
+}
+
 void registerTypes(QQmlEngine *engine)
 {
     static const bool registered = [] {
@@ -215,6 +298,8 @@ void registerTypes(QQmlEngine *engine)
     Q_UNUSED(registered)
     if (engine && !engine->imageProvider(QStringLiteral("materialicons")))
         engine->addImageProvider(QStringLiteral("materialicons"), new MaterialIconProvider);
+    if (engine && !engine->imageProvider(QStringLiteral("tinted")))
+        engine->addImageProvider(QStringLiteral("tinted"), new TintedImageProvider);
 }
 
 } // namespace fluid

@@ -50,12 +50,30 @@ public:
 
     // The opaque colour the glyph is drawn in for the id's "color", white without one.
     static QColor tint(const QString &id);
+    // The colour of hex digits (ARGB or RGB), invalid for anything else.
+    static QColor colourOfHex(const QString &text);
 
     // The font's family, loaded from the resources once.
     static QString fontFamily();
 };
 
-// The C++ types of Fluid.Core and the provider "materialicons" on the engine.
+// A picture of the program's resources tinted as the colour overlay tints it (each pixel's
+// colour mixed with the tint by the tint's alpha, the pixel's own alpha kept):
+// "<hex ARGB or RGB>/<resource path>", "00a74b/icons/logo.svg" for ":/icons/logo.svg", drawn
+// to fit the requested size. Only resources are read; a missing or unreadable one gives an
+// empty image, a bad colour the picture untinted, a size past the bound the largest; each with
+// a warning.
+class TintedImageProvider : public QQuickImageProvider
+{
+public:
+    static constexpr int MaximumSize = MaterialIconProvider::MaximumSize;
+
+    TintedImageProvider();
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+};
+
+// The C++ types of Fluid.Core and the providers "materialicons" and "tinted" on the engine.
 void registerTypes(QQmlEngine *engine);
 
 } // namespace fluid

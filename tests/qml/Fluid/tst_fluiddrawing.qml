@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import QtQuick.Window
 import QtTest
 import Qt5Compat.GraphicalEffects
 import Fluid.Controls 1.1 as FluidControls
@@ -16,21 +15,23 @@ TestCase {
     name: "FluidDrawing"
     when: windowShown
     visible: true
-    width: 200
-    height: 200
+    width: 1000
+    height: 420
 
     // An icon beside the plain way of tinting it: the provider's white glyph under the colour
     // overlay's shader.
     Component {
         id: tintWindow
 
-        Window {
+        Rectangle {
+            id: tintRoot
             width: 300
             height: 160
-            visible: true
             color: "#d0e0f0"
 
             property string name: "action/search"
+            // A picture of the resources in place of the icon by name.
+            property url picture: ""
             property color tint: "black"
             property real size: 24
             readonly property alias icon: icon
@@ -41,7 +42,16 @@ TestCase {
                 id: iconSide
                 width: 150
                 height: 160
-                FluidControls.Icon { id: icon; x: 10; y: 10; name: parent.Window.window.name; color: parent.Window.window.tint; size: parent.Window.window.size }
+                FluidControls.Icon {
+                    id: icon
+                    x: 10
+                    y: 10
+                    name: tintRoot.name
+                    source: tintRoot.picture.toString() !== "" ? tintRoot.picture
+                                                                          : FluidControls.Utils.iconUrl(name)
+                    color: tintRoot.tint
+                    size: tintRoot.size
+                }
             }
             Item {
                 id: plainSide
@@ -54,16 +64,17 @@ TestCase {
                     y: 10
                     width: icon.width
                     height: icon.height
-                    source: FluidControls.Utils.iconUrl(icon.name)
+                    source: icon.source
                     sourceSize: Qt.size(width, height)
+                    fillMode: Image.PreserveAspectFit
                     smooth: true
                     visible: false
                 }
                 ShaderEffect {
-                    x: 10
-                    y: 10
-                    width: white.width
-                    height: white.height
+                    x: 10 + (white.width - white.paintedWidth) / 2
+                    y: 10 + (white.height - white.paintedHeight) / 2
+                    width: white.paintedWidth
+                    height: white.paintedHeight
                     property var source: white
                     property color color: icon.color
                     fragmentShader: "qrc:/qt-project.org/imports/Qt5Compat/GraphicalEffects/shaders_ng/coloroverlay.frag.qsb"
@@ -77,11 +88,10 @@ TestCase {
     Component {
         id: shadowWindow
 
-        Window {
+        Rectangle {
             id: shadowRoot
             width: 1000
             height: 420
-            visible: true
             color: "white"
 
             property int elevation: 0
@@ -147,21 +157,67 @@ TestCase {
                 rows.push({ tag: size + " " + colour, size: size, tint: colour, then: "#4caf50" })
         }
         rows.push({ tag: "other icon", size: 40, tint: "#e91e63", then: "#89ffffff", name: "alert/error" })
+        // Pictures of the resources, one drawn in one colour and one of several colours.
+        for (const size of [24, 72]) {
+            for (const colour of ["#00a74b", "#80ff0000", "#00000000"]) {
+                rows.push({ tag: "svg " + size + " " + colour, size: size, tint: colour, then: "#2196f3",
+                            picture: "qrc:/fluidtest/logo.svg" })
+                rows.push({ tag: "png " + size + " " + colour, size: size, tint: colour, then: "#89000000",
+                            picture: "qrc:/fluidtest/TarvikLogo.png" })
+            }
+        }
         return rows
     }
 
     function test_tintMatchesOverlay(data) {
         const window = createTemporaryObject(tintWindow, testCase,
-                                             { name: data.name || "action/search", tint: data.tint, size: data.size })
+                                             { name: data.name || "action/search", picture: data.picture || "",
+                                               tint: data.tint, size: data.size })
         verify(window)
         tryCompare(window.icon, "valid", true, TestSupport.waitMs)
-        waitForRendering(window.contentItem, TestSupport.waitMs)
+        waitForRendering(window, TestSupport.waitMs)
         const difference = TestSupport.maxColourDifference(window.iconSide, window.plainSide)
         verify(difference >= 0 && difference <= 3, "largest difference " + difference)
         window.tint = data.then
-        waitForRendering(window.contentItem, TestSupport.waitMs)
+        waitForRendering(window, TestSupport.waitMs)
         const changed = TestSupport.maxColourDifference(window.iconSide, window.plainSide)
         verify(changed >= 0 && changed <= 3, "largest difference after the change " + changed)
+    }
+
+    Component {
+        id: tintedImage
+        Image { fillMode: Image.PreserveAspectFit }
+    }
+
+    // What the provider of tinted pictures refuses: a clear warning and no picture, or the
+    // picture untinted, or at the largest size; never a crash or a huge allocation.
+    function test_tintedPictureRefusals_data() {
+        return [
+            { tag: "missing", source: "image://tinted/ff0000/fluidtest/none.svg",
+              warning: /^No picture ":\/fluidtest\/none.svg" in the resources to tint/, ready: false },
+            { tag: "not a picture", source: "image://tinted/ff0000/qt/qml/Fluid/Core/qmldir",
+              warning: /^No picture ":\/qt\/qml\/Fluid\/Core\/qmldir" in the resources to tint/, ready: false },
+            { tag: "bad colour", source: "image://tinted/red/fluidtest/logo.svg",
+              warning: 'Bad colour "red" for the picture ":/fluidtest/logo.svg": drawn untinted', ready: true },
+            { tag: "no colour", source: "image://tinted//fluidtest/logo.svg",
+              warning: 'Bad colour "" for the picture ":/fluidtest/logo.svg": drawn untinted', ready: true },
+            { tag: "largest", source: "image://tinted/ff0000/fluidtest/logo.svg", size: 2048, ready: true },
+            { tag: "one past", source: "image://tinted/ff0000/fluidtest/logo.svg", size: 2049, ready: true,
+              warning: 'The picture ":/fluidtest/logo.svg" asked at 2049x2049 is drawn at most 2048x2048' },
+        ]
+    }
+
+    function test_tintedPictureRefusals(data) {
+        if (data.warning)
+            ignoreWarning(data.warning)
+        const failure = "Failed to get image from provider: " + data.source
+        TestSupport.expectWarnings(failure)
+        const failuresBefore = TestSupport.warningsSeen(failure)
+        const image = createTemporaryObject(tintedImage, testCase,
+                                            { source: data.source, sourceSize: Qt.size(data.size || 48, data.size || 48) })
+        tryVerify(() => image.status !== Image.Loading, TestSupport.waitMs, "the picture's loading to end")
+        compare(image.status, data.ready ? Image.Ready : Image.Error)
+        compare(TestSupport.warningsSeen(failure) - failuresBefore, data.ready ? 0 : 1)
     }
 
     // The picture shadow is the Material elevation effect's, for every elevation of the style's
@@ -186,13 +242,12 @@ TestCase {
                                                radius: data.radius, fullWidth: data.fullWidth || false,
                                                fullHeight: data.fullHeight || false })
         verify(window)
-        tryCompare(window, "visible", true, TestSupport.waitMs)
-        waitForRendering(window.contentItem, TestSupport.waitMs)
+        waitForRendering(window, TestSupport.waitMs)
         const difference = TestSupport.maxColourDifference(window.styleSide, window.drawnSide)
         verify(difference >= 0 && difference <= 3, "largest difference " + difference)
         // A resized rectangle's shadow follows it.
         window.boxWidth = data.w + 13
-        waitForRendering(window.contentItem, TestSupport.waitMs)
+        waitForRendering(window, TestSupport.waitMs)
         const resized = TestSupport.maxColourDifference(window.styleSide, window.drawnSide)
         verify(resized >= 0 && resized <= 3, "largest difference after resizing " + resized)
     }
