@@ -61,8 +61,9 @@ Item {
     }
 
     function publishModels() {
-        // The placeholders' icons are resources of the program, not of this suite.
-        TestSupport.expectWarnings("Cannot open: qrc:/icons/tarvik/");
+        // The placeholders' icons are resources of the program, not of this suite: their
+        // tinted pictures cannot be made here.
+        TestSupport.expectWarnings("Failed to get image from provider: image://tinted/");
         return OverviewTestSupport.publish(root, "devicesListModel", devices)
                 && OverviewTestSupport.publish(root, "zonesListModel", zones);
     }
