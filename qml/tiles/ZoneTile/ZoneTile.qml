@@ -75,11 +75,6 @@ Tile {
             dragged(x - model.x, y - model.y)
     }
 
-    Component { id: rectangleView; ZoneRectangleView { } }
-    Component { id: pointView; ZonePointView { } }
-    Component { id: triangleView; ZoneTriangleView { } }
-    Component { id: imageView; ZoneImageView { } }
-
     // The loader is the context object of the view it makes: the view reads these by their
     // bare names.
     Loader {
@@ -98,20 +93,23 @@ Tile {
         // once, the others between frames: a part of hundreds of zones opens in the time of
         // those it shows, and a zone that comes into view before its turn is made then.
         asynchronous: tileControl.canvas !== null && !item.inView
-        sourceComponent: {
+        // The view by its file rather than by a component of the tile: a component declared
+        // in the tile is an object of every zone, four of them for the one view it shows.
+        source: {
             switch (item.model.shape) {
             case ZonesListModel.ShapeRectangle:
-                return rectangleView
+                return "ZoneRectangleView.qml"
             case ZonesListModel.ShapeTriangle:
-                return triangleView
+                return "ZoneTriangleView.qml"
             case ZonesListModel.ShapeDot:
-                return pointView
+                return "ZonePointView.qml"
             case ZonesListModel.ShapeNone:
-                return null
+                return ""
             case ZonesListModel.ShapeImage:
-                return String(item.model.imageUrl ?? "") === "" ? rectangleView : imageView
+                return String(item.model.imageUrl ?? "") === "" ? "ZoneRectangleView.qml"
+                                                                : "ZoneImageView.qml"
             default:
-                return rectangleView
+                return "ZoneRectangleView.qml"
             }
         }
     }
