@@ -3,11 +3,13 @@ import QtQuick3D
 import QtTest
 import screens 1.0
 import TarvikTest 1.0
+import AnimationClock 1.0
 
 // The orbit camera: the setters' wrap and clamps at and past their bounds, the placement and
 // near plane, the 89 degree cap, flying to a camera point the short way round, letting a point
 // go, a setter cutting its own transition short, and the glide back after a gesture outside
-// editing only.
+// editing only. The suite's animation clock steps, so a transition under load slows down
+// instead of leaping to its end, and its first change shows whether it glided.
 TestCase {
     id: testCase
     name: "View3DCamera"
@@ -35,6 +37,19 @@ TestCase {
         for (const key in fields)
             base[key] = fields[key]
         return base
+    }
+
+    // The first value the property takes from now on, or null while it has not changed.
+    function firstChange(camera, property) {
+        const seen = { value: null }
+        const signal = camera[property + "Changed"]
+        const record = function() {
+            if (seen.value === null)
+                seen.value = camera[property]
+        }
+        signal.connect(record)
+        seen.stop = function() { signal.disconnect(record) }
+        return seen
     }
 
     function fuzzyVector(actual, expected, tolerance, what) {
@@ -128,17 +143,21 @@ TestCase {
                 wentTheLongWay = true
         }
         camera.yawDegreesChanged.connect(watch)
+        const firstDistance = firstChange(camera, "distance")
         camera.activeCamera = point({ uid: "q", yaw: -170, pitch: 40, distance: 60,
                                       targetX: 5, targetY: -5, targetZ: 1, fov: 45 })
-        // The camera does not jump; the animation clock follows frames, not the wall clock, so
-        // the duration is checked by its midway state only.
+        // The camera does not jump: nothing changes at once, and the first step lies midway.
         compare(camera.yawDegrees, 170)
-        tryVerify(function() { return camera.distance > 20 && camera.distance < 60 }, 2000,
-                  "the distance never stood midway")
-        tryCompare(camera, "yawDegrees", -170, 2000)
+        compare(camera.distance, 20)
+        tryVerify(function() { return firstDistance.value !== null }, TestSupport.waitMs,
+                  "the distance never moved")
+        verify(firstDistance.value > 20 && firstDistance.value < 60,
+               "the distance jumped to " + firstDistance.value)
+        firstDistance.stop()
+        tryCompare(camera, "yawDegrees", -170, TestSupport.waitMs)
         camera.yawDegreesChanged.disconnect(watch)
-        verify(passedHalfTurn, "yaw did not pass 180")
         verify(!wentTheLongWay, "yaw went the long way")
+        verify(passedHalfTurn, "yaw did not pass 180")
         tryCompare(camera, "distance", 60, TestSupport.waitMs)
         // The field of view is single precision.
         tryVerify(function() { return Math.abs(camera.fieldOfView - 45) < 1e-3 }, TestSupport.waitMs)
@@ -151,7 +170,10 @@ TestCase {
         camera.activeCamera = point({ yaw: 0, distance: 20 })
         tryCompare(camera, "distance", 20, TestSupport.waitMs)
         camera.activeCamera = point({ uid: "q", yaw: 90, distance: 80 })
-        wait(50)
+        // Short of 90 the yaw's transition has not ended yet: the setter meets it running.
+        tryVerify(function() { return camera.yawDegrees > 0 && camera.yawDegrees < 90 },
+                  TestSupport.waitMs, "the yaw never stood on its way to 90")
+        verify(camera.distance < 80, "the fly-to was over before the drag")
         camera.setYaw(-30)
         compare(camera.yawDegrees, -30)
         // Once the distance has arrived, the fly-to is over: the yaw never went back to it.
@@ -166,10 +188,16 @@ TestCase {
                                       pitch: 50, fov: 70 })
         tryVerify(function() { return camera.viewCenter.fuzzyEquals(Qt.vector3d(4, 3, 2), 1e-6) }, TestSupport.waitMs)
         tryVerify(function() { return Math.abs(camera.fieldOfView - 70) < 1e-3 }, TestSupport.waitMs)
+        const firstCenter = firstChange(camera, "viewCenter")
         camera.activeCamera = null
-        wait(50)
-        verify(camera.viewCenter.length() > 0.1, "the centre jumped instead of gliding")
-        tryVerify(function() { return camera.viewCenter.length() < 1e-6 }, TestSupport.waitMs)
+        tryVerify(function() { return firstCenter.value !== null }, TestSupport.waitMs,
+                  "the centre never moved")
+        firstCenter.stop()
+        verify(firstCenter.value.length() > 1e-3
+               && firstCenter.value.length() < Qt.vector3d(4, 3, 2).length(),
+               "the centre jumped to " + firstCenter.value + " instead of gliding")
+        tryVerify(function() { return camera.viewCenter.length() < 1e-6 }, TestSupport.waitMs,
+                  "the centre never reached the origin")
         compare(camera.distance, 12)
         compare(camera.yawDegrees, 33)
         compare(camera.pitchDegrees, 50)
@@ -208,16 +236,22 @@ TestCase {
         camera.setPitch(85)
         camera.setYaw(100)
         camera.setViewCenter(Qt.vector3d(9, 9, 9))
+        const firstDistance = firstChange(camera, "distance")
         camera.activeUserInput = false
         if (!data.editing) {
-            wait(50)
-            verify(camera.distance > 50, "distance jumped to " + camera.distance)
+            tryVerify(function() { return firstDistance.value !== null }, TestSupport.waitMs,
+                      "the distance never moved")
+            verify(firstDistance.value > 50 && firstDistance.value < 120,
+                   "the distance jumped to " + firstDistance.value)
         }
+        firstDistance.stop()
         tryCompare(camera, "distance", data.distance, TestSupport.waitMs)
         tryCompare(camera, "pitchDegrees", data.pitch, TestSupport.waitMs)
         tryCompare(camera, "yawDegrees", data.yaw, TestSupport.waitMs)
         tryVerify(function() { return camera.viewCenter.fuzzyEquals(data.center, 1e-6) }, TestSupport.waitMs)
-        wait(camera.animationDuration + 100)
+        // Once no animation runs any more, nothing can carry it off again.
+        tryVerify(function() { return !AnimationClock.running }, TestSupport.waitMs,
+                  "the animations never came to rest")
         compare(camera.distance, data.distance)
         verify(camera.viewCenter.fuzzyEquals(data.center, 1e-6))
 
