@@ -351,10 +351,14 @@ void tst_PlanControlOnSite::initTestCase()
     m_zonesTester = std::make_unique<QAbstractItemModelTester>(
             zones, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    m_workshop = QUuid::fromString(
-                         zoneRow(zoneUid(u"Сборочный участок"_s)).value(u"partUid"_s).toString())
-                         .toString();
-    QVERIFY(!QUuid(m_workshop).isNull());
+    // The zone is in the communicator's cache once connected; the zones model takes its rows
+    // from there a moment later, on a loaded machine visibly later.
+    const QString workshopZone = zoneUid(u"Сборочный участок"_s);
+    QVERIFY2(!workshopZone.isEmpty(), "the server has no zone \"Сборочный участок\"");
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            !QUuid::fromString(zoneRow(workshopZone).value(u"partUid"_s).toString()).isNull(),
+            "the zones model never listed \"Сборочный участок\" with its part", GuiSite::WaitMs);
+    m_workshop = QUuid::fromString(zoneRow(workshopZone).value(u"partUid"_s).toString()).toString();
     m_part = addPart(u"Испытательный план"_s);
     QVERIFY(!m_part.isEmpty());
     m_emptyPart = addPart(u"Пустой план"_s);
