@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs to build, test and run.
 # Idempotent: when everything is already there it only checks and stays quiet.
+# --test-peers: also the npm packages of the test peers (from the npm registry), which only
+# the tests need; scripts/test.sh asks for them, the run scripts do not.
 set -euo pipefail
+
+with_peers=0
+for argument in "$@"; do
+  case "$argument" in
+    --test-peers) with_peers=1 ;;
+    *) echo "setup: unknown option $argument" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   # toolchain
@@ -54,9 +64,10 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 
 # The npm packages of the test peers, exactly as their lock files pin them; only when the
-# lock file changed since the last install.
+# lock file changed since the last install, and only when asked for.
 install_peer_packages() {
   local folder
+  [ "$with_peers" -eq 1 ] || return 0
   folder="$(dirname "$0")/../tests/peers/bacnet"
   if [ ! -f "$folder/node_modules/.package-lock.json" ] \
      || [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh --test-peers
 
 # The tests run under AddressSanitizer and UndefinedBehaviorSanitizer: any report fails
 # its test. The libraries compile in batches (unity build), which keeps a cold build short,
