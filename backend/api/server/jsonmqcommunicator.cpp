@@ -32,8 +32,9 @@ constexpr qsizetype malformedPeersKept = 1024;
 constexpr qint64 maxSubscriptionBytes = 64 * 1024;
 // How long a stop waits for the updates already queued, the last snapshots among them.
 constexpr int stopLingerMs = 500;
-// Plain JSON bodies up to this size are read on the communicator's thread to find the quick
-// requests among them; reading one costs a few microseconds. Larger ones go to the pool.
+// JSON bodies up to this size uncompressed are read on the communicator's thread to find the
+// quick requests among them; reading one costs a few microseconds. Larger ones are read on
+// the pool.
 constexpr qsizetype maxQuickBodyBytes = 1024;
 
 QByteArray serialBytes(quint64 serial)
@@ -41,6 +42,24 @@ QByteArray serialBytes(quint64 serial)
     QByteArray bytes(8, Qt::Uninitialized);
     qToBigEndian(serial, bytes.data());
     return bytes;
+}
+
+// The body's document, or the reply that tells the client it could not be read.
+std::optional<ApiReply> readJson(const QByteArray &body, bool compressed, QJsonDocument &document)
+{
+    QJsonParseError error{};
+    document = QJsonDocument::fromJson(compressed ? qUncompress(body) : body, &error);
+    if (error.error == QJsonParseError::NoError)
+        return std::nullopt;
+    return ApiReply{ApiReply::JsonDocument,
+                    JsonAPI::Response::error(u"parsing_error"_s, error.errorString()).toJson()};
+}
+
+// Reads do not wait for a connection's changes, nor hold them up.
+bool isRead(const QJsonDocument &document)
+{
+    return document.object().value("method"_L1).toString().compare("get"_L1, Qt::CaseInsensitive)
+            == 0;
 }
 
 } // namespace
@@ -301,31 +320,35 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
 {
     const MessageHeader header
             = *MessageHeader::fromByteArray(request.frames[request.delimiter + 1]);
-    const QByteArray &body = request.frames[request.delimiter + 2];
-    if (!header.isJson() || header.isCompressed() || body.size() > maxQuickBodyBytes)
+    if (!header.isJson())
         return false;
-    QJsonParseError error{};
-    error.error = QJsonParseError::NoError;
+    const QByteArray &body = request.frames[request.delimiter + 2];
+    // The size was checked on arrival.
+    const qint64 size = header.isCompressed()
+            ? CompressedBody::checkedUncompressedSize(body, m_settings.maxUncompressedBytes)
+                      .value_or(0)
+            : body.size();
+    if (size > maxQuickBodyBytes) {
+        request.unread = true;
+        return false;
+    }
     QJsonDocument document;
-    if (!m_lastQuickBody.isNull() && body == m_lastQuickBody) {
+    std::optional<ApiReply> reply;
+    if (!m_lastQuickBody.isNull() && header.isCompressed() == m_lastQuickBodyCompressed
+        && body == m_lastQuickBody) {
         document = m_lastQuickDocument;
     } else {
-        document = QJsonDocument::fromJson(body, &error);
-        if (error.error == QJsonParseError::NoError) {
+        reply = readJson(body, header.isCompressed(), document);
+        if (!reply) {
             m_lastQuickBody = body;
+            m_lastQuickBodyCompressed = header.isCompressed();
             m_lastQuickDocument = document;
         }
     }
-    std::optional<ApiReply> reply;
-    if (error.error != QJsonParseError::NoError) {
-        reply = ApiReply{ApiReply::JsonDocument,
-                         JsonAPI::Response::error(u"parsing_error"_s, error.errorString()).toJson()};
-    } else {
+    if (!reply) {
         request.document = document;
         request.parsed = true;
-        request.ordered = document.object().value("method"_L1).toString().compare(
-                                  "get"_L1, Qt::CaseInsensitive)
-                != 0;
+        request.ordered = !isRead(document);
         reply = m_handler->handleQuickJsonRequest(request.document, request.connection);
         if (!reply)
             return false; // read once: the pool takes the parsed body
@@ -345,6 +368,7 @@ void JsonMqCommunicator::queueRequest(PendingRequest &&request)
     bool startDrainer = false;
     {
         QMutexLocker locker(&m_inboxMutex);
+        request.sequence = ++m_nextSequence;
         m_inbox.push_back(std::move(request));
         // A request never waits behind a slow one while the pool has a thread for it.
         if (qsizetype(m_inbox.size()) > m_freeDrainers && m_drainers < m_pool.maxThreadCount()) {
@@ -357,21 +381,61 @@ void JsonMqCommunicator::queueRequest(PendingRequest &&request)
         m_pool.start([this] { drainRequests(); });
 }
 
+void JsonMqCommunicator::readBody(PendingRequest &request)
+{
+    const MessageHeader header
+            = *MessageHeader::fromByteArray(request.frames[request.delimiter + 1]);
+    request.failure = readJson(request.frames[request.delimiter + 2], header.isCompressed(),
+                               request.document);
+    request.parsed = !request.failure;
+    // One the client cannot have meant gets its error at once.
+    request.ordered = request.parsed && !isRead(request.document);
+    request.unread = false;
+}
+
 void JsonMqCommunicator::drainRequests()
 {
     QMutexLocker locker(&m_inboxMutex);
+    // Connections with a body still being read: their later changes wait for it.
+    QSet<QByteArray> unreadBefore;
     for (;;) {
-        // The oldest request that may go now: a read, or a change of a connection with no
-        // change in hand. A task that finds only changes of busy connections ends: the task
-        // holding each of those connections takes its next one.
-        const auto next = std::find_if(m_inbox.begin(), m_inbox.end(),
-                                       [this](const PendingRequest &waiting) {
-                                           return !waiting.ordered
-                                                   || !m_busyConnections.contains(
-                                                           waiting.connection.sessionKey);
-                                       });
+        // The oldest request that may go now: a body still to be read, a read, or a change
+        // of a connection with no change in hand and no earlier body in reading. A task that
+        // finds only changes of busy connections ends: the task holding each of those
+        // connections takes its next one, and the one reading a body goes on after it.
+        unreadBefore.clear();
+        auto next = m_inbox.begin();
+        for (; next != m_inbox.end(); ++next) {
+            const QByteArray &key = next->connection.sessionKey;
+            if (next->reading) {
+                unreadBefore.insert(key);
+                continue;
+            }
+            if (next->unread || !next->ordered
+                || (!m_busyConnections.contains(key) && !unreadBefore.contains(key))) {
+                break;
+            }
+        }
         if (next == m_inbox.end())
             break;
+        if (next->unread) {
+            next->reading = true;
+            PendingRequest read = *next;
+            --m_freeDrainers;
+            locker.unlock();
+            readBody(read);
+            locker.relock();
+            ++m_freeDrainers;
+            // Still there: only the task reading a request takes it.
+            const auto found = std::find_if(m_inbox.begin(), m_inbox.end(),
+                                            [&read](const PendingRequest &waiting) {
+                                                return waiting.sequence == read.sequence;
+                                            });
+            Q_ASSERT(found != m_inbox.end());
+            read.reading = false;
+            *found = std::move(read);
+            continue;
+        }
         const PendingRequest request = std::move(*next);
         m_inbox.erase(next);
         if (request.ordered)
@@ -395,22 +459,10 @@ void JsonMqCommunicator::processRequest(const PendingRequest &request)
     const ApiConnection &connection = request.connection;
     const MessageHeader header = *MessageHeader::fromByteArray(frames[delimiter + 1]);
 
-    std::optional<ApiReply> reply;
+    // Every JSON body was read before it was taken.
+    std::optional<ApiReply> reply = request.failure;
     if (request.parsed) {
         reply = m_handler->handleJsonRequest(request.document, connection);
-    } else if (header.isJson()) {
-        QByteArray payload = frames[delimiter + 2];
-        if (header.isCompressed())
-            payload = qUncompress(payload);
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-        if (error.error != QJsonParseError::NoError) {
-            reply = ApiReply{ApiReply::JsonDocument,
-                             JsonAPI::Response::error(u"parsing_error"_s, error.errorString())
-                                     .toJson()};
-        } else {
-            reply = m_handler->handleJsonRequest(document, connection);
-        }
     } else if (header.isKeyValue()) {
         QByteArray payload = frames[delimiter + 2];
         if (header.isCompressed())

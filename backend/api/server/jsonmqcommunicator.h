@@ -122,13 +122,23 @@ private:
         qsizetype delimiter = 0;
         ApiConnection connection;
         QByteArray peer; // as the warnings name it
-        // The body when the communicator's thread read it already as JSON.
+        // The body when it was read already as JSON.
         QJsonDocument document;
         bool parsed = false;
+        // The reply when reading the body failed.
+        std::optional<ApiReply> failure;
         // Taken after the connection's earlier ordered requests; reads ("GET") are not, so
-        // that a client's look-ups need not wait behind its long changes.
+        // that a client's look-ups need not wait behind its long changes. Decided from the
+        // body's method, whatever its encoding.
         bool ordered = true;
+        // A JSON body too large to be read on the communicator's thread: a pool task reads
+        // it before it is taken, and until then the connection's later changes wait for it.
+        bool unread = false;
+        bool reading = false;
+        quint64 sequence = 0;
     };
+    // Reads a JSON body (uncompressing it first) and decides its order.
+    static void readBody(PendingRequest &request);
 
     // Small JSON requests are read on the communicator's thread, and those the handler calls
     // quick are answered there; true when the request was answered.
@@ -186,6 +196,7 @@ private:
     QByteArray m_lastQuickCompressed;
     // The last small body read on this thread and its document: a client's pings repeat it.
     QByteArray m_lastQuickBody;
+    bool m_lastQuickBodyCompressed = false;
     QJsonDocument m_lastQuickDocument;
     // Quick replies are in the outbox and go out when the pass has handed out its messages.
     bool m_quickRepliesWaiting = false;
@@ -202,6 +213,7 @@ private:
     // connection's next ordered request waits for it, so that one client's changes are
     // applied in the order it sent them, while other clients' requests go on in parallel.
     QSet<QByteArray> m_busyConnections;
+    quint64 m_nextSequence = 0;
 
     // Replies the pool has finished and the communicator's thread has yet to send.
     QMutex m_outboxMutex;

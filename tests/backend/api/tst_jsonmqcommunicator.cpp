@@ -139,6 +139,7 @@ private slots:
     void newConnectionGetsNewSessionKey();
     void pipelinedRequestsAllAnswered();
     void slowRequestHoldsNoOtherBack();
+    void oneConnectionsRequestsTakenInOrder_data();
     void oneConnectionsRequestsTakenInOrder();
     void quickRequestsSkipTheBusyPool();
     void subscriberGetsLastMessage();
@@ -360,12 +361,30 @@ void TestJsonMqCommunicator::slowRequestHoldsNoOtherBack()
     QVERIFY(receiveSoon(slow));
 }
 
+void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder_data()
+{
+    QTest::addColumn<bool>("compressedChanges");
+    QTest::addColumn<bool>("compressedRead");
+    // Characters of data in each change and the read: past 1 KiB a body is read on the pool.
+    QTest::addColumn<int>("padding");
+
+    QTest::addRow("plain") << false << false << 0;
+    QTest::addRow("compressed read") << false << true << 0;
+    QTest::addRow("all compressed, as the client sends") << true << true << 0;
+    QTest::addRow("large plain") << false << false << 4000;
+    QTest::addRow("large compressed read") << false << true << 4000;
+    QTest::addRow("large, all compressed") << true << true << 4000;
+}
+
 void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder()
 {
     // A client that sends two changes one after the other must find the second applied last,
     // however many pool threads are free: the changes of one connection are taken one at a
     // time, in the order they came; its reads and another connection's requests are not held
-    // back by them.
+    // back by them, whether they come compressed or not, small or large.
+    QFETCH(bool, compressedChanges);
+    QFETCH(bool, compressedRead);
+    QFETCH(int, padding);
     SlowHandler handler;
     const quint16 port = freePortPair();
     JsonMqCommunicator::Settings settings;
@@ -374,11 +393,14 @@ void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder()
     const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
     Dealer client(m_context, port);
     Dealer other(m_context, port);
-    client.sendJson(request("PATCH", "slow"), "s");
+    const QVariant data = padding > 0 ? QVariant(QString(padding, u'x')) : QVariant();
+    client.sendJson(request("PATCH", "slow"), "s", compressedChanges);
     constexpr int count = 12;
-    for (int i = 0; i < count; ++i)
-        client.sendJson(request("PATCH", "step/" + QString::number(i)), QByteArray::number(i));
-    client.sendJson(request("GET", "look"), "l");
+    for (int i = 0; i < count; ++i) {
+        client.sendJson(request("PATCH", "step/" + QString::number(i), data),
+                        QByteArray::number(i), compressedChanges);
+    }
+    client.sendJson(request("GET", "look", data), "l", compressedRead);
     other.sendJson(request("GET", "ping"), "o");
     QVERIFY(receiveSoon(other));
     const std::optional<QList<QByteArray>> read = receiveSoon(client);
