@@ -312,8 +312,9 @@ void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
 
     PendingRequest request{frames, delimiter, connectionOf(frames.first(), origin), peer, {},
                            false};
-    if (!answerQuickly(request))
-        queueRequest(std::move(request));
+    request.bytes = total;
+    if (!answerQuickly(request) && !queueRequest(std::move(request)))
+        warnAboutPeer(peer, "Dropped an API request from", "too many requests waiting");
 }
 
 bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
@@ -363,11 +364,30 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
     return true;
 }
 
-void JsonMqCommunicator::queueRequest(PendingRequest &&request)
+bool JsonMqCommunicator::queueRequest(PendingRequest &&request)
 {
     bool startDrainer = false;
     {
         QMutexLocker locker(&m_inboxMutex);
+        // The bounds are checked before the request is kept. A request larger than a byte
+        // bound still gets in alone: the frame and message caps bound that one.
+        Queued &queued = m_queued[request.connection.sessionKey];
+        const auto over = [&request](const Queued &waiting, int count, qint64 bytes) {
+            return waiting.count > 0
+                    && (waiting.count >= count || waiting.bytes + request.bytes > bytes);
+        };
+        if (over(queued, m_settings.maxQueuedPerConnection,
+                 m_settings.maxQueuedBytesPerConnection)
+            || (queued.count > 0
+                && over(m_queuedInAll, m_settings.maxQueuedRequests, m_settings.maxQueuedBytes))) {
+            if (queued.count == 0)
+                m_queued.remove(request.connection.sessionKey);
+            return false;
+        }
+        ++queued.count;
+        queued.bytes += request.bytes;
+        ++m_queuedInAll.count;
+        m_queuedInAll.bytes += request.bytes;
         request.sequence = ++m_nextSequence;
         m_inbox.push_back(std::move(request));
         // A request never waits behind a slow one while the pool has a thread for it.
@@ -379,6 +399,7 @@ void JsonMqCommunicator::queueRequest(PendingRequest &&request)
     }
     if (startDrainer)
         m_pool.start([this] { drainRequests(); });
+    return true;
 }
 
 void JsonMqCommunicator::readBody(PendingRequest &request)
@@ -438,6 +459,13 @@ void JsonMqCommunicator::drainRequests()
         }
         const PendingRequest request = std::move(*next);
         m_inbox.erase(next);
+        const auto queued = m_queued.find(request.connection.sessionKey);
+        if (queued != m_queued.end() && --queued->count == 0)
+            m_queued.erase(queued);
+        else if (queued != m_queued.end())
+            queued->bytes -= request.bytes;
+        --m_queuedInAll.count;
+        m_queuedInAll.bytes -= request.bytes;
         if (request.ordered)
             m_busyConnections.insert(request.connection.sessionKey);
         --m_freeDrainers;

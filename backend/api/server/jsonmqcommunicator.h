@@ -48,6 +48,14 @@ struct JsonMqSettings
     std::chrono::milliseconds longestBindRetry{128000};
     // Threads of the request pool; 0 for one per logical processor.
     int requestThreads = 0;
+    // Requests waiting for the pool, of one connection and of all together (their frames'
+    // bytes and their number). Past a bound a request is dropped with a warning, so that a
+    // peer sending faster than it is served cannot grow the server's memory; a connection
+    // with nothing waiting always gets one request in, so the others are still answered.
+    int maxQueuedPerConnection = 1000;
+    qint64 maxQueuedBytesPerConnection = qint64(64) << 20;
+    int maxQueuedRequests = 10000;
+    qint64 maxQueuedBytes = qint64(256) << 20;
 };
 
 class JsonMqCommunicator : public QObject
@@ -101,6 +109,9 @@ public slots:
     void setupSockets();
 
 private:
+    // The tests hand it messages from connections they choose.
+    friend class TestJsonMqCommunicator;
+
     struct PeerConnection
     {
         int fd = -1;
@@ -136,6 +147,8 @@ private:
         bool unread = false;
         bool reading = false;
         quint64 sequence = 0;
+        // The request's frames together, as the inbox's bounds count it.
+        qint64 bytes = 0;
     };
     // Reads a JSON body (uncompressing it first) and decides its order.
     static void readBody(PendingRequest &request);
@@ -143,7 +156,8 @@ private:
     // Small JSON requests are read on the communicator's thread, and those the handler calls
     // quick are answered there; true when the request was answered.
     bool answerQuickly(PendingRequest &request);
-    void queueRequest(PendingRequest &&request);
+    // False when the request is over a bound of the inbox and dropped.
+    bool queueRequest(PendingRequest &&request);
     void drainRequests();
     void processRequest(const PendingRequest &request);
     // The reply frames: the routing frames, then header and body unless there is no reply.
@@ -214,6 +228,14 @@ private:
     // applied in the order it sent them, while other clients' requests go on in parallel.
     QSet<QByteArray> m_busyConnections;
     quint64 m_nextSequence = 0;
+    // What waits in the inbox, per connection (by session key) and in all.
+    struct Queued
+    {
+        int count = 0;
+        qint64 bytes = 0;
+    };
+    QHash<QByteArray, Queued> m_queued;
+    Queued m_queuedInAll;
 
     // Replies the pool has finished and the communicator's thread has yet to send.
     QMutex m_outboxMutex;

@@ -62,8 +62,10 @@ public:
 
     ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) override
     {
-        if (message.toMap().value("link") == "slow")
+        if (message.toMap().value("link") == "slow") {
+            entered.release();
             release.acquire();
+        }
         return RecordingHandler::handleRequest(message, connection);
     }
 
@@ -78,6 +80,7 @@ public:
 
     const bool quickPing;
     QSemaphore release;
+    QSemaphore entered; // a "slow" request is in hand
     QList<QThread *> quickThreads; // the communicator's thread only
 };
 
@@ -86,7 +89,7 @@ QtMessageHandler previousHandler = nullptr;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && message.contains(QStringLiteral("malformed")))
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("Dropped")))
         warnings.append(message);
     previousHandler(type, context, message);
 }
@@ -136,11 +139,16 @@ private slots:
     void malformedLoggedOncePerPeerPerMinute();
     void sizeChecks_data();
     void sizeChecks();
+    void wholeMessageCap_data();
+    void wholeMessageCap();
     void newConnectionGetsNewSessionKey();
+    void identityOnAnotherDescriptorGetsNewSessionKey();
     void pipelinedRequestsAllAnswered();
     void slowRequestHoldsNoOtherBack();
     void oneConnectionsRequestsTakenInOrder_data();
     void oneConnectionsRequestsTakenInOrder();
+    void floodingPeerIsBounded_data();
+    void floodingPeerIsBounded();
     void quickRequestsSkipTheBusyPool();
     void subscriberGetsLastMessage();
     void cachedTopicReplaysItsOwnMessage();
@@ -282,6 +290,55 @@ void TestJsonMqCommunicator::sizeChecks()
         QCOMPARE(qUncompress(body).size(), *size);
 }
 
+void TestJsonMqCommunicator::wholeMessageCap_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<bool>("served");
+    QTest::addRow("at the cap") << qint64(4096) << true;
+    QTest::addRow("past the cap") << qint64(5000) << false;
+}
+
+void TestJsonMqCommunicator::wholeMessageCap()
+{
+    // Each frame is well under the frame cap; all of them together are what counts.
+    QFETCH(qint64, total);
+    QFETCH(bool, served);
+    RecordingHandler handler;
+    ManualClock clock(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    const quint16 port = freePortPair();
+    JsonMqCommunicator::Settings settings;
+    settings.maxMessageBytes = 4096;
+    JsonMqCommunicator communicator(&handler, port, settings, nullptr, clock);
+    warnings.clear();
+    const QByteArray routingId = "big";
+    const QByteArray header = MessageHeader(0x02, "b").toByteArray();
+    const qint64 padding = total - routingId.size() - header.size()
+            - json(request("PATCH", "big", QString())).size();
+    const QByteArray body = json(request("PATCH", "big", QString(padding, u'x')));
+    QCOMPARE(routingId.size() + header.size() + body.size(), total);
+    Dealer dealer(m_context, port, routingId);
+    dealer.sendFrames({QByteArray(), header, body});
+    // A change too, so that it is taken only after the large one, had that been taken.
+    dealer.sendJson(request("PATCH", "ping"), "p");
+    QList<QByteArray> answered;
+    for (int i = 0; i < (served ? 2 : 1); ++i) {
+        const std::optional<QList<QByteArray>> reply = receiveSoon(dealer);
+        QVERIFY(reply);
+        answered.append(MessageHeader::fromByteArray(reply->at(1))->payload);
+    }
+    QCOMPARE(answered, served ? (QList<QByteArray>{"b", "p"}) : (QList<QByteArray>{"p"}));
+    QStringList links;
+    {
+        QMutexLocker locker(&handler.mutex);
+        for (const QVariant &message : std::as_const(handler.messages))
+            links.append(message.toMap().value("link").toString());
+    }
+    QCOMPARE(links, served ? (QStringList{"big", "ping"}) : (QStringList{"ping"}));
+    QCOMPARE(warnings.size(), served ? 0 : 1);
+    if (!served)
+        QVERIFY2(warnings.first().contains("message over the size limit"), qPrintable(warnings.first()));
+}
+
 void TestJsonMqCommunicator::newConnectionGetsNewSessionKey()
 {
     RecordingHandler handler;
@@ -312,6 +369,29 @@ void TestJsonMqCommunicator::newConnectionGetsNewSessionKey()
     QVERIFY(reply);
     QCOMPARE(handler.lastConnection().identity, "same-id");
     QVERIFY(handler.lastConnection().sessionKey != firstKey);
+}
+
+void TestJsonMqCommunicator::identityOnAnotherDescriptorGetsNewSessionKey()
+{
+    // A peer that takes another's routing identity comes on a connection of its own: with
+    // no report of the first one's end between them, the descriptor alone tells them apart.
+    RecordingHandler handler;
+    JsonMqCommunicator communicator(&handler, freePortPair());
+    const zmqqt::Frames frames{"X", QByteArray(), MessageHeader(0x02, "1").toByteArray(),
+                               json(request("GET", "ping"))};
+    const auto handled = [&handler] {
+        QMutexLocker locker(&handler.mutex);
+        return handler.connections.size();
+    };
+    const QList<int> descriptors{7, 9, 9};
+    for (qsizetype i = 0; i < descriptors.size(); ++i) {
+        communicator.onRequestReceived(frames, zmqqt::Origin{descriptors[i], "127.0.0.1"});
+        QTRY_COMPARE(handled(), i + 1);
+    }
+    QMutexLocker locker(&handler.mutex);
+    QCOMPARE(handler.connections[1].identity, "X");
+    QVERIFY(handler.connections[1].sessionKey != handler.connections[0].sessionKey);
+    QCOMPARE(handler.connections[2].sessionKey, handler.connections[1].sessionKey);
 }
 
 void TestJsonMqCommunicator::pipelinedRequestsAllAnswered()
@@ -426,6 +506,81 @@ void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder()
     for (int i = 0; i < count; ++i)
         expected.append(QStringLiteral("step/%1").arg(i));
     QCOMPARE(handled, expected);
+}
+
+void TestJsonMqCommunicator::floodingPeerIsBounded_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::addRow("requests of one connection") << "count per connection";
+    QTest::addRow("bytes of one connection") << "bytes per connection";
+    QTest::addRow("requests in all") << "count in all";
+    QTest::addRow("bytes in all") << "bytes in all";
+}
+
+void TestJsonMqCommunicator::floodingPeerIsBounded()
+{
+    // A peer sends faster than it is served, its handler held: what waits is bounded, the
+    // rest is dropped with one warning, what got in is answered in order once the handler
+    // goes on, and another client is answered meanwhile.
+    QFETCH(QString, bound);
+    constexpr int kept = 5;
+    constexpr int sent = 20;
+    const QByteArray routingId = "flood";
+    const auto step = [](int i) { return request("PATCH", QStringLiteral("step/%1").arg(i, 2, 10, QChar(u'0'))); };
+    const auto stepId = [](int i) { return QByteArray::number(i).rightJustified(2, '0'); };
+    // Every step's frames as they reach the server: routing id, delimiter, header and body.
+    const qint64 stepBytes = routingId.size() + MessageHeader(0x02, stepId(0)).toByteArray().size()
+            + json(step(0)).size();
+    JsonMqCommunicator::Settings settings;
+    settings.requestThreads = 2;
+    if (bound == "count per connection")
+        settings.maxQueuedPerConnection = kept;
+    else if (bound == "bytes per connection")
+        settings.maxQueuedBytesPerConnection = kept * stepBytes;
+    else if (bound == "count in all")
+        settings.maxQueuedRequests = kept;
+    else
+        settings.maxQueuedBytes = kept * stepBytes;
+
+    SlowHandler handler;
+    ManualClock clock(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator(&handler, port, settings, nullptr, clock);
+    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    warnings.clear();
+    Dealer flooder(m_context, port, routingId);
+    Dealer other(m_context, port);
+    flooder.sendJson(request("PATCH", "slow"), "s");
+    QTRY_COMPARE(handler.entered.available(), 1);
+    for (int i = 0; i < sent; ++i)
+        flooder.sendJson(step(i), stepId(i));
+    // Read after the steps, so its warning says that all of them were read.
+    flooder.sendFrames({"no", "delimiter"});
+    QTRY_COMPARE(warnings.filter("malformed").size(), 1);
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.first().contains("too many requests waiting"), qPrintable(warnings.first()));
+
+    other.sendJson(request("GET", "ping"), "o");
+    QVERIFY(receiveSoon(other));
+
+    handler.release.release();
+    QList<QByteArray> answered;
+    for (int i = 0; i <= kept; ++i) {
+        const std::optional<QList<QByteArray>> reply = receiveSoon(flooder);
+        QVERIFY(reply);
+        answered.append(MessageHeader::fromByteArray(reply->at(1))->payload);
+    }
+    // The connection is served again once its queue has room.
+    flooder.sendJson(request("PATCH", "last"), "last");
+    const std::optional<QList<QByteArray>> last = receiveSoon(flooder);
+    QVERIFY(last);
+    answered.append(MessageHeader::fromByteArray(last->at(1))->payload);
+    QList<QByteArray> expected{"s"};
+    for (int i = 0; i < kept; ++i)
+        expected.append(stepId(i));
+    expected.append("last");
+    QCOMPARE(answered, expected);
+    QCOMPARE(warnings.size(), 2);
 }
 
 void TestJsonMqCommunicator::quickRequestsSkipTheBusyPool()
