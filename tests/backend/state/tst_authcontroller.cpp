@@ -222,11 +222,12 @@ void tst_AuthController::sessionsExpireAfterTwiceTheTtl()
     QCOMPARE(timer->interval(), int(ttl) * 1000);
 
     QVERIFY(auth->users().addUser(makeUser(u"anna"_s, u"pw-anna"_s, u"user"_s)));
+    // "early" and "used" log in at the same instant; only "used" is renewed.
     QVERIFY(logIn("early", u"admin"_s, u"rpjda"_s));
+    QVERIFY(logIn("used", u"anna"_s, u"pw-anna"_s));
     clock->advance(1ms);
     QVERIFY(logIn("late", u"anna"_s, u"pw-anna"_s));
-    QVERIFY(logIn("used", u"anna"_s, u"pw-anna"_s));
-    clock->advance(700s);
+    clock->set(start.addSecs(700));
     QVERIFY(auth->getSession("used")); // a request renews the session
 
     clock->set(start.addMSecs(2 * ttl * 1000 + 1));
@@ -234,7 +235,7 @@ void tst_AuthController::sessionsExpireAfterTwiceTheTtl()
 
     QVERIFY(!auth->getSession("early")); // idle 720.001 s
     QVERIFY(auth->getSession("late")); // idle exactly 720 s
-    QVERIFY(auth->getSession("used"));
+    QVERIFY(auth->getSession("used")); // idle 20.001 s
     const QStringList texts = journalTexts();
     QCOMPARE(texts.filter(u"Сессия истекла"_s), QStringList{u"admin: Сессия истекла 'admin'"_s});
 
