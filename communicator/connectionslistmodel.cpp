@@ -71,6 +71,14 @@ ConnectionsListModel::ConnectionsListModel(AbstractBackendCommunicator *communic
 
 ConnectionsListModel::~ConnectionsListModel() = default;
 
+QString ConnectionsListModel::secretsProblem() const
+{
+    if (SecretProtector::shared().storeUnanswered())
+        return tr("Хранилище ключей не ответило: сохранённые пароли и PIN-код в этом запуске не "
+                  "читаются и не сохраняются");
+    return {};
+}
+
 std::optional<QString> ConnectionsListModel::protect(const QString &password) const
 {
     std::optional<QString> stored = SecretProtector::shared().protect(password);

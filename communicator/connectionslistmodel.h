@@ -30,6 +30,9 @@ class ConnectionsListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QVariant storage READ getCurrentStorage NOTIFY storageChanged)
+    // What the operator is told at start when saved passwords and the PIN cannot be read or
+    // stored in this run; empty when they can.
+    Q_PROPERTY(QString secretsProblem READ secretsProblem CONSTANT)
 
 public:
     enum Role {
@@ -82,6 +85,8 @@ public:
     // the file's modification time and name, keeps each version of the file from being
     // imported twice.
     void importDeprecatedDatabase(const QString &path);
+
+    QString secretsProblem() const;
 
 signals:
     void currentConnectionChanged();

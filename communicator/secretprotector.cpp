@@ -54,10 +54,11 @@ void wipe(QByteArray &bytes)
     bytes.clear();
 }
 
-// What the credential store said about the key.
+// What the credential store said about the key. Unusable: it cannot be used at all, the key
+// file serves; Silent: it did not answer in time, and may still hold the key.
 struct StoreAnswer
 {
-    enum Kind { Found, NotFound, NoAnswer } kind = NoAnswer;
+    enum Kind { Found, NotFound, Unusable, Silent } kind = Unusable;
     QByteArray key;
 };
 
@@ -152,9 +153,9 @@ std::optional<Result> awaitStore(const Start &start, std::optional<std::chrono::
 
 using ReadResult = std::pair<Store::Outcome, QByteArray>;
 
-// Waits for the store's answer however long it takes (a keyring may first ask its user to
-// unlock it): a key made meanwhile would encrypt this run's secrets under a key that the next
-// run, which gets the store's, cannot read.
+// Waits for the store's answer up to its bound (a keyring may first ask its user to unlock
+// it): a key made meanwhile would encrypt this run's secrets under a key that the next run,
+// which gets the store's, cannot read; a store silent past the bound leaves the run without.
 StoreAnswer readStore(const SecretProtector::Options &options, Store &store)
 {
     std::optional<ReadResult> result = awaitStore<ReadResult>(
@@ -164,7 +165,7 @@ StoreAnswer readStore(const SecretProtector::Options &options, Store &store)
                                done(ReadResult{outcome, secret});
                            });
             },
-            std::nullopt, options.storeTimeout, [&options] {
+            options.storeWaitBound, options.storeTimeout, [&options] {
                 qWarning().noquote()
                         << u"The credential store has not answered within %1 ms: the client waits"
                            " for it, as a key of its own would make the stored secrets"
@@ -172,7 +173,11 @@ StoreAnswer readStore(const SecretProtector::Options &options, Store &store)
             });
     StoreAnswer answer;
     if (!result) {
-        qWarning() << "The credential store did not answer: the key file is used";
+        qWarning().noquote()
+                << u"The credential store did not answer within %1 ms: saved passwords and the"
+                   " PIN code are neither read nor stored in this run"_s.arg(
+                           options.storeWaitBound.count());
+        answer.kind = StoreAnswer::Silent;
     } else if (result->first == Store::Outcome::Done) {
         if (result->second.size() == SecretProtector::KeySize) {
             answer.kind = StoreAnswer::Found;
@@ -269,6 +274,7 @@ struct SecretProtector::Private
 {
     Options options;
     bool keyRead = false;
+    bool storeSilent = false;
     // Empty when there is no key.
     QByteArray cipherKey;
     QByteArray nonceKey;
@@ -287,6 +293,10 @@ struct SecretProtector::Private
             StoreAnswer answer = readStore(options, *options.store);
             if (answer.kind == StoreAnswer::Found)
                 return answer.key;
+            if (answer.kind == StoreAnswer::Silent) {
+                storeSilent = true;
+                return std::nullopt;
+            }
             if (answer.kind == StoreAnswer::NotFound) {
                 // A key file of a run without the store keeps serving the secrets it
                 // protected.
@@ -384,6 +394,11 @@ bool SecretProtector::isProtected(const QString &text)
 bool SecretProtector::hasKey()
 {
     return d->ensureKey();
+}
+
+bool SecretProtector::storeUnanswered() const
+{
+    return d->storeSilent;
 }
 
 std::optional<QString> SecretProtector::protect(const QString &plain)

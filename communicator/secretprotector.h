@@ -3,9 +3,10 @@
 // its owner only when there is no usable store; deterministic authenticated encryption, so
 // equal secrets give equal text and stored rows can be matched by value. A protected text
 // is "enc1:" followed by base64. No secret and no key ever reaches a log. The first use
-// reads the key, waiting for the store's answer in a local event loop however long it takes
-// (a second key would leave the stored secrets unreadable); the saved connections model
-// makes that first use as the shell builds it. GUI thread only.
+// reads the key, waiting for the store's answer in a local event loop for a bounded time; a
+// store that has not answered by then leaves the run without a key (a second key would leave
+// the stored secrets unreadable), so that nothing protected is read or stored in it. The
+// saved connections model makes that first use as the shell builds it. GUI thread only.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +46,9 @@ public:
         // How long a read of the credential store may take before a warning says that the
         // client still waits for it.
         std::chrono::milliseconds storeTimeout{3000};
+        // How long the client waits for the credential store at all (a locked keyring whose
+        // prompt never shows, say): then it starts without a key.
+        std::chrono::milliseconds storeWaitBound{30000};
         QString storeService = QStringLiteral("Tarvik");
         QString storeKey = QStringLiteral("client-secrets-key");
         // Null: the system's credential store.
@@ -79,6 +83,8 @@ public:
 
     // Reads or creates the key now rather than at the first use; false when there is none.
     bool hasKey();
+    // The credential store did not answer within its bound: this run has no key.
+    bool storeUnanswered() const;
 
 private:
     struct Private;

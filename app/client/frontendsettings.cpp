@@ -1,5 +1,7 @@
 #include "app/client/frontendsettings.h"
 
+#include "app/client/serverlogincheck.h"
+
 #include "communicator/secretprotector.h"
 #include "storage/appdirectory.h"
 
@@ -59,6 +61,12 @@ FrontendSettings::~FrontendSettings()
         save();
 }
 
+QRegularExpression FrontendSettings::pincodeRule()
+{
+    static const QRegularExpression rule(u"[0-9]*"_s);
+    return rule;
+}
+
 QString FrontendSettings::filePath() const
 {
     return m_folder.filePath(FileName);
@@ -93,11 +101,13 @@ void FrontendSettings::load(const QVariant &value)
 
     const QString pincode = map.value(Key::Pincode).toString();
     if (pincode.isEmpty() || SecretProtector::isProtected(pincode)) {
-        // A code that does not decrypt (logged) means no PIN rather than a lock nobody opens.
+        // A code that does not decrypt (logged) keeps the lock closed: a server's
+        // administrator opens it and sets a new PIN.
         const std::optional<QString> plain = SecretProtector::shared().unprotect(pincode);
         m_pincode = plain.value_or(QString());
         if (!plain)
             m_unreadablePincode = pincode;
+        m_pincodeUnreadable = !plain.has_value();
     } else {
         // Written by an earlier client in the clear: rewritten protected.
         m_pincode = pincode;
@@ -113,7 +123,7 @@ QVariant FrontendSettings::toJson() const
         if (protectedCode)
             pincode = *protectedCode;
         else
-            qWarning() << "The PIN code cannot be stored protected: it is left out of the file";
+            qWarning() << "The PIN code cannot be stored protected: the file keeps the one it had";
     }
     return QVariantMap{
             {Key::HideExit, m_hideExit},
@@ -186,9 +196,43 @@ void FrontendSettings::setLockConnections(bool lockConnections)
 
 void FrontendSettings::setPincode(const QString &pincode)
 {
-    if (pincode != m_pincode)
+    if (pincode == m_pincode)
+        return;
+    // A PIN that this run cannot protect leaves the stored one in the file.
+    if (pincode.isEmpty() || SecretProtector::shared().protect(pincode))
         m_unreadablePincode.clear();
+    m_pincodeUnreadable = false;
     change(m_pincode, pincode, &FrontendSettings::pincodeChanged);
+}
+
+void FrontendSettings::unlockWithServerLogin(const QString &address, const QString &login,
+                                             const QString &password, const QString &newPincode)
+{
+    if (!pincodeUnreadable()) {
+        emit serverUnlockFinished(false, tr("PIN-код читается: введите его"));
+        return;
+    }
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(
+            pincodeRule().pattern()));
+    if (newPincode.isEmpty() || !whole.match(newPincode).hasMatch()) {
+        emit serverUnlockFinished(false, tr("Новый PIN-код должен состоять из цифр"));
+        return;
+    }
+    if (!m_loginCheck) {
+        m_loginCheck = std::make_unique<ServerLoginCheck>();
+        connect(m_loginCheck.get(), &ServerLoginCheck::finished, this,
+                [this](bool administrator, const QString &message) {
+                    if (!administrator) {
+                        emit serverUnlockFinished(false, message);
+                        return;
+                    }
+                    setPincode(m_pendingPincode);
+                    m_pendingPincode.clear();
+                    emit serverUnlockFinished(true, QString());
+                });
+    }
+    m_pendingPincode = newPincode;
+    m_loginCheck->checkAdministrator(address, login, password);
 }
 
 void FrontendSettings::setUseScreenPoweroff(bool useScreenPoweroff)

@@ -7,13 +7,16 @@
 
 #include <QDir>
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
 #include <chrono>
+#include <memory>
 
 class RuntimePermissionsManager;
+class ServerLoginCheck;
 
 class FrontendSettings : public QObject
 {
@@ -40,6 +43,12 @@ class FrontendSettings : public QObject
                        WRITE setEmbeddedBackendPreset NOTIFY embeddedBackendPresetChanged FINAL)
     Q_PROPERTY(QStringList pincodeAreas READ pincodeAreas WRITE setPincodeAreas
                        NOTIFY pincodeAreasChanged FINAL)
+    // What a PIN may be, for the field that sets it and the lock's field alike: digits, any
+    // number of them, compared as text (a number field would refuse the long ones).
+    Q_PROPERTY(QRegularExpression pincodeRule READ pincodeRule CONSTANT FINAL)
+    // A PIN is stored that does not decrypt under this run's key: the lock stays closed, and
+    // only an administrator of a server can open it, setting a new PIN.
+    Q_PROPERTY(bool pincodeUnreadable READ pincodeUnreadable NOTIFY pincodeChanged FINAL)
 
 public:
     static constexpr std::chrono::milliseconds DefaultSaveInterval{10000};
@@ -65,6 +74,14 @@ public:
     bool enableEmbeddedBackend() const { return m_enableEmbeddedBackend; }
     int embeddedBackendPreset() const { return m_embeddedBackendPreset; }
     QStringList pincodeAreas() const { return m_pincodeAreas; }
+    static QRegularExpression pincodeRule();
+    bool pincodeUnreadable() const { return m_pincodeUnreadable; }
+
+    // For a stored PIN that cannot be read: logs into the server at `address` as `login` on a
+    // connection of its own and, when that is an administrator's login, makes `newPincode`
+    // the PIN. `serverUnlockFinished` follows, later.
+    Q_INVOKABLE void unlockWithServerLogin(const QString &address, const QString &login,
+                                           const QString &password, const QString &newPincode);
     bool loaded() const { return m_loaded; }
 
     void setHideExit(bool hideExit);
@@ -92,6 +109,8 @@ signals:
     void enableEmbeddedBackendChanged();
     void embeddedBackendPresetChanged();
     void pincodeAreasChanged();
+    // `message` says why the lock stays; empty when the new PIN was set.
+    void serverUnlockFinished(bool unlocked, const QString &message);
 
 private:
     template<typename T>
@@ -122,7 +141,11 @@ private:
     int m_embeddedBackendPreset = 0;
     QStringList m_pincodeAreas;
     bool m_loaded = false;
-    // A stored PIN that did not decrypt, written back unchanged until a PIN is set: a key
-    // that comes back later still opens it.
+    // A stored PIN that did not decrypt, written back unchanged until a PIN is set that can be
+    // stored: a key that comes back later still opens it.
     QString m_unreadablePincode;
+    bool m_pincodeUnreadable = false;
+    std::unique_ptr<ServerLoginCheck> m_loginCheck;
+    // The PIN that a login under check sets when it is an administrator's.
+    QString m_pendingPincode;
 };

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>ConnectionsListModel</name>
+    <message>
+        <source>Хранилище ключей не ответило: сохранённые пароли и PIN-код в этом запуске не читаются и не сохраняются</source>
+        <translation>The credential store did not answer: saved passwords and the PIN code are neither read nor stored in this run</translation>
+    </message>
+</context>
+<context>
     <name>Faults</name>
     <message>
         <source>Нормальная работа</source>

@@ -68,6 +68,25 @@ FluidControls.ApplicationWindow {
         pincodeLock.open()
     }
 
+    // The one way to a page that the PIN may guard: the sidebars, the dialogs and the page
+    // chosen for a connection all come here, so that none of them skips the PIN.
+    function showPage(link, props) {
+        if (link !== "settings" || nav.currentLink === "settings"
+                || FrontendSettings.pincodeAreas.indexOf("settings") === -1) {
+            nav.show(link, props)
+            return
+        }
+        const open = function () { nav.show(link, props) }
+        if (pincodeLock.visible && !pincodeLock.canBeDismissed) {
+            // The station's lock is up: the page follows its PIN; asking anew would make
+            // that lock one that Escape closes.
+            const before = pincodeLock.unlockFunction
+            pincodeLock.unlockFunction = function () { before(); open() }
+            return
+        }
+        openPincodeLock(qsTr("Для доступа необходим ввод PIN-кода"), true, open)
+    }
+
     // Adds a connection and makes it current; a connection that could not be stored is
     // neither added nor activated, and the operator is told.
     function addAndActivate(name, address, login, password, storage) {
@@ -134,6 +153,8 @@ FluidControls.ApplicationWindow {
         }
         if (FrontendSettings.usePincode)
             openStartupPincode()
+        if (connectionsListModel.secretsProblem !== "")
+            snackbar.open(connectionsListModel.secretsProblem)
         if (connectionsListModel.loaded)
             connectionsListModel.activate(0)
         if (FrontendSettings.enableEmbeddedBackend)
@@ -340,9 +361,9 @@ FluidControls.ApplicationWindow {
                     const last = backendConnections.lastLink
                     if (last !== "" && backendConnections.hasAccess(last)
                             && backendConnections.isEnabled(last))
-                        nav.show(last)
+                        mainWindow.showPage(last)
                     else
-                        nav.show(backendConnections.defaultLink)
+                        mainWindow.showPage(backendConnections.defaultLink)
                     backendConnections.lastLink = ""
                     mainWindow.logFirstFrame(nav.currentLink)
                 }

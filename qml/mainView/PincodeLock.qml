@@ -6,12 +6,15 @@ import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import FrontendSettings 1.0
+import Backend 1.0
 
 // The modal dialog that asks for the station's PIN. Only the exact configured PIN unlocks;
 // a wrong one shows "Неверный PIN-код" for 1.7 s, during which checks are ignored so that
 // the PIN cannot be tried at the speed of the keyboard, and five wrong ones in a row hold the
 // next try for 30 s, also across closing and opening the lock. A lock that cannot be
-// dismissed ignores Escape and presses outside and keeps its cancel button disabled.
+// dismissed ignores Escape and presses outside and keeps its cancel button disabled. A stored
+// PIN that cannot be read keeps the lock closed: an administrator of the connected server
+// opens it with that server's login and password, giving the new PIN.
 EM.Dialog {
     id: pincodeLock
 
@@ -25,6 +28,12 @@ EM.Dialog {
     property bool waiting: false
     // True while the wrong-PIN notice shows.
     property bool refusing: false
+    // The stored PIN cannot be read: the server's administrator stands in for it.
+    readonly property bool unreadable: FrontendSettings.pincodeUnreadable
+    // True while the server checks the administrator's login.
+    property bool checkingLogin: false
+    // Why the server's login did not open the lock.
+    property string loginRefusal: ""
 
     // The right PIN was entered; emitted just before the lock closes.
     signal unlocked()
@@ -77,7 +86,7 @@ EM.Dialog {
             flat: true
             icon.source: FluidControls.Utils.iconUrl("navigation/check")
             text: pincodeLock.positiveButtonText
-            enabled: !pincodeLock.refusing && !pincodeLock.waiting
+            enabled: !pincodeLock.refusing && !pincodeLock.waiting && !pincodeLock.checkingLogin
             // No button role: the button box would otherwise close the lock on every click.
             onClicked: {
                 if (pincodeLock.item)
@@ -94,8 +103,15 @@ EM.Dialog {
         focus: true
 
         function checkPin() {
-            if (invalidPinAnimation.running || pincodeLock.waiting)
+            if (invalidPinAnimation.running || pincodeLock.waiting || pincodeLock.checkingLogin)
                 return
+            if (pincodeLock.unreadable) {
+                pincodeLock.loginRefusal = ""
+                pincodeLock.checkingLogin = true
+                FrontendSettings.unlockWithServerLogin(Backend.address, loginField.text,
+                                                       passwordField.text, passField.text)
+                return
+            }
             if (passField.text === FrontendSettings.pincode) {
                 pincodeLock.wrongInRow = 0
                 pincodeLock.unlocked()
@@ -112,12 +128,38 @@ EM.Dialog {
 
         function clear() {
             passField.text = ""
+            passwordField.text = ""
         }
 
-        onVisibleChanged: passField.text = ""
+        onVisibleChanged: clear()
         // A lock closed while the wrong-PIN animation runs takes the animation with it; the
         // next lock must not open with its check button still disabled.
-        Component.onDestruction: pincodeLock.refusing = false
+        Component.onDestruction: {
+            pincodeLock.refusing = false
+            pincodeLock.checkingLogin = false
+        }
+
+        Connections {
+            target: FrontendSettings
+            function onServerUnlockFinished(unlocked, message) {
+                if (!pincodeLock.checkingLogin)
+                    return
+                pincodeLock.checkingLogin = false
+                if (unlocked) {
+                    pincodeLock.wrongInRow = 0
+                    pincodeLock.unlocked()
+                    pincodeLock.close()
+                    return
+                }
+                pincodeLock.loginRefusal = message
+                pincodeLock.wrongInRow += 1
+                if (pincodeLock.wrongInRow >= 5) {
+                    pincodeLock.waiting = true
+                    pincodeLock.retryDelay.restart()
+                }
+                invalidPinAnimation.start()
+            }
+        }
 
         ColumnLayout {
             id: column
@@ -172,7 +214,9 @@ EM.Dialog {
                 objectName: "pincodeText"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: pincodeLock.text
+                text: pincodeLock.unreadable
+                      ? qsTr("Сохранённый PIN-код не удаётся прочитать. Войдите как администратор подключённого сервера и задайте новый PIN-код")
+                      : pincodeLock.text
             }
 
             FluidControls.CaptionLabel {
@@ -183,7 +227,7 @@ EM.Dialog {
                 level: 2
                 font.capitalization: Font.AllUppercase
                 color: pincodeLock.redColor
-                text: qsTr("Неверный PIN-код")
+                text: pincodeLock.unreadable ? pincodeLock.loginRefusal : qsTr("Неверный PIN-код")
                 opacity: 0
             }
 
@@ -198,18 +242,48 @@ EM.Dialog {
             }
 
             EM.TextField {
+                id: loginField
+
+                objectName: "pincodeAdminLogin"
+                Layout.fillWidth: true
+                visible: pincodeLock.unreadable
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Логин администратора сервера")
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                focus: pincodeLock.unreadable
+            }
+
+            EM.TextField {
+                id: passwordField
+
+                objectName: "pincodeAdminPassword"
+                Layout.fillWidth: true
+                visible: pincodeLock.unreadable
+                EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                label: qsTr("Пароль")
+                echoMode: TextInput.Password
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+            }
+
+            EM.TextField {
                 id: passField
 
                 objectName: "pincodeField"
                 Layout.fillWidth: true
                 implicitWidth: 260
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
-                label: qsTr("PIN-код")
+                label: pincodeLock.unreadable ? qsTr("Новый PIN-код") : qsTr("PIN-код")
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhDigitsOnly
-                validator: IntValidator {}
-                focus: true
-                onAccepted: content.checkPin()
+                validator: RegularExpressionValidator {
+                    regularExpression: FrontendSettings.pincodeRule
+                }
+                focus: !pincodeLock.unreadable
+                // An empty field is no attempt; the button still checks it.
+                onAccepted: {
+                    if (text !== "")
+                        content.checkPin()
+                }
             }
         }
 

@@ -5,6 +5,7 @@
 #include "connectionsfixture.h"
 
 #include "messagecapture.h"
+#include "silentcredentialstore.h"
 #include "sqlitefile.h"
 
 #include "tarviktest.h"
@@ -53,6 +54,7 @@ private slots:
     void addRefusesDuplicate();
     void olderRowsAreRewrittenProtected();
     void undecryptablePasswordReadsAsEmpty();
+    void silentCredentialStoreIsToldAndNothingIsStored();
     void rowsDifferingInPasswordOnly();
     void activateInitsCommunicator();
     void updateOfCurrentRowReconnects();
@@ -216,6 +218,40 @@ void TestConnectionsListModel::undecryptablePasswordReadsAsEmpty()
     QCOMPARE(file.value("SELECT password FROM Connections").toString(), stored);
     QVERIFY(model->remove(0));
     QCOMPARE(file.value("SELECT count(*) FROM Connections").toInt(), 0);
+}
+
+// A credential store that never answers holds the start only for its bound: the model
+// comes, says that saved passwords are neither read nor stored in this run, reads its rows
+// without their passwords and stores no new one.
+void TestConnectionsListModel::silentCredentialStoreIsToldAndNothingIsStored()
+{
+    ConnectionsFixture fixture;
+    {
+        auto model = fixture.makeModel();
+        QVERIFY(model->add("Office", "127.0.0.1", "admin", "s3cret"));
+        QCOMPARE(model->property("secretsProblem").toString(), QString());
+    }
+    auto store = std::make_shared<SilentCredentialStore>();
+    SecretProtector::setSharedOptions([&] {
+        SecretProtector::Options options;
+        options.keyFilePath = fixture.secrets.keyFilePath();
+        options.store = store;
+        // The bound under test: the store never answers by itself.
+        options.storeWaitBound = std::chrono::milliseconds(50);
+        return options;
+    }());
+    auto model = fixture.makeModel();
+    QCOMPARE(store->reads.size(), size_t(1));
+    QCOMPARE(model->property("secretsProblem").toString(),
+             "Хранилище ключей не ответило: сохранённые пароли и PIN-код в этом запуске не "
+             "читаются и не сохраняются");
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->get(0).toMap().value("password"), QString());
+    QVERIFY(!model->add("Plant", "127.0.0.2", "admin", "other"));
+    QCOMPARE(model->rowCount(), 1);
+    const SqliteFile file(fixture.dbPath());
+    QCOMPARE(file.value("SELECT count(*) FROM Connections").toInt(), 1);
+    QCOMPARE(store->writes, 0);
 }
 
 void TestConnectionsListModel::rowsDifferingInPasswordOnly()

@@ -4,6 +4,7 @@
 #include "communicator/secretprotector.h"
 
 #include "messagecapture.h"
+#include "silentcredentialstore.h"
 
 #include "tarviktest.h"
 
@@ -81,6 +82,7 @@ private slots:
     void keyFileServesWithoutCredentialStore();
     void lateStoreMakesNoSecondKey_data();
     void lateStoreMakesNoSecondKey();
+    void silentStoreLeavesTheRunWithoutAKey();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -298,6 +300,46 @@ void TestSecretProtector::lateStoreMakesNoSecondKey()
     QCOMPARE(next.unprotect(text), std::optional(QStringLiteral("saved in the late run")));
     QVERIFY(!QFile::exists(keyPath()));
     QCOMPARE(store->reads, 2);
+}
+
+// A store that never answers holds the start only for its bound; the run then has no key:
+// it makes none (neither in the store nor as a file), reads no protected secret, even one of
+// the key file a run without a store made, and stores none. The store's late answer changes
+// nothing in this run.
+void TestSecretProtector::silentStoreLeavesTheRunWithoutAKey()
+{
+    QString earlier;
+    {
+        SecretProtector withoutStore(keyFileOnly(keyPath()));
+        earlier = withoutStore.protect(QStringLiteral("saved without a store")).value();
+    }
+    const QByteArray keyFile = fileContent(keyPath());
+    QCOMPARE(keyFile.size(), SecretProtector::KeySize);
+
+    auto store = std::make_shared<SilentCredentialStore>();
+    SecretProtector::Options options;
+    options.keyFilePath = keyPath();
+    options.store = store;
+    // The bound under test: the store never answers by itself.
+    options.storeWaitBound = std::chrono::milliseconds(50);
+    SecretProtector silent(options);
+    MessageCapture capture;
+    QVERIFY(!silent.hasKey());
+    QVERIFY(silent.storeUnanswered());
+    QCOMPARE(store->reads.size(), size_t(1));
+    QVERIFY(MessageCapture::logged(QStringLiteral("did not answer")));
+    QCOMPARE(silent.protect(QStringLiteral("a new password")), std::nullopt);
+    QCOMPARE(silent.unprotect(earlier), std::nullopt);
+    QCOMPARE(store->writes, 0);
+    QCOMPARE(fileContent(keyPath()), keyFile);
+
+    // The answer comes at last: this run stays without a key and asks no more.
+    store->reads.front()(SecretProtector::CredentialStore::Outcome::Done,
+                         QByteArray(SecretProtector::KeySize, '\x5c'));
+    QCOMPARE(silent.protect(QStringLiteral("a new password")), std::nullopt);
+    QCOMPARE(store->reads.size(), size_t(1));
+    QCOMPARE(store->writes, 0);
+    QCOMPARE(fileContent(keyPath()), keyFile);
 }
 
 TARVIK_TEST_MAIN(TestSecretProtector)

@@ -1282,10 +1282,6 @@
 <context>
     <name>DesktopSidebar</name>
     <message>
-        <source>Для доступа необходим ввод PIN-кода</source>
-        <translation>Access requires the PIN code</translation>
-    </message>
-    <message>
         <source>О программе</source>
         <translation>About</translation>
     </message>
@@ -1658,6 +1654,17 @@
     <message>
         <source>В у данного устройства нет информации о сбоях</source>
         <translation>This device has no fault records</translation>
+    </message>
+</context>
+<context>
+    <name>FrontendSettings</name>
+    <message>
+        <source>PIN-код читается: введите его</source>
+        <translation>The PIN code can be read: enter it</translation>
+    </message>
+    <message>
+        <source>Новый PIN-код должен состоять из цифр</source>
+        <translation>The new PIN code must consist of digits</translation>
     </message>
 </context>
 <context>
@@ -2266,6 +2273,10 @@
 <context>
     <name>Main</name>
     <message>
+        <source>Для доступа необходим ввод PIN-кода</source>
+        <translation>Access requires the PIN code</translation>
+    </message>
+    <message>
         <source>Демо-режим</source>
         <translation>Demo-mode</translation>
     </message>
@@ -2640,10 +2651,6 @@
     <message>
         <source>Время сервера</source>
         <translation>Server time</translation>
-    </message>
-    <message>
-        <source>Для доступа необходим ввод PIN-кода</source>
-        <translation>Access requires the PIN code</translation>
     </message>
     <message>
         <source>Системные сообщения</source>
@@ -3052,6 +3059,22 @@
 </context>
 <context>
     <name>PincodeLock</name>
+    <message>
+        <source>Сохранённый PIN-код не удаётся прочитать. Войдите как администратор подключённого сервера и задайте новый PIN-код</source>
+        <translation>The stored PIN code cannot be read. Log in as an administrator of the connected server and set a new PIN code</translation>
+    </message>
+    <message>
+        <source>Логин администратора сервера</source>
+        <translation>Server administrator&apos;s login</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Новый PIN-код</source>
+        <translation>New PIN code</translation>
+    </message>
     <message>
         <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
         <translation>Enter the PIN code to access system control</translation>
@@ -3571,6 +3594,21 @@
     <message>
         <source>Последовательный порт</source>
         <translation>Serial port</translation>
+    </message>
+</context>
+<context>
+    <name>ServerLoginCheck</name>
+    <message>
+        <source>Сервер не ответил</source>
+        <translation>The server did not answer</translation>
+    </message>
+    <message>
+        <source>Это не администратор сервера</source>
+        <translation>This is not an administrator of the server</translation>
+    </message>
+    <message>
+        <source>Сервер не принял логин и пароль</source>
+        <translation>The server did not accept the login and password</translation>
     </message>
 </context>
 <context>

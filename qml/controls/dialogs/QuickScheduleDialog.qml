@@ -106,7 +106,7 @@ EM.Dialog {
 
         function openEditor() {
             const uid = scheduleList.length > 0 ? scheduleList[0] : ""
-            nav.show("settings", { "showSchedule": uid })
+            showPage("settings", { "showSchedule": uid })
             dialog.close()
         }
 

@@ -29,12 +29,9 @@ Pane {
         return icon.indexOf("qrc") === 0 ? icon : FluidControls.Utils.iconUrl(icon)
     }
 
-    function navigate(link, requiresPin) {
-        if (requiresPin)
-            openPincodeLock(qsTr("Для доступа необходим ввод PIN-кода"), true,
-                            function () { nav.show(link) })
-        else
-            nav.show(link)
+    // The window asks for the PIN where the page needs it.
+    function navigate(link) {
+        showPage(link)
     }
 
     Item {
@@ -140,7 +137,7 @@ Pane {
                 icon.height: 32
                 text: qsTranslate("LeftSidebar", model.text)
                 highlighted: nav.currentLink === model.link
-                onClicked: sidebar.navigate(model.link, model.requiresPin)
+                onClicked: sidebar.navigate(model.link)
             }
         }
 

@@ -143,12 +143,8 @@ Drawer {
             icon.source: drawer.iconSource(model.icon)
             highlighted: nav.currentLink === model.link
             onClicked: {
-                const link = model.link
-                if (model.requiresPin)
-                    openPincodeLock(qsTr("Для доступа необходим ввод PIN-кода"), true,
-                                    function () { nav.show(link) })
-                else
-                    nav.show(link)
+                // The window asks for the PIN where the page needs it.
+                showPage(model.link)
                 drawer.close()
             }
         }

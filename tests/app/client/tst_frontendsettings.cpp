@@ -3,6 +3,7 @@
 // command-line switches that never reach the file.
 #include "app/client/frontendsettings.h"
 
+#include "liveserver.h"
 #include "messagecapture.h"
 #include "protectedsecrets.h"
 
@@ -19,6 +20,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -71,6 +73,9 @@ private slots:
     void failedWriteIsRetried();
     void plainPincodeIsRewrittenProtected();
     void undecryptablePincodeReadsAsNone();
+    void unreadablePincodeOpensForAServersAdministrator_data();
+    void unreadablePincodeOpensForAServersAdministrator();
+    void cleanupTestCase();
     void switchesStayOutOfFile();
 
 private:
@@ -105,8 +110,21 @@ private:
         return {info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     }
 
+    // A PIN protected under another client's key.
+    static QString foreignPincode()
+    {
+        QTemporaryDir otherFolder;
+        SecretProtector::Options options;
+        options.useCredentialStore = false;
+        options.keyFilePath = otherFolder.filePath("client.key");
+        SecretProtector other(options);
+        return other.protect(QStringLiteral("9999")).value();
+    }
+
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ProtectedSecretsScope> m_secrets;
+    // Started by the first case that logs into a server, with its "user" added.
+    std::unique_ptr<LiveServer> m_server;
 };
 
 void TestFrontendSettings::init()
@@ -392,16 +410,7 @@ void TestFrontendSettings::plainPincodeIsRewrittenProtected()
 
 void TestFrontendSettings::undecryptablePincodeReadsAsNone()
 {
-    // A PIN protected under another client's key.
-    QString foreign;
-    {
-        QTemporaryDir otherFolder;
-        SecretProtector::Options options;
-        options.useCredentialStore = false;
-        options.keyFilePath = otherFolder.filePath("client.key");
-        SecretProtector other(options);
-        foreign = other.protect(QStringLiteral("9999")).value();
-    }
+    const QString foreign = foreignPincode();
     writeFile(QJsonDocument(QJsonObject{{"pincode", foreign}, {"use_pincode", true}}).toJson());
     MessageCapture capture;
     auto settings = make();
@@ -423,6 +432,69 @@ void TestFrontendSettings::undecryptablePincodeReadsAsNone()
     settings.reset();
     QVERIFY(readFile().value("pincode").toString() != foreign);
     QCOMPARE(make()->pincode(), QStringLiteral("1357"));
+}
+
+void TestFrontendSettings::unreadablePincodeOpensForAServersAdministrator_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("newPincode");
+    QTest::addColumn<bool>("opens");
+    QTest::addRow("administrator") << u"admin"_s << u"rpjda"_s << u"2468"_s << true;
+    QTest::addRow("administrator, long PIN") << u"admin"_s << u"rpjda"_s << u"024680246802"_s
+                                             << true;
+    QTest::addRow("wrong password") << u"admin"_s << u"rpjdb"_s << u"2468"_s << false;
+    QTest::addRow("unknown login") << u"nobody"_s << u"rpjda"_s << u"2468"_s << false;
+    QTest::addRow("not an administrator") << u"user"_s << u"user-password"_s << u"2468"_s
+                                          << false;
+    QTest::addRow("administrator, no new PIN") << u"admin"_s << u"rpjda"_s << QString() << false;
+    QTest::addRow("administrator, letters") << u"admin"_s << u"rpjda"_s << u"24a8"_s << false;
+}
+
+// A stored PIN that cannot be read keeps the lock closed: no PIN, the empty one included,
+// opens it; only a login that the connected server takes as an administrator's does, and
+// it sets the new PIN, stored for the next start.
+void TestFrontendSettings::unreadablePincodeOpensForAServersAdministrator()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, newPincode);
+    QFETCH(bool, opens);
+    if (!m_server) {
+        m_server = std::make_unique<LiveServer>();
+        QVERIFY(m_server->start());
+        // Adds the "user" of the group "user".
+        QVERIFY(m_server->connect(LiveServer::Login::User));
+    }
+    const QString foreign = foreignPincode();
+    writeFile(QJsonDocument(QJsonObject{{"pincode", foreign}, {"use_pincode", true}}).toJson());
+    auto settings = make();
+    QCOMPARE(settings->property("pincodeUnreadable").toBool(), true);
+    QCOMPARE(settings->usePincode(), true);
+
+    QSignalSpy finished(settings.get(), SIGNAL(serverUnlockFinished(bool,QString)));
+    QVERIFY(finished.isValid());
+    QVERIFY(QMetaObject::invokeMethod(settings.get(), "unlockWithServerLogin",
+                                      Q_ARG(QString, m_server->address()), Q_ARG(QString, login),
+                                      Q_ARG(QString, password), Q_ARG(QString, newPincode)));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, LiveServer::WaitMs);
+    QCOMPARE(finished.at(0).at(0).toBool(), opens);
+    // A refusal says why.
+    QCOMPARE(finished.at(0).at(1).toString().isEmpty(), opens);
+    QCOMPARE(settings->property("pincodeUnreadable").toBool(), !opens);
+    QCOMPARE(settings->pincode(), opens ? newPincode : QString());
+    settings.reset();
+    if (opens) {
+        QVERIFY(readFile().value("pincode").toString() != foreign);
+        QCOMPARE(make()->pincode(), newPincode);
+    } else {
+        QCOMPARE(readFile().value("pincode").toString(), foreign);
+    }
+}
+
+void TestFrontendSettings::cleanupTestCase()
+{
+    m_server.reset();
 }
 
 void TestFrontendSettings::switchesStayOutOfFile()

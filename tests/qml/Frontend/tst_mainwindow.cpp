@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -44,6 +45,8 @@ private slots:
     void reconnectionReturnsToThePage();
     void idleBringsThePincodeAndClosesTheConsole();
     void idleLocksAnOpenPromptAndWrongPinsWait();
+    void settingsAskForThePinWhereverOpened_data();
+    void settingsAskForThePinWhereverOpened();
     void menuToolTipLeavesTheDrawerFree();
     void connectionsReloadedActivateTheFirst();
     void versionDialogShowsNoMadeUpContacts();
@@ -68,6 +71,9 @@ private:
     void changeUser(const QString &login, const QString &password);
     // Until the page stack rests, with the mouse away from every control, for a picture.
     void settle();
+    // Takes one way to the settings page, as the operator does.
+    void openSettingsBy(const QString &way);
+    void restartTheServer();
 
     std::unique_ptr<GuiSite> m_site;
     QAbstractItemModel *m_entries = nullptr;
@@ -734,6 +740,109 @@ void tst_MainWindow::idleLocksAnOpenPromptAndWrongPinsWait()
     QVERIFY(m_site->waitForFrame());
     QCOMPARE(currentLink(), u"desktop"_s);
     m_site->evaluate(u"FrontendSettings.usePincode = false; FrontendSettings.pincodeAreas = []"_s);
+}
+
+void tst_MainWindow::restartTheServer()
+{
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString instance = m_site->shell().demoInstances().value(0);
+    servers.stop(instance);
+    QTRY_COMPARE(currentLink(), u"loading"_s);
+    servers.start(instance);
+    QVERIFY(m_site->waitConnected());
+}
+
+void tst_MainWindow::openSettingsBy(const QString &way)
+{
+    if (way == u"strip"_s || way == u"drawer"_s) {
+        const bool narrow = way == u"drawer"_s;
+        QVERIFY(resize(narrow ? 800 : 1280, 800));
+        TARVIK_STEP(show(u"desktop"_s));
+        TARVIK_STEP(settle());
+        if (narrow)
+            TARVIK_STEP(openDrawer());
+        QQuickItem *entry =
+                m_site->item((narrow ? u"drawerEntry_"_s : u"sidebarEntry_"_s) + u"settings"_s);
+        QVERIFY(entry);
+        QTRY_VERIFY(entry->isVisible());
+        m_site->click(entry);
+    } else if (way.startsWith(u"quick schedule"_s)) {
+        QVERIFY(resize(1280, 800));
+        const QString page = way.endsWith(u"3D view"_s) ? u"3dview"_s : u"desktop"_s;
+        TARVIK_STEP(show(page));
+        TARVIK_STEP(settle());
+        m_site->evaluate(u"quickScheduleDialog.showDialog([])"_s);
+        QObject *dialog = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(m_site->waitForFrame());
+        QQuickItem *editor = m_site->item(u"scheduleEditorButton"_s);
+        QVERIFY(editor);
+        m_site->click(editor);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    } else if (way == u"no other page"_s) {
+        QVERIFY(resize(1280, 800));
+        // A connection whose main pages are all off falls back to the settings.
+        m_site->evaluate(u"ConnectionStorage.desktopEnabled = false; "
+                         "ConnectionStorage.slidersEnabled = false; "
+                         "ConnectionStorage.statisticsEnabled = false; "
+                         "ConnectionStorage.view3DEnabled = false"_s);
+        QTRY_COMPARE(m_site->evaluate(u"backendConnections.defaultLink"_s).toString(),
+                     u"settings"_s);
+        TARVIK_STEP(restartTheServer());
+    } else {
+        QFAIL(qPrintable(u"no such way: "_s + way));
+    }
+}
+
+void tst_MainWindow::settingsAskForThePinWhereverOpened_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const char *way : {"strip", "drawer", "quick schedule on the desktop",
+                            "quick schedule on the 3D view", "no other page"})
+        QTest::addRow("%s", way) << QString::fromLatin1(way);
+}
+
+// With the settings behind the PIN, every way to the page asks for it: the dismissed prompt
+// leaves the page unopened, the right PIN opens it.
+void tst_MainWindow::settingsAskForThePinWhereverOpened()
+{
+    QFETCH(QString, way);
+    m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; "
+                     "FrontendSettings.pincodeAreas = [\"settings\"]"_s);
+    const auto reset = qScopeGuard([this] {
+        m_site->evaluate(u"pincodeLock.close(); FrontendSettings.pincodeAreas = []; "
+                         "FrontendSettings.pincode = \"\"; "
+                         "ConnectionStorage.desktopEnabled = true; "
+                         "ConnectionStorage.slidersEnabled = true; "
+                         "ConnectionStorage.statisticsEnabled = true; "
+                         "ConnectionStorage.view3DEnabled = true"_s);
+    });
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+
+    TARVIK_STEP(openSettingsBy(way));
+    QTRY_VERIFY(lock->property("opened").toBool());
+    QVERIFY(lock->property("canBeDismissed").toBool());
+    const QString under = currentLink();
+    QVERIFY2(under != u"settings"_s, qPrintable(way));
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!lock->property("visible").toBool());
+    QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+    QCOMPARE(currentLink(), under);
+
+    TARVIK_STEP(openSettingsBy(way));
+    QTRY_VERIFY(lock->property("opened").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(currentLink(), under);
+    QQuickItem *field = m_site->item(u"pincodeField"_s);
+    QVERIFY(field);
+    m_site->click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    m_site->typeText(u"1234"_s);
+    m_site->pressKey(Qt::Key_Return);
+    QTRY_VERIFY(!lock->property("visible").toBool());
+    QTRY_COMPARE(currentLink(), u"settings"_s);
 }
 
 // The tool tip of the narrow window's menu button would stay under the mouse after the click

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtQml/qqml.h>
 
@@ -57,6 +58,8 @@ private slots:
     void displayIdleTimeWrittenToTheFile();
     void pincodeAskedBeforeSaving();
     void keyboardLayoutsSavedInListOrder();
+    void savedPincodeOpensTheLock_data();
+    void savedPincodeOpensTheLock();
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
     void demoModeShownAndItsSiteExported();
@@ -532,6 +535,88 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
 
 // The ticked layouts go to the locale file in the list's order, whatever order they were
 // ticked in; none ticked switches the keyboard off.
+void tst_ClientSettingsOnSite::savedPincodeOpensTheLock_data()
+{
+    QTest::addColumn<QString>("pincode");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addRow("four digits, button") << u"1234"_s << false;
+    QTest::addRow("four digits, Enter") << u"5678"_s << true;
+    QTest::addRow("leading zeros, Enter") << u"0042"_s << true;
+    // Above the largest 32-bit integer: a number field refuses it.
+    QTest::addRow("ten digits above 2^31-1, Enter") << u"4294967296"_s << true;
+    QTest::addRow("ten digits above 2^31-1, button") << u"9999999999"_s << false;
+    QTest::addRow("eleven digits, Enter") << u"12345678901"_s << true;
+    QTest::addRow("twelve digits, button") << u"987654321098"_s << false;
+    QTest::addRow("twenty digits, Enter") << u"11112222333344445555"_s << true;
+}
+
+// Whatever PIN the page saves, the lock takes it by keys, with Enter as with its button:
+// saving again asks for the PIN just saved, a wrong one keeps the lock, the right one lets the
+// save through.
+void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
+{
+    QFETCH(QString, pincode);
+    QFETCH(bool, byEnter);
+    QObject *settings = frontendSettings();
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+    QCOMPARE(settings->property("pincode").toString(), QString());
+    // The next case, and the next test, start without a PIN and without a lock.
+    const auto reset = qScopeGuard([this] {
+        m_site->evaluate(u"pincodeLock.close(); FrontendSettings.pincode = \"\""_s);
+    });
+
+    choosePage(u"Демо-режим"_s);
+    choosePage(u"PIN-код"_s);
+    typeInto(named(u"clientPincodeField"_s), pincode);
+    qsizetype snacks = m_snacks.size();
+    save();
+    QTRY_COMPARE(settings->property("pincode").toString(), pincode);
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+
+    snacks = m_snacks.size();
+    save();
+    QTRY_VERIFY(lock->property("opened").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *field = m_site->item(u"pincodeField"_s);
+    QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
+    QVERIFY(field);
+    QVERIFY(check);
+    // Nothing typed yet is no error; checked once the PIN went in.
+    const bool redBeforeTyping = field->property("hasError").toBool();
+    const auto typeAndCheck = [&](const QString &typed) {
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(typed);
+        QCOMPARE(field->property("text").toString(), typed);
+        QCOMPARE(field->property("hasError").toBool(), false);
+        if (byEnter)
+            m_site->pressKey(Qt::Key_Return);
+        else
+            m_site->click(check);
+    };
+    QString wrong = pincode;
+    wrong.back() = wrong.back() == u'1' ? u'2' : u'1';
+    typeAndCheck(wrong);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!check->isEnabled());
+    QTRY_VERIFY(check->isEnabled());
+    QVERIFY(lock->property("visible").toBool());
+    QCOMPARE(m_snacks.size(), snacks);
+
+    typeAndCheck(pincode);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!lock->property("visible").toBool());
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QCOMPARE(settings->property("pincode").toString(), pincode);
+    QCOMPARE(redBeforeTyping, false);
+}
+
 void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
 {
     screen()->setProperty("keyboardAvailable", true);

@@ -27,7 +27,8 @@ Column {
     }
 
     function onSave() {
-        if (FrontendSettings.pincode === "") {
+        // A PIN that cannot be read is no missing PIN: the lock asks for the server's login.
+        if (FrontendSettings.pincode === "" && !FrontendSettings.pincodeUnreadable) {
             apply()
             return
         }
@@ -67,7 +68,8 @@ Column {
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         label: qsTr("PIN-код")
         inputMethodHints: Qt.ImhDigitsOnly
-        validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+        // The lock's own rule: a PIN saved here is one the lock can take.
+        validator: RegularExpressionValidator { regularExpression: FrontendSettings.pincodeRule }
         echoMode: TextInput.PasswordEchoOnEdit
         text: FrontendSettings.pincode
     }
