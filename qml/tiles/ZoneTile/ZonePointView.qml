@@ -160,8 +160,9 @@ Item {
         fontFamily: root.fontFamily
     }
 
-    // A dot with nothing to switch names itself under the dot: it has no figure to show, and
-    // a bare dot says nothing of where it stands.
+    // A dot with nothing to switch names itself under the dot where the labels are automatic:
+    // it has no figure to show, and a bare dot says nothing of where it stands. Labels set
+    // by hand or hidden are the integrator's.
     Text {
         id: switchlessName
         objectName: "switchlessName"
@@ -169,7 +170,7 @@ Item {
         anchors.top: ring.bottom
         anchors.topMargin: 4
         anchors.horizontalCenter: parent.horizontalCenter
-        visible: switchless && model.textShape !== ZonesListModel.TextManual
+        visible: switchless && model.textShape === ZonesListModel.TextAutomatic
         color: root.labelColor
         font.pixelSize: 14
         font.family: root.fontFamily

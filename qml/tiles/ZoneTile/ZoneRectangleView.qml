@@ -386,10 +386,9 @@ Item {
                 anchors.leftMargin: model.faultsPosition.x - root.insetLeft
                 anchors.topMargin: model.faultsPosition.y - root.insetTop
             }
-            // A zone with nothing to switch keeps its name: it has no figure to hide.
             PropertyChanges {
                 target: zoneNameItem
-                visible: switchless
+                visible: false
             }
             PropertyChanges {
                 target: infoText

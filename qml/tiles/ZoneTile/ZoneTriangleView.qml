@@ -222,10 +222,9 @@ Item {
                 anchors.leftMargin: model.faultsPosition.x
                 anchors.topMargin: model.faultsPosition.y
             }
-            // A zone with nothing to switch keeps its name: it has no figure to hide.
             PropertyChanges {
                 target: zoneNameItem
-                visible: switchless
+                visible: false
             }
             PropertyChanges {
                 target: infoText

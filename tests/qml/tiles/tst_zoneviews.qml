@@ -240,20 +240,30 @@ TestCase {
         }
     }
 
+    // Hidden labels stay hidden on a zone with nothing to switch too: its name shows only where
+    // the labels are automatic.
     function test_hiddenTextShowsBadgeOnly_data() {
-        return [
-            { tag: "rectangle", shape: ZonesListModel.ShapeRectangle },
-            { tag: "triangle", shape: ZonesListModel.ShapeTriangle },
-            { tag: "dot", shape: ZonesListModel.ShapeDot },
-            { tag: "image", shape: ZonesListModel.ShapeImage },
-        ]
+        const rows = []
+        for (const [tag, shape] of [["rectangle", ZonesListModel.ShapeRectangle],
+                                    ["triangle", ZonesListModel.ShapeTriangle],
+                                    ["dot", ZonesListModel.ShapeDot],
+                                    ["image", ZonesListModel.ShapeImage]]) {
+            rows.push({ tag: tag, shape: shape, hasPower: true })
+            rows.push({ tag: tag + ", nothing to switch", shape: shape, hasPower: false })
+        }
+        return rows
     }
 
     function test_hiddenTextShowsBadgeOnly(data) {
         const view = makeView({ "shape": data.shape, "imageUrl": zonePicture,
-                                "erroredDevicesCount": 3, "textShape": ZonesListModel.TextHidden })
+                                "erroredDevicesCount": 3, "textShape": ZonesListModel.TextHidden,
+                                "hasPower": data.hasPower })
         compare(view.state, "hidden_text")
+        compare(view.parent.parent.switchless, !data.hasPower)
         verify(!findChild(view, "zoneNameItem").visible)
+        const switchlessName = findChild(view, "switchlessName")
+        if (switchlessName)
+            verify(!switchlessName.visible)
         verify(!findChild(view, "infoText").visible)
         const badge = findChild(view, "errorsItem")
         verify(badge.visible)
