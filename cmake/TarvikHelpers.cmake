@@ -109,6 +109,10 @@ function(tarvik_register_test test executable label zone)
         "LC_ALL=C.UTF-8"
         "QT_QPA_PLATFORM=offscreen"
         "QT_FORCE_STDERR_LOGGING=1"
+        # On a crash Qt Test would run gdb to print every thread's stack; under the sanitizers,
+        # with every core busy, that took until CTest's time-out. The crash fails the test at
+        # once instead, and the sanitizers print the stack of a fault themselves.
+        "QTEST_DISABLE_STACK_DUMP=1"
         # No session bus: without an address libdbus forks to launch one, and a fork of a
         # threaded program under AddressSanitizer can hang in the child on the allocator's
         # lock. An address where nothing listens fails at once instead.
