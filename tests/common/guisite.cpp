@@ -212,21 +212,71 @@ bool GuiSite::waitForFrame(int timeoutMs)
     return done;
 }
 
-void GuiSite::click(QQuickItem *target, Qt::MouseButton button)
+bool GuiSite::inTransition() const
 {
+    for (QObject *object : m_window->findChildren<QObject *>()) {
+        // A popup is shown but not yet (or no longer) open while its enter or exit transition
+        // runs; one of another window, or of none, is not this window's to wait for.
+        if (object->inherits("QQuickPopup")) {
+            const auto *parent = object->property("parent").value<QQuickItem *>();
+            if (parent && parent->window() == m_window
+                && object->property("visible").toBool() != object->property("opened").toBool())
+                return true;
+        } else if (object->inherits("QQuickStackView")) {
+            const auto *stack = qobject_cast<const QQuickItem *>(object);
+            if (stack && stack->isVisible() && object->property("busy").toBool())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool GuiSite::waitUntilSettled(int timeoutMs)
+{
+    if (!m_window) {
+        QTest::qFail("there is no window to act on", __FILE__, __LINE__);
+        return false;
+    }
+    if (!QTest::qWaitFor([this] { return !inTransition(); }, timeoutMs)) {
+        QTest::qFail("a popup of the window kept opening or closing, or a page stack kept "
+                     "moving a page",
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool GuiSite::readyForInput()
+{
+    return !QTest::currentTestFailed() && waitUntilSettled();
+}
+
+bool GuiSite::click(QQuickItem *target, Qt::MouseButton button)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!target) {
+        QTest::qFail("there is no item to click", __FILE__, __LINE__);
+        return false;
+    }
     const QPointer<QQuickItem> guard(target);
+    if (!waitUntilSettled())
+        return false;
     waitForFrame();
     if (!guard) {
         QTest::qFail("the item to click was destroyed before the frame", __FILE__, __LINE__);
-        return;
+        return false;
     }
-    clickAt(centreOf(target), button);
+    return clickAt(centreOf(target), button);
 }
 
 bool GuiSite::clickWhenStill(const std::function<QQuickItem *()> &find,
                     const std::function<bool()> &done, int attempts, int waitMs)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        // A popup that comes or goes moves or covers what is to be clicked.
+        if (!readyForInput())
+            return false;
         QPoint resting(-1, -1);
         const bool still = QTest::qWaitFor(
                 [&] {
@@ -243,7 +293,8 @@ bool GuiSite::clickWhenStill(const std::function<QQuickItem *()> &find,
                 WaitMs);
         if (!still)
             return false;
-        clickAt(resting);
+        if (!clickAt(resting))
+            return false;
         if (QTest::qWaitFor(done, waitMs))
             return true;
     }
@@ -255,18 +306,26 @@ QPoint GuiSite::centreOf(const QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-void GuiSite::clickAt(const QPoint &point, Qt::MouseButton button)
+bool GuiSite::clickAt(const QPoint &point, Qt::MouseButton button)
 {
+    if (!readyForInput())
+        return false;
     QTest::mouseClick(m_window, button, Qt::NoModifier, point);
+    return true;
 }
 
-void GuiSite::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+bool GuiSite::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    if (!readyForInput())
+        return false;
     QTest::keyClick(m_window, key, modifiers);
+    return true;
 }
 
-void GuiSite::typeText(const QString &text)
+bool GuiSite::typeText(const QString &text)
 {
+    if (!readyForInput())
+        return false;
     for (const QChar character : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
@@ -274,6 +333,7 @@ void GuiSite::typeText(const QString &text)
         QCoreApplication::sendEvent(m_window, &release);
     }
     QCoreApplication::processEvents();
+    return true;
 }
 
 bool GuiSite::waitForRows(const QAbstractItemModel &model, int rows, int timeoutMs)

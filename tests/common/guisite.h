@@ -45,6 +45,16 @@
 #include <optional>
 #include <vector>
 
+// Runs one step of a case, a helper that checks as it goes, and ends the case there when the
+// step failed: a failure inside a helper returns from the helper alone, and the case would go
+// on with what the step did not get (a page not shown, a null item).
+#define TARVIK_STEP(step)                                                                      \
+    do {                                                                                       \
+        step;                                                                                  \
+        if (QTest::currentTestFailed())                                                        \
+            return;                                                                            \
+    } while (false)
+
 struct GuiSiteOptions
 {
     // The program's "--keyboard": the virtual keyboard's input method for the process.
@@ -140,12 +150,24 @@ public:
     // OpenGL under the sanitizers on a loaded machine can take seconds for one frame.
     bool waitForFrame(int timeoutMs = WaitMs);
 
+    // Until no popup of the window is opening or closing and no page stack of it is sliding a
+    // page: Qt Quick Controls drop a click that comes during a popup's exit transition, and a
+    // stack keeps every press from its pages while it moves them, which a loaded machine
+    // stretches over seconds. False, with a failure, when that did not come in time.
+    bool waitUntilSettled(int timeoutMs = WaitMs);
+
+    // The input helpers below first wait until the window has settled (`waitUntilSettled`), so
+    // a click meets what the step before it opened or closed. Each returns false, with a
+    // failure, when its step could not be done, and does nothing at all once the case has
+    // failed: a case checks the result (or `QTest::currentTestFailed()`) where going on
+    // without the step would use what it did not get.
+    //
     // A click in the middle of the item as the window shows it (after the next frame, so
     // that a row or column that is still to move the item has moved it), or at a point of
     // the window.
     // An item that a view rebuilds meanwhile is gone by then: the test fails instead of
     // clicking freed memory (find such an item after `waitForFrame` and use `clickAt`).
-    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
+    bool click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
     // Clicks the item that `find` gives once it stands still in the window (its centre the
     // same over two frames), and again, as a person would, while `done` does not follow within
     // `waitMs`: a loaded machine can move a sliding page or a row being laid out just as the
@@ -153,11 +175,11 @@ public:
     bool clickWhenStill(const std::function<QQuickItem *()> &find,
                         const std::function<bool()> &done, int attempts = 3, int waitMs = 3000);
     static QPoint centreOf(const QQuickItem *item);
-    void clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
-    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    bool clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
+    bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Types the text (any script) into the item that has the focus, a key press and
     // release per character.
-    void typeText(const QString &text);
+    bool typeText(const QString &text);
 
     // Until the model has `rows` rows.
     static bool waitForRows(const QAbstractItemModel &model, int rows, int timeoutMs = WaitMs);
@@ -185,6 +207,12 @@ public:
     QString screenshot(const QString &name);
 
 private:
+    // Whether the window has a popup opening or closing or a stack moving a page.
+    bool inTransition() const;
+    // The common start of every input helper: false once the case has failed or when the
+    // window did not settle.
+    bool readyForInput();
+
     // QDesktopServices hands each file URL (Qt.openUrlExternally included) to the handler's
     // method by name; a QML signal is such a method without a moc run for this header.
     void recordOpenedFiles();

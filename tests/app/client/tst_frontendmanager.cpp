@@ -295,7 +295,7 @@ void writeSettings(const QString &folder, const QByteArray &json)
 
 void tst_FrontendManager::embeddedConnectionMadeOnce()
 {
-    writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})");
+    TARVIK_STEP(writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})"));
     const FrontendManager::Options plain = options();
     const QString address = u"127.0.0.1:%1"_s.arg(plain.firstEmbeddedPort);
     // Two starts of the program, and the window asking again within the second.
@@ -329,7 +329,7 @@ void tst_FrontendManager::embeddedConnectionMadeOnce()
 
 void tst_FrontendManager::embeddedConnectionNotStored()
 {
-    writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})");
+    TARVIK_STEP(writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})"));
     // Without a key the connection's password cannot be stored, so neither can the row.
     SecretProtector::Options noKey;
     noKey.useCredentialStore = false;

@@ -274,7 +274,7 @@ void tst_EnglishPages::chooseClientPage(const QString &name)
 void tst_EnglishPages::englishChosenOnTheSettingsPage()
 {
     QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
-    chooseClientPage(u"Интерфейс"_s);
+    TARVIK_STEP(chooseClientPage(u"Интерфейс"_s));
     QQuickItem *field = m_site->item(u"clientLanguageField"_s);
     QVERIFY(field);
     QQuickItem *list = field->property("list").value<QQuickItem *>();
@@ -305,7 +305,7 @@ void tst_EnglishPages::englishChosenOnTheSettingsPage()
 
 void tst_EnglishPages::fileDialogsInEnglish()
 {
-    checkFileDialogs({u"File name"_s, u"Filter"_s, u"Save"_s, u"Open"_s, u"Cancel"_s}, u"en/"_s);
+    TARVIK_STEP(checkFileDialogs({u"File name"_s, u"Filter"_s, u"Save"_s, u"Open"_s, u"Cancel"_s}, u"en/"_s));
 }
 
 void tst_EnglishPages::pagesInEnglish_data()

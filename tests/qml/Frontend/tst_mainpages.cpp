@@ -294,7 +294,7 @@ void tst_MainPages::desktopTabsFollowTheServer()
     m_site->communicator().changeShopParts({Model::ShopPart(QUuid::fromString(m_addedPart), u"Яяя склад"_s)});
     QTRY_COMPARE(tabTexts(bar).value(tabTexts(bar).size() - 1), u"Яяя склад"_s);
     QCOMPARE(tabTexts(bar), names());
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-desktop-wide"_s).isEmpty());
 }
 
@@ -346,7 +346,7 @@ void tst_MainPages::desktopHeaderActions()
         QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
         QTRY_VERIFY(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool());
     } else {
-        settle();
+        TARVIK_STEP(settle());
         QVERIFY(!m_site->screenshot(u"page-desktop-narrow"_s).isEmpty());
     }
     QVERIFY(m_site->resize(QSize(1280, 800)));
@@ -415,7 +415,7 @@ void tst_MainPages::desktopSidebarEditsThePlan()
     QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
     m_site->click(lock);
     QTRY_VERIFY(storage->property("shopZoomLocked").toBool());
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-desktop-edit"_s).isEmpty());
     m_site->click(lock);
     QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
@@ -590,7 +590,7 @@ void tst_MainPages::desktopNarrowDrawerHoldsTheSidebar()
     m_site->click(increase);
     QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
     QVERIFY(drawer->property("visible").toBool());
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-desktop-drawer"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!drawer->property("visible").toBool());
@@ -692,7 +692,7 @@ void tst_MainPages::lockStaysWithItsConnection()
     QCOMPARE(storage->property("shopContentY").toReal(), 80.0);
 
     // The second connection has its own: unlocked, at 100 %, at the origin, no part chosen.
-    switchConnection(second, u"admin"_s, u"rpjda"_s);
+    TARVIK_STEP(switchConnection(second, u"admin"_s, u"rpjda"_s));
     page = show(u"desktop"_s);
     QVERIFY(page);
     QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
@@ -707,7 +707,7 @@ void tst_MainPages::lockStaysWithItsConnection()
     QTRY_COMPARE(storage->property("shopScale").toReal(), 1.1);
 
     // Back on the first: still locked, at 130 %, at the stored position, on the same part.
-    switchConnection(m_site->address(), u"admin"_s, u"rpjda"_s);
+    TARVIK_STEP(switchConnection(m_site->address(), u"admin"_s, u"rpjda"_s));
     QVERIFY(m_site->waitConnected());
     page = show(u"desktop"_s);
     QVERIFY(page);
@@ -779,7 +779,7 @@ void tst_MainPages::zonePageTabsAreThePartsZones()
     QTRY_COMPARE(screen->property("uid").toString(), uidByName.value(zones.first()));
     QCOMPARE(bar->property("currentIndex").toInt(), 0);
     QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-zone"_s).isEmpty());
     QVERIFY(page->property("canGoBack").toBool());
     QMetaObject::invokeMethod(page, "pop");
@@ -850,7 +850,7 @@ void tst_MainPages::zonePageTabsFollowAMovedZone()
     const QStringList expected = sorted(byPart.value(target) + QStringList{moved->name});
     QTRY_COMPARE_WITH_TIMEOUT(tabTexts(bar), expected, GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bar->property("currentIndex").toInt(), int(expected.indexOf(moved->name)), GuiSite::WaitMs);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-zone-moved"_s).isEmpty());
 
     // And back.
@@ -999,7 +999,7 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
         QVERIFY2(entry->width() >= entry->implicitWidth(), qPrintable(entries.last()));
     }
     QCOMPARE(entries, expectedMenu);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-zone-selection"_s).isEmpty());
     QQuickItem *entry = nullptr;
     QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0));
@@ -1073,7 +1073,7 @@ void tst_MainPages::slidersShowTheFirstPart()
     QTRY_COMPARE(page->property("partUid").toString(), parts.last().first);
     m_site->click(tab(bar, parts.first().second));
     QTRY_COMPARE(page->property("partUid").toString(), parts.first().first);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-sliders"_s).isEmpty());
 
     // The one action opens the drawer of the part's buttons: one tab, no edit-mode switch.
@@ -1112,7 +1112,7 @@ void tst_MainPages::settingsTabsFollowTheConnection()
     QTRY_COMPARE(tabs->property("currentIndex").toInt(), 2);
     m_site->click(m_site->item(u"settingsTab_server"_s));
     QTRY_COMPARE(tabs->property("currentIndex").toInt(), 1);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-settings"_s).isEmpty());
 
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
@@ -1246,7 +1246,7 @@ void tst_MainPages::statisticsTabs()
         QTRY_VERIFY(!announced.isEmpty());
     }
     if (index == 5) {
-        settle();
+        TARVIK_STEP(settle());
         QVERIFY(!m_site->screenshot(u"page-statistics"_s).isEmpty());
     }
 }
@@ -1263,7 +1263,7 @@ void tst_MainPages::view3DFallsBackToTheFirstPart()
     auto *bar = m_site->item(u"view3DPartsTabBar"_s);
     QVERIFY(bar);
     QCOMPARE(bar->property("currentIndex").toInt(), 0);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-3dview"_s).isEmpty());
 
     // The part shown goes: the first part by name comes back within a second.
@@ -1339,7 +1339,7 @@ void tst_MainPages::view3DTabFollowsThePartChosenInTheSidebar()
         QTRY_COMPARE_WITH_TIMEOUT(bar->property("currentIndex").toInt(), index, GuiSite::WaitMs);
         QCOMPARE(tabTexts(bar).value(index), parts.at(index).second);
     }
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-3dview-sidebar-part"_s).isEmpty());
     QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool(), GuiSite::WaitMs);

@@ -253,12 +253,22 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
 
     QGuiApplication::clipboard()->setText(QString());
     QVERIFY(!m_site->item(u"clipboardButton"_s)->isVisible());
-    openRowMenu(systemUid);
+    TARVIK_STEP(openRowMenu(systemUid));
     QQuickItem *remove = m_site->item(u"removeEntry"_s);
     QVERIFY(remove && !remove->isEnabled());
     m_site->click(m_site->item(u"copyEntry"_s));
     QVERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured blueprint data, version 5.8.0"_s));
     QCOMPARE(snacks().last(), u"Схема действия '%1' скопирована в буфер обмена"_s.arg(systemName));
+    // With a blueprint in the clipboard the paste is offered, yet neither it nor the automatic
+    // layout may change the system blueprint shown.
+    const auto action = [this](const char *name) {
+        return editor()->property(name).value<QObject *>();
+    };
+    QVERIFY(action("pasteAction") && action("layoutAction"));
+    QTRY_VERIFY(action("pasteAction")->property("visible").toBool());
+    QCOMPARE(currentUid(), systemUid);
+    QVERIFY(!action("pasteAction")->property("enabled").toBool());
+    QVERIFY(!action("layoutAction")->property("enabled").toBool());
 
     // Pasted back as a new blueprint of the user's, which the list selects.
     QTRY_VERIFY(m_site->item(u"clipboardButton"_s)->isVisible());
@@ -271,6 +281,9 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
     QVERIFY(currentUid() != systemUid);
     QCOMPARE(stored(currentUid()).value(u"system"_s), QVariant(false));
     QTRY_VERIFY(display() && display()->isEnabled());
+    // The user's own copy takes both.
+    QTRY_VERIFY(action("pasteAction")->property("enabled").toBool());
+    QVERIFY(action("layoutAction")->property("enabled").toBool());
 }
 
 void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
@@ -288,8 +301,8 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
     // Two nodes where the canvas was clicked.
     QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
     const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
-    addNodeAt(origin + QPoint(64, 64), m_node, true);
-    addNodeAt(origin + QPoint(528, 208), m_node);
+    TARVIK_STEP(addNodeAt(origin + QPoint(64, 64), m_node, true));
+    TARVIK_STEP(addNodeAt(origin + QPoint(528, 208), m_node));
     QCOMPARE(tile(0)->x(), 64.0);
     QCOMPARE(tile(1)->y(), 208.0);
 
@@ -512,7 +525,7 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     QCOMPARE(stored(m_savedUid).value(u"name"_s).toString(), u"Насосная станция"_s);
 
     // Nor may a user remove it; the list keeps it and says why.
-    openRowMenu(m_savedUid);
+    TARVIK_STEP(openRowMenu(m_savedUid));
     m_site->click(m_site->item(u"removeEntry"_s));
     QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
     QTRY_VERIFY(confirmation->property("opened").toBool());
@@ -532,14 +545,17 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
     QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
     QVERIFY(!stored(m_savedUid).isEmpty());
     const int snackCount = snacks().size();
-    openRowMenu(m_savedUid);
+    TARVIK_STEP(openRowMenu(m_savedUid));
     m_site->click(m_site->item(u"removeEntry"_s));
     QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
     QTRY_VERIFY(confirmation->property("opened").toBool());
     QCOMPARE(confirmation->property("text").toString(), u"Удалить схему действия 'Насосная станция'?"_s);
-    m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
-    // Nothing is said before the server answered.
-    QCOMPARE(snacks().size(), snackCount);
+    QVERIFY(m_site->click(confirmation->property("positiveButton").value<QQuickItem *>()));
+    // Nothing is said before the server answered. The click's events can take long enough on a
+    // loaded machine (or one core) for the answer to come already: said then, the server must
+    // no longer hold the blueprint.
+    if (snacks().size() > snackCount)
+        QVERIFY(stored(m_savedUid).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > snackCount, GuiSite::WaitMs);
     QCOMPARE(snacks().last(), u"Схема действия 'Насосная станция' удалена"_s);
     QVERIFY(stored(m_savedUid).isEmpty());
@@ -609,7 +625,7 @@ void tst_BlueprintEditorOnSite::passwordPropertyStaysOutOfTheLog()
 // the nodes in the order shown.
 void tst_BlueprintEditorOnSite::exposedNodesReorderInALongList()
 {
-    addBlueprint();
+    TARVIK_STEP(addBlueprint());
     const QString uid = currentUid();
     constexpr int Nodes = 16;
     for (int i = 0; i < Nodes; ++i) {

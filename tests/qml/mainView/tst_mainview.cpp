@@ -214,7 +214,7 @@ void tst_MainView::waitLockClosed()
 
 void tst_MainView::pinLockShowsItsText()
 {
-    openLock(false);
+    TARVIK_STEP(openLock(false));
     QCOMPARE(m_site->text(u"pincodeText"_s),
              u"Для доступа к управлению системой необходимо ввести PIN-код"_s);
     QCOMPARE(item(u"invalidPinText"_s)->opacity(), 0.0);
@@ -222,7 +222,7 @@ void tst_MainView::pinLockShowsItsText()
     QCOMPARE(popup(u"pincodeLock"_s)->property("width").toReal(), 400.0);
     QVERIFY(!m_site->screenshot(u"pin-lock"_s).isEmpty());
     enterPin(pin);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(unlockCallbacks(), 1);
 }
 
@@ -241,10 +241,10 @@ void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
             QTRY_VERIFY_WITH_TIMEOUT(okButton->isEnabled(), GuiSite::WaitMs);
         if (isOpen(u"pincodeLock"_s)) {
             m_site->click(okButton);
-            waitLockClosed();
+            TARVIK_STEP(waitLockClosed());
         }
         callbacks = unlockCallbacks();
-        openLock(false);
+        TARVIK_STEP(openLock(false));
         caption = item(u"invalidPinText"_s);
         okButton = item(u"pincodeOkButton"_s);
         enterPin(u"0000"_s);
@@ -281,7 +281,7 @@ void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
 
     // Now the typed PIN is checked.
     m_site->click(okButton);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(unlockCallbacks(), callbacks + 1);
 }
 
@@ -301,30 +301,30 @@ void tst_MainView::rightPinUnlocksOnce()
     QFETCH(bool, canBeDismissed);
     const int callbacks = unlockCallbacks();
     QSignalSpy unlocked(popup(u"pincodeLock"_s), SIGNAL(unlocked()));
-    openLock(canBeDismissed);
+    TARVIK_STEP(openLock(canBeDismissed));
     m_site->typeText(pin);
     if (byButton)
         m_site->click(item(u"pincodeOkButton"_s));
     else
         m_site->pressKey(Qt::Key_Return);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(unlocked.size(), 1);
     QCOMPARE(unlockCallbacks(), callbacks + 1);
     // Only the exact PIN: a longer one is wrong.
-    openLock(canBeDismissed);
+    TARVIK_STEP(openLock(canBeDismissed));
     enterPin(pin + u"5"_s);
     QTRY_COMPARE(item(u"invalidPinText"_s)->opacity(), 1.0);
     QTRY_VERIFY_WITH_TIMEOUT(item(u"pincodeOkButton"_s)->isEnabled(), GuiSite::WaitMs);
     item(u"pincodeField"_s)->setProperty("text", QString());
     enterPin(pin);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(unlocked.size(), 2);
 }
 
 void tst_MainView::emptyPin()
 {
     const int callbacks = unlockCallbacks();
-    openLock(false);
+    TARVIK_STEP(openLock(false));
     QQuickItem *caption = item(u"invalidPinText"_s);
     QQuickItem *okButton = item(u"pincodeOkButton"_s);
     // Enter in an empty field is not acceptable input: nothing is checked.
@@ -341,13 +341,13 @@ void tst_MainView::emptyPin()
     // The button took the focus: back into the field.
     m_site->click(item(u"pincodeField"_s));
     enterPin(pin);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(unlockCallbacks(), callbacks + 1);
 }
 
 void tst_MainView::nonDismissableLockStaysOpen()
 {
-    openLock(false);
+    TARVIK_STEP(openLock(false));
     QQuickItem *cancelButton = item(u"pincodeCancelButton"_s);
     QVERIFY(cancelButton->isVisible());
     QVERIFY(!cancelButton->isEnabled());
@@ -357,7 +357,7 @@ void tst_MainView::nonDismissableLockStaysOpen()
     QTest::qWait(300);
     QVERIFY(isOpen(u"pincodeLock"_s));
     enterPin(pin);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
 }
 
 void tst_MainView::dismissedLockReopensEmpty()
@@ -366,7 +366,7 @@ void tst_MainView::dismissedLockReopensEmpty()
     // Escape, a press outside and the cancel button each close a dismissable lock, also in
     // the middle of the wrong-PIN message, and never run the guarded action.
     for (int way = 0; way < 3; ++way) {
-        openLock(true);
+        TARVIK_STEP(openLock(true));
         QQuickItem *okButton = item(u"pincodeOkButton"_s);
         QVERIFY(item(u"pincodeCancelButton"_s)->isEnabled());
         enterPin(u"99"_s);
@@ -377,15 +377,15 @@ void tst_MainView::dismissedLockReopensEmpty()
             m_site->clickAt(QPoint(10, 10));
         else
             m_site->click(item(u"pincodeCancelButton"_s));
-        waitLockClosed();
+        TARVIK_STEP(waitLockClosed());
         QCOMPARE(unlockCallbacks(), callbacks);
 
-        openLock(true);
+        TARVIK_STEP(openLock(true));
         QCOMPARE(m_site->text(u"pincodeField"_s), QString());
         QCOMPARE(item(u"invalidPinText"_s)->opacity(), 0.0);
         QVERIFY(item(u"pincodeOkButton"_s)->isEnabled());
         m_site->pressKey(Qt::Key_Escape);
-        waitLockClosed();
+        TARVIK_STEP(waitLockClosed());
     }
 }
 
@@ -419,7 +419,7 @@ void tst_MainView::versionDialogSameVersion()
 
 void tst_MainView::versionDialogOlderServer()
 {
-    switchTo(m_olderServer.address());
+    TARVIK_STEP(switchTo(m_olderServer.address()));
     QMetaObject::invokeMethod(popup(u"versionInfoDialog"_s), "open");
     QTRY_VERIFY(isOpen(u"versionInfoDialog"_s));
     QQuickItem *label = item(u"serverVersionLabel"_s);
@@ -519,7 +519,7 @@ void tst_MainView::openDrawer()
 
 void tst_MainView::switchTo(const QString &address)
 {
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     const int row = connections().getConnectionIndex(address, u"admin"_s, u"rpjda"_s);
     QVERIFY(row >= 0);
     m_site->click(item(u"connectionRow%1"_s.arg(row)));
@@ -533,7 +533,7 @@ void tst_MainView::switchTo(const QString &address)
 void tst_MainView::drawerWithoutConnections()
 {
     QCOMPARE(connections().count(), 0);
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     QObject *drawer = popup(u"connectionsDrawer"_s);
     QQuickItem *placeholder = item(u"connectionsPlaceholder"_s);
     QVERIFY(placeholder->isVisible());
@@ -558,7 +558,7 @@ void tst_MainView::drawerSwitchesToTheClickedServer()
         QVERIFY(connections().add(name, address, u"admin"_s, u"rpjda"_s, {}));
     QCOMPARE(storedConnections().size(), 3);
 
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     QObject *drawer = popup(u"connectionsDrawer"_s);
     QQuickItem *button = item(u"connectionButton"_s);
     // Over the button that opened it, as wide as it.
@@ -576,9 +576,9 @@ void tst_MainView::drawerSwitchesToTheClickedServer()
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!drawer->property("visible").toBool());
 
-    switchTo(u"127.0.0.1:%1"_s.arg(m_backendPort));
+    TARVIK_STEP(switchTo(u"127.0.0.1:%1"_s.arg(m_backendPort)));
     QCOMPARE(connections().currentConnectionName(), u"Сервер"_s);
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     QTRY_VERIFY(item(u"connectionRow0"_s)->property("highlighted").toBool());
     QCOMPARE(drawer->property("current").value<QObject *>()->property("name").toString(),
              u"Сервер"_s);
@@ -594,23 +594,23 @@ void tst_MainView::drawerEditsOneConnectionBehindThePin()
     const QList<QVariantList> before = storedConnections();
     QCOMPARE(before.size(), 3);
     // Dismissing the PIN skips the menu.
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     m_site->click(item(u"editButton2"_s));
     QTRY_VERIFY(isOpen(u"pincodeLock"_s));
     QCOMPARE(m_site->text(u"pincodeText"_s),
              u"Для редактирования подключения требуется ввод PIN-кода"_s);
     QVERIFY(item(u"pincodeCancelButton"_s)->isEnabled());
     m_site->pressKey(Qt::Key_Escape);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QTest::qWait(200);
     QVERIFY(!isOpen(u"tabDropdown"_s));
 
     if (!isOpen(u"connectionsDrawer"_s))
-        openDrawer();
+        TARVIK_STEP(openDrawer());
     m_site->click(item(u"editButton2"_s));
     QTRY_VERIFY(isOpen(u"pincodeLock"_s));
     enterPin(pin);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QTRY_VERIFY(isOpen(u"tabDropdown"_s));
     m_site->click(item(u"editConnectionItem"_s));
     QTRY_VERIFY(isOpen(u"tabEditDialog"_s));
@@ -641,7 +641,7 @@ void tst_MainView::drawerEditsOneConnectionBehindThePin()
     QCOMPARE(connections().currentIndex(), 1);
 
     // Cancelling changes nothing.
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     m_site->click(item(u"editButton0"_s));
     QTRY_VERIFY(isOpen(u"pincodeLock"_s));
     enterPin(pin);
@@ -659,7 +659,7 @@ void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
 {
     const QList<QVariantList> before = storedConnections();
     QCOMPARE(connections().currentIndex(), 1);
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     m_site->click(item(u"editButton1"_s));
     QTRY_VERIFY(isOpen(u"pincodeLock"_s));
     enterPin(pin);
@@ -680,7 +680,7 @@ void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
 void tst_MainView::drawerAddButtonAsksForThePin()
 {
     const int openings = addDialogOpenings();
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     m_site->click(item(u"addConnectionButton"_s));
     QTRY_VERIFY(isOpen(u"pincodeLock"_s));
     QVERIFY(!isOpen(u"connectionsDrawer"_s));
@@ -690,14 +690,14 @@ void tst_MainView::drawerAddButtonAsksForThePin()
     QTRY_COMPARE(item(u"invalidPinText"_s)->opacity(), 1.0);
     QVERIFY(isOpen(u"pincodeLock"_s));
     m_site->click(item(u"pincodeCancelButton"_s));
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(addDialogOpenings(), openings);
 
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     m_site->click(item(u"addConnectionButton"_s));
     QTRY_VERIFY(isOpen(u"pincodeLock"_s));
     enterPin(pin);
-    waitLockClosed();
+    TARVIK_STEP(waitLockClosed());
     QCOMPARE(addDialogOpenings(), openings + 1);
 }
 
@@ -736,7 +736,7 @@ void tst_MainView::editButtonsFollowTheRights()
                               int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
     QCOMPARE(m_site->communicator().userGroup(), group);
 
-    openDrawer();
+    TARVIK_STEP(openDrawer());
     for (int i = 0; i < connections().count(); ++i) {
         QQuickItem *editButton = item(u"editButton%1"_s.arg(i));
         QVERIFY(editButton);

@@ -108,7 +108,7 @@ void tst_OnscreenKeyboard::showsWhileAFieldHasTheFocus()
     QVERIFY(!keyboardShown());
     QCOMPARE(wrapper()->height(), 0.0);
 
-    focusField();
+    TARVIK_STEP(focusField());
     QTRY_VERIFY(keyboardShown());
     QTRY_VERIFY(wrapper()->height() > 100);
     QObject *popup = keyboard();
@@ -152,7 +152,7 @@ void tst_OnscreenKeyboard::widthFollowsTheWindow()
     QFETCH(qreal, panelWidth);
     QFETCH(qreal, band);
     m_host->resize(windowWidth, 900);
-    focusField();
+    TARVIK_STEP(focusField());
     QTRY_VERIFY(keyboardShown());
     QTRY_COMPARE(keyboard()->property("width").toReal(), qreal(windowWidth));
     QTRY_COMPARE(wrapper()->width(), panelWidth);
@@ -164,32 +164,32 @@ void tst_OnscreenKeyboard::widthFollowsTheWindow()
 
 void tst_OnscreenKeyboard::layoutsReachAnOpenKeyboard()
 {
-    focusField();
+    TARVIK_STEP(focusField());
     QTRY_VERIFY(keyboardShown());
-    setLayouts({u"en_GB"_s, u"de_DE"_s});
+    TARVIK_STEP(setLayouts({u"en_GB"_s, u"de_DE"_s}));
     QTRY_COMPARE(keyboardLocales(), (QStringList{u"en_GB"_s, u"de_DE"_s}));
     QVERIFY(keyboardShown());
-    setLayouts({u"en_GB"_s});
+    TARVIK_STEP(setLayouts({u"en_GB"_s}));
     QTRY_COMPARE(keyboardLocales(), QStringList{u"en_GB"_s});
     QVERIFY(keyboardShown());
 }
 
 void tst_OnscreenKeyboard::noKeyboardWithoutALayout()
 {
-    focusField();
+    TARVIK_STEP(focusField());
     QTRY_VERIFY(keyboardShown());
     // Taking the last layout away hides an open keyboard.
-    setLayouts({});
+    TARVIK_STEP(setLayouts({}));
     QTRY_VERIFY(!keyboardShown());
     QVERIFY(!keyboard()->property("showKeyboard").toBool());
     m_site->click(item(u"plainButton"_s));
-    focusField();
+    TARVIK_STEP(focusField());
     QTest::qWait(500);
     QVERIFY(!keyboardShown());
     QVERIFY(!wrapper()->isEnabled());
     QVERIFY(!m_site->screenshot(u"keyboard-no-layout"_s).isEmpty());
 
-    setLayouts({u"en_GB"_s});
+    TARVIK_STEP(setLayouts({u"en_GB"_s}));
     QTRY_VERIFY(keyboardShown());
 }
 

@@ -214,7 +214,7 @@ void tst_PlanItemFormsOnSite::buttonFormHiddenWithOneActionOnTwoZones()
     }
     QTest::qWait(200);
     QVERIFY(!m_site->screenshot(u"button-edit"_s).isEmpty());
-    save(host);
+    TARVIK_STEP(save(host));
 
     QVariantMap after;
     QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"buttons"_s, uid),
@@ -266,7 +266,7 @@ void tst_PlanItemFormsOnSite::indicatorFormSwitchedToTextKeepsItsSource()
 
     QTest::qWait(200);
     QVERIFY(!m_site->screenshot(u"indicator-edit"_s).isEmpty());
-    save(host);
+    TARVIK_STEP(save(host));
 
     QVariantMap after;
     QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"indicators"_s, uid),
@@ -298,7 +298,7 @@ void tst_PlanItemFormsOnSite::imageFormSendsOnlyItsKeys()
     QVERIFY(locked->property("checked").toBool());
     QTest::qWait(200);
     QVERIFY(!m_site->screenshot(u"image-item-edit"_s).isEmpty());
-    save(host);
+    TARVIK_STEP(save(host));
 
     QVariantMap after;
     QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"image_items"_s, uid),
@@ -410,7 +410,7 @@ void tst_PlanItemFormsOnSite::presentationKeepsTheZoneOnThePlan()
     m_site->click(name);
     m_site->pressKey(Qt::Key_End);
     m_site->typeText(u" 1"_s);
-    save(dialog("presentationDialog"));
+    TARVIK_STEP(save(dialog("presentationDialog")));
 
     QVariantMap zone;
     QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
@@ -445,7 +445,7 @@ void tst_PlanItemFormsOnSite::presentationInsideThePlanSendsNoPosition()
     m_site->click(name);
     m_site->pressKey(Qt::Key_End);
     m_site->typeText(u" 2"_s);
-    save(dialog("presentationDialog"));
+    TARVIK_STEP(save(dialog("presentationDialog")));
     QVariantMap zone;
     QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
                               zone.value(u"name"_s).toString() == u"Внутри 2"_s),
@@ -473,9 +473,9 @@ void tst_PlanItemFormsOnSite::presentationDotToRectangleKeepsOnlyRotation()
     QVERIFY(child(content, "sizeField")->isVisible());
     QTest::qWait(300);
     QVERIFY(!m_site->screenshot(u"zone-presentation"_s).isEmpty());
-    choose(host, child(content, "shapeField"), u"Прямоугольник"_s, 0);
+    TARVIK_STEP(choose(host, child(content, "shapeField"), u"Прямоугольник"_s, 0));
     QTRY_VERIFY(!child(content, "sizeField")->isVisible());
-    save(host);
+    TARVIK_STEP(save(host));
 
     QVariantMap after;
     QTRY_VERIFY_WITH_TIMEOUT((after = serverRecord(u"zones"_s, uid),
@@ -551,7 +551,7 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
     QObject *host = dialog("presentationDialog");
     QObject *content = openForm("presentationDialog", uid.toString());
     QVERIFY(content);
-    choose(host, child(content, "shapeField"), u"Изображение"_s, 4);
+    TARVIK_STEP(choose(host, child(content, "shapeField"), u"Изображение"_s, 4));
     QQuickItem *pathField = child(content, "imagePathField");
     QTRY_VERIFY(pathField->isVisible());
     QCOMPARE(pathField->property("subText").toString(), u"<Без изменения>"_s);
@@ -583,7 +583,7 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
         m_site->click(open);
     }
     QTRY_VERIFY(pathField->property("subText").toString().endsWith(u"/plan-zone.png"_s));
-    save(host);
+    TARVIK_STEP(save(host));
 
     QVariantMap zone;
     QTRY_VERIFY_WITH_TIMEOUT((zone = serverRecord(u"zones"_s, uid.toString()),
@@ -705,7 +705,7 @@ void tst_PlanItemFormsOnSite::formForAnUnknownItemSaysSoAndSendsNothing()
         QTest::qWait(200);
         QVERIFY(!m_site->screenshot(u"button-edit-unknown"_s).isEmpty());
     }
-    save(host);
+    TARVIK_STEP(save(host));
 
     QVERIFY(barrier());
     QCOMPARE(listing(resource), before);

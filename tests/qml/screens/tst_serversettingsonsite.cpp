@@ -428,7 +428,7 @@ void tst_ServerSettingsOnSite::timeSaveWaitsForTheServersAnswer()
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
     QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 3, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), GuiSite::WaitMs);
-    clickSave();
+    TARVIK_STEP(clickSave());
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
     // The one save sent is the one made after the answer, with the server's zone and NTP.
     QCOMPARE(runnerLines(u"timedatectl set-ntp"_s), QStringList{u"timedatectl set-ntp false"_s});
@@ -516,7 +516,7 @@ void tst_ServerSettingsOnSite::backupSaveConfirmsNothing()
 {
     QVERIFY(openTab(0));
     const QStringList before = m_snacks->texts;
-    clickSave();
+    TARVIK_STEP(clickSave());
     QTest::qWait(500);
     QCOMPARE(m_snacks->texts, before);
 }
@@ -539,7 +539,7 @@ void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
     QTRY_VERIFY_WITH_TIMEOUT(serverTime().time() >= opened.addSecs(3), GuiSite::WaitMs);
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
-    clickSave();
+    TARVIK_STEP(clickSave());
     QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(),
                              GuiSite::WaitMs);
     QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
@@ -571,7 +571,7 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
 
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
-    clickSave();
+    TARVIK_STEP(clickSave());
     QTRY_VERIFY_WITH_TIMEOUT(!runnerLines(u"timedatectl set-timezone"_s).isEmpty(),
                              GuiSite::WaitMs);
     QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
@@ -603,7 +603,7 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
                       });
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
-    clickSave();
+    TARVIK_STEP(clickSave());
     QTRY_COMPARE_WITH_TIMEOUT(errors, QStringList{u"system_time_error"_s}, GuiSite::WaitMs);
     disconnect(reported);
     // The server's refusal is what the error popup says; the user closes it.
@@ -647,7 +647,7 @@ void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
 
     const qsizetype snacks = m_snacks->texts.size();
     const qsizetype saved = peerBodies(u"/dns"_s).size();
-    clickInPage(u"dnsSaveButton"_s);
+    TARVIK_STEP(clickInPage(u"dnsSaveButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/dns"_s).size(), saved + 1, GuiSite::WaitMs);
     QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
              (QStringList{u"10.0.0.53"_s, u"010.001.1.1"_s, QString()}));
@@ -693,7 +693,7 @@ void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
         QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), list.shown, GuiSite::WaitMs);
     }
     const qsizetype saved = peerBodies(u"/dns"_s).size();
-    clickInPage(u"dnsSaveButton"_s);
+    TARVIK_STEP(clickInPage(u"dnsSaveButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/dns"_s).size(), saved + 1, GuiSite::WaitMs);
     QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
              (QStringList{QString(), QString(), QString()}));
@@ -722,7 +722,7 @@ void tst_ServerSettingsOnSite::addressInUseIsProtected()
     QVERIFY(findIn(other, u"ipField"_s)->isEnabled());
     QVERIFY(findIn(other, u"removeAddressButton"_s)->isEnabled());
 
-    clickInPage(u"removeAddressButton"_s, other);
+    TARVIK_STEP(clickInPage(u"removeAddressButton"_s, other));
     QTRY_VERIFY(!cardKept || !findIn(card, u"addressRow 1"_s));
     QVERIFY2(cardKept, "the card was made anew meanwhile");
     // The last row stays: DHCP is off.
@@ -731,7 +731,7 @@ void tst_ServerSettingsOnSite::addressInUseIsProtected()
 
     const qsizetype snacks = m_snacks->texts.size();
     const qsizetype saved = peerBodies(u"/interfaces"_s).size();
-    clickInPage(u"interfaceSaveButton"_s, card);
+    TARVIK_STEP(clickInPage(u"interfaceSaveButton"_s, card));
     QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/interfaces"_s).size(), saved + 1, GuiSite::WaitMs);
     const QVariantMap sent = json(peerBodies(u"/interfaces"_s).last());
     QCOMPARE(sent.value(u"ifname"_s).toString(), u"eth0"_s);
@@ -759,7 +759,7 @@ void tst_ServerSettingsOnSite::gatewaySet()
     QTRY_VERIFY(set->isEnabled());
     const qsizetype snacks = m_snacks->texts.size();
     const qsizetype saved = peerBodies(u"/gateway"_s).size();
-    clickInPage(u"gatewaySetButton"_s);
+    TARVIK_STEP(clickInPage(u"gatewaySetButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/gateway"_s).size(), saved + 1, GuiSite::WaitMs);
     QCOMPARE(json(peerBodies(u"/gateway"_s).last()),
              (QVariantMap{{u"gateway"_s, u"192.168.10.254"_s}}));
@@ -881,7 +881,7 @@ void tst_ServerSettingsOnSite::backupRestoresOnAFreshServer()
                                         && at.x() >= 0 && at.x() < GuiSite::WindowSize.width();
                              }()),
                              GuiSite::WaitMs);
-    clickInPage(u"saveBackupItem"_s);
+    TARVIK_STEP(clickInPage(u"saveBackupItem"_s));
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
     const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(downloads).absoluteFilePath());

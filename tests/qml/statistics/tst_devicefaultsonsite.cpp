@@ -233,7 +233,7 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     QTRY_VERIFY(!picker->property("selector").toString().isEmpty());
     QTRY_COMPARE(QUuid::fromString(m_site->evaluate(u"deviceFaultsProvider.zoneUid"_s).toString()),
                  QUuid::fromString(picker->property("selector").toString()));
-    chooseZone(m_zoneName);
+    TARVIK_STEP(chooseZone(m_zoneName));
     // The search narrows the zone's cards to the lamp's name, whatever its letters' case.
     QQuickItem *field = m_site->item(u"filterField"_s);
     QVERIFY(field);

@@ -79,10 +79,10 @@ void tst_DevicesOnSite::search(const QString &text)
 {
     QQuickItem *field = m_site->item(u"filterField"_s);
     QVERIFY(field);
-    m_site->click(field);
-    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-    m_site->pressKey(Qt::Key_Backspace);
-    m_site->typeText(text);
+    QVERIFY(m_site->click(field));
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->pressKey(Qt::Key_Backspace));
+    QVERIFY(m_site->typeText(text));
     QTRY_COMPARE(field->property("text").toString(), text);
 }
 
@@ -199,7 +199,7 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
         QTRY_COMPARE(tab()->property("zoneUid").toString(),
                      zones->data(zones->index(0, 0), zones->roleNames().key("uid")).toString());
     }
-    chooseZone(m_zoneNames.value(zone));
+    TARVIK_STEP(chooseZone(m_zoneNames.value(zone)));
     QTRY_COMPARE(tab()->property("zoneUid").toString(), zone.toString());
 
     // The zone's lamp: its power chart, then its savings, filled from the store.
@@ -270,7 +270,7 @@ void tst_DevicesOnSite::search()
     QVERIFY(all >= 2);
 
     // A field name in any case: only the savings rows stay.
-    search(u"ЭКОНОМИИ"_s);
+    TARVIK_STEP(search(u"ЭКОНОМИИ"_s));
     // The charts the search leaves out go once the list has taken the filter in.
     QTRY_VERIFY(listed() >= 1 && listed() < all && [&] {
         const QList<QQuickItem *> shown = charts();
@@ -279,32 +279,33 @@ void tst_DevicesOnSite::search()
         });
     }());
     // Literal: a pattern character matches only itself.
-    search(u"Степень.экономии"_s);
+    TARVIK_STEP(search(u"Степень.экономии"_s));
     QTRY_COMPARE(listed(), 0);
-    QVERIFY(placeholder->isVisible());
+    // The placeholder follows the count on its own binding: waited for, not read once.
+    QTRY_VERIFY(placeholder->isVisible());
     QCOMPARE(placeholder->property("text").toString(),
              u"В зоне нет устройств, удовлетворяющих критерий поиска"_s);
 
     // One chart fills the list less 12 px, but never under 400.
-    search(u"Статистика зоны"_s);
+    TARVIK_STEP(search(u"Статистика зоны"_s));
     QTRY_VERIFY(listed() >= 1);
-    search(u"экономии"_s);
+    TARVIK_STEP(search(u"экономии"_s));
     QTRY_VERIFY(listed() >= 1);
     if (listed() == 1) {
         const qreal height = list()->height();
         QTRY_COMPARE(charts().value(0)->height(), std::max(height - 12, 400.0));
     }
 
-    search(QString());
+    TARVIK_STEP(search(QString()));
     QTRY_COMPARE(listed(), all);
-    QVERIFY(!placeholder->isVisible());
+    QTRY_VERIFY(!placeholder->isVisible());
 }
 
 void tst_DevicesOnSite::comparison()
 {
     QQuickItem *add = m_site->item(u"addComparisonButton"_s);
     QVERIFY(add);
-    m_site->click(add);
+    QVERIFY(m_site->click(add));
     QObject *timeRow = m_site->item(u"timeRow"_s);
     const QDateTime from = timeRow->property("comparisonFrom").toDateTime();
     const QString legend = u"Данные от "_s + from.toString(u"yyyy-MM-dd HH:mm"_s);

@@ -243,7 +243,7 @@ QString tst_MetersOnSite::tableText(const QString &expression)
 void tst_MetersOnSite::dayTable()
 {
     // Yesterday, a whole day: a row per hour, each with a kWh shared by three phases.
-    choosePeriod(u"day"_s, 1);
+    TARVIK_STEP(choosePeriod(u"day"_s, 1));
     QAbstractItemModel *model = tableModel();
     QCOMPARE(model->rowCount(), 24);
     QCOMPARE(jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList(), [&] {
@@ -329,7 +329,7 @@ void tst_MetersOnSite::numbers()
 
 void tst_MetersOnSite::footerSizesEveryCell()
 {
-    choosePeriod(u"day"_s);
+    TARVIK_STEP(choosePeriod(u"day"_s));
     QQuickItem *measure = m_site->item<QQuickItem>(u"cellWidthMeasure"_s);
     QVERIFY(measure);
     // The real footer: its largest sum rounded up.
@@ -377,7 +377,7 @@ void tst_MetersOnSite::periodRows()
 {
     QFETCH(QString, kind);
     // The period before the current one is whole; this year's months all have rows.
-    choosePeriod(kind, kind == u"year"_s ? 0 : 1);
+    TARVIK_STEP(choosePeriod(kind, kind == u"year"_s ? 0 : 1));
     const QDateTime from = timeRow()->property("from").toDateTime();
     const QDateTime to = timeRow()->property("to").toDateTime();
     // A year has a row for each month from the first with readings (the store's first).
@@ -412,7 +412,7 @@ void tst_MetersOnSite::periodRows()
 
 void tst_MetersOnSite::rowClickOpensGraphPage()
 {
-    choosePeriod(u"day"_s, 1);
+    TARVIK_STEP(choosePeriod(u"day"_s, 1));
     const QDateTime day = timeRow()->property("from").toDateTime();
     const QString second
             = jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList().value(1);
@@ -645,7 +645,7 @@ void tst_MetersOnSite::exportKinds()
     QFETCH(QString, fileName);
     QFETCH(QStringList, columnHeaders);
 
-    choosePeriod(u"day"_s, 1);
+    TARVIK_STEP(choosePeriod(u"day"_s, 1));
     QObject *content = openExportDialog();
     QVERIFY(content);
     QObject *dialog = tabObject("exportDialog");

@@ -384,7 +384,7 @@ void tst_StatisticsFilesOnSite::exportTreeSelection()
     QQuickItem *zoneBlock = zoneRow->parentItem();
     auto *box = zoneRow->property("checkBox").value<QQuickItem *>();
     QVERIFY(box);
-    reveal(zoneRow);
+    TARVIK_STEP(reveal(zoneRow));
     QCOMPARE(box->property("checkState").toInt(), int(Qt::Unchecked));
     QVERIFY(items(u"exportDevice"_s, zoneBlock).isEmpty());
 
@@ -404,8 +404,8 @@ void tst_StatisticsFilesOnSite::exportTreeSelection()
         QVERIFY(rows[i]->property("checked").toBool());
     }
 
-    reveal(rows[1]);
-    reveal(zoneRow);
+    TARVIK_STEP(reveal(rows[1]));
+    TARVIK_STEP(reveal(zoneRow));
     m_site->click(rows[0]);
     QTRY_VERIFY(!rows[0]->property("checked").toBool());
     QTRY_COMPARE(box->property("checkState").toInt(), int(Qt::PartiallyChecked));
@@ -455,7 +455,7 @@ void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
     QTRY_VERIFY(dialog->property("opened").toBool());
     auto *form = dialog->property("item").value<QQuickItem *>();
     QVERIFY(form);
-    pick(form->property("formatField").value<QQuickItem *>(), 0);
+    TARVIK_STEP(pick(form->property("formatField").value<QQuickItem *>(), 0));
     QCOMPARE(form->property("selectedFormat").toInt(), 0);
     // The lamps kept per device, by their type's name.
     auto *typePicker = form->property("typePicker").value<QQuickItem *>();
@@ -467,18 +467,18 @@ void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
             typeRow = row;
     }
     QVERIFY(typeRow >= 0);
-    pick(typePicker, typeRow);
+    TARVIK_STEP(pick(typePicker, typeRow));
     QTRY_COMPARE(typePicker->property("selector").toString(), m_exportType);
     QCOMPARE(typePicker->property("selectedText").toString(), m_exportTypeName);
 
     QQuickItem *zoneRow = nullptr;
     QTRY_VERIFY((zoneRow = withText(u"exportZoneRow"_s, m_exportZoneName, form)));
-    reveal(zoneRow);
+    TARVIK_STEP(reveal(zoneRow));
     m_site->click(zoneRow);
     QList<QQuickItem *> rows;
     QTRY_COMPARE((rows = items(u"exportDevice"_s, zoneRow->parentItem())).size(),
                  m_exportLamps.size());
-    reveal(rows[1]);
+    TARVIK_STEP(reveal(rows[1]));
     // The second lamp first: the file follows the zone's order, not the clicks'.
     m_site->click(rows[1]);
     m_site->click(rows[0]);
@@ -587,7 +587,7 @@ void tst_StatisticsFilesOnSite::powerOnList()
                                                                          : u"--"_s);
     }
     QVERIFY(!items(u"deviceEditButton"_s, zone).isEmpty());
-    reveal(zone);
+    TARVIK_STEP(reveal(zone));
     QQuickItem *placeholder = m_site->item(u"powerOnPlaceholder"_s);
     QVERIFY(placeholder && !placeholder->isVisible());
     QVERIFY(!m_site->screenshot(u"PowerOnStatistics"_s).isEmpty());
@@ -606,8 +606,8 @@ void tst_StatisticsFilesOnSite::zoneCorrection()
     QVERIFY(zone);
     const QList<QQuickItem *> edits = items(u"zoneEditButton"_s, zone);
     QCOMPARE(edits.size(), 1);
-    reveal(zone);
-    reveal(edits.front());
+    TARVIK_STEP(reveal(zone));
+    TARVIK_STEP(reveal(edits.front()));
     m_site->click(edits.front());
     QObject *dialog = m_site->object(u"powerOnEditDialog"_s);
     QVERIFY(dialog);

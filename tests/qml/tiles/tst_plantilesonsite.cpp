@@ -126,18 +126,18 @@ void tst_PlanTilesOnSite::initTestCase()
 
 void tst_PlanTilesOnSite::init()
 {
-    setEditing(false);
+    TARVIK_STEP(setEditing(false));
 }
 
 void tst_PlanTilesOnSite::buttonDropSnapsAndGlides()
 {
-    showPart(u"Производственный цех"_s);
+    TARVIK_STEP(showPart(u"Производственный цех"_s));
     QQuickItem *button = tile("buttonsView");
     QVERIFY(button);
     const QString uid = button->property("uid").toString();
     QCOMPARE(button->position(), QPointF(40, 290));
 
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QQuickItem *control = button->property("control").value<QQuickItem *>();
     QTRY_VERIFY(control->isEnabled());
     m_site->click(button);
@@ -169,7 +169,7 @@ void tst_PlanTilesOnSite::buttonDropSnapsAndGlides()
 
 void tst_PlanTilesOnSite::buttonReleaseSendsNextState()
 {
-    showPart(u"Производственный цех"_s);
+    TARVIK_STEP(showPart(u"Производственный цех"_s));
     QQuickItem *button = tile("buttonsView");
     QVERIFY(button);
     const QString uid = button->property("uid").toString();
@@ -205,11 +205,11 @@ void tst_PlanTilesOnSite::buttonReleaseSendsNextState()
 
 void tst_PlanTilesOnSite::indicatorResizeIsStored()
 {
-    showPart(u"Офис"_s);
+    TARVIK_STEP(showPart(u"Офис"_s));
     QQuickItem *indicator = tile("indicatorsView");
     QVERIFY(indicator);
     const QString uid = indicator->property("uid").toString();
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QTRY_COMPARE(indicator->opacity(), 1.0);
     m_site->click(indicator);
     QQuickItem *control = indicator->property("control").value<QQuickItem *>();
@@ -230,7 +230,7 @@ void tst_PlanTilesOnSite::indicatorResizeIsStored()
 
 void tst_PlanTilesOnSite::pictureKeepsItsAspectAndLocks()
 {
-    showPart(u"Офис"_s);
+    TARVIK_STEP(showPart(u"Офис"_s));
     QQuickItem *picture = tile("imageItemsView");
     QVERIFY(picture);
     const QString uid = picture->property("uid").toString();
@@ -241,7 +241,7 @@ void tst_PlanTilesOnSite::pictureKeepsItsAspectAndLocks()
     QVERIFY(ratio > 0);
     QVERIFY(picture->property("keepAspectRatio").toBool());
 
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QQuickItem *control = picture->property("control").value<QQuickItem *>();
     // Pressed away from the indicator that lies over the picture.
     const QPoint spot = picture->mapToScene(QPointF(40, picture->height() - 40)).toPoint();
@@ -282,8 +282,8 @@ void tst_PlanTilesOnSite::pictureKeepsItsAspectAndLocks()
 
 void tst_PlanTilesOnSite::screenshotShowsSelectionMarks()
 {
-    showPart(u"Офис"_s);
-    setEditing(true);
+    TARVIK_STEP(showPart(u"Офис"_s));
+    TARVIK_STEP(setEditing(true));
     // A button of this part, added through the model, comes selected.
     const int buttons = m_site->communicator().cache().buttons().size();
     QMetaObject::invokeMethod(host(), "addButton", Q_ARG(QVariant, QPointF(1040, 160)));

@@ -217,7 +217,7 @@ void tst_ZoneTilesOnSite::initTestCase()
 
 void tst_ZoneTilesOnSite::init()
 {
-    setEditing(false);
+    TARVIK_STEP(setEditing(false));
 }
 
 void tst_ZoneTilesOnSite::eachShapeShowsItsView_data()
@@ -290,7 +290,7 @@ void tst_ZoneTilesOnSite::triangleTakesClicksInsideOnly()
     m_site->clickAt(scenePoint(triangle, 80, 150));
     QTRY_VERIFY(!control->property("selected").toBool());
     // In plan editing the whole rectangle is the zone's.
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     m_site->clickAt(scenePoint(triangle, 6, 6));
     QTRY_VERIFY(control->property("selected").toBool());
     m_site->clickAt(scenePoint(triangle, 6, 6));
@@ -300,7 +300,7 @@ void tst_ZoneTilesOnSite::triangleTakesClicksInsideOnly()
 void tst_ZoneTilesOnSite::draggedZoneIsStoredSnapped()
 {
     QQuickItem *zone = tile(m_automatic[1]);
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     auto *control = zone->property("control").value<QQuickItem *>();
     m_site->clickAt(scenePoint(zone, 80, 120));
     QTRY_VERIFY(control->property("selected").toBool());
@@ -330,7 +330,7 @@ void tst_ZoneTilesOnSite::draggedZoneIsStoredSnapped()
 void tst_ZoneTilesOnSite::resizedZoneIsStoredSnapped()
 {
     QQuickItem *zone = tile(m_automatic[2]);
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     auto *control = zone->property("control").value<QQuickItem *>();
     m_site->clickAt(scenePoint(zone, 20, 20));
     QTRY_VERIFY(control->property("selected").toBool());

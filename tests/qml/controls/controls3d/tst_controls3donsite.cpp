@@ -183,7 +183,7 @@ void tst_Controls3DOnSite::initTestCase()
 
 void tst_Controls3DOnSite::pickedZoneIsSelectedButNeverAttached()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QString uid;
     for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
         if (zone.name == u"Склад"_s)
@@ -210,9 +210,9 @@ void tst_Controls3DOnSite::pickedZoneIsSelectedButNeverAttached()
 
 void tst_Controls3DOnSite::itemsCycleThroughAllModes()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QObject *gizmo = hostObject("gizmo");
-    clickItems();
+    TARVIK_STEP(clickItems());
     QTRY_COMPARE_WITH_TIMEOUT(gizmo->property("attachments").toList().size(), 2, GuiSite::WaitMs);
     QVERIFY(gizmo->property("visible").toBool());
     QCOMPARE(mode(), 0);
@@ -228,19 +228,19 @@ void tst_Controls3DOnSite::itemsCycleThroughAllModes()
     }
 
     // Out of edit mode the gizmo lets go.
-    setEditing(false);
+    TARVIK_STEP(setEditing(false));
     QTRY_VERIFY_WITH_TIMEOUT(!gizmo->property("visible").toBool(), GuiSite::WaitMs);
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QTRY_VERIFY_WITH_TIMEOUT(gizmo->property("visible").toBool(), GuiSite::WaitMs);
 }
 
 void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QObject *gizmo = hostObject("gizmo");
     QObject *itemsView = hostObject("itemsView");
     if (itemsView->property("selectedCount").toInt() != 2)
-        clickItems();
+        TARVIK_STEP(clickItems());
     // To Rotate by the centre ball.
     while (mode() != 1) {
         const int before = mode();

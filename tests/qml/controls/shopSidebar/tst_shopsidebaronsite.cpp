@@ -120,7 +120,7 @@ void tst_ShopSidebarOnSite::initTestCase()
                              GuiSite::WaitMs);
     QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/ShopSidebarSite.qml"_s)));
     QTRY_COMPARE(m_site->communicator().userGroup(), u"admin"_s);
-    setEditing(false);
+    TARVIK_STEP(setEditing(false));
 }
 
 void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
@@ -184,9 +184,9 @@ void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
 
 void tst_ShopSidebarOnSite::zoneRowsOnlyAskForSelection()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     host()->setProperty("partUid", partUid(u"Производственный цех"_s));
-    openTab(1, u"zonesListView"_s);
+    TARVIK_STEP(openTab(1, u"zonesListView"_s));
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Склад"_s)));
     QVERIFY(!row->property("highlighted").toBool());
@@ -217,7 +217,7 @@ void tst_ShopSidebarOnSite::zoneRowsOnlyAskForSelection()
 
 void tst_ShopSidebarOnSite::scaleSliderStepsThePlan()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QTRY_COMPARE(sidebar()->x(), 960.0);
     QQuickItem *slider = shown(u"scaleSlider"_s);
     QVERIFY(slider);
@@ -237,9 +237,9 @@ void tst_ShopSidebarOnSite::scaleSliderStepsThePlan()
 
 void tst_ShopSidebarOnSite::zoneDeletionAsksAndReachesTheServer()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     host()->setProperty("partUid", partUid(u"Производственный цех"_s));
-    openTab(1, u"zonesListView"_s);
+    TARVIK_STEP(openTab(1, u"zonesListView"_s));
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Проходная"_s)));
     QString uid;
@@ -275,7 +275,7 @@ void tst_ShopSidebarOnSite::zoneDeletionAsksAndReachesTheServer()
 
 void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QVERIFY(resizeTo(900));
     QTRY_VERIFY(sidebar()->property("mobile").toBool());
     // Edit mode on, yet the panel stays out of view and the plan takes the width.
@@ -285,7 +285,7 @@ void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
     QVERIFY(!drawer->property("visible").toBool());
 
     // Control mode, as an operator uses the drawer: buttons switch.
-    setEditing(false);
+    TARVIK_STEP(setEditing(false));
     QQuickItem *open = shown(u"openSidebarButton"_s);
     QVERIFY(open);
     m_site->click(open);
@@ -295,7 +295,7 @@ void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
     // The same content object, now in the drawer.
     QVERIFY(shown(u"editingModeCheckBox"_s));
     host()->setProperty("partUid", partUid(u"Производственный цех"_s));
-    openTab(2, u"buttonsListView"_s);
+    TARVIK_STEP(openTab(2, u"buttonsListView"_s));
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = shown(u"buttonRow"_s, u"Автоматический режим"_s)));
     QString uid;
@@ -324,7 +324,7 @@ void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
     // Widening with the drawer open closes it and brings the content back to the panel.
     m_site->click(open);
     QTRY_VERIFY(drawer->property("visible").toBool());
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QVERIFY(resizeTo(1280));
     QTRY_VERIFY(!drawer->property("visible").toBool());
     QTRY_COMPARE(sidebar()->x(), 960.0);
@@ -334,7 +334,7 @@ void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
 
 void tst_ShopSidebarOnSite::userSeesNoCheckBox()
 {
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     bool added = false;
     Model::UserInfo user;
     user.login = u"user"_s;
@@ -375,7 +375,7 @@ void tst_ShopSidebarOnSite::userSeesNoCheckBox()
     QMetaObject::invokeMethod(connections, "activate", Q_ARG(int, adminRow));
     QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().userGroup(), u"admin"_s, GuiSite::WaitMs);
     QVERIFY(m_site->waitConnected());
-    setEditing(true);
+    TARVIK_STEP(setEditing(true));
     QTRY_VERIFY(shown(u"editingModeCheckBox"_s));
     QCOMPARE(shown(u"shopTabBar"_s)->height(), 48.0);
     QTRY_COMPARE(sidebar()->x(), 960.0);

@@ -444,7 +444,7 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     // 500 is past the maximum: 300, at once on the camera; the field shows its error while it
     // keeps the focus and 300 once left.
     QQuickItem *distanceField = columnItem(u"distanceRow.valueField"_s);
-    typeInto(distanceField, u"500"_s);
+    TARVIK_STEP(typeInto(distanceField, u"500"_s));
     QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 300), GuiSite::WaitMs);
     QCOMPARE(distanceField->property("value").toDouble(), 300.0);
     QCOMPARE(distanceField->property("text").toString(), u"500"_s);
@@ -455,12 +455,12 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     QVERIFY(!distanceField->property("hasError").toBool());
 
     // A maximum of 20 under a distance of 40 counts once typed: the distance never passes 2.
-    typeInto(distanceField, u"40"_s);
+    TARVIK_STEP(typeInto(distanceField, u"40"_s));
     leaveField();
     QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 40), GuiSite::WaitMs);
     PropertyTrail distanceValues(distanceField, u"value"_s);
     QQuickItem *maximumField = columnItem(u"distanceRow.maximumField"_s);
-    typeInto(maximumField, u"20"_s);
+    TARVIK_STEP(typeInto(maximumField, u"20"_s));
     QCOMPARE(distanceField->property("value").toDouble(), 40.0);
     leaveField();
     QTRY_COMPARE_WITH_TIMEOUT(distanceField->property("value").toDouble(), 20.0, GuiSite::WaitMs);
@@ -469,14 +469,14 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     QCOMPARE(inColumn(u"distanceRow.maximum"_s).toDouble(), 20.0);
     QCOMPARE(slider->property("to").toDouble(), 20.0);
     // Raising the maximum again leaves the distance where it is.
-    typeInto(maximumField, u"200"_s);
+    TARVIK_STEP(typeInto(maximumField, u"200"_s));
     leaveField();
     QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"distanceRow.maximum"_s).toDouble(), 200.0,
                               GuiSite::WaitMs);
     QCOMPARE(distanceField->property("value").toDouble(), 20.0);
     // A minimum above the maximum stops at the maximum.
     QQuickItem *minimumField = columnItem(u"distanceRow.minimumField"_s);
-    typeInto(minimumField, u"250"_s);
+    TARVIK_STEP(typeInto(minimumField, u"250"_s));
     leaveField();
     QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"distanceRow.minimum"_s).toDouble(), 200.0,
                               GuiSite::WaitMs);
@@ -485,7 +485,7 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     // Closed without saving: nothing reaches the server, and the next opening shows the stored
     // values again.
     QVERIFY(closeByEscape());
-    sendMarker(u"Корень после закрытия"_s);
+    TARVIK_STEP(sendMarker(u"Корень после закрытия"_s));
     const QVariantMap server = serverPoint(added);
     QVERIFY(near(server.value(u"distance"_s).toDouble(), 25));
     QVERIFY(near(server.value(u"min_distance"_s).toDouble(), 1));
@@ -705,8 +705,8 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(!indicatorDialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
     m_site->click(qobject_cast<QQuickItem *>(indicatorField));
     QVERIFY(chooseInList(indicatorField, u"Температура"_s));
-    typeInto(content->property("prefixField").value<QQuickItem *>(), u"Сейчас "_s);
-    typeInto(content->property("postfixField").value<QQuickItem *>(), u" °C"_s);
+    TARVIK_STEP(typeInto(content->property("prefixField").value<QQuickItem *>(), u"Сейчас "_s));
+    TARVIK_STEP(typeInto(content->property("postfixField").value<QQuickItem *>(), u" °C"_s));
     QQuickItem *indicatorOk = indicatorDialog->property("positiveButton").value<QQuickItem *>();
     QTRY_VERIFY_WITH_TIMEOUT(indicatorOk->isEnabled(), GuiSite::WaitMs);
     m_site->click(indicatorOk);
@@ -728,7 +728,7 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QObject *buttonField = content->property("targetField").value<QObject *>();
     m_site->click(qobject_cast<QQuickItem *>(buttonField));
     QVERIFY(chooseInList(buttonField, m_buttonName));
-    typeInto(content->property("textField").value<QQuickItem *>(), u"Свет"_s);
+    TARVIK_STEP(typeInto(content->property("textField").value<QQuickItem *>(), u"Свет"_s));
     QQuickItem *buttonOk = buttonDialog->property("positiveButton").value<QQuickItem *>();
     QTRY_VERIFY_WITH_TIMEOUT(buttonOk->isEnabled(), GuiSite::WaitMs);
     m_site->click(buttonOk);
@@ -808,8 +808,8 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QCOMPARE(zonesBefore, stored.value(u"zones"_s).toList().size());
     QVERIFY(overridesBefore > 0);
 
-    typeInto(columnItem(u"nameField"_s), u"Черновик"_s);
-    typeInto(columnItem(u"distanceRow.valueField"_s), u"99"_s);
+    TARVIK_STEP(typeInto(columnItem(u"nameField"_s), u"Черновик"_s));
+    TARVIK_STEP(typeInto(columnItem(u"distanceRow.valueField"_s), u"99"_s));
     leaveField();
     QQuickItem *firstOverride = m_site->item<QQuickItem>(u"cameraEditRow_opacityOverrides_0"_s);
     reveal(firstOverride);
@@ -845,7 +845,7 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     // A press outside the drawer, on the scene above it, closes it.
     m_site->clickAt(QPoint(m_site->window()->width() / 2, 80));
     QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool(), GuiSite::WaitMs);
-    sendMarker(u"Корень снова"_s);
+    TARVIK_STEP(sendMarker(u"Корень снова"_s));
     const QVariantMap after = serverPoint(m_overview);
     QCOMPARE(after.value(u"name"_s), stored.value(u"name"_s));
     QCOMPARE(after.value(u"distance"_s), stored.value(u"distance"_s));
