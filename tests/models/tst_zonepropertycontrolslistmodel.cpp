@@ -327,6 +327,19 @@ void tst_ZonePropertyControlsListModel::legacyControls_data()
     QTest::addRow("slider: 101 positions")
             << int(ManualControl::ControlSlider) << false << int(Controls::ControlSlider)
             << QList<double>{0, 100, 1} << QStringList() << 101;
+    QTest::addRow("four buttons: thirds of 0 … 100")
+            << int(ManualControl::Control4Buttons) << false << int(Controls::ControlButtons)
+            << QList<double>{0, 100, 100.0 / 3} << QStringList{"0", "33.3333", "66.6667", "100"}
+            << 4;
+    QTest::addRow("five buttons: quarters of 0 … 100")
+            << int(ManualControl::Control5Buttons) << false << int(Controls::ControlButtons)
+            << QList<double>{0, 100, 25} << QStringList{"0", "25", "50", "75", "100"} << 5;
+    QTest::addRow("six buttons: fifths of 0 … 100")
+            << int(ManualControl::Control6Buttons) << false << int(Controls::ControlButtons)
+            << QList<double>{0, 100, 20} << QStringList{"0", "20", "40", "60", "80", "100"} << 6;
+    QTest::addRow("one button at min") << int(ManualControl::Control1ButtonMin) << false
+                                       << int(Controls::ControlButtons) << QList<double>{0, 0, 100}
+                                       << QStringList{"0"} << 1;
     QTest::addRow("one button at max") << int(ManualControl::Control1ButtonMax) << false
                                        << int(Controls::ControlButtons) << QList<double>{100, 100, 100}
                                        << QStringList{"100"} << 1;
