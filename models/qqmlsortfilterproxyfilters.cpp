@@ -290,15 +290,13 @@ bool AllOfFilter::filterRow(const QModelIndex &sourceIndex,
 bool AnyOfFilter::filterRow(const QModelIndex &sourceIndex,
                             const QQmlSortFilterProxyModel &proxyModel) const
 {
-    bool anyEnabled = false;
+    // Any of none holds for no row: cause filters that are all switched off list nothing. The
+    // container's own enabled is what switches the whole group off.
     for (const Filter *filter : m_filters) {
-        if (!filter->enabled())
-            continue;
-        anyEnabled = true;
-        if (filter->filterAcceptsRow(sourceIndex, proxyModel))
+        if (filter->enabled() && filter->filterAcceptsRow(sourceIndex, proxyModel))
             return true;
     }
-    return !anyEnabled;
+    return false;
 }
 
 // ---- RoleSorter

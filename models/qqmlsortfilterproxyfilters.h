@@ -194,7 +194,7 @@ protected:
                    const QQmlSortFilterProxyModel &proxyModel) const override;
 };
 
-// Rows that at least one enabled member lets pass; without enabled members every row.
+// Rows that at least one enabled member lets pass; without enabled members no row.
 class AnyOfFilter : public FilterContainer
 {
     Q_OBJECT

@@ -123,6 +123,17 @@ TestCase {
               body: "filters: AnyOf { ValueFilter { roleName: 'kind'; value: 'c' } "
                     + "ValueFilter { roleName: 'kind'; value: 'a'; enabled: false } }",
               rows: ["helloXworld"] },
+            // Any of nothing holds for no row: cause filters that are all switched off list
+            // nothing. Only the container's own enabled switches it off as a whole.
+            { tag: "any of, its only member disabled: no row",
+              body: "filters: AnyOf { ValueFilter { roleName: 'kind'; value: 'a'; enabled: false } }",
+              rows: [] },
+            { tag: "any of, no members: no row",
+              body: "filters: AnyOf { }",
+              rows: [] },
+            { tag: "any of, disabled itself: every row",
+              body: "filters: AnyOf { enabled: false; ValueFilter { roleName: 'kind'; value: 'a' } }",
+              rows: ["Привет", "привет мир", "hello.world", "helloXworld", "Пока"] },
             { tag: "role sorter, ascending, case folded",
               body: "sorters: RoleSorter { roleName: 'name' }",
               rows: ["hello.world", "helloXworld", "Пока", "Привет", "привет мир"] },
