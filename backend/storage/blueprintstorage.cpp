@@ -150,18 +150,22 @@ std::vector<ActionBlueprint> BlueprintStorage::load(bool *ok)
 
     std::vector<ActionBlueprint> blueprints;
     blueprints.reserve(read.size());
+    bool whole = true;
     for (ActionBlueprint &blueprint : read) {
         if (readNodes(blueprint)) {
             blueprints.push_back(std::move(blueprint));
         } else {
+            whole = false;
             qCWarning(lcTarvikStorage).noquote()
                     << u"Blueprint %1 (%2) could not be read whole and is left out"_s.arg(
                                blueprint.uid.toString(), blueprint.name);
         }
     }
-    transaction.finish();
+    // A left-out blueprint is still stored and still used by buttons, schedules and
+    // panels: a caller that saved over the table would lose it for good.
+    whole = transaction.finish() && whole;
     if (ok)
-        *ok = true;
+        *ok = whole;
     return blueprints;
 }
 

@@ -17,8 +17,8 @@ public:
     bool createOrUpgrade();
 
     // Every stored blueprint with its whole graph. A blueprint whose graph could not be
-    // read completely is left out rather than handed back with nodes missing. Empty, and
-    // *ok false, when the list of blueprints could not be read.
+    // read completely is left out rather than handed back with nodes missing, and *ok is
+    // then false, as it is (with nothing returned) when the list could not be read.
     std::vector<Model::ActionBlueprint> load(bool *ok = nullptr);
     // Writes nothing for a built-in blueprint and reports false. All or nothing: a
     // blueprint whose uid is already stored keeps what it had.

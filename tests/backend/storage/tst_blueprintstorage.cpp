@@ -158,6 +158,8 @@ private slots:
     void upgradeFromVersion1();
     void newerVersionLeftAlone();
     void unreadableListIsReported();
+    void unreadableGraphFailsTheLoad_data();
+    void unreadableGraphFailsTheLoad();
 
 private:
     std::unique_ptr<StorageDatabase> openDatabase();
@@ -485,6 +487,53 @@ void tst_BlueprintStorage::unreadableListIsReported()
                                   " GENERATED ALWAYS AS (json('not json')) VIRTUAL"_s));
     QVERIFY(storage.load(&ok).empty());
     QVERIFY(!ok);
+}
+
+void tst_BlueprintStorage::unreadableGraphFailsTheLoad_data()
+{
+    // The table whose rows of the first blueprint cannot be read, the column made to fail
+    // and the column that picks those rows.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("key");
+    QTest::addRow("nodes") << u"NodeInstances"_s << u"type"_s << u"blueprint_uid"_s;
+    QTest::addRow("inputs") << u"NodeInputInstances"_s << u"name"_s << u"node_id"_s;
+    QTest::addRow("outputs") << u"NodeOutputInstances"_s << u"name"_s << u"node_id"_s;
+    QTest::addRow("properties") << u"NodePropertyInstances"_s << u"name"_s << u"node_id"_s;
+}
+
+void tst_BlueprintStorage::unreadableGraphFailsTheLoad()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, key);
+    auto database = openDatabase();
+    BlueprintStorage storage(database->dbManager());
+    QVERIFY(storage.add(sampleBlueprint(blueprintUid, u"Свет"_s)));
+    QVERIFY(storage.add(ActionBlueprint(u"Пустой"_s, otherBlueprintUid)));
+    bool ok = false;
+    QCOMPARE(storage.load(&ok).size(), size_t(2));
+    QVERIFY(ok);
+
+    DbManager::Client &client = storage.client();
+    const QString picked = key == u"blueprint_uid"_s
+            ? u"X'%1'"_s.arg(QString::fromLatin1(blueprintUid.toRfc4122().toHex()))
+            : StorageTest::scalar(client, u"SELECT id FROM NodeInstances WHERE uid == X'%1'"_s.arg(
+                                                  QString::fromLatin1(firstNodeUid.toRfc4122().toHex())))
+                      .toString();
+    QVERIFY(!picked.isEmpty());
+    // Only the picked rows give a value that cannot be computed.
+    QVERIFY(client.exec(u"ALTER TABLE %1 RENAME COLUMN %2 TO kept"_s.arg(table, column)));
+    QVERIFY(client.exec(u"ALTER TABLE %1 ADD COLUMN %2 TEXT GENERATED ALWAYS AS"
+                        " (CASE WHEN %3 == %4 THEN json('not json') ELSE kept END) VIRTUAL"_s.arg(
+                                table, column, key, picked)));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not execute sql"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be read whole"_s));
+    const auto loaded = storage.load(&ok);
+    QVERIFY(!ok);
+    // Nothing half read is handed out.
+    QVERIFY(!findBlueprint(loaded, blueprintUid));
 }
 
 TARVIK_TEST_MAIN(tst_BlueprintStorage)
