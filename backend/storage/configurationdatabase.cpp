@@ -393,6 +393,16 @@ bool ConfigurationDatabase::appendToDb(const QString &table, const QByteArray &c
                    {{u":time"_s, m_clock.now().toMSecsSinceEpoch()}, {u":content"_s, content}});
 }
 
+bool ConfigurationDatabase::appendShop(const Model::Shop &shop)
+{
+    return appendToDb(u"Shops"_s, XmlAPI::XmlProtocol::shopToXml(shop).toByteArray(1));
+}
+
+bool ConfigurationDatabase::appendSettings(const Model::Settings &settings)
+{
+    return appendToDb(u"Settings"_s, XmlAPI::XmlProtocol::settingsToXml(settings).toByteArray(1));
+}
+
 bool ConfigurationDatabase::appendImageLayers(const QVariant &value)
 {
     return appendToDb(u"ImageLayers"_s,

@@ -84,6 +84,8 @@ public:
 
     // Writers of older servers, kept for tools and tests; the server calls none.
     bool appendToDb(const QString &table, const QByteArray &content);
+    bool appendShop(const Model::Shop &shop);
+    bool appendSettings(const Model::Settings &settings);
     bool appendImageLayers(const QVariant &value);
 
     // Deletes the database file with its write-ahead log files.

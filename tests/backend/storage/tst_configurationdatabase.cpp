@@ -308,6 +308,60 @@ private slots:
         QCOMPARE(files(), QStringList());
     }
 
+    // What the writers append, the legacy readers give back as it was.
+    void appendedRecordsRoundTrip()
+    {
+        Model::Shop shop;
+        shop.uid = QUuid(u"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"_s);
+        shop.factoryName = u"Фабрика"_s;
+        shop.terminalName = u"Пульт 2"_s;
+        const Model::ShopPart part(QUuid(u"{10000000-0000-0000-0000-000000000001}"_s), u"Цех"_s);
+        shop.parts.insert(part.uid, part);
+        Model::Zone zone;
+        zone.uid = QUuid(u"{20000000-0000-0000-0000-000000000002}"_s);
+        zone.partUid = part.uid;
+        zone.name = u"Зал"_s;
+        zone.x = 12.5;
+        zone.y = -4;
+        zone.width = 300;
+        shop.zones.insert(zone.uid, zone);
+        const Model::DeviceDescriptor device(
+                QUrl(u"Lamp/Lamp.qml"_s), QUuid(u"{30000000-0000-0000-0000-000000000003}"_s),
+                zone.uid, 2, Model::TypedValue::fromInteger(17), {}, {});
+        shop.devices.insert(device.uid, device);
+
+        Model::Settings settings;
+        settings.pwm.byteFor100Power = 200;
+        settings.pwm.byteFor20Power = 9;
+        Model::MrfSettings radio;
+        radio.hostPan = 7;
+        radio.hostChannel = 20;
+        // The legacy document holds the power table and the first radio host alone.
+        settings.mrf = {radio};
+
+        ConfigurationDatabase configuration(m_backend);
+        QVERIFY(configuration.appendShop(shop));
+        QVERIFY(configuration.appendSettings(settings));
+
+        const std::optional<Model::Shop> read = configuration.loadShopFromDb();
+        QVERIFY(read);
+        QCOMPARE(read->uid, shop.uid);
+        QCOMPARE(read->factoryName, shop.factoryName);
+        QCOMPARE(read->terminalName, shop.terminalName);
+        QCOMPARE(read->parts, shop.parts);
+        QCOMPARE(read->zones.size(), 1);
+        QVERIFY(read->zones.value(zone.uid).sameContent(zone));
+        QCOMPARE(read->devices, shop.devices);
+        const std::optional<Model::Settings> readSettings = configuration.loadSettingsFromDb();
+        QVERIFY(readSettings);
+        QVERIFY(*readSettings == settings);
+
+        // The server's own hand-over takes them as a legacy server's documents.
+        Recorder recorder;
+        QVERIFY(configuration.handOver(recorder.store()));
+        QCOMPARE(recorder.handed, u"Фабрика/200"_s);
+    }
+
     // The store's time comes from the injected clock, not from the system clock.
     void appendedDocumentsTakeTheClocksTime()
     {
