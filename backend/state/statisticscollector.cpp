@@ -11,6 +11,8 @@
 #include <QMutexLocker>
 #include <QTimeZone>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -409,21 +411,40 @@ std::vector<StatisticsDatabase::LogItem> StatisticsCollector::collectItems(
 
 void StatisticsCollector::registerEntityAliases()
 {
+    // After the first refused registration of a minute (a full disk refuses them all) the
+    // rest wait for the next minute: one failure in the log, not one for every entity.
+    int left = 0;
+    const auto registered = [&left](const std::function<bool()> &registration) {
+        if (left > 0 || !registration())
+            ++left;
+    };
     for (EntityBuffer &buffer : minuteBuffers) {
         if (buffer.samples.isEmpty())
             continue;
         if (buffer.uid.isNull()) {
             for (auto member = buffer.members.begin(); member != buffer.members.end(); ++member) {
-                database->logEntity(member.key(), buffer.type, buffer.blobSchema,
-                                    memberDescription(member.value(), buffer.type));
+                registered([&] {
+                    return database->logEntity(member.key(), buffer.type, buffer.blobSchema,
+                                               memberDescription(member.value(), buffer.type));
+                });
             }
             continue;
         }
-        database->logEntity(buffer.uid, buffer.type, buffer.blobSchema, buffer.description);
+        registered([&] {
+            return database->logEntity(buffer.uid, buffer.type, buffer.blobSchema,
+                                       buffer.description);
+        });
         for (auto member = buffer.members.begin(); member != buffer.members.end(); ++member) {
-            database->logEntity(buffer.uid, member.key(), buffer.type, buffer.blobSchema,
-                                memberDescription(member.value(), buffer.type));
+            registered([&] {
+                return database->logEntity(buffer.uid, member.key(), buffer.type,
+                                           buffer.blobSchema,
+                                           memberDescription(member.value(), buffer.type));
+            });
         }
+    }
+    if (left > 0) {
+        qWarning().noquote() << "Statistics entities could not be registered:" << left
+                             << "left for the next minute";
     }
 }
 

@@ -564,8 +564,16 @@ bool DbManager::Transaction::end(End how)
                 = how == End::Commit || (how == End::AsFlagged && connection->transactionOk);
         if (commit) {
             result = execPlain(connection->db, u"COMMIT"_s);
-            if (!result)
-                execPlain(connection->db, u"ROLLBACK"_s); // never leave the connection inside it
+            if (!result) {
+                // Never leave the connection inside the group. A full disk or an I/O error
+                // has rolled it back already, and SQLite then refuses this ROLLBACK with "no
+                // transaction is active": nothing more to say beside the COMMIT's own error.
+                QSqlQuery rollback(connection->db);
+                if (!rollback.exec(u"ROLLBACK"_s)
+                    && !rollback.lastError().text().contains(u"no transaction is active"_s)) {
+                    warnFailed("execute", u"ROLLBACK"_s, rollback.lastError().text());
+                }
+            }
         } else {
             const bool rolledBack = execPlain(connection->db, u"ROLLBACK"_s);
             result = how == End::Rollback && rolledBack;

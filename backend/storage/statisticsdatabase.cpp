@@ -502,17 +502,22 @@ bool StatisticsDatabase::writeBatch(const std::vector<LogItem> &items, LogType l
     ids.reserve(qsizetype(items.size()));
     times.reserve(qsizetype(items.size()));
     blobs.reserve(qsizetype(items.size()));
+    // Said once for the batch: on a full disk no entity of a site gets registered.
+    QStringList unknown;
     for (const LogItem &item : items) {
         const std::optional<qint64> id = getEntityIdWithCache(writer, item.uid, item.type,
                                                               item.schema);
         if (!id) {
-            qWarning().noquote() << "Could not find ID for entity" << item.uid.toString()
-                                 << item.type << QString::fromUtf8(schemaToJson(item.schema));
+            unknown.append(item.uid.toString() + u' ' + item.type);
             continue;
         }
         ids.append(*id);
         times.append(item.time.toMSecsSinceEpoch());
         blobs.append(encodeBlob(item.schema, item.values));
+    }
+    if (!unknown.isEmpty()) {
+        qWarning().noquote() << "Could not find ID for" << unknown.size() << "of" << items.size()
+                             << "statistics entities, first" << unknown.first();
     }
     if (ids.isEmpty())
         return transaction.finish();

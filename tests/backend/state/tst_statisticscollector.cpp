@@ -9,6 +9,7 @@
 #include "storage/statisticsdatabase.h"
 
 #include "manualclock.h"
+#include "messagecapture.h"
 #include "sqlitefile.h"
 #include "statetestutils.h"
 #include "tarviktest.h"
@@ -88,6 +89,7 @@ private slots:
     void nextBoundary();
     void firstFlushAtTheComingBoundary();
     void reportsBeforeTypesAreDropped();
+    void failedMinuteIsLoggedOnce();
 
 private:
     // Moves the clock to each whole minute up to `until` and runs the flushes the timers
@@ -587,6 +589,43 @@ void tst_StatisticsCollector::reportsBeforeTypesAreDropped()
     collector->logStatistics(lamp, power(5));
     runMinutes(start.addSecs(120));
     QCOMPARE(rows(u"Entries"_s, lamp.uid).size(), 1);
+}
+
+// On a full disk every write of a minute fails; the log says so per minute, with the count,
+// not once or twice for every entity of the site.
+void tst_StatisticsCollector::failedMinuteIsLoggedOnce()
+{
+    for (const QString &table : {u"Entities"_s, u"EntityAliases"_s, u"Entries"_s, u"HourlyEntries"_s}) {
+        QVERIFY(statisticsFile().exec(u"CREATE TRIGGER fail_%1 BEFORE INSERT ON %1 BEGIN"
+                                      " SELECT RAISE(ABORT, 'injected failure'); END"_s.arg(table)));
+    }
+    std::vector<Model::DeviceDescriptor> sensors;
+    const auto report = [&] {
+        for (const Model::DeviceDescriptor &sensor : sensors)
+            collector->logStatistics(sensor, QVariantMap{{u"value"_s, 1.5}});
+    };
+    const auto minuteWarnings = [&](const QDateTime &reported, const QDateTime &until) {
+        MessageCapture capture;
+        clock->set(reported);
+        report();
+        runMinutes(until);
+        return MessageCapture::warnings();
+    };
+    for (int address = 1; address <= 2; ++address)
+        sensors.push_back(device(u"Sensor.qml"_s, hall, address));
+    const QStringList few = minuteWarnings(start.addSecs(10), start.addSecs(60));
+    for (int address = 3; address <= 8; ++address)
+        sensors.push_back(device(u"Sensor.qml"_s, hall, address));
+    const QStringList many = minuteWarnings(start.addSecs(70), start.addSecs(120));
+
+    QVERIFY(!few.isEmpty());
+    QCOMPARE(many.size(), few.size());
+    QVERIFY2(std::any_of(many.begin(), many.end(),
+                         [](const QString &text) { return text.contains(u" 8 "_s); }),
+             qPrintable(many.join(u'\n')));
+    for (const QString &text : many)
+        QVERIFY2(!text.contains(u"no transaction is active"_s), qPrintable(text));
+    QVERIFY(rows(u"Entries"_s, sensors.front().uid).isEmpty());
 }
 
 TARVIK_TEST_MAIN(tst_StatisticsCollector)

@@ -1,5 +1,6 @@
 #include "storage/dbmanager.h"
 
+#include "smallfilesystem.h"
 #include "storagetestutils.h"
 #include "tarviktest.h"
 
@@ -44,6 +45,7 @@ private slots:
     void nestedGuards();
     void explicitCommitAndRollback();
     void failedBeginRefusesGroup();
+    void commitOnAFullDisk();
     void movedGuard();
 
     void renderedStatement();
@@ -443,6 +445,37 @@ void tst_DbManager::failedBeginRefusesGroup()
     QVERIFY(hold->finish());
     hold.reset();
     QCOMPARE(names(client), QStringList{u"held"_s});
+}
+
+// SQLite rolls a group back itself when its COMMIT finds the disk full; the group then
+// fails with that one error, and the next one goes through once there is room again.
+void tst_DbManager::commitOnAFullDisk()
+{
+    QTemporaryDir dir;
+    SmallFileSystem volume(dir.path());
+    if (!volume.isMounted())
+        QSKIP("mounting a file system needs root");
+    DbManager manager(QDir(dir.path()), u"full"_s, DbManager::Wal);
+    DbManager::Client client = manager.open();
+    QVERIFY(client.exec(u"CREATE TABLE t (v BLOB)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t VALUES (zeroblob(100))"_s));
+    QVERIFY(volume.fill());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"COMMIT.*full"_s,
+                                                          QRegularExpression::DotMatchesEverythingOption));
+    QTest::failOnWarning(QRegularExpression(u"ROLLBACK"_s));
+    {
+        DbManager::Transaction group(client);
+        QVERIFY(client.exec(u"INSERT INTO t VALUES (zeroblob(5000))"_s));
+        QVERIFY(!group.finish());
+    }
+    QCOMPARE(StorageTest::count(client, u"t"_s), 1);
+
+    QVERIFY(volume.free());
+    DbManager::Transaction group(client);
+    QVERIFY(client.exec(u"INSERT INTO t VALUES (zeroblob(5000))"_s));
+    QVERIFY(group.finish());
+    QCOMPARE(StorageTest::count(client, u"t"_s), 2);
 }
 
 void tst_DbManager::movedGuard()
