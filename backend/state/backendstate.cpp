@@ -1,5 +1,6 @@
 #include "state/backendstate.h"
 
+#include "conversion/standardblueprints.h"
 #include "hardware/host_devices/serialportid.h"
 #include "model/resulterror.h"
 #include "state/backendmanager.h"
@@ -29,6 +30,18 @@ Model::Result storeRefusedResult()
     return Model::Result::makeError(
             QStringLiteral("storage_error"),
             QCoreApplication::translate("BackendState", "Не удалось сохранить изменения"), {});
+}
+
+// The records could not be read at start: they are still stored, so a change is not
+// answered as if they did not exist.
+Model::Result storeUnreadResult()
+{
+    return Model::Result::makeError(
+            QStringLiteral("storage_error"),
+            QCoreApplication::translate("BackendState",
+                                        "Сохранённые записи не удалось прочитать при запуске: "
+                                        "изменения отклонены"),
+            {});
 }
 
 // The result of one item: `done` or `notFound` as the controller answered, else the
@@ -207,22 +220,36 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
 {
     const Model::Shop shop = legacy.shop.value_or(Model::Shop());
     // Every controller loads whatever the others did: each one's failure is its own.
-    bool loaded = m_settings.load(legacy.settings);
-    loaded = m_shopParts.load(shop.parts) && loaded;
-    loaded = m_zones.load(shop.zones) && loaded;
-    loaded = m_buttons.load(shop.buttons) && loaded;
-    loaded = m_indicators.load(shop.indicators) && loaded;
+    QStringList unread;
+    const auto loadedAs = [&unread](bool ok, const char *records) {
+        if (!ok)
+            unread.append(QString::fromUtf8(records));
+        return ok;
+    };
+    bool loaded = loadedAs(m_settings.load(legacy.settings), "настройки");
+    loaded = loadedAs(m_shopParts.load(shop.parts), "участки плана") && loaded;
+    loaded = loadedAs(m_zones.load(shop.zones), "зоны") && loaded;
+    loaded = loadedAs(m_buttons.load(shop.buttons), "кнопки") && loaded;
+    loaded = loadedAs(m_indicators.load(shop.indicators), "индикаторы") && loaded;
     m_faults.initialize();
-    loaded = m_endDevices.load(shop.devices) && loaded;
+    loaded = loadedAs(m_endDevices.load(shop.devices), "устройства") && loaded;
     if (m_actions)
         m_actions->loadBlueprints();
-    loaded = m_schedules.load(shop.scheduleDays) && loaded;
-    loaded = m_imageItems.load(shop.imageItems) && loaded;
+    loaded = loadedAs(m_schedules.load(shop.scheduleDays), "расписания") && loaded;
+    loaded = loadedAs(m_imageItems.load(shop.imageItems), "изображения") && loaded;
+    // A server that shows nothing of what it holds must say why, where the operator looks.
+    if (!unread.isEmpty()) {
+        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
+                                    "SystemMessage",
+                                    "Сохранённые записи не удалось прочитать [%1]: изменения в "
+                                    "них отклоняются")),
+                            {unread.join(QStringLiteral(", "))});
+    }
     m_view3DItems.load();
     m_cameraPoints.load();
     m_powerOn.load();
-    if (m_modbus && !m_modbus->load())
-        qWarning() << "The stored Modbus map is not valid: the Modbus server does not serve it";
+    if (m_modbus)
+        m_modbus->load(); // says itself why a map is not served
     if (m_bacnet)
         m_bacnet->load();
     return loaded;
@@ -482,14 +509,19 @@ std::vector<Model::Result> removeListed(const std::vector<Record> &records, cons
 
 std::vector<Model::Result> BackendState::apiAddShopParts(const std::vector<Model::ShopPart> &parts)
 {
-    return eachItem(parts,
-                    [&](const Model::ShopPart &part) { return addedResult(m_shopParts.addParts(part)); });
+    return eachItem(parts, [&](const Model::ShopPart &part) {
+        if (!m_shopParts.isLoaded())
+            return storeUnreadResult();
+        return addedResult(m_shopParts.addParts(part));
+    });
 }
 
 std::vector<Model::Result> BackendState::apiChangeShopParts(
         const std::vector<Model::ShopPart> &parts)
 {
     return eachItem(parts, [&](const Model::ShopPart &part) {
+        if (!m_shopParts.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_shopParts.changeParts(part), Model::Result::changed(part.uid),
                              Model::Result::makeError(Model::ResultError::ShopPartNotFound,
                                                       {part.uid.toString()}));
@@ -500,6 +532,8 @@ std::vector<Model::Result> BackendState::apiRemoveShopParts(
         const std::vector<Model::ShopPart> &parts)
 {
     return eachItem(parts, [&](const Model::ShopPart &part) {
+        if (!m_shopParts.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_shopParts.removeParts(part.uid), Model::Result::deleted(part.uid),
                              Model::Result::makeError(Model::ResultError::ShopPartToRemoveNotFound,
                                                       {part.uid.toString()}));
@@ -509,6 +543,8 @@ std::vector<Model::Result> BackendState::apiRemoveShopParts(
 std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zone> &zones)
 {
     return eachItem(zones, [&](const Model::Zone &zone) {
+        if (!m_shopParts.isLoaded() || !m_zones.isLoaded())
+            return storeUnreadResult();
         if (!m_shopParts.contains(zone.partUid))
             return Model::Result::makeError(Model::ResultError::ZonePartMissing);
         return addedResult(m_zones.addZone(zone));
@@ -577,6 +613,8 @@ Model::Result blueprintOutcome(ChangeResult outcome, const Model::Result &done,
 std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model::Zone> &zones)
 {
     return eachItem(zones, [&](const Model::Zone &zone) {
+        if (!m_zones.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
                              zoneNotFoundResult(zone));
     });
@@ -585,6 +623,8 @@ std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model:
 std::vector<Model::Result> BackendState::apiRemoveZones(const std::vector<Model::Zone> &zones)
 {
     return eachItem(zones, [&](const Model::Zone &zone) {
+        if (!m_zones.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_zones.removeZones(zone.uid), Model::Result::deleted(zone.uid),
                              zoneNotFoundResult(zone));
     });
@@ -962,11 +1002,98 @@ std::vector<Model::Result> BackendState::apiChangePowerOnStatistics(
             });
 }
 
+namespace {
+
+// The mode that the blueprint's first mode node asks for, as that node's "mode" value; none
+// when it has no mode node.
+std::optional<Model::TypedValue> requestedMode(const Model::ActionBlueprint &blueprint)
+{
+    for (const Model::NodeInstance &node : blueprint.nodes) {
+        if (!node.type.startsWith(QLatin1String("output_mode")))
+            continue;
+        const std::optional<Model::NodePropertyInstance> mode
+                = node.findProperty(QStringLiteral("mode"));
+        return mode ? mode->value : Model::TypedValue();
+    }
+    return std::nullopt;
+}
+
+// The names of the zones of `zones` that a switched-on toggle button holds in another mode
+// than `mode`, sorted; the button's name in `holder`.
+QStringList heldZoneNames(const ButtonsController &buttonsController, const ActionsService &actions,
+                          const ZonesController &zonesController, const QSet<QUuid> &zones,
+                          const Model::TypedValue &mode, QString *holder)
+{
+    if (zones.isEmpty())
+        return {};
+    // A switched-on toggle button keeps its blueprints running over their zones. One that
+    // sets the devices' mode asked for it first, and the device property queue gives a
+    // device's mode to its first requester until that one lets go: a command's own mode
+    // request waits behind it and ends unheard with the command's run.
+    QSet<QUuid> held;
+    const QHash<QUuid, Model::ButtonState> states = buttonsController.buttonStates();
+    const QHash<QUuid, Model::Button> buttons = buttonsController.buttons();
+    for (const Model::Button &button : buttons) {
+        const auto state = states.constFind(button.uid);
+        if (!button.toggle || state == states.cend() || state->state != 1)
+            continue;
+        for (const Model::ActionBlueprintInstance &instance : button.blueprints) {
+            const std::optional<Model::TypedValue> holds
+                    = requestedMode(actions.blueprint(instance.blueprint));
+            if (!holds || *holds == mode || !instance.zones.intersects(zones))
+                continue;
+            held.unite(instance.zones & zones);
+            if (holder && holder->isEmpty())
+                *holder = button.name;
+        }
+    }
+    QStringList names;
+    const QHash<QUuid, Model::Zone> table = zonesController.zones();
+    for (const QUuid &zone : held)
+        names.append(table.value(zone).name);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
 std::vector<Model::Result> BackendState::apiExecuteOneshot(
         const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs)
 {
     if (!m_actions)
         return {unavailableResult("not_found")};
+    // A command runs in manual mode: without a mode node of its own it asks for what the
+    // manual-mode blueprint asks for.
+    Model::TypedValue mode = requestedMode(m_actions->blueprint(Model::standardBlueprintUid5()))
+                                     .value_or(Model::TypedValue());
+    QSet<QUuid> targets;
+    for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
+        for (const Model::ActionBlueprintInstance &instance : run) {
+            targets.unite(instance.zones);
+            if (const std::optional<Model::TypedValue> asked
+                = requestedMode(m_actions->blueprint(instance.blueprint)))
+                mode = *asked;
+        }
+    }
+    QString holder;
+    const QStringList held
+            = heldZoneNames(m_buttons, *m_actions, m_zones, targets, mode, &holder);
+    if (!held.isEmpty()) {
+        // Refused as a whole and said so, rather than run without effect and journaled as
+        // done.
+        const QString zones = held.join(QLatin1String(", "));
+        m_journal.logSystem(QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                    "SystemMessage",
+                                    "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
+                            {zones, holder});
+        return {Model::Result::makeError(
+                QStringLiteral("zone_held"),
+                QCoreApplication::translate("BackendState",
+                                            "Зонами [%1] управляет кнопка '%2': отожмите её, "
+                                            "чтобы управлять ими вручную")
+                        .arg(zones, holder),
+                {})};
+    }
     QStringList unknown;
     for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
         for (const Model::ActionBlueprintInstance &instance : run) {
@@ -998,9 +1125,16 @@ std::vector<Model::Result> BackendState::apiSetModbusMapping(const Model::Modbus
 {
     if (!m_modbus)
         return {unavailableResult("modbus_mapping_error")};
-    if (!m_modbus->setMapping(mapping))
+    switch (m_modbus->changeMapping(mapping)) {
+    case ChangeResult::Done:
+        return {Model::Result()};
+    case ChangeResult::Invalid:
         return {Model::Result::makeError(Model::ResultError::ModbusMappingConflict)};
-    return {Model::Result()};
+    case ChangeResult::NotFound:
+    case ChangeResult::Refused:
+        break;
+    }
+    return {storeRefusedResult()};
 }
 
 std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::BacnetMapping &mapping)
@@ -1009,9 +1143,16 @@ std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::Bacnet
         return {*refused};
     if (!m_bacnet)
         return {unavailableResult("bacnet_mapping_error")};
-    if (!m_bacnet->setMapping(mapping))
+    switch (m_bacnet->changeMapping(mapping)) {
+    case ChangeResult::Done:
+        return {Model::Result()};
+    case ChangeResult::Invalid:
         return {Model::Result::makeError(Model::ResultError::BacnetMappingConflict)};
-    return {Model::Result()};
+    case ChangeResult::NotFound:
+    case ChangeResult::Refused:
+        break;
+    }
+    return {storeRefusedResult()};
 }
 
 std::vector<Model::Result> BackendState::apiSetTimeDate(const Model::TimeInfo &time)

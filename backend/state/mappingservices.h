@@ -7,6 +7,7 @@
 
 #include "model/bacnetmapping.h"
 #include "model/modbusmapping.h"
+#include "state/changeresult.h"
 
 #include <functional>
 #include <memory>
@@ -20,11 +21,17 @@ class ModbusMappingService
 {
 public:
     virtual ~ModbusMappingService();
-    // Reads the stored map and serves it when it is valid; false when it is not.
+    // Reads the stored map and serves it when it is valid; false when it is not or could
+    // not be read.
     virtual bool load() = 0;
     virtual Model::ModbusMapping mapping() const = 0;
-    // False, with nothing changed, when the map is invalid.
-    virtual bool setMapping(const Model::ModbusMapping &mapping) = 0;
+    // Nothing changed unless Done: Invalid for a map that cannot be served, Refused when the
+    // store refused it or the stored map could not be read.
+    virtual ChangeResult changeMapping(const Model::ModbusMapping &mapping) = 0;
+    bool setMapping(const Model::ModbusMapping &mapping)
+    {
+        return changeMapping(mapping) == ChangeResult::Done;
+    }
 };
 
 class BacnetMappingService
@@ -33,8 +40,13 @@ public:
     virtual ~BacnetMappingService();
     virtual void load() = 0;
     virtual Model::BacnetMapping mapping() const = 0;
-    // False, with nothing changed, when the map is invalid.
-    virtual bool setMapping(const Model::BacnetMapping &mapping) = 0;
+    // Nothing changed unless Done: Invalid for a map that cannot be applied, Refused when
+    // the store refused it or the stored map could not be read.
+    virtual ChangeResult changeMapping(const Model::BacnetMapping &mapping) = 0;
+    bool setMapping(const Model::BacnetMapping &mapping)
+    {
+        return changeMapping(mapping) == ChangeResult::Done;
+    }
 };
 
 // `configuration` is the DbManager of the state's configuration ("storage") database.

@@ -101,11 +101,14 @@ bool ModbusMappingStorage::createOrUpgrade()
     });
 }
 
-ModbusMapping ModbusMappingStorage::load()
+ModbusMapping ModbusMappingStorage::load(bool *ok)
 {
+    if (ok)
+        *ok = false;
     ModbusMapping mapping;
+    DbManager::Transaction transaction(m_client, DbManager::Transaction::ReadOnly);
 
-    m_client.exec(u"SELECT enabled, port, bind_address, device_id"
+    bool read = m_client.exec(u"SELECT enabled, port, bind_address, device_id"
                   "  FROM ModbusMappingStatus WHERE id == 1"_s,
                   [&mapping](QSqlQuery &query) {
                       if (!query.next())
@@ -121,7 +124,7 @@ ModbusMapping ModbusMappingStorage::load()
     // no position, which would return the items grouped by kind.
     std::vector<std::pair<qint64, MapItem>> items;
 
-    m_client.exec(u"SELECT MZ.mapping_id, M.address, MZ.uid FROM ModbusMappingZone AS MZ"
+    read = read && m_client.exec(u"SELECT MZ.mapping_id, M.address, MZ.uid FROM ModbusMappingZone AS MZ"
                   "  LEFT JOIN ModbusMapping AS M ON M.id == MZ.mapping_id"_s,
                   [&items](QSqlQuery &query) {
                       while (query.next()) {
@@ -132,7 +135,7 @@ ModbusMapping ModbusMappingStorage::load()
                       }
                   });
 
-    m_client.exec(u"SELECT MD.mapping_id, M.address, MD.uid, MD.property, MD.number_cast,"
+    read = read && m_client.exec(u"SELECT MD.mapping_id, M.address, MD.uid, MD.property, MD.number_cast,"
                   "       MD.multiplier, MD.array_index"
                   "  FROM ModbusMappingDeviceProperty AS MD"
                   "  LEFT JOIN ModbusMapping AS M ON M.id == MD.mapping_id"_s,
@@ -150,7 +153,7 @@ ModbusMapping ModbusMappingStorage::load()
                       }
                   });
 
-    m_client.exec(u"SELECT MB.mapping_id, M.address, MB.uid FROM ModbusMappingButton AS MB"
+    read = read && m_client.exec(u"SELECT MB.mapping_id, M.address, MB.uid FROM ModbusMappingButton AS MB"
                   "  LEFT JOIN ModbusMapping AS M ON M.id == MB.mapping_id"_s,
                   [&items](QSqlQuery &query) {
                       while (query.next()) {
@@ -161,11 +164,17 @@ ModbusMapping ModbusMappingStorage::load()
                       }
                   });
 
+    // A map read in part would serve registers nobody chose and, saved back, lose the rest.
+    if (!transaction.finish() || !read)
+        return {};
+
     std::stable_sort(items.begin(), items.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     mapping.items.reserve(items.size());
     for (auto &[position, item] : items)
         mapping.items.push_back(std::move(item));
+    if (ok)
+        *ok = true;
     return mapping;
 }
 

@@ -12,8 +12,9 @@ public:
     explicit ModbusMappingStorage(DbManager *manager);
 
     // The stored mapping, its items in the order in which they were saved, or the
-    // default mapping where nothing is stored.
-    Model::ModbusMapping load();
+    // default mapping where nothing is stored. The default mapping, and *ok false, when
+    // any part of it could not be read.
+    Model::ModbusMapping load(bool *ok = nullptr);
     // Replaces the stored mapping as a whole. A mapping that cannot be stored
     // whole (a property item without a property name, an item whose target does
     // not match its kind) is refused before anything is written; on any failure

@@ -84,22 +84,22 @@ Model::BacnetMapping BacnetController::mapping() const
     return m_mapping;
 }
 
-bool BacnetController::setMapping(const Model::BacnetMapping &mapping)
+ChangeResult BacnetController::changeMapping(const Model::BacnetMapping &mapping)
 {
     if (!mapping.isValid() || !mapping.unfitValues.isEmpty())
-        return false;
+        return ChangeResult::Invalid;
     QMutexLocker locker(&m_mutex);
     if (m_loadFailed)
-        return false;
+        return ChangeResult::Refused;
     Model::BacnetMapping received = mapping;
     received.locale = normalizedLocale(received.locale);
     Model::BacnetMapping next = BacnetMappingGenerator(m_site, received).mapping();
     // Memory, store and device stay in step: a map that could not be stored is not served.
     if (!m_storage.save(next))
-        return false;
+        return ChangeResult::Refused;
     m_mapping = std::move(next);
     m_provider.applyMapping(m_mapping);
-    return true;
+    return ChangeResult::Done;
 }
 
 BacnetMappingServiceFactory bacnetMappingServiceFactory()

@@ -40,9 +40,9 @@ public:
     // load succeeds.
     void load() override;
     Model::BacnetMapping mapping() const override;
-    // False, with memory, store and device unchanged, when the map is invalid, the store
-    // refused it or the stored map could not be read.
-    bool setMapping(const Model::BacnetMapping &mapping) override;
+    // Memory, store and device unchanged unless Done: Invalid for an invalid map, Refused
+    // when the store refused it or the stored map could not be read.
+    ChangeResult changeMapping(const Model::BacnetMapping &mapping) override;
 
     BacnetAPIProvider &provider() { return m_provider; }
 

@@ -38,9 +38,18 @@ bool ModbusController::isServable(const Model::ModbusMapping &mapping)
 bool ModbusController::load()
 {
     QMutexLocker locker(&m_mutex);
-    m_mapping = m_storage.load();
-    if (!isServable(m_mapping))
+    bool read = false;
+    m_mapping = m_storage.load(&read);
+    m_loadFailed = !read;
+    if (!read) {
+        qWarning() << "The stored Modbus map could not be read; the Modbus server stays off and"
+                      " map changes are refused";
         return false;
+    }
+    if (!isServable(m_mapping)) {
+        qWarning() << "The stored Modbus map is not valid: the Modbus server does not serve it";
+        return false;
+    }
     return m_provider.applyMapping(m_mapping);
 }
 
@@ -50,11 +59,14 @@ Model::ModbusMapping ModbusController::mapping() const
     return m_mapping;
 }
 
-bool ModbusController::setMapping(const Model::ModbusMapping &mapping)
+ChangeResult ModbusController::changeMapping(const Model::ModbusMapping &mapping)
 {
     if (!isServable(mapping))
-        return false;
+        return ChangeResult::Invalid;
     QMutexLocker locker(&m_mutex);
+    // What could not be read is still stored: a map saved over it would lose it for good.
+    if (m_loadFailed)
+        return ChangeResult::Refused;
     Model::ModbusMapping next = m_mapping;
     next.enabled = mapping.enabled;
     next.port = mapping.port;
@@ -63,10 +75,10 @@ bool ModbusController::setMapping(const Model::ModbusMapping &mapping)
     next.items = mapping.items;
     // Memory, store and server stay in step: a map that could not be stored is not served.
     if (!m_storage.save(next))
-        return false;
+        return ChangeResult::Refused;
     m_mapping = std::move(next);
     m_journal.logSystem(QString::fromUtf8(
             QT_TRANSLATE_NOOP("SystemMessage", "Изменены настройки Modbus")));
     m_provider.applyMapping(m_mapping);
-    return true;
+    return ChangeResult::Done;
 }

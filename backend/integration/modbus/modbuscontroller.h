@@ -31,12 +31,13 @@ public:
     ~ModbusController() override;
 
     // Serves the stored map when it is servable; an unservable one is kept (and shown to
-    // clients) but starts no server.
+    // clients) but starts no server. A map that could not be read whole is neither served
+    // nor shown, and changes are refused until a load succeeds.
     bool load() override;
     Model::ModbusMapping mapping() const override;
-    // False, with map, store, journal and server unchanged, for a map that is not servable or
-    // that the store refused.
-    bool setMapping(const Model::ModbusMapping &mapping) override;
+    // Map, store, journal and server unchanged unless Done: Invalid for a map that is not
+    // servable, Refused when the store refused it or the stored map could not be read.
+    ChangeResult changeMapping(const Model::ModbusMapping &mapping) override;
 
     // No two items of one table share a register, every item lies within 0..65535, the port
     // is 1..65535, the unit id 0..255 and the bind address an IP address.
@@ -51,4 +52,5 @@ private:
     ModbusMappingStorage m_storage;
     mutable QMutex m_mutex;
     Model::ModbusMapping m_mapping;
+    bool m_loadFailed = false;
 };

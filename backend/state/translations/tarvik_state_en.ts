@@ -8,12 +8,20 @@
         <translation>Could not store the change</translation>
     </message>
     <message>
+        <source>Сохранённые записи не удалось прочитать при запуске: изменения отклонены</source>
+        <translation>The stored records could not be read at start: changes are refused</translation>
+    </message>
+    <message>
         <source>Системный сценарий нельзя изменить или удалить, а пользовательский нельзя сделать системным</source>
         <translation>A system blueprint cannot be changed or removed, and a user blueprint cannot become one</translation>
     </message>
     <message>
         <source>Настройки не сохранены: недопустимые значения [%1]</source>
         <translation>Settings not saved: values out of range [%1]</translation>
+    </message>
+    <message>
+        <source>Зонами [%1] управляет кнопка '%2': отожмите её, чтобы управлять ими вручную</source>
+        <translation>Zones [%1] are driven by the button '%2': release it to control them by hand</translation>
     </message>
     <message>
         <source>Служба недоступна на этом сервере</source>
@@ -33,6 +41,10 @@
 </context>
 <context>
     <name>SystemMessage</name>
+    <message>
+        <source>Команда зонам [%1] не выполнена: ими управляет кнопка '%2'</source>
+        <translation>Command to zones [%1] not carried out: the button '%2' drives them</translation>
+    </message>
     <message>
         <source>Система запущена в &apos;%1&apos;</source>
         <translation>System started on &apos;%1&apos;</translation>
@@ -100,6 +112,10 @@
     <message>
         <source>Добавлено изображение для зоны &apos;%1&apos;</source>
         <translation>Zone image added for zone &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Сохранённые записи не удалось прочитать [%1]: изменения в них отклоняются</source>
+        <translation>Stored records could not be read [%1]: changes to them are refused</translation>
     </message>
     <message>
         <source>Добавлен индикатор &apos;%1&apos;</source>

@@ -10,6 +10,7 @@
 #include "apitestsupport.h"
 #include "bacnetclient.h"
 #include "recordingcommandrunner.h"
+#include "sqlitefile.h"
 #include "tarviktest.h"
 
 #include <QJsonObject>
@@ -29,6 +30,7 @@ private slots:
     void offByDefaultWithTheHostsAddresses();
     void postedMapIsServed();
     void mapWithDuplicateInstancesIsRefused();
+    void refusedStoreWriteIsNoConflict();
     void timeSynchronizationRunsTheClockToolOnlyWhenAllowed();
 
 private:
@@ -150,6 +152,28 @@ void tst_BacnetMappingResource::mapWithDuplicateInstancesIsRefused()
              u"Невозможно установить настройки BACnet, присутствуют объекты одного типа с "
              "повторными Instance ID"_s);
     QCOMPARE(read().deviceName, before.deviceName);
+}
+
+void tst_BacnetMappingResource::refusedStoreWriteIsNoConflict()
+{
+    const BacnetMapping before = read();
+    // Stands in for a full disk: the store refuses the map's write.
+    const SqliteFile storage(m_root->backendFolder() + u"/storage.sqlite"_s);
+    QVERIFY(storage.exec(u"CREATE TRIGGER refuse_map BEFORE INSERT ON BacnetMapping"
+                         " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    // The cases after this one need a store that takes writes, whatever this one found.
+    auto dropTrigger = qScopeGuard([&storage] { storage.exec(u"DROP TRIGGER IF EXISTS refuse_map"_s); });
+    BacnetMapping changed = before;
+    changed.deviceName = u"Not stored"_s;
+    const QVariantMap reply = post(changed);
+    QCOMPARE(errorCode(reply), u"storage_error"_s);
+    QVERIFY2(!errorTitle(reply).contains(u"Instance ID"_s), qPrintable(errorTitle(reply)));
+    QCOMPARE(read().deviceName, before.deviceName);
+
+    dropTrigger.dismiss();
+    QVERIFY(storage.exec(u"DROP TRIGGER refuse_map"_s));
+    QCOMPARE(errorCode(post(changed)), QString());
+    QCOMPARE(read().deviceName, u"Not stored"_s);
 }
 
 void tst_BacnetMappingResource::timeSynchronizationRunsTheClockToolOnlyWhenAllowed()

@@ -7,6 +7,7 @@
 #include "../api/apiserverthread.h"
 #include "apitestsupport.h"
 #include "libmodbusclient.h"
+#include "sqlitefile.h"
 #include "tarviktest.h"
 
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ private slots:
     void offByDefault();
     void postedMapIsServedAndWritesAreJournalled();
     void conflictingMapIsRefusedAndTheOldOneServes();
+    void refusedStoreWriteIsNoConflict();
 
 private:
     QVariantMap post(const ModbusMapping &mapping);
@@ -141,6 +143,29 @@ void tst_ModbusMappingResource::conflictingMapIsRefusedAndTheOldOneServes()
     LibmodbusClient modbus(u"127.0.0.1"_s, m_modbusPort, 7);
     QVERIFY(modbus.isConnected());
     QVERIFY(modbus.holding(40, 1));
+}
+
+void tst_ModbusMappingResource::refusedStoreWriteIsNoConflict()
+{
+    const ModbusMapping before = read();
+    QVERIFY(!before.items.empty());
+    // Stands in for a full disk: the store refuses the map's write.
+    const SqliteFile storage(m_root->backendFolder() + u"/storage.sqlite"_s);
+    QVERIFY(storage.exec(u"CREATE TRIGGER refuse_map BEFORE INSERT ON ModbusMappingStatus"
+                         " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    // The cases after this one need a store that takes writes, whatever this one found.
+    auto dropTrigger = qScopeGuard([&storage] { storage.exec(u"DROP TRIGGER IF EXISTS refuse_map"_s); });
+    ModbusMapping changed = before;
+    changed.deviceId = 9;
+    const QVariantMap reply = post(changed);
+    QCOMPARE(errorCode(reply), u"storage_error"_s);
+    QVERIFY2(!errorTitle(reply).contains(u"конфликт"_s), qPrintable(errorTitle(reply)));
+    QCOMPARE(read().deviceId, before.deviceId);
+
+    dropTrigger.dismiss();
+    QVERIFY(storage.exec(u"DROP TRIGGER refuse_map"_s));
+    QCOMPARE(errorCode(post(changed)), QString());
+    QCOMPARE(read().deviceId, 9);
 }
 
 TARVIK_TEST_MAIN(tst_ModbusMappingResource)

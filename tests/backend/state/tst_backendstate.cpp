@@ -26,12 +26,12 @@ class FakeModbusMapping final : public ModbusMappingService
 public:
     bool load() override { return true; }
     Model::ModbusMapping mapping() const override { return current; }
-    bool setMapping(const Model::ModbusMapping &mapping) override
+    ChangeResult changeMapping(const Model::ModbusMapping &mapping) override
     {
         if (!accepts)
-            return false;
+            return ChangeResult::Invalid;
         current = mapping;
-        return true;
+        return ChangeResult::Done;
     }
     bool accepts = true;
     Model::ModbusMapping current;
@@ -42,11 +42,11 @@ class FakeBacnetMapping final : public BacnetMappingService
 public:
     void load() override { }
     Model::BacnetMapping mapping() const override { return current; }
-    bool setMapping(const Model::BacnetMapping &mapping) override
+    ChangeResult changeMapping(const Model::BacnetMapping &mapping) override
     {
         current = mapping;
         ++applied;
-        return true;
+        return ChangeResult::Done;
     }
     int applied = 0;
     Model::BacnetMapping current;
@@ -239,6 +239,7 @@ private slots:
     void imageItemFiles();
     void legacyDatabaseTakenOverOnce();
     void nestedLegacyDocumentRefusedAtStart();
+    void unreadTablesRefuseChangesAsSuch();
 };
 
 void tst_BackendState::initEmitsSnapshotsInOrder()
@@ -722,6 +723,52 @@ void tst_BackendState::nestedLegacyDocumentRefusedAtStart()
     QVERIFY(instance.journalTexts().contains(
             u"Документ устаревшей конфигурации \"%1\" отклонён: вложенность элементов глубже "
             "64 уровней"_s.arg(QDir(dir.filePath(u"backend"_s)).filePath(u"shop.xml"_s))));
+}
+
+// Plan parts and zones that could not be read at start are still stored: changes to them
+// are refused as a failed read, not answered as if the records did not exist.
+void tst_BackendState::unreadTablesRefuseChangesAsSuch()
+{
+    QTemporaryDir dir;
+    QUuid part;
+    QUuid zone;
+    {
+        Instance instance(dir.path());
+        const Plan plan(instance);
+        part = plan.part;
+        zone = plan.zone;
+    }
+    // The version rows say the tables exist, so nothing makes them afresh.
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE ShopParts RENAME TO PartsAside"_s));
+    QVERIFY(file.exec(u"ALTER TABLE Zones RENAME TO ZonesAside"_s));
+
+    Instance instance(dir.path());
+    BackendState &state = instance.state();
+    Model::Zone onPart;
+    onPart.partUid = part;
+    const Model::ShopPart storedPart(part, u"Цех"_s);
+    const std::vector<Model::Result> answers[] = {
+            state.apiAddZones({onPart}),
+            state.apiChangeZones({withUid<Model::Zone>(zone)}),
+            state.apiRemoveZones({withUid<Model::Zone>(zone)}),
+            state.apiChangeShopParts({storedPart}),
+            state.apiRemoveShopParts({storedPart}),
+    };
+    for (const std::vector<Model::Result> &answer : answers) {
+        QCOMPARE(summaries(answer), QStringList{u"storage_error"_s});
+        QVERIFY2(answer.front().error()->detail.contains(u"прочитать"_s),
+                 qPrintable(answer.front().error()->detail));
+    }
+    QCOMPARE(file.value(u"SELECT count(*) FROM ZonesAside"_s).toInt(), 1);
+    QCOMPARE(file.value(u"SELECT count(*) FROM PartsAside"_s).toInt(), 1);
+    const QStringList journal = instance.journalTexts();
+    QVERIFY2(std::any_of(journal.begin(), journal.end(),
+                         [](const QString &text) {
+                             return text.contains(u"не удалось прочитать"_s)
+                                    && text.contains(u"зоны"_s) && text.contains(u"участки плана"_s);
+                         }),
+             qPrintable(journal.join(u"\n"_s)));
 }
 
 TARVIK_TEST_MAIN(tst_BackendState)

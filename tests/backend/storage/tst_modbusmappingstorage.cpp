@@ -248,6 +248,39 @@ private slots:
                  QStringList({u"1"_s, u"2"_s, u"3"_s}));
     }
 
+    void unreadableTableFailsTheLoad_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addRow("settings") << u"ModbusMappingStatus"_s << u"bind_address"_s;
+        QTest::addRow("zones") << u"ModbusMappingZone"_s << u"uid"_s;
+        QTest::addRow("properties") << u"ModbusMappingDeviceProperty"_s << u"property"_s;
+        QTest::addRow("buttons") << u"ModbusMappingButton"_s << u"uid"_s;
+    }
+
+    // Nothing of a map read in part is handed out: the rest would be served without it.
+    void unreadableTableFailsTheLoad()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        ModbusMappingStorage storage(m_db.get());
+        ModbusMapping stored = mapFrom(u"z1 p2:int32:power b3"_s);
+        stored.port = 1502;
+        QVERIFY(storage.save(stored));
+        bool ok = false;
+        QCOMPARE(wordsOf(storage.load(&ok)), u"z1 p2:int32:power b3"_s);
+        QVERIFY(ok);
+        QVERIFY(m_raw.exec(u"ALTER TABLE %1 RENAME COLUMN %2 TO kept"_s.arg(table, column)));
+        QVERIFY(m_raw.exec(u"ALTER TABLE %1 ADD COLUMN %2 TEXT GENERATED ALWAYS AS"
+                           " (json('not json')) VIRTUAL"_s.arg(table, column)));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not execute sql"_s));
+        const ModbusMapping loaded = storage.load(&ok);
+        QVERIFY(!ok);
+        QVERIFY(loaded.items.empty());
+        QCOMPARE(settingsOf(loaded), settingsOf(ModbusMapping()));
+    }
+
     void childWithoutItemRowLoadsAtAddressZero()
     {
         ModbusMappingStorage storage(m_db.get());
