@@ -171,7 +171,7 @@ void tst_MainWindow::startsOnTheDefaultPage()
              page->property("appBar").value<QObject *>());
 
     // The splash as it shows at start, brought back for the picture.
-    settle();
+    TARVIK_STEP(settle());
     splash->setProperty("opacity", 1.0);
     splash->setProperty("visible", true);
     QVERIFY(!m_site->screenshot(u"main-splash"_s).isEmpty());
@@ -206,7 +206,7 @@ void tst_MainWindow::wideAndNarrow()
 {
     QFETCH(int, width);
     QFETCH(bool, narrow);
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     QVERIFY(resize(width, 700));
     QCOMPARE(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(), narrow);
     auto *strip = qobject_cast<QQuickItem *>(leftForm(u"desktopSidebar"_s));
@@ -220,7 +220,7 @@ void tst_MainWindow::wideAndNarrow()
         QCOMPARE(leftActionButton()->property("toolTip").toString(), u"Меню навигации"_s);
         // The page and its tool bar take the whole width.
         QCOMPARE(m_site->evaluate(u"mainWindow.header.x"_s).toReal(), 0.0);
-        openDrawer();
+        TARVIK_STEP(openDrawer());
         QCOMPARE(drawer->property("width").toReal(), 240.0);
         QCOMPARE(m_site->evaluate(u"leftSidebar.opened"_s).toBool(), true);
         m_site->pressKey(Qt::Key_Escape);
@@ -268,7 +268,7 @@ void tst_MainWindow::entriesOpenTheirPages()
     QVERIFY(resize(narrow ? 800 : 1600, 900));
     QTRY_COMPARE(entries(), adminEntries);
     if (narrow)
-        openDrawer();
+        TARVIK_STEP(openDrawer());
     QQuickItem *entry = m_site->item((narrow ? u"drawerEntry_"_s : u"sidebarEntry_"_s) + link);
     QVERIFY(entry);
     QTRY_VERIFY(entry->isVisible());
@@ -291,11 +291,11 @@ void tst_MainWindow::entriesOpenTheirPages()
         QTRY_VERIFY(!drawer->property("visible").toBool());
     }
     if (link == u"desktop"_s) {
-        settle();
+        TARVIK_STEP(settle());
         if (narrow) {
             QVERIFY(!m_site->screenshot(u"main-narrow"_s).isEmpty());
-            openDrawer();
-            settle();
+            TARVIK_STEP(openDrawer());
+            TARVIK_STEP(settle());
             QVERIFY(!m_site->screenshot(u"main-drawer"_s).isEmpty());
             m_site->pressKey(Qt::Key_Escape);
             QObject *drawer = leftForm(u"mobileSidebar"_s);
@@ -346,7 +346,7 @@ void tst_MainWindow::everyLinkOpensWithoutWarnings()
         }
     }
     // The quick-schedule dialog of a later part of the program stands as a placeholder too.
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     m_site->evaluate(u"quickScheduleDialog.showDialog([])"_s);
     QObject *dialog = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
     QVERIFY(dialog);
@@ -374,7 +374,7 @@ void tst_MainWindow::everyScreenAndDialogOpensWithoutWarnings()
     };
 
     // The settings page: its four tabs, the server's pages and the client's.
-    show(u"settings"_s);
+    TARVIK_STEP(show(u"settings"_s));
     QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
     QVERIFY(tabs);
     const QStringList tabNames{u"settingsTab_schedules"_s, u"settingsTab_server"_s,
@@ -416,7 +416,7 @@ void tst_MainWindow::everyScreenAndDialogOpensWithoutWarnings()
     }
 
     // The statistics page's tabs.
-    show(u"statistics"_s);
+    TARVIK_STEP(show(u"statistics"_s));
     QQuickItem *statisticsTabs = m_site->item(u"statisticsTabs"_s);
     QVERIFY(statisticsTabs);
     const int statisticsCount = statisticsTabs->property("count").toInt();
@@ -433,7 +433,7 @@ void tst_MainWindow::everyScreenAndDialogOpensWithoutWarnings()
 
     // The dialogs of the desktop: the quick schedule, a zone's presentation, adding a
     // connection, the version dialog with its changelog and licences.
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     const auto openAndClose = [this](QObject *dialog, const QString &name) {
         QVERIFY2(dialog, qPrintable(name));
         QTRY_VERIFY2_WITH_TIMEOUT(dialog->property("opened").toBool(), qPrintable(name), GuiSite::WaitMs);
@@ -543,7 +543,7 @@ void tst_MainWindow::changeUser(const QString &login, const QString &password)
 void tst_MainWindow::userChangeFollowsTheGroup()
 {
     QVERIFY(resize(1280, 800));
-    show(u"sliders"_s);
+    TARVIK_STEP(show(u"sliders"_s));
     Model::UserInfo operatorUser;
     operatorUser.login = u"operator"_s;
     operatorUser.password = u"operator-password"_s;
@@ -558,7 +558,7 @@ void tst_MainWindow::userChangeFollowsTheGroup()
 
     // A temporary copy of the connection with the operator's credentials: no settings entry
     // for a user outside the administrators, and the main page that was open comes back.
-    changeUser(u"operator"_s, u"operator-password"_s);
+    TARVIK_STEP(changeUser(u"operator"_s, u"operator-password"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"user"_s,
                               GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(currentLink(), u"sliders"_s, GuiSite::WaitMs);
@@ -567,7 +567,7 @@ void tst_MainWindow::userChangeFollowsTheGroup()
     QTRY_COMPARE(m_site->text(u"userButton"_s), u"operator"_s);
     QCOMPARE(m_site->evaluate(u"connectionsListModel.count"_s).toInt(), saved + 1);
 
-    changeUser(u"admin"_s, u"rpjda"_s);
+    TARVIK_STEP(changeUser(u"admin"_s, u"rpjda"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s,
                               GuiSite::WaitMs);
     QTRY_COMPARE(entries(), adminEntries);
@@ -590,7 +590,7 @@ void tst_MainWindow::reconnectionReturnsToThePage()
     QFETCH(QString, from);
     QFETCH(QString, expected);
     QVERIFY(resize(1280, 800));
-    show(from);
+    TARVIK_STEP(show(from));
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
     const QString instance = m_site->shell().demoInstances().value(0);
     servers.stop(instance);
@@ -598,7 +598,7 @@ void tst_MainWindow::reconnectionReturnsToThePage()
     QCOMPARE(m_site->evaluate(u"backendConnections.lastLink"_s).toString(), from);
     QTRY_COMPARE(entries(), disconnectedEntries);
     if (from == u"sliders"_s) {
-        settle();
+        TARVIK_STEP(settle());
         QVERIFY(!m_site->screenshot(u"main-loading"_s).isEmpty());
     }
     servers.start(instance);
@@ -611,7 +611,7 @@ void tst_MainWindow::reconnectionReturnsToThePage()
 void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
 {
     QVERIFY(resize(1280, 800));
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; FrontendSettings.usePincode = true"_s);
     QObject *lock = m_site->object(u"pincodeLock"_s);
     QObject *console = m_site->object(u"consoleLoader"_s);
@@ -664,7 +664,7 @@ void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()
 void tst_MainWindow::idleLocksAnOpenPromptAndWrongPinsWait()
 {
     QVERIFY(resize(1280, 800));
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; "
                      "FrontendSettings.pincodeAreas = [\"settings\"]; "
                      "FrontendSettings.usePincode = true"_s);
@@ -717,7 +717,7 @@ void tst_MainWindow::idleLocksAnOpenPromptAndWrongPinsWait()
     QVERIFY(waitText && waitText->isVisible());
     QCOMPARE(waitText->property("text").toString(),
              u"Пять неверных PIN-кодов подряд. Следующая попытка через 30 секунд"_s);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"main-pincode-wait"_s).isEmpty());
     // Even the right PIN waits.
     enter(u"1234"_s);
@@ -850,7 +850,7 @@ void tst_MainWindow::settingsAskForThePinWhereverOpened()
 void tst_MainWindow::menuToolTipLeavesTheDrawerFree()
 {
     QVERIFY(resize(800, 900));
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     // The mouse comes to the menu button and rests there while it clicks, as a hand does.
     QQuickItem *menu = leftActionButton();
     QVERIFY(menu);
@@ -924,7 +924,7 @@ void tst_MainWindow::connectionsReloadedActivateTheFirst()
 void tst_MainWindow::versionDialogShowsNoMadeUpContacts()
 {
     QVERIFY(resize(1280, 800));
-    show(u"desktop"_s);
+    TARVIK_STEP(show(u"desktop"_s));
     QQuickItem *logo = m_site->item(u"logoButton"_s);
     QVERIFY(logo);
     m_site->click(logo);
@@ -948,7 +948,7 @@ void tst_MainWindow::versionDialogShowsNoMadeUpContacts()
                          && !text.contains(u"www."_s),
                  qPrintable(text));
     }
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"main-version-dialog"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);

@@ -688,7 +688,7 @@ void tst_SchedulesOnSite::copiedAndPasted()
     QGuiApplication::clipboard()->setText(u"before"_s);
     QTRY_VERIFY(!find(u"pasteScheduleButton"_s));
 
-    openRowMenu(u"Night"_s);
+    TARVIK_STEP(openRowMenu(u"Night"_s));
     m_site->click(m_site->item(u"copyEntry"_s));
     QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured schedule data"_s));
     const QString text = QGuiApplication::clipboard()->text();
@@ -782,7 +782,7 @@ void tst_SchedulesOnSite::removedAfterConfirmation()
 
     // Cancelled: nothing sent, nothing said.
     QStringList before = snacks();
-    openRowMenu(name);
+    TARVIK_STEP(openRowMenu(name));
     m_site->click(m_site->item(u"removeEntry"_s));
     QTRY_VERIFY(confirmation->property("opened").toBool());
     QCOMPARE(confirmation->property("text").toString(), u"Удалить расписание 'Night Копия'?"_s);
@@ -790,7 +790,7 @@ void tst_SchedulesOnSite::removedAfterConfirmation()
     QVERIFY(closeDialog(confirmation));
     QCOMPARE(snacks(), before);
 
-    openRowMenu(name);
+    TARVIK_STEP(openRowMenu(name));
     m_site->click(m_site->item(u"removeEntry"_s));
     QTRY_VERIFY(confirmation->property("opened").toBool());
     m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());

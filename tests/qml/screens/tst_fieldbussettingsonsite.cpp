@@ -380,7 +380,7 @@ void tst_FieldbusSettingsOnSite::modbusSavedMappingReadBack()
 {
     QVERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
     // "Сохранено" once the server took the map, and the map is the server's then.
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
@@ -463,7 +463,7 @@ void tst_FieldbusSettingsOnSite::modbusMeterArrayElement()
     QCOMPARE(findIn(row, u"modbusLastRegister"_s)->property("text").toString(), u"300041"_s);
 
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     QVariantMap stored;
@@ -507,9 +507,9 @@ void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
     QVERIFY(!m_site->screenshot(u"modbus-settings-overlap"_s).isEmpty());
 
     const int saved = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), false);
-    expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
+    TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
     QTest::qWait(500);
     QCOMPARE(mapping(u"modbus_mapping"_s), stored);
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), saved);
@@ -547,13 +547,13 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
     typeInto(field, typed, false);
     QCOMPARE(field->property("text").toString(), typed);
     QCOMPARE(field->property("hasError").toBool(), !accepted);
-    clickSave();
+    TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);
     if (accepted) {
         QTRY_COMPARE_WITH_TIMEOUT(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(),
                                   typed, GuiSite::WaitMs);
     } else {
-        expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
+        TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
         QTest::qWait(300);
         QCOMPARE(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(), stored);
     }
@@ -593,8 +593,8 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
     QVERIFY(postRecord(u"modbus_mapping"_s, changed));
 
     // Another tab and back: the page reads the server's map again and keeps the edit.
-    showPage(u"bacnet"_s);
-    showPage(u"modbus"_s);
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    TARVIK_STEP(showPage(u"modbus"_s));
     QTRY_VERIFY_WITH_TIMEOUT(noteShown(u"modbus"_s) || !modbusRow(u"300020"_s),
                              GuiSite::WaitMs);
     QVERIFY(modbusRow(u"300020"_s));
@@ -651,7 +651,7 @@ void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
     typeInto(findIn(form, u"modbusMultiplier"_s), u"2"_s);
     QVERIFY(accept(dialog));
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
 
@@ -752,7 +752,7 @@ void tst_FieldbusSettingsOnSite::modbusExport()
 
 void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
 {
-    showPage(u"bacnet"_s);
+    TARVIK_STEP(showPage(u"bacnet"_s));
     const QVariantMap stored = mapping(u"bacnet_mapping"_s);
     const QVariantList entries = stored.value(u"entries"_s).toList();
     QVERIFY2(entries.size() >= 2, "the site's BACnet mapping has too few objects");
@@ -829,7 +829,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
     QVERIFY(bacnetEntries().value(m_bacnetRow).toMap().value(u"instance_id"_s).toInt() != 4242);
 
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     const QVariantMap stored = mapping(u"bacnet_mapping"_s);
@@ -865,7 +865,7 @@ void tst_FieldbusSettingsOnSite::bacnetDeviceObjectMultiplier()
     QVERIFY(accept(dialog));
 
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     QCOMPARE(bacnetEntries().value(row).toMap().value(u"multiplier"_s).toDouble(), 0.5);
 }
@@ -894,7 +894,7 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
                 red);
 
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     // The page sends; the server refuses, the client reports it, and nothing confirms.
     QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s)
                                      && m_site->item(u"errorPopupText"_s)->isVisible(),
@@ -907,8 +907,8 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     // takes the server's objects.
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(),
              red);
-    showPage(u"modbus"_s);
-    showPage(u"bacnet"_s);
+    TARVIK_STEP(showPage(u"modbus"_s));
+    TARVIK_STEP(showPage(u"bacnet"_s));
     QVERIFY(reconnectClient());
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(other))->property("subTextColor").value<QColor>(),
              red);
@@ -941,8 +941,8 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
     QVariantMap changed = stored;
     changed.insert(u"location"_s, u"Roof"_s);
     QVERIFY(postRecord(u"bacnet_mapping"_s, changed));
-    showPage(u"modbus"_s);
-    showPage(u"bacnet"_s);
+    TARVIK_STEP(showPage(u"modbus"_s));
+    TARVIK_STEP(showPage(u"bacnet"_s));
     QTRY_VERIFY_WITH_TIMEOUT(
             noteShown(u"bacnet"_s)
                     || m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString()
@@ -1004,7 +1004,7 @@ void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
     typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Opened first"_s);
     QVERIFY(accept(dialog));
     const int before = int(snacks().count(u"Сохранено"_s));
-    clickSave();
+    TARVIK_STEP(clickSave());
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
     const auto same = [](const QVariantMap &a, const QVariantMap &b) {
         return a.value(u"uid"_s) == b.value(u"uid"_s) && a.value(u"type"_s) == b.value(u"type"_s)
