@@ -11,6 +11,7 @@
 #include "storage/translator.h"
 
 #include "libmodbusclient.h"
+#include "sqlitefile.h"
 #include "tarviktest.h"
 
 #include <QMutex>
@@ -182,6 +183,8 @@ private slots:
     void restartDropsConnectedClients();
     void portInUseServesNoClient();
     void loadServesOnlyAServableStoredMap();
+    void unreadableStoredMapServesNothing_data();
+    void unreadableStoredMapServesNothing();
 
 private:
     ModbusMapping siteMap() const;
@@ -769,6 +772,58 @@ void tst_ModbusServer::loadServesOnlyAServableStoredMap()
     QVERIFY(ModbusMappingStorage(m_db.get()).save(siteMap()));
     makeController();
     QVERIFY(m_controller->load());
+    QTRY_COMPARE(m_serverStates, QList<bool>{true});
+    QCOMPARE(client()->holding(10, 1), Words({0x002E}));
+}
+
+void tst_ModbusServer::unreadableStoredMapServesNothing_data()
+{
+    // The table of the stored map that cannot be read, and its column made to fail.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addRow("settings") << u"ModbusMappingStatus"_s << u"bind_address"_s;
+    QTest::addRow("zones") << u"ModbusMappingZone"_s << u"uid"_s;
+    QTest::addRow("properties") << u"ModbusMappingDeviceProperty"_s << u"property"_s;
+    QTest::addRow("buttons") << u"ModbusMappingButton"_s << u"uid"_s;
+}
+
+void tst_ModbusServer::unreadableStoredMapServesNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QVERIFY(ModbusMappingStorage(m_db.get()).save(siteMap()));
+    const SqliteFile file(m_db->filePath());
+    const int rows = file.value(u"SELECT count(*) FROM %1"_s.arg(table)).toInt();
+    QVERIFY(rows > 0);
+    QVERIFY(file.exec(u"ALTER TABLE %1 RENAME COLUMN %2 TO kept"_s.arg(table, column)));
+    QVERIFY(file.exec(u"ALTER TABLE %1 ADD COLUMN %2 TEXT GENERATED ALWAYS AS"
+                      " (json('not json')) VIRTUAL"_s.arg(table, column)));
+
+    makeController();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not execute sql"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Modbus map could not be read"_s));
+    QVERIFY(!m_controller->load());
+    // Nothing of a map read in part is served or shown.
+    QVERIFY(m_controller->mapping().items.empty());
+    QVERIFY(!m_controller->mapping().enabled);
+
+    // The settings shown, posted back with one change, would store the map without the
+    // items that could not be read.
+    ModbusMapping edited = m_controller->mapping();
+    edited.deviceId = 3;
+    QVERIFY(!m_controller->setMapping(edited));
+    QVERIFY(!m_controller->setMapping(siteMap()));
+    QCOMPARE(file.value(u"SELECT count(*) FROM %1"_s.arg(table)).toInt(), rows);
+    QCOMPARE(systemEntries(u"Изменены настройки Modbus"_s), 0);
+    QVERIFY(m_serverStates.isEmpty());
+    QVERIFY(!client()->isConnected());
+
+    // Readable again, the whole map serves.
+    QVERIFY(file.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(table, column)));
+    QVERIFY(file.exec(u"ALTER TABLE %1 RENAME COLUMN kept TO %2"_s.arg(table, column)));
+    makeController();
+    QVERIFY(m_controller->load());
+    QCOMPARE(m_controller->mapping().items.size(), siteMap().items.size());
     QTRY_COMPARE(m_serverStates, QList<bool>{true});
     QCOMPARE(client()->holding(10, 1), Words({0x002E}));
 }
