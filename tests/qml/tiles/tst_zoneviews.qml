@@ -240,6 +240,34 @@ TestCase {
         }
     }
 
+    // Whatever the shape, the figure beside the name is the zone's own status text.
+    function test_infoTextIsTheStatusText_data() {
+        return [
+            { tag: "rectangle", shape: ZonesListModel.ShapeRectangle, status: "42%" },
+            { tag: "rectangle, manual mode", shape: ZonesListModel.ShapeRectangle, status: "Ручной режим: 30%" },
+            { tag: "dot", shape: ZonesListModel.ShapeDot, status: "42%" },
+            { tag: "dot, manual mode", shape: ZonesListModel.ShapeDot, status: "Ручной режим: 30%" },
+            { tag: "triangle", shape: ZonesListModel.ShapeTriangle, status: "42%" },
+            { tag: "triangle, manual mode", shape: ZonesListModel.ShapeTriangle, status: "Ручной режим: 30%" },
+            { tag: "image", shape: ZonesListModel.ShapeImage, status: "42%" },
+            { tag: "image, manual mode", shape: ZonesListModel.ShapeImage, status: "Ручной режим: 30%" },
+        ]
+    }
+
+    function test_infoTextIsTheStatusText(data) {
+        const view = makeView({ "shape": data.shape, "imageUrl": zonePicture, "power": 42,
+                                "statusText": data.status, "name": "Склад",
+                                "textShape": ZonesListModel.TextManual })
+        const info = findChild(view, "infoText")
+        verify(info)
+        compare(info.text, data.status)
+        // And follows it.
+        view.parent.parent.model = zone({ "shape": data.shape, "imageUrl": zonePicture,
+                                          "power": 42, "statusText": "Выключено",
+                                          "textShape": ZonesListModel.TextManual })
+        compare(findChild(view.parent.parent, "infoText").text, "Выключено")
+    }
+
     // Hidden labels stay hidden on a zone with nothing to switch too: its name shows only where
     // the labels are automatic.
     function test_hiddenTextShowsBadgeOnly_data() {
