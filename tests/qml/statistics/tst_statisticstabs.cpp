@@ -11,7 +11,9 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +77,7 @@ private slots:
     void journalFollowsTheServer();
     void journalFilters();
     void journalPollsOnlyWhileTheRangeEndsToday();
+    void journalPollsOnlyAtItsEnd();
     void reconnectionRefreshesOnce();
     void currentFaultsListLampWithoutGateway();
     void currentFaultsDuration_data();
@@ -451,6 +454,111 @@ void tst_StatisticsTabs::journalPollsOnlyWhileTheRangeEndsToday()
     QVERIFY(!log->property("polling").toBool());
     journal->setVisible(true);
     QVERIFY(log->property("polling").toBool());
+}
+
+// Scrolled up to read older entries, the reader is left alone: the poll ticks, yet a new entry
+// at the server changes neither the list nor its position; back at the end, the next poll
+// brings it.
+void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
+{
+    QQuickItem *journal = tab();
+    QVERIFY(journal);
+    auto *log = journal->property("logView").value<QQuickItem *>();
+    QVERIFY(log);
+    auto *rows = log->property("systemLog").value<QAbstractItemModel *>();
+    QVERIFY(rows);
+    log->setProperty("pollInterval", 200);
+    QTRY_VERIFY(log->property("polling").toBool());
+    QObject *timer = nullptr;
+    for (QObject *child : log->findChildren<QObject *>()) {
+        if (child->inherits("QQmlTimer") && child->property("repeat").toBool()
+            && child->property("interval").toInt() == 200)
+            timer = child;
+    }
+    QVERIFY(timer);
+    QSignalSpy ticks(timer, SIGNAL(triggered()));
+
+    // More entries than the view shows at once, each through the API.
+    const QAbstractItemModel &zones = m_site->shell().models()->zones;
+    QVERIFY(zones.rowCount() > 0);
+    const QString zone = zones.index(0, 0).data(zones.roleNames().key("uid")).toString();
+    QList<QUuid> lamps;
+    const auto removeLamps = qScopeGuard([&] {
+        for (const QUuid &lamp : std::as_const(lamps))
+            m_site->api(u"DELETE"_s, u"devices/"_s + lamp.toString(QUuid::WithoutBraces));
+    });
+    const auto addEntry = [&] {
+        const int before = rows->rowCount();
+        const QUuid lamp = addLamp(u"Светильник для чтения журнала"_s, zone);
+        QVERIFY(!lamp.isNull());
+        lamps.append(lamp);
+        QTRY_VERIFY_WITH_TIMEOUT(rows->rowCount() > before, GuiSite::WaitMs);
+    };
+    QTRY_COMPARE(log->property("count").toInt(), rows->rowCount());
+    while (log->property("contentHeight").toDouble() < 2 * log->height() && lamps.size() < 40) {
+        TARVIK_STEP(addEntry());
+        QTRY_COMPARE(log->property("count").toInt(), rows->rowCount());
+    }
+    QVERIFY(log->property("contentHeight").toDouble() >= 2 * log->height());
+    QTRY_VERIFY(log->property("atYEnd").toBool());
+
+    // The wheel over the list, turned until it stands at its first entry.
+    const auto turnWheel = [&](int angle) {
+        const QPoint at = GuiSite::centreOf(log);
+        QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_site->window(), &event);
+    };
+    QVERIFY(m_site->waitUntilSettled());
+    QTRY_VERIFY((turnWheel(360), log->property("atYBeginning").toBool()));
+    QVERIFY(!log->property("atYEnd").toBool());
+    // The scrolling has come to rest.
+    double position = log->property("contentY").toDouble();
+    const auto resting = [&] {
+        const double before = position;
+        if (!m_site->waitForFrame() || !m_site->waitForFrame())
+            return false;
+        position = log->property("contentY").toDouble();
+        return position == before;
+    };
+    QTRY_VERIFY(resting());
+    QVERIFY(!m_site->screenshot(u"JournalScrolledUp"_s).isEmpty());
+    const int count = log->property("count").toInt();
+    const QStringList shown = rowKeys(*rows);
+    QSignalSpy resets(rows, SIGNAL(modelReset()));
+
+    // A new entry, held at the server; then a second's worth of ticks without a fetch.
+    const QList<QVariantMap> atServer = serverJournal();
+    const QUuid reading = addLamp(u"Светильник, пока читают"_s, zone);
+    QVERIFY(!reading.isNull());
+    lamps.append(reading);
+    QStringList added;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 added.clear();
+                                 const QStringList before = entryKeys(atServer);
+                                 for (const QString &key : entryKeys(serverJournal())) {
+                                     if (!before.contains(key))
+                                         added.append(key);
+                                 }
+                                 return !added.isEmpty();
+                             }()),
+                             GuiSite::WaitMs);
+    const qsizetype ticked = ticks.size();
+    QTRY_VERIFY(ticks.size() >= ticked + 5);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(log->property("count").toInt(), count);
+    QCOMPARE(rowKeys(*rows), shown);
+    QCOMPARE(log->property("contentY").toDouble(), position);
+    QVERIFY(log->property("atYBeginning").toBool());
+
+    // Back at the end, the next poll fetches the entry.
+    QTRY_VERIFY((turnWheel(-360), log->property("atYEnd").toBool()));
+    QTRY_VERIFY2_WITH_TIMEOUT(containsAll(rowKeys(*rows), added),
+                              qPrintable(added.join(u'\n') + u"\n--\n"_s
+                                         + rowKeys(*rows).join(u'\n')),
+                              GuiSite::WaitMs);
+    QVERIFY(resets.size() >= 1);
+    QTRY_VERIFY(log->property("count").toInt() > count);
 }
 
 // A dropped and restored connection makes the row ask once, 1 s after the connection is up,
