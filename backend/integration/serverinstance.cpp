@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -44,6 +45,22 @@ QString lockHolder(const QLockFile &lock)
             .arg(host);
 }
 
+// Why a lock file could not be made in the folder, as the system says it: QLockFile only
+// tells permission from anything else, and "cannot be locked" alone sends an operator
+// looking for another server where the disk is full.
+QString lockFailureCause(const QString &folder, QLockFile::LockError error)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".lock-probe-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    // As much as a lock file holds: a full disk still gives a file, just no room in it.
+    const QByteArray content(256, ' ');
+    if (probe.write(content) != content.size() || !probe.flush())
+        return probe.errorString();
+    return error == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                               : QStringLiteral("unknown error");
+}
+
 } // namespace
 
 ServerInstance::ServerInstance(const QString &lockFile)
@@ -74,7 +91,8 @@ std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSetti
                 = instance->m_lock.error() == QLockFile::LockFailedError
                           ? QStringLiteral("the data folder %1 is in use by %2")
                                     .arg(folder, lockHolder(instance->m_lock))
-                          : QStringLiteral("the data folder %1 cannot be locked").arg(folder);
+                          : QStringLiteral("the data folder %1 cannot be locked: %2")
+                                    .arg(folder, lockFailureCause(folder, instance->m_lock.error()));
         throw ServerInstanceError(reason.toStdString());
     }
 

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "smallfilesystem.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
@@ -75,6 +76,8 @@ private slots:
     void refusesUnusableInput_data();
     void refusesUnusableInput();
     void refusesAFolderInUse();
+    void namesWhyAFolderCannotBeLocked_data();
+    void namesWhyAFolderCannotBeLocked();
 };
 
 void tst_TarvikBackend::startsAndStopsOnSignal_data()
@@ -216,6 +219,36 @@ void tst_TarvikBackend::refusesAFolderInUse()
     third.process.terminate();
     QVERIFY(third.finish());
     QCOMPARE(third.process.exitCode(), 0);
+}
+
+void tst_TarvikBackend::namesWhyAFolderCannotBeLocked_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("cause");
+    QTest::addRow("no space left") << true << u"No space left on device"_s;
+    QTest::addRow("read-only") << false << u"Read-only file system"_s;
+}
+
+void tst_TarvikBackend::namesWhyAFolderCannotBeLocked()
+{
+    QFETCH(bool, full);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(u"volume"_s);
+    QVERIFY(QDir().mkpath(mountPoint));
+    SmallFileSystem volume(mountPoint);
+    if (!volume.isMounted())
+        QSKIP("mounting a file system needs root");
+    const QString folder = mountPoint + u"/data"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(full ? volume.fill() : volume.makeReadOnly());
+
+    Run run({u"--data-dir"_s, folder, u"--port"_s, QString::number(freePortPair())});
+    QVERIFY(run.finish());
+    QVERIFY(run.process.exitCode() != 0);
+    // The system's own cause, not a hint at another server.
+    QVERIFY2(run.output().contains(cause), qPrintable(run.output()));
+    QVERIFY(!run.output().contains(u"Server started"_s));
 }
 
 TARVIK_TEST_MAIN(tst_TarvikBackend)
