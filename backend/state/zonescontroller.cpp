@@ -235,6 +235,14 @@ ChangeResult ZonesController::setZoneImage(const Model::Zone &zone,
 {
     if (image.data.isEmpty())
         return ChangeResult::Invalid;
+    // The store keeps only the pictures that zones name: one the zone does not name would be
+    // dropped again by the very change that stores it.
+    if (zone.shape != Model::ZoneShape::Image
+        || zone.shapeParams.value(QStringLiteral("hash")).toString().compare(
+                   QString::fromLatin1(Model::imageHash(image).toHex()), Qt::CaseInsensitive)
+                   != 0) {
+        return ChangeResult::Invalid;
+    }
     QString oldName;
     {
         QMutexLocker locker(&m_mutex);

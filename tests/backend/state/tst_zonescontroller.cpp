@@ -81,6 +81,8 @@ private slots:
     void removalDropsState();
     void zoneImage();
     void zoneImageRefusals();
+    void zoneImageMustBeNamedByItsZone_data();
+    void zoneImageMustBeNamedByItsZone();
 };
 
 void tst_ZonesController::defaultNames_data()
@@ -471,6 +473,45 @@ void tst_ZonesController::zoneImageRefusals()
     QCOMPARE(plan.site.journalTexts().size(), entries);
     QCOMPARE(plan.zones.zoneImage(hash), std::nullopt);
     QCOMPARE(plan.zones.zone(uid)->shape, Model::ZoneShape::Rect);
+}
+
+void tst_ZonesController::zoneImageMustBeNamedByItsZone_data()
+{
+    // What the uploaded zone says of its picture, where it does not name the uploaded bytes.
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("another digest") << u"other"_s;
+    QTest::addRow("no digest") << u"none"_s;
+    QTest::addRow("digest cut short") << u"short"_s;
+    QTest::addRow("not an image zone") << u"rect"_s;
+}
+
+void tst_ZonesController::zoneImageMustBeNamedByItsZone()
+{
+    QFETCH(QString, fault);
+    Plan plan;
+    QVERIFY(plan.load());
+    const Model::ImageItem::Image image(QByteArray("picture"), u"png"_s);
+    const Model::ImageItem::Image other(QByteArray("other picture"), u"png"_s);
+    Model::Zone zone = plan.imageZone(u"Фото"_s, image);
+    const QString digest = QString::fromLatin1(Plan::hashOf(image).toHex());
+    if (fault == u"other"_s)
+        zone.shapeParams.insert(u"hash"_s, QString::fromLatin1(Plan::hashOf(other).toHex()));
+    else if (fault == u"none"_s)
+        zone.shapeParams.remove(u"hash"_s);
+    else if (fault == u"short"_s)
+        zone.shapeParams.insert(u"hash"_s, digest.left(62));
+    else
+        zone.shape = Model::ZoneShape::Rect;
+    zone.name = u"Другое"_s;
+    QSignalSpy changed(&plan.zones, &ZonesController::zonesChanged);
+    const int entries = plan.site.journalTexts().size();
+
+    // Stored, the picture would be dropped again at once as named by no zone.
+    QCOMPARE(plan.zones.setZoneImage(zone, image), ChangeResult::Invalid);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(plan.site.journalTexts().size(), entries);
+    QCOMPARE(plan.zones.zone(zone.uid)->name, u"Фото"_s);
+    QCOMPARE(plan.site.storageFile().value(u"SELECT COUNT(*) FROM ZoneImages"_s).toInt(), 0);
 }
 
 TARVIK_TEST_MAIN(tst_ZonesController)
