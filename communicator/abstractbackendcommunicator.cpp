@@ -335,6 +335,14 @@ void AbstractBackendCommunicator::scheduleReconnect()
     m_reconnectTimer.start(m_reconnectWaitMs);
 }
 
+void AbstractBackendCommunicator::scheduleReconnectInRow(int failuresInRow)
+{
+    if (m_reconnectDue.isValid() || m_status == Disconnected)
+        return;
+    m_reconnectFailures = std::clamp(failuresInRow, 0, LongestReconnectWaitMs / ReconnectStepMs);
+    scheduleReconnect();
+}
+
 void AbstractBackendCommunicator::reconnectPass()
 {
     if (!m_reconnectDue.isValid())

@@ -219,8 +219,13 @@ void JsonBackendCommunicator::handleErrorReply(const ParsedMessage &message)
 
 void JsonBackendCommunicator::checkReplyErrors(const JsonAPI::Response &response)
 {
-    if (response.errors.empty())
+    if (response.errors.empty()) {
+        // The login's own reply says nothing of whether the session then serves.
+        const bool loginReply = !response.data.empty() && response.data.front().type == u"auth";
+        if (!loginReply)
+            m_refusedSessions = 0;
         return;
+    }
     std::vector<Model::Result::Error> errors;
     errors.reserve(response.errors.size());
     bool authNeeded = false;
@@ -232,8 +237,13 @@ void JsonBackendCommunicator::checkReplyErrors(const JsonAPI::Response &response
     }
     // Both act once the message being handled is done: a new connection replaces the
     // socket that delivered it.
-    if (authNeeded)
-        QMetaObject::invokeMethod(this, "reinit", Qt::QueuedConnection);
+    // A server that takes each login and then refuses the session is logged into again
+    // after the back-off, not at the speed of connecting.
+    if (authNeeded) {
+        const int row = m_refusedSessions++;
+        QMetaObject::invokeMethod(
+                this, [this, row] { scheduleReconnectInRow(row); }, Qt::QueuedConnection);
+    }
     if (authError) {
         QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::disconnectFromServer,
                                   Qt::QueuedConnection);

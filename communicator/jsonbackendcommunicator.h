@@ -209,4 +209,7 @@ private:
     QHash<QByteArray, TopicHandler> m_topicHandlers;
     QThreadPool m_decodingPool;
     bool m_useCompression = true;
+    // Sessions in a row that the server refused ("auth_needed") after their login; a reply
+    // that is no error ends the row.
+    int m_refusedSessions = 0;
 };

@@ -37,6 +37,7 @@ public:
     using JsonBackendCommunicator::JsonBackendCommunicator;
     using AbstractBackendCommunicator::expireRequests;
     using AbstractBackendCommunicator::pendingRequestCount;
+    using AbstractBackendCommunicator::reconnectWaitMs;
 };
 
 QByteArray loginReply(const QString &version, const QString &group = QStringLiteral("admin"))
@@ -91,6 +92,7 @@ private slots:
     void keyValueUploads();
     void replyErrorsReportedOnce();
     void authNeededReconnectsAfterTheMessage();
+    void authNeededAfterEachLoginBacksOff();
     void publishedAuthErrorDisconnects();
     void changeReportUids();
     void topicsFollowTheLocale();
@@ -393,10 +395,45 @@ void TestJsonBackendCommunicator::authNeededReconnectsAfterTheMessage()
     QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
 }
 
+    QTRY_VERIFY(m_comm->reconnectWaitMs() > 0);
+    m_clock->advance(std::chrono::milliseconds(m_comm->reconnectWaitMs()));
 void TestJsonBackendCommunicator::publishedAuthErrorDisconnects()
 {
     login();
     QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+// A server that takes every login and then answers "auth_needed" is logged into again after
+// the reconnect's back-off, which grows with each refused session as with failed connections
+// (an accepted login does not end that row); a session whose request succeeds ends it.
+void TestJsonBackendCommunicator::authNeededAfterEachLoginBacksOff()
+{
+    login();
+    // The request ids count from each login on.
+    const auto refuseNextRequest = [this](int expectedWaitMs, const QByteArray &id) {
+        m_comm->addZones({Model::Zone()});
+        m_peer->reply(waitFor(id), errorReply({"auth_needed"}));
+        QTRY_COMPARE(m_comm->reconnectWaitMs(), expectedWaitMs);
+        QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+        // No login goes out before the wait is over on the communicator's clock.
+        QCoreApplication::processEvents();
+        for (qsizetype i = m_seenRequests; i < m_peer->requests.size(); ++i)
+            QVERIFY(m_peer->requests[i].id() != "auth:1");
+        m_clock->advance(std::chrono::milliseconds(expectedWaitMs));
+        m_peer->reply(waitFor("auth:1"), loginReply("5.8.0"));
+        QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+    };
+    for (int wait : {300, 600, 900}) {
+        refuseNextRequest(wait, "zones:3");
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // A request of the new session succeeds: the next refusal starts the row afresh.
+    bool added = false;
+    m_comm->addZones({Model::Zone()}, [&added](const std::vector<QUuid> &) { added = true; });
+    m_peer->reply(waitFor("zones:3"), listReply({}));
+    QTRY_VERIFY(added);
+    refuseNextRequest(300, "zones:4");
+}
+
     QSignalSpy zones(m_comm.get(), &AbstractBackendCommunicator::zonesReceived);
     m_peer->publish("zones", errorReply({"auth_error"}));
     QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
