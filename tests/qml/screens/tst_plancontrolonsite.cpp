@@ -56,6 +56,10 @@ private slots:
     void quickScheduleSetsExactlyTheRows();
     void propertyRowsShowTheServerValue_data();
     void propertyRowsShowTheServerValue();
+    void quickScheduleEmptyMayBeConfirmed();
+    void quickScheduleDifferentNeedsARow();
+    void quickScheduleRowOffersWhatOnlyItsChoiceOverlaps();
+    void quickScheduleOffersADaylessScheduleOnce();
     void propertyRowPickReachesTheServer_data();
     void propertyRowPickReachesTheServer();
     void keysOnSlidersReachTheServer_data();
@@ -122,8 +126,25 @@ private:
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<MessageCapture> m_capture;
+    struct QuickScheduleDialog
+    {
+        QObject *popup = nullptr;
+        QQuickItem *content = nullptr;
+        QQuickItem *footer = nullptr;
+        QQuickItem *setButton = nullptr;
+    };
+    bool openQuickSchedule(QuickScheduleDialog &dialog);
+    bool cancelQuickSchedule(const QuickScheduleDialog &dialog);
+    // Closes it unless it is closed already; false when it stayed.
+    bool closeQuickSchedule(const QuickScheduleDialog &dialog);
+    QStringList commonSchedules(const QStringList &zones);
+    bool setSchedules(const QStringList &zones, const QStringList &schedules);
+    QStringList offeredIn(const QuickScheduleDialog &dialog, int row);
+    void quickScheduleDays();
+
     std::unique_ptr<QAbstractItemModelTester> m_zonesTester;
     QString m_part;
+    QStringList m_quickDays;
     QString m_emptyPart;
     QString m_workshop;
     QUuid m_controlsBlueprint;
@@ -176,7 +197,7 @@ void tst_PlanControlOnSite::showPart(const QString &uid)
 void tst_PlanControlOnSite::setEditing(bool on)
 {
     m_site->evaluate(u"shopController.isEditingEnabled = %1"_s.arg(on ? u"true"_s : u"false"_s));
-    settle();
+    TARVIK_STEP(settle());
 }
 
 void tst_PlanControlOnSite::settle()
@@ -366,13 +387,13 @@ void tst_PlanControlOnSite::initTestCase()
 
     QVERIFY(show(u"desktop"_s));
     QTRY_VERIFY(plan());
-    showPart(m_emptyPart);
+    TARVIK_STEP(showPart(m_emptyPart));
     QVERIFY(plan()->property("isEmpty").toBool());
     // The page covers an empty plan: the part under test keeps an indicator far off.
     m_site->evaluate(u"indicatorsListModel.addIndicator({ partUid: \"%1\", x: 2400, y: 2400,"
                      " width: 256, height: 80 }, function () {})"_s.arg(m_part));
     QCOMPARE(waitForItems(u"indicators"_s, m_part, 1).size(), 1);
-    showPart(m_part);
+    TARVIK_STEP(showPart(m_part));
     m_site->evaluate(u"ConnectionStorage.shopScale = 1"_s, m_site->object(u"shopScreen"_s));
     QTRY_COMPARE(plan()->property("shopScale").toDouble(), 1.0);
     QTRY_VERIFY(!plan()->property("isEmpty").toBool());
@@ -493,7 +514,7 @@ void tst_PlanControlOnSite::resizeStoresTheSize()
         m_site->clickAt(at(80, 80));
     QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(),
                  QStringList{zone});
-    settle();
+    TARVIK_STEP(settle());
     QQuickItem *handle = named(canvas(), u"rightHandle"_s);
     QVERIFY(handle);
     const QPoint from
@@ -513,14 +534,14 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     // A button and an indicator from the menu, each selected alone once added.
-    addFromMenu(400, 112, u"Добавить кнопку"_s);
+    TARVIK_STEP(addFromMenu(400, 112, u"Добавить кнопку"_s));
     const QString button = waitForItems(u"buttons"_s, m_part, 1).value(0);
     QVERIFY(!button.isEmpty());
     QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedButtons)"_s, plan()).toStringList(),
                  QStringList{button});
     m_site->clickAt(at(600, 500));
     QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
-    addFromMenu(400, 400, u"Добавить индикатор"_s);
+    TARVIK_STEP(addFromMenu(400, 400, u"Добавить индикатор"_s));
     const QStringList indicators = waitForItems(u"indicators"_s, m_part, 2);
     QCOMPARE(indicators.size(), 2);
     QString indicator;
@@ -542,7 +563,7 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
                                   plan())
                          .toInt(),
                  3);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"shop-screen-editing"_s).isEmpty());
 
     const int zoneRemovals = requests(u"zones"_s);
@@ -600,12 +621,12 @@ void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
     QVERIFY(!first.isEmpty() && !second.isEmpty());
     QTRY_VERIFY(zoneTile(first) && zoneTile(second));
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
-    settle();
+    TARVIK_STEP(settle());
     m_site->clickAt(at(112, 112));
     m_site->clickAt(at(368, 112));
     QTRY_COMPARE(sorted(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList()),
                  sorted({first, second}));
-    settle();
+    TARVIK_STEP(settle());
     const auto shownAt = [this](const QString &uid) {
         QQuickItem *tile = zoneTile(uid);
         return tile ? QPointF(tile->x(), tile->y()) : QPointF(-1, -1);
@@ -618,7 +639,7 @@ void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
     // Five pixels: less than half of the 16-pixel step.
     const int moves = requests(u"zones"_s);
     drag(at(112, 112), at(117, 115));
-    settle();
+    TARVIK_STEP(settle());
     QTRY_COMPARE(shownAt(first), QPointF(64, 64));
     QTRY_COMPARE(shownAt(second), QPointF(320, 64));
     QCOMPARE(requests(u"zones"_s), moves);
@@ -648,7 +669,7 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     picture.fill(Qt::darkCyan);
     QVERIFY(picture.save(folder + u"/picture.png"_s));
 
-    addFromMenu(208, 304, u"Добавить изображение"_s);
+    TARVIK_STEP(addFromMenu(208, 304, u"Добавить изображение"_s));
     QObject *dialog = m_site->object(u"planImageFileDialog"_s);
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("visible").toBool());
@@ -722,19 +743,19 @@ void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
 void tst_PlanControlOnSite::brightnessDrawerDrivesSelectedZones()
 {
     setEditing(false);
-    showPart(m_workshop);
+    TARVIK_STEP(showPart(m_workshop));
     const QString assembly = zoneUid(u"Сборочный участок"_s);
     const QString warehouse = zoneUid(u"Склад"_s);
     QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
     QVERIFY(!drawer->property("visible").toBool());
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"shop-screen"_s).isEmpty());
     m_site->clickAt(at(220, 150));
     m_site->clickAt(at(540, 200));
     QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones).sort()"_s, plan()).toStringList(),
                  sorted({assembly, warehouse}));
     QTRY_VERIFY(drawer->property("opened").toBool());
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"brightness-control"_s).isEmpty());
 
     const int runs = requests(u"oneshot_blueprint"_s);
@@ -798,7 +819,7 @@ void tst_PlanControlOnSite::controlListRows()
     QVERIFY(!autoSwitch->property("checked").toBool());
     const int power = zoneRow(assembly).value(u"power"_s).toInt();
     QTRY_COMPARE(qRound(slider->property("value").toDouble()), power);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"zones-control-list"_s).isEmpty());
 
     // A press and release on the handle keeps the power: nothing is sent.
@@ -881,7 +902,7 @@ void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
     QTRY_VERIFY(withText(contentItem, u"Нет расписания"_s) == nullptr);
     QTRY_VERIFY(withText(contentItem, u"Расписания: Будни А, Пятница Б"_s)
                 || withText(contentItem, u"Расписания: Пятница Б, Будни А"_s));
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"quick-schedule"_s).isEmpty());
 
     // B's row goes; a new row offers C but not D, whose Wednesday A holds.
@@ -1051,6 +1072,200 @@ bool tst_PlanControlOnSite::startPropertyControls()
             node.property(name).value = value;
         node.property(u"value"_s).globalName = key;
         blueprint.nodes.push_back(node);
+// The quick schedule dialog over the assembly and the warehouse, opened by the window's own
+// call as the 3D view and the plan make it; its content and its "Установить" button.
+bool tst_PlanControlOnSite::openQuickSchedule(QuickScheduleDialog &dialog)
+{
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    const QString warehouse = zoneUid(u"Склад"_s);
+    if (assembly.isEmpty() || warehouse.isEmpty())
+        return false;
+    dialog.popup = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
+    // It reads the zones' schedules as it opens: one that a failed case left open is closed.
+    if (!dialog.popup || !closeQuickSchedule(dialog))
+        return false;
+    m_site->evaluate(u"quickScheduleDialog.showDialog([\"%1\", \"%2\"])"_s.arg(assembly, warehouse));
+    if (!QTest::qWaitFor([&] { return dialog.popup->property("opened").toBool(); }, GuiSite::WaitMs))
+        return false;
+    dialog.content = qobject_cast<QQuickItem *>(dialog.popup->property("item").value<QObject *>());
+    dialog.footer = qobject_cast<QQuickItem *>(dialog.popup->property("footer").value<QObject *>());
+    dialog.setButton = named(dialog.footer, u"setButton"_s);
+    return dialog.content && dialog.setButton;
+}
+
+bool tst_PlanControlOnSite::closeQuickSchedule(const QuickScheduleDialog &dialog)
+{
+    if (!dialog.popup)
+        return true;
+    if (dialog.popup->property("visible").toBool())
+        m_site->evaluate(u"quickScheduleDialog.dialog.close()"_s);
+    return QTest::qWaitFor([&] { return !dialog.popup->property("visible").toBool(); },
+                           GuiSite::WaitMs);
+}
+
+bool tst_PlanControlOnSite::cancelQuickSchedule(const QuickScheduleDialog &dialog)
+{
+    return m_site->click(withText(dialog.footer, u"Отмена"_s))
+            && QTest::qWaitFor([&] { return !dialog.popup->property("visible").toBool(); },
+                               GuiSite::WaitMs);
+}
+
+QStringList tst_PlanControlOnSite::commonSchedules(const QStringList &zones)
+{
+    return m_site
+            ->evaluate(u"schedulesListModel.commonScheduleForZones([\"%1\"])"_s.arg(
+                    zones.join(u"\", \""_s)))
+            .toStringList();
+}
+
+// Puts the zones into exactly these schedules through the client, and waits until the client's
+// own model holds them so.
+bool tst_PlanControlOnSite::setSchedules(const QStringList &zones, const QStringList &schedules)
+{
+    m_site->evaluate(u"schedulesListModel.quickSetSchedule([\"%1\"], [%2])"_s.arg(
+            zones.join(u"\", \""_s),
+            schedules.isEmpty() ? QString() : u"\""_s + schedules.join(u"\", \""_s) + u"\""_s));
+    return QTest::qWaitFor(
+            [&] {
+                return std::all_of(zones.cbegin(), zones.cend(), [&](const QString &zone) {
+                    return sorted(commonSchedules({zone})) == sorted(schedules);
+                });
+            },
+            GuiSite::WaitMs);
+}
+
+// The names the picker of that row of the dialog offers.
+QStringList tst_PlanControlOnSite::offeredIn(const QuickScheduleDialog &dialog, int row)
+{
+    QQuickItem *picker = named(named(dialog.content, u"scheduleRow%1"_s.arg(row)),
+                               u"schedulePicker"_s);
+    if (!picker)
+        return {u"<no picker in row %1>"_s.arg(row)};
+    QStringList names;
+    for (int i = 0; i < picker->property("count").toInt(); ++i)
+        names.append(m_site->evaluate(u"model[%1].name"_s.arg(i), picker).toString());
+    return names;
+}
+
+// Schedules of the quick schedule cases beside those of the site: Mon–Wed, Friday, Wednesday
+// and one without week days.
+void tst_PlanControlOnSite::quickScheduleDays()
+{
+    if (!m_quickDays.isEmpty())
+        return;
+    const QStringList days{addDay(u"Пн–Ср Д"_s, {0, 1, 2}, {}), addDay(u"Пятница Е"_s, {4}, {}),
+                           addDay(u"Среда Ж"_s, {2}, {}), addDay(u"Без дней З"_s, {}, {})};
+    QVERIFY2(!days.contains(QString()), qPrintable(days.join(u", "_s)));
+    m_quickDays = days;
+}
+
+// Zones in no schedule: the state "empty", and "Установить" may be pressed as it is, which
+// takes them out of the schedule that someone else has put one of them in meanwhile.
+void tst_PlanControlOnSite::quickScheduleEmptyMayBeConfirmed()
+{
+    QVERIFY(show(u"desktop"_s));
+    TARVIK_STEP(quickScheduleDays());
+    const QString friday = m_quickDays.at(1);
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    const QString warehouse = zoneUid(u"Склад"_s);
+    QVERIFY(setSchedules({assembly, warehouse}, {}));
+    QuickScheduleDialog dialog;
+    // A modal dialog left open would take the clicks of the cases after.
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    QVERIFY(openQuickSchedule(dialog));
+    QCOMPARE(dialog.content->property("state").toString(), u"empty"_s);
+    QVERIFY(withText(dialog.content, u"<Нет расписания>"_s));
+    QVERIFY(dialog.setButton->isEnabled());
+    QVERIFY(setSchedules({warehouse}, {friday}));
+    QTRY_VERIFY_WITH_TIMEOUT(zonesOf(server(u"schedule_days"_s).value(friday)).contains(warehouse),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->click(dialog.setButton));
+    QTRY_VERIFY(!dialog.popup->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(zonesOf(server(u"schedule_days"_s).value(friday)).isEmpty(),
+                             GuiSite::WaitMs);
+    QTRY_VERIFY(commonSchedules({assembly, warehouse}).isEmpty());
+}
+
+// Zones in different schedules: the state "different", and nothing to confirm until
+// "Заменить" has made a row.
+void tst_PlanControlOnSite::quickScheduleDifferentNeedsARow()
+{
+    QVERIFY(show(u"desktop"_s));
+    TARVIK_STEP(quickScheduleDays());
+    QVERIFY(setSchedules({zoneUid(u"Сборочный участок"_s)}, {m_quickDays.at(0)}));
+    QVERIFY(setSchedules({zoneUid(u"Склад"_s)}, {m_quickDays.at(1)}));
+    QuickScheduleDialog dialog;
+    // A modal dialog left open would take the clicks of the cases after.
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    QVERIFY(openQuickSchedule(dialog));
+    QCOMPARE(dialog.content->property("state").toString(), u"different"_s);
+    QVERIFY(withText(dialog.content, u"<Разные расписания>"_s));
+    QVERIFY(!dialog.setButton->isEnabled());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"quick-schedule-different"_s).isEmpty());
+    QQuickItem *replace = named(dialog.content, u"addScheduleButton"_s);
+    QVERIFY(replace);
+    QCOMPARE(replace->property("text").toString(), u"Заменить"_s);
+    QVERIFY(m_site->click(replace));
+    QTRY_COMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{QString()});
+    QCOMPARE(dialog.content->property("state").toString(), QString());
+    QTRY_VERIFY(dialog.setButton->isEnabled());
+    QVERIFY(cancelQuickSchedule(dialog));
+}
+
+// Rows Mon–Wed and Friday: Wednesday shares its day only with the first row's own choice, so
+// that row offers it and the other does not; neither offers what the other has chosen.
+void tst_PlanControlOnSite::quickScheduleRowOffersWhatOnlyItsChoiceOverlaps()
+{
+    QVERIFY(show(u"desktop"_s));
+    TARVIK_STEP(quickScheduleDays());
+    const QString weekdays = m_quickDays.at(0);
+    const QString friday = m_quickDays.at(1);
+    QVERIFY(setSchedules({zoneUid(u"Сборочный участок"_s), zoneUid(u"Склад"_s)}, {weekdays, friday}));
+    QuickScheduleDialog dialog;
+    // A modal dialog left open would take the clicks of the cases after.
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    QVERIFY(openQuickSchedule(dialog));
+    const QStringList rows = dialog.content->property("scheduleList").toStringList();
+    QCOMPARE(sorted(rows), sorted({weekdays, friday}));
+    QTRY_VERIFY(named(dialog.content, u"scheduleRow1"_s));
+    const QStringList withWeekdays = offeredIn(dialog, int(rows.indexOf(weekdays)));
+    QVERIFY2(withWeekdays.contains(u"Пн–Ср Д"_s), qPrintable(withWeekdays.join(u", "_s)));
+    QVERIFY2(withWeekdays.contains(u"Среда Ж"_s), qPrintable(withWeekdays.join(u", "_s)));
+    QVERIFY2(!withWeekdays.contains(u"Пятница Е"_s), qPrintable(withWeekdays.join(u", "_s)));
+    const QStringList withFriday = offeredIn(dialog, int(rows.indexOf(friday)));
+    QVERIFY2(withFriday.contains(u"Пятница Е"_s), qPrintable(withFriday.join(u", "_s)));
+    QVERIFY2(!withFriday.contains(u"Среда Ж"_s), qPrintable(withFriday.join(u", "_s)));
+    QVERIFY2(!withFriday.contains(u"Пн–Ср Д"_s), qPrintable(withFriday.join(u", "_s)));
+    QVERIFY(cancelQuickSchedule(dialog));
+}
+
+// A schedule without week days overlaps no other, yet a new row does not offer it again.
+void tst_PlanControlOnSite::quickScheduleOffersADaylessScheduleOnce()
+{
+    QVERIFY(show(u"desktop"_s));
+    TARVIK_STEP(quickScheduleDays());
+    const QString noDays = m_quickDays.at(3);
+    QVERIFY(setSchedules({zoneUid(u"Сборочный участок"_s), zoneUid(u"Склад"_s)}, {noDays}));
+    QuickScheduleDialog dialog;
+    // A modal dialog left open would take the clicks of the cases after.
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    QVERIFY(openQuickSchedule(dialog));
+    QCOMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{noDays});
+    QVERIFY(m_site->click(named(dialog.content, u"addScheduleButton"_s)));
+    QTRY_COMPARE(dialog.content->property("scheduleList").toStringList(),
+                 (QStringList{noDays, QString()}));
+    QTRY_VERIFY(named(dialog.content, u"scheduleRow1"_s));
+    const QStringList again = offeredIn(dialog, 1);
+    QVERIFY2(!again.contains(u"Без дней З"_s), qPrintable(again.join(u", "_s)));
+    QVERIFY2(again.contains(u"Пятница Е"_s), qPrintable(again.join(u", "_s)));
+    const QStringList own = offeredIn(dialog, 0);
+    QVERIFY2(own.contains(u"Без дней З"_s), qPrintable(own.join(u", "_s)));
+    QVERIFY(cancelQuickSchedule(dialog));
+    // The zones in no schedule of these cases, for those after.
+    QVERIFY(setSchedules({zoneUid(u"Сборочный участок"_s), zoneUid(u"Склад"_s)}, {}));
+}
+
     };
     control(u"property_control/enum"_s, u"Сцена"_s, 3, u"scene"_s,
             {{u"list"_s,
@@ -1223,7 +1438,7 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
     QVERIFY(show(u"desktop"_s));
     QTRY_VERIFY(plan());
     setEditing(false);
-    showPart(m_workshop);
+    TARVIK_STEP(showPart(m_workshop));
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     QObject *drawer = plan()->property("brightnessDrawer").value<QObject *>();
     QTRY_VERIFY(!drawer->property("visible").toBool());
@@ -1248,7 +1463,7 @@ void tst_PlanControlOnSite::propertyRowPickReachesTheServer()
     QTRY_COMPARE(list->property("count").toInt(), 3);
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = propertyRow(description)) != nullptr);
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"brightness-property-rows"_s).isEmpty());
 
     // The buttons of a buttons row, in order (the row also holds their repeater).
@@ -1388,7 +1603,7 @@ void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
         QVERIFY(show(u"desktop"_s));
         QTRY_VERIFY(plan());
         setEditing(false);
-        showPart(m_workshop);
+        TARVIK_STEP(showPart(m_workshop));
         m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
         drawerPopup = plan()->property("brightnessDrawer").value<QObject *>();
         QTRY_VERIFY(!drawerPopup->property("visible").toBool());
@@ -1485,7 +1700,7 @@ void tst_PlanControlOnSite::keysOnSlidersReachTheServer()
     // of one client in flight at once are not always applied in the order sent).
     QVERIFY(publish(middle + 1));
     QVERIFY(reaches(middle + 1));
-    settle();
+    TARVIK_STEP(settle());
     int before = sent();
     const auto *handle = slider->property("handle").value<QQuickItem *>();
     QVERIFY(handle);
@@ -1573,9 +1788,9 @@ void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
     const QString office
             = QUuid::fromString(zoneRow(serverRoom).value(u"partUid"_s).toString()).toString();
 
-    showPart(office);
+    TARVIK_STEP(showPart(office));
     QTRY_VERIFY(zoneTile(serverRoom) && zoneTile(meeting));
-    settle();
+    TARVIK_STEP(settle());
     const auto colourOf = [](QQuickItem *tile, const QString &name) {
         QQuickItem *area = named(tile, name);
         return area ? area->property("color").value<QColor>() : QColor();
@@ -1592,9 +1807,9 @@ void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
     QVERIFY(!info || info->property("text").toString().isEmpty());
     QTRY_VERIFY(colourOf(zoneTile(serverRoom), u"zoneColorRect"_s) != full);
 
-    showPart(m_workshop);
+    TARVIK_STEP(showPart(m_workshop));
     QTRY_VERIFY(zoneTile(gate) && zoneTile(assembly));
-    settle();
+    TARVIK_STEP(settle());
     QQuickItem *gateName = named(zoneTile(gate), u"switchlessName"_s);
     QVERIFY2(gateName, "the gate shows its name");
     QCOMPARE(gateName->property("text").toString(), u"Проходная"_s);
@@ -1623,7 +1838,7 @@ void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
     QVERIFY(litRow);
     QVERIFY(named(litRow, u"brightnessSlider"_s));
     QVERIFY(!named(litRow, u"nothingToSwitch"_s));
-    settle();
+    TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"zones-control-switchless"_s).isEmpty());
 }
 
@@ -1633,7 +1848,7 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
 {
     QVERIFY(show(u"desktop"_s));
     QTRY_VERIFY(plan());
-    showPart(m_part);
+    TARVIK_STEP(showPart(m_part));
     for (const int x : {64, 320}) {
         m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: %2, y: 64, width: 96,"
                          " height: 96, name: \"Чужая %2\" }, function () {})"_s.arg(m_part)
@@ -1650,7 +1865,7 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
     QVERIFY(m_site->loginAsUser());
     QVERIFY(show(u"desktop"_s));
     QTRY_VERIFY(plan());
-    showPart(m_part);
+    TARVIK_STEP(showPart(m_part));
     QTRY_VERIFY_WITH_TIMEOUT(zoneTile(first) && zoneTile(second), GuiSite::WaitMs);
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
@@ -1658,7 +1873,7 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
     m_site->clickAt(at(368, 112));
     QTRY_COMPARE(sorted(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList()),
                  sorted({first, second}));
-    settle();
+    TARVIK_STEP(settle());
     const auto shownAt = [this](const QString &uid) {
         QQuickItem *tile = zoneTile(uid);
         return tile ? QPointF(tile->x(), tile->y()) : QPointF(-1, -1);
@@ -1675,7 +1890,7 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
         QObject *popup = m_site->object(u"errorPopup"_s);
         QVERIFY(popup);
         QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
-        settle();
+        TARVIK_STEP(settle());
         if (attempt == 0)
             QVERIFY(!m_site->screenshot(u"shop-screen-refused-move"_s).isEmpty());
         m_site->click(m_site->item(u"errorPopupOk"_s));
