@@ -11,6 +11,7 @@
 #include "app/client/clienttimecontroller.h"
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/frontendsettings.h"
+#include "model/shoppart.h"
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
 
@@ -62,6 +63,7 @@ private slots:
     void savedPincodeOpensTheLock();
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
+    void demoPresetOfTheProgramLoadsItsArchive();
     void demoModeShownAndItsSiteExported();
     void clockSetThroughTimedatectl();
     void networkPageOverTheLocalConfigurator();
@@ -738,6 +740,42 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
 }
 
 // The time page sets this computer's clock through timedatectl with what its form hands on,
+// A preset of the program's own, chosen by its name: Save loads that archive of the program's
+// resources into the server the client is connected to, which then holds the preset's site
+// again (a part added meanwhile is gone), and the page says so.
+void tst_ClientSettingsOnSite::demoPresetOfTheProgramLoadsItsArchive()
+{
+    const auto partNames = [this] {
+        QStringList names;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"shop_parts"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            names << entity.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString();
+        return names;
+    };
+    bool added = false;
+    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), u"Часть до загрузки"_s)},
+                                        [&added](const std::vector<QUuid> &) { added = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(added, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(partNames().contains(u"Часть до загрузки"_s), GuiSite::WaitMs);
+
+    TARVIK_STEP(choosePage(u"Демо-режим"_s));
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    QVERIFY(servers.presets().contains(u"Цех Тарвик"_s));
+    QSignalSpy loaded(&servers, &EmbeddedBackendServer::loadFromFileSuccess);
+    QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
+    QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Цех Тарвик"_s));
+    QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(), u"Цех Тарвик"_s);
+    TARVIK_STEP(save());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size() + failed.size(), 1, GuiSite::WaitMs);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(loaded.at(0).at(0).toUrl(), QUrl(u":/embedded_presets/Цех Тарвик.tkb2"_s));
+    QTRY_VERIFY(m_snacks.contains(u"Демо-объект загружен"_s));
+    QVERIFY(m_site->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!partNames().contains(u"Часть до загрузки"_s), GuiSite::WaitMs);
+    QVERIFY(partNames().contains(u"Производственный цех"_s));
+    TARVIK_STEP(openClientTab());
+}
+
 // and "Сохранено" comes once the commands have run.
 void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
 {
