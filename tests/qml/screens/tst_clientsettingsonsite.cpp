@@ -739,7 +739,6 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     openClientTab();
 }
 
-// The time page sets this computer's clock through timedatectl with what its form hands on,
 // A preset of the program's own, chosen by its name: Save loads that archive of the program's
 // resources into the server the client is connected to, which then holds the preset's site
 // again (a part added meanwhile is gone), and the page says so.
@@ -776,6 +775,7 @@ void tst_ClientSettingsOnSite::demoPresetOfTheProgramLoadsItsArchive()
     TARVIK_STEP(openClientTab());
 }
 
+// The time page sets this computer's clock through timedatectl with what its form hands on,
 // and "Сохранено" comes once the commands have run.
 void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
 {

@@ -54,12 +54,12 @@ private slots:
     void controlListRows();
     void massControlOnAnEmptyPart();
     void quickScheduleSetsExactlyTheRows();
-    void propertyRowsShowTheServerValue_data();
-    void propertyRowsShowTheServerValue();
     void quickScheduleEmptyMayBeConfirmed();
     void quickScheduleDifferentNeedsARow();
     void quickScheduleRowOffersWhatOnlyItsChoiceOverlaps();
     void quickScheduleOffersADaylessScheduleOnce();
+    void propertyRowsShowTheServerValue_data();
+    void propertyRowsShowTheServerValue();
     void propertyRowPickReachesTheServer_data();
     void propertyRowPickReachesTheServer();
     void keysOnSlidersReachTheServer_data();
@@ -124,8 +124,6 @@ private:
     // The row of the brightness drawer whose caption is `description`.
     QQuickItem *propertyRow(const QString &description);
 
-    std::unique_ptr<GuiSite> m_site;
-    std::unique_ptr<MessageCapture> m_capture;
     struct QuickScheduleDialog
     {
         QObject *popup = nullptr;
@@ -142,9 +140,11 @@ private:
     QStringList offeredIn(const QuickScheduleDialog &dialog, int row);
     void quickScheduleDays();
 
+    std::unique_ptr<GuiSite> m_site;
+    std::unique_ptr<MessageCapture> m_capture;
+    QStringList m_quickDays;
     std::unique_ptr<QAbstractItemModelTester> m_zonesTester;
     QString m_part;
-    QStringList m_quickDays;
     QString m_emptyPart;
     QString m_workshop;
     QUuid m_controlsBlueprint;
@@ -941,137 +941,6 @@ void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
     QVERIFY(zonesOf(after.value(d)).isEmpty());
 }
 
-void tst_PlanControlOnSite::propertyRowsShowTheServerValue_data()
-{
-    QTest::addColumn<int>("control");
-    QTest::addColumn<double>("minimum");
-    QTest::addColumn<double>("maximum");
-    QTest::addColumn<double>("step");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QStringList>("options");
-    // The slider's position, the menu's option, the highlighted button, or 1 for a switch that
-    // is on; -1 for a row left empty.
-    QTest::addColumn<int>("position");
-    // The value text of a slider or switch row.
-    QTest::addColumn<QString>("text");
-
-    const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
-    enum { Buttons, Switch, Slider, Menu };
-    QTest::addRow("slider with texts")
-            << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << u"c"_s;
-    QTest::addRow("slider without texts")
-            << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << QStringList() << 2 << u"30"_s;
-    QTest::addRow("slider half a step up")
-            << int(Slider) << 10.0 << 50.0 << 10.0 << 35.0 << QStringList() << 3 << u"40"_s;
-    QTest::addRow("slider just below half")
-            << int(Slider) << 10.0 << 50.0 << 10.0 << 34.0 << QStringList() << 2 << u"30"_s;
-    QTest::addRow("menu") << int(Menu) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << QString();
-    QTest::addRow("buttons") << int(Buttons) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2
-                             << QString();
-    QTest::addRow("buttons within half a step")
-            << int(Buttons) << 10.0 << 50.0 << 10.0 << 34.0 << five << 2 << QString();
-    QTest::addRow("switch at its maximum") << int(Switch) << 0.0 << 1.0 << 1.0 << 1.0
-                                           << QStringList{u"выкл"_s, u"вкл"_s} << 1 << u"вкл"_s;
-    QTest::addRow("switch at its minimum, no texts")
-            << int(Switch) << 0.0 << 100.0 << 100.0 << 0.0 << QStringList() << 0 << u"0"_s;
-    QTest::addRow("unknown kind") << 9 << 0.0 << 1.0 << 1.0 << 0.0 << QStringList() << -1
-                                  << QString();
-}
-
-// Each kind of row stands where the published value puts it (the model is a stand-in with
-// the property model's roles).
-void tst_PlanControlOnSite::propertyRowsShowTheServerValue()
-{
-    QFETCH(int, control);
-    QFETCH(double, minimum);
-    QFETCH(double, maximum);
-    QFETCH(double, step);
-    QFETCH(double, value);
-    QFETCH(QStringList, options);
-    QFETCH(int, position);
-    QFETCH(QString, text);
-
-    QStandardItemModel rows;
-    rows.setItemRoleNames({{Qt::UserRole + 1, "description"},
-                           {Qt::UserRole + 2, "value"},
-                           {Qt::UserRole + 3, "control"},
-                           {Qt::UserRole + 4, "min"},
-                           {Qt::UserRole + 5, "max"},
-                           {Qt::UserRole + 6, "step"},
-                           {Qt::UserRole + 7, "enum"}});
-    auto *row = new QStandardItem;
-    row->setData(u"Режим"_s, Qt::UserRole + 1);
-    row->setData(value, Qt::UserRole + 2);
-    row->setData(control, Qt::UserRole + 3);
-    row->setData(minimum, Qt::UserRole + 4);
-    row->setData(maximum, Qt::UserRole + 5);
-    row->setData(step, Qt::UserRole + 6);
-    row->setData(options, Qt::UserRole + 7);
-    rows.appendRow(row);
-
-    QQmlComponent component(m_site->shell().engine());
-    component.setData("import QtQuick\nimport controls 1.0\n"
-                      "BrightnessPropertyControl { zoneUids: []; manualMode: true; width: 600 }\n",
-                      QUrl(u"file:///propertyrows.qml"_s));
-    std::unique_ptr<QObject> created(component.create());
-    QVERIFY2(created, qPrintable(component.errorString()));
-    auto *list = qobject_cast<QQuickItem *>(created.get());
-    list->setParentItem(m_site->window()->contentItem());
-    list->setProperty("model", QVariant::fromValue<QObject *>(&rows));
-    QQuickItem *loader = nullptr;
-    QTRY_VERIFY((loader = named(list, u"propertyRow0"_s)) != nullptr);
-    auto *content = loader->property("item").value<QQuickItem *>();
-    if (position < 0) {
-        QVERIFY(!content);
-        return;
-    }
-    QVERIFY(content);
-    switch (control) {
-    case 2: {
-        QQuickItem *slider = named(content, u"propertySlider"_s);
-        QVERIFY(slider);
-        QCOMPARE(slider->property("to").toDouble(), 4.0);
-        QCOMPARE(slider->property("value").toDouble(), double(position));
-        break;
-    }
-    case 3:
-        QCOMPARE(named(content, u"propertyMenu"_s)->property("selectedIndex").toInt(), position);
-        break;
-    case 0: {
-        QList<int> highlighted;
-        const QList<QQuickItem *> buttons = named(content, u"propertyButtons"_s)->childItems();
-        for (int i = 0; i < buttons.size(); ++i) {
-            if (buttons.at(i)->property("highlighted").toBool())
-                highlighted.append(i);
-        }
-        QCOMPARE(highlighted, QList<int>{position});
-        break;
-    }
-    case 1:
-        QCOMPARE(named(content, u"propertySwitch"_s)->property("checked").toBool(), position == 1);
-        break;
-    }
-    if (!text.isNull())
-        QCOMPARE(named(content, u"propertyValueText"_s)->property("text").toString(), text);
-}
-
-bool tst_PlanControlOnSite::startPropertyControls()
-{
-    using Model::TypedValue;
-    const QString assembly = zoneUid(u"Сборочный участок"_s);
-    if (assembly.isEmpty())
-        return false;
-    Model::ActionBlueprint blueprint(u"Пульт участка"_s, QUuid());
-    const auto control = [&blueprint](const QString &type, const QString &description, int kind,
-                                      const QString &key,
-                                      const std::vector<std::pair<QString, TypedValue>> &values) {
-        Model::NodeInstance node(QUuid::createUuid(), type);
-        node.property(u"description"_s).value = TypedValue::fromString(description);
-        node.property(u"control"_s).value = TypedValue::fromEnum(Model::EnumValue(kind));
-        for (const auto &[name, value] : values)
-            node.property(name).value = value;
-        node.property(u"value"_s).globalName = key;
-        blueprint.nodes.push_back(node);
 // The quick schedule dialog over the assembly and the warehouse, opened by the window's own
 // call as the 3D view and the plan make it; its content and its "Установить" button.
 bool tst_PlanControlOnSite::openQuickSchedule(QuickScheduleDialog &dialog)
@@ -1266,6 +1135,137 @@ void tst_PlanControlOnSite::quickScheduleOffersADaylessScheduleOnce()
     QVERIFY(setSchedules({zoneUid(u"Сборочный участок"_s), zoneUid(u"Склад"_s)}, {}));
 }
 
+void tst_PlanControlOnSite::propertyRowsShowTheServerValue_data()
+{
+    QTest::addColumn<int>("control");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QStringList>("options");
+    // The slider's position, the menu's option, the highlighted button, or 1 for a switch that
+    // is on; -1 for a row left empty.
+    QTest::addColumn<int>("position");
+    // The value text of a slider or switch row.
+    QTest::addColumn<QString>("text");
+
+    const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    enum { Buttons, Switch, Slider, Menu };
+    QTest::addRow("slider with texts")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << u"c"_s;
+    QTest::addRow("slider without texts")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 30.0 << QStringList() << 2 << u"30"_s;
+    QTest::addRow("slider half a step up")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 35.0 << QStringList() << 3 << u"40"_s;
+    QTest::addRow("slider just below half")
+            << int(Slider) << 10.0 << 50.0 << 10.0 << 34.0 << QStringList() << 2 << u"30"_s;
+    QTest::addRow("menu") << int(Menu) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2 << QString();
+    QTest::addRow("buttons") << int(Buttons) << 10.0 << 50.0 << 10.0 << 30.0 << five << 2
+                             << QString();
+    QTest::addRow("buttons within half a step")
+            << int(Buttons) << 10.0 << 50.0 << 10.0 << 34.0 << five << 2 << QString();
+    QTest::addRow("switch at its maximum") << int(Switch) << 0.0 << 1.0 << 1.0 << 1.0
+                                           << QStringList{u"выкл"_s, u"вкл"_s} << 1 << u"вкл"_s;
+    QTest::addRow("switch at its minimum, no texts")
+            << int(Switch) << 0.0 << 100.0 << 100.0 << 0.0 << QStringList() << 0 << u"0"_s;
+    QTest::addRow("unknown kind") << 9 << 0.0 << 1.0 << 1.0 << 0.0 << QStringList() << -1
+                                  << QString();
+}
+
+// Each kind of row stands where the published value puts it (the model is a stand-in with
+// the property model's roles).
+void tst_PlanControlOnSite::propertyRowsShowTheServerValue()
+{
+    QFETCH(int, control);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, step);
+    QFETCH(double, value);
+    QFETCH(QStringList, options);
+    QFETCH(int, position);
+    QFETCH(QString, text);
+
+    QStandardItemModel rows;
+    rows.setItemRoleNames({{Qt::UserRole + 1, "description"},
+                           {Qt::UserRole + 2, "value"},
+                           {Qt::UserRole + 3, "control"},
+                           {Qt::UserRole + 4, "min"},
+                           {Qt::UserRole + 5, "max"},
+                           {Qt::UserRole + 6, "step"},
+                           {Qt::UserRole + 7, "enum"}});
+    auto *row = new QStandardItem;
+    row->setData(u"Режим"_s, Qt::UserRole + 1);
+    row->setData(value, Qt::UserRole + 2);
+    row->setData(control, Qt::UserRole + 3);
+    row->setData(minimum, Qt::UserRole + 4);
+    row->setData(maximum, Qt::UserRole + 5);
+    row->setData(step, Qt::UserRole + 6);
+    row->setData(options, Qt::UserRole + 7);
+    rows.appendRow(row);
+
+    QQmlComponent component(m_site->shell().engine());
+    component.setData("import QtQuick\nimport controls 1.0\n"
+                      "BrightnessPropertyControl { zoneUids: []; manualMode: true; width: 600 }\n",
+                      QUrl(u"file:///propertyrows.qml"_s));
+    std::unique_ptr<QObject> created(component.create());
+    QVERIFY2(created, qPrintable(component.errorString()));
+    auto *list = qobject_cast<QQuickItem *>(created.get());
+    list->setParentItem(m_site->window()->contentItem());
+    list->setProperty("model", QVariant::fromValue<QObject *>(&rows));
+    QQuickItem *loader = nullptr;
+    QTRY_VERIFY((loader = named(list, u"propertyRow0"_s)) != nullptr);
+    auto *content = loader->property("item").value<QQuickItem *>();
+    if (position < 0) {
+        QVERIFY(!content);
+        return;
+    }
+    QVERIFY(content);
+    switch (control) {
+    case 2: {
+        QQuickItem *slider = named(content, u"propertySlider"_s);
+        QVERIFY(slider);
+        QCOMPARE(slider->property("to").toDouble(), 4.0);
+        QCOMPARE(slider->property("value").toDouble(), double(position));
+        break;
+    }
+    case 3:
+        QCOMPARE(named(content, u"propertyMenu"_s)->property("selectedIndex").toInt(), position);
+        break;
+    case 0: {
+        QList<int> highlighted;
+        const QList<QQuickItem *> buttons = named(content, u"propertyButtons"_s)->childItems();
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (buttons.at(i)->property("highlighted").toBool())
+                highlighted.append(i);
+        }
+        QCOMPARE(highlighted, QList<int>{position});
+        break;
+    }
+    case 1:
+        QCOMPARE(named(content, u"propertySwitch"_s)->property("checked").toBool(), position == 1);
+        break;
+    }
+    if (!text.isNull())
+        QCOMPARE(named(content, u"propertyValueText"_s)->property("text").toString(), text);
+}
+
+bool tst_PlanControlOnSite::startPropertyControls()
+{
+    using Model::TypedValue;
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    if (assembly.isEmpty())
+        return false;
+    Model::ActionBlueprint blueprint(u"Пульт участка"_s, QUuid());
+    const auto control = [&blueprint](const QString &type, const QString &description, int kind,
+                                      const QString &key,
+                                      const std::vector<std::pair<QString, TypedValue>> &values) {
+        Model::NodeInstance node(QUuid::createUuid(), type);
+        node.property(u"description"_s).value = TypedValue::fromString(description);
+        node.property(u"control"_s).value = TypedValue::fromEnum(Model::EnumValue(kind));
+        for (const auto &[name, value] : values)
+            node.property(name).value = value;
+        node.property(u"value"_s).globalName = key;
+        blueprint.nodes.push_back(node);
     };
     control(u"property_control/enum"_s, u"Сцена"_s, 3, u"scene"_s,
             {{u"list"_s,
