@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -13,6 +14,16 @@ namespace {
 QByteArray peerJson(const QVariantMap &map)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+}
+
+// The object's JSON made `bytes` long by a "padding" member, when it is shorter.
+QByteArray paddedJson(QVariantMap map, int bytes)
+{
+    map.insert("padding", QString());
+    const qsizetype missing = bytes - peerJson(map).size();
+    if (missing > 0)
+        map.insert("padding", QString(missing, u'x'));
+    return peerJson(map);
 }
 
 QByteArray httpAnswer(int code, const QByteArray &reason, const QByteArray &body,
@@ -107,7 +118,8 @@ void SecurOSServerPeer::pushMessage(const QVariantMap &message)
 {
     for (const QPointer<QWebSocket> &client : std::as_const(m_authenticated)) {
         if (client)
-            client->sendTextMessage(QString::fromUtf8(peerJson(message)));
+            client->sendTextMessage(QString::fromUtf8(
+                    m_paddedBytes > 0 ? paddedJson(message, m_paddedBytes) : peerJson(message)));
     }
 }
 
@@ -162,15 +174,18 @@ void SecurOSServerPeer::onHttpData(QTcpSocket *socket)
         static const QRegularExpression statusPath(
                 QStringLiteral("^/api/v1/cameras/([^/]+)/status$"));
         const QRegularExpressionMatch match = statusPath.match(path);
+        const QString cameraId = QUrl::fromPercentEncoding(match.captured(1).toUtf8());
         if (path == QLatin1String("/api/v1/ws_auth")) {
             answer = httpAnswer(200, "OK",
                                 peerJson({{"success", true},
                                           {"data", QVariantMap{{"token", m_token}}}}));
-        } else if (match.hasMatch() && m_cameraStates.contains(match.captured(1))) {
-            const QVariantMap status{{"state", m_cameraStates.value(match.captured(1))}};
+        } else if (match.hasMatch() && m_cameraStates.contains(cameraId)) {
+            const QVariantMap status{{"state", m_cameraStates.value(cameraId)}};
+            const QVariantMap document{{"success", true},
+                                       {"data", QVariantMap{{"status", status}}}};
             answer = httpAnswer(200, "OK",
-                                peerJson({{"success", true},
-                                          {"data", QVariantMap{{"status", status}}}}));
+                                m_paddedBytes > 0 ? paddedJson(document, m_paddedBytes)
+                                                  : peerJson(document));
         } else if (match.hasMatch()) {
             answer = httpAnswer(200, "OK", R"({"success":false})");
         } else {

@@ -41,9 +41,13 @@ public:
     // A message of the server's own, such as {"type":"error"}.
     void pushMessage(const QVariantMap &message);
     void setToken(const QString &token) { m_token = token; }
+    // Camera status answers and pushed messages are padded with a "padding" member to this
+    // many bytes of JSON in all (0: as they come).
+    void setPaddedBytes(int bytes) { m_paddedBytes = bytes; }
     int authenticatedClients() const;
 
-    // Paths of the REST requests that passed the credentials check, in order.
+    // Paths of the REST requests that passed the credentials check, in order, as sent
+    // (camera ids percent-encoded; the peer decodes them).
     QStringList requests;
     // Paths of requests turned away with 401.
     QStringList refused;
@@ -64,6 +68,7 @@ private:
     quint16 m_httpPort = 0;
     quint16 m_wsPort = 0;
     QHash<QString, QString> m_cameraStates;
+    int m_paddedBytes = 0;
     QHash<QTcpSocket *, QByteArray> m_httpBuffers;
     QList<QPointer<QWebSocket>> m_wsClients;
     QList<QPointer<QWebSocket>> m_authenticated;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +116,10 @@ private slots:
     void refusedCredentialsAreRetried();
     void serverErrorFetchesNewToken();
     void lostServerBacksOffAndRecovers();
+    void cameraIdIsOnePathSegment_data();
+    void cameraIdIsOnePathSegment();
+    void longMessagesAreRefused_data();
+    void longMessagesAreRefused();
     void missingManagerIsConfigurationFault();
     void tracesCarryNoCredentials();
     void passwordIsPublishedMasked();
@@ -292,6 +297,106 @@ void tst_SecurOSGateway::lostServerBacksOffAndRecovers()
     peer.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!scheduled.isEmpty(), waitMs);
     QCOMPARE(scheduled.front().front().toInt(), 0);
+}
+
+void tst_SecurOSGateway::cameraIdIsOnePathSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("path"); // as the server receives it
+    QTest::newRow("digits") << "12" << "/api/v1/cameras/12/status";
+    QTest::newRow("space") << "cam 1" << "/api/v1/cameras/cam%201/status";
+    QTest::newRow("slash") << "a/b" << "/api/v1/cameras/a%2Fb/status";
+    QTest::newRow("dot segments") << "../../ws_auth" << "/api/v1/cameras/..%2F..%2Fws_auth/status";
+    QTest::newRow("query and fragment") << "x?y#z" << "/api/v1/cameras/x%3Fy%23z/status";
+    QTest::newRow("percent") << "%41" << "/api/v1/cameras/%2541/status";
+    QTest::newRow("Cyrillic") << QStringLiteral("камера")
+                              << "/api/v1/cameras/%D0%BA%D0%B0%D0%BC%D0%B5%D1%80%D0%B0/status";
+}
+
+void tst_SecurOSGateway::cameraIdIsOnePathSegment()
+{
+    // The id is the user's text: it reaches the server as the camera's own path segment,
+    // never as a path of its own choosing.
+    QFETCH(QString, id);
+    QFETCH(QString, path);
+    SecurOSServerPeer peer(cameraLogin, cameraPassword, "t");
+    QVERIFY(peer.start());
+    peer.setCameraState(id, "ARMED");
+    auto gateway = gatewayFor(peer);
+    CameraStates states(*gateway);
+    const Model::DeviceDescriptor device = camera(id);
+    gateway->attachDevice(int(Device::DeviceType::Beacon), device);
+    QTRY_COMPARE(states.of(device.uid), (QList<bool>{true, false, true}));
+    QVERIFY2(peer.requests.contains(path), qPrintable(peer.requests.join(u' ')));
+    for (const QString &request : std::as_const(peer.requests))
+        QVERIFY2(request == path || request == "/api/v1/ws_auth", qPrintable(request));
+}
+
+void tst_SecurOSGateway::longMessagesAreRefused_data()
+{
+    const int cap = int(SecurOSRouterDevice::maximumMessageBytes);
+    QTest::addColumn<bool>("webSocket"); // else the REST answer
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("REST answer at the cap") << false << cap << false;
+    QTest::newRow("REST answer past the cap") << false << cap + 1 << true;
+    QTest::newRow("WebSocket message at the cap") << true << cap << false;
+    QTest::newRow("WebSocket message past the cap") << true << cap + 1 << true;
+}
+
+void tst_SecurOSGateway::longMessagesAreRefused()
+{
+    QFETCH(bool, webSocket);
+    QFETCH(int, bytes);
+    QFETCH(bool, refused);
+    const QString statusPath = "/api/v1/cameras/12/status";
+    SecurOSServerPeer peer(cameraLogin, cameraPassword, "t");
+    QVERIFY(peer.start());
+    peer.setCameraState("12", "ARMED");
+    if (!refused) {
+        QTest::failOnWarning(QRegularExpression("longer than"));
+    } else if (webSocket) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("closes the connection: the server sent a "
+                                                "message longer than 65536 bytes"));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("refuses an answer longer than 65536 bytes"));
+    }
+    if (!webSocket)
+        peer.setPaddedBytes(bytes);
+    auto gateway = gatewayFor(peer);
+    CameraStates states(*gateway);
+    const Model::DeviceDescriptor device = camera("12");
+    gateway->attachDevice(int(Device::DeviceType::Beacon), device);
+    QTRY_COMPARE(peer.authenticatedClients(), 1);
+
+    if (!webSocket) {
+        QTRY_VERIFY(peer.requests.contains(statusPath));
+        if (refused) {
+            QTRY_COMPARE(gateway->getCurrentFaultCode(), Model::Fault::FaultCommunication);
+            QVERIFY(states.of(device.uid).isEmpty());
+        } else {
+            QTRY_COMPARE(states.of(device.uid), (QList<bool>{true, false, true}));
+            QCOMPARE(gateway->getCurrentFaultCode(), Model::Fault::FaultNone);
+        }
+        return;
+    }
+    QTRY_COMPARE(states.of(device.uid), (QList<bool>{true, false, true}));
+    QSignalSpy scheduled(gateway.get(), &SecurOSRouterDevice::reconnectScheduled);
+    peer.setPaddedBytes(bytes);
+    peer.pushCameraState("12", false, false, true);
+    if (refused) {
+        QTRY_VERIFY(!scheduled.isEmpty());
+        QCOMPARE(states.of(device.uid), (QList<bool>{true, false, true}));
+        // The next connection works again.
+        peer.setPaddedBytes(0);
+        QTRY_COMPARE(peer.authenticatedClients(), 1);
+        QTRY_COMPARE(gateway->getCurrentFaultCode(), Model::Fault::FaultNone);
+    } else {
+        QTRY_COMPARE(states.of(device.uid), (QList<bool>{false, false, true}));
+        QVERIFY(scheduled.isEmpty());
+    }
 }
 
 void tst_SecurOSGateway::missingManagerIsConfigurationFault()

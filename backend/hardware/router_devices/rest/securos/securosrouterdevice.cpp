@@ -17,6 +17,8 @@ SecurOSRouterDevice::SecurOSRouterDevice(QObject *parent)
 {
     if (qEnvironmentVariableIntValue("TARVIK_SECUROS_DEBUG") == 1)
         m_log.setEnabled(QtDebugMsg, true);
+    m_socket.setMaxAllowedIncomingMessageSize(quint64(maximumMessageBytes));
+    m_socket.setMaxAllowedIncomingFrameSize(quint64(maximumMessageBytes));
 }
 
 SecurOSRouterDevice::~SecurOSRouterDevice()
@@ -88,7 +90,8 @@ QUrl SecurOSRouterDevice::httpUrl(const QString &path) const
     url.setScheme(m_useHttps ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(m_networkAddress);
     url.setPort(m_httpPort);
-    url.setPath(path);
+    // The path comes percent-encoded: a camera id is one segment whatever it holds.
+    url.setPath(path, QUrl::TolerantMode);
     return url;
 }
 
@@ -121,7 +124,18 @@ QNetworkReply *SecurOSRouterDevice::get(const QString &path)
     QNetworkRequest request(httpUrl(path));
     qCDebug(m_log).noquote() << m_networkAddress << "HTTP_TX>>" << "GET" << request.url();
     setBasicAuthorization(request);
-    return m_network->get(request);
+    QNetworkReply *reply = m_network->get(request);
+    // Read one byte past the cap at most, so that a longer answer is refused before it is
+    // held whole.
+    reply->setReadBufferSize(maximumMessageBytes + 1);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->bytesAvailable() <= maximumMessageBytes)
+            return;
+        qCWarning(m_log).noquote() << m_networkAddress << "refuses an answer longer than"
+                                   << maximumMessageBytes << "bytes to" << reply->url().path();
+        reply->abort();
+    });
+    return reply;
 }
 
 void SecurOSRouterDevice::recordReplyError(QNetworkReply *reply)
@@ -180,7 +194,8 @@ void SecurOSRouterDevice::requestCameraStatus(const QString &cameraId)
 {
     if (!canRequest())
         return;
-    QNetworkReply *reply = get(QStringLiteral("/api/v1/cameras/%1/status").arg(cameraId));
+    QNetworkReply *reply = get(QStringLiteral("/api/v1/cameras/%1/status")
+                                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(cameraId))));
     connect(reply, &QNetworkReply::finished, this, [this, reply, cameraId] {
         onHttpGetCamsStatusReply(cameraId, reply);
         reply->deleteLater();
@@ -262,6 +277,11 @@ void SecurOSRouterDevice::onWsStateChanged(QAbstractSocket::SocketState state)
         updateRouterDisconnected();
     } else if (state == QAbstractSocket::UnconnectedState) {
         m_keepAliveTimer->stop();
+        if (m_socket.closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+            qCWarning(m_log).noquote() << m_networkAddress
+                                       << "closes the connection: the server sent a message"
+                                       << "longer than" << maximumMessageBytes << "bytes";
+        }
         logFault(Model::Fault::FaultCommunication, 0);
         qCDebug(m_log).noquote() << m_networkAddress << "Disconnected";
         updateRouterDisconnected();

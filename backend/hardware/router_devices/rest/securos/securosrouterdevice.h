@@ -29,6 +29,9 @@ class SecurOSRouterDevice : public RouterDeviceBase
 public:
     // The back-off grows by a second per failed attempt up to this many seconds.
     static constexpr int longestReconnectDelaySeconds = 30;
+    // A longer REST answer ends its request, a longer WebSocket message the connection, with
+    // a logged error (a camera's state takes a few hundred bytes).
+    static constexpr qint64 maximumMessageBytes = 64 * 1024;
 
     explicit SecurOSRouterDevice(QObject *parent = nullptr);
     ~SecurOSRouterDevice() override;
