@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -183,19 +185,39 @@ void SystemLogDatabase::loadTextCache()
 void SystemLogDatabase::asyncLog(Model::LogEntry::Cause cause, const QString &username,
                                  const QString &text, const QStringList &parameters)
 {
+    bool startWriting = false;
+    bool firstRefused = false;
+    qint64 refusedBefore = 0;
     {
         QMutexLocker locker(&queueMutex);
         if (!writable) {
+            locker.unlock();
             qCWarning(lcTarvikStorage).noquote()
                     << u"Journal entry refused, the journal could not be upgraded: %1"_s.arg(text);
             return;
         }
-        // The entry is stamped now: the pool may write it much later, with others.
-        queue.push_back({clock.now().toMSecsSinceEpoch(), cause, username, text, parameters});
-        if (writing)
-            return;
-        writing = true;
+        if (qsizetype(queue.size()) >= maxQueuedEntries) {
+            firstRefused = refused++ == 0;
+        } else {
+            refusedBefore = std::exchange(refused, 0);
+            // The entry is stamped now: the pool may write it much later, with others.
+            queue.push_back({clock.now().toMSecsSinceEpoch(), cause, username, text, parameters});
+            startWriting = !std::exchange(writing, true);
+        }
     }
+    // Logged outside the lock: a message handler may write to the journal.
+    if (firstRefused) {
+        qCWarning(lcTarvikStorage).noquote()
+                << u"Journal entries refused, %1 wait to be written already: %2"_s
+                           .arg(maxQueuedEntries)
+                           .arg(text);
+    }
+    if (refusedBefore > 0) {
+        qCWarning(lcTarvikStorage).noquote()
+                << u"The journal takes entries again; %1 were refused"_s.arg(refusedBefore);
+    }
+    if (!startWriting)
+        return;
     if (pool)
         pool->start([this] { writePending(); });
     else

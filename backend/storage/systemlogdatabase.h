@@ -25,6 +25,10 @@ class SystemLogDatabase : public QObject
     Q_OBJECT
 
 public:
+    // Entries waiting to be written at most: past that an entry is refused with a warning,
+    // so that a journal that cannot keep up does not grow the server's memory.
+    static constexpr qsizetype maxQueuedEntries = 10000;
+
     // Writes run on `pool`; without a pool they run on the caller's thread.
     SystemLogDatabase(const Translator &root, const QString &folder, QThreadPool *pool,
                       QObject *parent = nullptr, const Clock &clock = Clock::system());
@@ -34,7 +38,8 @@ public:
     SystemLogDatabase(const SystemLogDatabase &) = delete;
     SystemLogDatabase &operator=(const SystemLogDatabase &) = delete;
 
-    // Queue one entry and return at once. The text is a source-language literal
+    // Queue one entry and return at once (refused while the queue is full). The text is a
+    // source-language literal
     // with place markers (%1, %2, ...) that the parameters fill at read time.
     void asyncLog(Model::LogEntry::Cause cause, const QString &username, const QString &text,
                   const QStringList &parameters);
@@ -89,6 +94,9 @@ private:
     QWaitCondition queueDrained;
     std::vector<Pending> queue;
     bool writing = false;
+    // Entries refused since the queue was last full; the first refusal is logged, the
+    // number at the next entry taken.
+    qint64 refused = 0;
     // False after a failed upgrade: entries are refused rather than written into a layout
     // this build does not know.
     bool writable = true;

@@ -7,11 +7,13 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 using Cause = Model::LogEntry::Cause;
@@ -37,6 +39,41 @@ public:
 };
 
 const QDateTime start(QDate(2025, 3, 1), QTime(9, 30));
+
+// Keeps the pool's only thread busy until let go, so that queued entries wait meanwhile;
+// the pool gets its threads back at the end of the scope.
+class HeldPool
+{
+public:
+    explicit HeldPool(QThreadPool &pool)
+        : m_pool(pool)
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this] {
+            m_held.release();
+            m_gate.acquire();
+        });
+        m_held.acquire();
+    }
+    ~HeldPool()
+    {
+        letGo();
+        // The held task still touches the semaphores as it ends.
+        m_pool.waitForDone();
+        m_pool.setMaxThreadCount(QThread::idealThreadCount());
+    }
+    void letGo()
+    {
+        if (!std::exchange(m_letGo, true))
+            m_gate.release();
+    }
+
+private:
+    QThreadPool &m_pool;
+    QSemaphore m_held;
+    QSemaphore m_gate;
+    bool m_letGo = false;
+};
 
 } // namespace
 
@@ -65,6 +102,7 @@ private slots:
     void writesFromSeveralThreads();
     void closingWaitsForQueuedWrites();
     void oneFailingEntryDoesNotLoseTheOthers();
+    void fullQueueRefusesEntries();
     void trimRemovesOnlyEntriesOlderThanTwoMonths();
     void entriesCarryTheTimeOfTheirCall();
 
@@ -345,28 +383,47 @@ void tst_SystemLogDatabase::oneFailingEntryDoesNotLoseTheOthers()
                                        "WHEN NEW.username = 'mallory' BEGIN "
                                        "SELECT RAISE(ABORT, 'refused'); END")));
     // Hold the pool so that the three entries wait and are written together.
-    pool.setMaxThreadCount(1);
-    QSemaphore held;
-    QSemaphore release;
-    pool.start([&] {
-        held.release();
-        release.acquire();
-    });
-    held.acquire();
+    HeldPool held(pool);
     journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
     journal->logUser("mallory", QStringLiteral("Удалена зона '%1'"), {"B"});
     journal->logUser("bob", QStringLiteral("Изменена зона '%1' -> '%2'"), {"C", "D"});
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
-    release.release();
+    held.letGo();
     journal->waitForWrites();
-    pool.setMaxThreadCount(QThread::idealThreadCount());
 
     QStringList texts;
     for (const Model::LogEntry &entry : journal->get("en_GB", start, start))
         texts.append(entry.username + ": " + entry.action);
     texts.sort();
     QCOMPARE(texts, QStringList({"alice: Zone added 'A'", "bob: Zone changed 'C' -> 'D'"}));
+}
+
+void tst_SystemLogDatabase::fullQueueRefusesEntries()
+{
+    // The writer is held while entries come: the queue takes them up to its cap, refuses the
+    // rest with one warning, and takes entries again once there is room.
+    open();
+    HeldPool held(pool);
+    const qsizetype cap = SystemLogDatabase::maxQueuedEntries;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Journal entries refused, %1 wait to be "
+                                                           "written already")
+                                                    .arg(cap)));
+    for (qsizetype i = 0; i < cap + 2; ++i)
+        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)});
+    held.letGo();
+    journal->waitForWrites();
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong(), cap);
+    QSet<QString> texts;
+    for (const Model::LogEntry &entry : journal->get("en_GB", start, start))
+        texts.insert(entry.action);
+    QVERIFY(texts.contains(QStringLiteral("Запись %1").arg(cap - 1))); // at the cap
+    QVERIFY(!texts.contains(QStringLiteral("Запись %1").arg(cap))); // past it
+
+    QTest::ignoreMessage(QtWarningMsg, "The journal takes entries again; 2 were refused");
+    write(Cause::System, QString(), QStringLiteral("Запись %1"), {"again"});
+    QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong(), cap + 1);
 }
 
 void tst_SystemLogDatabase::trimRemovesOnlyEntriesOlderThanTwoMonths()
