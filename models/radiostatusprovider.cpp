@@ -27,6 +27,7 @@ void RadioStatusProvider::setRunning(bool running)
 
 void RadioStatusProvider::setInterval(int interval)
 {
+    interval = std::max(interval, MinimumInterval);
     if (interval == m_timer.interval())
         return;
     m_timer.setInterval(interval);
@@ -55,7 +56,7 @@ QVariant RadioStatusProvider::statusFor(const QString &deviceType, int index) co
 void RadioStatusProvider::start(int interval)
 {
     // The period changes without intervalChanged, as a start is no setting of it.
-    m_timer.start(interval);
+    m_timer.start(std::max(interval, MinimumInterval));
     emit runningChanged();
 }
 

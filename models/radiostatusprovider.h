@@ -22,6 +22,9 @@ class RadioStatusProvider : public QObject
 
 public:
     static constexpr int DefaultInterval = 1000;
+    // Shorter periods, 0 among them, are raised to this: they would poll the server on
+    // nearly every pass of the event loop.
+    static constexpr int MinimumInterval = 100;
 
     explicit RadioStatusProvider(AbstractBackendCommunicator *communicator,
                                  QObject *parent = nullptr);

@@ -11,6 +11,8 @@
 #include <QMetaMethod>
 #include <QTimer>
 
+#include <algorithm>
+
 ScriptTimer::ScriptTimer(const QJSValue &callback, int interval)
     : timer(new QTimer)
     , callback(callback)
@@ -24,6 +26,11 @@ ScriptTimer::ScriptTimer(const QJSValue &callback, int interval)
             timer, &QTimer::timeout, timer, [this]() { QJSValue(this->callback).call(); },
             Qt::DirectConnection);
     timer->start();
+}
+
+int ScriptTimer::interval() const
+{
+    return timer->interval();
 }
 
 ScriptTimer::~ScriptTimer()
@@ -134,8 +141,15 @@ int Device::getCurrentFaultDetail() const
 
 void Device::repeat(const QString &id, const QJSValue &callback, int interval)
 {
-    // Replacing the map entry destroys the older record of the same id.
-    m_timers[id] = std::make_unique<ScriptTimer>(callback, interval);
+    // Replacing the map entry destroys the older record of the same id. Without a floor, 0
+    // would run the script on every pass of the event loop.
+    m_timers[id] = std::make_unique<ScriptTimer>(callback, std::max(interval, minimumRepeatMs));
+}
+
+int Device::repeatInterval(const QString &id) const
+{
+    const auto found = m_timers.find(id);
+    return found == m_timers.end() ? -1 : found->second->interval();
 }
 
 void Device::stop(const QString &id)

@@ -37,6 +37,8 @@ public:
     ScriptTimer(const ScriptTimer &) = delete;
     ScriptTimer &operator=(const ScriptTimer &) = delete;
 
+    int interval() const;
+
 private:
     QTimer *timer = nullptr;
     QJSValue callback;
@@ -105,8 +107,12 @@ public:
     Q_INVOKABLE void logFault(Model::Fault::GeneralFault fault, int detailCode);
     Q_INVOKABLE Model::Fault::GeneralFault getCurrentFaultCode() const;
     Q_INVOKABLE int getCurrentFaultDetail() const;
-    // Starts the named repeating timer, replacing one of the same id.
+    // Starts the named repeating timer, replacing one of the same id. A shorter interval
+    // than `minimumRepeatMs` is raised to it, as the action engine's timers are.
+    static constexpr int minimumRepeatMs = 10;
     Q_INVOKABLE void repeat(const QString &id, const QJSValue &callback, int interval);
+    // The period of the named timer, -1 when none runs under that id.
+    int repeatInterval(const QString &id) const;
     Q_INVOKABLE void stop(const QString &id);
     // Calls callback once after delay ms (at once for 0 or less); cannot be stopped and
     // dies with the device.

@@ -25,6 +25,8 @@ private slots:
     void statusFor_data();
     void statusFor();
     void timerControls();
+    void intervalFloor_data();
+    void intervalFloor();
     void pollsWhileRunning();
     void everyReplyNotifies();
     void sharedWithTheListModel();
@@ -129,6 +131,35 @@ void tst_RadioStatusProvider::timerControls()
     QCOMPARE(m_provider->interval(), 250);
 }
 
+void tst_RadioStatusProvider::intervalFloor_data()
+{
+    QTest::addColumn<bool>("byStart"); // else by the interval's setter
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("expected");
+    const int floor = RadioStatusProvider::MinimumInterval;
+    for (const bool byStart : {true, false}) {
+        const char *how = byStart ? "start" : "setInterval";
+        QTest::addRow("%s(-1)", how) << byStart << -1 << floor;
+        QTest::addRow("%s(0)", how) << byStart << 0 << floor;
+        QTest::addRow("%s(floor - 1)", how) << byStart << floor - 1 << floor;
+        QTest::addRow("%s(floor)", how) << byStart << floor << floor;
+        QTest::addRow("%s(floor + 1)", how) << byStart << floor + 1 << floor + 1;
+    }
+}
+
+void tst_RadioStatusProvider::intervalFloor()
+{
+    QFETCH(bool, byStart);
+    QFETCH(int, interval);
+    QFETCH(int, expected);
+    if (byStart)
+        m_provider->start(interval);
+    else
+        m_provider->setInterval(interval);
+    QCOMPARE(m_provider->interval(), expected);
+    QCOMPARE(m_provider->running(), byStart);
+}
+
 void tst_RadioStatusProvider::pollsWhileRunning()
 {
     const auto polls = [this] {
@@ -137,7 +168,7 @@ void tst_RadioStatusProvider::pollsWhileRunning()
                                  return request.resource() == QLatin1String("radio_status");
                              });
     };
-    m_provider->setInterval(20);
+    m_provider->setInterval(RadioStatusProvider::MinimumInterval);
     QCOMPARE(polls(), 0);
     m_provider->setRunning(true);
     QTRY_VERIFY(polls() >= 2);

@@ -67,6 +67,8 @@ private slots:
     void faultsFromScripts();
     void faultsAreStampedByTheInstanceClock();
     void repeatingTimers();
+    void repeatIntervalFloor_data();
+    void repeatIntervalFloor();
     void delayedCalls();
     void delayedCallDiesWithTheDevice();
     void functionsAreCalledQueued();
@@ -568,6 +570,32 @@ void tst_Device::repeatingTimers()
     // Something that is no function is called harmlessly.
     device->repeat(QStringLiteral("junk"), QJSValue(5), 1);
     QTRY_VERIFY(marker.calls >= 4);
+}
+
+void tst_Device::repeatIntervalFloor_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("expected");
+    const int floor = Device::minimumRepeatMs;
+    QTest::addRow("negative") << -5 << floor;
+    QTest::addRow("zero") << 0 << floor;
+    QTest::addRow("below the floor") << floor - 1 << floor;
+    QTest::addRow("at the floor") << floor << floor;
+    QTest::addRow("above the floor") << floor + 1 << floor + 1;
+}
+
+void tst_Device::repeatIntervalFloor()
+{
+    QFETCH(int, interval);
+    QFETCH(int, expected);
+    const auto device = controller->createDevice(probeDescriptor());
+    QVERIFY(device);
+    Counter counter;
+    device->repeat(QStringLiteral("poll"), counterCallback(*device, counter), interval);
+    QCOMPARE(device->repeatInterval(QStringLiteral("poll")), expected);
+    QTRY_VERIFY(counter.calls >= 1);
+    device->stop(QStringLiteral("poll"));
+    QCOMPARE(device->repeatInterval(QStringLiteral("poll")), -1);
 }
 
 void tst_Device::delayedCalls()
