@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -211,6 +213,7 @@ void DaliRouterDevice::onConnected()
     if (m_debug)
         qDebug().noquote() << name() << "Connected";
     logFault(Model::Fault::FaultNone, 0);
+    m_queueFaulted = false;
     // One short line waits for the answer to the last: nothing to gain from coalescing.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     abortAll();
@@ -257,6 +260,7 @@ void DaliRouterDevice::enqueue(const DaliRouterRequest &request)
         qWarning().noquote() << name() << "refuses a request: the queue holds" << m_queue.size()
                              << "requests";
         logFault(Model::Fault::FaultCommunication, 0);
+        m_queueFaulted = true;
         return;
     }
     m_queue.push_back(request);
@@ -351,6 +355,10 @@ void DaliRouterDevice::handleAnswer(const QVariantMap &answer)
     }
     if (match.owner != DaliAnswerMatch::Head)
         return;
+    // The unit answers again: a unit that stopped answering while its link stayed up filled
+    // the queue, and it is not faulty any more.
+    if (std::exchange(m_queueFaulted, false))
+        logFault(Model::Fault::FaultNone, 0);
     const bool success = match.success;
     m_replyTimer->stop();
     DaliRouterRequest &head = m_queue.front();

@@ -235,4 +235,6 @@ private:
     std::deque<DaliOwedAnswer> m_unansweredSends;
     // The head waits (on the retry timer) for an owed answer of its name to expire.
     bool m_headHeld = false;
+    // The fault a full queue reported: the unit's next answer clears it.
+    bool m_queueFaulted = false;
 };

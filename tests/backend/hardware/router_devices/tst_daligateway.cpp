@@ -839,6 +839,11 @@ void tst_DaliGateway::fullQueueRefuses()
         f.gateway.forceAllMax();
     QCOMPARE(f.gateway.queuedRequests().size(), DaliRouterDevice::queueLimit);
     QCOMPARE(f.gateway.getCurrentFaultCode(), Model::Fault::FaultCommunication);
+
+    // The unit answers again on the same link: its first answer clears the fault.
+    f.peer.silent = false;
+    QTRY_COMPARE(f.gateway.getCurrentFaultCode(), Model::Fault::FaultNone);
+    QCOMPARE(f.peer.connectionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DaliGateway)
