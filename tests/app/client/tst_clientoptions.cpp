@@ -1,8 +1,11 @@
-// The program's command line: the renderer choice and what reaches the shell.
+// The program's command line: the renderer choice, what reaches the shell and what the kiosk
+// mode sets on the application.
 #include "app/client/clientoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +21,8 @@ private slots:
     void flagsAndArchives();
     void unknownOptionIsRefused();
     void environmentWithoutOptions();
+    void kioskSwitchesHoverOff_data();
+    void kioskSwitchesHoverOff();
 
 private:
     static ClientOptions parse(const QStringList &arguments, bool *ok = nullptr);
@@ -132,5 +137,43 @@ void tst_ClientOptions::environmentWithoutOptions()
              u"*.debug=false\ndefault.debug=true\nqml.debug=true\nzmqAComm=false\ntarvik.sql=false"_s);
 }
 
-QTEST_GUILESS_MAIN(tst_ClientOptions)
+void tst_ClientOptions::kioskSwitchesHoverOff_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("hover");
+    QTest::addRow("kiosk: off") << QStringList{u"--kiosk"_s} << false;
+    QTest::addRow("kiosk among others: off")
+            << QStringList{u"--mesa"_s, u"--kiosk"_s, u"--keyboard"_s} << false;
+    QTest::addRow("no kiosk: left on") << QStringList{} << true;
+    QTest::addRow("others without kiosk: left on")
+            << QStringList{u"--fullscreen"_s, u"--keyboard"_s} << true;
+}
+
+// A public terminal is worked by touch: a hover effect would stay where the finger left.
+void tst_ClientOptions::kioskSwitchesHoverOff()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hover);
+    bool ok = false;
+    const ClientOptions options = parse(arguments, &ok);
+    QVERIFY(ok);
+    QStyleHints *hints = QGuiApplication::styleHints();
+    hints->setUseHoverEffects(true);
+    QVERIFY(hints->useHoverEffects());
+    options.configureApplication();
+    QCOMPARE(hints->useHoverEffects(), hover);
+}
+
+// The style hints that the kiosk mode sets belong to a GUI application, offscreen here. Without
+// a display the offscreen platform keeps to its own surfaces; with one (the test command's X
+// server) it loads that server's OpenGL for the surface format the options choose, and the
+// driver is unloaded before the leak check, whose report then names no module.
+int main(int argc, char *argv[])
+{
+    qunsetenv("DISPLAY");
+    QGuiApplication app(argc, argv);
+    tst_ClientOptions tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_clientoptions.moc"
