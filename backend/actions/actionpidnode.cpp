@@ -165,31 +165,46 @@ void ActionPIDNode::evaluate()
     const double measurementChange = lastMeasurement ? measurement - *lastMeasurement : 0.0;
     const double previousError = lastError.value_or(error);
 
+    // The step is worked out on copies and kept only when what it leaves is finite: one NaN
+    // or infinity in the kept state (extreme measurements, gains that overflow) would stay
+    // there for good, while a skipped step gives no value and lets the next input carry on.
+    double nextProportional = proportional;
     if (!proportionalOnMeasurement)
-        proportional = kp * error;
+        nextProportional = kp * error;
     else if (reset)
-        proportional = 0.0;
+        nextProportional = 0.0;
     else
-        proportional = proportional - kp * measurementChange;
+        nextProportional = proportional - kp * measurementChange;
 
     // Conditional integration: no further wind-up while the output sits at a bound.
+    double nextIntegral = integral;
     const double increment = (ki * error) * dt;
     const bool integrate = (increment > 0.0 && *lastOutput < max)
             || (increment < 0.0 && *lastOutput > min);
     if (integrate) {
         const double sum = integral + increment;
         const double range = std::fabs(max - min);
-        integral = sum < -range ? -range : sum > range ? range : sum;
+        nextIntegral = sum < -range ? -range : sum > range ? range : sum;
     }
     if (reset)
-        integral = 0.0;
+        nextIntegral = 0.0;
 
     const double derivative = derivativeOnMeasurement
             ? ((-kd) * measurementChange) / dt
             : ((error - previousError) * kd) / dt;
 
-    const double sum = ((proportional + *lastOutput) + integral) + derivative;
-    lastOutput = pidClamp(sum, min, max);
+    const double sum = ((nextProportional + *lastOutput) + nextIntegral) + derivative;
+    const double next = pidClamp(sum, min, max);
+    // What the next step reads: the output, the integral, the error, and the proportional
+    // term where it accumulates.
+    if (!std::isfinite(next) || !std::isfinite(nextIntegral) || !std::isfinite(error)
+        || (proportionalOnMeasurement && !std::isfinite(nextProportional))) {
+        output(QStringLiteral("output")).setValue(TypedValue());
+        return;
+    }
+    proportional = nextProportional;
+    integral = nextIntegral;
+    lastOutput = next;
     lastMeasurement = measurement;
     lastError = error;
     output(QStringLiteral("output")).setValue(TypedValue::fromDouble(*lastOutput));

@@ -52,8 +52,10 @@ const Model::TypedValue &ActionInput::effectiveValue() const
 
 void ActionInput::setValue(const Model::TypedValue &value)
 {
+    // A number that is not finite is no value: it would reach devices and clients and
+    // never compare equal to itself.
     if (isValid())
-        m_value = value;
+        m_value = value.isFinite() ? value : Model::TypedValue();
 }
 
 void ActionInput::link(ActionOutput *output)
@@ -100,8 +102,10 @@ ActionOutput &ActionOutput::invalid()
 
 void ActionOutput::setValue(const Model::TypedValue &value)
 {
+    // A node's result that is not finite (asin(2), inf - inf, ...) gives no value, so
+    // nothing downstream writes it.
     if (isValid())
-        m_value = value;
+        m_value = value.isFinite() ? value : Model::TypedValue();
 }
 
 void ActionOutput::link(ActionInput *input)
@@ -145,7 +149,7 @@ ActionProperty::ActionProperty(ActionNode *node, const QString &name,
                                const Model::TypedValue &value)
     : m_node(node)
     , m_name(name)
-    , m_value(value)
+    , m_value(value.isFinite() ? value : Model::TypedValue())
 { }
 
 ActionProperty &ActionProperty::invalid()
@@ -182,7 +186,12 @@ void ActionProperty::setValue(const Model::TypedValue &value)
 {
     if (!isValid())
         return;
-    m_value.assignConverted(value);
+    // Text such as "nan" converts to a number that is not finite: the setting stays.
+    Model::TypedValue converted = m_value;
+    converted.assignConverted(value);
+    if (!converted.isFinite())
+        return;
+    m_value = std::move(converted);
     if (m_boundInput)
         m_boundInput->setValue(value);
     if (m_mirrorOutput)

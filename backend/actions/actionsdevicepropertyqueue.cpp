@@ -9,6 +9,17 @@
 #include <algorithm>
 
 namespace {
+// The device write this thread's queue is carrying out: its report comes back to
+// onStatePropertyWritten on the same call stack and is known by this, not by comparing
+// values; a value that never equals itself (NaN) or one the device turns into another
+// would otherwise be written back again and again.
+struct OwnWrite
+{
+    const Device *device = nullptr;
+    const QByteArray *name = nullptr;
+};
+thread_local OwnWrite ownWrite;
+
 template <typename List>
 auto findNode(List &list, const ActionNode *node)
 {
@@ -54,8 +65,12 @@ bool ActionsDevicePropertyQueue::applyToDevice(Device *device, const QByteArray 
     DeviceProperties *state = device->stateData();
     if (!state)
         return false;
+    const OwnWrite outer = ownWrite;
+    ownWrite = {device, &name};
     using Outcome = DeviceProperties::WriteOutcome;
-    return state->writeByUtf8Name(name, value) != Outcome::NoWritableProperty;
+    const bool written = state->writeByUtf8Name(name, value) != Outcome::NoWritableProperty;
+    ownWrite = outer;
+    return written;
 }
 
 void ActionsDevicePropertyQueue::applyAll(const PendingWrites &writes)
@@ -193,6 +208,8 @@ void ActionsDevicePropertyQueue::onStatePropertyWritten(Device *device, const QS
         QVarLengthArray<char, 64> utf8(toUtf8.requiredSpace(name.size()));
         const char *end = toUtf8.appendToBuffer(utf8.data(), name);
         const QByteArray key = QByteArray::fromRawData(utf8.constData(), end - utf8.constData());
+        if (ownWrite.device == device && *ownWrite.name == key)
+            return;
         QMutexLocker locker(&mutex);
         const auto table = propertyWriters.constFind(key);
         if (table == propertyWriters.cend())

@@ -129,4 +129,29 @@ QStringList invalid(const Model::View3DCameraPoint &point)
     return check.names() + overrides.names().mid(0, 1);
 }
 
+QStringList invalid(const std::vector<Model::ExposedPropertyValue> &values)
+{
+    QStringList keys;
+    for (const Model::ExposedPropertyValue &value : values) {
+        if (!value.value.isFinite())
+            keys.append(value.key());
+    }
+    return keys;
+}
+
+QStringList invalid(const Model::ActionBlueprint &blueprint)
+{
+    QStringList names;
+    for (const Model::NodeInstance &node : blueprint.nodes) {
+        for (const Model::NodePropertyInstance &property : node.properties) {
+            if (property.value.isFinite())
+                continue;
+            names.append(property.globalName.isEmpty()
+                                 ? node.uid.toString() + u'|' + property.name
+                                 : property.globalName);
+        }
+    }
+    return names;
+}
+
 } // namespace RecordNumbers

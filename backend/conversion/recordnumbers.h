@@ -4,6 +4,8 @@
 // their own. Pure functions, any thread.
 #pragma once
 
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
 #include "model/button.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
@@ -23,5 +25,11 @@ QStringList invalid(const Model::Indicator &indicator);
 QStringList invalid(const Model::ImageItem &item);
 QStringList invalid(const Model::View3DItem &item);
 QStringList invalid(const Model::View3DCameraPoint &point);
+// The keys of the property values that hold a number that is not finite (also inside a
+// list), in the values' order.
+QStringList invalid(const std::vector<Model::ExposedPropertyValue> &values);
+// The properties of the blueprint's nodes that hold such a number, by their global name
+// ("{node uid}|name" where they have none), in node order.
+QStringList invalid(const Model::ActionBlueprint &blueprint);
 
 } // namespace RecordNumbers

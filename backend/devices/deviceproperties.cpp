@@ -4,6 +4,8 @@
 #include <QMetaProperty>
 #include <QQmlProperty>
 
+#include <cmath>
+
 namespace {
 
 // Script arrays and objects held by var properties arrive as script values; their
@@ -35,6 +37,28 @@ QByteArray bytesOfArray(const QJSValue &array)
     return bytes;
 }
 
+// A number that is not finite, given as a number or as text for a number property: no
+// device state holds one, since stores, clients and peers could not carry it.
+bool nonFiniteNumber(const QVariant &value, QMetaType target)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return !std::isfinite(value.toDouble());
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const int type = target.id();
+        if (type != QMetaType::Double && type != QMetaType::Float)
+            return false;
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        return ok && !std::isfinite(number);
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 DeviceProperties::DeviceProperties(QObject *parent)
@@ -51,7 +75,10 @@ bool DeviceProperties::write(const QString &name, const QVariant &value)
 
 bool DeviceProperties::writeSilent(const QString &name, const QVariant &value)
 {
-    return writeQmlProperty(this, name, value);
+    const QQmlProperty property(this, name);
+    if (nonFiniteNumber(value, property.propertyMetaType()))
+        return false;
+    return property.write(value);
 }
 
 DeviceProperties::WriteOutcome DeviceProperties::writeByUtf8Name(const QByteArray &name,
@@ -69,6 +96,8 @@ DeviceProperties::WriteOutcome DeviceProperties::writeByUtf8Name(const QByteArra
     const NamedProperty named = found.value();
     if (!named.writable)
         return WriteOutcome::NoWritableProperty;
+    if (nonFiniteNumber(value, named.property.propertyMetaType()))
+        return WriteOutcome::Rejected;
     if (!named.property.write(value))
         return WriteOutcome::Rejected;
     emit propertyWritten(named.name, value);

@@ -22,6 +22,7 @@ public:
 
     // Writes the property by name through the QML property system; true when the
     // object has a writable property of that name and the value converts to its type.
+    // A number that is not finite (NaN, ±infinity, also as text) is refused.
     Q_INVOKABLE bool write(const QString &name, const QVariant &value);
     // The same write without propertyWritten.
     Q_INVOKABLE bool writeSilent(const QString &name, const QVariant &value);

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -515,6 +516,17 @@ TypedValue TypedValue::fromPlainVariant(const QVariant &variant)
         return fromPlainVariant(converted);
     }
     return {};
+}
+
+bool TypedValue::isFinite() const
+{
+    if (type == Double)
+        return std::isfinite(std::get<double>(payload));
+    if (type != List)
+        return true;
+    const auto &elements = std::get<std::vector<TypedValue>>(payload);
+    return std::all_of(elements.cbegin(), elements.cend(),
+                       [](const TypedValue &element) { return element.isFinite(); });
 }
 
 bool TypedValue::operator==(const TypedValue &other) const

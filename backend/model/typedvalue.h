@@ -57,6 +57,9 @@ public:
     static Type typeFromString(const QString &text);
 
     bool isVoid() const { return type == Void; }
+    // False for a double (also one inside a list) that is NaN or infinite: no store keeps
+    // such a number, JSON cannot carry it and it is not even equal to itself.
+    bool isFinite() const;
     qint64 toInteger() const;
     qint64 toEnumIndex() const;
     double toDouble() const;

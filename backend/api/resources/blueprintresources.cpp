@@ -5,6 +5,7 @@
 #include "conversion/jsonapiactiveaction.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapinodedescription.h"
+#include "conversion/recordnumbers.h"
 #include "state/backendstate.h"
 
 #include <algorithm>
@@ -61,13 +62,34 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     for (const JsonAPI::Entity &entity : request.newEntities())
         added.push_back(JsonAPI::BlueprintWithDependencies::fromVariant(entity));
     // Nested blueprints sent with a change are not read: a change touches one blueprint.
-    const std::vector<Model::ActionBlueprint> changed
+    std::vector<Model::ActionBlueprint> changed
             = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
+    // A node value that is not finite could be neither stored nor run: such a blueprint is
+    // answered with an error naming those values and goes no further.
     std::vector<Model::Result> results;
+    std::erase_if(added, [&](const Model::BlueprintWithDependencies &blueprint) {
+        QStringList names = RecordNumbers::invalid(blueprint.blueprint);
+        for (const Model::ActionBlueprint &dependency : blueprint.dependencies)
+            names += RecordNumbers::invalid(dependency);
+        if (names.isEmpty())
+            return false;
+        results.push_back(RecordResource::invalidNumbersResult(dispatcher, request,
+                                                               blueprint.blueprint.uid, names));
+        return true;
+    });
+    std::erase_if(changed, [&](const Model::ActionBlueprint &blueprint) {
+        const QStringList names = RecordNumbers::invalid(blueprint);
+        if (names.isEmpty())
+            return false;
+        results.push_back(
+                RecordResource::invalidNumbersResult(dispatcher, request, blueprint.uid, names));
+        return true;
+    });
     if (!added.empty()) {
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"));
-        results = state.apiAddBlueprints(added);
+        const std::vector<Model::Result> additions = state.apiAddBlueprints(added);
+        results.insert(results.end(), additions.cbegin(), additions.cend());
     }
     if (!changed.empty()) {
         RecordResource::journal(dispatcher, request,
@@ -110,13 +132,48 @@ JsonAPIDispatcher::Reply getNodes(const JsonAPIDispatcher &dispatcher,
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
 }
 
+namespace {
+
+// Takes the records with property values that are not finite out of `records` and answers
+// each with an error naming those properties: no device or instance could hold the value.
+template<typename Record>
+RecordResource::Results refuseNonFinite(const JsonAPIDispatcher &dispatcher,
+                                        const JsonAPI::Request &request,
+                                        std::vector<Record> &records, QUuid (*uid)(const Record &))
+{
+    RecordResource::Results refused;
+    std::erase_if(records, [&](const Record &record) {
+        const QStringList keys = RecordNumbers::invalid(record.properties);
+        if (keys.isEmpty())
+            return false;
+        refused.push_back(
+                RecordResource::invalidNumbersResult(dispatcher, request, uid(record), keys));
+        return true;
+    });
+    return refused;
+}
+
+QUuid instanceBlueprint(const Model::ActionBlueprintInstance &instance)
+{
+    return instance.blueprint;
+}
+
+QUuid actionHandle(const Model::ActiveAction &action)
+{
+    return action.uid;
+}
+
+} // namespace
+
 JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
                                  const JsonAPI::Request &request)
 {
-    const std::vector<Model::ActionBlueprintInstance> instances
+    std::vector<Model::ActionBlueprintInstance> instances
             = RecordResource::readListed(request, &JsonAPI::ActionBlueprintInstance::fromVariant);
+    const RecordResource::Results refused
+            = refuseNonFinite(dispatcher, request, instances, &instanceBlueprint);
     if (instances.empty())
-        return RecordResource::changeReport(u"oneshot_blueprint"_s, {});
+        return RecordResource::changeReport(u"oneshot_blueprint"_s, refused);
     const bool allowed = std::all_of(instances.cbegin(), instances.cend(),
                                      [&request](const Model::ActionBlueprintInstance &instance) {
                                          return RecordResource::mayReach(request.user,
@@ -132,8 +189,9 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
     RecordResource::journal(
             dispatcher, request,
             QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
-    return RecordResource::changeReport(u"oneshot_blueprint"_s,
-                                        dispatcher.state().apiExecuteOneshot({instances}));
+    std::vector<Model::Result> results = dispatcher.state().apiExecuteOneshot({instances});
+    results.insert(results.begin(), refused.cbegin(), refused.cend());
+    return RecordResource::changeReport(u"oneshot_blueprint"_s, results);
 }
 
 JsonAPIDispatcher::Reply getActiveAction(const JsonAPIDispatcher &dispatcher,
@@ -165,7 +223,7 @@ JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &disp
 {
     // A running instance acts on its zones: a user may steer only those whose zones are all
     // in their whitelist, as for one-shot runs.
-    const std::vector<Model::ActiveAction> requested
+    std::vector<Model::ActiveAction> requested
             = RecordResource::readListed(request, &JsonAPI::ActiveAction::fromVariant);
     const ActionsService *actions = dispatcher.state().actionsService();
     const bool allowed = !actions
@@ -184,14 +242,16 @@ JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &disp
                                                   "недостаточно привилегий"));
         return RecordResource::accessDenied();
     }
-    BackendState &state = dispatcher.state();
-    return RecordResource::changeListed<Model::ActiveAction>(
-            dispatcher, request, &JsonAPI::ActiveAction::fromVariant,
-            QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"),
-            [&state](const std::vector<Model::ActiveAction> &actions) {
-                return state.apiSetActiveActionProperties(actions);
-            },
-            u"active_action_properties"_s);
+    RecordResource::Results results = refuseNonFinite(dispatcher, request, requested, &actionHandle);
+    if (!requested.empty()) {
+        RecordResource::journal(
+                dispatcher, request,
+                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"));
+        const RecordResource::Results changed
+                = dispatcher.state().apiSetActiveActionProperties(requested);
+        results.insert(results.end(), changed.begin(), changed.end());
+    }
+    return RecordResource::changeReport(u"active_action_properties"_s, results);
 }
 
 } // namespace BlueprintResources

@@ -1,6 +1,7 @@
 #include "integration/bacnet/bacnetobjects.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Bacnet {
 
@@ -438,6 +439,9 @@ std::optional<Error> ObjectDatabase::writeProperty(const ObjectId &id, quint32 p
     case ObjectAnalogValue: {
         if (value.tag != TagReal)
             return propertyError(ErrorInvalidDataType);
+        // A REAL may carry NaN or an infinity; no zone power or stored value can be one.
+        if (!std::isfinite(value.real))
+            return propertyError(ErrorValueOutOfRange);
         // Priority 6 is reserved for minimum on and off times.
         if (priority == 6)
             return propertyError(ErrorWriteAccessDenied);

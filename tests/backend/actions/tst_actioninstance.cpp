@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 
+#include <limits>
 #include <memory>
 
 using Model::ExposedPropertyValue;
@@ -356,6 +357,64 @@ private slots:
         instance->reinitialize();
         instance->execute();
         QCOMPARE(published.count(), 3);
+    }
+
+    // A controlled property whose bound input follows a variable node: once it has been
+    // published at 5, a run where it reads no value (Void, or a number that is not finite,
+    // which is no value either and never equals itself) publishes nothing, and the
+    // published table keeps the 5.
+    void voidAndNonFiniteValuesNeverCountAsChanges_data()
+    {
+        QTest::addColumn<TypedValue>("later");
+        QTest::addRow("void") << TypedValue();
+        QTest::addRow("nan") << TypedValue::fromDouble(std::numeric_limits<double>::quiet_NaN());
+        QTest::addRow("inf") << TypedValue::fromDouble(std::numeric_limits<double>::infinity());
+        QTest::addRow("-inf") << TypedValue::fromDouble(-std::numeric_limits<double>::infinity());
+    }
+
+    void voidAndNonFiniteValuesNeverCountAsChanges()
+    {
+        QFETCH(TypedValue, later);
+        GraphBuilder graph;
+        const QUuid source = graph.variable(QStringLiteral("p"));
+        const QUuid round = QUuid::createUuid();
+        Model::NodeInstance node(round, QStringLiteral("math/round"));
+        Model::NodePropertyInstance precision(round, QStringLiteral("precision"));
+        precision.value = TypedValue::fromInteger(0);
+        precision.control = PropertyManualControl::ControlSlider;
+        node.properties.push_back(precision);
+        node.inputs = {Model::NodeInputInstance(QStringLiteral("input1")),
+                       Model::NodeInputInstance(QStringLiteral("precision"))};
+        node.outputs = {Model::NodeOutputInstance(QStringLiteral("result"))};
+        graph.blueprint.nodes.push_back(node);
+        graph.link(source, round, QStringLiteral("precision"));
+        const QString key = precision.globalName;
+        QVERIFY(!key.isEmpty());
+
+        auto instance = instantiate(graph.blueprint);
+        QSignalSpy published(instance.get(), &ActionInstance::exposedPropertiesChanged);
+        instance->setVariable(QStringLiteral("p"), TypedValue::fromInteger(5));
+        instance->execute();
+        QCOMPARE(published.count(), 1);
+        const auto first = published.at(0).at(0).value<std::vector<ExposedPropertyValue>>();
+        QCOMPARE(first.size(), size_t(1));
+        QCOMPARE(first[0].key(), key);
+        QCOMPARE(first[0].value, TypedValue::fromInteger(5));
+
+        instance->setVariable(QStringLiteral("p"), later);
+        instance->execute();
+        instance->execute();
+        QCOMPARE(published.count(), 1);
+        const std::vector<ExposedPropertyValue> kept = instance->exposedPropertyValues();
+        QCOMPARE(kept.size(), size_t(1));
+        QCOMPARE(kept[0].key(), key);
+        QCOMPARE(kept[0].value, TypedValue::fromInteger(5));
+
+        // A sound value is a change again.
+        instance->setVariable(QStringLiteral("p"), TypedValue::fromInteger(6));
+        instance->execute();
+        QCOMPARE(published.count(), 2);
+        QCOMPARE(instance->exposedPropertyValues().front().value, TypedValue::fromInteger(6));
     }
 
     void withoutControlledPropertiesNothingIsPublished()

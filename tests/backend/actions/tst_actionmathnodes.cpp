@@ -57,7 +57,8 @@ private slots:
         QTest::addRow("pow integers") << "math/pow" << two << TypedValues{I(2), I(10)} << NamedValues{} << result << TypedValues{D(1024.0)};
         QTest::addRow("pow negative exponent") << "math/pow" << two << TypedValues{I(2), I(-1)} << NamedValues{} << result << TypedValues{D(0.5)};
         QTest::addRow("max mixed") << "math/max" << two << TypedValues{I(3), D(2.5)} << NamedValues{} << result << TypedValues{D(3.0)};
-        QTest::addRow("max NaN second") << "math/max" << two << TypedValues{D(1.0), D(notANumber)} << NamedValues{} << result << TypedValues{D(1.0)};
+        // A number that is not finite is no value, wherever it comes from.
+        QTest::addRow("max NaN second") << "math/max" << two << TypedValues{D(1.0), D(notANumber)} << NamedValues{} << result << TypedValues{V()};
         QTest::addRow("min integers") << "math/min" << two << TypedValues{I(3), I(-4)} << NamedValues{} << result << TypedValues{I(-4)};
         QTest::addRow("abs integer") << "math/abs" << one << TypedValues{I(-5)} << NamedValues{} << result << TypedValues{I(5)};
         QTest::addRow("abs smallest") << "math/abs" << one << TypedValues{I(smallest)} << NamedValues{} << result << TypedValues{I(smallest)};
@@ -67,7 +68,8 @@ private slots:
         QTest::addRow("clamp below") << "math/clamp" << clamp << TypedValues{I(-3), I(0), I(10)} << NamedValues{} << result << TypedValues{I(0)};
         QTest::addRow("clamp inside") << "math/clamp" << clamp << TypedValues{I(5), I(0), I(10)} << NamedValues{} << result << TypedValues{I(5)};
         QTest::addRow("clamp crossed bounds") << "math/clamp" << clamp << TypedValues{I(5), I(10), I(0)} << NamedValues{} << result << TypedValues{I(10)};
-        QTest::addRow("clamp NaN") << "math/clamp" << clamp << TypedValues{D(notANumber), D(0.0), D(10.0)} << NamedValues{} << result << TypedValues{D(10.0)};
+        QTest::addRow("clamp NaN") << "math/clamp" << clamp << TypedValues{D(notANumber), D(0.0), D(10.0)} << NamedValues{} << result << TypedValues{V()};
+        QTest::addRow("clamp infinite bound") << "math/clamp" << clamp << TypedValues{D(5.0), D(0.0), D(infinity)} << NamedValues{} << result << TypedValues{V()};
         QTest::addRow("clamp bounds unlinked") << "math/clamp" << one << TypedValues{I(5)} << NamedValues{} << result << TypedValues{V()};
         const QStringList round = {"input1", "precision"};
         QTest::addRow("round nearest") << "math/round" << round << TypedValues{D(1.25), I(1)} << NamedValues{} << result << TypedValues{D(1.3)};
@@ -77,8 +79,19 @@ private slots:
         QTest::addRow("round negative precision") << "math/round" << round << TypedValues{D(2.5), I(-2)} << NamedValues{} << result << TypedValues{D(3.0)};
         QTest::addRow("round integer, precision from property") << "math/round" << one << TypedValues{I(7)} << NamedValues{{"precision", I(2)}} << result << TypedValues{D(7.0)};
         QTest::addRow("round precision property") << "math/round" << one << TypedValues{D(3.14159)} << NamedValues{{"precision", I(2)}} << result << TypedValues{D(3.14)};
-        QTest::addRow("trig zero") << "math/trig" << one << TypedValues{I(0)} << NamedValues{} << QStringList{"sin", "cos", "tan", "ctan"} << TypedValues{D(0.0), D(1.0), D(0.0), D(infinity)};
-        QTest::addRow("atrig two") << "math/atrig" << one << TypedValues{I(2)} << NamedValues{} << QStringList{"asin", "acos", "atan", "actan"} << TypedValues{D(notANumber), D(notANumber), D(1.1071487177940904), D(0.4636476090008061)};
+        // Results that are not finite give no value, output by output.
+        QTest::addRow("trig zero") << "math/trig" << one << TypedValues{I(0)} << NamedValues{} << QStringList{"sin", "cos", "tan", "ctan"} << TypedValues{D(0.0), D(1.0), D(0.0), V()};
+        QTest::addRow("atrig two") << "math/atrig" << one << TypedValues{I(2)} << NamedValues{} << QStringList{"asin", "acos", "atan", "actan"} << TypedValues{V(), V(), D(1.1071487177940904), D(0.4636476090008061)};
+        QTest::addRow("atrig minus one and a bit") << "math/atrig" << one << TypedValues{D(-1.0000001)} << NamedValues{} << QStringList{"asin", "acos"} << TypedValues{V(), V()};
+        QTest::addRow("atrig one") << "math/atrig" << one << TypedValues{I(1)} << NamedValues{} << QStringList{"asin", "acos"} << TypedValues{D(1.5707963267948966), D(0.0)};
+        QTest::addRow("pow negative base, fractional exponent") << "math/pow" << two << TypedValues{D(-8.0), D(0.5)} << NamedValues{} << result << TypedValues{V()};
+        QTest::addRow("pow negative base, whole exponent") << "math/pow" << two << TypedValues{D(-2.0), D(3.0)} << NamedValues{} << result << TypedValues{D(-8.0)};
+        QTest::addRow("pow overflows") << "math/pow" << two << TypedValues{D(10.0), D(309.0)} << NamedValues{} << result << TypedValues{V()};
+        QTest::addRow("add overflows") << "math/add" << two << TypedValues{D(std::numeric_limits<double>::max()), D(std::numeric_limits<double>::max())} << NamedValues{} << result << TypedValues{V()};
+        QTest::addRow("add at the largest double") << "math/add" << two << TypedValues{D(std::numeric_limits<double>::max()), D(0.0)} << NamedValues{} << result << TypedValues{D(std::numeric_limits<double>::max())};
+        QTest::addRow("mul overflows to -inf") << "math/mul" << two << TypedValues{D(-1e200), D(1e200)} << NamedValues{} << result << TypedValues{V()};
+        QTest::addRow("div overflows") << "math/div" << two << TypedValues{D(1e300), D(1e-300)} << NamedValues{} << division << TypedValues{V(), D(std::fmod(1e300, 1e-300))};
+        QTest::addRow("round overflows") << "math/round" << round << TypedValues{D(1e300), I(32)} << NamedValues{} << result << TypedValues{V()};
         QTest::addRow("atrig zero") << "math/atrig" << one << TypedValues{I(0)} << NamedValues{} << QStringList{"actan"} << TypedValues{D(1.5707963267948966)};
         QTest::addRow("unknown operation adds") << "math/modulo" << two << TypedValues{I(2), I(3)} << NamedValues{} << result << TypedValues{I(5)};
     }
@@ -249,6 +262,12 @@ private slots:
         QTest::addRow("void measurement skips the step")
                 << with({{"Ki", D(0)}, {"Kd", D(0)}, {"target", D(2)}})
                 << TypedValues{V(), D(0), V(), D(4)} << noMax << TypedValues{V(), D(2), V(), D(0)} << noMin;
+        // Step three's terms are -inf and +inf: a NaN kept as the last output would be the
+        // output of every later step.
+        QTest::addRow("a step that is not finite is skipped")
+                << with({{"Kp", D(10)}, {"Ki", D(0)}, {"Kd", D(-1)}, {"target", D(0)}})
+                << TypedValues{D(0), noMin, noMax, D(0), D(0), D(50)} << D(100)
+                << TypedValues{D(0), D(100), V(), D(100), D(100), D(-100)} << D(-100);
         // The initial 0 is first clamped to 10, then the step adds the target.
         const auto crossed = [&](double target) {
             return with({{"Ki", D(0)}, {"Kd", D(0)}, {"target", D(target)}});

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -43,6 +44,50 @@ signals:
 
 private:
     int m_power = -1;
+};
+
+// A dimmer whose level is a real number, and whose firmware, like many a device script,
+// answers a level above 100 by writing 100 through its state object. Nested writes stop
+// at a depth no sound queue reaches, so a queue that fights the device fails the test
+// instead of overflowing the stack.
+class DimmerState : public DeviceProperties
+{
+    Q_OBJECT
+    Q_PROPERTY(double level READ level WRITE setLevel NOTIFY levelChanged)
+
+public:
+    double level() const { return m_level; }
+    void setLevel(double level)
+    {
+        writes.push_back(level);
+        m_level = level;
+        emit levelChanged();
+        ++depth;
+        if (level > 100.0 && depth < 50)
+            write(QStringLiteral("level"), 100.0);
+        --depth;
+    }
+
+    std::vector<double> writes;
+    int depth = 0;
+
+signals:
+    void levelChanged();
+
+private:
+    double m_level = 7.0;
+};
+
+struct Dimmer
+{
+    Dimmer()
+    {
+        device.setUid(QUuid::createUuid());
+        device.setStateData(state);
+    }
+
+    Device device;
+    DimmerState *state = new DimmerState; // owned by the device
 };
 
 struct Lamp
@@ -169,6 +214,46 @@ private slots:
         lamp.state->write(QStringLiteral("power"), foreign);
         QCOMPARE(lamp.writes(), expected);
         QCOMPARE(lamp.state->power(), 1);
+    }
+
+    // The queue's own writes come back as reports on the same call stack; they end there
+    // whatever the device made of the value, or the queue would write it again without end.
+    void ownWritesEndWhateverTheDeviceMakesOfThem()
+    {
+        Dimmer dimmer;
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("level", {&dimmer.device}, node(0), automatic, 150.0);
+        QCOMPARE(dimmer.state->writes, (std::vector<double>{150.0, 100.0}));
+        QCOMPARE(dimmer.state->level(), 100.0);
+        // A later foreign write is still corrected, and again ends with the device's answer.
+        dimmer.state->write(QStringLiteral("level"), 20.0);
+        QCOMPARE(dimmer.state->writes, (std::vector<double>{150.0, 100.0, 20.0, 150.0, 100.0}));
+    }
+
+    void nonFiniteValuesNeverReachTheDevice_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::addRow("inf") << std::numeric_limits<double>::infinity();
+        QTest::addRow("-inf") << -std::numeric_limits<double>::infinity();
+    }
+
+    void nonFiniteValuesNeverReachTheDevice()
+    {
+        QFETCH(double, value);
+        Dimmer dimmer;
+        ActionsDevicePropertyQueue queue(nullptr);
+        QSignalSpy written(&dimmer.device, &Device::statePropertyWritten);
+        queue.write("level", {&dimmer.device}, node(0), automatic, value);
+        QVERIFY(dimmer.state->writes.empty());
+        QCOMPARE(dimmer.state->level(), 7.0);
+        QCOMPARE(written.count(), 0);
+        // Nor from anybody else; the largest finite number still goes through.
+        QVERIFY(!dimmer.state->write(QStringLiteral("level"), value));
+        QVERIFY(!dimmer.state->write(QStringLiteral("level"), QString::number(value)));
+        QCOMPARE(dimmer.state->level(), 7.0);
+        QVERIFY(dimmer.state->write(QStringLiteral("level"), -std::numeric_limits<double>::max()));
+        QCOMPARE(dimmer.state->level(), -std::numeric_limits<double>::max());
     }
 
     void missingAndReadOnlyPropertiesAreSkipped()

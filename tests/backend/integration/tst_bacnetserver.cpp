@@ -52,6 +52,7 @@ private slots:
     void cleanup();
     void clientDiscoversAndReadsTheDevice();
     void clientWritesZoneModeAndPower();
+    void nonFinitePowerIsRefused();
     void deviceFaultShowsAsReliability();
     void propertyValuesFollowTheSiteScaledByTheirMultiplier();
     void timeSynchronizationOnlyWhenAllowed();
@@ -248,6 +249,38 @@ void tst_BacnetServer::clientWritesZoneModeAndPower()
              (QStringList{u"Перевод зоны 'Hall' в ручной режим"_s,
                           u"Установка мощности в ручном режиме для зоны 'Office' в 100%"_s,
                           u"Активация кнопки 'Light'"_s}));
+}
+
+// A REAL can carry NaN and the infinities; such a power is refused with the protocol's
+// error and runs nothing, while the largest finite REAL is taken into 0..100 as before.
+void tst_BacnetServer::nonFinitePowerIsRefused()
+{
+    serve();
+    const auto power = [](const QJsonValue &value) {
+        return QJsonObject{{u"op"_s, u"write"_s}, {u"type"_s, 2}, {u"instance"_s, 1},
+                           {u"property"_s, 85}, {u"tag"_s, 4}, {u"value"_s, value},
+                           {u"priority"_s, 8}};
+    };
+    const QJsonArray results = client(QJsonArray{power(u"NaN"_s), power(u"Infinity"_s),
+                                                 power(u"-Infinity"_s), power(3.4e38)});
+    QCOMPARE(results.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(results[i][u"error"_s].toString(),
+                 u"BacnetError Class: PROPERTY (2) Code: VALUE_OUT_OF_RANGE (37)"_s);
+    }
+    QCOMPARE(results[3][u"ok"_s].toBool(), true);
+    const Runs runs = m_site->allOneshots();
+    QCOMPARE(runs.size(), 1u);
+    QCOMPARE(runs[0].size(), 2u);
+    QCOMPARE(runs[0][1].zones, QSet<QUuid>{office});
+    QCOMPARE(runs[0][1].properties.at(0).value, Model::TypedValue::fromInteger(100));
+    // The refused values were not kept either: the object reads the last sound one.
+    const QJsonArray read = client(QJsonArray{QJsonObject{
+            {u"op"_s, u"read"_s}, {u"type"_s, 2}, {u"instance"_s, 1}, {u"property"_s, 85}}});
+    QCOMPARE(read.size(), 1);
+    // JSON writes a NaN or an infinity as null.
+    QVERIFY2(read[0][u"values"_s][0][u"value"_s].isDouble(),
+             qPrintable(QJsonDocument(read).toJson()));
 }
 
 void tst_BacnetServer::deviceFaultShowsAsReliability()

@@ -169,6 +169,8 @@ private slots:
     void writeOfTwoZonesAppliesBoth();
     void ownRefreshIsNoClientWrite();
     void gapRegistersChangeNothing();
+    void nonFiniteWordsReachNoRegisterAClientMayWrite_data();
+    void nonFiniteWordsReachNoRegisterAClientMayWrite();
     void coilWritePressesButton();
     void maskAndWriteReadReachTheZone();
     void otherUnitIdsGetNoAnswer_data();
@@ -474,6 +476,36 @@ void tst_ModbusServer::gapRegistersChangeNothing()
     QTest::qWait(50);
     QVERIFY(m_site->oneshots().empty());
     QVERIFY(!modbus->coils(5, 1)); // no button items: no coil block
+}
+
+// Every register a client may write is a 16-bit zone word or a button coil: the words of
+// a NaN or an infinity written over a floating-point property's input registers find no
+// holding register there and are refused with the protocol's exception; the property still
+// reads its device's value and nothing runs.
+void tst_ModbusServer::nonFiniteWordsReachNoRegisterAClientMayWrite_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<Words>("words");
+    QTest::addRow("float NaN") << 104 << Words({0x7FC0, 0x0000});
+    QTest::addRow("float +inf") << 104 << Words({0x7F80, 0x0000});
+    QTest::addRow("float -inf") << 104 << Words({0xFF80, 0x0000});
+    QTest::addRow("double NaN") << 100 << Words({0x7FF8, 0x0000, 0x0000, 0x0000});
+}
+
+void tst_ModbusServer::nonFiniteWordsReachNoRegisterAClientMayWrite()
+{
+    QFETCH(int, address);
+    QFETCH(Words, words);
+    QVERIFY(apply(siteMap()));
+    auto modbus = client();
+    const auto before = modbus->input(address, int(words.size()));
+    QVERIFY(before);
+    QVERIFY(!modbus->writeHoldings(address, words));
+    QCOMPARE(LibmodbusClient::lastError(), int(MODBUS_ENOBASE + MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS));
+    QCOMPARE(modbus->input(address, int(words.size())), before);
+    // The connection still serves, and the zone words are as they were.
+    QCOMPARE(modbus->holding(10, 1), Words({0x002E}));
+    QVERIFY(m_site->oneshots().empty());
 }
 
 void tst_ModbusServer::coilWritePressesButton()

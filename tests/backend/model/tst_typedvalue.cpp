@@ -46,6 +46,8 @@ private slots:
     void equality_data();
     void equality();
     void copiesAreDeep();
+    void finiteness_data();
+    void finiteness();
 
     void conversions_data();
     void conversions();
@@ -75,6 +77,38 @@ private slots:
     void plainFormWritesUntyped();
     void plainFormFromScript();
 };
+
+void tst_TypedValue::finiteness_data()
+{
+    QTest::addColumn<TypedValue>("value");
+    QTest::addColumn<bool>("finite");
+
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double largest = std::numeric_limits<double>::max();
+    QTest::addRow("void") << TypedValue() << true;
+    QTest::addRow("integer") << TypedValue::fromInteger(-7) << true;
+    QTest::addRow("largest double") << TypedValue::fromDouble(largest) << true;
+    QTest::addRow("lowest double") << TypedValue::fromDouble(-largest) << true;
+    QTest::addRow("nan") << TypedValue::fromDouble(nan) << false;
+    QTest::addRow("inf") << TypedValue::fromDouble(infinity) << false;
+    QTest::addRow("-inf") << TypedValue::fromDouble(-infinity) << false;
+    QTest::addRow("string nan") << TypedValue::fromString(u"nan"_s) << true;
+    QTest::addRow("finite list") << sampleList() << true;
+    QTest::addRow("nan in a list")
+            << TypedValue::fromList({TypedValue::fromInteger(1), TypedValue::fromDouble(nan)})
+            << false;
+    QTest::addRow("inf in a nested list")
+            << TypedValue::fromList({TypedValue::fromList({TypedValue::fromDouble(-infinity)})})
+            << false;
+}
+
+void tst_TypedValue::finiteness()
+{
+    QFETCH(TypedValue, value);
+    QFETCH(bool, finite);
+    QCOMPARE(value.isFinite(), finite);
+}
 
 void tst_TypedValue::typeNames_data()
 {

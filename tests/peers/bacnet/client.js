@@ -4,7 +4,8 @@
 //
 // Requests: {op: "whoIs", low?, high?}, {op: "read", type, instance, property, index?},
 // {op: "readMultiple", objects: [{type, instance, properties: [id or {id, index}]}]},
-// {op: "write", type, instance, property, tag, value, priority?},
+// {op: "write", type, instance, property, tag, value, priority?} (a REAL's value may be the
+// text "NaN", "Infinity" or "-Infinity", which JSON cannot carry as numbers),
 // {op: "timeSync", time: "YYYY-MM-DDTHH:mm:ss.sss" (local time)}, {op: "wait", ms}.
 'use strict';
 
@@ -55,8 +56,10 @@ function perform(request) {
     }
     case 'write': {
       const options = request.priority !== undefined ? {priority: request.priority} : {};
+      const value = request.tag === 4 && typeof request.value === 'string' ? Number(request.value)
+                                                                          : request.value;
       client.writeProperty(device, {type: request.type, instance: request.instance},
-                           request.property, [{type: request.tag, value: request.value}], options,
+                           request.property, [{type: request.tag, value: value}], options,
                            (err) => resolve(err ? describe(err) : {ok: true}));
       break;
     }
