@@ -21,6 +21,7 @@ ActionNestedActionNode::ActionNestedActionNode(ActionInstance *instance,
                                                const Model::ActionBlueprint &blueprint)
     : ActionNode(instance, nodeDescription(blueprint))
     , blueprint(blueprint)
+    , blueprintUid(blueprint.uid)
 {
     // The controller that owns the blueprint table; hosts without a table (tests) have
     // no such signal.
@@ -132,10 +133,11 @@ void ActionNestedActionNode::evaluate()
 void ActionNestedActionNode::onBlueprintsUpdated()
 {
     ActionInstanceHost *host = instance()->actionsController();
-    const QUuid uid = blueprint.uid;
-    if (!host || uid.isNull())
+    // The uid the node was built for, not the current blueprint's: that one is null while
+    // the blueprint is gone, and one added again under the uid is to be picked up.
+    if (!host || blueprintUid.isNull())
         return;
-    blueprint = host->blueprint(uid);
+    blueprint = host->blueprint(blueprintUid);
     if (nestedInstance && blueprint.uid != instance()->blueprint().uid)
         nestedInstance->setBlueprint(blueprint);
 }

@@ -43,6 +43,9 @@ private:
     bool nestsItself() const;
 
     Model::ActionBlueprint blueprint;
+    // The nested blueprint's uid as the node's type names it; kept while the blueprint is
+    // gone from the table.
+    QUuid blueprintUid;
     std::unique_ptr<ActionNestedInstance> nestedInstance;
     bool selfNestingReported = false;
 };

@@ -69,6 +69,11 @@ void ActionTimerNode::evaluate()
         stop();
 }
 
+QDateTime ActionTimerNode::nextTimeout() const
+{
+    return m_event ? m_event->time() : QDateTime();
+}
+
 void ActionTimerNode::resync()
 {
     if (m_event)

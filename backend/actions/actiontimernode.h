@@ -31,6 +31,8 @@ public:
 
     bool isRunning() const { return m_event != nullptr; }
     qint64 intervalMs() const { return m_intervalMs; }
+    // When the running timer falls due next, on the server's clock; invalid while stopped.
+    QDateTime nextTimeout() const;
     // Re-arms the running timer against the clock as it reads now: for a clock that was
     // set, or moved by hand in tests.
     void resync();

@@ -177,6 +177,40 @@ private slots:
         instance->execute(); // a blueprint that is gone runs nothing
     }
 
+    // A blueprint deleted and added again under the same uid (an import, an undo): the
+    // node takes the new one from the table and runs it.
+    void picksUpABlueprintAddedAgainUnderItsUid()
+    {
+        TableHost host;
+        NodeGraph inner = powerBlueprint();
+        host.add(inner);
+        NodeGraph outer;
+        const QUuid nested = outer.add(nestedType(inner));
+        auto instance = instantiate(outer, host);
+        auto *node = qobject_cast<ActionNestedActionNode *>(outer.node(*instance, nested));
+        QVERIFY(node);
+        instance->execute();
+        QVERIFY(node->nested());
+        QCOMPARE(node->nested()->variable(u"seen"_s), TypedValue::fromInteger(5));
+
+        host.table.clear();
+        emit host.blueprintsUpdated();
+        instance->execute();
+
+        // Its new version keeps what it sees under another name.
+        NodeGraph again = inner;
+        for (Model::NodeInstance &member : again.blueprint.nodes) {
+            if (member.type == u"variable"_s)
+                member.property(u"name"_s).value = TypedValue::fromString(u"seen again"_s);
+        }
+        host.add(again);
+        emit host.blueprintsUpdated();
+        instance->execute();
+        QVERIFY(node->nested());
+        QCOMPARE(node->nested()->nodes().size(), size_t(2));
+        QCOMPARE(node->nested()->variable(u"seen again"_s), TypedValue::fromInteger(5));
+    }
+
     void refusesBlueprintsThatContainThemselves_data()
     {
         QTest::addColumn<bool>("direct");

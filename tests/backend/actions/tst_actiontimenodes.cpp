@@ -290,6 +290,51 @@ private slots:
         QCOMPARE(entries(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
     }
 
+    // A run that changes the interval restarts the period from that run: the next timeout
+    // comes the new interval after it, not at the old due time; a run that leaves the
+    // interval as it was does not move the due time.
+    void timerIntervalChangedByARunCountsFromThatRun()
+    {
+        const QDateTime start(QDate(2024, 1, 1), QTime(12, 0));
+        ManualClock clock(start);
+        ManualClock::ReleaseOnExit release{clock};
+        ClockHost host(clock);
+        ComputeGraph graph;
+        const QUuid timer = graph.add(u"timer"_s);
+        graph.feed(timer, u"active"_s, u"active"_s);
+        graph.feed(timer, u"interval"_s, u"interval"_s);
+        auto instance = std::make_unique<CountingInstance>(
+                graph.blueprint, &host, nullptr, QSet<QUuid>(), ActionInstance::Automatic,
+                std::vector<Model::ExposedPropertyValue>());
+        instance->setVariable(u"active"_s, B(true));
+        instance->setVariable(u"interval"_s, I(1000));
+        instance->execute();
+        auto *node = findNode<ActionTimerNode>(*instance);
+        QVERIFY(node && node->isRunning());
+        QCOMPARE(node->nextTimeout(), start.addMSecs(1000));
+
+        clock.advance(std::chrono::milliseconds(400));
+        instance->execute(); // same interval: the period goes on
+        QCOMPARE(node->nextTimeout(), start.addMSecs(1000));
+
+        instance->setVariable(u"interval"_s, I(250));
+        instance->execute();
+        QCOMPARE(node->intervalMs(), qint64(250));
+        QCOMPARE(node->nextTimeout(), start.addMSecs(650));
+
+        clock.advance(std::chrono::milliseconds(250));
+        node->resync();
+        QTRY_COMPARE(instance->runRequests, 1);
+        QCOMPARE(node->nextTimeout(), start.addMSecs(900));
+
+        // Longer again, in a run of the timer's own: counted from that run.
+        instance->setVariable(u"interval"_s, I(2000));
+        clock.advance(std::chrono::milliseconds(250));
+        node->resync();
+        QTRY_COMPARE(instance->runRequests, 2);
+        QCOMPARE(node->nextTimeout(), start.addMSecs(900 + 2000));
+    }
+
     // A jump of the server's clock by five periods gives one run, not five, and the next
     // period counts from the jump.
     void timerRunsOnceAfterAClockJump()

@@ -110,6 +110,7 @@ private slots:
     void dayNotAppliedTodayArmsNothing();
     void nextPointStopsThePreviousOne();
     void nextPointStopsOnlyItsOwnDaysInstance();
+    void midnightStopsYesterdayAndArmsToday();
     void changeRebuildsAndJournals();
     void unknownUidIsNotFound();
     void clockJumpRebuilds_data();
@@ -224,6 +225,45 @@ void tst_ScheduleController::nextPointStopsOnlyItsOwnDaysInstance()
     QTRY_COMPARE(s.started(s.evening).size(), 1);
     QCOMPARE(s.actions.deactivations().mid(stoppedBefore), QList<QUuid>({workshopMorning}));
     QVERIFY(!s.actions.deactivations().contains(storeMorning));
+}
+
+// Across midnight: the instance yesterday's last point started stops, today's point at
+// 00:00 runs at once, today's later point runs at its time, and yesterday's points, which
+// do not apply today, are not armed again.
+void tst_ScheduleController::midnightStopsYesterdayAndArmsToday()
+{
+    Schedules s(QDateTime(noon.date(), QTime(23, 59, 30)));
+    ManualClock::ReleaseOnExit release{s.clock};
+    const QUuid night = s.actions.addBlueprint(Model::ActionBlueprint());
+    const QUuid dawn = s.actions.addBlueprint(Model::ActionBlueprint());
+    auto controller = s.make();
+    controller->load({});
+    controller->add(day(u"Среда"_s, {wednesday}, {s.zoneA},
+                        {point(QTime(8, 0), {s.morning}), point(QTime(18, 0), {s.evening})}));
+    controller->add(day(u"Четверг"_s, {wednesday + 1}, {s.zoneB},
+                        {point(QTime(0, 0), {night}), point(QTime(0, 1), {dawn})}));
+    // Each change rebuilds: the last rebuild's evening instance is the one running.
+    QTRY_VERIFY(!s.started(s.evening).isEmpty());
+    QTRY_COMPARE(s.actions.running().size(), 1);
+    const QUuid evening = *s.actions.running().cbegin();
+    QVERIFY(s.started(s.evening).contains(evening));
+    QVERIFY(s.started(night).isEmpty());
+    const qsizetype eveningRuns = s.started(s.evening).size();
+
+    s.runFor(*controller, 40); // 00:00:10 on Thursday
+    QTRY_COMPARE(s.started(night).size(), 1);
+    QCOMPARE(s.actions.running(), QSet<QUuid>{s.started(night).constFirst()});
+    QVERIFY(s.actions.deactivations().contains(evening));
+    QCOMPARE(s.actions.activations().constLast().zones, QSet<QUuid>{s.zoneB});
+    QVERIFY(s.started(s.morning).isEmpty());
+
+    s.runFor(*controller, 60); // 00:01:10
+    QTRY_COMPARE(s.started(dawn).size(), 1);
+    QCOMPARE(s.actions.running(), QSet<QUuid>{s.started(dawn).constFirst()});
+    QVERIFY(s.actions.deactivations().contains(s.started(night).constFirst()));
+    QCOMPARE(s.started(s.evening).size(), eveningRuns);
+    QVERIFY(s.started(s.morning).isEmpty());
+    QVERIFY(s.site.journalTexts().contains(u"Достигнута точка расписания 'Четверг': 00:00:00"_s));
 }
 
 void tst_ScheduleController::changeRebuildsAndJournals()
