@@ -1,9 +1,13 @@
 #include "conversion/jsonapistatistics.h"
 
 #include "conversion/jsonapivalues.h"
+#include "model/jsonapiresponse.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using JsonAPI::dateTimeFromVariant;
@@ -116,6 +120,69 @@ bool parseLocalTimeText(const QString &text, qint64 &wall)
     return true;
 }
 
+// A value as the document layer writes it, for what the plain forms below do not cover.
+void appendJsonValue(QByteArray &json, const QVariant &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)})
+                                     .toJson(QJsonDocument::Compact);
+    json.append(array.constData() + 1, array.size() - 2);
+}
+
+// Text that JSON carries between quotes as it is.
+bool plainJsonText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == u'"' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
+// The samples of a series as the rows of its "values" array, without the brackets.
+void appendRows(QByteArray &json, const Model::Statistics::Series &series)
+{
+    for (qsizetype index = 0; index < qsizetype(series.size()); ++index) {
+        const Model::Statistics::SampleRef sample = series[index];
+        if (index > 0)
+            json.append(',');
+        json.append('[');
+        const QString time = localTimeText(sample);
+        if (plainJsonText(time)) {
+            json.append('"');
+            for (const QChar c : time)
+                json.append(char(c.unicode()));
+            json.append('"');
+        } else {
+            appendJsonValue(json, time);
+        }
+        const qsizetype count = sample.valueCount();
+        for (qsizetype i = 0; i < count; ++i) {
+            json.append(',');
+            const Model::Statistics::Value value = series.numberAt(index, i);
+            switch (value.kind) {
+            case Model::Statistics::Value::Double:
+                // QJsonDocument's own number form; no JSON number for the non-finite.
+                if (std::isfinite(value.number))
+                    json.append(
+                            QByteArray::number(value.number, 'g', QLocale::FloatingPointShortest));
+                else
+                    json.append("null");
+                break;
+            case Model::Statistics::Value::Int:
+                json.append(QByteArray::number(int(value.number)));
+                break;
+            case Model::Statistics::Value::Bool:
+                json.append(value.number != 0 ? "true" : "false");
+                break;
+            case Model::Statistics::Value::Other:
+                appendJsonValue(json, sample.value(i));
+                break;
+            }
+        }
+        json.append(']');
+    }
+}
+
 } // namespace
 
 void insertEntity(QHash<QUuid, QStringList> &entities, const QUuid &uid, const QString &type)
@@ -183,6 +250,39 @@ QVariant toVariant(const Model::Statistics &statistics)
     entity.setAttribute(toKey, dateTimeToText(statistics.to));
     entity.setAttribute(u"data"_s, data);
     return entity.toVariant();
+}
+
+QByteArray toResponseJson(const Model::Statistics &statistics)
+{
+    // The document without samples comes from the document layer, so its keys, their order
+    // and every text's escaping stay its own. "values" is the last key of each series and
+    // no text can hold it unescaped: each empty array in turn is the place of a series'
+    // samples, nearly all of the text.
+    Model::Statistics frame;
+    frame.from = statistics.from;
+    frame.to = statistics.to;
+    frame.items.reserve(statistics.items.size());
+    std::size_t samples = 0;
+    for (const Model::Statistics::Item &item : statistics.items) {
+        frame.items.push_back({item.uid, item.type, item.schema, {}});
+        samples += item.values.size() * (item.schema.size() + 3);
+    }
+    const QByteArray text = Response(toVariant(frame)).toJson();
+    static const QByteArray emptyValues = QByteArrayLiteral("\"values\":[]");
+    QByteArray json;
+    json.reserve(text.size() + qsizetype(samples) * 12);
+    qsizetype copied = 0;
+    for (const Model::Statistics::Item &item : statistics.items) {
+        const qsizetype found = text.indexOf(emptyValues, copied);
+        if (found < 0) // not the layout this writer knows: the document layer writes it all
+            return Response(toVariant(statistics)).toJson();
+        const qsizetype close = found + emptyValues.size() - 1;
+        json.append(text.constData() + copied, close - copied);
+        appendRows(json, item.values);
+        copied = close;
+    }
+    json.append(text.constData() + copied, text.size() - copied);
+    return json;
 }
 
 Model::Statistics fromVariant(const Entity &entity)

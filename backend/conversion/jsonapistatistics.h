@@ -21,6 +21,10 @@ Request requestFromQuery(const QUrlQuery &query);
 
 // Id: the braced uids of all series joined; each sample a row [time, values...].
 QVariant toVariant(const Model::Statistics &statistics);
+// The whole reply document that carries `toVariant(statistics)` as its single entity, as
+// compact JSON text: byte for byte what the document layer writes for it, the samples
+// written straight from the series without a variant per value.
+QByteArray toResponseJson(const Model::Statistics &statistics);
 // Series of the same uid, schema and kind merge in order; rows without a value are
 // dropped; values are kept as they came, unchecked against the schema.
 Model::Statistics fromVariant(const Entity &entity);

@@ -3,9 +3,12 @@
 #include "conversion/jsonapitimeinfo.h"
 
 #include "jsonapiwire.h"
+#include "model/jsonapiresponse.h"
 #include "tarviktest.h"
 
 #include <QTimeZone>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using JsonApiWire::entity;
@@ -43,6 +46,8 @@ private slots:
     void statisticsGolden();
     void statisticsWithoutSeries();
     void statisticsRowsAndMerging();
+    void statisticsReplyAsTheDocumentLayerWritesIt_data();
+    void statisticsReplyAsTheDocumentLayerWritesIt();
     void queryRoundTrip_data();
     void queryRoundTrip();
     void queryMalformedEntities_data();
@@ -118,6 +123,49 @@ void tst_JsonApiHistory::statisticsRowsAndMerging()
     QCOMPARE(read.items[1].schema, QStringList({u"b"_s}));
     QCOMPARE(read.items[2].uid, QUuid());
     QVERIFY(read.items[2].schema.isEmpty());
+}
+
+void tst_JsonApiHistory::statisticsReplyAsTheDocumentLayerWritesIt_data()
+{
+    QTest::addColumn<Model::Statistics>("statistics");
+    QTest::addRow("two series") << twoSeries();
+    QTest::addRow("no series") << Model::Statistics();
+
+    Model::Statistics doubles({}, local(0, 0), local(1, 0));
+    const QStringList one{u"v"_s};
+    int minute = 0;
+    for (const double number :
+         {0.1, 1.0 / 3, 230.0, -2.5, -0.0, 1e300, 5e-324, 123456789012.0, 1e21, 1e-7,
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        doubles.addSample(uidA, one, u"Meter.qml"_s, local(0, minute++), {number});
+    QTest::addRow("doubles") << doubles;
+
+    Model::Statistics kinds({}, local(0, 0), local(1, 0));
+    kinds.addSample(uidA, {u"i"_s, u"b"_s, u"d"_s}, u"Lamp.qml"_s, local(0, 1), {-7, true, 2.0});
+    kinds.addSample(uidA, {u"i"_s, u"b"_s, u"d"_s}, u"Lamp.qml"_s, local(0, 2),
+                    {2147483647, false, 0.5});
+    kinds.addSample(uidA, {u"i"_s, u"b"_s, u"d"_s}, u"Lamp.qml"_s, local(0, 3),
+                    {u"say \"hi\"\n"_s, QVariant(), QVariantList{1, u"x"_s}});
+    kinds.addSample(uidA, {u"i"_s, u"b"_s, u"d"_s}, u"Lamp.qml"_s, QDateTime(), {1, true, 1.5});
+    QTest::addRow("ints, booleans, other values, no time") << kinds;
+
+    // Texts that look like the place of the samples, and texts that need escapes.
+    Model::Statistics texts({}, local(0, 0), local(1, 0));
+    texts.addSample(uidA, {u"values"_s, u"\"values\":[]"_s}, u"x\",\"values\":[]"_s, local(0, 1),
+                    {1, 2});
+    texts.addSample(uidB, {u"Мощность\t"_s}, u"Счётчик\x01.qml"_s, local(0, 1), {3.25});
+    texts.mergeItem(uidB, {u"values"_s}, u"values"_s, {});
+    QTest::addRow("texts") << texts;
+}
+
+// The reply of a statistics read, written straight from its series, is the text the document
+// layer writes for the same record: the client reads it as ever.
+void tst_JsonApiHistory::statisticsReplyAsTheDocumentLayerWritesIt()
+{
+    QFETCH(Model::Statistics, statistics);
+    const QByteArray expected
+            = JsonAPI::Response(JsonAPI::Statistics::toVariant(statistics)).toJson();
+    QCOMPARE(JsonAPI::Statistics::toResponseJson(statistics), expected);
 }
 
 void tst_JsonApiHistory::queryRoundTrip_data()
