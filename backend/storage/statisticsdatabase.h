@@ -166,9 +166,12 @@ public:
     }
 
     // Readers: series over [from, to], samples in ascending time within each series.
-    // An empty type set applies no type filter.
+    // An empty type set applies no type filter. With a `sampleLimit` of zero or more the
+    // read stops once it holds one sample past it, so a caller that refuses more than the
+    // limit never holds the whole range.
     Model::Statistics get(const QSet<QUuid> &uids, const QSet<QString> &types,
-                          const QDateTime &from, const QDateTime &to, LogType logType) const;
+                          const QDateTime &from, const QDateTime &to, LogType logType,
+                          qint64 sampleLimit = -1) const;
     Model::Statistics get(const QUuid &uid, const QDateTime &from, const QDateTime &to,
                           LogType logType) const;
     Model::Statistics get(const QUuid &uid, const QString &type, const QDateTime &from,

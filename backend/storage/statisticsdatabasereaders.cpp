@@ -62,12 +62,12 @@ Model::Statistics emptyResult(const QDateTime &from, const QDateTime &to)
 }
 
 // The rows of one entity over the bound range (":from", ":to"), in time order, as a series
-// with room reserved for them up front.
+// with room reserved for them up front; at most `rowLimit` of them unless it is negative.
 Model::Statistics::Series readEntityRows(DbManager::Client &client, const QString &table,
                                          StatisticsDatabase::LogType logType, qint64 entityId,
                                          const StatisticsDatabase::BlobSchema &schema,
                                          QVariantMap &rangeValues, Model::LocalOffsets &offsets,
-                                         bool debug)
+                                         bool debug, qint64 rowLimit = -1)
 {
     rangeValues.insert(u":entity_id"_s, entityId);
     Model::Statistics::Series samples(StatisticsDatabase::valueKinds(schema));
@@ -89,12 +89,17 @@ Model::Statistics::Series readEntityRows(DbManager::Client &client, const QStrin
                         return;
                     const qint64 span = query.value(1).toLongLong() - query.value(0).toLongLong();
                     reserved = std::min(span / intervalMs + 1, maxReservedRows);
+                    if (rowLimit >= 0)
+                        reserved = std::min(reserved, rowLimit);
                     samples.reserve(reserved, reserved * schema.size());
                 });
 
+    // SQLite takes a negative limit as none.
+    QVariantMap rowValues = rangeValues;
+    rowValues.insert(u":limit"_s, rowLimit);
     client.exec(u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
-                " AND time BETWEEN :from AND :to ORDER BY time ASC"_s.arg(table),
-                rangeValues, [&](QSqlQuery &query) {
+                " AND time BETWEEN :from AND :to ORDER BY time ASC LIMIT :limit"_s.arg(table),
+                rowValues, [&](QSqlQuery &query) {
                     if (debug) {
                         qDebug().noquote() << DbManager::Client::queryString(query);
                         qDebug() << "Query finished, handling result";
@@ -125,7 +130,7 @@ DbManager::Client StatisticsDatabase::openReader() const
 
 Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QString> &types,
                                           const QDateTime &from, const QDateTime &to,
-                                          LogType logType) const
+                                          LogType logType, qint64 sampleLimit) const
 {
     if (debug) {
         qDebug() << "Incoming statistics request" << uids << types << from.toString(Qt::ISODate)
@@ -170,10 +175,15 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
 
         QVariantMap rangeValues = rangeBindings(from, to);
         Model::LocalOffsets offsets;
-        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        // One sample past the limit tells the caller that the range holds more; reading on
+        // would only hold memory for an answer that is refused anyway.
+        qint64 rowsLeft = sampleLimit < 0 ? -1 : sampleLimit + 1;
+        for (auto it = found.cbegin(); it != found.cend() && rowsLeft != 0; ++it) {
             Model::Statistics::Series samples
                     = readEntityRows(client, entriesTable(logType), logType, it.key(), it->schema,
-                                     rangeValues, offsets, debug);
+                                     rangeValues, offsets, debug, rowsLeft);
+            if (rowsLeft > 0)
+                rowsLeft -= qint64(samples.size());
             if (!samples.empty())
                 result.mergeItem(it->uid, it->names, it->type, std::move(samples));
         }

@@ -69,6 +69,15 @@ JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
                                                               : limits.hourlyStatisticsDays;
     if (!rangeWithin(query.from, query.to, days))
         return rangeRefused(dispatcher, request, days);
+    // Before any lookup: every uid costs a bound value and an index search.
+    if (query.entities.size() > limits.statisticsUids) {
+        const QString title = dispatcher.systemMessage(
+                request.locale,
+                QT_TRANSLATE_NOOP("SystemMessage", "Слишком много объектов в запросе статистики "
+                                                   "(entities): не больше %1"));
+        return JsonAPIDispatcher::jsonReply(
+                JsonAPI::Response::error(u"query_size_error"_s, title.arg(limits.statisticsUids)));
+    }
 
     // A kind asked for one entity is read for all of them: the store filters the two apart.
     // An empty kind is what a client sends for every kind of the entity (the meters' table
@@ -89,13 +98,15 @@ JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
         types.clear();
     qDebug().noquote() << "JSONAPI Statistics Request"
                        << JsonAPI::Statistics::requestToQuery(query).toString(QUrl::FullyEncoded);
-    const Model::Statistics statistics
-            = dispatcher.statistics().get(uids, types, query.from, query.to, logType);
+    const Model::Statistics statistics = dispatcher.statistics().get(
+            uids, types, query.from, query.to, logType, limits.statisticsRows);
     qDebug() << "JSONAPI Statistics Request finished";
     if (statistics.valueCount() > limits.statisticsRows)
         return rowsRefused(dispatcher, request, limits.statisticsRows);
-    return JsonAPIDispatcher::jsonReply(
-            JsonAPI::Response(JsonAPI::Statistics::toVariant(statistics)));
+    // A month of minute rows is megabytes of text: written straight from the series, not
+    // through a variant per value.
+    return {JsonAPIDispatcher::Reply::JsonDocument,
+            JsonAPI::Statistics::toResponseJson(statistics)};
 }
 
 JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher)

@@ -10,8 +10,9 @@ struct QueryLimits
     // Minute entries: a month; hourly aggregates: a year.
     qint64 minuteStatisticsDays = 31;
     qint64 hourlyStatisticsDays = 366;
-    // Samples over all series of one reply.
+    // Samples over all series of one reply, and the devices and zones asked for.
     qint64 statisticsRows = 500000;
+    qint64 statisticsUids = 10000;
     qint64 journalDays = 366;
     qint64 journalRows = 100000;
     // The fault history: devices asked for, the range, and faults over all of them.

@@ -100,6 +100,10 @@
         <translation>Too many devices in the query: at most %1</translation>
     </message>
     <message>
+        <source>Слишком много объектов в запросе статистики (entities): не больше %1</source>
+        <translation>Too many objects in the statistics query (entities): at most %1</translation>
+    </message>
+    <message>
         <source>Не удалось создать резервную копию</source>
         <translation>Failed to create a backup</translation>
     </message>

@@ -104,6 +104,8 @@ private slots:
     void rowsDenserOrSparserThanTheirInterval();
     void setReaderFilters_data();
     void setReaderFilters();
+    void setReaderStopsPastItsSampleLimit_data();
+    void setReaderStopsPastItsSampleLimit();
     void setReaderReadsSharedEntityOnce();
     void setReaderJoinsSeriesOfChangedFieldTypes();
     void uidReaderGivesOneSeriesPerType();
@@ -673,6 +675,49 @@ void tst_StatisticsDatabase::setReaderFilters()
     found.sort();
     series.sort();
     QCOMPARE(found, series);
+}
+
+void tst_StatisticsDatabase::setReaderStopsPastItsSampleLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("samples");
+    // Three series of ten rows each, thirty in all.
+    QTest::addRow("no limit") << qint64(-1) << qint64(30);
+    QTest::addRow("zero") << qint64(0) << qint64(1);
+    QTest::addRow("inside the first series") << qint64(4) << qint64(5);
+    QTest::addRow("at a series' end") << qint64(9) << qint64(10);
+    QTest::addRow("into the second series") << qint64(12) << qint64(13);
+    QTest::addRow("one below the rows") << qint64(29) << qint64(30);
+    QTest::addRow("at the rows") << qint64(30) << qint64(30);
+    QTest::addRow("past the rows") << qint64(31) << qint64(30);
+}
+
+// A caller refusing more than its limit learns it from one sample past the limit; the rest
+// of the range is never held.
+void tst_StatisticsDatabase::setReaderStopsPastItsSampleLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(qint64, samples);
+    const QUuid lamps[]
+            = {lamp, stranger, QUuid::fromString(u"{5e000000-0000-4000-8000-000000000005}")};
+    std::vector<Item> items;
+    for (const QUuid &uid : lamps) {
+        QVERIFY(db->logEntity(uid, lampType, lampSchema(), uid.toString()));
+        for (int i = 0; i < 10; ++i)
+            items.push_back(lampItem(uid, i, i));
+    }
+    QVERIFY(db->log(items, StatisticsDatabase::Minute));
+
+    const Model::Statistics result
+            = db->get(QSet<QUuid>(std::cbegin(lamps), std::cend(lamps)), {}, minute(0), minute(10),
+                      StatisticsDatabase::Minute, limit);
+    QCOMPARE(result.valueCount(), samples);
+    // Each series read is the start of its rows, in time order.
+    for (const auto &series : result.items) {
+        const QList<int> minutes = minutesOf(series);
+        for (int i = 0; i < minutes.size(); ++i)
+            QCOMPARE(minutes[i], i);
+    }
 }
 
 void tst_StatisticsDatabase::setReaderReadsSharedEntityOnce()

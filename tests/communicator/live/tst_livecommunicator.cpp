@@ -50,6 +50,8 @@ private slots:
     void zoneLifecycle();
     void imageItemRoundTrip();
     void statisticsOnEmptyStore();
+    void statisticsUidsCapped_data();
+    void statisticsUidsCapped();
 
 private:
     QUuid addPart(JsonBackendCommunicator &communicator, const QString &name);
@@ -170,6 +172,51 @@ void TestLiveCommunicator::statisticsOnEmptyStore()
     const auto result = statistics.first().first().value<Model::Statistics>();
     QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
     QCOMPARE(result.valueCount(), 0);
+}
+
+void TestLiveCommunicator::statisticsUidsCapped_data()
+{
+    QTest::addColumn<int>("uids");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("at the cap") << 10000 << false;
+    QTest::addRow("past the cap") << 10001 << true;
+}
+
+// A request naming more devices than the server looks up is refused before any lookup,
+// with the field named, and the server answers the next request as before.
+void TestLiveCommunicator::statisticsUidsCapped()
+{
+    QFETCH(int, uids);
+    QFETCH(bool, refused);
+    const auto communicator = m_server->connect();
+    QVERIFY(communicator);
+    QSignalSpy statistics(communicator.get(), &AbstractBackendCommunicator::statisticsReceived);
+    std::vector<std::pair<QUuid, QString>> entities;
+    for (int i = 0; i < uids; ++i)
+        entities.emplace_back(QUuid::createUuid(), QStringLiteral("Lamp.qml"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QUuid requestId = QUuid::createUuid();
+    communicator->getStatistics(now.addDays(-1), now, entities, Model::Statistics::Minute,
+                                requestId);
+    QTRY_COMPARE(statistics.size(), 1);
+    QCOMPARE(statistics.first().last().toUuid(), requestId);
+    const auto result = statistics.first().first().value<Model::Statistics>();
+    if (refused) {
+        QVERIFY2(result.failure.contains(QStringLiteral("entities"))
+                         && result.failure.contains(QStringLiteral("10000")),
+                 qPrintable(result.failure));
+    } else {
+        QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+    }
+    QCOMPARE(result.valueCount(), 0);
+
+    const QUuid nextId = QUuid::createUuid();
+    communicator->getStatistics(now.addDays(-1), now, {{QUuid::createUuid(), "Lamp.qml"}},
+                                Model::Statistics::Minute, nextId);
+    QTRY_COMPARE(statistics.size(), 2);
+    QCOMPARE(statistics.last().last().toUuid(), nextId);
+    const auto next = statistics.last().first().value<Model::Statistics>();
+    QVERIFY2(next.failure.isEmpty(), qPrintable(next.failure));
 }
 
 QTEST_MAIN(TestLiveCommunicator)
