@@ -176,6 +176,52 @@ inline bool buildInFolder(const QString &folder, const std::function<bool(Builde
     return built;
 }
 
+// The site of a real size that the start-up benchmark starts: 5,000 lamps, each on a radio
+// address of its own (1, 2, ... in turn on each gateway, as on a real site, where two lamps
+// on one address are a fault) on 10 demonstration gateways, 500 zones on one plan part and
+// 200 blueprints. The lamps' uids, in the order they were added; none when anything was
+// refused.
+struct StartupSiteSpec
+{
+    int gateways = 10;
+    int devices = 5000;
+    int zones = 500;
+    int blueprints = 200;
+};
+
+inline std::vector<QUuid> addStartupSite(Builder &builder, const StartupSiteSpec &spec = {})
+{
+    const std::vector<QUuid> parts = builder.addParts({Model::ShopPart({}, QStringLiteral("Цех"))});
+    if (parts.empty())
+        return {};
+    std::vector<Model::Zone> zones(std::size_t(spec.zones));
+    for (int i = 0; i < spec.zones; ++i) {
+        zones[std::size_t(i)].partUid = parts.front();
+        zones[std::size_t(i)].name = QStringLiteral("Зона %1").arg(i);
+    }
+    const std::vector<QUuid> zoneUids = builder.addZones(zones);
+    std::vector<Model::DeviceDescriptor> gateways(std::size_t(spec.gateways));
+    for (Model::DeviceDescriptor &gateway : gateways)
+        gateway.url = QUrl(QStringLiteral("DemoRouter.qml"));
+    const std::vector<QUuid> gatewayUids = builder.addRouterDevices(gateways);
+    if (zoneUids.empty() || gatewayUids.empty())
+        return {};
+    std::vector<Model::DeviceDescriptor> devices(std::size_t(spec.devices));
+    for (int i = 0; i < spec.devices; ++i) {
+        Model::DeviceDescriptor &device = devices[std::size_t(i)];
+        device.url = QUrl(QStringLiteral("Lamp.qml"));
+        device.zoneUid = zoneUids[std::size_t(i) % zoneUids.size()];
+        device.radioUid = gatewayUids[std::size_t(i) % gatewayUids.size()];
+        device.address = Model::TypedValue::fromInteger(i / int(gatewayUids.size()) + 1);
+    }
+    std::vector<QUuid> lamps = builder.addDevices(devices);
+    std::vector<Model::BlueprintWithDependencies> blueprints(std::size_t(spec.blueprints));
+    for (int i = 0; i < spec.blueprints; ++i)
+        blueprints[std::size_t(i)].blueprint.name = QStringLiteral("Сценарий %1").arg(i);
+    builder.addBlueprints(blueprints);
+    return builder.ok() ? lamps : std::vector<QUuid>{};
+}
+
 // A plan part of a large site, the one the plan benchmarks show: per ten zones four
 // rectangles, three triangles, two dots and one picture, in a grid of `columns`; a lamp in
 // every zone of each tenth ten (`manualZones`, which the benchmarks switch to manual mode);

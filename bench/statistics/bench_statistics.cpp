@@ -2,8 +2,11 @@
 // hour of minute rows of 5,000 lamps. Reading the meter's year through the readers is timed
 // beside a plain SELECT of the same rows; so is the "statistics" request of a server
 // instance for a month of the meter's minute rows (the most one request may ask for), from
-// the request sent to the reply decoded as a client decodes it. Writing one minute of the
-// 5,000 lamps is timed against the minute it has to fit in.
+// the request sent to the reply decoded as a client decodes it, beside the floor its format
+// sets (the plain SELECT, the same document written by QJsonDocument, compressed,
+// uncompressed and parsed back) and the server's encoding and the client's decoding that
+// come on top of it. Writing one minute of the 5,000 lamps is timed against the minute it
+// has to fit in.
 //
 // The database is filled once, through the store's own writers, into a cache folder
 // (TARVIK_BENCH_CACHE, or "tarvik-bench/statistics" in the user's cache folder; about
@@ -340,9 +343,8 @@ void plainSelect(benchmark::State &state, const QDateTime &from, const QDateTime
     QSqlDatabase::removeDatabase(name);
 }
 
-// The "statistics" request of a client: sent, answered by the server instance, and the reply
-// decoded into the record the client's models read.
-void statisticsRequest(benchmark::State &state)
+// The client's request for the month of the meter's minute rows.
+QByteArray monthRequestBody()
 {
     JsonAPI::Statistics::Request query;
     query.from = site->monthFrom;
@@ -351,7 +353,14 @@ void statisticsRequest(benchmark::State &state)
     JsonAPI::Request request = JsonAPI::Request::makeGet(QStringLiteral("statistics"),
                                                          QStringLiteral("minute"));
     request.query = JsonAPI::Statistics::requestToQuery(query);
-    const QByteArray body = BenchApi::document(request.toVariant().toMap());
+    return BenchApi::document(request.toVariant().toMap());
+}
+
+// The "statistics" request of a client: sent, answered by the server instance, and the reply
+// decoded into the record the client's models read.
+void statisticsRequest(benchmark::State &state)
+{
+    const QByteArray body = monthRequestBody();
     double replyBytes = 0;
     for (auto _ : state) {
         BenchApi::sendRequest(*site->dealer, "statistics", body);
@@ -368,6 +377,71 @@ void statisticsRequest(benchmark::State &state)
         checkRows(state, result.valueCount(), site->monthRows);
     }
     state.counters["reply_MB"] = replyBytes / 1e6;
+}
+
+// The month's reply as the server sends it, before compression; read once.
+const QByteArray &monthReplyJson()
+{
+    static const QByteArray json = [] {
+        BenchApi::sendRequest(*site->dealer, "statistics", monthRequestBody());
+        return qUncompress(BenchApi::receiveReply(*site->dealer));
+    }();
+    return json;
+}
+
+// The floor the format sets, step by step: the same document written by QJsonDocument,
+// compressed as the server compresses replies, uncompressed and parsed back. With the plain
+// SELECT of the rows these add up to what no request of this format can go below.
+void floorWrite(benchmark::State &state)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(monthReplyJson());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(document.toJson(QJsonDocument::Compact));
+    state.counters["MB"] = monthReplyJson().size() / 1e6;
+}
+
+void floorCompress(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qCompress(monthReplyJson(), 1));
+}
+
+void floorUncompress(benchmark::State &state)
+{
+    const QByteArray compressed = qCompress(monthReplyJson(), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qUncompress(compressed));
+}
+
+void floorParse(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(monthReplyJson()));
+}
+
+// Where the request's time goes beyond the floor: the server's encoding of what the reader
+// gave (as the server writes it, and through the document layer's variants for comparison),
+// and the client's decoding of the parsed document into its record.
+void serverEncode(benchmark::State &state, bool direct)
+{
+    const Model::Statistics result = site->db->get(QSet<QUuid>{site->meter}, {}, site->monthFrom,
+                                                   site->monthTo, StatisticsDatabase::Minute);
+    for (auto _ : state) {
+        const QByteArray json = direct
+                ? JsonAPI::Statistics::toResponseJson(result)
+                : JsonAPI::Response(JsonAPI::Statistics::toVariant(result)).toJson();
+        benchmark::DoNotOptimize(json);
+    }
+}
+
+void clientDecode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const JsonAPI::Response response = JsonAPI::Response::fromVariant(
+                QJsonDocument::fromJson(monthReplyJson()).toVariant());
+        const Model::Statistics result = JsonAPI::Statistics::fromVariant(response.data.front());
+        checkRows(state, result.valueCount(), site->monthRows);
+    }
 }
 
 void monthReader(benchmark::State &state)
@@ -469,6 +543,27 @@ public:
             if (monthPlain > 0 && ms > 0)
                 std::printf("  %-40s %8.1f ms  = %.2fx\n", reader, ms, ms / monthPlain);
         }
+        double floor = monthPlain;
+        std::printf("The floor of the format for the month's reply:\n");
+        std::printf("  %-40s %8.1f ms\n", "plain SELECT", monthPlain);
+        for (const char *step : {"BM_RequestMeterMonth/Floor/WriteJson",
+                                 "BM_RequestMeterMonth/Floor/Compress",
+                                 "BM_RequestMeterMonth/Floor/Uncompress",
+                                 "BM_RequestMeterMonth/Floor/ParseJson"}) {
+            const double ms = find(step);
+            floor = ms > 0 && floor > 0 ? floor + ms : -1;
+            std::printf("  %-40s %8.1f ms\n", step + 21, ms);
+        }
+        const double request = find("BM_RequestMeterMonth/StatisticsRequest");
+        if (floor > 0 && request > 0)
+            std::printf("  floor %.1f ms; the whole request %.1f ms = %.2fx the floor "
+                        "(goal: at most 2x)\n",
+                        floor, request, request / floor);
+        std::printf("  beyond it: %-29s %8.1f ms (through the document layer's variants: "
+                    "%.1f ms)\n  %-40s %8.1f ms\n",
+                    "the server's encoding", find("BM_RequestMeterMonth/ServerEncode/Direct"),
+                    find("BM_RequestMeterMonth/ServerEncode/DocumentLayer"),
+                    "the client's decoding", find("BM_RequestMeterMonth/ClientDecode"));
         const double write = find("BM_WriteMinuteOf5000Lamps");
         if (write > 0)
             std::printf("Writing one minute of %d lamps: %.1f ms = %.2f%% of the minute "
@@ -540,6 +635,20 @@ int main(int argc, char *argv[])
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(10));
     benchmark::RegisterBenchmark("BM_RequestMeterMonth/StatisticsRequest", statisticsRequest)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(10));
+    for (const auto &[name, function] :
+         std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
+                 {"BM_RequestMeterMonth/Floor/WriteJson", floorWrite},
+                 {"BM_RequestMeterMonth/Floor/Compress", floorCompress},
+                 {"BM_RequestMeterMonth/Floor/Uncompress", floorUncompress},
+                 {"BM_RequestMeterMonth/Floor/ParseJson", floorParse},
+                 {"BM_RequestMeterMonth/ServerEncode/Direct",
+                  [](benchmark::State &state) { serverEncode(state, true); }},
+                 {"BM_RequestMeterMonth/ServerEncode/DocumentLayer",
+                  [](benchmark::State &state) { serverEncode(state, false); }},
+                 {"BM_RequestMeterMonth/ClientDecode", clientDecode}}) {
+        benchmark::RegisterBenchmark(name, function)
+                ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(10));
+    }
     benchmark::RegisterBenchmark("BM_WriteMinuteOf5000Lamps", writeLampMinute)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(20));
 
