@@ -13,6 +13,7 @@
 #include "manualclock.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/hostdeviceslistmodel.h"
+#include "models/export/xlsxdocument.h"
 #include "models/statistics/devicepoweronstatisticslistmodel.h"
 
 #include "tarviktest.h"
@@ -26,6 +27,7 @@
 #include <QTranslator>
 
 #include <ctime>
+#include <limits>
 #include <memory>
 
 using Roles = DevicePowerOnStatisticsListModel::Roles;
@@ -101,6 +103,8 @@ private slots:
 
     void report();
     void reportWithoutHours();
+    void reportRowsOnlyForCountedHours_data();
+    void reportRowsOnlyForCountedHours();
     void reportToUnwritableDownloads();
     void destroyedWhileExporting();
 
@@ -467,6 +471,34 @@ void tst_DevicePowerOnStatisticsListModel::reportWithoutHours()
     QVERIFY(!path.isEmpty());
     const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
     QCOMPARE(cells.keys(), (QStringList{"A1", "A2", "B2", "C2", "D2"}));
+}
+
+void tst_DevicePowerOnStatisticsListModel::reportRowsOnlyForCountedHours_data()
+{
+    QTest::addColumn<QList<double>>("hours");
+    QTest::addColumn<QStringList>("written"); // the devices' names, in the rows' order
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addRow("hours, NaN, negative") << QList<double>{5.0, nan, -0.5} << QStringList{"d0"};
+    QTest::addRow("NaN first") << QList<double>{nan, 2.0} << QStringList{"d1"};
+    QTest::addRow("zero and just below") << QList<double>{0.0, -0.001} << QStringList{"d0"};
+    QTest::addRow("no record") << QList<double>{-1.0} << QStringList{};
+}
+
+// Hours that are not a count (no record, negative, NaN) leave the device out of the report.
+void tst_DevicePowerOnStatisticsListModel::reportRowsOnlyForCountedHours()
+{
+    QFETCH(QList<double>, hours);
+    QFETCH(QStringList, written);
+    std::vector<DevicePowerOnStatisticsListModel::ReportDevice> devices;
+    for (int i = 0; i < hours.size(); ++i)
+        devices.push_back({workshop, QString::number(i), u"d%1"_s.arg(i), hours[i]});
+    XlsxDocument document;
+    DevicePowerOnStatisticsListModel::fillReport(document, devices, {}, {},
+                                                 m_clock->now().toLocalTime());
+    QStringList found;
+    for (int row = 3; document.read(row, 1).isValid(); ++row)
+        found.append(document.read(row, 1).toString());
+    QCOMPARE(found, written);
 }
 
 void tst_DevicePowerOnStatisticsListModel::reportToUnwritableDownloads()

@@ -90,6 +90,11 @@ void tst_SpreadsheetExport::csvText_data()
         << QByteArray("\"a,b\",\"c\"\"1\"\n"
                       "\"say \"\"hi\"\"\",\"x, \"\"y\"\"\nz\"\n"
                       "\"line\nbreak\",\"plain\"");
+    // A spreadsheet program breaks a line at a carriage return alone too.
+    QTest::addRow("carriage returns") << Fill([](SpreadsheetExport &t) {
+        t.setFirstColumnHeader(QStringLiteral("a\rb"));
+        t.setValue(QStringLiteral("r\r1"), QStringLiteral("c"), 1);
+    }) << QByteArray("\"a\rb\",\"c\"\n\"r\r1\",\"1\"");
 }
 
 void tst_SpreadsheetExport::csvText()
