@@ -6,7 +6,7 @@
 #include <QTest>
 
 // The next request with `id` after the first `seen` ones; `seen` moves past it. Fails the
-// test and gives an empty request when none comes within five seconds.
+// test and gives an empty request when none comes within the fixtures' limit.
 inline ApiServerPeer::Request waitForRequest(const ApiServerPeer &peer, qsizetype &seen,
                                              const QByteArray &id)
 {
@@ -19,7 +19,7 @@ inline ApiServerPeer::Request waitForRequest(const ApiServerPeer &peer, qsizetyp
         }
         return false;
     };
-    if (!QTest::qWaitFor(arrived, 5000)) {
+    if (!QTest::qWaitFor(arrived, TarvikTest::DefaultWaitMs)) {
         QTest::qFail(qPrintable("no request " + id + " arrived"), __FILE__, __LINE__);
         return {};
     }
