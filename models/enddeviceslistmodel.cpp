@@ -44,9 +44,12 @@ EndDevicesListModel::EndDevicesListModel(AbstractBackendCommunicator *communicat
             &EndDevicesListModel::onDevicePowerOnInfoUpdated);
     connect(hostDevices, &DevicesListModelBase::devicesUpdated, this,
             &EndDevicesListModel::updateRadioInfo);
-    // A gateway retitled by its type changes the rows' gateway titles at their next making.
-    connect(hostDevices, &DevicesListModelBase::deviceTypesUpdated, this,
-            &EndDevicesListModel::markRowsStale);
+    // A gateway retitled by its type: the rows show its new title now, and keep it at their
+    // next making.
+    connect(hostDevices, &DevicesListModelBase::deviceTypesUpdated, this, [this] {
+        markRowsStale();
+        updateRadioInfo();
+    });
 }
 
 void EndDevicesListModel::requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <memory>
 
 using Roles = DevicesListModelBase::Roles;
@@ -83,6 +84,7 @@ private slots:
     void titlesFollowDescriptorsAndTypes();
     void typeUpdate();
     void radioOfEndDevices();
+    void gatewayRetitledByItsType();
     void transportOfTheGateway_data();
     void transportOfTheGateway();
     void gatewayRows();
@@ -575,6 +577,33 @@ void tst_DevicesListModel::radioOfEndDevices()
     publishDevices({device(3, "X.qml", {}, gateway)});
     QCOMPARE(rows.at(0).isRadioValid, true);
     QCOMPARE(rows.at(0).radioString, QStringLiteral("(North): 100"));
+}
+
+void tst_DevicesListModel::gatewayRetitledByItsType()
+{
+    publishGateways({device(100, "Gate.qml", {{"name", "North"}})});
+    publishDevices({device(1, "X.qml", {}, numberedUid(100)), device(2, "X.qml", {}, numberedUid(100))});
+    QCOMPARE(role(*m_devices, 0, Roles::RadioStringRole).toString(), QStringLiteral("(North): 100"));
+
+    // The gateway's type gets a new title template; its devices show the new title at once,
+    // with a notice of the change.
+    Model::DeviceTypeInfo gatewayType(QUrl(QStringLiteral("Gate.qml")));
+    gatewayType.entryString = QStringLiteral("Bus {{data.name}}");
+    QSignalSpy changed(m_devices.get(), &QAbstractItemModel::dataChanged);
+    m_comm->publish("router_device_types/ru_RU",
+                    entities(std::vector<Model::DeviceTypeInfo>{gatewayType},
+                             JsonAPI::DeviceTypeInfo::toVariant));
+    QCOMPARE(m_gateways->devices().at(0).prettyString, QStringLiteral("Bus North"));
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(role(*m_devices, row, Roles::RadioStringRole).toString(),
+                 QStringLiteral("Bus North"));
+        QCOMPARE(m_devices->devices().at(size_t(row)).radioString, QStringLiteral("Bus North"));
+    }
+    const bool told = std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &args) {
+        const QList<int> roles = args.at(2).value<QList<int>>();
+        return args.at(0).toModelIndex().row() == 0 && roles.contains(Roles::RadioStringRole);
+    });
+    QVERIFY(told);
 }
 
 void tst_DevicesListModel::transportOfTheGateway_data()
