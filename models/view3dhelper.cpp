@@ -49,7 +49,14 @@ void View3DHelper::retireView(QQuickItem *view, QQuickWindow *window)
     // the engine's to collect.
     view->setParent(nullptr);
     QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
-    if (!window || !window->isSceneGraphInitialized()) {
+    // A window that draws no frames (none yet, hidden, minimised) has no render thread
+    // drawing the view, and would keep it until shown again.
+    const auto drawing = [](const QQuickWindow *window) {
+        return window->isSceneGraphInitialized() && window->isExposed()
+                && window->visibility() != QWindow::Minimized
+                && window->visibility() != QWindow::Hidden;
+    };
+    if (!window || !drawing(window)) {
         view->deleteLater();
         return;
     }
@@ -69,6 +76,13 @@ void View3DHelper::retireView(QQuickItem *view, QQuickWindow *window)
                 view->deleteLater();
             },
             Qt::QueuedConnection);
+    connect(window, &QWindow::visibilityChanged, view,
+            [view, onSwap](QWindow::Visibility visibility) {
+                if (visibility != QWindow::Minimized && visibility != QWindow::Hidden)
+                    return;
+                disconnect(*onSwap);
+                view->deleteLater();
+            });
     // A window that goes has stopped its render thread first.
     connect(window, &QObject::destroyed, view, [view] { delete view; });
     window->update();

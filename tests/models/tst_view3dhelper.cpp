@@ -66,6 +66,8 @@ private slots:
     void retiredViewWaitsForTwoFrames();
     void retiredViewGoesWithItsWindow();
     void retiredViewWithoutAWindowGoesAtOnce();
+    void retiredViewOfAHiddenWindowGoes_data();
+    void retiredViewOfAHiddenWindowGoes();
 };
 
 void tst_View3DHelper::projectThenUnproject_data()
@@ -245,6 +247,46 @@ void tst_View3DHelper::retiredViewWithoutAWindowGoesAtOnce()
     QVERIFY(held);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!held);
+}
+
+void tst_View3DHelper::retiredViewOfAHiddenWindowGoes_data()
+{
+    QTest::addColumn<bool>("hiddenFirst");
+
+    QTest::addRow("window hidden before the view is retired") << true;
+    QTest::addRow("window hidden while the view waits") << false;
+}
+
+// A window that is not shown draws no frame: its retired view goes with the next deferred
+// deletions instead of waiting for frames that a hidden or minimised window never draws.
+void tst_View3DHelper::retiredViewOfAHiddenWindowGoes()
+{
+    QFETCH(bool, hiddenFirst);
+
+    QQuickWindow window;
+    window.resize(64, 64);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isSceneGraphInitialized(), 30000);
+    auto *view = new QQuickItem(window.contentItem());
+    const QPointer<QQuickItem> held(view);
+    View3DHelper helper;
+    if (hiddenFirst) {
+        window.hide();
+        QTRY_VERIFY(!window.isExposed());
+    }
+    helper.retireView(view, &window);
+    QVERIFY(held);
+    if (!hiddenFirst) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(held);
+        window.hide();
+    }
+    QSignalSpy swaps(&window, &QQuickWindow::frameSwapped);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!held);
+    QCOMPARE(swaps.size(), 0);
 }
 
 TARVIK_GUI_APP_TEST_MAIN(tst_View3DHelper)
