@@ -35,32 +35,68 @@ QString ImageItemsController::imageFileName(const Model::ImageItem &item)
 
 bool ImageItemsController::load(const QHash<QUuid, Model::ImageItem> &legacy)
 {
+    bool handedOver = true;
     {
         QMutexLocker locker(&m_mutex);
         m_entries.clear();
-        bool loaded = m_storage.isWritable();
-        for (const Model::ImageItem &item : legacy) {
-            const std::vector<QString> files = FileManager::findFiles(
-                    m_folder, {item.uid.toString(QUuid::WithBraces) + QStringLiteral(".*")});
-            // Only a plain picture name in the folder itself is ever stored as a file name.
-            const auto file = std::find_if(files.begin(), files.end(), &Model::isImageFileName);
-            if (file == files.end())
-                continue;
-            m_entries.insert(item.uid, {item, *file});
-            loaded = m_storage.add(item, *file) && loaded;
-        }
         bool read = false;
         for (const ImageItemsStorage::Row &row : m_storage.load(&read))
             m_entries.insert(row.first.uid, {row.first, row.second});
-        m_loaded = loaded && read;
+        bool loaded = read && m_storage.isWritable();
+        for (const Model::ImageItem &item : legacy) {
+            // Taken over at an earlier start whose hand-over did not complete.
+            if (m_entries.contains(item.uid))
+                continue;
+            const std::optional<QString> file = takeOverLegacyPicture(item.uid);
+            if (!file) {
+                handedOver = false;
+                continue;
+            }
+            if (file->isEmpty())
+                continue;
+            if (!m_storage.add(item, *file)) {
+                loaded = false;
+                continue;
+            }
+            m_entries.insert(item.uid, {item, *file});
+        }
+        m_loaded = loaded;
         if (!m_loaded)
             qWarning() << "Image items could not be loaded; changes to them are refused";
     }
     cleanupDanglingImageItems();
-    // Without the stored items every picture would look stray.
-    if (isLoaded())
+    // Without the stored items every picture would look stray, and a legacy picture that
+    // could not be taken over is still the only copy of it.
+    if (isLoaded() && handedOver)
         removeStrayFiles();
-    return isLoaded();
+    return isLoaded() && handedOver;
+}
+
+std::optional<QString> ImageItemsController::takeOverLegacyPicture(const QUuid &uid)
+{
+    const std::vector<QString> files = FileManager::findFiles(
+            m_folder, {uid.toString(QUuid::WithBraces) + QStringLiteral(".*")});
+    if (files.empty())
+        return QString(); // no picture to take over: the item is left out
+    // Only a plain picture name in the folder itself is ever stored as a file name.
+    const auto plain = std::find_if(files.begin(), files.end(), &Model::isImageFileName);
+    if (plain != files.end())
+        return *plain;
+    // Older programs wrote the suffix as it came, "PNG" as well as "png".
+    for (const QString &file : files) {
+        const qsizetype dot = file.lastIndexOf(u'.');
+        const QString lowered = file.left(dot) + file.mid(dot).toLower();
+        if (!Model::isImageFileName(lowered))
+            continue;
+        if (m_folder.rename(file, lowered))
+            return lowered;
+        qWarning() << "Could not rename the picture" << m_folder.filePath(file) << "to" << lowered;
+    }
+    qWarning().noquote() << QStringLiteral("The picture of image item %1 could not be taken over "
+                                           "and is left in place: %2")
+                                    .arg(uid.toString(), QStringList(files.begin(), files.end())
+                                                                 .join(QStringLiteral(", ")));
+    return std::nullopt;
 }
 
 bool ImageItemsController::isLoaded() const
@@ -81,7 +117,9 @@ QUuid ImageItemsController::addImageItem(const Model::ImageItem &item)
         QSaveFile file(m_folder.filePath(fileName));
         if (!file.open(QIODevice::WriteOnly) || file.write(added.image->data) != added.image->data.size()
             || !file.commit()) {
+            // An item stored without its picture would show an empty one for good.
             qWarning() << "Could not write the picture" << file.fileName() << file.errorString();
+            return {};
         }
         added.image.reset();
         if (!m_storage.add(added, fileName)) {
@@ -212,6 +250,10 @@ void ImageItemsController::removeStrayFiles()
     static const QRegularExpression bracedUid(QStringLiteral("\\{[^}]+\\}"));
     QMutexLocker locker(&m_mutex);
     for (const QString &path : FileManager::findFiles(m_folder, {QStringLiteral("*")})) {
+        // A name this program never writes belongs to a picture the load could not take
+        // over, still named by the legacy documents kept aside.
+        if (!Model::isImageFileName(path))
+            continue;
         const QRegularExpressionMatch match = bracedUid.match(path);
         if (!match.hasMatch())
             continue;

@@ -34,15 +34,18 @@ public:
                          SystemLogDatabase &journal, const QString &backendFolder,
                          QObject *parent = nullptr);
 
-    // Once at start, after the plan parts: the legacy items whose picture file is in the
-    // folder are taken over, then the stored items are read; items of missing plan parts
-    // and files of no item are removed. False when the store could not be read or the
-    // legacy items not written: changes are then refused until a later load succeeds.
+    // Once at start, after the plan parts: the stored items are read, then the legacy items
+    // not stored yet whose picture file is in the folder are taken over (a suffix in capitals
+    // is written in small letters); items of missing plan parts and files of no item are
+    // removed. False when the store could not be read or the legacy items not written:
+    // changes are then refused until a later load succeeds. False as well, with changes
+    // taken and no file removed, when a legacy picture could not be taken over.
     bool load(const QHash<QUuid, Model::ImageItem> &legacy);
     bool isLoaded() const;
 
     // Adds the item under a fresh uid and writes its picture. A null uid, with nothing
-    // changed, when it carries no picture of a valid type or the store refused it. The
+    // changed, when it carries no picture of a valid type, its picture could not be written
+    // or the store refused it. The
     // plan part is not checked here.
     QUuid addImageItem(const Model::ImageItem &item);
     // Every attribute but the picture, which stays as it is.
@@ -72,6 +75,9 @@ private:
         QString fileName; // relative to the folder
     };
 
+    // The name the legacy item's picture is kept under; empty when it has no picture file,
+    // none when its file cannot be taken over.
+    std::optional<QString> takeOverLegacyPicture(const QUuid &uid);
     void removeStrayFiles();
     void removeFile(const QString &fileName);
     void journalRemoved(const QStringList &names);

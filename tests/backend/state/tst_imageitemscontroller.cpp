@@ -1,6 +1,7 @@
 #include "state/imageitemscontroller.h"
 #include "state/shoppartscontroller.h"
 
+#include "readonlyfolder.h"
 #include "statetestutils.h"
 #include "tarviktest.h"
 
@@ -68,6 +69,10 @@ private slots:
     void itemsSurviveRestart();
     void failedLoadRemovesNothing_data();
     void failedLoadRemovesNothing();
+    void legacyPictureSuffixes_data();
+    void legacyPictureSuffixes();
+    void unwritablePictureIsRefused();
+    void failedDeleteKeepsItemAndPicture();
 };
 
 void tst_ImageItemsController::addWritesFileNamedByUid()
@@ -316,6 +321,100 @@ void tst_ImageItemsController::failedLoadRemovesNothing()
     QCOMPARE(p.site.journalTexts().size(), entries);
     if (!loaded)
         QVERIFY(controller.addImageItem(p.item(u"C"_s, u"png"_s)).isNull());
+}
+
+void tst_ImageItemsController::legacyPictureSuffixes_data()
+{
+    // The suffix of the legacy picture's file; the name it is kept under once taken over,
+    // empty when it cannot be taken over.
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("placedAs");
+    QTest::addRow("lower case") << u"png"_s << u"png"_s;
+    QTest::addRow("upper case") << u"PNG"_s << u"png"_s;
+    QTest::addRow("mixed case") << u"Jpeg"_s << u"jpeg"_s;
+    QTest::addRow("eight letters") << u"ABCDEFGH"_s << u"abcdefgh"_s;
+    QTest::addRow("nine letters") << u"ABCDEFGHI"_s << QString();
+    QTest::addRow("not a plain type") << u"p_g"_s << QString();
+}
+
+void tst_ImageItemsController::legacyPictureSuffixes()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, placedAs);
+    Pictures p;
+    const Model::ImageItem legacy = p.item(u"Старый"_s, suffix.toLower());
+    const QString original = braced(legacy.uid) + u'.' + suffix;
+    {
+        QVERIFY(QDir().mkpath(p.folder()));
+        QFile file(p.folder() + u"/"_s + original);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("old"), 3);
+    }
+    const bool placeable = !placedAs.isEmpty();
+    if (!placeable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be taken over"_s));
+    {
+        auto controller = p.make();
+        // A picture left behind keeps the legacy documents, which still describe it.
+        QCOMPARE(controller->load({{legacy.uid, legacy}}), placeable);
+        QCOMPARE(controller->imageItems().size(), placeable ? 1u : 0u);
+    }
+    // The next start, with the legacy documents set aside, leaves the file where it is.
+    auto controller = p.make();
+    QVERIFY(controller->load({}));
+    const QString kept = placeable ? braced(legacy.uid) + u'.' + placedAs : original;
+    QCOMPARE(QDir(p.folder()).entryList(QDir::Files), QStringList{kept});
+    if (!placeable) {
+        QVERIFY(!controller->imageItem(legacy.uid));
+        QVERIFY(!controller->addImageItem(p.item(u"Новый"_s, u"png"_s)).isNull());
+        return;
+    }
+    const auto item = controller->imageItem(legacy.uid);
+    QVERIFY(item && item->image);
+    QCOMPARE(item->image->data, QByteArray("old"));
+    QCOMPARE(item->image->format, placedAs);
+}
+
+void tst_ImageItemsController::unwritablePictureIsRefused()
+{
+    Pictures p;
+    auto controller = p.make();
+    QVERIFY(controller->load({}));
+    QSignalSpy updated(controller.get(), &ImageItemsController::imageItemsUpdated);
+    const int entries = p.site.journalTexts().size();
+    QUuid uid;
+    {
+        // Stands in for a full disk: the picture's file cannot be written.
+        ReadOnlyFolder readOnly(p.folder());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Could not write the picture"_s));
+        uid = controller->addImageItem(p.item(u"Схема"_s, u"png"_s));
+    }
+    QVERIFY(uid.isNull());
+    QVERIFY(controller->imageItems().empty());
+    QCOMPARE(p.site.storageFile().value(u"SELECT count(*) FROM ImageItems"_s).toInt(), 0);
+    QCOMPARE(QDir(p.folder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(updated.size(), 0);
+    QCOMPARE(p.site.journalTexts().size(), entries);
+
+    // With room again the same picture goes in.
+    QVERIFY(!controller->addImageItem(p.item(u"Схема"_s, u"png"_s)).isNull());
+}
+
+void tst_ImageItemsController::failedDeleteKeepsItemAndPicture()
+{
+    Pictures p;
+    auto controller = p.make();
+    QVERIFY(controller->load({}));
+    const QUuid uid = controller->addImageItem(p.item(u"Схема"_s, u"png"_s, "bytes"));
+    QVERIFY(!uid.isNull());
+    const int entries = p.site.journalTexts().size();
+    QVERIFY(p.site.failWrites(u"ImageItems"_s, u"DELETE"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"injected failure"_s));
+    QCOMPARE(controller->removeImageItems({uid}), std::vector<ChangeResult>{ChangeResult::Refused});
+    const auto item = controller->imageItem(uid);
+    QVERIFY(item && item->image);
+    QCOMPARE(item->image->data, QByteArray("bytes"));
+    QCOMPARE(p.site.journalTexts().size(), entries);
 }
 
 QTEST_GUILESS_MAIN(tst_ImageItemsController)
