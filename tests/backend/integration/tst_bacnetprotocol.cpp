@@ -105,6 +105,21 @@ void TestBacnetProtocol::roundTripsApplicationValues()
     QVERIFY(in.atEnd());
     QVERIFY(!in.applicationValue());
     QVERIFY(!in.ok());
+
+    // A length with its character-set byte up to 253 takes one byte; 254 takes the mark
+    // 254 and two bytes.
+    const QByteArray longest(252, 'a');
+    const QByteArray past(253, 'a');
+    Writer lengths;
+    lengths.characterString(longest);
+    lengths.characterString(past);
+    QCOMPARE(lengths.data().left(4), hex("75fd0061"));
+    QCOMPARE(lengths.data().mid(3 + 252, 6), hex("75fe00fe0061"));
+    Reader back(lengths.data());
+    QCOMPARE(back.applicationValue()->bytes, longest);
+    QCOMPARE(back.applicationValue()->bytes, past);
+    QVERIFY(back.ok());
+    QVERIFY(back.atEnd());
 }
 
 void TestBacnetProtocol::refusesMalformedTags_data()
