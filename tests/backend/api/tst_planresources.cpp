@@ -331,6 +331,29 @@ void TestPlanResources::whitelistGuardsEveryKind()
     const std::optional<Dealer::JsonReply> refusedUpload = dealer.receiveJson();
     QVERIFY(refusedUpload);
     QCOMPARE(errorCode(refusedUpload->document), denied);
+    // A zone picture replaces the zone as a whole: it is guarded as a change of the zone.
+    const auto zoneImageUpload = [](Model::Zone zone) {
+        const QByteArray picture = pictureBytes(96);
+        zone.shape = Model::ZoneShape::Image;
+        zone.shapeParams.insert(
+                "hash", QString::fromLatin1(
+                                QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex()));
+        KeyValueMessage upload("zone_image");
+        upload.add("zone", QJsonDocument::fromVariant(zoneEntity(zone)).toJson(QJsonDocument::Compact));
+        upload.add("image", picture);
+        upload.add("format", "png");
+        return upload.toByteArray();
+    };
+    const auto zoneRefusals = [this] {
+        return journalTexts().count("anna: В изменении зон отказано, недостаточно привилегий");
+    };
+    const qsizetype zoneRefusalsBefore = zoneRefusals();
+    dealer.send(0x01, "zone-image", zoneImageUpload(makeZone(otherZone, otherPart, "Mine")));
+    const std::optional<Dealer::JsonReply> refusedZoneImage = dealer.receiveJson();
+    QVERIFY(refusedZoneImage);
+    QCOMPARE(errorCode(refusedZoneImage->document), denied);
+    QCOMPARE(m_root->state().zonesController().zone(otherZone)->name, "Vault");
+    QCOMPARE(zoneRefusals(), zoneRefusalsBefore + 1);
 
     // What the whitelist names goes through.
     const QVariantMap changed
@@ -342,6 +365,11 @@ void TestPlanResources::whitelistGuardsEveryKind()
     QCOMPARE(reportedIds(call("POST", "button_states", QVariantList{buttonStateEntity(ownButton, 0)}),
                          "changed"),
              QStringList{ownButton.toString()});
+    dealer.send(0x01, "zone-image", zoneImageUpload(makeZone(ownZone, ownPart, "Lobby")));
+    const std::optional<Dealer::JsonReply> acceptedZoneImage = dealer.receiveJson();
+    QVERIFY(acceptedZoneImage);
+    QCOMPARE(reportedIds(acceptedZoneImage->document, "changed"), QStringList{ownZone.toString()});
+    QCOMPARE(m_root->state().zonesController().zone(ownZone)->shape, Model::ZoneShape::Image);
 
     // A new zone with a forbidden change in one post: the addition stays and joins the
     // stored whitelist; the reply is the refusal alone.
