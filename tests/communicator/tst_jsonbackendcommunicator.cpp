@@ -100,7 +100,11 @@ private slots:
     void statisticsFailures_data();
     void statisticsFailures();
     void statisticsWithoutData();
+    void downloadsRetryTwiceOnTimeOut_data();
     void downloadsRetryTwiceOnTimeOut();
+    void zoneImageWithoutFormat();
+    void meshInflatedFromTheCompressingVersion_data();
+    void meshInflatedFromTheCompressingVersion();
     void meshInflatedWithinTheCap_data();
     void meshInflatedWithinTheCap();
 
@@ -391,16 +395,12 @@ void TestJsonBackendCommunicator::authNeededReconnectsAfterTheMessage()
     // The reply is handled to its end (its callback sees it) before the new login goes out.
     QTRY_VERIFY(called);
     QCOMPARE(errors.size(), 1);
+    QTRY_VERIFY(m_comm->reconnectWaitMs() > 0);
+    m_clock->advance(std::chrono::milliseconds(m_comm->reconnectWaitMs()));
     QVERIFY(!waitFor("auth:1").frames.isEmpty());
     QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
 }
 
-    QTRY_VERIFY(m_comm->reconnectWaitMs() > 0);
-    m_clock->advance(std::chrono::milliseconds(m_comm->reconnectWaitMs()));
-void TestJsonBackendCommunicator::publishedAuthErrorDisconnects()
-{
-    login();
-    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
 // A server that takes every login and then answers "auth_needed" is logged into again after
 // the reconnect's back-off, which grows with each refused session as with failed connections
 // (an accepted login does not end that row); a session whose request succeeds ends it.
@@ -434,6 +434,10 @@ void TestJsonBackendCommunicator::authNeededAfterEachLoginBacksOff()
     refuseNextRequest(300, "zones:4");
 }
 
+void TestJsonBackendCommunicator::publishedAuthErrorDisconnects()
+{
+    login();
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
     QSignalSpy zones(m_comm.get(), &AbstractBackendCommunicator::zonesReceived);
     m_peer->publish("zones", errorReply({"auth_error"}));
     QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
@@ -582,39 +586,131 @@ void TestJsonBackendCommunicator::statisticsWithoutData()
     QCOMPARE(statistics.first().last().toUuid(), requestId);
 }
 
+namespace {
+
+enum class Download { ZoneImage, Image, View3DModel, View3DImage };
+
+} // namespace
+
+void TestJsonBackendCommunicator::downloadsRetryTwiceOnTimeOut_data()
+{
+    QTest::addColumn<int>("download");
+    QTest::addColumn<QByteArray>("topic");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("emptyImageAtEnd");
+
+    QTest::addRow("zone image") << int(Download::ZoneImage) << QByteArray("zone_image")
+                                << "zone_image/ab01" << JsonBackendCommunicator::ZoneImageTimeoutMs
+                                << true;
+    QTest::addRow("image item") << int(Download::Image) << QByteArray("image_items")
+                                << "image_items/{ab010000-0000-4000-8000-000000000001}"
+                                << JsonBackendCommunicator::ImageTimeoutMs << false;
+    QTest::addRow("3D model") << int(Download::View3DModel) << QByteArray("view_3d_model")
+                              << "view_3d_model/ab01" << JsonBackendCommunicator::DefaultTimeoutMs
+                              << false;
+    QTest::addRow("3D texture") << int(Download::View3DImage) << QByteArray("view_3d_texture")
+                                << "view_3d_texture/ab01"
+                                << JsonBackendCommunicator::DefaultTimeoutMs << false;
+}
+
+// The first request and two retries, each after its time-out; the third time-out ends the
+// download as an abort does.
 void TestJsonBackendCommunicator::downloadsRetryTwiceOnTimeOut()
+{
+    QFETCH(int, download);
+    QFETCH(QByteArray, topic);
+    QFETCH(QString, link);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, emptyImageAtEnd);
+
+    login();
+    // The login's server-time request answered: what waits afterwards is the download's.
+    m_peer->reply(waitFor("system_time:2"), listReply({}));
+    QTRY_COMPARE(m_comm->pendingRequestCount(), 0);
+    QSignalSpy images(m_comm.get(), &AbstractBackendCommunicator::zoneImageReceived);
+    const QByteArray hash("\xab\x01");
+    switch (Download(download)) {
+    case Download::ZoneImage:
+        m_comm->getZoneImage(hash);
+        break;
+    case Download::Image:
+        m_comm->getImage(QUuid::fromString(u"{ab010000-0000-4000-8000-000000000001}"));
+        break;
+    case Download::View3DModel:
+        m_comm->getView3DModel(hash);
+        break;
+    case Download::View3DImage:
+        m_comm->getView3DImage(hash);
+        break;
+    }
+    for (int attempt = 3; attempt <= 5; ++attempt) {
+        const Request request = waitFor(topic + ':' + QByteArray::number(attempt));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QJsonDocument::fromJson(request.body()).object().value("link").toString(), link);
+        QCOMPARE(images.size(), 0);
+        letTimePass(std::chrono::milliseconds(timeoutMs));
+    }
+    QCOMPARE(m_comm->pendingRequestCount(), 0);
+    if (emptyImageAtEnd) {
+        QTRY_COMPARE(images.size(), 1);
+        QCOMPARE(images.first().first().toByteArray(), hash);
+        QVERIFY(images.first().last().value<Model::ImageItem::Image>().data.isEmpty());
+    }
+    // A request sent now is the next one the server sees: no fourth attempt went before it.
+    const qsizetype before = m_peer->requests.size();
+    m_comm->getZoneImage("\x01");
+    QTRY_VERIFY(m_peer->requests.size() > before);
+    QCOMPARE(QJsonDocument::fromJson(m_peer->requests[before].body()).object().value("link"),
+             QStringLiteral("zone_image/01"));
+    QCOMPARE(images.size(), emptyImageAtEnd ? 1 : 0);
+}
+
+// An answer that lacks the format gives an empty image and the client's own error.
+void TestJsonBackendCommunicator::zoneImageWithoutFormat()
 {
     login();
     QSignalSpy images(m_comm.get(), &AbstractBackendCommunicator::zoneImageReceived);
-    m_comm->getZoneImage("\xab\x01");
-    QVERIFY(!waitFor("zone_image:3").frames.isEmpty());
-    letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::ZoneImageTimeoutMs));
-    QVERIFY(!waitFor("zone_image:4").frames.isEmpty());
-    QCOMPARE(images.size(), 0);
-    letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::ZoneImageTimeoutMs));
-    const Request last = waitFor("zone_image:5");
-    QCOMPARE(QJsonDocument::fromJson(last.body()).object().value("link").toString(),
-             QStringLiteral("zone_image/ab01"));
-    QCOMPARE(images.size(), 0);
-    letTimePass(std::chrono::milliseconds(JsonBackendCommunicator::ZoneImageTimeoutMs));
-    // The third time-out ends it as an abort does: an empty image, no further request.
-    QTRY_COMPARE(images.size(), 1);
-    QCOMPARE(images.first().first().toByteArray(), QByteArray("\xab\x01"));
-    QVERIFY(images.first().last().value<Model::ImageItem::Image>().data.isEmpty());
-    QTest::qWait(50);
-    // Only the login's server-time request still waits.
-    QCOMPARE(m_comm->pendingRequestCount(), 1);
-
-    // An answer that lacks the format gives an empty image and the client's own error.
     QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
     m_comm->getZoneImage("\x01");
     KeyValueMessage partial("zone_image");
     partial.add("image", "bytes");
-    m_peer->reply(waitFor("zone_image:6"), partial.toByteArray(), ApiServerPeer::KeyValue);
-    QTRY_COMPARE(images.size(), 2);
+    m_peer->reply(waitFor("zone_image:3"), partial.toByteArray(), ApiServerPeer::KeyValue);
+    QTRY_COMPARE(images.size(), 1);
+    QVERIFY(images.first().last().value<Model::ImageItem::Image>().data.isEmpty());
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().first().value<std::vector<Model::Result::Error>>().front().code,
              QStringLiteral("zone_image_load_failed"));
+}
+
+void TestJsonBackendCommunicator::meshInflatedFromTheCompressingVersion_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("inflated");
+    QTest::addRow("5.1.0, before compressed meshes") << "5.1.0" << false;
+    QTest::addRow("5.1.1, the first compressing") << "5.1.1" << true;
+    QTest::addRow("5.8.0") << "5.8.0" << true;
+}
+
+// Servers before 5.1.1 send a mesh as it is stored: handed on unchanged; later ones
+// compress it.
+void TestJsonBackendCommunicator::meshInflatedFromTheCompressingVersion()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, inflated);
+
+    login(version);
+    QCOMPARE(m_comm->serverVersion(), QVersionNumber::fromString(version));
+    QSignalSpy meshes(m_comm.get(), &AbstractBackendCommunicator::view3DModelReceived);
+    const QByteArray mesh("solid cube\nendsolid cube\n");
+    m_comm->getView3DModel("\x3d\x01");
+    KeyValueMessage reply("view_3d_model");
+    reply.add("data", qCompress(mesh));
+    m_peer->reply(waitFor("view_3d_model:3"), reply.toByteArray(), ApiServerPeer::KeyValue);
+    QTRY_COMPARE(meshes.size(), 1);
+    QCOMPARE(meshes.first().last().value<Model::View3DModel>().data,
+             inflated ? mesh : qCompress(mesh));
 }
 
 void TestJsonBackendCommunicator::meshInflatedWithinTheCap_data()
