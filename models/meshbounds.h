@@ -1,13 +1,11 @@
-// The bounding box of a Quick 3D mesh file (the ".mesh" balsam writes), read from the file's
-// subset table as the scene itself takes it once it has loaded the mesh: the union of the
-// subsets' boxes, of the mesh the scene picks from a file of several (the one numbered 0,
-// else the lowest number). A layer that sizes things after a model's bounds can so place
-// them before the scene has drawn the model once. The file is outside input: anything short,
-// out of range or not of a version this Qt reads gives nothing, and nothing is read past the
-// few tables on the way to the subsets. Any thread.
+// The bounding box of a Quick 3D mesh file (the ".mesh" balsam writes) as the scene takes it
+// once it has loaded the mesh, for a file that passes the complete check of `MeshFile` (see
+// model/meshfile.h): a layer that sizes things after a model's bounds can so place them
+// before the scene has drawn the model once. Any thread.
 #pragma once
 
 #include <QMetaType>
+#include <QString>
 #include <QVector3D>
 
 #include <optional>
@@ -25,8 +23,8 @@ struct Box
 };
 
 // From a random-access device (a file, a buffer) opened for reading; its position is left
-// anywhere.
-std::optional<Box> read(QIODevice &device);
+// anywhere. Nothing for a file that Quick 3D must not be given, with the reason in `error`.
+std::optional<Box> read(QIODevice &device, QString *error = nullptr);
 
 } // namespace MeshBounds
 

@@ -26,10 +26,12 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
     , m_materialsModel(&m_texturesModel)
     , m_access(usersModel)
 {
-    // The textures share the cache; their files give no mesh bounds.
+    // The whole mesh check, off the window's thread where the cache verifies; the textures
+    // share the cache, and only a mesh row ever asks what their files gave.
     m_fileCache.setInspector([](QIODevice &bytes) {
-        const std::optional<MeshBounds::Box> bounds = MeshBounds::read(bytes);
-        return bounds ? QVariant::fromValue(*bounds) : QVariant();
+        QString error;
+        const std::optional<MeshBounds::Box> bounds = MeshBounds::read(bytes, &error);
+        return bounds ? QVariant::fromValue(*bounds) : QVariant(error);
     });
     // A cached mesh is checked off the window's thread: once intact it shows, once found
     // damaged it is fetched.
@@ -38,7 +40,7 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
         const QDateTime now = m_clock->now().toUTC();
         for (int i = 0; i < int(m_items.size()); ++i) {
             Item &row = m_items[std::size_t(i)];
-            if (row.item.modelHash != hash || row.meshReady)
+            if (row.item.modelHash != hash || row.meshReady || !row.meshError.isEmpty())
                 continue;
             if (url.isEmpty()) {
                 // Asked for as a bundle asks for the meshes it lacks.
@@ -51,7 +53,8 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
             }
             setMesh(row, url);
             emit dataChanged(index(i), index(i),
-                             {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole});
+                             {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole,
+                              MeshErrorRole});
         }
     });
     // Queued: a bundle is applied after the data cache's emission, each one whole and in
@@ -124,6 +127,8 @@ QVariant View3DItemsListModel::data(const QModelIndex &index, int role) const
         return item.materials;
     case MeshReadyRole:
         return row.meshReady;
+    case MeshErrorRole:
+        return row.meshError;
     case MaterialsReadyRole:
         return row.notReadyMaterials.isEmpty();
     case HasProxyRole:
@@ -183,6 +188,7 @@ QHash<int, QByteArray> View3DItemsListModel::roleNames() const
             {PressActionsRole, "pressActions"},
             {BoundsMinimumRole, "boundsMinimum"},
             {BoundsMaximumRole, "boundsMaximum"},
+            {MeshErrorRole, "meshError"},
     };
     return roles;
 }
@@ -192,12 +198,23 @@ QHash<int, QByteArray> View3DItemsListModel::roleNames() const
 
 void View3DItemsListModel::setMesh(Item &row, const QUrl &url)
 {
+    const QVariant inspection = m_fileCache.inspection(row.item.modelHash);
+    if (inspection.metaType() != QMetaType::fromType<MeshBounds::Box>()) {
+        // Quick 3D reads a damaged file past its ends; the digest matching says only that
+        // the server sent these bytes, so asking again brings the same.
+        row.modelUri.clear();
+        row.meshReady = false;
+        row.bounds.reset();
+        row.meshError = inspection.toString();
+        if (row.meshError.isEmpty())
+            row.meshError = u"the mesh file was not checked"_s;
+        qWarning().noquote() << "3D item" << row.item.name << "not shown:" << row.meshError;
+        return;
+    }
     row.modelUri = url;
     row.meshReady = true;
-    const QVariant bounds = m_fileCache.inspection(row.item.modelHash);
-    row.bounds = bounds.canConvert<MeshBounds::Box>()
-            ? std::optional<MeshBounds::Box>(bounds.value<MeshBounds::Box>())
-            : std::nullopt;
+    row.meshError.clear();
+    row.bounds = inspection.value<MeshBounds::Box>();
 }
 
 void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bundle)
@@ -219,8 +236,10 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
             continue;
         const Item *old = current.value(item.uid);
         Item row = old ? *old : Item();
+        if (old && old->item.modelHash != item.modelHash)
+            row.meshError.clear();
         row.item = item;
-        if (!row.meshReady) {
+        if (!row.meshReady && row.meshError.isEmpty()) {
             const QString path = m_fileCache.verifiedFile(item.modelHash);
             if (!path.isEmpty())
                 setMesh(row, QUrl::fromLocalFile(path));
@@ -239,7 +258,8 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
 
     const QDateTime now = m_clock->now().toUTC();
     for (Item &row : m_items) {
-        if (row.meshReady || m_fileCache.isChecking(row.item.modelHash))
+        if (row.meshReady || !row.meshError.isEmpty()
+            || m_fileCache.isChecking(row.item.modelHash))
             continue;
         if (row.lastRequest.isValid() && row.lastRequest.secsTo(now) <= RequestIntervalSecs)
             continue;
@@ -283,7 +303,8 @@ void View3DItemsListModel::onView3DItemMeshReceived(const QByteArray &hash,
             continue;
         setMesh(row, url);
         emit dataChanged(index(i), index(i),
-                         {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole});
+                         {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole,
+                          MeshErrorRole});
     }
 }
 

@@ -6,7 +6,8 @@
 // bundle; "materialsReady" follows the materials model's readiness. A ready mesh's bounds
 // ("boundsMinimum", "boundsMaximum") are read from its file as it is verified, so the scene
 // can size what goes around a model before it has drawn it; both are undefined while not
-// known, or when the file has none to give. Edits only send
+// known. A mesh file that fails the mesh check is never handed to the scene: its row stays
+// not ready, and "meshError" says why (empty otherwise). Edits only send
 // requests; rows change when the server publishes the next bundle. GUI thread.
 #pragma once
 
@@ -67,6 +68,7 @@ public:
         PressActionsRole,
         BoundsMinimumRole,
         BoundsMaximumRole,
+        MeshErrorRole,
     };
 
     struct Item
@@ -75,7 +77,9 @@ public:
         QDateTime lastRequest; // UTC; invalid until the mesh was first asked for
         QUrl modelUri; // empty until the mesh is ready
         bool meshReady = false;
-        std::optional<MeshBounds::Box> bounds; // of the ready mesh, when its file gave them
+        std::optional<MeshBounds::Box> bounds; // of the ready mesh
+        // Why the row's mesh file, as received, is not shown; empty while none failed.
+        QString meshError;
         QSet<QString> notReadyMaterials;
     };
 
@@ -112,7 +116,8 @@ public:
 
 private:
     void onUsersChanged();
-    // The row's mesh is at `url` from now on, with the bounds its file gave.
+    // The row's mesh is at `url` from now on, with the bounds its file gave; or, when the
+    // file failed the mesh check, the row's mesh is not ready and says why.
     void setMesh(Item &row, const QUrl &url);
     // Brings each row's not-ready materials in line with the materials model.
     void settleMaterials();

@@ -1,6 +1,7 @@
 #include "state/view3dbundlearchive.h"
 
 #include "conversion/recordnumbers.h"
+#include "model/meshfile.h"
 #include "state/zipentries.h"
 #include "storage/filemanager.h"
 
@@ -195,6 +196,13 @@ std::optional<Model::View3DBundle> View3DBundleArchive::read(const QByteArray &a
         const std::optional<QByteArray> mesh = readFile(folder.filePath(path));
         if (!mesh) {
             qWarning("3D bundle archive refused: the mesh %s is missing", qUtf8Printable(path));
+            return std::nullopt;
+        }
+        // Stored, it would reach every client that opens the scene, at every start: a mesh
+        // that Quick 3D cannot read safely is refused here.
+        if (const MeshFile::Check checked = MeshFile::check(*mesh); !checked.usable()) {
+            qWarning("3D bundle archive refused: the mesh %s is damaged (%s)",
+                     qUtf8Printable(path), qUtf8Printable(checked.error));
             return std::nullopt;
         }
         item.modelHash = Model::View3DModel::hash(*mesh);

@@ -16,8 +16,10 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
@@ -68,6 +70,7 @@ private slots:
     void meshBounds_data();
     void meshBounds();
     void meshBoundsOfDamagedBytes();
+    void meshesOfQtPass();
 
 private:
     QString folderPath() const { return QDir(m_base).filePath(QStringLiteral("testcache")); }
@@ -589,17 +592,24 @@ void tst_FileCache::inspectorLearnsFromVerifiedBytes()
 
 void tst_FileCache::meshBounds_data()
 {
-    using MeshBounds::Box;
+    using Box = MeshFile::Bounds;
     using MeshFiles::Mesh;
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("usable");
+    // A part of the reason a refused file is given.
+    QTest::addColumn<QString>("error");
     QTest::addColumn<QVector3D>("minimum");
     QTest::addColumn<QVector3D>("maximum");
-    const auto good = [](const char *name, const QByteArray &bytes, const Box &box) {
-        QTest::addRow("%s", name) << bytes << true << box.minimum << box.maximum;
+    const auto vector = [](const std::array<float, 3> &values) {
+        return QVector3D(values[0], values[1], values[2]);
     };
-    const auto broken = [](const char *name, const QByteArray &bytes) {
-        QTest::addRow("%s", name) << bytes << false << QVector3D() << QVector3D();
+    const auto good = [&vector](const char *name, const QByteArray &bytes, const Box &box) {
+        QTest::addRow("%s", name) << bytes << true << QString() << vector(box.minimum)
+                                  << vector(box.maximum);
+    };
+    const auto broken = [](const char *name, const QByteArray &bytes, const char *error) {
+        QTest::addRow("%s", name) << bytes << false << QString::fromLatin1(error) << QVector3D()
+                                  << QVector3D();
     };
     const Box plain{{-1, -2, 0}, {1, 2, 3}};
     const Box other{{5, 5, 5}, {6, 7, 8}};
@@ -611,28 +621,51 @@ void tst_FileCache::meshBounds_data()
     const auto withBox = [&mesh](const Box &box) {
         return mesh([&box](Mesh &m) { m.subsets = {box}; }).bytes();
     };
+    const auto damaged = [&mesh](auto change) { return MeshFiles::fileOf(mesh(change)); };
 
     good("balsam's plane", MeshFiles::balsamPlane(), {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
     good("version 5", MeshFiles::fileOf(Mesh()), plain);
-    good("version 3, subsets without lightmap sizes",
-         MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 3; })), plain);
-    good("version 4", MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 4; })), plain);
-    good("two subsets: their union",
-         MeshFiles::fileOf(mesh([&](Mesh &m) { m.subsets = {plain, other}; })),
+    good("version 3, subsets without lightmap sizes", damaged([](Mesh &m) { m.version = 3; }),
+         plain);
+    good("version 4", damaged([](Mesh &m) { m.version = 4; }), plain);
+    good("two subsets: their union", damaged([&](Mesh &m) { m.subsets = {plain, other}; }),
          {{-1, -2, 0}, {6, 7, 8}});
     good("an empty box counts as the scene counts it",
-         MeshFiles::fileOf(mesh([&](Mesh &m) { m.subsets = {{{1, 1, 1}, {-1, -1, -1}}, other}; })),
+         damaged([&](Mesh &m) { m.subsets = {{{1, 1, 1}, {-1, -1, -1}}, other}; }),
          {{1, 1, 1}, {6, 7, 8}});
-    good("no attributes", MeshFiles::fileOf(mesh([](Mesh &m) { m.attributes.clear(); })), plain);
-    good("names of every length modulo four",
-         MeshFiles::fileOf(mesh([](Mesh &m) { m.attributes = {"a", "ab", "abc", "abcd"}; })),
+    good("names of every length modulo four", damaged([](Mesh &m) {
+             m.attributes = {"attr_pos", "attr_norm", {"attr_color", 10, 4}, {"attr_joints", 6, 4}};
+             m.vertexBytes = 4 * m.vertexSize();
+         }),
          plain);
-    good("blocks of every length modulo four",
-         MeshFiles::fileOf(mesh([](Mesh &m) {
-             m.vertexBytes = 5;
-             m.indexBytes = 7;
-         })),
+    good("blocks of lengths of every remainder", damaged([](Mesh &m) {
+             m.attributes = {"attr_pos"};
+             m.stride = 13;
+             m.vertexBytes = 5 * 13;
+             m.indexType = 3;
+             m.indices = {0, 1, 2, 0, 2, 4, 3};
+             m.subsetCount = 7;
+         }),
          plain);
+    good("16-bit indices", damaged([](Mesh &m) { m.indexType = 3; }), plain);
+    good("a subset of the last index alone", damaged([](Mesh &m) {
+             m.subsetOffset = 5;
+             m.subsetCount = 1;
+         }),
+         plain);
+    good("an attribute that ends the vertex", damaged([](Mesh &m) {
+             m.attributes = {"attr_pos", {"attr_uv0", 10, 2}};
+             m.stride = 24;
+             m.attributes[1].offset = 16;
+         }),
+         plain);
+    good("without indices, subsets over the vertices", damaged([](Mesh &m) {
+             m.indices.clear();
+             m.subsetCount = 4;
+         }),
+         plain);
+    // As Qt's own meshes have it: Quick 3D reads no offset of the table.
+    good("a footer's table offset of 0", MeshFiles::file({{1, withBox(plain)}}, 0), plain);
     good("of two meshes, number 0", MeshFiles::file({{1, withBox(plain)}, {0, withBox(other)}}),
          other);
     good("of two meshes without a number 0, the lowest",
@@ -645,79 +678,196 @@ void tst_FileCache::meshBounds_data()
         return MeshFiles::file({{1, bytes + QByteArray(8, '\0')}});
     }(), plain);
 
-    broken("empty", QByteArray());
-    broken("shorter than the footer", MeshFiles::balsamPlane().right(15));
-    broken("the plane cut by a byte", MeshFiles::balsamPlane().chopped(1));
-    broken("no mesh file", QByteArray("\x89PNG\r\n\x1a\n rust image bytes"));
-    broken("footer of another file", MeshFiles::file({{1, withBox(plain)}}, {}, {}, 1234));
+    broken("empty", QByteArray(), "too short");
+    broken("shorter than the footer", MeshFiles::balsamPlane().right(15), "too short");
+    broken("the plane cut by a byte", MeshFiles::balsamPlane().chopped(1), "footer");
+    broken("no mesh file", QByteArray("\x89PNG\r\n\x1a\n rust image bytes"), "footer");
+    broken("footer of another file", MeshFiles::file({{1, withBox(plain)}}, {}, {}, 1234),
+           "footer");
     broken("footer of another version",
-           MeshFiles::file({{1, withBox(plain)}}, {}, {}, 555777497, 2));
-    broken("no meshes", MeshFiles::file({}));
-    broken("more meshes than the file holds", MeshFiles::file({{1, withBox(plain)}}, {}, 100000));
-    broken("most meshes a count can say", MeshFiles::file({{1, withBox(plain)}}, {}, 0xffffffffu));
-    broken("a table elsewhere than it says", MeshFiles::file({{1, withBox(plain)}}, 0));
+           MeshFiles::file({{1, withBox(plain)}}, {}, {}, 555777497, 2), "footer");
+    broken("no meshes", MeshFiles::file({}), "number of meshes");
+    broken("more meshes than the file holds", MeshFiles::file({{1, withBox(plain)}}, {}, 100000),
+           "number of meshes");
+    broken("most meshes a count can say", MeshFiles::file({{1, withBox(plain)}}, {}, 0xffffffffu),
+           "number of meshes");
+
     broken("a mesh past the end", [&] {
         QByteArray bytes = MeshFiles::fileOf(Mesh());
         qToLittleEndian(quint64(bytes.size()), bytes.data() + bytes.size() - 32);
         return bytes;
-    }());
+    }(), "does not start within");
     broken("a mesh at the last offset", [&] {
         QByteArray bytes = MeshFiles::fileOf(Mesh());
         qToLittleEndian(~quint64(0), bytes.data() + bytes.size() - 32);
         return bytes;
-    }());
-    broken("another mark", MeshFiles::fileOf(mesh([](Mesh &m) { m.mark = 1; })));
-    broken("version 2", MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 2; })));
-    broken("version 6, newer than this Qt reads",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.version = 6; })));
-    broken("a stated size of 0", MeshFiles::fileOf(mesh([](Mesh &m) { m.size = 0; })));
-    broken("a stated size short of its subsets",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.size = 100; })));
+    }(), "does not start within");
+    broken("another mark", damaged([](Mesh &m) { m.mark = 1; }), "mark");
+    broken("version 2", damaged([](Mesh &m) { m.version = 2; }), "version 2");
+    broken("version 6, newer than this Qt reads", damaged([](Mesh &m) { m.version = 6; }),
+           "version 6");
+    broken("a stated size of 0", damaged([](Mesh &m) { m.size = 0; }), "stated size");
+    broken("a stated size short of its subsets", damaged([](Mesh &m) { m.size = 100; }),
+           "past the mesh");
     broken("a stated size into the table of meshes", [&] {
         QByteArray bytes = Mesh().bytes();
         qToLittleEndian(quint32(bytes.size() - 12 + 1), bytes.data() + 8);
         return MeshFiles::file({{1, bytes}});
-    }());
-    broken("no subsets", MeshFiles::fileOf(mesh([](Mesh &m) { m.subsets.clear(); })));
+    }(), "stated size");
+    broken("no subsets", damaged([](Mesh &m) { m.subsets.clear(); }), "no subsets");
+    broken("no attributes", damaged([](Mesh &m) { m.attributes.clear(); }), "attribute count");
     broken("more attributes than the file holds",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedAttributes = 0xffffffffu; })));
+           damaged([](Mesh &m) { m.statedAttributes = 0xffffffffu; }), "attribute count");
     broken("a name longer than the file",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedNameLength = 0xfffffff0u; })));
+           damaged([](Mesh &m) { m.statedNameLength = 0xfffffff0u; }), "name of attribute 0");
+    broken("a name of no length", damaged([](Mesh &m) { m.statedNameLength = 0; }),
+           "name of attribute 0");
+    broken("no positions", damaged([](Mesh &m) { m.attributes = {"attr_norm", "attr_uv0"}; }),
+           "no positions");
+    broken("positions of two numbers", damaged([](Mesh &m) {
+               m.attributes = {{"attr_pos", 10, 2}, "attr_norm"};
+               m.stride = 24;
+           }),
+           "positions");
+    broken("positions of integers", damaged([](Mesh &m) { m.attributes[0].type = 6; }),
+           "positions");
+    for (const quint32 type : {0u, 1u, 3u, 9u, 11u, 12u, 0xffffffffu}) {
+        QTest::addRow("attribute of component type %u", type)
+                << damaged([type](Mesh &m) { m.attributes[1].type = type; }) << false
+                << QStringLiteral("attribute 1 has 3 components of type %1").arg(type)
+                << QVector3D() << QVector3D();
+    }
+    for (const quint32 components : {0u, 5u, 0xffffffffu}) {
+        QTest::addRow("attribute of %u components", components)
+                << damaged([components](Mesh &m) {
+                       m.attributes[1].components = components;
+                       m.stride = 24;
+                   })
+                << false << QStringLiteral("attribute 1 has %1 components").arg(components) << QVector3D()
+                << QVector3D();
+    }
+    broken("an attribute past the vertex's end", damaged([](Mesh &m) {
+               m.stride = 24;
+               m.attributes[1].offset = 13;
+           }),
+           "outside the 24-byte vertex");
+    broken("an attribute at an offset past the vertex", damaged([](Mesh &m) {
+               m.stride = 24;
+               m.attributes[1].offset = 0xfffffff8u;
+           }),
+           "outside the 24-byte vertex");
+    broken("vertices of no size", damaged([](Mesh &m) { m.stride = 0; }), "no size");
+    broken("vertex data of a part of a vertex", damaged([](Mesh &m) { m.vertexBytes = 4 * 24 + 4; }),
+           "no whole number");
+    broken("no vertex data", damaged([](Mesh &m) {
+               m.vertexBytes = 0;
+               m.indices.clear();
+           }),
+           "no whole number");
     broken("vertices longer than the file",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedVertexBytes = 0xfffffff0u; })));
+           damaged([](Mesh &m) { m.statedVertexBytes = 0xfffffff0u; }), "vertex data runs past");
+    broken("vertices longer than the mesh, whole", damaged([](Mesh &m) {
+               m.statedVertexBytes = 24 * 100;
+           }),
+           "run");
+    for (const quint32 type : {0u, 1u, 2u, 4u, 6u, 7u, 10u, 12u}) {
+        QTest::addRow("index type %u", type) << damaged([type](Mesh &m) { m.indexType = type; })
+                                             << false << QStringLiteral("index type %1").arg(type)
+                                             << QVector3D() << QVector3D();
+    }
+    broken("index data of half an index", damaged([](Mesh &m) { m.statedIndexBytes = 22; }),
+           "no whole number of indices");
     broken("indices longer than the file",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedIndexBytes = 0xfffffff0u; })));
-    broken("more subsets than the file holds",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedSubsets = 1000; })));
+           damaged([](Mesh &m) { m.statedIndexBytes = 0xfffffff0u; }), "index data");
+    broken("an index past the last vertex", damaged([](Mesh &m) { m.indices[4] = 4; }),
+           "index 4 names vertex 4 of 4");
+    broken("the largest index", damaged([](Mesh &m) { m.indices[0] = 0xffffffffu; }),
+           "index 0 names vertex 4294967295");
+    broken("a 16-bit index past the last vertex", damaged([](Mesh &m) {
+               m.indexType = 3;
+               m.indices[5] = 0xffff;
+           }),
+           "index 5 names vertex 65535");
+    broken("a subset one past the indices", damaged([](Mesh &m) { m.subsetCount = 7; }),
+           "subset 0 draws elements 0 to 7 of 6");
+    broken("a subset starting past the indices", damaged([](Mesh &m) {
+               m.subsetOffset = 7;
+               m.subsetCount = 0;
+           }),
+           "subset 0 draws elements 7 to 7 of 6");
+    broken("a subset whose end wraps around", damaged([](Mesh &m) {
+               m.subsetOffset = 2;
+               m.subsetCount = 0xffffffffu;
+           }),
+           "subset 0 draws");
+    broken("without indices, a subset past the vertices", damaged([](Mesh &m) {
+               m.indices.clear();
+               m.subsetCount = 5;
+           }),
+           "of 4");
+    broken("more subsets than the file holds", damaged([](Mesh &m) { m.statedSubsets = 1000; }),
+           "subsets run past");
     broken("most subsets a count can say",
-           MeshFiles::fileOf(mesh([](Mesh &m) { m.statedSubsets = 0xffffffffu; })));
+           damaged([](Mesh &m) { m.statedSubsets = 0xffffffffu; }), "subsets run past");
+    for (const quint32 mode : {0u, 8u, 0xffffffffu}) {
+        QTest::addRow("draw mode %u", mode) << damaged([mode](Mesh &m) { m.drawMode = mode; })
+                                            << false << QStringLiteral("draw mode %1").arg(mode)
+                                            << QVector3D() << QVector3D();
+    }
+    for (const quint32 winding : {0u, 3u}) {
+        QTest::addRow("winding %u", winding)
+                << damaged([winding](Mesh &m) { m.winding = winding; }) << false
+                << QStringLiteral("winding %1").arg(winding) << QVector3D() << QVector3D();
+    }
+    broken("a subset name past the mesh", [&] {
+        QByteArray bytes = Mesh().bytes();
+        // The last subset's name length: before its lightmap size, the padding, its name and
+        // the padding after it.
+        const qsizetype nameLengthAt = bytes.size() - 4 - 4 - 4 - 4 - 4 - 4;
+        qToLittleEndian(quint32(0x7fffffff), bytes.data() + nameLengthAt);
+        return MeshFiles::file({{1, bytes}});
+    }(), "name of subset 0");
     const auto cut = [](qsizetype keep) {
         return MeshFiles::file({{1, Mesh().bytes().left(keep)}});
     };
-    broken("cut in its header", cut(10));
-    broken("cut in its table", cut(40));
-    broken("cut in its attribute names", cut(12 + 56 + 2 * 16 + 4 + 6));
-    broken("cut in its vertices", cut(12 + 56 + 2 * 16 + 4 + 48 + 10));
-    broken("cut in its subsets", cut(Mesh().bytes().size() - 20));
+    broken("cut in its header", cut(10), "does not start");
+    broken("cut in its table", cut(40), "does not start");
+    broken("cut in its attribute names", cut(12 + 56 + 2 * 16 + 4 + 6), "");
+    broken("cut in its vertices", cut(12 + 56 + 2 * 16 + 4 + 48 + 10), "");
+    broken("cut in its subsets", cut(Mesh().bytes().size() - 20), "");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    broken("a bound not a number", MeshFiles::file({{1, withBox({{0, nan, 0}, {1, 1, 1}})}}));
-    broken("an infinite bound", MeshFiles::file({{1, withBox({{0, 0, 0}, {1, infinity, 1}})}}));
+    broken("a bound not a number", MeshFiles::file({{1, withBox({{0, nan, 0}, {1, 1, 1}})}}),
+           "not finite");
+    broken("an infinite bound", MeshFiles::file({{1, withBox({{0, 0, 0}, {1, infinity, 1}})}}),
+           "not finite");
 }
 
+// What the check gives for each file, usable or damaged: the bounds of a usable one, nothing
+// and the reason for a damaged one, the same through the client's reader and the check of
+// bytes that the server runs.
 void tst_FileCache::meshBounds()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, valid);
+    QFETCH(bool, usable);
+    QFETCH(QString, error);
     QFETCH(QVector3D, minimum);
     QFETCH(QVector3D, maximum);
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    const std::optional<MeshBounds::Box> box = MeshBounds::read(buffer);
-    QCOMPARE(box.has_value(), valid);
-    if (valid) {
+    QString reason = QStringLiteral("unset");
+    const std::optional<MeshBounds::Box> box = MeshBounds::read(buffer, &reason);
+    QVERIFY2(box.has_value() == usable, qPrintable(usable ? reason : QStringLiteral("taken")));
+    const MeshFile::Check checked = MeshFile::check(bytes);
+    QCOMPARE(checked.usable(), usable);
+    QCOMPARE(checked.error, reason);
+    if (usable) {
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
         QCOMPARE(box->minimum, minimum);
         QCOMPARE(box->maximum, maximum);
+    } else {
+        QVERIFY2(!reason.isEmpty(), "a refused mesh gives its reason");
+        QVERIFY2(reason.contains(error), qPrintable(reason));
     }
 }
 
@@ -749,6 +899,23 @@ void tst_FileCache::meshBoundsOfDamagedBytes()
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QVERIFY(!MeshBounds::read(buffer));
     }
+}
+
+// The meshes that ship with Quick 3D itself are what the check must take.
+void tst_FileCache::meshesOfQtPass()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::QmlImportsPath)
+            + QStringLiteral("/QtQuick3D/Helpers/meshes");
+    QDirIterator files(folder, {QStringLiteral("*.mesh")}, QDir::Files);
+    int checked = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString reason;
+        QVERIFY2(MeshBounds::read(file, &reason), qPrintable(file.fileName() + QStringLiteral(": ") + reason));
+        ++checked;
+    }
+    QVERIFY2(checked > 0, qPrintable(QStringLiteral("no meshes in ") + folder));
 }
 
 #include "tst_filecache.moc"

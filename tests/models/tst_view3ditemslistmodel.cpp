@@ -28,8 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray pumpMesh("pump mesh bytes");
-const QByteArray valveMesh("valve mesh bytes");
+// Two meshes that pass the mesh check: the scene is given nothing else.
+const QByteArray pumpMesh = MeshFiles::balsamPlane();
+const QByteArray valveMesh = MeshFiles::fileOf(MeshFiles::Mesh());
 const QByteArray rustImage("rust image bytes");
 
 const QUuid partA = QUuid::fromString(u"{0a000000-0000-0000-0000-000000000001}"_s);
@@ -174,7 +175,7 @@ void tst_View3DItemsListModel::rolesOfARow()
             "scale", "rotationW", "rotationX", "rotationY", "rotationZ", "rotation", "opacity",
             "locked", "modelUri", "materials", "meshReady", "materialsReady", "hasProxy",
             "proxyType", "proxyUid", "useProxyColor", "pressActions", "boundsMinimum",
-            "boundsMaximum"};
+            "boundsMaximum", "meshError"};
     QCOMPARE(names.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(names.value(Qt::UserRole + 1 + i), expected[i]);
@@ -204,7 +205,7 @@ void tst_View3DItemsListModel::rolesOfARow()
     QCOMPARE(role(2, View3DItemsListModel::ProxyTypeRole).toString(), QString());
     QCOMPARE(role(2, View3DItemsListModel::MeshReadyRole).toBool(), false);
     QVERIFY(!role(2, View3DItemsListModel::BoundsMinimumRole).isValid());
-    QVERIFY(!role(2, View3DItemsListModel::BoundsMaximumRole + 1).isValid());
+    QVERIFY(!role(2, View3DItemsListModel::MeshErrorRole + 1).isValid());
     QCOMPARE(m_model->getIndexByUid(itemUid(2).toString()), 1);
 }
 
@@ -225,7 +226,7 @@ void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
     emit m_comm->view3DImageReceived(digest(rustImage), {rustImage, u"png"_s});
     QCOMPARE(notes.lines,
-             (QStringList{u"change 0 1 [277,275,284,285]"_s, u"change 0 1 [278]"_s}));
+             (QStringList{u"change 0 1 [277,275,284,285,286]"_s, u"change 0 1 [278]"_s}));
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::ModelUriRole).toUrl(),
@@ -245,34 +246,67 @@ void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
     QCOMPARE(m_comm->requests.size(), 0);
 }
 
-// Read from the mesh's bytes whether they came from the server or from the cache; bytes that
-// are no mesh file give none.
+// Read from the mesh's bytes whether they came from the server or from the cache. Bytes
+// whose digest matches but that fail the mesh check (Quick 3D would read them past their
+// ends) are never handed to the scene, from the server or from the cache at the next start,
+// and are not asked for again: the row says why.
 void tst_View3DItemsListModel::boundsComeWithTheMesh()
 {
     const QByteArray plane = MeshFiles::balsamPlane();
-    const Model::View3DBundle bundle
-            = pumpBundle({item(1, partA, plane), item(2, partA, pumpMesh)});
+    MeshFiles::Mesh indexPastTheVertices;
+    indexPastTheVertices.indices[1] = 40;
+    const QByteArray damaged = MeshFiles::fileOf(indexPastTheVertices);
+    const QByteArray notAMesh("pump mesh bytes");
+    const Model::View3DBundle bundle = pumpBundle(
+            {item(1, partA, plane), item(2, partA, damaged), item(3, partA, notAMesh)});
     publish(bundle);
-    QCOMPARE(m_model->rowCount(), 2);
-    QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(plane), hex(pumpMesh)}));
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(plane), hex(damaged), hex(notAMesh)}));
     QVERIFY(!role(0, View3DItemsListModel::BoundsMinimumRole).isValid());
     emit m_comm->view3DModelReceived(digest(plane), {plane});
-    emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    emit m_comm->view3DModelReceived(digest(damaged), {damaged});
+    emit m_comm->view3DModelReceived(digest(notAMesh), {notAMesh});
     const auto boundsAre = [this](const QVector3D &minimum, const QVector3D &maximum) {
         return role(0, View3DItemsListModel::BoundsMinimumRole).value<QVector3D>() == minimum
                 && role(0, View3DItemsListModel::BoundsMaximumRole).value<QVector3D>() == maximum;
     };
+    const auto refused = [this](int row, const QString &why) {
+        QCOMPARE(role(row, View3DItemsListModel::MeshReadyRole).toBool(), false);
+        QCOMPARE(role(row, View3DItemsListModel::ModelUriRole).toUrl(), QUrl());
+        QVERIFY(!role(row, View3DItemsListModel::BoundsMinimumRole).isValid());
+        const QString error = role(row, View3DItemsListModel::MeshErrorRole).toString();
+        QVERIFY2(error.contains(why), qPrintable(error));
+    };
     QVERIFY(boundsAre({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}));
-    QCOMPARE(role(1, View3DItemsListModel::MeshReadyRole).toBool(), true);
-    QVERIFY(!role(1, View3DItemsListModel::BoundsMinimumRole).isValid());
-    QVERIFY(!role(1, View3DItemsListModel::BoundsMaximumRole).isValid());
+    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
+    QCOMPARE(role(0, View3DItemsListModel::MeshErrorRole).toString(), QString());
+    refused(1, u"index 1 names vertex 40 of 4"_s);
+    refused(2, u"mesh file"_s);
+    // The same bytes would come again.
+    m_clock->advance(std::chrono::seconds(View3DItemsListModel::RequestIntervalSecs + 1));
+    publish(bundle);
+    QCOMPARE(take(u"view_3d_model"_s), QStringList());
 
+    // The next start finds the files in the cache, their digests intact.
     remakeModel();
     m_model->onView3DBundleUpdated(bundle);
-    QTRY_VERIFY_WITH_TIMEOUT(role(0, View3DItemsListModel::MeshReadyRole).toBool(), 30000);
+    const auto rows = [this] {
+        QStringList shown;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            shown << role(row, View3DItemsListModel::UidRole).toString() + u' '
+                            + role(row, View3DItemsListModel::MeshReadyRole).toString() + u' '
+                            + role(row, View3DItemsListModel::MeshErrorRole).toString();
+        return shown.join(u"; "_s);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(role(0, View3DItemsListModel::MeshReadyRole).toBool(),
+                              qPrintable(rows()), 30000);
     QVERIFY(boundsAre({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}));
-    QTRY_VERIFY_WITH_TIMEOUT(role(1, View3DItemsListModel::MeshReadyRole).toBool(), 30000);
-    QVERIFY(!role(1, View3DItemsListModel::BoundsMinimumRole).isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !role(1, View3DItemsListModel::MeshErrorRole).toString().isEmpty()
+                    && !role(2, View3DItemsListModel::MeshErrorRole).toString().isEmpty(),
+            30000);
+    refused(1, u"index 1 names vertex 40 of 4"_s);
+    refused(2, u"mesh file"_s);
     QCOMPARE(take(u"view_3d_model"_s), QStringList());
 }
 
@@ -352,8 +386,8 @@ void tst_View3DItemsListModel::sharedMeshAndUnknownMesh()
     QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(pumpMesh), hex(valveMesh), hex(pumpMesh)}));
     ModelNotifications notes(m_model.get());
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275,284,285]"_s,
-                                       u"change 2 1 [277,275,284,285]"_s}));
+    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275,284,285,286]"_s,
+                                       u"change 2 1 [277,275,284,285,286]"_s}));
     notes.lines.clear();
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
     QCOMPARE(notes.lines, QStringList());

@@ -17,6 +17,7 @@
 #include "storage/usersdatabase.h"
 
 #include "apitestsupport.h"
+#include "meshfiles.h"
 #include "tarviktest.h"
 
 #include <QBuffer>
@@ -38,7 +39,8 @@ namespace {
 
 const QString adminPassword = u"rpjda"_s;
 const QString lampUrl = u"ApiLamp.qml"_s;
-const QByteArray pumpMesh = "QTMS pump mesh bytes";
+// A real mesh: the server refuses an archive whose mesh Quick 3D could not read.
+const QByteArray pumpMesh = MeshFiles::balsamPlane();
 
 // The document as a client's JSON would carry it.
 QVariant viaJson(const QVariant &value)

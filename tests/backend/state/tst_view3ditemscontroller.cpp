@@ -7,6 +7,7 @@
 #include "tarviktest.h"
 
 #include "bundlezip.h"
+#include "meshfiles.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -31,7 +32,8 @@ QByteArray sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-const QByteArray PumpMesh = "QTMS pump mesh bytes";
+// A real mesh: an archive whose mesh Quick 3D could not read is refused.
+const QByteArray PumpMesh = MeshFiles::balsamPlane();
 const QByteArray WoodImage = "\x89PNG wood";
 
 // A manifest with one item painted by one material that uses one texture, and a
@@ -390,6 +392,28 @@ void tst_View3DItemsController::refusedArchives_data()
     QTest::addRow("scale not a number") << withItemValue(u"scaleY"_s, u"nan"_s) << QString();
     QTest::addRow("opacity past 1") << withItemValue(u"opacity"_s, 1.001) << QString();
     QTest::addRow("opacity below 0") << withItemValue(u"opacity"_s, -0.001) << QString();
+
+    // Meshes whose digest will match at every client and whose damage Quick 3D's reader does
+    // not see: an index past the vertices, a subset past the indices, an attribute type the
+    // renderer has no input for, a file cut short, a subset name past the mesh.
+    const auto withMesh = [](const QByteArray &mesh) {
+        std::vector<ZipEntry> entries = pumpEntries();
+        entries[1].data = mesh;
+        return zip(entries);
+    };
+    const auto damaged = [](auto change) {
+        MeshFiles::Mesh mesh;
+        change(mesh);
+        return MeshFiles::fileOf(mesh);
+    };
+    QTest::addRow("mesh: an index past the vertices")
+            << withMesh(damaged([](MeshFiles::Mesh &m) { m.indices[2] = 9; })) << QString();
+    QTest::addRow("mesh: a subset past the indices")
+            << withMesh(damaged([](MeshFiles::Mesh &m) { m.subsetCount = 60; })) << QString();
+    QTest::addRow("mesh: an attribute of no vertex input")
+            << withMesh(damaged([](MeshFiles::Mesh &m) { m.attributes[1].type = 0; })) << QString();
+    QTest::addRow("mesh: cut short") << withMesh(MeshFiles::balsamPlane().chopped(20)) << QString();
+    QTest::addRow("mesh: not a mesh") << withMesh("QTMS pump mesh bytes") << QString();
 
     // Far more zeros than one entry may unpack to, in a small archive.
     QTest::addRow("bomb") << zip(

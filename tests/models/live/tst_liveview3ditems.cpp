@@ -4,6 +4,7 @@
 // land in the cache folder under their digests, and make the row ready; the add's
 // callback runs once the row exists. A second model over the same folder needs no request.
 #include "liveserver.h"
+#include "meshfiles.h"
 
 #include "communicator/clientcontext.h"
 #include "models/userslistmodel.h"
@@ -29,7 +30,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray PumpMesh = "QTMS pump mesh bytes";
+// A real mesh: the server refuses an archive whose mesh Quick 3D could not read.
+const QByteArray PumpMesh = MeshFiles::balsamPlane();
 const QByteArray WoodImage = "\x89PNG wood";
 
 QByteArray zip(const std::vector<std::pair<QString, QByteArray>> &entries)

@@ -1,16 +1,18 @@
 // Quick 3D mesh files for the tests of what reads them: one as balsam made it from the plan's
 // plane (a square of side 1 on the origin), and a writer of the same layout (Quick 3D's, its
 // padding of one to four bytes after every block included) whose fields a test can set to
-// anything, to make files of other versions, of several meshes or of lying lengths.
+// anything, to make files of other versions, of several meshes, of lying lengths or of
+// damaged fields. What the writer makes by default passes the mesh check.
 #pragma once
 
-#include "models/meshbounds.h"
+#include "model/meshfile.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace MeshFiles {
@@ -53,26 +55,71 @@ inline void pad(QByteArray &out, qsizetype headerEnd)
     out.append(QByteArray(4 - (out.size() - headerEnd) % 4, '\0'));
 }
 
+// One attribute of the vertices: a name, Quick 3D's component type and count, and where in
+// the vertex it lies (by default after the attributes before it).
+struct Attribute
+{
+    Attribute(const char *name, quint32 type = 10, quint32 components = 3)
+        : name(name)
+        , type(type)
+        , components(components)
+    { }
+
+    QByteArray name;
+    quint32 type; // 10: 32-bit float
+    quint32 components;
+    std::optional<quint32> offset;
+};
+
 struct Mesh
 {
     quint32 mark = 3365961549;
     quint16 version = 5;
     // The size stated, when not the one the bytes have.
     std::optional<quint32> size;
-    QList<QByteArray> attributes{"attr_pos", "attr_norm"};
+    QList<Attribute> attributes{"attr_pos", "attr_norm"};
+    // The vertex's size; by default the attributes' sizes together.
+    std::optional<quint32> stride;
     // The counts and lengths as the table states them; the blocks written are of
-    // `vertexBytes`, `indexBytes` and one subset a box whatever the table says.
+    // `vertexBytes`, `indices` and the subsets whatever the table says.
     std::optional<quint32> statedAttributes;
     std::optional<quint32> statedNameLength;
+    // Four vertices of two attributes of three floats.
     quint32 vertexBytes = 4 * 24;
     std::optional<quint32> statedVertexBytes;
-    quint32 indexBytes = 6 * 2;
+    quint32 indexType = 5; // 32 bits; 3 for 16 bits
+    QList<quint32> indices{0, 1, 2, 0, 2, 3};
     std::optional<quint32> statedIndexBytes;
-    QList<MeshBounds::Box> subsets{{{-1, -2, 0}, {1, 2, 3}}};
+    QList<MeshFile::Bounds> subsets{{{-1, -2, 0}, {1, 2, 3}}};
+    // Where each subset's indices begin, and how many it draws.
+    quint32 subsetOffset = 0;
+    quint32 subsetCount = 6;
     std::optional<quint32> statedSubsets;
+    quint32 drawMode = 7; // triangles
+    quint32 winding = 2;  // counter-clockwise
+
+    quint32 vertexSize() const
+    {
+        if (stride)
+            return *stride;
+        quint32 size = 0;
+        for (const Attribute &attribute : attributes)
+            size += attribute.components * 4;
+        return size;
+    }
 
     QByteArray bytes() const
     {
+        QByteArray indexBlock;
+        for (const quint32 index : indices) {
+            if (indexType == 3) {
+                char bytes[2];
+                qToLittleEndian(quint16(index), bytes);
+                indexBlock.append(bytes, 2);
+            } else {
+                put(indexBlock, index);
+            }
+        }
         QByteArray out;
         put(out, mark);
         out.append(char(version & 0xff)).append(char(version >> 8)).append(2, '\0');
@@ -80,41 +127,42 @@ struct Mesh
         const qsizetype headerEnd = out.size();
         put(out, 0u);
         put(out, statedAttributes.value_or(quint32(attributes.size())));
-        put(out, 24u); // stride
+        put(out, vertexSize());
         put(out, 0u);
         put(out, statedVertexBytes.value_or(vertexBytes));
-        put(out, 5u); // 32-bit indices
+        put(out, indexType);
         put(out, 0u);
-        put(out, statedIndexBytes.value_or(indexBytes));
+        put(out, statedIndexBytes.value_or(quint32(indexBlock.size())));
         put(out, 0u);
         put(out, statedSubsets.value_or(quint32(subsets.size())));
         put(out, 0u);
         put(out, 0u);
-        put(out, 7u); // triangles
-        put(out, 2u); // counter-clockwise
-        for (qsizetype i = 0; i < attributes.size(); ++i) {
+        put(out, drawMode);
+        put(out, winding);
+        quint32 offset = 0;
+        for (const Attribute &attribute : attributes) {
             put(out, 0u);
-            put(out, 10u); // float
-            put(out, 3u);
-            put(out, quint32(12 * i));
+            put(out, attribute.type);
+            put(out, attribute.components);
+            put(out, attribute.offset.value_or(offset));
+            offset = attribute.offset.value_or(offset) + attribute.components * 4;
         }
         pad(out, headerEnd);
-        for (const QByteArray &name : attributes) {
-            put(out, statedNameLength.value_or(quint32(name.size() + 1)));
-            out.append(name).append('\0');
+        for (const Attribute &attribute : attributes) {
+            put(out, statedNameLength.value_or(quint32(attribute.name.size() + 1)));
+            out.append(attribute.name).append('\0');
             pad(out, headerEnd);
         }
         out.append(QByteArray(vertexBytes, '\0'));
         pad(out, headerEnd);
-        out.append(QByteArray(indexBytes, '\0'));
+        out.append(indexBlock);
         pad(out, headerEnd);
-        for (const MeshBounds::Box &box : subsets) {
-            put(out, 6u);
-            put(out, 0u);
-            for (const QVector3D &corner : {box.minimum, box.maximum}) {
-                put(out, corner.x());
-                put(out, corner.y());
-                put(out, corner.z());
+        for (const MeshFile::Bounds &box : subsets) {
+            put(out, subsetCount);
+            put(out, subsetOffset);
+            for (const std::array<float, 3> &corner : {box.minimum, box.maximum}) {
+                for (const float value : corner)
+                    put(out, value);
             }
             put(out, 0u);
             put(out, 2u); // "s" and its terminator in UTF-16
