@@ -46,16 +46,47 @@ BacnetMappingListModel::BacnetMappingListModel(AbstractBackendCommunicator *comm
     : QAbstractListModel(parent)
     , m_communicator(communicator)
     , m_replyId(QUuid::createUuid())
+    , m_serverAddress(communicator->address())
 {
     connect(m_communicator, &AbstractBackendCommunicator::bacnetMappingReceived, this,
             &BacnetMappingListModel::onBacnetMappingUpdated);
-    // Edits made for one server are never kept over the mapping of another: the next reading
-    // replaces them.
+    // Another server's copy is neither shown nor saved over this one's mapping: the copy goes,
+    // and so does any reading still on its way from the last server.
     connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
-        m_base = m_mapping;
-        setServerMapping(std::nullopt);
-        noteEdit();
+        newConnection();
+        m_serverAddress = m_communicator->address();
+        m_takeNextReading = false;
+        takeMapping(Model::BacnetMapping());
+        m_baseFromServer = false;
     });
+    // A dropped connection may come back to a server changed meanwhile: its next reading
+    // decides what the copy's edits are edits of.
+    connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this, [this] {
+        if (m_communicator->status() == AbstractBackendCommunicator::Connected)
+            return;
+        newConnection();
+        // A connection to another server starts without a change of the address property.
+        if (m_communicator->address() != m_serverAddress) {
+            m_serverAddress = m_communicator->address();
+            m_takeNextReading = false;
+            takeMapping(Model::BacnetMapping());
+            m_baseFromServer = false;
+        }
+    });
+}
+
+void BacnetMappingListModel::newConnection()
+{
+    m_replyId = QUuid::createUuid();
+    setReceived(false);
+}
+
+void BacnetMappingListModel::setReceived(bool received)
+{
+    if (m_received == received)
+        return;
+    m_received = received;
+    emit receivedChanged();
 }
 
 int BacnetMappingListModel::rowCount(const QModelIndex &parent) const
@@ -242,11 +273,16 @@ void BacnetMappingListModel::onBacnetMappingUpdated(const QUuid &replyId,
     // Other editors read through the same communicator; their readings are theirs.
     if (replyId != m_replyId)
         return;
-    if (!m_hasEdits || m_takeNextReading) {
+    // Edits of the default record, made before this server's first reading, are no edits of
+    // its mapping.
+    if (!m_hasEdits || m_takeNextReading || !m_baseFromServer) {
         m_takeNextReading = false;
         takeMapping(updated);
+        m_baseFromServer = true;
+        setReceived(true);
         return;
     }
+    setReceived(true);
     // What the server fills in for the editor follows it; the edits stay.
     const bool interfacesChanged = m_mapping.availableInterfaces != updated.availableInterfaces;
     m_mapping.availableInterfaces = m_base.availableInterfaces = updated.availableInterfaces;
@@ -357,13 +393,17 @@ void BacnetMappingListModel::reload()
     refresh();
 }
 
-void BacnetMappingListModel::save()
+bool BacnetMappingListModel::save()
 {
+    if (!m_received) {
+        qWarning("BACnet mapping not saved: the connected server's mapping has not been read yet");
+        return false;
+    }
     // The singleton goes with its QML engine; a confirmation after that asks for nothing.
     QPointer<BacnetMappingListModel> self(this);
     const Model::BacnetMapping sent = m_mapping;
-    m_communicator->setBacnetMapping(sent, [self, sent] {
-        if (!self)
+    m_communicator->setBacnetMapping(sent, [self, sent, replyId = m_replyId] {
+        if (!self || replyId != self->m_replyId)
             return;
         // The server holds what was sent: the reading that follows compares with it, and
         // edits made while the save was on its way stay edits.
@@ -373,16 +413,21 @@ void BacnetMappingListModel::save()
         emit self->saved();
         self->refresh();
     });
+    return true;
 }
 
-void BacnetMappingListModel::resetEntries()
+bool BacnetMappingListModel::resetEntries()
 {
+    if (!m_received) {
+        qWarning("BACnet objects not reset: the connected server's mapping has not been read yet");
+        return false;
+    }
     beginResetModel();
     m_mapping.entries.clear();
     rebuildDuplicates();
     endResetModel();
     noteEdit();
-    save();
+    return save();
 }
 
 void BacnetMappingListModel::rebuildDuplicates()

@@ -4,7 +4,9 @@
 // it asked for itself; edits stay local until `save`. A reading replaces the copy while it
 // holds no unsaved edits; with edits the copy stays, and `serverChanged` tells that the
 // server's mapping is no longer the one the edits began from, until `takeServerMapping` or a
-// save. GUI thread.
+// save. Only a copy of what the connected server sent is saved: before its first reading, and
+// from a change of server or a lost connection until the next reading, `save` and
+// `resetEntries` are refused (a change of server also drops the copy). GUI thread.
 #pragma once
 
 #include "model/bacnetmapping.h"
@@ -44,6 +46,7 @@ class BacnetMappingListModel : public QAbstractListModel
                        availableInterfacesChanged FINAL)
     Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged FINAL)
     Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged FINAL)
+    Q_PROPERTY(bool received READ received NOTIFY receivedChanged FINAL)
 
 public:
     enum Roles {
@@ -105,6 +108,8 @@ public:
     bool hasEdits() const { return m_hasEdits; }
     // Whether a reading found the server's mapping changed while the copy kept its edits.
     bool serverChanged() const { return m_serverMapping.has_value(); }
+    // Whether the copy is one of the mapping the connected server sent (see above).
+    bool received() const { return m_received; }
 
 public slots:
     void onBacnetMappingUpdated(const QUuid &replyId, const Model::BacnetMapping &updated);
@@ -117,9 +122,11 @@ public:
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
     // After the server accepted the mapping: `saved()`, then a reading of what it stored.
-    Q_INVOKABLE void save();
-    // Sends the mapping without entries, so that the server generates every entry anew.
-    Q_INVOKABLE void resetEntries();
+    // False, with a warning and nothing sent, while `received` is false.
+    Q_INVOKABLE bool save();
+    // Sends the mapping without entries, so that the server generates every entry anew;
+    // refused as `save`.
+    Q_INVOKABLE bool resetEntries();
     // Drops the edits: the copy becomes the server's mapping as last read.
     Q_INVOKABLE void takeServerMapping();
     // The row of the entry with that key (role "key"); -1 when there is none.
@@ -142,16 +149,23 @@ signals:
     void availableInterfacesChanged();
     void hasEditsChanged();
     void serverChangedChanged();
+    void receivedChanged();
 
 private:
     void takeMapping(const Model::BacnetMapping &mapping);
     void noteEdit();
     void setServerMapping(std::optional<Model::BacnetMapping> mapping);
+    void setReceived(bool received);
+    // A reading asked before this is another connection's and is dropped.
+    void newConnection();
     void rebuildDuplicates();
     bool isDuplicate(const Model::BacnetMapping::Entry &entry) const;
 
     AbstractBackendCommunicator *const m_communicator;
-    const QUuid m_replyId;
+    // Changes with each change of server and lost connection.
+    QUuid m_replyId;
+    // The server the copy came from, or is to come from.
+    QString m_serverAddress;
     Model::BacnetMapping m_mapping;
     // The server's mapping that the copy's edits began from.
     Model::BacnetMapping m_base;
@@ -160,5 +174,8 @@ private:
     bool m_hasEdits = false;
     // The next reading replaces the copy whatever it holds.
     bool m_takeNextReading = false;
+    bool m_received = false;
+    // Whether m_base is a mapping the server of m_serverAddress sent (or took).
+    bool m_baseFromServer = false;
     QHash<std::pair<quint32, quint32>, int> m_duplicateCounts;
 };

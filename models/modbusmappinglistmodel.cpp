@@ -89,13 +89,30 @@ ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *comm
     : QAbstractListModel(parent)
     , m_communicator(communicator)
     , m_clock(clock)
+    , m_serverAddress(communicator->address())
 {
-    // Edits made for one server are never kept over the mapping of another: the next read
-    // replaces them.
+    // Another server's copy is neither shown nor saved over this one's map: the copy goes,
+    // and so does any read still on its way from the last server.
     connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
-        m_base = m_mapping;
-        setServerMapping(std::nullopt);
-        noteEdit();
+        ++m_connection;
+        m_serverAddress = m_communicator->address();
+        takeMapping(Model::ModbusMapping());
+        m_baseFromServer = false;
+        setReceived(false);
+    });
+    // A dropped connection may come back to a server changed meanwhile: its next read decides
+    // what the copy's edits are edits of.
+    connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this, [this] {
+        if (m_communicator->status() == AbstractBackendCommunicator::Connected)
+            return;
+        ++m_connection;
+        setReceived(false);
+        // A connection to another server starts without a change of the address property.
+        if (m_communicator->address() != m_serverAddress) {
+            m_serverAddress = m_communicator->address();
+            takeMapping(Model::ModbusMapping());
+            m_baseFromServer = false;
+        }
     });
 }
 
@@ -206,27 +223,38 @@ void ModbusMappingListModel::update()
 {
     // The singleton goes with its QML engine; a reply after that finds nothing to fill.
     QPointer<ModbusMappingListModel> self(this);
-    m_communicator->getModbusMapping([self](const Model::ModbusMapping &mapping) {
-        if (self)
-            self->onMappingRead(mapping);
-    });
+    m_communicator->getModbusMapping(
+            [self, connection = m_connection](const Model::ModbusMapping &mapping) {
+                if (!self || connection != self->m_connection)
+                    return;
+                self->onMappingRead(mapping);
+                self->setReceived(true);
+            });
 }
 
 void ModbusMappingListModel::reload()
 {
     QPointer<ModbusMappingListModel> self(this);
-    m_communicator->getModbusMapping([self](const Model::ModbusMapping &mapping) {
-        if (self)
-            self->takeMapping(mapping);
-    });
+    m_communicator->getModbusMapping(
+            [self, connection = m_connection](const Model::ModbusMapping &mapping) {
+                if (!self || connection != self->m_connection)
+                    return;
+                self->takeMapping(mapping);
+                self->m_baseFromServer = true;
+                self->setReceived(true);
+            });
 }
 
-void ModbusMappingListModel::save()
+bool ModbusMappingListModel::save()
 {
+    if (!m_received) {
+        qWarning("Modbus mapping not saved: the connected server's mapping has not been read yet");
+        return false;
+    }
     QPointer<ModbusMappingListModel> self(this);
     const Model::ModbusMapping sent = m_mapping;
-    m_communicator->setModbusMapping(sent, [self, sent] {
-        if (!self)
+    m_communicator->setModbusMapping(sent, [self, sent, connection = m_connection] {
+        if (!self || connection != self->m_connection)
             return;
         // The server holds what was sent: the read that follows compares with it, and edits
         // made while the save was on its way stay edits.
@@ -236,6 +264,15 @@ void ModbusMappingListModel::save()
         emit self->saved();
         self->update();
     });
+    return true;
+}
+
+void ModbusMappingListModel::setReceived(bool received)
+{
+    if (m_received == received)
+        return;
+    m_received = received;
+    emit receivedChanged();
 }
 
 void ModbusMappingListModel::takeServerMapping()
@@ -245,8 +282,11 @@ void ModbusMappingListModel::takeServerMapping()
 
 void ModbusMappingListModel::onMappingRead(const Model::ModbusMapping &mapping)
 {
-    if (!m_hasEdits) {
+    // Edits of the default record, made before this server's first read, are no edits of
+    // its mapping.
+    if (!m_hasEdits || !m_baseFromServer) {
         takeMapping(mapping);
+        m_baseFromServer = true;
         return;
     }
     if (sameMapping(mapping, m_base))

@@ -3,7 +3,9 @@
 // item with the rows whose registers collide marked. Edits stay local until `save`. A read
 // from the server replaces the copy while it holds no unsaved edits; with edits the copy
 // stays, and `serverChanged` tells that the server's mapping is no longer the one the edits
-// began from, until `takeServerMapping` or a save. GUI thread.
+// began from, until `takeServerMapping` or a save. Only a copy of what the connected server
+// sent is saved: before its first read, and from a change of server or a lost connection
+// until the next read, `save` is refused (a change of server also drops the copy). GUI thread.
 #pragma once
 
 #include "model/modbusmapping.h"
@@ -28,6 +30,7 @@ class ModbusMappingListModel : public QAbstractListModel
     Q_PROPERTY(int deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged)
     Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged)
     Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged)
+    Q_PROPERTY(bool received READ received NOTIFY receivedChanged)
 
 public:
     enum TypeEnum {
@@ -88,12 +91,15 @@ public:
     bool hasEdits() const { return m_hasEdits; }
     // Whether a read found the server's mapping changed while the copy kept its edits.
     bool serverChanged() const { return m_serverMapping.has_value(); }
+    // Whether the copy is one of the mapping the connected server sent (see above).
+    bool received() const { return m_received; }
 
     // Reads the server's mapping; unsaved edits stay (see above).
     Q_INVOKABLE void update();
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
-    Q_INVOKABLE void save();
+    // False, with a warning and nothing sent, while `received` is false.
+    Q_INVOKABLE bool save();
     // An address outside 0 to 65535 adds or changes nothing.
     Q_INVOKABLE void add(int address, ModbusMappingListModel::TypeEnum type, const QUuid &uid,
                          const QVariantMap &properties);
@@ -123,23 +129,32 @@ signals:
     void addressChanged();
     void hasEditsChanged();
     void serverChangedChanged();
+    void receivedChanged();
 
 private:
     void onMappingRead(const Model::ModbusMapping &mapping);
     void takeMapping(const Model::ModbusMapping &mapping);
     void noteEdit();
     void setServerMapping(std::optional<Model::ModbusMapping> mapping);
+    void setReceived(bool received);
     void recomputeInvalid();
     void announceValidity();
     int nextAfter(const std::optional<int> &type) const;
 
     AbstractBackendCommunicator *const m_communicator;
     const Clock &m_clock;
+    // The server the copy came from, or is to come from.
+    QString m_serverAddress;
     Model::ModbusMapping m_mapping;
     // The server's mapping that the copy's edits began from.
     Model::ModbusMapping m_base;
     // The server's mapping read while the copy kept edits, when it differs from m_base.
     std::optional<Model::ModbusMapping> m_serverMapping;
     bool m_hasEdits = false;
+    bool m_received = false;
+    // Whether m_base is a mapping the server of m_serverAddress sent (or took).
+    bool m_baseFromServer = false;
+    // Counts changes of server and lost connections: a reply of an earlier one is dropped.
+    quint64 m_connection = 0;
     QSet<int> m_invalidRows;
 };

@@ -116,6 +116,7 @@ private slots:
     void undoneEditIsNoEdit();
     void editWhileSavingStaysAnEdit();
     void anotherServerReplacesEdits();
+    void savedOnlyFromTheConnectedServersMapping();
     void reloadReplacesEdits();
     void entryFoundByItsKey();
 
@@ -300,11 +301,12 @@ void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused()
     QFETCH(int, value);
     QFETCH(int, stored);
 
+    readServerMapping(Mapping());
     writeRangedSetting(m_model.get(), property, value, stored);
     if (QTest::currentTestFailed())
         return;
 
-    m_model->save();
+    QVERIFY(m_model->save());
     const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                      JsonAPI::BacnetMapping::fromVariant)
                                  .at(0);
@@ -514,6 +516,80 @@ void tst_BacnetMappingListModel::anotherServerReplacesEdits()
     readServerMapping(other);
     QCOMPARE(m_model->location(), QStringLiteral("Other site"));
     QVERIFY(!m_model->serverChanged());
+}
+
+void tst_BacnetMappingListModel::savedOnlyFromTheConnectedServersMapping()
+{
+    const QRegularExpression refused(QStringLiteral("not (saved|reset)"));
+    // Before the first reading the copy is the default record: saving it, or resetting its
+    // objects, would give the server another device and no objects.
+    QVERIFY(!m_model->received());
+    m_model->setLocation(QStringLiteral("Roof"));
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->save());
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->resetEntries());
+    QVERIFY(m_comm->take(QStringLiteral("bacnet_mapping")).id.isEmpty());
+
+    QSignalSpy received(m_model.get(), &BacnetMappingListModel::receivedChanged);
+    readServerMapping();
+    QVERIFY(m_model->received());
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(m_model->rowCount(), 5);
+    // The edit of the default record went with it.
+    QCOMPARE(m_model->location(), QStringLiteral("Floor 2"));
+    QVERIFY(!m_model->hasEdits());
+
+    // A lost connection: the edits stay on screen, but nothing is saved until the server
+    // has been read again.
+    m_model->setLocation(QStringLiteral("Cellar"));
+    m_comm->disconnectFromServer();
+    QVERIFY(!m_model->received());
+    QCOMPARE(m_model->location(), QStringLiteral("Cellar"));
+    m_comm->login();
+    m_comm->requests.clear();
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->save());
+    QVERIFY(m_comm->take(QStringLiteral("bacnet_mapping")).id.isEmpty());
+    readServerMapping();
+    QVERIFY(m_model->received());
+    QCOMPARE(m_model->location(), QStringLiteral("Cellar"));
+    QVERIFY(m_model->save());
+    const Mapping resent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                       JsonAPI::BacnetMapping::fromVariant).at(0);
+    QCOMPARE(resent.location, QStringLiteral("Cellar"));
+    QCOMPARE(resent.deviceName, QStringLiteral("Hall"));
+
+    // Another server: the last one's copy goes from the screen, a reading of the last server
+    // that answers late does not bring it back, and nothing is saved.
+    m_model->setLocation(QStringLiteral("Roof"));
+    m_model->refresh();
+    const FakeCommunicator::Request late = m_comm->take(QStringLiteral("bacnet_mapping"));
+    m_comm->setAddress(QStringLiteral("tcp://192.0.2.7:8888"));
+    QVERIFY(!m_model->received());
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_model->deviceName(), Mapping().deviceName);
+    QCOMPARE(m_model->location(), Mapping().location);
+    m_comm->reply(late, mappingReply(serverMapping()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(!m_model->received());
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->save());
+    QVERIFY(m_comm->take(QStringLiteral("bacnet_mapping")).id.isEmpty());
+
+    // Its own reading: what is saved is an edit of it.
+    Mapping other = serverMapping();
+    other.deviceName = QStringLiteral("Other site");
+    other.entries.resize(2);
+    readServerMapping(other);
+    QVERIFY(m_model->received());
+    m_model->setLocation(QStringLiteral("Cellar"));
+    QVERIFY(m_model->save());
+    Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                               JsonAPI::BacnetMapping::fromVariant).at(0);
+    QCOMPARE(sent.deviceName, QStringLiteral("Other site"));
+    QCOMPARE(sent.entries.size(), 2u);
+    QCOMPARE(sent.location, QStringLiteral("Cellar"));
 }
 
 void tst_BacnetMappingListModel::reloadReplacesEdits()

@@ -90,6 +90,7 @@ private slots:
     void readKeepsEdits();
     void editWhileSavingStaysAnEdit();
     void anotherServerOrReloadReplacesEdits();
+    void savedOnlyFromTheConnectedServersMapping();
     void entryFoundByWhatItHolds();
     void refusedSaveKeepsEditsConfirmedSaveReadsBack();
     void replyAfterTheModelIsGone();
@@ -271,11 +272,14 @@ void tst_ModbusMappingListModel::settingsOutsideTheirFieldsRefused()
     QFETCH(int, value);
     QFETCH(int, stored);
 
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")),
+                  mappingReply(Model::ModbusMapping()));
     writeRangedSetting(m_model.get(), property, value, stored);
     if (QTest::currentTestFailed())
         return;
     // Sending stores what the field shows.
-    m_model->save();
+    QVERIFY(m_model->save());
     const Model::ModbusMapping sent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
                                                   JsonAPI::ModbusMapping::fromVariant)
                                               .at(0);
@@ -574,6 +578,87 @@ void tst_ModbusMappingListModel::anotherServerOrReloadReplacesEdits()
     QVERIFY(!m_model->hasEdits());
 }
 
+void tst_ModbusMappingListModel::savedOnlyFromTheConnectedServersMapping()
+{
+    const QRegularExpression refused(QStringLiteral("not saved"));
+    // Before the first read the copy is the default record: saving it would empty the
+    // server's register map and switch Modbus TCP off.
+    QVERIFY(!m_model->received());
+    m_model->setPort(1503);
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->save());
+    QVERIFY(m_comm->take(QStringLiteral("modbus_mapping")).id.isEmpty());
+
+    QSignalSpy received(m_model.get(), &ModbusMappingListModel::receivedChanged);
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    QVERIFY(m_model->received());
+    QCOMPARE(received.size(), 1);
+    // The edit of the default record went with it.
+    QCOMPARE(m_model->port(), 1502);
+    QCOMPARE(m_model->rowCount(), 3);
+    QVERIFY(!m_model->hasEdits());
+
+    // A lost connection: the edits stay on screen, but nothing is saved until the server
+    // has been read again.
+    m_model->setDeviceId(9);
+    m_comm->disconnectFromServer();
+    QVERIFY(!m_model->received());
+    QCOMPARE(m_model->deviceId(), 9);
+    m_comm->login();
+    m_comm->requests.clear();
+    QVERIFY(!m_model->received());
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->save());
+    QVERIFY(m_comm->take(QStringLiteral("modbus_mapping")).id.isEmpty());
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    QVERIFY(m_model->received());
+    QCOMPARE(m_model->deviceId(), 9);
+    QVERIFY(m_model->hasEdits());
+    QVERIFY(m_model->save());
+    const Model::ModbusMapping resent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
+                                                    JsonAPI::ModbusMapping::fromVariant).at(0);
+    QCOMPARE(resent.deviceId, 9);
+    QCOMPARE(resent.items.size(), threeItems().items.size());
+    m_model->setDeviceId(threeItems().deviceId);
+
+    // Another server: the last one's copy goes from the screen and cannot be saved over the
+    // new one's map, nor can a read of the last server that answers late bring it back.
+    m_model->setPort(1504);
+    m_model->update();
+    const FakeCommunicator::Request late = m_comm->take(QStringLiteral("modbus_mapping"));
+    m_comm->setAddress(QStringLiteral("tcp://192.0.2.7:8888"));
+    QVERIFY(!m_model->received());
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_model->port(), Model::ModbusMapping().port);
+    QVERIFY(!m_model->hasEdits());
+    m_comm->reply(late, mappingReply(threeItems()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(!m_model->received());
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QVERIFY(!m_model->save());
+    QVERIFY(m_comm->take(QStringLiteral("modbus_mapping")).id.isEmpty());
+
+    // Its own read: what is saved is an edit of it.
+    Model::ModbusMapping other;
+    other.port = 2502;
+    other.enabled = true;
+    other.items.emplace_back(40, Model::ModbusMapping::ZoneItem(numberedUid(7)));
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(other));
+    QVERIFY(m_model->received());
+    m_model->setDeviceId(9);
+    QVERIFY(m_model->save());
+    const Model::ModbusMapping sent
+            = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
+                          JsonAPI::ModbusMapping::fromVariant).at(0);
+    QCOMPARE(sent.port, 2502);
+    QVERIFY(sent.enabled);
+    QCOMPARE(sent.items.size(), 1u);
+    QCOMPARE(sent.deviceId, 9);
+}
+
 void tst_ModbusMappingListModel::entryFoundByWhatItHolds()
 {
     m_model->update();
@@ -610,6 +695,9 @@ void tst_ModbusMappingListModel::entryFoundByWhatItHolds()
 
 void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
 {
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")),
+                  mappingReply(Model::ModbusMapping()));
     QSignalSpy saved(m_model.get(), &ModbusMappingListModel::saved);
     m_model->setEnabled(true);
     m_model->add(5, Type::TypeZone, numberedUid(1), {});
@@ -647,7 +735,10 @@ void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
 void tst_ModbusMappingListModel::replyAfterTheModelIsGone()
 {
     m_model->update();
-    m_model->save();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")),
+                  mappingReply(Model::ModbusMapping()));
+    m_model->update();
+    QVERIFY(m_model->save());
     m_tester.reset();
     m_model.reset();
     // Under the sanitizers a completion that touched the model would fail here.

@@ -14,7 +14,8 @@ import ModbusMappingListModel 1.0
 // (as the screen hides pages of tabs left). It stands in for the screen's save action: "Save"
 // calls the shown page's onSave(), and the page's saved() puts "Сохранено" into the snack
 // bar, which records what it is asked to show; "Обновить" calls its refresh(), as the screen's
-// refresh action does. The main window's confirmation dialog and error popup are here too.
+// refresh action does. Save is offered only while the shown page's saveEnabled is not false,
+// as on the screen. The main window's confirmation dialog and error popup are here too.
 ApplicationWindow {
     id: mainWindow
 
@@ -125,6 +126,8 @@ ApplicationWindow {
         extended: true
         icon.source: FluidControls.Utils.iconUrl("content/save")
         text: qsTr("Сохранить")
+        // As the settings screen's action: a page may hold saving back.
+        enabled: (mainWindow.page === "modbus" ? modbusPage : bacnetPage).saveEnabled !== false
         onClicked: mainWindow.lastSaveResult = (mainWindow.page === "modbus" ? modbusPage : bacnetPage).onSave()
     }
 

@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +71,9 @@ private slots:
     void bacnetInterfaceMenu();
     void bacnetLanguageMenu_data();
     void bacnetLanguageMenu();
+    void bacnetObjectNameNotEditable();
+    void bacnetEmptyInterfaceSavedAsTheServerHasIt();
+    void mapsSavedOnlyFromTheConnectedServer();
     void cleanupTestCase();
 
 private:
@@ -1062,11 +1066,11 @@ void tst_FieldbusSettingsOnSite::bacnetInterfaceMenu()
     QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
              u"10.254.254.1"_s);
 
-    // None stored: the first address is chosen, and becomes the setting.
+    // None stored: none is chosen, and the setting stays empty.
     m_site->evaluate(u"BacnetMappingListModel.interfaceName = ''"_s, menu);
-    QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
-                 available.first());
-    QCOMPARE(menu->property("selectedIndex").toInt(), 0);
+    QTRY_COMPARE(menu->property("selectedIndex").toInt(), -1);
+    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
+             QString());
 
     // The user's choice is the setting.
     if (available.size() > 1) {
@@ -1103,6 +1107,105 @@ void tst_FieldbusSettingsOnSite::bacnetLanguageMenu()
     QVERIFY(pickInMenu(menu, other, false));
     QTRY_COMPARE(m_site->evaluate(u"BacnetMappingListModel.locale"_s, menu).toString(),
                  other == u"English"_s ? u"en_GB"_s : u"ru_RU"_s);
+}
+
+// The object's name is the server's: its field looks like one that takes no input and takes
+// neither the focus nor a key.
+void tst_FieldbusSettingsOnSite::bacnetObjectNameNotEditable()
+{
+    showPage(u"bacnet"_s);
+    QTRY_VERIFY(m_site->item(u"bacnetRow 0"_s));
+    const QString name = bacnetEntries().value(0).toMap().value(u"name"_s).toString();
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow 0"_s, dialog));
+    QQuickItem *field = findIn(content(dialog), u"bacnetObjectName"_s);
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), name);
+    m_site->click(field);
+    QVERIFY(m_site->waitForFrame());
+    m_site->typeText(u"x"_s);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!field->hasActiveFocus());
+    QVERIFY(!field->isEnabled());
+    QCOMPARE(field->property("text").toString(), name);
+    QVERIFY(!m_site->screenshot(u"bacnet-object-dialog-name"_s).isEmpty());
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(bacnetEntries().value(0).toMap().value(u"name"_s).toString(), name);
+}
+
+// A server that holds no interface keeps none through a save: the menu shows no choice and
+// writes only what the user picks.
+void tst_FieldbusSettingsOnSite::bacnetEmptyInterfaceSavedAsTheServerHasIt()
+{
+    showPage(u"bacnet"_s);
+    QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    const QString before = stored.value(u"interface_name"_s).toString();
+    stored.insert(u"interface_name"_s, QString());
+    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+    QCOMPARE(mapping(u"bacnet_mapping"_s).value(u"interface_name"_s).toString(), QString());
+    clickInPage(u"refreshButton"_s);
+    QQuickItem *menu = bacnetPage()->property("interfaceField").value<QQuickItem *>();
+    QTRY_COMPARE(menu->property("selectedIndex").toInt(), -1);
+    QCOMPARE(menu->property("selectedText").toString(), QString());
+    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.interfaceName"_s, menu).toString(),
+             QString());
+    revealInPage(menu);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"bacnet-settings-no-interface"_s).isEmpty());
+
+    const int saves = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
+    QCOMPARE(mapping(u"bacnet_mapping"_s).value(u"interface_name"_s).toString(), QString());
+
+    stored.insert(u"interface_name"_s, before);
+    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+    clickInPage(u"refreshButton"_s);
+    if (!before.isEmpty())
+        QTRY_COMPARE(menu->property("selectedText").toString(), before);
+}
+
+// Before the connected server's maps have been read the pages hold nothing of it: they show
+// no other server's map and offer no saving, and the server keeps what it has.
+void tst_FieldbusSettingsOnSite::mapsSavedOnlyFromTheConnectedServer()
+{
+    showPage(u"modbus"_s);
+    QTRY_VERIFY(modbusRowCount() > 0);
+    QQuickItem *save = m_site->item(u"saveButton"_s);
+    QVERIFY(save->isEnabled());
+    const QVariantMap modbus = mapping(u"modbus_mapping"_s);
+    const QVariantMap bacnet = mapping(u"bacnet_mapping"_s);
+
+    // The client goes over to a server that does not answer.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString silentAddress = u"127.0.0.1:%1"_s.arg(silent.serverPort());
+    silent.close();
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    QVERIFY(backend.init(silentAddress, u"admin"_s, u"rpjda"_s));
+    QTRY_COMPARE(modbusRowCount(), 0);
+    QTRY_VERIFY(!save->isEnabled());
+    m_window->setProperty("lastSaveResult", QVariant());
+    m_site->click(save);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_window->property("lastSaveResult").isValid());
+    QVERIFY(!m_site->screenshot(u"modbus-settings-before-reading"_s).isEmpty());
+    showPage(u"bacnet"_s);
+    QVERIFY(!m_site->item(u"bacnetRow 0"_s));
+    QVERIFY(!save->isEnabled());
+
+    // Back on the site: the pages read its maps, and then offer saving.
+    QVERIFY(backend.init(m_site->address(), u"admin"_s, u"rpjda"_s));
+    QVERIFY(m_site->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s), GuiSite::WaitMs);
+    QTRY_VERIFY(save->isEnabled());
+    QTRY_COMPARE(m_site->text(u"bacnetDeviceName"_s), bacnet.value(u"device_name"_s).toString());
+    showPage(u"modbus"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(modbusRowCount() > 0, GuiSite::WaitMs);
+    QVERIFY(save->isEnabled());
+    QCOMPARE(mapping(u"modbus_mapping"_s), modbus);
+    QCOMPARE(mapping(u"bacnet_mapping"_s), bacnet);
 }
 
 void tst_FieldbusSettingsOnSite::cleanupTestCase()

@@ -3,7 +3,8 @@ import VuraroduRozovedo as EM
 
 // Choice of the server's network interface (an IPv4 address) that the BACnet server listens
 // on. A stored address the server no longer has is listed after the available ones and stays
-// selected, so that opening the page never replaces it behind the user's back.
+// selected, so that opening the page never replaces it behind the user's back; with none stored
+// and no empty row, no address is selected.
 EM.MenuField {
     id: menu
 
@@ -40,7 +41,11 @@ EM.MenuField {
         if (!interfacesModel.applyInitial)
             return;
         if (initialInterface === "") {
-            selectedIndex = 0;
+            // None stored: the empty row where there is one; else no choice at all, so that
+            // no address the user never picked becomes the setting.
+            selectedIndex = allowEmpty ? 0 : -1;
+            if (!allowEmpty)
+                selectedText = "";
             return;
         }
         for (let i = 0; i < interfacesModel.count; ++i) {

@@ -13,7 +13,8 @@ import Backend 1.0
 // makes by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the
 // page says when the server's mapping changed meanwhile, with a button that takes the
 // server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
-// the server's acceptance, never the sending.
+// the server's acceptance, never the sending. Saving and the reset wait for the connected
+// server's first mapping.
 Column {
     id: page
 
@@ -21,11 +22,14 @@ Column {
     readonly property alias interfaceField: interfaceField
     readonly property alias languageField: languageField
 
+    // The host offers saving only once the connected server's mapping has been read: before,
+    // the page holds the defaults or another server's mapping.
+    readonly property bool saveEnabled: BacnetMappingListModel.received
+
     signal saved()
 
     function onSave() {
-        BacnetMappingListModel.save();
-        return true;
+        return BacnetMappingListModel.save();
     }
 
     function refresh() {
@@ -96,6 +100,8 @@ Column {
     }
 
     function confirmReset() {
+        if (!BacnetMappingListModel.received)
+            return;
         openConfirmationDialog(qsTr("Сбросить все пользовательские настройки объектов BACnet?"),
                                qsTr("Сбросить"), qsTr("Отмена"),
                                function () { BacnetMappingListModel.resetEntries(); });
@@ -352,6 +358,7 @@ Column {
             flat: true
             highlighted: true
             text: qsTr("Сбросить настройки объектов")
+            enabled: BacnetMappingListModel.received
             onClicked: page.confirmReset()
         }
     }
@@ -449,11 +456,13 @@ Column {
                 id: typesModel
             }
 
+            // The server names the object: shown as a field that takes no input.
             EM.TextField {
                 objectName: "bacnetObjectName"
                 width: parent.width
                 label: qsTr("Название")
                 readOnly: true
+                enabled: false
                 text: form.entry ? form.entry.name : ""
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }

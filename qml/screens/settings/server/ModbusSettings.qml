@@ -15,7 +15,7 @@ import FrontendSettings 1.0
 // by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the page
 // says when the server's map changed meanwhile, with a button that takes the server's; the
 // host's refresh takes the server's map in any case. `saved()` follows only the server's
-// acceptance, never the sending.
+// acceptance, never the sending. Saving waits for the connected server's first map.
 Column {
     id: page
 
@@ -24,6 +24,9 @@ Column {
     readonly property alias addressField: addressField
     readonly property alias portField: portField
     readonly property alias deviceIdField: deviceIdField
+    // The host offers saving only once the connected server's map has been read: before,
+    // the page holds the defaults or another server's map.
+    readonly property bool saveEnabled: ModbusMappingListModel.received
 
     signal saved()
 
@@ -40,14 +43,15 @@ Column {
     }
 
     function onSave() {
+        if (!ModbusMappingListModel.received)
+            return false;
         if (ModbusMappingListModel.hasInvalid || addressField.hasError || portField.hasError
                 || deviceIdField.hasError) {
             Errors.logError("modbus_settings_error",
                             qsTr("Настройки Modbus содержат ошибки, невозможно сохранить"));
             return false;
         }
-        ModbusMappingListModel.save();
-        return true;
+        return ModbusMappingListModel.save();
     }
 
     function refresh() {
