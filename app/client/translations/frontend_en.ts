@@ -1346,6 +1346,18 @@
         <source>Адреса устройств, перечисленные через &apos; , &apos; и &apos; - &apos;</source>
         <translation>Device addresses or address ranges (with &apos;-&apos; in-between), separated by &apos;,&apos;</translation>
     </message>
+    <message>
+        <source>Будет добавлено устройств: %1</source>
+        <translation>Devices to be added: %1</translation>
+    </message>
+    <message>
+        <source>Будет добавлено устройств: %1. Подтвердите это число</source>
+        <translation>Devices to be added: %1. Confirm this number</translation>
+    </message>
+    <message>
+        <source>Да, %1</source>
+        <translation>Yes, %1</translation>
+    </message>
 </context>
 <context>
     <name>DeviceDelegateTile</name>

@@ -1,11 +1,15 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import VuraroduRozovedo as EM
 
 // The address input of the device add screen: integer addresses and ranges ("1-3, 5") within
 // the type's address definition, or text addresses separated by commas. `addresses` is the
 // list the text stands for. An integer text that stands for no address at all (a reversed
 // range, or only addresses outside the definition) is an error like a malformed one, so the
-// add dialog cannot close as if devices had been added.
+// add dialog cannot close as if devices had been added. The field says how many devices the
+// text makes; past `confirmationThreshold` of them the operator confirms that number (a box
+// beside the count) before the text counts as valid, so that a slip of a key ("1-1000" for
+// "1-100") cannot flood the server. A changed text asks again.
 EM.TextField {
     id: field
 
@@ -16,9 +20,17 @@ EM.TextField {
     readonly property int intMin: type === "integer" ? boundOf("min", 0) : 0
     readonly property int intMax: type === "integer" ? boundOf("max", 65535) : 0
     readonly property var addresses: getAddresses(text)
-    // The text stands for no device; shown as an error only once the operator has typed here
-    // or left the field, so that a form just opened does not greet them with one.
-    readonly property bool invalid: type === "integer" && (!acceptableInput || addresses.length === 0)
+    readonly property int deviceCount: type === "integer" && acceptableInput ? addresses.length : 0
+    readonly property int confirmationThreshold: 256
+    readonly property bool needsConfirmation: deviceCount > confirmationThreshold
+    // The text whose number of devices the operator confirmed.
+    property string confirmedText: ""
+    readonly property bool confirmed: !needsConfirmation || confirmedText === text
+    // The text stands for no device, or for more than the threshold unconfirmed; shown as an
+    // error only once the operator has typed here or left the field, so that a form just
+    // opened does not greet them with one.
+    readonly property bool invalid: type === "integer"
+                                    && (!acceptableInput || addresses.length === 0 || !confirmed)
     property bool touched: false
 
     function boundOf(key, fallback) {
@@ -30,6 +42,7 @@ EM.TextField {
     // An empty field as a newly opened form has it.
     function clear() {
         text = "";
+        confirmedText = "";
         touched = false;
     }
 
@@ -71,13 +84,34 @@ EM.TextField {
 
     visible: type === "integer" || type === "string"
     label: qsTr("Адрес устройства")
-    errorText: qsTr("Адреса устройств, перечисленные через ' , ' и ' - '")
+    helperText: deviceCount > 0 ? qsTr("Будет добавлено устройств: %1").arg(deviceCount) : ""
+    errorText: acceptableInput && needsConfirmation
+               ? qsTr("Будет добавлено устройств: %1. Подтвердите это число").arg(deviceCount)
+               : qsTr("Адреса устройств, перечисленные через ' , ' и ' - '")
     EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
     inputMethodHints: Qt.ImhPreferNumbers
     validator: type === "integer" ? integerValidator : null
     hasError: invalid && touched
 
     onAddressTypeChanged: console.log("Address definition:", JSON.stringify(addressType))
+
+    helperExtraContent: Controls.CheckBox {
+        id: confirmBox
+
+        objectName: "addressCountConfirm"
+        visible: field.needsConfirmation
+        text: qsTr("Да, %1").arg(field.deviceCount)
+        onToggled: {
+            field.confirmedText = checked ? field.text : "";
+            field.touched = true;
+        }
+
+        // A click checks the box itself, which would end a plain binding.
+        Binding on checked {
+            value: field.confirmed
+            restoreMode: Binding.RestoreNone
+        }
+    }
 
     Connections {
         target: field.textInput

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import screens
+import TarvikTest 1.0
 
 // The address field of the device add screen: what a typed text expands to within the type's
 // address definition, and when the field is in error.
@@ -114,5 +115,60 @@ TestCase {
         verify(!field.hasError);
         keyClick(Qt.Key_Space);
         compare(field.text, "1-3");
+    }
+
+    function findConfirm() {
+        return findChild(field, "addressCountConfirm");
+    }
+
+    function test_countShownAndConfirmedPastTheThreshold_data() {
+        const open = {"type": "integer"};
+        const dali = {"type": "integer", "min": 0, "max": 63};
+        return [
+            {tag: "one", definition: open, text: "7", count: 1, confirm: false},
+            {tag: "a range within the definition", definition: dali, text: "60-70", count: 4, confirm: false},
+            {tag: "at the threshold", definition: open, text: "1-256", count: 256, confirm: false},
+            {tag: "one past the threshold", definition: open, text: "1-257", count: 257, confirm: true},
+            {tag: "a list past the threshold", definition: open, text: "0-255,300", count: 257, confirm: true},
+            {tag: "every address of a type without a max", definition: open, text: "0-65535", count: 65536, confirm: true}
+        ];
+    }
+
+    // What the text makes is said before Add; more than 256 devices wait for the operator's
+    // confirmation of the number, which a changed text asks again.
+    function test_countShownAndConfirmedPastTheThreshold(data) {
+        field.addressType = data.definition;
+        field.textInput.forceActiveFocus();
+        for (let i = 0; i < data.text.length; ++i)
+            keyClick(data.text[i]);
+        compare(field.text, data.text);
+        compare(field.addresses.length, data.count);
+        const box = findConfirm();
+        verify(box);
+        if (!data.confirm) {
+            verify(!field.invalid);
+            verify(!field.hasError);
+            compare(field.helperText, "Будет добавлено устройств: " + data.count);
+            verify(!box.visible);
+            return;
+        }
+        verify(field.invalid, "unconfirmed, the text adds nothing");
+        verify(field.hasError);
+        tryVerify(() => box.visible && box.width > 0);
+        waitForRendering(field);
+        verify(TestSupport.screenshot(testCase, "device-address-count"));
+        mouseClick(box);
+        tryVerify(() => box.checked);
+        verify(!field.invalid);
+        verify(!field.hasError);
+        compare(field.addresses.length, data.count);
+
+        // Another text, another number to confirm.
+        field.textInput.forceActiveFocus();
+        keyClick(Qt.Key_End);
+        keyClick(",");
+        keyClick("9");
+        verify(field.invalid);
+        verify(!box.checked);
     }
 }
