@@ -35,26 +35,51 @@ void ApplicationIdleEventFilter::removeTimeout(const QString &id)
     restartFromFirst();
 }
 
+void ApplicationIdleEventFilter::setDisplayDark(bool dark)
+{
+    if (dark == m_displayDark)
+        return;
+    m_displayDark = dark;
+    emit displayDarkChanged();
+}
+
 bool ApplicationIdleEventFilter::eventFilter(QObject *, QEvent *event)
 {
+    bool press = false;
+    bool end = false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
+        press = true;
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        emit active();
-        restartFromFirst();
+        end = true;
+        break;
+    case QEvent::MouseMove:
+    case QEvent::TouchUpdate:
         break;
     default:
-        break;
+        return false;
     }
-    return false;
+    // A move lights the display but leaves the next press to be the wake: a touch panel
+    // seen as a pointer moves it there before it presses. A touch the window does not take
+    // comes again as mouse events: those of the waking touch are consumed too, up to its end.
+    bool consume = m_swallowing;
+    if (m_displayDark && press) {
+        consume = true;
+        m_swallowing = true;
+        setDisplayDark(false);
+    } else if (m_swallowing && end) {
+        m_swallowing = false;
+    }
+    emit active();
+    restartFromFirst();
+    return consume;
 }
 
 void ApplicationIdleEventFilter::onTimeout()

@@ -420,6 +420,9 @@ FluidControls.ApplicationWindow {
                 if (FrontendSettings.useScreenPoweroff) {
                     console.log("Turning off display on timeout")
                     DisplayPoweroffController.setPowerOn(false)
+                    // A display that went dark takes the press that wakes it for itself.
+                    if (DisplayPoweroffController.available)
+                        idleController.displayDark = true
                 }
             }
         }

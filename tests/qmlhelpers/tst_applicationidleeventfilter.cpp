@@ -7,8 +7,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +31,33 @@ void sendMouseMove(QObject *receiver)
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(receiver, &move);
 }
+
+// A window that lists the input events it gets.
+class InputWindow : public QWindow
+{
+public:
+    QList<QEvent::Type> received;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            received.append(event->type());
+            event->accept();
+            return true;
+        default:
+            return QWindow::event(event);
+        }
+    }
+};
 
 } // namespace
 
@@ -45,10 +77,14 @@ private slots:
     void removeUnknownRestarts();
     void receiverRemovingEntries();
     void receiverAddingEntries();
+    void wakingInputIsConsumed_data();
+    void wakingInputIsConsumed();
 
 private:
     ApplicationIdleEventFilter *filter = nullptr;
     QObject target;
+    // One for every case: each made is registered until it is destroyed.
+    std::unique_ptr<QPointingDevice> m_touchscreen;
 };
 
 void TestApplicationIdleEventFilter::init()
@@ -196,6 +232,73 @@ void TestApplicationIdleEventFilter::receiverAddingEntries()
     QCOMPARE(ids, QStringList({u"a"_s, u"b"_s}));
     QTest::qWait(150);
     QCOMPARE(ids.size(), 2);
+}
+
+void TestApplicationIdleEventFilter::wakingInputIsConsumed_data()
+{
+    QTest::addColumn<QString>("input");
+    for (const char *input : {"click", "press, drag and release", "tap", "touch and slide", "key"})
+        QTest::addRow("%s", input) << QString::fromLatin1(input);
+}
+
+// With the display dark, the press that wakes it goes to no window, nor do its moves and its
+// release; it only wakes (the pointer's move to it lights the display, but is no wake: a
+// touch panel seen as a pointer moves before it presses). The same input once the display is
+// lit reaches the window whole.
+void TestApplicationIdleEventFilter::wakingInputIsConsumed()
+{
+    QFETCH(QString, input);
+    InputWindow window;
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (!m_touchscreen)
+        m_touchscreen.reset(QTest::createTouchDevice());
+    QPointingDevice *touchscreen = m_touchscreen.get();
+    const auto give = [&] {
+        if (input == u"click"_s) {
+            QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        } else if (input == u"press, drag and release"_s) {
+            QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+            QTest::mouseMove(&window, QPoint(80, 60));
+            QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(80, 60));
+        } else if (input == u"tap"_s) {
+            QTest::touchEvent(&window, touchscreen).press(0, QPoint(50, 50));
+            QTest::touchEvent(&window, touchscreen).release(0, QPoint(50, 50));
+        } else if (input == u"touch and slide"_s) {
+            QTest::touchEvent(&window, touchscreen).press(0, QPoint(50, 50));
+            QTest::touchEvent(&window, touchscreen).move(0, QPoint(90, 70));
+            QTest::touchEvent(&window, touchscreen).release(0, QPoint(90, 70));
+        } else {
+            QTest::keyClick(&window, Qt::Key_Space);
+        }
+    };
+    QSignalSpy active(filter, &ApplicationIdleEventFilter::active);
+    QSignalSpy darkChanged(filter, &ApplicationIdleEventFilter::displayDarkChanged);
+    QVERIFY(filter->setProperty("displayDark", true));
+    QCOMPARE(darkChanged.size(), 1);
+
+    give();
+    const QList<QEvent::Type> pressed{QEvent::MouseButtonPress, QEvent::TouchBegin,
+                                      QEvent::KeyPress};
+    // At most the pointer's move before the press came through.
+    for (QEvent::Type type : window.received)
+        QCOMPARE(type, QEvent::MouseMove);
+    QVERIFY(!active.isEmpty());
+    QCOMPARE(filter->property("displayDark").toBool(), false);
+    QCOMPARE(darkChanged.size(), 2);
+
+    // Lit: the same input is the operator's.
+    window.received.clear();
+    give();
+    const auto firstPress = std::find_if(window.received.cbegin(), window.received.cend(),
+                                         [&pressed](QEvent::Type type) {
+                                             return pressed.contains(type);
+                                         });
+    QVERIFY(firstPress != window.received.cend());
+    const QList<QEvent::Type> ends{QEvent::MouseButtonRelease, QEvent::TouchEnd,
+                                   QEvent::KeyRelease};
+    QVERIFY(ends.contains(window.received.last()));
 }
 
 QTEST_MAIN(TestApplicationIdleEventFilter)
