@@ -112,12 +112,19 @@ EM.Dialog {
                                                        passwordField.text, passField.text)
                 return
             }
-            if (passField.text === FrontendSettings.pincode) {
-                pincodeLock.wrongInRow = 0
-                pincodeLock.unlocked()
-                pincodeLock.close()
-                return
-            }
+            if (passField.text === FrontendSettings.pincode)
+                unlock()
+            else
+                refuse()
+        }
+
+        function unlock() {
+            pincodeLock.wrongInRow = 0
+            pincodeLock.unlocked()
+            pincodeLock.close()
+        }
+
+        function refuse() {
             pincodeLock.wrongInRow += 1
             if (pincodeLock.wrongInRow >= 5) {
                 pincodeLock.waiting = true
@@ -146,18 +153,11 @@ EM.Dialog {
                     return
                 pincodeLock.checkingLogin = false
                 if (unlocked) {
-                    pincodeLock.wrongInRow = 0
-                    pincodeLock.unlocked()
-                    pincodeLock.close()
+                    content.unlock()
                     return
                 }
                 pincodeLock.loginRefusal = message
-                pincodeLock.wrongInRow += 1
-                if (pincodeLock.wrongInRow >= 5) {
-                    pincodeLock.waiting = true
-                    pincodeLock.retryDelay.restart()
-                }
-                invalidPinAnimation.start()
+                content.refuse()
             }
         }
 

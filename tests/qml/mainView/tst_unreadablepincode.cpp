@@ -1,0 +1,174 @@
+// The PIN lock over a stored PIN that this client's key no longer opens (the key changed, say
+// after the credential store was found missing once): the lock stays closed at start, no PIN
+// opens it, an empty one included, and only the login of an administrator of the connected
+// server does, with the new PIN that it then stores. Driven by keys in the main window of a
+// client connected to a real server.
+#include "guisite.h"
+#include "liveserver.h"
+
+#include "communicator/connectionslistmodel.h"
+#include "communicator/secretprotector.h"
+#include "storage/appdirectory.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The settings file of an operator whose PIN was protected under another client's key.
+void writeForeignPin(const QString &)
+{
+    QTemporaryDir otherFolder;
+    SecretProtector::Options options;
+    options.useCredentialStore = false;
+    options.keyFilePath = otherFolder.filePath(u"client.key"_s);
+    const QString foreign = SecretProtector(options).protect(u"1234"_s).value_or(QString());
+    QVERIFY(!foreign.isEmpty());
+    const QDir folder = AppDirectory(u"frontend"_s).dataDir();
+    QVERIFY(QDir().mkpath(folder.path()));
+    QFile file(folder.filePath(u"frontend_settings.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QVariantMap settings{{u"use_pincode"_s, true}, {u"pincode"_s, foreign}};
+    file.write(QJsonDocument::fromVariant(settings).toJson());
+}
+
+GuiSite::Options siteOptions()
+{
+    GuiSite::Options options;
+    options.demonstration = false;
+    options.prepareHome = writeForeignPin;
+    return options;
+}
+
+} // namespace
+
+class tst_UnreadablePincode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lockStaysClosedForAnyPin_data();
+    void lockStaysClosedForAnyPin();
+    void serverAdministratorSetsANewPin();
+    void cleanupTestCase();
+
+private:
+    QObject *lock() const { return m_site->object(u"pincodeLock"_s); }
+    bool lockOpen() const { return lock() && lock()->property("visible").toBool(); }
+    // Clears the field and types into it, as a person does.
+    void typeInto(const QString &field, const QString &text);
+    // Checks by the button or by Enter in the focused field and waits for the refusal to pass.
+    void checkAndWaitRefused(bool byEnter = false);
+
+    LiveServer m_server;
+    std::unique_ptr<GuiSite> m_site;
+};
+
+void tst_UnreadablePincode::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_site = std::make_unique<GuiSite>(siteOptions());
+    QVERIFY(m_site->window());
+    ConnectionsListModel &connections = *m_site->shell().connectionsListModel();
+    QVERIFY(connections.add(u"Цех"_s, m_server.address(), u"admin"_s, u"rpjda"_s));
+    connections.activate(0);
+    // The server holds no site: it is connected once the login is in.
+    QTRY_COMPARE(m_site->communicator().status(), int(AbstractBackendCommunicator::Connected));
+    QTRY_VERIFY(lock() && lock()->property("opened").toBool());
+    QVERIFY(!lock()->property("canBeDismissed").toBool());
+}
+
+void tst_UnreadablePincode::typeInto(const QString &field, const QString &text)
+{
+    QQuickItem *found = nullptr;
+    QTRY_VERIFY((found = m_site->item(field)));
+    QTRY_VERIFY(found->isVisible());
+    m_site->click(found);
+    QTRY_VERIFY(found->hasActiveFocus());
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->pressKey(Qt::Key_Backspace);
+    QTRY_COMPARE(found->property("text").toString(), QString());
+    m_site->typeText(text);
+    QCOMPARE(found->property("text").toString(), text);
+}
+
+void tst_UnreadablePincode::checkAndWaitRefused(bool byEnter)
+{
+    QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
+    QVERIFY(check);
+    QTRY_VERIFY(check->isEnabled());
+    if (byEnter)
+        m_site->pressKey(Qt::Key_Return);
+    else
+        m_site->click(check);
+    // The refusal shows, then the button comes back.
+    QQuickItem *refused = m_site->item(u"invalidPinText"_s);
+    QVERIFY(refused);
+    QTRY_VERIFY(refused->opacity() > 0);
+    QTRY_VERIFY(check->isEnabled());
+    QVERIFY(lockOpen());
+}
+
+void tst_UnreadablePincode::lockStaysClosedForAnyPin_data()
+{
+    QTest::addColumn<QString>("pin");
+    // Enter in an empty field checks nothing: the button does.
+    QTest::addRow("empty, button") << QString();
+    QTest::addRow("the old PIN, Enter") << u"1234"_s;
+    QTest::addRow("another, Enter") << u"0000"_s;
+}
+
+// The lock says why, and no PIN opens it.
+void tst_UnreadablePincode::lockStaysClosedForAnyPin()
+{
+    QFETCH(QString, pin);
+    QVERIFY(lockOpen());
+    QVERIFY(m_site->text(u"pincodeText"_s).startsWith(u"Сохранённый PIN-код не удаётся прочитать"_s));
+    TARVIK_STEP(typeInto(u"pincodeField"_s, pin));
+    TARVIK_STEP(checkAndWaitRefused(!pin.isEmpty()));
+    QCOMPARE(m_site->evaluate(u"FrontendSettings.pincode"_s).toString(), QString());
+}
+
+// A login that is not an administrator's is refused; the administrator's opens the lock with
+// the new PIN, which then opens it as PINs do.
+void tst_UnreadablePincode::serverAdministratorSetsANewPin()
+{
+    QVERIFY(lockOpen());
+    TARVIK_STEP(typeInto(u"pincodeAdminLogin"_s, u"admin"_s));
+    TARVIK_STEP(typeInto(u"pincodeAdminPassword"_s, u"wrong"_s));
+    TARVIK_STEP(typeInto(u"pincodeField"_s, u"2468"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"pincode-unreadable"_s).isEmpty());
+    TARVIK_STEP(checkAndWaitRefused());
+    QCOMPARE(m_site->text(u"invalidPinText"_s), u"Сервер не принял логин и пароль"_s);
+    QCOMPARE(m_site->evaluate(u"FrontendSettings.pincodeUnreadable"_s).toBool(), true);
+
+    TARVIK_STEP(typeInto(u"pincodeAdminPassword"_s, u"rpjda"_s));
+    TARVIK_STEP(typeInto(u"pincodeField"_s, u"2468"_s));
+    m_site->pressKey(Qt::Key_Return);
+    QTRY_VERIFY(!lockOpen());
+    QCOMPARE(m_site->evaluate(u"FrontendSettings.pincode"_s).toString(), u"2468"_s);
+    QCOMPARE(m_site->evaluate(u"FrontendSettings.pincodeUnreadable"_s).toBool(), false);
+    // The station's session is still the one it had.
+    QCOMPARE(m_site->communicator().status(), int(AbstractBackendCommunicator::Connected));
+
+    // The new PIN is the lock's now.
+    m_site->evaluate(u"mainWindow.openStartupPincode()"_s);
+    QTRY_VERIFY(lock()->property("opened").toBool());
+    QVERIFY(!m_site->item(u"pincodeAdminLogin"_s)->isVisible());
+    TARVIK_STEP(typeInto(u"pincodeField"_s, u"2468"_s));
+    m_site->pressKey(Qt::Key_Return);
+    QTRY_VERIFY(!lockOpen());
+}
+
+void tst_UnreadablePincode::cleanupTestCase()
+{
+    m_site.reset();
+}
+
+TARVIK_GUI_TEST_MAIN_WITH(tst_UnreadablePincode, siteOptions())
+#include "tst_unreadablepincode.moc"
