@@ -121,9 +121,7 @@ void Device::logFault(Model::Fault::GeneralFault fault, int detailCode)
                                    << int(fault) << "which is ignored";
         return;
     }
-    // Before init there is no register and so no instance clock yet.
-    const Clock &clock = m_faultsController ? m_faultsController->clock() : Clock::system();
-    m_currentFault = Model::Fault(m_uid, clock.now(), *code, detailCode);
+    m_currentFault = Model::Fault(m_uid, instanceClock().now(), *code, detailCode);
     // Before init there is nobody to report to; the fault is still the current one.
     if (m_faultsController)
         m_faultsController->addFault(m_currentFault);
@@ -144,6 +142,17 @@ void Device::repeat(const QString &id, const QJSValue &callback, int interval)
     // Replacing the map entry destroys the older record of the same id. Without a floor, 0
     // would run the script on every pass of the event loop.
     m_timers[id] = std::make_unique<ScriptTimer>(callback, std::max(interval, minimumRepeatMs));
+}
+
+const Clock &Device::instanceClock() const
+{
+    // Before init there is no register and so no instance clock yet.
+    return m_faultsController ? m_faultsController->clock() : Clock::system();
+}
+
+double Device::monotonicMs() const
+{
+    return double(instanceClock().monotonicMs());
 }
 
 int Device::repeatInterval(const QString &id) const

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+class Clock;
 class DevicesControllerBase;
 class FaultsController;
 class QTimer;
@@ -113,6 +114,9 @@ public:
     Q_INVOKABLE void repeat(const QString &id, const QJSValue &callback, int interval);
     // The period of the named timer, -1 when none runs under that id.
     int repeatInterval(const QString &id) const;
+    // The instance clock's monotonic milliseconds, for scripts that time the gap between
+    // events: setting the station's clock does not move it.
+    Q_INVOKABLE double monotonicMs() const;
     Q_INVOKABLE void stop(const QString &id);
     // Calls callback once after delay ms (at once for 0 or less); cannot be stopped and
     // dies with the device.
@@ -187,6 +191,7 @@ private slots:
     void onStatePropertyChanged();
 
 private:
+    const Clock &instanceClock() const;
     void emitPersistentDataChanged();
     QString uidText() const;
     QString zoneUidText() const;

@@ -41,6 +41,13 @@ private:
 
 Clock::~Clock() = default;
 
+qint64 Clock::monotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
 const Clock &Clock::system()
 {
     static const SystemClock clock;

@@ -19,6 +19,9 @@ public:
     // count instants: the wall clock gives it without a local-time conversion, which takes
     // process-wide time-zone locks and costs more than the rest of a short request.
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds on a steady count that setting the wall clock does not move: for the
+    // time between two events. Only differences mean anything.
+    virtual qint64 monotonicMs() const;
     // Blocks the calling thread for the given time as this clock counts it.
     virtual void sleepFor(std::chrono::milliseconds duration) const = 0;
     // As sleepFor, but returns early once `stop` is true and wakeSleepers() has been called

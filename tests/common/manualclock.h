@@ -52,6 +52,14 @@ public:
         changed.wakeAll();
     }
 
+    qint64 monotonicMs() const override
+    {
+        QMutexLocker locker(&mutex);
+        return monotonic;
+    }
+
+    // Sets the wall clock, as an administrator or a time service does: the monotonic
+    // count stays where it is.
     void set(const QDateTime &time)
     {
         QMutexLocker locker(&mutex);
@@ -63,6 +71,7 @@ public:
     {
         QMutexLocker locker(&mutex);
         current = current.addMSecs(duration.count());
+        monotonic += duration.count();
         changed.wakeAll();
     }
 
@@ -109,5 +118,6 @@ private:
     mutable QWaitCondition changed;
     mutable std::vector<QDateTime> wakeUps;
     QDateTime current;
+    qint64 monotonic = 0;
     bool released = false;
 };

@@ -11,7 +11,10 @@ EndDevice {
 
     property bool internalPowerChange: false
     property bool powerReturnChange: false
-    property date lastControlTime: new Date(2000, 0, 1)
+    // When our last command went out, on the monotonic clock: setting the station's clock
+    // must not make a report look older or newer than it is.
+    property bool commanded: false
+    property real lastControlMs: 0
 
     persistentData: QtObject {
         id: data
@@ -38,7 +41,8 @@ EndDevice {
                 lamp.statistics.log({ "power": power })
             } else if (data.control) {
                 lamp.setLampPower(power)
-                lamp.lastControlTime = new Date()
+                lamp.commanded = true
+                lamp.lastControlMs = lamp.monotonicMs()
                 lamp.statistics.log({ "power": power })
             } else {
                 lamp.powerReturnChange = true
@@ -59,7 +63,7 @@ EndDevice {
     onIncomingDataChanged: function(tag, value) {
         const reported = value > 0 ? 100 : 0
         // A report within one polling interval of a command may predate it.
-        if (new Date().getTime() - lamp.lastControlTime.getTime() >= data.pollingInterval) {
+        if (!lamp.commanded || lamp.monotonicMs() - lamp.lastControlMs >= data.pollingInterval) {
             lamp.internalPowerChange = true
             state.writeSilent("power", reported)
             lamp.internalPowerChange = false

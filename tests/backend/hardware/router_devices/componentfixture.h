@@ -42,8 +42,10 @@ public:
 
 struct ComponentFixture
 {
-    ComponentFixture()
-        : controller(faults.journal, faults.storage, &statistics, faults.faults, site, nullptr,
+    // The clock stamps faults and is the devices' instance clock.
+    explicit ComponentFixture(const Clock &clock = Clock::system())
+        : faults(clock)
+        , controller(faults.journal, faults.storage, &statistics, faults.faults, site, nullptr,
                      nullptr)
     {
         loaded = controller.load({});

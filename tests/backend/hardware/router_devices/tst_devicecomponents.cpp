@@ -8,11 +8,12 @@
 #include "hardware/router_devices/routeddevice.h"
 
 #include "componentfixture.h"
+#include "manualclock.h"
 #include "tarviktest.h"
 
-#include <QElapsedTimer>
 #include <QQmlProperty>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using Type = Device::DeviceType;
 
@@ -69,6 +70,7 @@ private slots:
     void contactorSwitchesAboveItsThreshold_data();
     void contactorSwitchesAboveItsThreshold();
     void switchFollowsReportsAndRefusesWithoutControl();
+    void switchTakesReportsOnceItsCommandIsOld_data();
     void switchTakesReportsOnceItsCommandIsOld();
     void modbusRegisterIgnoresOtherRegisters();
     void lightSensorLimitsJumpsAndDropsImplausibleReadings();
@@ -259,25 +261,45 @@ void tst_DeviceComponents::switchFollowsReportsAndRefusesWithoutControl()
     QCOMPARE(fixture->records(refused).size(), before + 1);
 }
 
+void tst_DeviceComponents::switchTakesReportsOnceItsCommandIsOld_data()
+{
+    QTest::addColumn<int>("wallClockStepSeconds"); // the station's clock set by this much
+    QTest::addColumn<int>("agedMs");                // time that passes after the command
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("just under the interval") << 0 << 999 << false;
+    QTest::newRow("at the interval") << 0 << 1000 << true;
+    QTest::newRow("clock set back an hour, interval passed") << -3600 << 1000 << true;
+    QTest::newRow("clock set forward an hour, no time passed") << 3600 << 0 << false;
+}
+
 void tst_DeviceComponents::switchTakesReportsOnceItsCommandIsOld()
 {
+    // A report within a polling interval of our command may predate it and is not taken
+    // into the level; the interval is measured on the monotonic clock, so setting the
+    // station's clock neither hides reports for the size of the step nor lets stale ones in.
+    QFETCH(int, wallClockStepSeconds);
+    QFETCH(int, agedMs);
+    QFETCH(bool, taken);
+    ManualClock clock(QDateTime(QDate(2025, 10, 26), QTime(2, 30)));
+    fixture.reset();
+    fixture = std::make_unique<ComponentFixture>(clock);
+    const auto dropFixture = qScopeGuard([this] { fixture.reset(); });
+    ManualClock::ReleaseOnExit release{clock};
+    QVERIFY(fixture->loaded);
+    demoUid = fixture->addGateway(QStringLiteral("DemoRouter.qml"));
+    QVERIFY(demo());
+
     const QUuid lamp = add(QStringLiteral("NorvelSwitch.qml"), 8, {{"pollingInterval", 1000}});
     QVERIFY(fixture->write(lamp, QStringLiteral("power"), 0));
     const int before = fixture->records(lamp).size();
-    QElapsedTimer sinceCommand;
-    sinceCommand.start();
-    // Reports keep coming while the command ages; once it is a polling interval old,
-    // the reported state is taken silently and recorded.
-    QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                emit demo()->incomingDataChanged(lamp, QStringLiteral("statusByte"), 1);
-                QCoreApplication::processEvents();
-                return fixture->state(lamp, QStringLiteral("power")).toDouble() == 100.0;
-            }(),
-            5000);
-    QVERIFY(sinceCommand.elapsed() >= 1000);
-    QCOMPARE(fixture->records(lamp).size(), before + 1);
-    QCOMPARE(fixture->records(lamp).last(), QVariantMap({{"power", 100.0}}));
+    clock.set(clock.now().addSecs(wallClockStepSeconds));
+    clock.advance(std::chrono::milliseconds(agedMs));
+    emit demo()->incomingDataChanged(lamp, QStringLiteral("statusByte"), 1);
+    QTRY_COMPARE(fixture->state(lamp, QStringLiteral("reportedPower")).toInt(), 100);
+    QCOMPARE(fixture->state(lamp, QStringLiteral("power")).toDouble(), taken ? 100.0 : 0.0);
+    QCOMPARE(fixture->records(lamp).size(), before + (taken ? 1 : 0));
+    if (taken)
+        QCOMPARE(fixture->records(lamp).last(), QVariantMap({{"power", 100.0}}));
 }
 
 void tst_DeviceComponents::modbusRegisterIgnoresOtherRegisters()
