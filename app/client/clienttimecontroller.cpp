@@ -90,8 +90,10 @@ void ClientTimeController::startRefresh()
             map = host->timedate.timeInfoMap(now);
         host->relay.post([this, now, map] {
             m_time = now;
-            if (map)
+            if (map) {
                 m_timeInfo = *map;
+                m_timeInfoReceived = true;
+            }
             emit timeInfoChanged();
         });
     });
@@ -115,9 +117,11 @@ void ClientTimeController::setTime(const QDateTime &time, const QString &timezon
         const QStringList failed = host->timedate.setTimeDate(Model::TimeInfo(time, timezone, ntp));
         if (!failed.isEmpty())
             qWarning().noquote() << "Setting the time failed at:" << failed.join(u", "_s);
-        host->relay.post([this, key] {
+        host->relay.post([this, key, failed] {
             const QJSValue callback = m_callbacks.take(key);
-            if (callback.isCallable())
+            if (!failed.isEmpty())
+                emit setTimeFailed(failed.join(u", "_s));
+            else if (callback.isCallable())
                 callback.call();
         });
     });

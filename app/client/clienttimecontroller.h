@@ -26,6 +26,8 @@ class ClientTimeController : public QObject
     Q_PROPERTY(QString timeString READ timeString NOTIFY timeStringChanged)
     Q_PROPERTY(QVariant timeInfo READ timeInfo NOTIFY timeInfoChanged)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // The time information is timedatectl's, not the stand-in the controller starts with.
+    Q_PROPERTY(bool timeInfoReceived READ timeInfoReceived NOTIFY timeInfoChanged)
 
 public:
     // Lets the availability check, started first, finish before a refresh reads it.
@@ -41,9 +43,11 @@ public:
     QString timeString() const;
     QVariant timeInfo() const { return m_timeInfo; }
     bool available() const { return m_available; }
+    bool timeInfoReceived() const { return m_timeInfoReceived; }
 
     // Sets the time, the zone and NTP in the background; `callback`, when callable, is called
-    // without arguments once the commands have run, whatever their outcome.
+    // without arguments once the commands have all succeeded. When one failed, the others
+    // still run and `setTimeFailed` follows instead.
     Q_INVOKABLE void setTime(const QDateTime &time, const QString &timezone, bool ntp,
                              const QJSValue &callback);
     // After the refresh delay: the clock from the system, and the map from timedatectl when
@@ -59,6 +63,8 @@ signals:
     void timeStringChanged();
     void timeInfoChanged();
     void availableChanged();
+    // The steps of a `setTime` that failed, as timedatectl's commands name them.
+    void setTimeFailed(const QString &steps);
 
 private:
     struct Host;
@@ -67,6 +73,7 @@ private:
     void tick();
 
     bool m_available = false;
+    bool m_timeInfoReceived = false;
     // Shared with the tasks, which may outlive this object.
     const std::shared_ptr<Host> m_host;
     QVariant m_timeInfo;

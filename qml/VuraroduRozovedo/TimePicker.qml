@@ -4,44 +4,63 @@ import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo
 
-// A text field for a time of day typed as "HH:mm:ss", with the colons put in while typing, and
-// a clock button. selectedTime follows every keystroke and stays on its calendar day.
+// A text field for a time of day typed as "HH:mm:ss" (the seconds may be left out), with the
+// colons put in while typing, and a clock button. selectedTime follows every keystroke that
+// completes a time within the day's ranges and stays on its calendar day; any other text is
+// the field's error, is left as typed and leaves selectedTime alone, so that no impossible
+// time is taken for another one.
 TextField {
     id: field
 
     property var selectedTime: new Date()
     property var locale: Qt.locale("ru_RU")
-    readonly property var formatRegex: /^(?:(\d{1,2}))?(?:\D*?(\d{1,2}))?(?:\D*?(\d{1,2}))?/
+    readonly property var formatRegex: /^(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?$/
+    // The text names a time of day in the field's form.
+    readonly property bool timeValid: parseTime(text) !== null
+
+    // Hours, minutes and seconds of a text in the form, or null: a part past its range is no
+    // time, not one carried into the next unit.
+    function parseTime(value) {
+        const match = formatRegex.exec(value);
+        if (!match)
+            return null;
+        const hours = parseInt(match[1], 10);
+        const minutes = parseInt(match[2], 10);
+        const seconds = match[3] !== undefined ? parseInt(match[3], 10) : 0;
+        if (hours > 23 || minutes > 59 || seconds > 59)
+            return null;
+        return { "hours": hours, "minutes": minutes, "seconds": seconds };
+    }
 
     function updateSelectedTime() {
-        const match = formatRegex.exec(text);
-        let hours = 0;
-        let minutes = 0;
-        let seconds = 0;
-        if (match) {
-            if (match[1] !== undefined)
-                hours = parseInt(match[1], 10);
-            if (match[2] !== undefined)
-                minutes = parseInt(match[2], 10);
-            if (match[3] !== undefined)
-                seconds = parseInt(match[3], 10);
-        }
-        const time = new Date(selectedTime.getTime());
-        const year = time.getFullYear();
-        const month = time.getMonth();
-        const day = time.getDate();
-        time.setHours(hours);
-        time.setMinutes(minutes);
-        time.setSeconds(seconds);
-        // Numbers past their ranges carry into the next unit, but never off the day.
-        time.setFullYear(year, month, day);
+        const parsed = parseTime(text);
+        if (!parsed)
+            return;
+        const current = selectedTime;
+        if (current.getHours() === parsed.hours && current.getMinutes() === parsed.minutes
+                && current.getSeconds() === parsed.seconds)
+            return;
+        const time = new Date(current.getTime());
+        time.setHours(parsed.hours, parsed.minutes, parsed.seconds);
         selectedTime = time;
     }
 
+    // A wrong text stays for the operator to mend.
     function formatTime() {
         updateSelectedTime();
-        text = Qt.formatTime(selectedTime, "HH:mm:ss");
+        if (!timeValid)
+            return;
+        const formatted = Qt.formatTime(selectedTime, "HH:mm:ss");
+        if (text !== formatted)
+            text = formatted;
     }
+
+    // For a user that sets errors of its own: this field's error and its text.
+    readonly property bool formatError: !acceptableInput || !timeValid
+    readonly property string formatErrorText: qsTr("Время в виде ЧЧ:ММ:СС")
+
+    hasError: formatError
+    errorText: formatErrorText
 
     validator: RegularExpressionValidator {
         regularExpression: /(?:[0-9]{0,2})?(?:\:?[0-9]{0,2})?(?:\:?[0-9]{0,2})?/

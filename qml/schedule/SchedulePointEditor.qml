@@ -62,8 +62,9 @@ FocusScope {
             label: qsTr("Время начала")
             readOnly: !root.canEditTime
             helperText: root.canEditTime ? "" : qsTr("Первая точка, нельзя сдвинуть начало")
-            hasError: d.startNotBeforeEnd
-            errorText: qsTr("Время начала должно быть меньше, чем время конца")
+            hasError: formatError || d.startNotBeforeEnd
+            errorText: formatError ? formatErrorText
+                                   : qsTr("Время начала должно быть меньше, чем время конца")
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         }
 
@@ -78,7 +79,7 @@ FocusScope {
             label: qsTr("Время конца")
             readOnly: !root.canEditDuration
             helperText: root.canEditDuration ? "" : qsTr("Последняя точка, нельзя сдвинуть конец")
-            hasError: d.startNotBeforeEnd
+            hasError: formatError || d.startNotBeforeEnd
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         }
 

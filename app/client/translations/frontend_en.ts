@@ -1106,6 +1106,13 @@
     </message>
 </context>
 <context>
+    <name>ClientTimeDateSettings</name>
+    <message>
+        <source>Не удалось установить время компьютера (%1)</source>
+        <translation>Could not set the computer&apos;s clock (%1)</translation>
+    </message>
+</context>
+<context>
     <name>ClientVirtualKeyboardSettings</name>
     <message>
         <source>Экранная клавиатура</source>
@@ -4297,6 +4304,13 @@
     <message>
         <source>Время</source>
         <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>TimePicker</name>
+    <message>
+        <source>Время в виде ЧЧ:ММ:СС</source>
+        <translation>Time as HH:MM:SS</translation>
     </message>
 </context>
 <context>

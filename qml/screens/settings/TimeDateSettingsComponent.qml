@@ -40,7 +40,8 @@ ColumnLayout {
     }
 
     function onSave() {
-        if (!root.saveEnabled)
+        // A date or time that is no date or time is the field's error, never "now".
+        if (!root.saveEnabled || dateField.hasError || timeField.hasError)
             return false
         // Fields the user left alone stand for "now": the time at saving, not at opening.
         const now = validDate(root.time)

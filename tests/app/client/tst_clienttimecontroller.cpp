@@ -79,6 +79,10 @@ private slots:
     void setTimeWithoutCallable_data();
     void setTimeWithoutCallable();
     void resultAfterDestructionDropped();
+    void failedStepIsToldNotConfirmed_data();
+    void failedStepIsToldNotConfirmed();
+    void timeInfoReceivedFromTimedatectlOnly_data();
+    void timeInfoReceivedFromTimedatectlOnly();
 
 private:
     // Available: which succeeds; timedatectl answers for Tallinn with NTP on.
@@ -267,6 +271,70 @@ void tst_ClientTimeController::resultAfterDestructionDropped()
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(probe.calls, 0);
+}
+
+void tst_ClientTimeController::failedStepIsToldNotConfirmed_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addRow("none") << QString();
+    for (const char *step : {"set-ntp", "set-time", "set-timezone"})
+        QTest::addRow("%s", step) << QString::fromLatin1(step);
+}
+
+// The callback confirms a clock that was set; a step that failed is told as a failure that
+// names it, and confirms nothing.
+void tst_ClientTimeController::failedStepIsToldNotConfirmed()
+{
+    QFETCH(QString, failing);
+    ClientTimeController controller(nullptr, m_runner);
+    QTRY_VERIFY(controller.available());
+    if (!failing.isEmpty())
+        m_runner->setResultFor(u"timedatectl "_s + failing, exitCode(1));
+    QSignalSpy failed(&controller, SIGNAL(setTimeFailed(QString)));
+    QVERIFY(failed.isValid());
+    QJSEngine engine;
+    CallbackProbe probe;
+    engine.globalObject().setProperty(u"probe"_s, engine.newQObject(&probe));
+    const QJSValue callback = engine.evaluate(u"(function() { probe.called(); })"_s);
+    controller.setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"Europe/Tallinn"_s, false,
+                       callback);
+    QTRY_COMPARE(probe.calls + failed.size(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(probe.calls, failing.isEmpty() ? 1 : 0);
+    QCOMPARE(failed.size(), failing.isEmpty() ? 0 : 1);
+    if (!failing.isEmpty())
+        QVERIFY2(failed.at(0).at(0).toString().contains(failing),
+                 qPrintable(failed.at(0).at(0).toString()));
+}
+
+void tst_ClientTimeController::timeInfoReceivedFromTimedatectlOnly_data()
+{
+    QTest::addColumn<bool>("withTimedatectl");
+    QTest::addRow("timedatectl") << true;
+    QTest::addRow("no timedatectl") << false;
+}
+
+// Until timedatectl has told the clock's settings, the map is a stand-in (NTP off) that a
+// save must not send as the machine's.
+void tst_ClientTimeController::timeInfoReceivedFromTimedatectlOnly()
+{
+    QFETCH(bool, withTimedatectl);
+    if (withTimedatectl)
+        answerTimedatectl(*m_runner);
+    else
+        m_runner->setResultFor(u"which timedatectl"_s, exitCode(1));
+    ClientTimeController controller(nullptr, m_runner);
+    QCOMPARE(controller.property("timeInfoReceived"), QVariant(false));
+    QSignalSpy available(&controller, &ClientTimeController::availableChanged);
+    QTRY_COMPARE(available.size(), 1);
+    QSignalSpy info(&controller, &ClientTimeController::timeInfoChanged);
+    controller.refreshTimeInfo();
+    QTRY_VERIFY(!info.isEmpty());
+    if (withTimedatectl)
+        QTRY_COMPARE(controller.property("timeInfoReceived"), QVariant(true));
+    else
+        QCOMPARE(controller.property("timeInfoReceived"), QVariant(false));
 }
 
 TARVIK_TEST_MAIN(tst_ClientTimeController)

@@ -200,27 +200,40 @@ Item {
                 keyClick(ch);
         }
 
+        // `time`: what selectedTime holds afterwards. Each keystroke that completes a time
+        // takes it ("23:6" on the way to "23:60" is 23:06); a text that is none takes nothing.
         function test_typedTime_data() {
             return [
-                { tag: "one digit", typed: "7", shown: "07:00:00" },
-                { tag: "four digits", typed: "1234", shown: "12:34:00" },
-                { tag: "six digits", typed: "123456", shown: "12:34:56" },
-                { tag: "hour past the day", typed: "25:00", shown: "01:00:00" },
-                { tag: "minutes past the hour", typed: "23:75", shown: "00:15:00" },
-                { tag: "everything past", typed: "99:99:99", shown: "04:40:39" },
-                { tag: "empty", typed: "", shown: "00:00:00" },
-                { tag: "single parts", typed: "7:5", shown: "07:05:00" }
+                { tag: "four digits", typed: "1234", shown: "12:34:00", time: "12:34:00" },
+                { tag: "six digits", typed: "123456", shown: "12:34:56", time: "12:34:56" },
+                { tag: "single parts", typed: "7:5", shown: "07:05:00", time: "07:05:00" },
+                { tag: "last of the day", typed: "235959", shown: "23:59:59", time: "23:59:59" },
+                { tag: "midnight", typed: "0000", shown: "00:00:00", time: "00:00:00" },
+                { tag: "hour past the day", typed: "24:00", shown: "24:00", time: "08:05:00" },
+                { tag: "hour far past", typed: "25:00", shown: "25:00", time: "08:05:00" },
+                { tag: "minutes at the hour", typed: "23:60", shown: "23:60", time: "23:06:00" },
+                { tag: "minutes past the hour", typed: "23:75", shown: "23:75", time: "23:07:00" },
+                { tag: "seconds at the minute", typed: "23:59:60", shown: "23:59:60", time: "23:59:06" },
+                { tag: "everything past", typed: "99:99:99", shown: "99:99:99", time: "08:05:00" },
+                { tag: "hours only", typed: "7", shown: "7", time: "08:05:00" },
+                { tag: "empty", typed: "", shown: "", time: "08:05:00" }
             ];
         }
 
+        // A time within the day's ranges is taken and shown in full; any other text is the
+        // field's error, stays as typed and is never carried into another time.
         function test_typedTime(data) {
             const start = new Date(2010, 1, 1, 8, 5, 0, 250);
             const field = createTemporaryObject(timeComponent, root, { selectedTime: start });
             compare(field.text, "08:05:00");
+            compare(field.hasError, false);
             typeInto(field, data.typed);
             focusSink.forceActiveFocus();
+            const valid = data.shown === data.time;
             compare(field.text, data.shown);
-            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), data.shown);
+            compare(field.hasError, !valid);
+            compare(field.timeValid, valid);
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), data.time);
             // The same calendar day, milliseconds untouched.
             compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
             compare(field.selectedTime.getMilliseconds(), 250);
@@ -235,9 +248,10 @@ Item {
             keyClick(Qt.Key_Return);
             compare(field.text, "12:03:00");
             typeInto(field, "930");
-            // 93 hours carry over, but the day stays.
+            // 93 hours are no time: the field says so and keeps the last one.
             compare(field.text, "93:0");
-            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "21:00:00");
+            compare(field.hasError, true);
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "12:03:00");
             compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
         }
 

@@ -567,7 +567,9 @@ void tst_SchedulesOnSite::pointStartMustBeBeforeEnd_data()
     QTest::addRow("equal") << u"08:00:00"_s << u"08:00:00"_s << false;
     QTest::addRow("end before start") << u"10:00:00"_s << u"09:59:59"_s << false;
     QTest::addRow("one second") << u"10:00:00"_s << u"10:00:01"_s << true;
+    // No time of day at all: the field's own error, not a time carried into the next day.
     QTest::addRow("end past midnight") << u"10:00:00"_s << u"24:00:00"_s << false;
+    QTest::addRow("start past the hour") << u"10:60:00"_s << u"11:00:00"_s << false;
 }
 
 void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
@@ -584,10 +586,20 @@ void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
     typeInto(endField, end);
     QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QTRY_COMPARE(ok->isEnabled(), accepted);
-    QCOMPARE(startField->property("hasError").toBool(), !accepted);
-    QCOMPARE(endField->property("hasError").toBool(), !accepted);
-    QCOMPARE(startField->property("errorText").toString(),
-             u"Время начала должно быть меньше, чем время конца"_s);
+    const bool startTyped = startField->property("timeValid").toBool();
+    const bool endTyped = endField->property("timeValid").toBool();
+    QCOMPARE(startTyped && endTyped, !start.contains(u":60"_s) && !end.startsWith(u"24"_s));
+    const QString formatError = u"Время в виде ЧЧ:ММ:СС"_s;
+    if (startTyped && endTyped) {
+        QCOMPARE(startField->property("hasError").toBool(), !accepted);
+        QCOMPARE(endField->property("hasError").toBool(), !accepted);
+        QCOMPARE(startField->property("errorText").toString(),
+                 u"Время начала должно быть меньше, чем время конца"_s);
+    } else {
+        QQuickItem *wrong = startTyped ? endField : startField;
+        QVERIFY(wrong->property("hasError").toBool());
+        QCOMPARE(wrong->property("errorText").toString(), formatError);
+    }
     if (!accepted && start == end)
         QVERIFY(!m_site->screenshot(u"schedule-point-error"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);

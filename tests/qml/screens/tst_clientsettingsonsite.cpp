@@ -66,6 +66,7 @@ private slots:
     void demoPresetOfTheProgramLoadsItsArchive();
     void demoModeShownAndItsSiteExported();
     void clockSetThroughTimedatectl();
+    void clockFailureIsToldAsFailure();
     void networkPageOverTheLocalConfigurator();
     void narrowLayoutOpensThePageWithItsActions();
     void cleanupTestCase();
@@ -813,6 +814,31 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
     commands.clear();
     QMetaObject::invokeMethod(screen()->property("refreshAction").value<QObject *>(), "trigger");
     QTRY_VERIFY(timedatectlRan());
+}
+
+// Save on the time page waits for the clock's reading; a step of timedatectl that fails is
+// told as a failure that names it, never as "Сохранено".
+void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
+{
+    RecordingCommandRunner &commands = m_site->commands();
+    choosePage(u"Время и дата"_s);
+    QObject *controller = singleton("ClientTimeController");
+    QVERIFY(controller);
+    QTRY_VERIFY(controller->property("timeInfoReceived").toBool());
+    commands.setResultFor(u"timedatectl set-timezone"_s, CommandResult{true, 1, {}, {}});
+    const auto restore = qScopeGuard([&commands] {
+        commands.setResultFor(u"timedatectl set-timezone"_s, CommandResult{true, 0, {}, {}});
+    });
+    commands.clear();
+    const qsizetype snacks = m_snacks.size();
+    save();
+    QTRY_COMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks.last(), u"Не удалось установить время компьютера (set-timezone)"_s);
+    QVERIFY(!m_snacks.mid(snacks).contains(u"Сохранено"_s));
+    // The picture shows it once the messages before it have gone.
+    QTRY_COMPARE(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(), m_snacks.last());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"client-settings-time-failed"_s).isEmpty());
 }
 
 // The local configurator service adds the network page whatever the connection; its Refresh

@@ -140,6 +140,9 @@ EM.EditorView {
         function onSaved() {
             editor.showMessage(qsTr("Сохранено"))
         }
+        function onFailed(message) {
+            editor.showMessage(message)
+        }
     }
 
     Component.onCompleted: list.header = listHeader

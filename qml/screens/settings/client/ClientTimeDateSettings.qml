@@ -5,13 +5,16 @@ import screens 1.0
 
 // The time and date page over this computer's clock: the shared time and date form, fed by
 // the client's time controller, which sets the clock through timedatectl. `saved()` follows
-// once the controller has run the commands.
+// once the controller has run the commands and each succeeded, `failed()` when one did not;
+// Save waits until timedatectl has told the clock's settings.
 Item {
     id: root
 
     readonly property alias form: form
 
     signal saved()
+    // What the operator is told of a clock that was not set.
+    signal failed(string message)
 
     function onSave() {
         if (form && typeof form.onSave === "function")
@@ -35,6 +38,14 @@ Item {
 
     implicitHeight: form.implicitHeight
 
+    Connections {
+        target: ClientTimeController
+
+        function onSetTimeFailed(steps) {
+            root.failed(qsTr("Не удалось установить время компьютера (%1)").arg(steps))
+        }
+    }
+
     TimeDateSettingsComponent {
         id: form
 
@@ -42,6 +53,7 @@ Item {
         width: root.width
         time: ClientTimeController.time
         timeInfo: ClientTimeController.timeInfo
+        timeInfoReceived: ClientTimeController.timeInfoReceived
         onTimeSet: (date, timezone, ntp, callback) => root.setTime(date, timezone, ntp, callback)
         // Also the form's own request as it completes.
         onRefresh: root.refresh()
