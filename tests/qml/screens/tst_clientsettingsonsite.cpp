@@ -20,8 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtQml/qqml.h>
 
@@ -58,9 +58,9 @@ private slots:
     void displayIdleMinutes();
     void displayIdleTimeWrittenToTheFile();
     void pincodeAskedBeforeSaving();
-    void keyboardLayoutsSavedInListOrder();
     void savedPincodeOpensTheLock_data();
     void savedPincodeOpensTheLock();
+    void keyboardLayoutsSavedInListOrder();
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
     void demoPresetOfTheProgramLoadsItsArchive();
@@ -536,8 +536,6 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QTRY_VERIFY(!lock->property("visible").toBool());
 }
 
-// The ticked layouts go to the locale file in the list's order, whatever order they were
-// ticked in; none ticked switches the keyboard off.
 void tst_ClientSettingsOnSite::savedPincodeOpensTheLock_data()
 {
     QTest::addColumn<QString>("pincode");
@@ -620,6 +618,8 @@ void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
     QCOMPARE(redBeforeTyping, false);
 }
 
+// The ticked layouts go to the locale file in the list's order, whatever order they were
+// ticked in; none ticked switches the keyboard off.
 void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
 {
     screen()->setProperty("keyboardAvailable", true);
