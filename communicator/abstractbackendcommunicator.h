@@ -386,11 +386,11 @@ protected:
     // the connection and starts the next one after the back-off. A wait already running is
     // left alone, so that nothing postpones the next attempt.
     void scheduleReconnect();
-    // The back-off's pass, which its timer runs: connects again once the clock has reached
-    // the end of the wait.
     // As `scheduleReconnect`, continuing a row of `failuresInRow` failures that an accepted
     // login did not end: sessions the server refused right after their login.
     void scheduleReconnectInRow(int failuresInRow);
+    // The back-off's pass, which its timer runs: connects again once the clock has reached
+    // the end of the wait.
     void reconnectPass();
     // The wait of the back-off that runs now, in milliseconds; -1 when none does.
     int reconnectWaitMs() const { return m_reconnectDue.isValid() ? m_reconnectWaitMs : -1; }
