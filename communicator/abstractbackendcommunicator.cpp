@@ -381,7 +381,7 @@ AbstractBackendCommunicator::sendMessage(MessageHeader &header, const QByteArray
     std::shared_ptr<BackendReplyHandler> replaced;
     QMutexLocker locker(&m_requestMutex);
     if (!m_requestSocket || m_aborting)
-        return std::make_shared<BackendReplyHandler>();
+        return unsentRequest(timeoutMs, counter);
     qCDebug(zmqAComm) << counter << ": Sending message";
     header.payload += ':' + QByteArray::number(counter);
     const QByteArray &id = header.payload;
@@ -403,11 +403,35 @@ AbstractBackendCommunicator::sendMessage(MessageHeader &header, const QByteArray
         qDebug() << "ZMQ Error:" << error << "With:" << id;
         QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::scheduleReconnect,
                                   Qt::QueuedConnection);
-        return std::make_shared<BackendReplyHandler>();
+        return unsentRequest(timeoutMs, counter);
     }
     auto handler = std::make_shared<BackendReplyHandler>(id, timeoutMs, counter);
     replaced = registerRequest(handler);
     return handler;
+}
+
+std::shared_ptr<BackendReplyHandler> AbstractBackendCommunicator::unsentRequest(int timeoutMs,
+                                                                            quint64 counter)
+{
+    auto handler = std::make_shared<BackendReplyHandler>(QByteArray(), timeoutMs, counter);
+    // Later, not now: the caller adds its callbacks after this returns, and a callback run
+    // inside the caller's own call would surprise it.
+    if (m_unsentRequests.empty())
+        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::releaseUnsent,
+                                  Qt::QueuedConnection);
+    m_unsentRequests.push_back(handler);
+    return handler;
+}
+
+void AbstractBackendCommunicator::releaseUnsent()
+{
+    std::vector<std::shared_ptr<BackendReplyHandler>> released;
+    {
+        QMutexLocker locker(&m_requestMutex);
+        released.swap(m_unsentRequests);
+    }
+    // Released with the mutex free: a discard callback may send.
+    released.clear();
 }
 
 std::shared_ptr<BackendReplyHandler>
@@ -462,13 +486,16 @@ void AbstractBackendCommunicator::abortRequests()
     // its flag until it ends.
     const bool wasAborting = m_aborting.exchange(true);
     QHash<QByteArray, std::shared_ptr<BackendReplyHandler>> released;
+    std::vector<std::shared_ptr<BackendReplyHandler>> unsent;
     {
         QMutexLocker locker(&m_requestMutex);
         released.swap(m_pendingRequests);
+        unsent.swap(m_unsentRequests);
     }
     // Released with the mutex free: a discard callback that sends waits on nothing, and its
-    // request is dropped while the flag is set.
+    // request, refused while the flag is set, is discarded on the next turn of the loop.
     released.clear();
+    unsent.clear();
     qCDebug(zmqAComm) << "Done aborting requests";
     m_aborting = wasAborting;
 }

@@ -359,8 +359,10 @@ protected:
 
     Q_INVOKABLE bool reinit();
     // Sends one request and registers its handler; the header's payload gains ":" and the
-    // request counter, the request id. A request that cannot go out gets a finished,
-    // unregistered handler: none of its callbacks ever runs.
+    // request counter, the request id. A request that cannot go out gets an unregistered
+    // handler that is discarded with `Aborted` on the next turn of the event loop (or by an
+    // abort before it), once the caller has added its callbacks: every request ends in its
+    // reply or its discard.
     std::shared_ptr<BackendReplyHandler> sendMessage(MessageHeader &header, const QByteArray &body,
                                                      int timeoutMs);
     // Sets up the subscription socket with its monitor and topics; false when it cannot.
@@ -397,6 +399,10 @@ protected:
 
 private:
     void abortRequests();
+    // Keeps the handler of a request that did not go out until `releaseUnsent`; with
+    // `requestMutex` held.
+    std::shared_ptr<BackendReplyHandler> unsentRequest(int timeoutMs, quint64 counter);
+    void releaseUnsent();
     void stopReconnect();
     bool connectRequestSocket();
     void closeRequestSocket();
@@ -422,6 +428,8 @@ private:
     zmqqt::Socket *m_subscriberSocket = nullptr; // child of this communicator
     QStringList m_subscribedTopics;
     QHash<QByteArray, std::shared_ptr<BackendReplyHandler>> m_pendingRequests;
+    // Requests that did not go out, to be discarded; under `requestMutex`.
+    std::vector<std::shared_ptr<BackendReplyHandler>> m_unsentRequests;
     QTimer m_expiryTimer;
     // Held by a send from before the socket check to the end of its registration, and by
     // an abort while it empties the table; not recursive.

@@ -20,6 +20,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using Request = ApiServerPeer::Request;
@@ -405,8 +406,9 @@ void TestAbstractBackendCommunicator::discardCallbacksMaySend()
 {
     connectWithoutLogin();
 
-    // During an abort: the callback's request is dropped while the abort lasts, and nothing
-    // waits on the lock the abort held.
+    // During an abort: the callback's request is not sent while the abort lasts, nothing
+    // waits on the lock the abort held, and that request ends in its discard on the next
+    // turn of the event loop.
     std::shared_ptr<BackendReplyHandler> sentDuringAbort;
     m_comm->sendJson("zones", {})->addDiscardCallback(
             [this, &sentDuringAbort](BackendReplyHandler::DiscardReason) {
@@ -415,9 +417,18 @@ void TestAbstractBackendCommunicator::discardCallbacksMaySend()
     const quint64 counter = m_comm->requestCounter();
     m_comm->disconnectFromServer();
     QVERIFY(sentDuringAbort);
-    QVERIFY(sentDuringAbort->isFinished());
+    QVERIFY(!sentDuringAbort->isFinished());
     QCOMPARE(m_comm->requestCounter(), counter + 1);
     QCOMPARE(m_comm->pendingRequestCount(), 0);
+    std::optional<BackendReplyHandler::DiscardReason> retryDiscarded;
+    sentDuringAbort->addDiscardCallback(
+            [&retryDiscarded](BackendReplyHandler::DiscardReason reason) {
+                retryDiscarded = reason;
+            });
+    sentDuringAbort.reset();
+    QVERIFY(!retryDiscarded);
+    QTRY_VERIFY(retryDiscarded.has_value());
+    QCOMPARE(*retryDiscarded, BackendReplyHandler::Aborted);
 
     // During an expiry pass: the callback's request goes out and waits in the table.
     connectWithoutLogin();
@@ -460,13 +471,17 @@ void TestAbstractBackendCommunicator::blockedSendGivesUp()
     if (!sent)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(R"(^ZMQ Error: .* With: "zones:2"$)"));
     const auto discarded = std::make_shared<bool>(false);
-    const auto handler = m_comm->sendJson("zones", {});
+    auto handler = m_comm->sendJson("zones", {});
     handler->addDiscardCallback([discarded](BackendReplyHandler::DiscardReason) {
         *discarded = true;
     });
     QCOMPARE(m_comm->writes, writes);
-    QCOMPARE(handler->isFinished(), !sent);
+    // Sent or not, the request is open: one that did not go out ends in its discard, after
+    // the call that made it.
+    QVERIFY(!handler->isFinished());
+    QVERIFY(!*discarded);
     QCOMPARE(m_comm->pendingRequestCount(), sent ? 1 : 0);
+    handler.reset();
     m_comm->failWrites = false;
     if (sent) {
         waitFor("zones:2");
@@ -480,7 +495,7 @@ void TestAbstractBackendCommunicator::blockedSendGivesUp()
         QCOMPARE(m_comm->authCalls, 2);
         waitFor("auth:1");
     }
-    QVERIFY(!*discarded);
+    QCOMPARE(*discarded, !sent);
 }
 
 void TestAbstractBackendCommunicator::pingTickWaitsForNoSend()

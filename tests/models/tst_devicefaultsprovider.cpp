@@ -92,6 +92,7 @@ private slots:
     void requestOne();
     void repliesTakenOnce();
     void failedRequest();
+    void requestWithoutAConnectionEnds();
     void providerGoneBeforeTheTask();
 
 private:
@@ -481,6 +482,36 @@ void tst_DeviceFaultsProvider::failedRequest()
     const auto [faults, id] = m_intercepted;
     QVERIFY(faults.isEmpty());
     m_provider->onFaultsHistoryReceived(faults, id);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
+}
+
+// A request that cannot go out ends in its discard, after the call that made it: the id is no
+// longer pending, so a late history under it finds nothing to fill.
+void tst_DeviceFaultsProvider::requestWithoutAConnectionEnds()
+{
+    publishDevices({device(1, north)});
+    m_provider->setZoneUid(north.toString());
+    m_provider->setFrom(origin);
+    m_provider->setTo(origin.addSecs(3600));
+    interceptReplies();
+    m_comm->disconnectFromServer();
+
+    m_provider->requestOne(numberedUid(1).toString());
+    QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(m_replies.available(), 0);
+    QTRY_COMPARE(m_replies.available(), 1);
+    QVERIFY(m_replies.tryAcquire(1));
+    const auto [faults, id] = m_intercepted;
+    QVERIFY(faults.isEmpty());
+    QVERIFY(!id.isNull());
+    m_provider->onFaultsHistoryReceived(faults, id);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
+    m_provider->onFaultsHistoryReceived(
+            DeviceFaultsProvider::History{{numberedUid(1), Faults{fault(0, 1)}}}, id);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
