@@ -631,12 +631,8 @@ void ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name)
     m_communicator->changeZones({zone});
 }
 
-void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
+void ZonesListModel::applyChanges(Model::Zone &zone, const QVariantMap &item) const
 {
-    const ZoneModelItem *row = findRow(zoneUid);
-    if (!row)
-        return;
-    Model::Zone zone = row->zone;
     const auto has = [&item](const char *key) { return item.contains(QLatin1String(key)); };
     const auto value = [&item](const char *key) { return item.value(QLatin1String(key)); };
     if (has("x"))
@@ -668,15 +664,29 @@ void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
         if (m_parts.contains(part))
             zone.partUid = part;
     }
+}
 
-    if (zone.shape == Model::ZoneShape::Image && has("imagePath")) {
-        const QString chosen = value("imagePath").toString();
+void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
+{
+    const ZoneModelItem *row = findRow(zoneUid);
+    if (!row)
+        return;
+    Model::Zone zone = row->zone;
+    applyChanges(zone, item);
+
+    if (zone.shape == Model::ZoneShape::Image && item.contains(QLatin1String("imagePath"))) {
+        const QString chosen = item.value(QLatin1String("imagePath")).toString();
         const QString path = QUrl(chosen).toLocalFile();
+        // The last picture chosen for a zone is the one that goes, whichever read ends first.
+        const quint64 choice = ++m_pictureChoices[zone.uid];
         // A picture may be large and its file slow to read: the window does not wait for it.
         auto *reading = new QFutureWatcher<Model::ImageItem::Image>(this);
         connect(reading, &QFutureWatcherBase::finished, this,
-                [this, reading, zone, chosen, path]() mutable {
+                [this, reading, uid = zone.uid, item, choice, chosen, path] {
                     reading->deleteLater();
+                    if (m_pictureChoices.value(uid) != choice)
+                        return;
+                    m_pictureChoices.remove(uid);
                     const Model::ImageItem::Image image = reading->result();
                     if (image.data.isEmpty()) {
                         // An empty upload would replace the stored picture with nothing.
@@ -686,6 +696,12 @@ void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
                                   path.isEmpty() ? chosen : path}});
                         return;
                     }
+                    // The zone as it is now, with what was edited while the file was read.
+                    const ZoneModelItem *current = findRow(uid.toString());
+                    if (!current)
+                        return;
+                    Model::Zone zone = current->zone;
+                    applyChanges(zone, item);
                     zone.shapeParams.insert(zoneImageHashKey,
                                             QString::fromLatin1(Model::imageHash(image).toHex()));
                     m_communicator->setZoneImage(zone, image, {});

@@ -160,13 +160,17 @@ public:
     Q_INVOKABLE void moveZonesByOffset(const QStringList &uids, double offsetX, double offsetY);
     Q_INVOKABLE void changeZoneName(const QString &zoneUid, const QString &name);
     // item: the fields to change, by role name; an image zone with "imagePath" (a file URL)
-    // uploads that file as its image together with the changes. A file that cannot be read,
-    // or holds nothing, sends nothing and is reported as the error "image_unreadable".
+    // uploads that file as its image together with the changes, applied to the zone as it is
+    // once the file has been read (off the window's thread); of two pictures chosen for a
+    // zone before the first was read, only the later goes. A file that cannot be read, or
+    // holds nothing, sends nothing and is reported as the error "image_unreadable".
     Q_INVOKABLE void changeZone(const QString &zoneUid, const QVariantMap &item);
     Q_INVOKABLE void removeZones(const QStringList &uids);
 
 private:
     void onUsersChanged();
+    // The fields of a `changeZone` item written into the zone.
+    void applyChanges(Model::Zone &zone, const QVariantMap &item) const;
     // With `previous` (the rows before a merge of `rows`), a row keeps the key of the
     // previous row of its uid when nothing the key is made of changed.
     void refreshSortKeys(std::vector<ZoneModelItem> &rows,
@@ -196,6 +200,8 @@ private:
     QHash<QUuid, int> m_erroredCounts;
     QHash<QUuid, Model::ZoneState> m_zoneStates;
     QSet<QByteArray> m_requestedImages;
+    // The latest picture chosen for each zone whose file is still being read.
+    QHash<QUuid, quint64> m_pictureChoices;
     FileCache m_imageCache;
     PlanItems::AccessFilter m_access;
     bool m_incrementalMerges = true;

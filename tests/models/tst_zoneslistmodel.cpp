@@ -17,6 +17,7 @@
 #include "models/hostdeviceslistmodel.h"
 #include "models/zoneslistmodel.h"
 
+#include "pipereleaser.h"
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
@@ -30,6 +31,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 #include <fcntl.h>
@@ -131,6 +133,7 @@ private slots:
     void unreadableImageIsRefused_data();
     void unreadableImageIsRefused();
     void imageIsReadOffTheWindowsThread();
+    void lastPictureChosenWinsAndEditsStay();
     void removeZones();
 
     void imageFetchedOnceAndCached();
@@ -1224,6 +1227,81 @@ void tst_ZonesListModel::imageIsReadOffTheWindowsThread()
     const FakeCommunicator::Request upload = m_comm->take(QStringLiteral("zone_image"));
     QVERIFY(upload.keyValue);
     QCOMPARE(upload.message.find("image")->second, bytes);
+}
+
+// A picture that takes its time to read uploads the zone as it is when the read ends, with
+// the edits made meanwhile; of two pictures chosen one after the other the later wins, even
+// when the earlier one's read ends last.
+void tst_ZonesListModel::lastPictureChosenWinsAndEditsStay()
+{
+    publishZones({zone(1)});
+    QTemporaryDir folder;
+    const QString slowPath = folder.filePath(QStringLiteral("slow.png"));
+    const QByteArray fifo = QFile::encodeName(slowPath);
+    const TarvikTest::PipeReleaser releaser{fifo};
+    const auto pickSlow = [&] {
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        m_zones->changeZone(zoneUid(1).toString(),
+                            {{"shape", int(ZonesListModel::ShapeImage)},
+                             {"imagePath", QUrl::fromLocalFile(slowPath).toString()}});
+    };
+    // The writer's end opens only while a reader holds the other.
+    const auto answer = [&fifo](const QByteArray &bytes) {
+        int writer = -1;
+        // Opened once: the wait evaluates its condition again at its end.
+        const auto openWriter = [&writer, &fifo] {
+            if (writer < 0)
+                writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(openWriter(), 30000);
+        QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(writer);
+        QVERIFY(::unlink(fifo.constData()) == 0);
+    };
+    const auto uploads = [this] {
+        return int(std::count_if(m_comm->requests.cbegin(), m_comm->requests.cend(),
+                                 [](const FakeCommunicator::Request &request) {
+                                     return request.resource() == QStringLiteral("zone_image")
+                                             && request.keyValue;
+                                 }));
+    };
+
+    // Renamed while the picture is read: the upload keeps the new name.
+    pickSlow();
+    if (QTest::currentTestFailed())
+        return;
+    Model::Zone renamed = zone(1);
+    renamed.name = QStringLiteral("Renamed meanwhile");
+    publishZones({renamed});
+    answer("slow zone picture");
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 30000);
+    FakeCommunicator::Request upload = m_comm->take(QStringLiteral("zone_image"));
+    QCOMPARE(upload.message.find("image")->second, QByteArray("slow zone picture"));
+    QCOMPARE(uploadedZone(upload).name, QStringLiteral("Renamed meanwhile"));
+    QCOMPARE(uploadedZone(upload).shape, Model::ZoneShape::Image);
+
+    // A slow picture, then a quick one: the quick one goes, the slow one never after it.
+    pickSlow();
+    if (QTest::currentTestFailed())
+        return;
+    const QString quickPath = folder.filePath(QStringLiteral("quick.png"));
+    writeFile(quickPath, "quick zone picture");
+    m_zones->changeZone(zoneUid(1).toString(),
+                        {{"shape", int(ZonesListModel::ShapeImage)},
+                         {"imagePath", QUrl::fromLocalFile(quickPath).toString()}});
+    QTRY_COMPARE_WITH_TIMEOUT(uploads(), 1, 30000);
+    upload = m_comm->take(QStringLiteral("zone_image"));
+    QCOMPARE(upload.message.find("image")->second, QByteArray("quick zone picture"));
+    answer("late zone picture");
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 30000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(uploads(), 0);
 }
 
 void tst_ZonesListModel::removeZones()
