@@ -241,7 +241,9 @@ Tile {
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: 16
                 font.weight: Font.Normal
-                wrapMode: Text.Wrap
+                // One line, elided at the right; the whole name is in the tooltip.
+                wrapMode: Text.NoWrap
+                maximumLineCount: 1
                 text: tile.model.name !== undefined ? tile.model.name : ""
                 color: tile.Material.accentColor
                 elide: Text.ElideRight
@@ -252,7 +254,7 @@ Tile {
                     anchors.fill: parent
                     acceptedButtons: Qt.NoButton
                     hoverEnabled: true
-                    enabled: nodeHeader.implicitWidth > nodeHeader.width && !dragMouseArea.drag.active
+                    enabled: nodeHeader.truncated && !dragMouseArea.drag.active
 
                     Controls.ToolTip.visible: enabled && containsMouse
                     Controls.ToolTip.delay: 1000

@@ -455,4 +455,60 @@ TestCase {
         compare(valueSpy.count, 1);
         tile.enabled = true;
     }
+
+    TextMetrics {
+        id: nameMetrics
+
+        font.pixelSize: 16
+    }
+
+    // A node type of the catalogue whose name is wider, or narrower, than `width` at the
+    // header's font; empty when none is.
+    function nodeTypeNamed(wider, width) {
+        catalogue.blueprint = actionsListModel.availableNodesBlueprint;
+        for (let row = 0; row < catalogue.rowCount(); ++row) {
+            nameMetrics.text = String(roleOf(catalogue, row, Qt.UserRole + 2));
+            if (nameMetrics.text !== "" && (wider ? nameMetrics.width > width
+                                                  : nameMetrics.width < width))
+                return roleOf(catalogue, row, Qt.UserRole + 5);
+        }
+        return "";
+    }
+
+    // A name too long for its header shows on one line, elided at the right, and whole in
+    // the tooltip under the pointer; a name that fits has no tooltip.
+    function test_nameElidedOnOneLine() {
+        mouseMove(host, 1190, 790);
+        const longType = nodeTypeNamed(true, 400);
+        const shortType = nodeTypeNamed(false, 60);
+        verify(longType !== "", "the catalogue has a node type of a long name");
+        verify(shortType !== "", "the catalogue has a node type of a short name");
+        actionBlueprintModel.blueprint = {"name": "Имена", "uid": "{6d1f1c4e-35a8-4c36-9d0e-2f3a7d1b0c02}",
+                                          "system": false, "nodes": []};
+        actionBlueprintModel.addNode(longType, 32, 64);
+        actionBlueprintModel.addNode(shortType, 416, 64);
+        tryCompare(tiles, "count", 2, TestSupport.waitMs);
+        waitForRendering(host, TestSupport.waitMs);
+        const longTile = tileAt(0);
+        const shortTile = tileAt(1);
+        const header = longTile.nodeHeader;
+        nameMetrics.text = header.text;
+        verify(nameMetrics.width > header.width, "the name is wider than its header");
+        compare(header.lineCount, 1);
+        verify(header.truncated);
+        verify(header.height < 2 * nameMetrics.height);
+        const area = header.children[0];
+        const point = header.mapToItem(host, header.width / 2, header.height / 2);
+        mouseMove(host, point.x, point.y);
+        tryVerify(() => area.ToolTip.visible, TestSupport.waitMs);
+        compare(area.ToolTip.text, header.text);
+        mouseMove(host, 1190, 790);
+        tryVerify(() => !area.ToolTip.visible, TestSupport.waitMs);
+
+        const fitting = shortTile.nodeHeader;
+        compare(fitting.lineCount, 1);
+        verify(!fitting.truncated);
+        verify(!fitting.children[0].enabled, "no tooltip for a name shown whole");
+        verify(TestSupport.screenshot(host, "blueprint-tile-names"));
+    }
 }
