@@ -9,6 +9,7 @@
 #include "manualclock.h"
 #include "tarviktest.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -94,11 +95,13 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
     previousHandler(type, context, message);
 }
 
-// Receives without blocking the event loop that the communicator needs.
+// Receives without blocking the event loop that the communicator needs, as long as the
+// fixtures wait for anything.
 std::optional<QList<QByteArray>> receiveSoon(Dealer &dealer)
 {
     std::optional<QList<QByteArray>> frames;
-    for (int i = 0; i < 500 && !frames; ++i) {
+    QDeadlineTimer deadline(TarvikTest::DefaultWaitMs);
+    while (!frames && !deadline.hasExpired()) {
         frames = dealer.receive(0);
         if (!frames)
             QTest::qWait(10);
