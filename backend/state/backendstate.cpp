@@ -633,6 +633,8 @@ std::vector<Model::Result> BackendState::apiRemoveZones(const std::vector<Model:
 std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::Button> &buttons)
 {
     return eachItem(buttons, [&](const Model::Button &button) {
+        if (!m_shopParts.isLoaded())
+            return storeUnreadResult();
         if (!m_shopParts.contains(button.partUid))
             return Model::Result::makeError(Model::ResultError::ButtonPartMissing);
         return addedResult(m_buttons.addButtons(button));
@@ -671,6 +673,8 @@ std::vector<Model::Result> BackendState::apiAddIndicators(
         const std::vector<Model::Indicator> &indicators)
 {
     return eachItem(indicators, [&](const Model::Indicator &indicator) {
+        if (!m_shopParts.isLoaded())
+            return storeUnreadResult();
         if (!m_shopParts.contains(indicator.partUid))
             return Model::Result::makeError(Model::ResultError::IndicatorPartMissing);
         return addedResult(m_indicators.addIndicators(indicator));
@@ -725,6 +729,8 @@ std::vector<Model::Result> BackendState::apiRemoveScheduleDays(
 std::vector<Model::Result> BackendState::apiAddImageItems(const std::vector<Model::ImageItem> &items)
 {
     return eachItem(items, [&](const Model::ImageItem &item) {
+        if (!m_shopParts.isLoaded())
+            return storeUnreadResult();
         if (!m_shopParts.contains(item.partUid))
             return Model::Result::makeError(Model::ResultError::ImageItemPartMissing);
         const QUuid uid = m_imageItems.addImageItem(item);

@@ -725,8 +725,9 @@ void tst_BackendState::nestedLegacyDocumentRefusedAtStart()
             "64 уровней"_s.arg(QDir(dir.filePath(u"backend"_s)).filePath(u"shop.xml"_s))));
 }
 
-// Plan parts and zones that could not be read at start are still stored: changes to them
-// are refused as a failed read, not answered as if the records did not exist.
+// Plan parts and zones that could not be read at start are still stored: changes to them,
+// and records added onto a part, are refused as a failed read, not answered as if the
+// records did not exist.
 void tst_BackendState::unreadTablesRefuseChangesAsSuch()
 {
     QTemporaryDir dir;
@@ -748,7 +749,14 @@ void tst_BackendState::unreadTablesRefuseChangesAsSuch()
     Model::Zone onPart;
     onPart.partUid = part;
     const Model::ShopPart storedPart(part, u"Цех"_s);
+    Model::Button button;
+    button.partUid = part;
+    Model::Indicator indicator;
+    indicator.partUid = part;
     const std::vector<Model::Result> answers[] = {
+            state.apiAddButtons({button}),
+            state.apiAddIndicators({indicator}),
+            state.apiAddImageItems({Plan::imageOn(part, u"png"_s)}),
             state.apiAddZones({onPart}),
             state.apiChangeZones({withUid<Model::Zone>(zone)}),
             state.apiRemoveZones({withUid<Model::Zone>(zone)}),
