@@ -60,8 +60,8 @@ void LanguageController::set(const QString &newLocale, const QStringList &newLay
 {
     const QVariantMap map{{localeKey, newLocale}, {layoutsKey, newLayouts}};
     const QByteArray text = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
-    // A file that cannot be written keeps the change for this run only; the Part's rule
-    // is to go on, but the operator's log says why the choice will not come back.
+    // A file that cannot be written keeps the change for this run only: the switch goes on,
+    // and the operator's log says why the choice will not come back.
     bool stored = false;
     if (ensureDirExists(m_folder)) {
         QSaveFile file(m_folder.filePath(FileName.toString()));
@@ -80,10 +80,12 @@ void LanguageController::set(const QString &newLocale, const QStringList &newLay
         emit localeAboutToChange();
         const QLocale locale(newLocale);
         QLocale::setDefault(locale);
+        // Installing the catalogues retranslates the screens, which make their pages anew: a
+        // page made then reads the locale it is made in.
+        m_locale = newLocale;
         std::vector<std::unique_ptr<QTranslator>> translators = loadClientTranslators(locale);
         if (FrontendManager *shell = FrontendManager::instance())
             shell->setTranslators(translators);
-        m_locale = newLocale;
         emit localeChanged();
     }
 }

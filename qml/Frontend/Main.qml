@@ -463,6 +463,8 @@ FluidControls.ApplicationWindow {
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Добавить")
         implicitWidth: 420
+        // The dialog's own width follows its content; the form takes the width it is given.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
         acceptCallback: function () {
             const form = tabAddDialog.item
             mainWindow.addAndActivate(form.name, form.address, form.login, form.password, {})

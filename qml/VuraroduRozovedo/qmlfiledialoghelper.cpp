@@ -31,6 +31,61 @@ QUrl QmlFileDialogHelper::getFolderUrl(const QUrl &url) const
     return folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
 }
 
+namespace {
+
+// A file URL's local path, or the text of a URL without a scheme as a path: some dialogs
+// hand back bare paths.
+QString localPathOf(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme().isEmpty())
+        return url.path();
+    return {};
+}
+
+} // namespace
+
+QUrl QmlFileDialogHelper::existingFolder(const QUrl &folder) const
+{
+    const QString path = localPathOf(folder);
+    if (!path.isEmpty() && QDir().mkpath(path))
+        return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
+QVariantList QmlFileDialogHelper::folderChain(const QUrl &folder) const
+{
+    const QString path = localPathOf(folder);
+    if (path.isEmpty())
+        return {};
+    QVariantList chain;
+    QDir dir(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (;;) {
+        const QString name = dir.isRoot() ? dir.absolutePath() : dir.dirName();
+        chain.prepend(QVariantMap{{QStringLiteral("name"), name},
+                                  {QStringLiteral("url"), QUrl::fromLocalFile(dir.absolutePath())}});
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    return chain;
+}
+
+QUrl QmlFileDialogHelper::saveTarget(const QUrl &folder, const QString &name,
+                                     const QString &suffix) const
+{
+    const QString path = localPathOf(folder);
+    const QString trimmed = name.trimmed();
+    if (path.isEmpty() || trimmed.isEmpty() || trimmed == QLatin1String(".")
+        || trimmed == QLatin1String("..") || trimmed.contains(QLatin1Char('/'))
+        || trimmed.contains(QDir::separator()))
+        return {};
+    QString file = trimmed;
+    if (!suffix.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + suffix;
+    return QUrl::fromLocalFile(QDir(path).filePath(file));
+}
+
 QString QmlFileDialogHelper::getFileName(const QUrl &url) const
 {
     const QString text = url.toString();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class QmlFileDialogHelper : public QObject
@@ -23,6 +24,17 @@ public:
     Q_INVOKABLE QUrl getFolderUrl(const QUrl &url) const;
     // The part of the URL's text after its last slash.
     Q_INVOKABLE QString getFileName(const QUrl &url) const;
+    // The folder a file URL or a bare local path names, as a file URL, made when it is
+    // missing (a first start has no download folder yet); the home folder when it cannot be
+    // made.
+    Q_INVOKABLE QUrl existingFolder(const QUrl &folder) const;
+    // Each folder from the root down to `folder` itself, as {"name", "url"} maps.
+    Q_INVOKABLE QVariantList folderChain(const QUrl &folder) const;
+    // The file URL of `name` in `folder`, with ".<suffix>" added when the name has no suffix
+    // of its own; empty when the name is no plain file name (empty, "." or "..", or with a
+    // separator).
+    Q_INVOKABLE QUrl saveTarget(const QUrl &folder, const QString &name,
+                                const QString &suffix) const;
     // True when the desktop could be asked to open the URL.
     Q_INVOKABLE bool openFileExternally(const QUrl &url) const;
     // Opens the file at the local path with the desktop's application, through its file URL

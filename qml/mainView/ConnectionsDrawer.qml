@@ -186,6 +186,8 @@ Controls.Popup {
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Сохранить")
         implicitWidth: 420
+        // The dialog's own width follows its content; the form takes the width it is given.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
 
         TabSettingsWindow {
             id: tabEditProps

@@ -330,6 +330,7 @@ FocusScope {
 
             objectName: "zoneNameField"
             width: parent ? parent.width : implicitWidth
+            onAccepted: zoneNameDialog.accept()
             label: qsTr("Название зоны")
             text: screen.zoneName
             focus: true

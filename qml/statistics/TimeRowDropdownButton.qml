@@ -54,7 +54,12 @@ Button {
     width: compact ? implicitWidth
                    : type === "day" ? Math.max(implicitWidth, 316)
                                     : type === "month" ? Math.max(implicitWidth, 180) : implicitWidth
-    text: rangeText()
+    // Only the first letter up, as a sentence begins: Russian writes weekdays and months in
+    // lower case, which a capital on every word would not keep.
+    text: {
+        const range = rangeText()
+        return range.charAt(0).toUpperCase() + range.slice(1)
+    }
 
     contentItem: FluidControls.BodyLabel {
         level: 2
@@ -65,7 +70,6 @@ Button {
         elide: Text.ElideRight
         wrapMode: Text.NoWrap
         color: button.Material.primaryTextColor
-        font.capitalization: Font.Capitalize
     }
 
     onClicked: {

@@ -5,6 +5,9 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -69,6 +72,72 @@ std::vector<QString> exportedFiles(const QDir &dataDir)
     std::vector<QString> files = FileManager::findFiles(dataDir, {});
     std::erase_if(files, [](const QString &file) { return usersFiles.contains(file); });
     return files;
+}
+
+// What a copy of a running instance's folder leaves out: a database's write-ahead log and
+// shared memory, whose content its snapshot holds, and the lock file of the running server.
+bool leftOutOfSnapshot(const QString &file)
+{
+    return file.endsWith(u"-wal"_s) || file.endsWith(u"-shm"_s) || file.endsWith(u"-journal"_s)
+           || file == QLatin1String(ServerInstance::LockFileName);
+}
+
+// Writes one consistent state of the SQLite database at `source` to `target`, while its
+// server may go on writing: VACUUM INTO reads the whole database in one read transaction of a
+// connection of its own.
+bool snapshotDatabase(const QString &source, const QString &target, QString *reason)
+{
+    const QString connection = u"tarvik-export-%1"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+    bool done = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        database.setDatabaseName(source);
+        database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+        if (!database.open()) {
+            *reason = u"%1 cannot be opened: %2"_s.arg(source, database.lastError().text());
+        } else {
+            {
+                QSqlQuery query(database);
+                // The target is bound, never written into the statement.
+                done = query.prepare(u"VACUUM INTO :target"_s);
+                if (done) {
+                    query.bindValue(u":target"_s, target);
+                    done = query.exec();
+                }
+                if (!done)
+                    *reason = u"%1 cannot be copied: %2"_s.arg(source, query.lastError().text());
+            }
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return done;
+}
+
+// Copies the exported files of a data folder, running or not, into `target`: databases as
+// snapshots, other files as they are; the names of what was copied, in `copied`.
+bool snapshotFolder(const QDir &dataDir, const std::vector<QString> &files, const QDir &target,
+                    std::vector<QString> *copied, QString *reason)
+{
+    for (const QString &file : files) {
+        if (leftOutOfSnapshot(file))
+            continue;
+        const QString source = dataDir.filePath(file);
+        const QString destination = target.filePath(file);
+        if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+            *reason = u"%1 cannot be created"_s.arg(QFileInfo(destination).absolutePath());
+            return false;
+        }
+        const bool database = file.endsWith(u".sqlite"_s) || file.endsWith(u".db"_s);
+        if (database ? !snapshotDatabase(source, destination, reason)
+                     : !QFile::copy(source, destination)) {
+            if (!database)
+                *reason = u"%1 cannot be copied"_s.arg(source);
+            return false;
+        }
+        copied->push_back(file);
+    }
+    return true;
 }
 
 // A new empty folder beside the target, to be filled and then swapped in.
@@ -565,20 +634,27 @@ void EmbeddedBackendServer::exportTask(const QString &name, const QString &fileN
     bool written = false;
     {
         QMutexLocker locker(&m_mutex);
+        // The instance runs on: its operators keep their modes and powers and the client its
+        // connection. The archive is packed from a snapshot of its files.
         if (const std::optional<size_t> index = indexOf(name)) {
-            written = whileStopped(*m_instances[*index], [&](const QDir &dataDir) {
-                const QString path = archivePath(fileName);
-                qDebug() << "Exporting:" << path;
-                QString reason;
+            const QDir dataDir = m_instances[*index]->dataDir;
+            const QString path = archivePath(fileName);
+            qDebug() << "Exporting:" << path;
+            QString reason;
+            QTemporaryDir snapshot;
+            std::vector<QString> files;
+            if (!snapshot.isValid()) {
+                reason = snapshot.errorString();
+            } else if (snapshotFolder(dataDir, exportedFiles(dataDir), QDir(snapshot.path()),
+                                      &files, &reason)) {
                 const BackupArchive::Outcome outcome
-                        = BackupArchive::write(path, dataDir, exportedFiles(dataDir), &reason);
+                        = BackupArchive::write(path, QDir(snapshot.path()), files, &reason);
                 if (outcome == BackupArchive::Outcome::CannotOpen)
                     qDebug() << "Can't open for writing" << path;
-                if (outcome == BackupArchive::Outcome::Done)
-                    return true;
+                written = outcome == BackupArchive::Outcome::Done;
+            }
+            if (!written)
                 qWarning().noquote() << "Archive" << path << "not written:" << reason;
-                return false;
-            });
         }
     }
     if (written)

@@ -89,8 +89,8 @@
         <translation>Save configuration...</translation>
     </message>
     <message>
-        <source>Сохраняет резервную копию конфигурации сервера, не сохраняет статистику</source>
-        <translation>Saves configuration backup, but does not save statistics</translation>
+        <source>Сохраняет резервную копию конфигурации сервера, без статистики, пользователей и их паролей</source>
+        <translation>Saves a backup of the server configuration, without statistics, users and their passwords</translation>
     </message>
     <message>
         <source>Восстановить конфигурацию...</source>
@@ -3240,6 +3240,25 @@
     </message>
 </context>
 <context>
+    <name>SaveFileDialog</name>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Имя файла</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>QmlFileDialog</name>
     <message>
         <source>Время изменения</source>
@@ -4666,6 +4685,14 @@
 </context>
 <context>
     <name>View3DScreen</name>
+    <message>
+        <source>В этой части здания пока нет 3D-моделей</source>
+        <translation>This part of the building has no 3D models yet</translation>
+    </message>
+    <message>
+        <source>Администратор добавляет модели кнопкой «+» в режиме редактирования</source>
+        <translation>An administrator adds models with the «+» button in edit mode</translation>
+    </message>
     <message>
         <source>Не удалось добавить 3D объект</source>
         <translation>Failed to add 3D object</translation>

@@ -186,10 +186,13 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
                                                   "недостаточно привилегий"));
         return RecordResource::accessDenied();
     }
-    RecordResource::journal(
-            dispatcher, request,
-            QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
     std::vector<Model::Result> results = dispatcher.state().apiExecuteOneshot({instances});
+    // A refused sequence is journaled with its reason where it was refused, not as run.
+    if (std::none_of(results.cbegin(), results.cend(),
+                     [](const Model::Result &result) { return result.error().has_value(); }))
+        RecordResource::journal(
+                dispatcher, request,
+                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
     results.insert(results.begin(), refused.cbegin(), refused.cend());
     return RecordResource::changeReport(u"oneshot_blueprint"_s, results);
 }

@@ -38,7 +38,10 @@ SidebarListView {
         width: root.width
         text: model.name
         marked: root.selectedSet.has(model.uid)
-        fill: model.color
+        // As the plan paints it: a zone with nothing to switch in a neutral grey, where the
+        // colour of its power would read as switched on.
+        fill: model.hasPower === false && !model.hasCustomColor ? Qt.rgba(0.74, 0.74, 0.74, 1)
+                                                                : model.color
         backgroundVisible: root.selectionEnabled
         showMenuButton: root.editingEnabled
         onClicked: root.zoneSelected(model.uid, !marked)

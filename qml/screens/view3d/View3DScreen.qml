@@ -299,6 +299,34 @@ Item {
         onEmptySpaceClicked: root.emptySpaceClicked()
     }
 
+    // A part without models would show an empty grey space: it says so, and how to add one,
+    // above the scene and without taking its input.
+    Column {
+        objectName: "view3DEmptyHint"
+
+        anchors.centerIn: parent
+        width: Math.min(480, parent.width - 32)
+        z: 2
+        spacing: 8
+        visible: items3DView.filteredModel.count === 0
+
+        FluidControls.TitleLabel {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: "white"
+            text: qsTr("В этой части здания пока нет 3D-моделей")
+        }
+        FluidControls.BodyLabel {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: "white"
+            opacity: 0.8
+            text: qsTr("Администратор добавляет модели кнопкой «+» в режиме редактирования")
+        }
+    }
+
     View3DPanZoomButtons {
         id: viewControlButtons
         objectName: "view3DPanZoomButtons"

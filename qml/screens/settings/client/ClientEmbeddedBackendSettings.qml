@@ -201,15 +201,11 @@ Column {
         }
     }
 
-    Dialogs.FileDialog {
+    EM.SaveFileDialog {
         id: saveDialog
 
         objectName: "clientDemoSaveDialog"
-        modality: Qt.WindowModal
         title: qsTr("Выберите путь для сохранения файла")
-        fileMode: Dialogs.FileDialog.SaveFile
-        // Qt 6.4 names the accepting button "Open" in the save mode too.
-        acceptLabel: qsTr("Сохранить")
         nameFilters: [qsTr("Tarvik System Backup (*.tkb2)")]
         defaultSuffix: "tkb2"
         onAccepted: {

@@ -190,7 +190,7 @@ Flow {
                 objectName: "saveBackupItem"
                 width: parent.width
                 text: qsTr("Сохранить конфигурацию...")
-                subText: qsTr("Сохраняет резервную копию конфигурации сервера, не сохраняет статистику")
+                subText: qsTr("Сохраняет резервную копию конфигурации сервера, без статистики, пользователей и их паролей")
                 onClicked: root.saveBackup()
             }
             FluidControls.ListItem {
@@ -359,15 +359,11 @@ Flow {
         }
     }
 
-    Dialogs.FileDialog {
+    EM.SaveFileDialog {
         id: backupDialog
 
         objectName: "backupFileDialog"
         title: qsTr("Выберите файл, в который сохранится резервная копия")
-        fileMode: Dialogs.FileDialog.SaveFile
-        // Qt 6.4 names the accepting button "Open" in the save mode too.
-        acceptLabel: qsTr("Сохранить")
-        modality: Qt.WindowModal
         nameFilters: ["Tarvik System Backup (*.tkb2)"]
         defaultSuffix: "tkb2"
         onAccepted: {

@@ -269,6 +269,7 @@ ListView {
 
                 objectName: "restrictionBox"
                 width: parent.width
+                maximumLineCount: 3
                 text: qsTr("Ограниченный доступ к объектам")
                 subText: qsTr("Пользователь будет видеть только разрешенные объекты")
                 checked: userEditDialog.whitelistEnabled

@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt.labs.folderlistmodel
+import Fluid.Controls as FluidControls
+import Fluid.Core as FluidCore
+import VuraroduRozovedo
+
+// Where a file is to be written: a folder reached through its breadcrumb and its subfolders,
+// and a name typed or taken from a file listed there. Set `currentFolder` and the proposed
+// `selectedFile` before open(); on accepted, `selectedFile` is the file URL of the name in the
+// folder shown, with the default suffix. The proposed folder is made when it is missing, so a
+// first start does not offer a folder that is not there; the typed name stays while the
+// operator walks between folders.
+Controls.Dialog {
+    id: dialog
+
+    property url currentFolder
+    property url selectedFile
+    // Filters as "Description (*.ext *.other)"; only matching files and the folders are listed.
+    property var nameFilters: []
+    property string defaultSuffix: ""
+    property string acceptLabel: qsTr("Сохранить")
+    readonly property var globs: {
+        let all = []
+        for (let i = 0; i < nameFilters.length; ++i) {
+            const match = /\(([^)]*)\)/.exec(String(nameFilters[i]))
+            const patterns = (match ? match[1] : String(nameFilters[i])).split(/\s+/)
+            for (let j = 0; j < patterns.length; ++j) {
+                if (patterns[j] !== "")
+                    all.push(patterns[j])
+            }
+        }
+        return all.length > 0 ? all : ["*"]
+    }
+    readonly property url target: QmlFileDialogHelper.saveTarget(currentFolder, nameField.text,
+                                                                  defaultSuffix)
+    readonly property alias fileNameField: nameField
+    readonly property alias fileList: listView
+    readonly property alias filterLabel: filterText
+
+    function openFolder(url) {
+        currentFolder = url
+    }
+
+    parent: Controls.Overlay.overlay
+    modal: true
+    padding: 0
+    width: parent ? Math.min(720, parent.width - 2 * FluidCore.Device.gridUnit) : 720
+    height: parent ? Math.min(680, parent.height - FluidCore.Device.gridUnit) : 680
+    x: parent ? Math.floor((parent.width - width) / 2) : 0
+    y: parent ? Math.floor((parent.height - height) / 2) : 0
+
+    onAboutToShow: {
+        currentFolder = QmlFileDialogHelper.existingFolder(currentFolder)
+        nameField.text = QmlFileDialogHelper.getFileName(selectedFile)
+        // The start of the name is what tells files apart; the field shows it, not the suffix.
+        nameField.cursorPosition = 0
+        nameField.forceActiveFocus()
+    }
+
+    function save() {
+        if (target.toString() === "")
+            return
+        selectedFile = target
+        accept()
+    }
+
+    header: ColumnLayout {
+        spacing: 8
+
+        Controls.Label {
+            text: dialog.title
+            visible: dialog.title.length > 0
+            elide: Text.ElideRight
+            font.bold: true
+            font.pixelSize: 16
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            Layout.fillWidth: true
+        }
+
+        ListView {
+            id: crumbs
+
+            objectName: "fileDialogBreadcrumb"
+            orientation: ListView.Horizontal
+            clip: true
+            spacing: 0
+            implicitHeight: 40
+            boundsBehavior: Flickable.StopAtBounds
+            model: QmlFileDialogHelper.folderChain(dialog.currentFolder)
+            onCountChanged: positionViewAtEnd()
+            onWidthChanged: positionViewAtEnd()
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.fillWidth: true
+
+            delegate: Row {
+                required property var modelData
+                required property int index
+
+                height: crumbs.height
+
+                Controls.Label {
+                    visible: index > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "›"
+                    color: Material.hintTextColor
+                }
+                Controls.ToolButton {
+                    objectName: "crumb:" + modelData.name
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.name
+                    font.bold: index === crumbs.count - 1
+                    onClicked: dialog.openFolder(modelData.url)
+                }
+            }
+        }
+    }
+
+    contentItem: ListView {
+        id: listView
+
+        objectName: "fileDialogListView"
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Controls.ScrollBar.vertical: Controls.ScrollBar {}
+
+        model: FolderListModel {
+            id: folderModel
+            folder: dialog.currentFolder
+            nameFilters: dialog.globs
+            showDirsFirst: true
+            showDotAndDotDot: false
+            showHidden: false
+            sortCaseSensitive: false
+        }
+
+        delegate: FluidControls.ListItem {
+            required property int index
+            required property string fileName
+            required property url fileUrl
+            required property bool fileIsDir
+
+            objectName: "fileDialogDelegate" + index
+            width: ListView.view.width
+            icon.source: FluidControls.Utils.iconUrl(fileIsDir ? "file/folder_open"
+                                                               : "editor/insert_drive_file")
+            text: fileName
+            highlighted: !fileIsDir && fileName === nameField.text
+            onClicked: {
+                if (fileIsDir)
+                    dialog.openFolder(fileUrl)
+                else
+                    nameField.text = fileName
+            }
+        }
+
+        FluidControls.ThinDivider {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+        }
+        FluidControls.ThinDivider {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+        }
+    }
+
+    footer: GridLayout {
+        columns: 2
+        columnSpacing: 20
+        rowSpacing: 0
+
+        Controls.Label {
+            text: qsTr("Имя файла")
+            Layout.topMargin: 12
+            Layout.leftMargin: 24
+        }
+        Controls.TextField {
+            id: nameField
+
+            objectName: "fileNameTextField"
+            selectByMouse: true
+            Layout.topMargin: 12
+            Layout.rightMargin: 24
+            Layout.fillWidth: true
+            onAccepted: dialog.save()
+        }
+
+        Controls.Label {
+            text: qsTr("Фильтр")
+            Layout.leftMargin: 24
+        }
+        Controls.Label {
+            id: filterText
+
+            objectName: "fileFilterText"
+            text: dialog.nameFilters.join(", ")
+            wrapMode: Text.Wrap
+            Layout.rightMargin: 24
+            Layout.fillWidth: true
+        }
+
+        Controls.DialogButtonBox {
+            buttonLayout: Controls.DialogButtonBox.AndroidLayout
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.rightMargin: 8
+            Layout.bottomMargin: 8
+
+            // The box sits in the footer's grid, where the dialog does not take its roles: each
+            // button says what it does itself.
+            Controls.Button {
+                text: qsTr("Отмена")
+                flat: true
+                onClicked: dialog.reject()
+            }
+            Controls.Button {
+                objectName: "fileDialogSave"
+                text: dialog.acceptLabel
+                flat: true
+                enabled: dialog.target.toString() !== ""
+                onClicked: dialog.save()
+            }
+        }
+    }
+}

@@ -1,0 +1,908 @@
+// What a new operator meets on a fresh HOME, in the main window of the client on the
+// demonstration site: a backup saved before any download folder exists, the save dialog's
+// name, filter and listing, what the backup page says a backup leaves out, texts and widths of
+// dialogs, Russian dates, Enter in the zone's name dialog, a demonstration export that leaves
+// the site running, the language field after a change of language, the value indicator, a
+// zone command that a toggle button holds, the zone list's colours and the empty 3D scene.
+// Effects are read in the files written and at the server.
+#include "guisite.h"
+#include "quickitems.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QLocale>
+#include <QQmlContext>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QtQml/qqml.h>
+
+#include <quazip/quazip.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+class tst_FirstWalkOnSite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void backupSavedOnAFreshHome();
+    void saveDialogShowsNameFilterAndFolder();
+    void backupPageSaysWhatIsLeftOut();
+    void userDialogShowsItsWholeSubtitle();
+    void russianDateWrittenInLowerCase();
+    void connectionDialogHoldsItsFields();
+    void zoneRenameAcceptedByEnter();
+    void demoExportLeavesTheSiteRunning_data();
+    void demoExportLeavesTheSiteRunning();
+    void languageFieldShowsTheRunningLanguage();
+    void valueIndicatorShowsItsValue();
+    void zoneCommandUnderToggleButtonIsRefusedAndSaid();
+    void zoneListsPaintSwitchlessZonesAsThePlan();
+    void emptySceneSaysItHasNoModels();
+
+private:
+    QQuickItem *serverScreen() const { return m_site->item(u"settingsEditor"_s); }
+    QQuickItem *serverPage() const
+    {
+        QQuickItem *screen = serverScreen();
+        QQuickItem *frame = screen ? screen->property("currentItem").value<QQuickItem *>() : nullptr;
+        return frame ? frame->property("page").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *clientScreen() const { return m_site->item(u"clientSettingsEditor"_s); }
+    QObject *clientPage() const
+    {
+        QQuickItem *screen = clientScreen();
+        return screen ? screen->property("currentPage").value<QObject *>() : nullptr;
+    }
+    QObject *singleton(const char *name)
+    {
+        QQmlEngine *engine = m_site->shell().engine();
+        return engine->singletonInstance<QObject *>(qmlTypeId(name, 1, 0, name));
+    }
+    bool showLink(const QString &link)
+    {
+        m_site->evaluate(u"nav.show(\"%1\")"_s.arg(link));
+        return QTest::qWaitFor(
+                [&] {
+                    return m_site->evaluate(u"nav.currentLink"_s).toString() == link
+                           && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
+                },
+                GuiSite::WaitMs);
+    }
+    // The settings page's tab by a click on its tab button, once the tab bar stands still.
+    bool openSettingsTab(int index, const QString &tabName)
+    {
+        if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"settings"_s
+            && !showLink(u"settings"_s))
+            return false;
+        QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+        if (!tabs)
+            return false;
+        return tabs->property("currentIndex").toInt() == index
+               || m_site->clickWhenStill([&] { return m_site->item(tabName); },
+                                         [tabs, index] {
+                                             return tabs->property("currentIndex").toInt() == index;
+                                         });
+    }
+    // The server screen's tab by a click on its row; true once its page is there.
+    bool openServerTab(int index)
+    {
+        if (!openSettingsTab(1, u"settingsTab_server"_s))
+            return false;
+        if (!QTest::qWaitFor([&] { return serverScreen() && serverScreen()->property("active").toBool(); },
+                             GuiSite::WaitMs))
+            return false;
+        const QString name = u"settingsTab %1"_s.arg(index);
+        const auto shown = [&] {
+            return serverScreen()->property("currentIndex").toInt() == index && serverPage();
+        };
+        return shown()
+               || m_site->clickWhenStill([&] { return m_site->item(name); }, shown);
+    }
+    // The client screen's page by a click on its row in the list; true once it is made.
+    bool openClientPage(int row, const QString &name)
+    {
+        if (!openSettingsTab(2, u"settingsTab_client"_s))
+            return false;
+        if (!QTest::qWaitFor([&] { return clientScreen() && clientScreen()->isVisible(); },
+                             GuiSite::WaitMs))
+            return false;
+        const auto shown = [&] {
+            return clientScreen()->property("currentName").toString() == name && clientPage();
+        };
+        return shown()
+               || m_site->clickWhenStill(
+                       [&] { return m_site->item(u"clientSettingsRow %1"_s.arg(row)); }, shown);
+    }
+    // Clicks the item that `find` gives once it stands still, and waits for the popup to have
+    // opened completely.
+    bool openPopupBy(const std::function<QQuickItem *()> &find, QObject *popup)
+    {
+        // A popup says when it has opened; a dialog of the platform's kind only that it shows.
+        const auto opened = [popup] {
+            const QVariant done = popup->property("opened");
+            return done.isValid() ? done.toBool() : popup->property("visible").toBool();
+        };
+        return m_site->clickWhenStill(find, [popup] { return popup->property("visible").toBool(); })
+               && QTest::qWaitFor(opened, GuiSite::WaitMs) && m_site->waitForFrame();
+    }
+    // The popup item that holds the shown file dialog's list.
+    QQuickItem *fileDialogBox() const
+    {
+        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
+        while (box && !box->inherits("QQuickPopupItem"))
+            box = box->parentItem();
+        return box;
+    }
+    // The names the shown file dialog lists, with the folder of each entry.
+    QList<std::pair<QString, QString>> listedEntries() const
+    {
+        QList<std::pair<QString, QString>> entries;
+        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+        if (!list)
+            return entries;
+        QMetaObject::invokeMethod(list, "forceLayout");
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s) && child->isVisible())
+                entries.append({child->property("fileName").toString(),
+                                QFileInfo(child->property("fileUrl").toUrl().toLocalFile())
+                                        .absolutePath()});
+        }
+        return entries;
+    }
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        m_site->click(field);
+        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+        m_site->pressKey(Qt::Key_Delete);
+        m_site->typeText(text);
+    }
+    // Opens the menu field and clicks the row that shows `text`.
+    bool pickInMenu(QQuickItem *menu, const QString &text)
+    {
+        if (!menu)
+            return false;
+        QQuickItem *list = menu->property("list").value<QQuickItem *>();
+        QObject *popup = menu->property("popup").value<QObject *>();
+        if (!list || !popup || !openPopupBy([menu] { return menu; }, popup))
+            return false;
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, i));
+            if (row && row->property("text").toString() == text) {
+                m_site->click(row);
+                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); },
+                                       GuiSite::WaitMs);
+            }
+        }
+        return false;
+    }
+    QString storedLocale() const
+    {
+        QFile file(m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(u"locale"_s).toString();
+    }
+
+    // The desktop showing the plan part, chosen by a click on its tab.
+    bool showPart(const QString &name)
+    {
+        if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"desktop"_s
+            && !showLink(u"desktop"_s))
+            return false;
+        QString uid;
+        for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
+            if (part.name == name)
+                uid = part.uid.toString();
+        }
+        const auto shown = [this, uid] {
+            return m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString() == uid;
+        };
+        return !uid.isEmpty()
+               && (shown()
+                   || m_site->clickWhenStill(
+                           [this, name] { return m_site->item(u"partTab_"_s + name); }, shown));
+    }
+    // The shown items under `root` with that object name and a property of that value.
+    static QList<QQuickItem *> shownWith(QQuickItem *root, const QString &objectName,
+                                         const char *property, const QVariant &value)
+    {
+        QList<QQuickItem *> found;
+        if (!root || !root->isVisible())
+            return found;
+        if (root->objectName() == objectName && root->property(property) == value)
+            found << root;
+        for (QQuickItem *child : root->childItems())
+            found << shownWith(child, objectName, property, value);
+        return found;
+    }
+    // The first shown text item under `root` that shows `text` and has the property named.
+    static QQuickItem *textShowing(QQuickItem *root, const QString &text, const char *property)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->property("text").toString() == text && root->property(property).isValid())
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = textShowing(child, text, property))
+                return found;
+        }
+        return nullptr;
+    }
+    // The main window's tool button of the named action.
+    QQuickItem *actionButton(const QString &actionName) const
+    {
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *root) -> QQuickItem * {
+            if (!root->isVisible())
+                return nullptr;
+            if (root->inherits("QQuickAbstractButton")) {
+                // The app bar's buttons stand for their actions as their model data.
+                auto *action = root->property("modelData").value<QObject *>();
+                if (action && action->objectName() == actionName)
+                    return root;
+            }
+            for (QQuickItem *child : root->childItems()) {
+                if (QQuickItem *item = find(child))
+                    return item;
+            }
+            return nullptr;
+        };
+        return find(m_site->window()->contentItem());
+    }
+    // A device's state property as the server reports it.
+    QVariant serverState(const QUuid &device, const QString &property)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"device_states"_s);
+        if (!reply)
+            return {};
+        for (const QVariant &entry : reply->value(u"data"_s).toList()) {
+            const QVariantMap map = entry.toMap();
+            if (QUuid::fromString(map.value(u"id"_s).toString()) != device)
+                continue;
+            const QVariantMap attributes = map.value(u"attributes"_s).toMap();
+            const QVariantMap state = attributes.value(u"state"_s).toMap();
+            return state.contains(property) ? state.value(property) : attributes.value(property);
+        }
+        return {};
+    }
+
+    // "Автоматический режим" switched to `state` through the server's API; true once the
+    // server holds it.
+    bool setToggleButton(int state)
+    {
+        QUuid button;
+        for (const Model::Button &each : m_site->communicator().cache().buttons()) {
+            if (each.name == u"Автоматический режим"_s)
+                button = each.uid;
+        }
+        if (button.isNull())
+            return false;
+        if (toggleButtonState() == state)
+            return true;
+        const QVariantMap entity{{u"type"_s, u"button_state"_s},
+                                 {u"id"_s, button.toString(QUuid::WithoutBraces)},
+                                 {u"attributes"_s, QVariantMap{{u"state"_s, state}}}};
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, u"button_states"_s, QVariantList{entity});
+        return reply && !reply->contains(u"errors"_s)
+               && QTest::qWaitFor([&] { return toggleButtonState() == state; }, GuiSite::WaitMs);
+    }
+    // The button's state at the server: 1 on, 0 off, -1 when it or the answer is missing.
+    int toggleButtonState()
+    {
+        for (const Model::Button &each : m_site->communicator().cache().buttons()) {
+            if (each.name != u"Автоматический режим"_s)
+                continue;
+            const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"button_states"_s);
+            for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+                if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()) == each.uid)
+                    return entry.toMap().value(u"attributes"_s).toMap().value(u"state"_s, 0).toInt();
+            }
+            return 0;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<GuiSite> m_site;
+    QStringList m_snacks;
+    QString m_backupFile;
+};
+
+void tst_FirstWalkOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    auto *snackbar = m_site->object(u"snackbar"_s);
+    QVERIFY(snackbar);
+    auto *queue = snackbar->findChild<QAbstractListModel *>();
+    QVERIFY(queue);
+    connect(queue, &QAbstractItemModel::rowsInserted, this,
+            [this, queue](const QModelIndex &, int first, int last) {
+                const int textRole = queue->roleNames().key("text");
+                for (int row = first; row <= last; ++row)
+                    m_snacks << queue->data(queue->index(row, 0), textRole).toString();
+            });
+}
+
+// "Сохранить конфигурацию..." before anything made the download folder: the dialog offers a
+// folder that is there, a name typed without the suffix stays while the operator goes to the
+// home folder through the breadcrumb, Save writes the archive there with the suffix, and the
+// next chooser starts in that folder.
+void tst_FirstWalkOnSite::backupSavedOnAFreshHome()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString home = QDir::homePath();
+    QCOMPARE(QDir(home).absolutePath(), QDir(m_site->home()).absolutePath());
+    QVERIFY2(!QFileInfo::exists(downloads), "the HOME is not fresh");
+    QVERIFY(openServerTab(0));
+    QCOMPARE(serverPage()->objectName(), u"backupRestoreSettings"_s);
+    QObject *dialog = serverPage()->property("backupDialog").value<QObject *>();
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy([this] { return findIn(serverPage(), u"saveBackupItem"_s); }, dialog));
+    const QUrl proposed = dialog->property("selectedFile").toUrl();
+    QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(), downloads);
+    QVERIFY2(QFileInfo(downloads).isDir(), "the dialog proposes a folder that is not there");
+
+    QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
+    QVERIFY(fileName && fileName->isVisible());
+    typeInto(fileName, u"первая копия"_s);
+    QCOMPARE(fileName->property("text").toString(), u"первая копия"_s);
+    // The home folder's crumb, as a person reads the path above the list.
+    const QString homeName = QDir(home).dirName();
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *crumb = buttonIn(fileDialogBox(), {homeName});
+    QVERIFY2(crumb, qPrintable(homeName + u" is not in the breadcrumb"_s));
+    m_site->click(crumb);
+    QTRY_COMPARE(QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath(),
+                 QDir(home).absolutePath());
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(fileName->property("text").toString(), u"первая копия"_s);
+    QVERIFY(!m_site->screenshot(u"backup-dialog-fresh-home"_s).isEmpty());
+
+    const qsizetype snacks = m_snacks.size();
+    QQuickItem *save = buttonIn(fileDialogBox(), {u"Сохранить"_s});
+    QVERIFY(save);
+    QTRY_VERIFY(save->isEnabled());
+    m_site->click(save);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    const QString written = QDir(home).filePath(u"первая копия.tkb2"_s);
+    QTRY_VERIFY2(m_snacks.size() > snacks, "nothing was said after Save");
+    QCOMPARE(m_snacks.mid(snacks), QStringList{u"Резервная копия сохранена в '%1'"_s.arg(written)});
+    QFile archive(written);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QVERIFY(archive.readAll().startsWith("PK\x03\x04"));
+    m_backupFile = written;
+    QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(),
+             QUrl::fromLocalFile(QDir(home).absolutePath()).toString());
+}
+
+// The proposed name is shown from its start, the filter in full, and the list holds the
+// folder the breadcrumb names: its folders and backups, not its other files.
+void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads + u"/архив"_s));
+    for (const QString &name : {u"client.log"_s, u"прошлая.tkb2"_s}) {
+        QFile file(QDir(downloads).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QVERIFY(openServerTab(0));
+    // The folder chosen last is where the next chooser starts: back to the downloads.
+    m_site->evaluate(u"ConnectionStorage.backupFolder = \"%1\""_s.arg(
+            QUrl::fromLocalFile(downloads).toString()));
+    QObject *dialog = serverPage()->property("backupDialog").value<QObject *>();
+    QVERIFY(openPopupBy([this] { return findIn(serverPage(), u"saveBackupItem"_s); }, dialog));
+    QVERIFY(!m_site->screenshot(u"backup-dialog-proposed"_s).isEmpty());
+
+    QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
+    QVERIFY(fileName);
+    const QString proposed = fileName->property("text").toString();
+    QVERIFY2(proposed.startsWith(u"Цех Тарвик_"_s), qPrintable(proposed));
+    QRectF first;
+    QMetaObject::invokeMethod(fileName, "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                              Q_ARG(int, 0));
+    QVERIFY2(first.x() >= 0, qPrintable(u"the name starts %1 px left of its field"_s.arg(-first.x())));
+
+    const QString filter = u"Tarvik System Backup (*.tkb2)"_s;
+    QQuickItem *filterText = textShowing(fileDialogBox(), filter, "contentWidth");
+    QVERIFY2(filterText, "the filter is not shown");
+    QVERIFY2(filterText->property("contentWidth").toReal() <= filterText->width() + 0.5,
+             qPrintable(u"the filter needs %1 px, has %2"_s
+                                .arg(filterText->property("contentWidth").toReal())
+                                .arg(filterText->width())));
+
+    const QString shown = QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath();
+    QCOMPARE(shown, QDir(downloads).absolutePath());
+    QVERIFY(buttonIn(fileDialogBox(), {QDir(downloads).dirName()}));
+    QList<std::pair<QString, QString>> entries;
+    QTRY_VERIFY((entries = listedEntries()).size() == 2);
+    QCOMPARE(entries.value(0).first, u"архив"_s);
+    QCOMPARE(entries.value(1).first, u"прошлая.tkb2"_s);
+    for (const auto &entry : entries)
+        QCOMPARE(entry.second, shown);
+    QQuickItem *cancel = buttonIn(fileDialogBox(), {u"Отмена"_s});
+    QVERIFY(cancel);
+    m_site->click(cancel);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// A backup holds no users and no passwords, and the page says so beside the statistics.
+void tst_FirstWalkOnSite::backupPageSaysWhatIsLeftOut()
+{
+    QVERIFY(!m_backupFile.isEmpty());
+    QStringList entries;
+    {
+        QuaZip zip(m_backupFile);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        entries = zip.getFileNameList();
+    }
+    QVERIFY(entries.contains(u"backend/storage.sqlite"_s));
+    QVERIFY2(entries.filter(u"users"_s).isEmpty(), qPrintable(entries.join(u", "_s)));
+    QVERIFY(openServerTab(0));
+    QQuickItem *item = findIn(serverPage(), u"saveBackupItem"_s);
+    QVERIFY(item);
+    const QString said = item->property("subText").toString();
+    for (const QString &word : {u"статистик"_s, u"пользовател"_s, u"парол"_s})
+        QVERIFY2(said.contains(word), qPrintable(said));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"backup-page"_s).isEmpty());
+}
+
+// The add-user dialog's restriction row says in full what it does.
+void tst_FirstWalkOnSite::userDialogShowsItsWholeSubtitle()
+{
+    QVERIFY(openServerTab(1));
+    QCOMPARE(serverPage()->objectName(), u"usersSettings"_s);
+    QObject *dialog = nullptr;
+    for (QObject *child : serverPage()->findChildren<QObject *>(u"userEditDialog"_s))
+        dialog = child;
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy([this] { return findIn(serverPage(), u"addUserButton"_s); }, dialog));
+    QQuickItem *row = m_site->item(u"restrictionBox"_s);
+    QVERIFY(row);
+    const QString subText = row->property("subText").toString();
+    QVERIFY(!subText.isEmpty());
+    QQuickItem *shown = textShowing(row, subText, "truncated");
+    QVERIFY2(shown, "the subtitle is not shown");
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"user-add-dialog"_s).isEmpty());
+    QVERIFY2(!shown->property("truncated").toBool(), qPrintable(subText + u" is cut"_s));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// The statistics' day reads as Russian writes it: the weekday first, capitalised as a
+// sentence begins, the month and "г." in lower case.
+void tst_FirstWalkOnSite::russianDateWrittenInLowerCase()
+{
+    QVERIFY(showLink(u"statistics"_s));
+    // The device charts' tab, whose time row offers the day.
+    QQuickItem *tabs = nullptr;
+    QTRY_VERIFY((tabs = m_site->item(u"statisticsTabs"_s)));
+    QVERIFY(tabs->property("currentIndex").toInt() == 2
+            || m_site->clickWhenStill([this] { return m_site->item(u"statisticsTab_2"_s); },
+                                      [tabs] { return tabs->property("currentIndex").toInt() == 2; }));
+    QQuickItem *dayChoice = nullptr;
+    QTRY_VERIFY((dayChoice = m_site->item(u"dayRadioButton"_s)) && dayChoice->isVisible());
+    if (!dayChoice->property("checked").toBool())
+        QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"dayRadioButton"_s); },
+                                       [this] { return m_site->item(u"dayRadioButton"_s)
+                                                       ->property("checked").toBool(); }));
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY((button = m_site->item(u"dropdownButton"_s))
+                && button->property("type").toString() == u"day"_s);
+    const QDate day = button->property("from").toDateTime().date();
+    QVERIFY(day.isValid());
+    QString expected = QLocale(QLocale::Russian, QLocale::Russia).toString(day, QLocale::LongFormat);
+    expected[0] = expected[0].toUpper();
+    QVERIFY2(expected != expected.toLower(), qPrintable(expected));
+    QQuickItem *label = button->property("contentItem").value<QQuickItem *>();
+    QVERIFY(label);
+    QTRY_COMPARE(label->property("text").toString(), expected);
+    const QFont font = label->property("font").value<QFont>();
+    QCOMPARE(font.capitalization(), QFont::MixedCase);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"statistics-day"_s).isEmpty());
+}
+
+// The add-connection dialog is as wide as its form: each field lies whole inside it, and the
+// name's short hint stands on one line rather than squeezed into two.
+void tst_FirstWalkOnSite::connectionDialogHoldsItsFields()
+{
+    QVERIFY(showLink(u"desktop"_s));
+    QObject *drawer = m_site->object(u"connectionsDrawer"_s);
+    QObject *dialog = m_site->object(u"tabAddDialog"_s);
+    QVERIFY(drawer && dialog);
+    QVERIFY(openPopupBy([this] { return m_site->item(u"desktopConnectionButton"_s); }, drawer));
+    QVERIFY(openPopupBy([this] { return m_site->item(u"addConnectionButton"_s); }, dialog));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"connection-add-dialog"_s).isEmpty());
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content);
+    const QRectF inside = content->mapRectToScene(content->boundingRect());
+    for (const QString &name : {u"connectionNameField"_s, u"connectionAddressField"_s,
+                                u"connectionLoginField"_s, u"connectionPasswordField"_s}) {
+        QQuickItem *field = m_site->item(name);
+        QVERIFY2(field, qPrintable(name));
+        const QRectF at = field->mapRectToScene(field->boundingRect());
+        QVERIFY2(at.left() >= inside.left() - 0.5 && at.right() <= inside.right() + 0.5,
+                 qPrintable(u"%1 spans %2 to %3, the dialog %4 to %5"_s.arg(name)
+                                    .arg(at.left()).arg(at.right())
+                                    .arg(inside.left()).arg(inside.right())));
+    }
+    QQuickItem *hint = textShowing(content, u"Отображается в списке подключений"_s, "lineCount");
+    QVERIFY2(hint, "the name's hint is not shown");
+    QVERIFY2(hint->property("lineCount").toInt() == 1,
+             qPrintable(u"the hint takes %1 lines in a dialog %2 px wide"_s
+                                .arg(hint->property("lineCount").toInt())
+                                .arg(dialog->property("width").toReal())));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// Enter in the zone's name field accepts the dialog: the server has the new name.
+void tst_FirstWalkOnSite::zoneRenameAcceptedByEnter()
+{
+    QUuid zone;
+    for (const Model::Zone &each : m_site->communicator().cache().zones()) {
+        if (each.name == u"Проходная"_s)
+            zone = each.uid;
+    }
+    QVERIFY(!zone.isNull());
+    const auto serverName = [this, zone] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"zones"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entry.toMap();
+            if (QUuid::fromString(map.value(u"id"_s).toString()) == zone)
+                return map.value(u"attributes"_s).toMap().value(u"name"_s).toString();
+        }
+        return QString();
+    };
+    for (const QString &name : {u"Проходная у ворот"_s, u"Проходная"_s}) {
+        m_site->evaluate(u"nav.show(\"zone\", {\"uid\": \"%1\"})"_s.arg(zone.toString()));
+        QTRY_VERIFY(m_site->evaluate(u"nav.currentLink"_s).toString() == u"zone"_s
+                    && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        QQuickItem *header = nullptr;
+        QTRY_VERIFY((header = m_site->item(u"zoneNameHeader"_s)) && header->isVisible());
+        QObject *screen = header;
+        while (screen && !screen->property("zoneNameDialog").isValid())
+            screen = screen->parent();
+        QVERIFY(screen);
+        QObject *dialog = screen->property("zoneNameDialog").value<QObject *>();
+        QVERIFY(openPopupBy([this] { return m_site->item(u"zoneNameHeader"_s); }, dialog));
+        QQuickItem *field = m_site->item(u"zoneNameField"_s);
+        QVERIFY(field);
+        typeInto(field, name);
+        m_site->pressKey(Qt::Key_Return);
+        QTRY_VERIFY2(!dialog->property("visible").toBool(), "Enter left the dialog open");
+        QTRY_COMPARE(serverName(), name);
+    }
+}
+
+void tst_FirstWalkOnSite::demoExportLeavesTheSiteRunning_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    // A folder stands where the archive would go: the export fails.
+    QTest::addRow("failed") << u"занято"_s << false;
+    QTest::addRow("written") << u"демо"_s << true;
+}
+
+// "Экспортировать..." copies the running demonstration site: the server goes on as it was (the
+// toggle button stays switched on), the client stays connected and on its page, whether the
+// archive could be written or not.
+void tst_FirstWalkOnSite::demoExportLeavesTheSiteRunning()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(downloads));
+    const QString target = QDir(downloads).filePath(name + u".tkb2"_s);
+    if (!written)
+        QVERIFY(QDir().mkpath(target));
+    QVERIFY(setToggleButton(1));
+    QVERIFY(openClientPage(0, u"Интерфейс"_s));
+    int row = -1;
+    const QVariantList pages = clientScreen()->property("pages").toList();
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages[i].toMap().value(u"name"_s).toString() == u"Демо-режим"_s)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    QVERIFY(openClientPage(row, u"Демо-режим"_s));
+    QObject *demo = clientPage();
+    auto *dialog = demo->property("saveDialog").value<QObject *>();
+    QVERIFY(dialog);
+    m_site->evaluate(u"ConnectionStorage.backupFolder = \"%1\""_s.arg(
+            QUrl::fromLocalFile(downloads).toString()));
+
+    QSignalSpy status(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
+    QTRY_VERIFY(m_site->item(u"clientDemoExport"_s) && m_site->item(u"clientDemoExport"_s)->isEnabled());
+    QVERIFY(openPopupBy([this] { return m_site->item(u"clientDemoExport"_s); }, dialog));
+    QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
+    QVERIFY(fileName);
+    typeInto(fileName, name);
+    const qsizetype snacks = m_snacks.size();
+    QQuickItem *save = buttonIn(fileDialogBox(), {u"Сохранить"_s});
+    QVERIFY(save);
+    QTRY_VERIFY(save->isEnabled());
+    m_site->click(save);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    const QString said = written ? u"Демо-объект экспортирован"_s
+                                 : u"Не удалось экспортировать демо-объект"_s;
+    QTRY_VERIFY2(m_snacks.mid(snacks).contains(said), qPrintable(m_snacks.mid(snacks).join(u" | "_s)));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"demo-export-"_s + QLatin1String(QTest::currentDataTag())).isEmpty());
+    QCOMPARE(toggleButtonState(), 1);
+    QCOMPARE(status.size(), 0);
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+    QCOMPARE(clientPage(), demo);
+    if (!written) {
+        QVERIFY(QFileInfo(target).isDir());
+        return;
+    }
+    QStringList entries;
+    {
+        QuaZip zip(target);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        entries = zip.getFileNameList();
+    }
+    QVERIFY2(entries.contains(u"backend/storage.sqlite"_s), qPrintable(entries.join(u", "_s)));
+    QVERIFY2(entries.filter(u"users"_s).isEmpty(), qPrintable(entries.join(u", "_s)));
+    QVERIFY2(entries.filter(QRegularExpression(u"-(wal|shm|journal)$|\\.lock$"_s)).isEmpty(),
+             qPrintable(entries.join(u", "_s)));
+}
+
+// After "English" is saved the field names the language that runs, and a later Save on the
+// page (a view ticked) keeps it; "Русский" saved brings the Russian interface back.
+void tst_FirstWalkOnSite::languageFieldShowsTheRunningLanguage()
+{
+    QObject *language = singleton("LanguageController");
+    QVERIFY(language);
+    QVERIFY(openClientPage(0, u"Интерфейс"_s));
+    QVERIFY(pickInMenu(m_site->item(u"clientLanguageField"_s), u"English"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"clientSettingsSaveFab"_s); },
+                                   [language] {
+                                       return language->property("locale").toString() == u"en_GB"_s;
+                                   }));
+    QCOMPARE(storedLocale(), u"en_GB"_s);
+    // The client logs in again for the server's texts in English.
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(openClientPage(0, u"Interface"_s));
+    QQuickItem *field = m_site->item(u"clientLanguageField"_s);
+    QVERIFY(field);
+    QTRY_COMPARE(field->property("selectedText").toString(), u"English"_s);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"client-language-english"_s).isEmpty());
+
+    QQuickItem *view3d = m_site->item(u"clientView3DEnabled"_s);
+    QVERIFY(view3d);
+    const bool ticked = view3d->property("checked").toBool();
+    QVERIFY(m_site->clickWhenStill([view3d] { return view3d; },
+                                   [view3d, ticked] { return view3d->property("checked").toBool() != ticked; }));
+    const qsizetype snacks = m_snacks.size();
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"clientSettingsSaveFab"_s); },
+                                   [&] { return m_snacks.size() > snacks; }));
+    QCOMPARE(m_snacks.mid(snacks), QStringList{u"Saved"_s});
+    QCOMPARE(language->property("locale").toString(), u"en_GB"_s);
+    QCOMPARE(storedLocale(), u"en_GB"_s);
+    QCOMPARE(m_site->evaluate(u"ConnectionStorage.view3DEnabled"_s).toBool(), !ticked);
+    QCOMPARE(field->property("selectedText").toString(), u"English"_s);
+
+    // Back to Russian for whatever runs after.
+    QVERIFY(pickInMenu(m_site->item(u"clientLanguageField"_s), u"Русский"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"clientSettingsSaveFab"_s); },
+                                   [language] {
+                                       return language->property("locale").toString() == u"ru_RU"_s;
+                                   }));
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(openClientPage(0, u"Интерфейс"_s));
+    QTRY_COMPARE(m_site->item(u"clientLanguageField"_s)->property("selectedText").toString(),
+                 u"Русский"_s);
+}
+
+// "Температура в серверной" on the office plan shows its sensor's value beside its icon, the
+// value the server reports.
+void tst_FirstWalkOnSite::valueIndicatorShowsItsValue()
+{
+    QVERIFY(showPart(u"Офис"_s));
+    std::optional<Model::Indicator> indicator;
+    for (const Model::Indicator &each : m_site->communicator().cache().indicators()) {
+        if (each.label == u"Температура в серверной"_s)
+            indicator = each;
+    }
+    QVERIFY(indicator && indicator->displayValue);
+    QList<QQuickItem *> tiles;
+    QTRY_VERIFY((tiles = shownWith(m_site->window()->contentItem(), u"indicatorTile"_s, "uid",
+                                   indicator->uid.toString()))
+                        .size()
+                == 1);
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = findIn(tiles.first(), u"indicatorText"_s)) && !text->property("text").toString().isEmpty());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"indicator-value"_s).isEmpty());
+    QVERIFY2(text->isVisible(), qPrintable(u"the value \"%1\" is hidden: its box is %2 px wide"_s
+                                                   .arg(text->property("text").toString())
+                                                   .arg(text->width())));
+    QVERIFY(text->width() > 16);
+    QQuickItem *icon = findIn(tiles.first(), u"indicatorIcon"_s);
+    QVERIFY(icon && icon->isVisible() && icon->width() > 0);
+    bool number = false;
+    const double shown = text->property("text").toString().toDouble(&number);
+    QVERIFY2(number, qPrintable(text->property("text").toString()));
+    // The sensor's value at the server, which moves on while the test reads it.
+    QTRY_VERIFY2(qAbs(serverState(indicator->displayValue->device, indicator->displayValue->property)
+                               .toDouble()
+                       - text->property("text").toString().toDouble())
+                         < 1e-9,
+                 qPrintable(u"shown %1, the server has %2"_s.arg(shown).arg(
+                         serverState(indicator->displayValue->device,
+                                     indicator->displayValue->property)
+                                 .toString())));
+}
+
+// "Автоматический режим" switched on holds "Сборочный участок" in automatic mode: 80 % pressed
+// for it is refused, the operator reads why, the server keeps the zone as it was and its
+// journal says the command was not carried out, with no run reported. Released, the same
+// press gives 80 % in manual mode.
+void tst_FirstWalkOnSite::zoneCommandUnderToggleButtonIsRefusedAndSaid()
+{
+    QUuid zone;
+    for (const Model::Zone &each : m_site->communicator().cache().zones()) {
+        if (each.name == u"Сборочный участок"_s)
+            zone = each.uid;
+    }
+    QVERIFY(!zone.isNull());
+    QUuid lamp;
+    const std::optional<QVariantMap> devices = m_site->api(u"GET"_s, u"devices"_s);
+    QVERIFY(devices);
+    for (const QVariant &entry : devices->value(u"data"_s).toList()) {
+        const QVariantMap attributes = entry.toMap().value(u"attributes"_s).toMap();
+        if (QUuid::fromString(attributes.value(u"zone_uid"_s).toString()) == zone
+            && attributes.value(u"url"_s).toString() == u"Lamp.qml"_s)
+            lamp = QUuid::fromString(entry.toMap().value(u"id"_s).toString());
+    }
+    QVERIFY2(!lamp.isNull(), "the zone's lamp is not at the server");
+    const auto lampMode = [this, lamp] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"device_modes"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()) == lamp)
+                return entry.toMap().value(u"attributes"_s).toMap().value(u"mode"_s).toString();
+        }
+        return QString();
+    };
+    const auto journalSince = [this](qint64 from) {
+        QStringList texts;
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(from).arg(
+                                  QDateTime::currentMSecsSinceEpoch() + 60000));
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            texts << entry.toMap().value(u"attributes"_s).toMap().value(u"action"_s).toString();
+        return texts;
+    };
+    QVERIFY(setToggleButton(1));
+    QTRY_COMPARE(lampMode(), u"Auto"_s);
+    QVERIFY(showPart(u"Производственный цех"_s));
+    QObject *errors = m_site->object(u"errorPopup"_s);
+    QVERIFY(errors);
+    for (const bool held : {true, false}) {
+        if (!held)
+            QVERIFY(setToggleButton(0));
+        const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
+        QList<QQuickItem *> tiles;
+        QTRY_VERIFY((tiles = shownWith(m_site->item(u"shopScreen"_s), u"zoneTile"_s, "name",
+                                       u"Сборочный участок"_s))
+                            .size()
+                    == 1);
+        QObject *drawer = m_site->object(u"brightnessDrawer"_s);
+        QVERIFY(drawer);
+        QVERIFY(openPopupBy([&tiles] { return tiles.first(); }, drawer));
+        QQuickItem *eighty = m_site->item(u"percentButton80"_s);
+        QVERIFY(eighty);
+        m_site->click(eighty);
+        if (held) {
+            QTRY_VERIFY2(errors->property("visible").toBool(), "the operator is told nothing");
+            const QString said = m_site->text(u"errorPopupText"_s) + u" "_s
+                                 + errors->property("errorDetail").toString()
+                                 + errors->property("errorTitle").toString();
+            QVERIFY2(said.contains(u"Автоматический режим"_s), qPrintable(said));
+            QVERIFY(m_site->waitForFrame());
+            QVERIFY(!m_site->screenshot(u"zone-command-refused"_s).isEmpty());
+            QTRY_VERIFY(journalSince(from).join(u"\n"_s).contains(u"Сборочный участок"_s));
+            const QStringList journal = journalSince(from);
+            QVERIFY2(journal.filter(u"не выполнена"_s).size() == 1, qPrintable(journal.join(u" | "_s)));
+            QVERIFY2(journal.filter(u"Выполнение действия"_s).isEmpty(), qPrintable(journal.join(u" | "_s)));
+            QCOMPARE(lampMode(), u"Auto"_s);
+            QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"errorPopupOk"_s); },
+                                           [errors] { return !errors->property("visible").toBool(); }));
+        } else {
+            QTRY_COMPARE(lampMode(), u"Manual"_s);
+            QTRY_COMPARE(serverState(lamp, u"power"_s).toInt(), 80);
+            QVERIFY(!errors->property("visible").toBool());
+        }
+        m_site->evaluate(u"shopCanvas.deselectAll()"_s,
+                         m_site->item(u"shopScreen"_s)->property("item").value<QObject *>());
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+    }
+}
+
+// In the plan editor the zone list paints each zone as the plan does: a zone with nothing to
+// switch in the plan's neutral grey, not in the colour of its power.
+void tst_FirstWalkOnSite::zoneListsPaintSwitchlessZonesAsThePlan()
+{
+    QVERIFY(showPart(u"Производственный цех"_s));
+    QObject *shopController = m_site->shell().engine()->rootContext()
+                                      ->contextProperty(u"shopController"_s).value<QObject *>();
+    QVERIFY(shopController);
+    if (!shopController->property("isEditingEnabled").toBool()) {
+        QVERIFY(m_site->clickWhenStill([this] { return actionButton(u"editModeAction"_s); },
+                                       [shopController] {
+                                           return shopController->property("isEditingEnabled").toBool();
+                                       }));
+    }
+    const auto stopEditing = qScopeGuard([shopController] {
+        shopController->setProperty("isEditingEnabled", false);
+    });
+    QQuickItem *tabs = nullptr;
+    QTRY_VERIFY((tabs = m_site->item(u"shopTabBar"_s)) && tabs->isVisible());
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"shopTabButton1"_s); },
+                                   [this] { return m_site->item(u"zonesListView"_s)
+                                                   && m_site->item(u"zonesListView"_s)->isVisible(); }));
+    QVERIFY(m_site->waitForFrame());
+    int switchless = 0;
+    for (const QString &name : {u"Сборочный участок"_s, u"Склад"_s, u"Проходная"_s}) {
+        QList<QQuickItem *> rows;
+        QTRY_VERIFY((rows = shownWith(m_site->item(u"zonesListView"_s), u"zoneRow"_s, "text", name)).size() == 1);
+        QList<QQuickItem *> tiles;
+        QTRY_VERIFY((tiles = shownWith(m_site->item(u"shopScreen"_s), u"zoneTile"_s, "name", name)).size() == 1);
+        QQuickItem *circle = findIn(rows.first(), u"rowCircle"_s);
+        QVERIFY(circle);
+        const QColor plan = tiles.first()->property("zoneColor").value<QColor>();
+        QTRY_COMPARE(circle->property("color").value<QColor>().rgb(), plan.rgb());
+        if (tiles.first()->property("switchless").toBool())
+            ++switchless;
+    }
+    QVERIFY(!m_site->screenshot(u"zone-list-colours"_s).isEmpty());
+    QVERIFY2(switchless > 0, "the part has no zone without power to compare");
+}
+
+// A part without 3D models says so on the 3D page, over the scene, rather than showing an
+// empty grey space.
+void tst_FirstWalkOnSite::emptySceneSaysItHasNoModels()
+{
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QVERIFY(showLink(u"3dview"_s));
+    const std::optional<QVariantMap> items = m_site->api(u"GET"_s, u"view_3d_items"_s);
+    QVERIFY(items);
+    const QString part = m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString();
+    for (const QVariant &entry : items->value(u"data"_s).toList())
+        QVERIFY2(QUuid::fromString(entry.toMap().value(u"attributes"_s).toMap()
+                                           .value(u"part_uid"_s).toString())
+                         != QUuid::fromString(part),
+                 "the part shown has models");
+    QQuickItem *hint = nullptr;
+    QTRY_VERIFY2((hint = m_site->item(u"view3DEmptyHint"_s)) && hint->isVisible(),
+                 "the empty scene says nothing");
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"view3d-empty"_s).isEmpty());
+}
+
+TARVIK_GUI_TEST_MAIN(tst_FirstWalkOnSite)
+
+#include "tst_firstwalkonsite.moc"
