@@ -96,6 +96,8 @@ Item {
         property bool dragActive: false
         property int dragThreshold: 1
         property bool heldLong: false
+        // The tile's place at the press.
+        property point dragStart: Qt.point(0, 0)
 
         anchors.fill: parent
         preventStealing: dragActive
@@ -104,6 +106,7 @@ Item {
 
         onPressed: mouse => {
             pressPoint = Qt.vector2d(mouse.x, mouse.y)
+            dragStart = Qt.point(control.tile.x, control.tile.y)
             heldLong = false
             mouse.accepted = true
         }
@@ -143,7 +146,14 @@ Item {
             dragActive = false
             control.handleMouseRelease(mouse)
         }
+        // A drag whose press was taken away (a popup that grabs the pointer) stores nothing:
+        // the tile goes back to where it was, while still dragged, so that the items moved
+        // along with it follow it back.
         onCanceled: {
+            if (dragActive) {
+                control.tile.x = dragStart.x
+                control.tile.y = dragStart.y
+            }
             dragActive = false
             control.activeResize = false
             control.wasChanged = false

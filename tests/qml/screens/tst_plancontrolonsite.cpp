@@ -48,6 +48,7 @@ private slots:
     void resizeStoresTheSize();
     void removeSelectionAsksFirst();
     void groupDragShowsWhatTheServerHolds();
+    void cancelledDragShowsWhatTheServerHolds();
     void imageFromTheFileDialog();
     void refusedZoomKeepsTheRealScale();
     void brightnessDrawerDrivesSelectedZones();
@@ -656,6 +657,52 @@ void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
 
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     m_site->evaluate(u"zonesListModel.removeZones([\"%1\", \"%2\"])"_s.arg(first, second));
+    QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
+}
+
+// A drag whose press another item takes away (as the error popup does when it opens under
+// the pointer) stores nothing: the tile goes back to where the server has it.
+void tst_PlanControlOnSite::cancelledDragShowsWhatTheServerHolds()
+{
+    setEditing(true);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: 64, y: 448, width: 96,"
+                     " height: 96, name: \"Отменённая\" }, function () {})"_s.arg(m_part));
+    const QStringList zones = waitForItems(u"zones"_s, m_part, 1);
+    QCOMPARE(zones.size(), 1);
+    const QString zone = zones.first();
+    QTRY_VERIFY(zoneTile(zone));
+    TARVIK_STEP(settle());
+    m_site->clickAt(at(112, 496));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(), zones);
+    TARVIK_STEP(settle());
+    const auto shownAt = [this, &zone] {
+        QQuickItem *tile = zoneTile(zone);
+        return tile ? QPointF(tile->x(), tile->y()) : QPointF(-1, -1);
+    };
+
+    const int moves = requests(u"zones"_s);
+    QWindow *window = m_site->window();
+    const QPoint from = at(112, 496);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(window, from + QPoint(10 * i, 5 * i), 20);
+    QTRY_VERIFY(shownAt().x() > 64 + 40);
+    QQuickItem *grabber = m_site->window()->mouseGrabberItem();
+    QVERIFY(grabber);
+    grabber->ungrabMouse();
+    QTRY_COMPARE(shownAt(), QPointF(64, 448));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 40), 20);
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"shop-screen-cancelled-drag"_s).isEmpty());
+    QCOMPARE(shownAt(), QPointF(64, 448));
+    QCOMPARE(requests(u"zones"_s), moves);
+    const QVariantMap stored = server(u"zones"_s).value(zone);
+    QCOMPARE(stored.value(u"x"_s).toDouble(), 64.0);
+    QCOMPARE(stored.value(u"y"_s).toDouble(), 448.0);
+
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    m_site->evaluate(u"zonesListModel.removeZones([\"%1\"])"_s.arg(zone));
     QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
 }
 
