@@ -1816,9 +1816,10 @@ QQuickItem *tst_PlanControlOnSite::textItem(QQuickItem *root, const QString &tex
 }
 
 // The demonstration site as a new operator meets it: zones with nothing to switch (a sensor
-// room drawn with its text hidden, a gate drawn as a dot) show their names and no power, in a
-// colour that is not the one of a lamp at full power, on the plan and on the control page,
-// where they offer neither mode nor slider; the round plan button shows its whole name.
+// room drawn with its text hidden, a gate drawn as a dot) show no power, in a colour that is
+// not the one of a lamp at full power, on the plan and on the control page, where they offer
+// neither mode nor slider; the gate, its labels automatic, shows its name on the plan, the
+// sensor room keeps its hidden one hidden there; the round plan button shows its whole name.
 void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
 {
     QVERIFY(show(u"desktop"_s));
@@ -1847,9 +1848,7 @@ void tst_PlanControlOnSite::namesShowWholeOnTheDemonstrationPlan()
     QVERIFY(full.isValid());
     QVERIFY(!m_site->screenshot(u"shop-screen-office"_s).isEmpty());
     QQuickItem *name = named(zoneTile(serverRoom), u"zoneName"_s);
-    QVERIFY2(name, "the sensor room shows its name");
-    QCOMPARE(name->property("text").toString(), u"Серверная"_s);
-    QVERIFY(!name->property("truncated").toBool());
+    QVERIFY2(!name || !name->isVisible(), "the sensor room's hidden name stays hidden");
     QQuickItem *info = named(zoneTile(serverRoom), u"infoText"_s);
     QVERIFY(!info || info->property("text").toString().isEmpty());
     QTRY_VERIFY(colourOf(zoneTile(serverRoom), u"zoneColorRect"_s) != full);
