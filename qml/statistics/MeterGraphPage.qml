@@ -30,6 +30,17 @@ FluidControls.Page {
         return compact ? Math.max(1024, h) : Math.max(h, chart.detailsHeight);
     }
 
+    // The window of the comparison's last request, so a move that keeps it asks nothing again.
+    property string fetchedComparison: ""
+
+    function comparisonWindow(meterChart) {
+        return meterChart.from.getTime() + "-" + meterChart.to.getTime();
+    }
+    function refreshComparison() {
+        fetchedComparison = comparisonWindow(comparisonChart);
+        comparisonChart.refresh();
+    }
+
     title: qsTr("Электроэнергия")
 
     Component.onCompleted: {
@@ -128,10 +139,17 @@ FluidControls.Page {
         hourVisible: true
         comparisonVisible: true
 
-        onDateChanged: (from, to) => chart.refresh()
+        // The comparison keeps its start when the range moves but takes the range's length:
+        // a month or a year of another length is another window, whose data is fetched anew.
+        onDateChanged: (from, to) => {
+            chart.refresh();
+            if (comparisonEnabled && comparisonVisible
+                    && page.comparisonWindow(comparisonChart) !== page.fetchedComparison)
+                page.refreshComparison();
+        }
         onComparisonChanged: (enabled, from) => {
             if (enabled)
-                comparisonChart.refresh();
+                page.refreshComparison();
         }
     }
 

@@ -75,6 +75,7 @@ private slots:
     void periodRows_data();
     void periodRows();
     void rowClickOpensGraphPage();
+    void comparisonFollowsTheRangeLength();
     void exportKinds_data();
     void exportKinds();
     void exportWithoutMetersFails();
@@ -105,6 +106,8 @@ private:
                 .value<QObject *>();
     }
     QString waitForSnackbar();
+    // The graph page opened by a click on the 14:00 row in that meter's group of the table.
+    QObject *openGraphPage(int meter);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -418,16 +421,9 @@ void tst_MetersOnSite::rowClickOpensGraphPage()
             = jsToVariant(QQmlProperty::read(table(), u"model.header"_s)).toStringList().value(1);
 
     // A click on the 14:00 row in the second meter's group.
-    QQuickItem *row = rowDelegate(14);
-    QVERIFY(row);
-    const QList<QQuickItem *> groups = allNamed(row, u"meterGroup"_s);
-    QCOMPARE(groups.size(), 2);
-    m_site->click(groups[1]);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"meter_graph"_s,
-                              GuiSite::WaitMs);
     QObject *page = nullptr;
-    QTRY_VERIFY((page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>())
-                && page->property("graphObject").toString() == second);
+    TARVIK_STEP(page = openGraphPage(1));
+    QTRY_COMPARE(page->property("graphObject").toString(), second);
 
     // The hour of the clicked row, as an hour.
     auto *row2 = qobject_cast<QQuickItem *>(page->property("graphTimeRow").value<QObject *>());
@@ -575,6 +571,79 @@ void tst_MetersOnSite::rowClickOpensGraphPage()
     QTRY_VERIFY(table());
 }
 
+// The comparison keeps its start when the range moves, but takes the range's length: a month
+// of another length is another window, fetched anew rather than left with the old one's data.
+void tst_MetersOnSite::comparisonFollowsTheRangeLength()
+{
+    TARVIK_STEP(choosePeriod(u"day"_s, 1));
+    QObject *page = nullptr;
+    TARVIK_STEP(page = openGraphPage(0));
+    auto *graphRow = qobject_cast<QQuickItem *>(page->property("graphTimeRow").value<QObject *>());
+    QVERIFY(graphRow);
+    auto *comparison = page->property("comparisonChart").value<QQuickItem *>();
+    QVERIFY(comparison);
+    auto *provider = comparison->property("provider").value<QObject *>();
+    auto *helper = comparison->property("phaseHelper").value<QObject *>();
+    QVERIFY(provider && helper);
+    const auto button = [&](const QString &name) {
+        return allNamed(graphRow, name).value(0);
+    };
+    // The comparison holds the statistics of its own window: the last of them lie in the
+    // window's last day, neither before it nor after its end.
+    const auto endsInItsWindow = [&] {
+        const QDateTime to = comparison->property("to").toDateTime();
+        QDateTime last;
+        for (const QDateTime &end : helper->property("dataEnd").value<QList<QDateTime>>()) {
+            if (end.isValid() && (!last.isValid() || end > last))
+                last = end;
+        }
+        return !provider->property("loading").toBool() && last.isValid() && last <= to
+               && last > to.addDays(-1);
+    };
+    const auto windowText = [&] {
+        QStringList ends;
+        for (const QDateTime &end : helper->property("dataEnd").value<QList<QDateTime>>())
+            ends.append(end.toString(Qt::ISODateWithMs));
+        return u"window %1 .. %2, data ending %3"_s.arg(
+                comparison->property("from").toDateTime().toString(Qt::ISODateWithMs),
+                comparison->property("to").toDateTime().toString(Qt::ISODateWithMs),
+                ends.join(u", "_s));
+    };
+
+    QVERIFY(button(u"monthRadioButton"_s));
+    m_site->click(button(u"monthRadioButton"_s));
+    QTRY_COMPARE(graphRow->property("type").toString(), u"month"_s);
+    QVERIFY(button(u"addComparisonButton"_s));
+    m_site->click(button(u"addComparisonButton"_s));
+    QTRY_VERIFY(comparison->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(endsInItsWindow(), qPrintable(windowText()), GuiSite::WaitMs);
+    const QDateTime comparisonFrom = comparison->property("from").toDateTime();
+
+    // Back month by month until one of another length: two steps at most (July and August,
+    // December and January are the only neighbours of one length).
+    const auto length = [&] {
+        return graphRow->property("from").toDateTime().msecsTo(
+                graphRow->property("to").toDateTime());
+    };
+    const qint64 firstLength = length();
+    for (int step = 0; step < 2 && length() == firstLength; ++step) {
+        const QDateTime from = graphRow->property("from").toDateTime();
+        QVERIFY(button(u"previousButton"_s));
+        m_site->click(button(u"previousButton"_s));
+        QTRY_COMPARE(graphRow->property("from").toDateTime(), from.addMonths(-1));
+    }
+    QVERIFY(length() != firstLength);
+    QCOMPARE(comparison->property("from").toDateTime(), comparisonFrom);
+    QCOMPARE(comparisonFrom.msecsTo(comparison->property("to").toDateTime()), length());
+    QTRY_VERIFY2_WITH_TIMEOUT(endsInItsWindow(), qPrintable(windowText()), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"MeterGraphComparisonOtherLength"_s).isEmpty());
+
+    m_site->click(m_site->item(u"leftActionButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
+                              GuiSite::WaitMs);
+}
+
 QObject *tst_MetersOnSite::openExportDialog()
 {
     auto *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
@@ -605,6 +674,29 @@ QObject *tst_MetersOnSite::openExportDialog()
                 GuiSite::WaitMs))
         return nullptr;
     return found;
+}
+
+QObject *tst_MetersOnSite::openGraphPage(int meter)
+{
+    QQuickItem *row = rowDelegate(14);
+    const QList<QQuickItem *> groups = allNamed(row, u"meterGroup"_s);
+    if (!row || groups.size() != 2) {
+        QTest::qFail("the 14:00 row with a group per meter", __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_site->click(groups[meter]);
+    QObject *page = nullptr;
+    if (!QTest::qWaitFor(
+                [&] {
+                    page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"meter_graph"_s
+                           && !m_site->evaluate(u"pageStack.busy"_s).toBool() && page;
+                },
+                GuiSite::WaitMs)) {
+        QTest::qFail("the graph page opened", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return page;
 }
 
 QString tst_MetersOnSite::waitForSnackbar()
