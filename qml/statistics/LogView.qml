@@ -23,8 +23,10 @@ ListView {
     property bool showScheduleActions: true
     property string searchFilter: ""
     property int pollInterval: 5000
-    // Whether the range ends on the current day, read when the range or canRefresh changes.
+    // Whether the range ends on the current day, read when the range or canRefresh changes and
+    // on every poll: a view left open past midnight finds its day over and stops asking for it.
     readonly property bool rangeEndsToday: {
+        pollTimer.ticks
         const end = timeFilter ? timeFilter.to : null
         const now = new Date()
         return canRefresh && end instanceof Date && end.getDate() === now.getDate()
@@ -117,10 +119,16 @@ ListView {
     Timer {
         id: pollTimer
 
+        // Counts the polls, so the day is read again on each.
+        property int ticks: 0
+
         interval: logView.pollInterval
         repeat: true
         running: logView.canRefresh && logView.rangeEndsToday
+        // The poll that finds the day over still fetches once: the range's last entries came
+        // after the poll before.
         onTriggered: {
+            ++ticks
             if (logView.canRefresh && logView.atYEnd)
                 logView.systemLog.update()
         }

@@ -2,12 +2,14 @@
 // the statistics page hosts them: the time range row above the tab, the journal, the current
 // faults and the fault history list, driven with mouse and keys and checked at the server.
 #include "guisite.h"
+#include "localzone.h"
 
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
 
 #include <functional>
+#include <optional>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -77,6 +79,7 @@ private slots:
     void journalFollowsTheServer();
     void journalFilters();
     void journalPollsOnlyWhileTheRangeEndsToday();
+    void journalStopsPollingPastMidnight();
     void journalPollsOnlyAtItsEnd();
     void reconnectionRefreshesOnce();
     void currentFaultsListLampWithoutGateway();
@@ -454,6 +457,55 @@ void tst_StatisticsTabs::journalPollsOnlyWhileTheRangeEndsToday()
     QVERIFY(!log->property("polling").toBool());
     journal->setVisible(true);
     QVERIFY(log->property("polling").toBool());
+}
+
+// Left open past midnight on the day that was today, the journal finds that day over: the poll
+// that finds it fetches the day's last entries once, then nothing polls a day that has ended.
+// A zone of its own puts the local midnight three seconds ahead of the clock.
+void tst_StatisticsTabs::journalStopsPollingPastMidnight()
+{
+    QQuickItem *journal = tab();
+    QVERIFY(journal);
+    QObject *log = journal->property("logView").value<QObject *>();
+    QVERIFY(log);
+    auto *rows = log->property("systemLog").value<QAbstractItemModel *>();
+    QVERIFY(rows);
+    log->setProperty("pollInterval", 200);
+    QList<QDateTime> fetched;
+    const QMetaObject::Connection counting
+            = connect(rows, &QAbstractItemModel::modelReset, log,
+                      [&fetched] { fetched.append(QDateTime::currentDateTime()); });
+
+    int east = 86400 - 3 - QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay() / 1000;
+    if (east > 43200)
+        east -= 86400;
+    const int magnitude = std::abs(east);
+    // POSIX counts the offset west of Greenwich: "-03:00:00" is three hours east.
+    const QByteArray zone = "TVK" + QByteArray(east >= 0 ? "-" : "+")
+                            + QString::asprintf("%02d:%02d:%02d", magnitude / 3600,
+                                                magnitude / 60 % 60, magnitude % 60)
+                                      .toLatin1();
+    std::optional<LocalZone> beforeMidnight(std::in_place, zone);
+    const auto back = qScopeGuard([&] {
+        disconnect(counting);
+        beforeMidnight.reset();
+        evaluate(log, u"Date.timeZoneUpdated()"_s);
+        QMetaObject::invokeMethod(row(), "setDay", Q_ARG(QVariant, QDateTime::currentDateTime()));
+    });
+    evaluate(log, u"Date.timeZoneUpdated()"_s);
+    QCOMPARE(evaluate(log, u"new Date().getHours() * 60 + new Date().getMinutes()"_s).toInt(),
+             23 * 60 + 59);
+    QMetaObject::invokeMethod(row(), "setDay", Q_ARG(QVariant, QDateTime::currentDateTime()));
+    const QDateTime end = row()->property("to").toDateTime();
+    QCOMPARE(end.time(), QTime(23, 59, 59, 999));
+    QVERIFY(log->property("polling").toBool());
+
+    QTRY_VERIFY(!log->property("polling").toBool());
+    QVERIFY2(QDateTime::currentDateTime() > end,
+             qPrintable(u"stopped at "_s + QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+    QTRY_VERIFY(std::any_of(fetched.cbegin(), fetched.cend(),
+                            [&](const QDateTime &at) { return at > end; }));
+    QCOMPARE(row()->property("to").toDateTime(), end);
 }
 
 // Scrolled up to read older entries, the reader is left alone: the poll ticks, yet a new entry
