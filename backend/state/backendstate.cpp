@@ -644,6 +644,8 @@ std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::
 std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Model::Button> &buttons)
 {
     return eachItem(buttons, [&](const Model::Button &button) {
+        if (!m_buttons.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_buttons.changeButtons(button), Model::Result::changed(button.uid),
                              buttonNotFoundResult(button.uid));
     });
@@ -652,6 +654,8 @@ std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Mode
 std::vector<Model::Result> BackendState::apiRemoveButtons(const std::vector<Model::Button> &buttons)
 {
     return eachItem(buttons, [&](const Model::Button &button) {
+        if (!m_buttons.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_buttons.removeButtons(button.uid), Model::Result::deleted(button.uid),
                              buttonNotFoundResult(button.uid));
     });
@@ -685,6 +689,8 @@ std::vector<Model::Result> BackendState::apiChangeIndicators(
         const std::vector<Model::Indicator> &indicators)
 {
     return eachItem(indicators, [&](const Model::Indicator &indicator) {
+        if (!m_indicators.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_indicators.changeIndicators(indicator),
                              Model::Result::changed(indicator.uid),
                              indicatorNotFoundResult(indicator));
@@ -695,6 +701,8 @@ std::vector<Model::Result> BackendState::apiRemoveIndicators(
         const std::vector<Model::Indicator> &indicators)
 {
     return eachItem(indicators, [&](const Model::Indicator &indicator) {
+        if (!m_indicators.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_indicators.removeIndicators(indicator.uid),
                              Model::Result::deleted(indicator.uid),
                              indicatorNotFoundResult(indicator));
@@ -712,6 +720,8 @@ std::vector<Model::Result> BackendState::apiChangeScheduleDays(
         const std::vector<Model::ScheduleDay> &days)
 {
     return eachItem(days, [&](const Model::ScheduleDay &day) {
+        if (!m_schedules.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_schedules.change(day), Model::Result::changed(day.uid),
                              dayNotFoundResult(day.uid));
     });
@@ -721,6 +731,8 @@ std::vector<Model::Result> BackendState::apiRemoveScheduleDays(
         const std::vector<Model::ScheduleDay> &days)
 {
     return eachItem(days, [&](const Model::ScheduleDay &day) {
+        if (!m_schedules.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_schedules.remove(day.uid), Model::Result::deleted(day.uid),
                              dayNotFoundResult(day.uid));
     });
@@ -744,6 +756,8 @@ std::vector<Model::Result> BackendState::apiChangeImageItems(
         const std::vector<Model::ImageItem> &items)
 {
     return eachItem(items, [&](const Model::ImageItem &item) {
+        if (!m_imageItems.isLoaded())
+            return storeUnreadResult();
         return outcomeResult(m_imageItems.changeImageItem(item), Model::Result::changed(item.uid),
                              Model::Result::makeError(Model::ResultError::ImageItemNotFound));
     });
@@ -752,6 +766,8 @@ std::vector<Model::Result> BackendState::apiChangeImageItems(
 std::vector<Model::Result> BackendState::apiRemoveImageItems(
         const std::vector<Model::ImageItem> &items)
 {
+    if (!m_imageItems.isLoaded())
+        return std::vector<Model::Result>(items.size(), storeUnreadResult());
     return outcomeResults(items, m_imageItems.removeImageItems(uidsOf(items)),
                           [](const Model::ImageItem &item) {
                               return Model::Result::deleted(item.uid);
@@ -1127,20 +1143,33 @@ std::vector<Model::Result> BackendState::apiSetSettings(const Model::Settings &s
     return {Model::Result()};
 }
 
-std::vector<Model::Result> BackendState::apiSetModbusMapping(const Model::ModbusMapping &mapping)
+namespace {
+
+// The answer to a map change: a refused store, or a stored map that could not be read at
+// start, is said as such and not as conflicting numbers.
+template<typename Service, typename Mapping>
+Model::Result mappingChangeResult(Service &service, const Mapping &mapping,
+                                  Model::ResultError conflict)
 {
-    if (!m_modbus)
-        return {unavailableResult("modbus_mapping_error")};
-    switch (m_modbus->changeMapping(mapping)) {
+    switch (service.changeMapping(mapping)) {
     case ChangeResult::Done:
-        return {Model::Result()};
+        return Model::Result();
     case ChangeResult::Invalid:
-        return {Model::Result::makeError(Model::ResultError::ModbusMappingConflict)};
+        return Model::Result::makeError(conflict);
     case ChangeResult::NotFound:
     case ChangeResult::Refused:
         break;
     }
-    return {storeRefusedResult()};
+    return service.isLoaded() ? storeRefusedResult() : storeUnreadResult();
+}
+
+} // namespace
+
+std::vector<Model::Result> BackendState::apiSetModbusMapping(const Model::ModbusMapping &mapping)
+{
+    if (!m_modbus)
+        return {unavailableResult("modbus_mapping_error")};
+    return {mappingChangeResult(*m_modbus, mapping, Model::ResultError::ModbusMappingConflict)};
 }
 
 std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::BacnetMapping &mapping)
@@ -1149,16 +1178,7 @@ std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::Bacnet
         return {*refused};
     if (!m_bacnet)
         return {unavailableResult("bacnet_mapping_error")};
-    switch (m_bacnet->changeMapping(mapping)) {
-    case ChangeResult::Done:
-        return {Model::Result()};
-    case ChangeResult::Invalid:
-        return {Model::Result::makeError(Model::ResultError::BacnetMappingConflict)};
-    case ChangeResult::NotFound:
-    case ChangeResult::Refused:
-        break;
-    }
-    return {storeRefusedResult()};
+    return {mappingChangeResult(*m_bacnet, mapping, Model::ResultError::BacnetMappingConflict)};
 }
 
 std::vector<Model::Result> BackendState::apiSetTimeDate(const Model::TimeInfo &time)

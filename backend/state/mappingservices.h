@@ -24,6 +24,9 @@ public:
     // Reads the stored map and serves it when it is valid; false when it is not or could
     // not be read.
     virtual bool load() = 0;
+    // False while the stored map could not be read: changes are refused until a load
+    // succeeds.
+    virtual bool isLoaded() const = 0;
     virtual Model::ModbusMapping mapping() const = 0;
     // Nothing changed unless Done: Invalid for a map that cannot be served, Refused when the
     // store refused it or the stored map could not be read.
@@ -39,6 +42,9 @@ class BacnetMappingService
 public:
     virtual ~BacnetMappingService();
     virtual void load() = 0;
+    // False while the stored map could not be read: changes are refused until a load
+    // succeeds.
+    virtual bool isLoaded() const = 0;
     virtual Model::BacnetMapping mapping() const = 0;
     // Nothing changed unless Done: Invalid for a map that cannot be applied, Refused when
     // the store refused it or the stored map could not be read.

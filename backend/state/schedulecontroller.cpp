@@ -51,7 +51,11 @@ bool ScheduleController::load(const QHash<QUuid, Model::ScheduleDay> &legacy)
                 loaded = m_storage.add(day) && loaded;
             }
         } else {
-            m_days = m_storage.load();
+            // Days that could not be read are still stored: none of them is answered as
+            // missing nor written over.
+            bool read = false;
+            m_days = m_storage.load(&read);
+            loaded = loaded && read;
             for (Model::ScheduleDay &day : m_days)
                 day.sortPoints();
         }

@@ -59,7 +59,7 @@ bool SchedulesStorage::createOrUpgrade()
     });
 }
 
-std::vector<ScheduleDay> SchedulesStorage::load()
+std::vector<ScheduleDay> SchedulesStorage::load(bool *ok)
 {
     std::vector<ScheduleDay> days;
     const bool read = m_client.exec(
@@ -87,6 +87,8 @@ std::vector<ScheduleDay> SchedulesStorage::load()
             });
     if (!read)
         days.clear();
+    if (ok)
+        *ok = read;
     return days;
 }
 

@@ -16,8 +16,9 @@ public:
 
     bool createOrUpgrade();
 
-    // Each day with its points in time order; empty when the table could not be read.
-    std::vector<Model::ScheduleDay> load();
+    // Each day with its points in time order; empty, and `ok` false, when the table could not
+    // be read.
+    std::vector<Model::ScheduleDay> load(bool *ok = nullptr);
     // Each is one statement and reports whether it succeeded.
     bool add(const Model::ScheduleDay &day);
     bool change(const Model::ScheduleDay &day);

@@ -78,6 +78,12 @@ void BacnetController::load()
     m_provider.applyMapping(m_mapping);
 }
 
+bool BacnetController::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return !m_loadFailed;
+}
+
 Model::BacnetMapping BacnetController::mapping() const
 {
     QMutexLocker locker(&m_mutex);

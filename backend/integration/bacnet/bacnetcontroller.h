@@ -39,6 +39,7 @@ public:
     // numbers are what building-management systems know. Changes are then refused until a
     // load succeeds.
     void load() override;
+    bool isLoaded() const override;
     Model::BacnetMapping mapping() const override;
     // Memory, store and device unchanged unless Done: Invalid for an invalid map, Refused
     // when the store refused it or the stored map could not be read.

@@ -53,6 +53,12 @@ bool ModbusController::load()
     return m_provider.applyMapping(m_mapping);
 }
 
+bool ModbusController::isLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return !m_loadFailed;
+}
+
 Model::ModbusMapping ModbusController::mapping() const
 {
     QMutexLocker locker(&m_mutex);

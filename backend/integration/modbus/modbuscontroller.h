@@ -34,6 +34,7 @@ public:
     // clients) but starts no server. A map that could not be read whole is neither served
     // nor shown, and changes are refused until a load succeeds.
     bool load() override;
+    bool isLoaded() const override;
     Model::ModbusMapping mapping() const override;
     // Map, store, journal and server unchanged unless Done: Invalid for a map that is not
     // servable, Refused when the store refused it or the stored map could not be read.

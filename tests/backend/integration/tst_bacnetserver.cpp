@@ -535,6 +535,7 @@ void tst_BacnetServer::unreadableStoreIsNotRenumbered()
     m_controller = std::make_unique<BacnetController>(*m_site, *m_db, *m_journal);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"BACnet map could not be read"_s));
     m_controller->load();
+    QVERIFY(!m_controller->isLoaded());
     QVERIFY(m_controller->mapping().entries.empty());
     Mapping fresh = m_controller->mapping();
     fresh.entries = map.entries;
@@ -550,6 +551,7 @@ void tst_BacnetServer::unreadableStoreIsNotRenumbered()
     QVERIFY(file.exec(u"ALTER TABLE BacnetMappingEntries RENAME COLUMN hidden TO multiplier"_s));
     m_controller = std::make_unique<BacnetController>(*m_site, *m_db, *m_journal);
     m_controller->load();
+    QVERIFY(m_controller->isLoaded());
     const Mapping loaded = m_controller->mapping();
     const auto hallPower = std::find_if(loaded.entries.cbegin(), loaded.entries.cend(),
                                         [&](const Mapping::Entry &entry) {

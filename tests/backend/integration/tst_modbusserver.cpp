@@ -835,6 +835,7 @@ void tst_ModbusServer::unreadableStoredMapServesNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not execute sql"_s));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Modbus map could not be read"_s));
     QVERIFY(!m_controller->load());
+    QVERIFY(!m_controller->isLoaded());
     // Nothing of a map read in part is served or shown.
     QVERIFY(m_controller->mapping().items.empty());
     QVERIFY(!m_controller->mapping().enabled);
@@ -855,6 +856,7 @@ void tst_ModbusServer::unreadableStoredMapServesNothing()
     QVERIFY(file.exec(u"ALTER TABLE %1 RENAME COLUMN kept TO %2"_s.arg(table, column)));
     makeController();
     QVERIFY(m_controller->load());
+    QVERIFY(m_controller->isLoaded());
     QCOMPARE(m_controller->mapping().items.size(), siteMap().items.size());
     QTRY_COMPARE(m_serverStates, QList<bool>{true});
     QCOMPARE(client()->holding(10, 1), Words({0x002E}));

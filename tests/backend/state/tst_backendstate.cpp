@@ -25,15 +25,20 @@ class FakeModbusMapping final : public ModbusMappingService
 {
 public:
     bool load() override { return true; }
+    bool isLoaded() const override { return readable; }
     Model::ModbusMapping mapping() const override { return current; }
     ChangeResult changeMapping(const Model::ModbusMapping &mapping) override
     {
         if (!accepts)
             return ChangeResult::Invalid;
+        // As the real map: one that could not be read is not saved over.
+        if (!readable)
+            return ChangeResult::Refused;
         current = mapping;
         return ChangeResult::Done;
     }
     bool accepts = true;
+    bool readable = true;
     Model::ModbusMapping current;
 };
 
@@ -41,13 +46,17 @@ class FakeBacnetMapping final : public BacnetMappingService
 {
 public:
     void load() override { }
+    bool isLoaded() const override { return readable; }
     Model::BacnetMapping mapping() const override { return current; }
     ChangeResult changeMapping(const Model::BacnetMapping &mapping) override
     {
+        if (!readable)
+            return ChangeResult::Refused;
         current = mapping;
         ++applied;
         return ChangeResult::Done;
     }
+    bool readable = true;
     int applied = 0;
     Model::BacnetMapping current;
 };
@@ -725,56 +734,92 @@ void tst_BackendState::nestedLegacyDocumentRefusedAtStart()
             "64 уровней"_s.arg(QDir(dir.filePath(u"backend"_s)).filePath(u"shop.xml"_s))));
 }
 
-// Plan parts and zones that could not be read at start are still stored: changes to them,
+// Plan records and maps that could not be read at start are still stored: changes to them,
 // and records added onto a part, are refused as a failed read, not answered as if the
-// records did not exist.
+// records did not exist or as if the store had refused the write.
 void tst_BackendState::unreadTablesRefuseChangesAsSuch()
 {
     QTemporaryDir dir;
     QUuid part;
     QUuid zone;
+    QUuid button;
+    QUuid indicator;
+    QUuid day;
+    QUuid image;
     {
         Instance instance(dir.path());
         const Plan plan(instance);
         part = plan.part;
         zone = plan.zone;
+        button = plan.button;
+        indicator = plan.indicator;
+        day = plan.day;
+        image = plan.image;
     }
     // The version rows say the tables exist, so nothing makes them afresh.
     const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
-    QVERIFY(file.exec(u"ALTER TABLE ShopParts RENAME TO PartsAside"_s));
-    QVERIFY(file.exec(u"ALTER TABLE Zones RENAME TO ZonesAside"_s));
+    const QString tables[] = {u"ShopParts"_s, u"Zones"_s,     u"Buttons"_s,
+                              u"Indicators"_s, u"Schedules"_s, u"ImageItems"_s};
+    for (const QString &table : tables)
+        QVERIFY(file.exec(u"ALTER TABLE %1 RENAME TO %1Aside"_s.arg(table)));
 
     Instance instance(dir.path());
     BackendState &state = instance.state();
     Model::Zone onPart;
     onPart.partUid = part;
     const Model::ShopPart storedPart(part, u"Цех"_s);
-    Model::Button button;
-    button.partUid = part;
-    Model::Indicator indicator;
-    indicator.partUid = part;
-    const std::vector<Model::Result> answers[] = {
-            state.apiAddButtons({button}),
-            state.apiAddIndicators({indicator}),
-            state.apiAddImageItems({Plan::imageOn(part, u"png"_s)}),
-            state.apiAddZones({onPart}),
-            state.apiChangeZones({withUid<Model::Zone>(zone)}),
-            state.apiRemoveZones({withUid<Model::Zone>(zone)}),
-            state.apiChangeShopParts({storedPart}),
-            state.apiRemoveShopParts({storedPart}),
+    // The map services say for themselves that their stored map could not be read.
+    instance.modbus->readable = false;
+    instance.bacnet->readable = false;
+    Model::Button buttonOnPart;
+    buttonOnPart.partUid = part;
+    Model::Indicator indicatorOnPart;
+    indicatorOnPart.partUid = part;
+    const std::pair<const char *, std::vector<Model::Result>> answers[] = {
+            {"add button", state.apiAddButtons({buttonOnPart})},
+            {"add indicator", state.apiAddIndicators({indicatorOnPart})},
+            {"add image item", state.apiAddImageItems({Plan::imageOn(part, u"png"_s)})},
+            {"add zone", state.apiAddZones({onPart})},
+            {"change zone", state.apiChangeZones({withUid<Model::Zone>(zone)})},
+            {"remove zone", state.apiRemoveZones({withUid<Model::Zone>(zone)})},
+            {"change part", state.apiChangeShopParts({storedPart})},
+            {"remove part", state.apiRemoveShopParts({storedPart})},
+            {"change button", state.apiChangeButtons({withUid<Model::Button>(button)})},
+            {"remove button", state.apiRemoveButtons({withUid<Model::Button>(button)})},
+            {"change indicator", state.apiChangeIndicators({withUid<Model::Indicator>(indicator)})},
+            {"remove indicator", state.apiRemoveIndicators({withUid<Model::Indicator>(indicator)})},
+            {"change day", state.apiChangeScheduleDays({withUid<Model::ScheduleDay>(day)})},
+            {"remove day", state.apiRemoveScheduleDays({withUid<Model::ScheduleDay>(day)})},
+            {"change image item", state.apiChangeImageItems({withUid<Model::ImageItem>(image)})},
+            {"remove image item", state.apiRemoveImageItems({withUid<Model::ImageItem>(image)})},
+            {"set Modbus map", state.apiSetModbusMapping(Model::ModbusMapping())},
+            {"set BACnet map", state.apiSetBacnetMapping(Model::BacnetMapping())},
     };
-    for (const std::vector<Model::Result> &answer : answers) {
-        QCOMPARE(summaries(answer), QStringList{u"storage_error"_s});
-        QVERIFY2(answer.front().error()->detail.contains(u"прочитать"_s),
-                 qPrintable(answer.front().error()->detail));
+    // Every answer that is not a failed read, with what it said instead.
+    QStringList misanswered;
+    for (const auto &[name, answer] : answers) {
+        const QString detail = answer.size() == 1 && answer.front().error()
+                ? answer.front().error()->detail
+                : QString();
+        if (summaries(answer) != QStringList{u"storage_error"_s} || !detail.contains(u"прочитать"_s))
+            misanswered.append(u"%1: %2 %3"_s.arg(QLatin1String(name),
+                                                  summaries(answer).join(u", "_s), detail));
     }
-    QCOMPARE(file.value(u"SELECT count(*) FROM ZonesAside"_s).toInt(), 1);
-    QCOMPARE(file.value(u"SELECT count(*) FROM PartsAside"_s).toInt(), 1);
+    QVERIFY2(misanswered.isEmpty(), qPrintable(misanswered.join(u'\n')));
+    for (const QString &table : tables)
+        QVERIFY2(file.value(u"SELECT count(*) FROM %1Aside"_s.arg(table)).toInt() == 1,
+                 qPrintable(table));
     const QStringList journal = instance.journalTexts();
     QVERIFY2(std::any_of(journal.begin(), journal.end(),
                          [](const QString &text) {
+                             const QString records[] = {u"участки плана"_s, u"зоны"_s,
+                                                        u"кнопки"_s,        u"индикаторы"_s,
+                                                        u"расписания"_s,    u"изображения"_s};
                              return text.contains(u"не удалось прочитать"_s)
-                                    && text.contains(u"зоны"_s) && text.contains(u"участки плана"_s);
+                                    && std::all_of(std::begin(records), std::end(records),
+                                                   [&text](const QString &name) {
+                                                       return text.contains(name);
+                                                   });
                          }),
              qPrintable(journal.join(u"\n"_s)));
 }
