@@ -148,8 +148,9 @@ void DevicePowerOnStatisticsListModel::fillReport(XlsxDocument &document,
 
     int row = 3;
     for (const ReportDevice &device : devices) {
-        // -1 marks a device the last publication has no record of; NaN fails the test too.
-        if (!(device.powerOnHours >= 0))
+        // -1 marks a device the last publication has no record of; NaN and infinity are no
+        // count either, and infinity has no whole number to be written as.
+        if (!(device.powerOnHours >= 0) || !std::isfinite(device.powerOnHours))
             continue;
         const Model::Zone zone = zoneByUid.value(device.zoneUid);
         const Model::ShopPart part = partByUid.value(zone.partUid);

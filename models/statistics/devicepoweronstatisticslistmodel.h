@@ -67,7 +67,7 @@ public:
     Q_INVOKABLE void exportToFile();
 
     // The report's workbook: title (merged over A1:D1), headers, then one row per device
-    // with hours of at least 0, in the given order, hours truncated to whole numbers.
+    // with finite hours of at least 0, in the given order, hours truncated to whole numbers.
     static void fillReport(XlsxDocument &document, const std::vector<ReportDevice> &devices,
                            const std::vector<Model::Zone> &zones,
                            const std::vector<Model::ShopPart> &parts, const QDateTime &now);

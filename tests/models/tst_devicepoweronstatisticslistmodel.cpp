@@ -482,9 +482,11 @@ void tst_DevicePowerOnStatisticsListModel::reportRowsOnlyForCountedHours_data()
     QTest::addRow("NaN first") << QList<double>{nan, 2.0} << QStringList{"d1"};
     QTest::addRow("zero and just below") << QList<double>{0.0, -0.001} << QStringList{"d0"};
     QTest::addRow("no record") << QList<double>{-1.0} << QStringList{};
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addRow("infinity, both signs") << QList<double>{inf, 3.0, -inf} << QStringList{"d1"};
 }
 
-// Hours that are not a count (no record, negative, NaN) leave the device out of the report.
+// Hours that are not a count (no record, negative, NaN, infinite) leave the device out of the report.
 void tst_DevicePowerOnStatisticsListModel::reportRowsOnlyForCountedHours()
 {
     QFETCH(QList<double>, hours);
