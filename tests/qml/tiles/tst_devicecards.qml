@@ -530,6 +530,47 @@ TestCase {
         compare(label.height, withSignal + part(card, "signalIndicator").height)
     }
 
+    // Relative luminance of an opaque colour, each channel linearised from sRGB.
+    function luminance(c) {
+        const lin = v => v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+
+    // Contrast ratio of a possibly translucent text colour drawn over an opaque background.
+    function contrast(text, background) {
+        const a = text.a
+        const shown = Qt.rgba(text.r * a + background.r * (1 - a), text.g * a + background.g * (1 - a),
+                              text.b * a + background.b * (1 - a), 1)
+        const l1 = luminance(shown), l2 = luminance(background)
+        return (Math.max(l1, l2) + 0.05) / (Math.min(l1, l2) + 0.05)
+    }
+
+    function test_contactInputDigitsReadable_data() {
+        return [
+            { tag: "active, in use", active: true, inUse: true },
+            { tag: "inactive, in use", active: false, inUse: true },
+            { tag: "active, unused", active: true, inUse: false },
+            { tag: "inactive, unused", active: false, inUse: false },
+        ]
+    }
+
+    function test_contactInputDigitsReadable(data) {
+        const state = {}, config = {}
+        for (let n = 1; n <= 6; ++n) {
+            state["input" + n] = data.active
+            config["input" + n] = data.inUse
+        }
+        const card = makeCard(row("sensor_contact", state, config))
+        for (let n = 1; n <= 6; ++n) {
+            const cell = part(card, "channel" + n)
+            const digit = cell.children[0]
+            compare(digit.text, String(n))
+            const ratio = contrast(digit.color, cell.color)
+            verify(ratio >= 4.5, "input " + n + ": contrast " + ratio.toFixed(2) + " of "
+                   + digit.color + " on " + cell.color)
+        }
+    }
+
     function test_climate_data() {
         return [
             { tag: "101325.4 Pa", pressure: 101325.4, text: "101.325 кПа" },
