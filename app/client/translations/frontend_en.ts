@@ -176,10 +176,6 @@
         <source>Внимание, сброс настроек удалит все зоны, устройства и расписания, а также сбросит сетевые настройки!</source>
         <translation>Warning! Settings reset would remove all zones, devices and schedules and also would reset network settings!</translation>
     </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
 </context>
 <context>
     <name>BacnetInterfacesMenu</name>
@@ -904,10 +900,6 @@
     <message>
         <source>Tarvik System Backup (*.tkb2)</source>
         <translation>Tarvik System Backup (*.tkb2)</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
     </message>
 </context>
 <context>
