@@ -96,9 +96,6 @@ private slots:
         QTest::addRow("lists of equal length") << "compare/equals" << L({I(1), I(2), I(3)}) << L({S("a"), S("b"), S("c")}) << true;
         QTest::addRow("shorter list") << "compare/lesser" << L({I(1), I(2)}) << L({I(1), I(2), I(3)}) << true;
         QTest::addRow("list and integer") << "compare/equals" << L({I(1)}) << I(5) << true;
-        QTest::addRow("NaN not equal") << "compare/noteq" << D(logicNan) << D(logicNan) << true;
-        QTest::addRow("NaN equals") << "compare/equals" << D(logicNan) << D(logicNan) << false;
-        QTest::addRow("NaN lesser") << "compare/lesseroreq" << D(logicNan) << D(1.0) << false;
         QTest::addRow("entities ignore kinds") << "compare/equals" << entity(Model::EntityKind::Zone, uid) << entity(Model::EntityKind::Device, uid) << true;
         QTest::addRow("enum against integer") << "compare/greater" << E(3) << I(2) << true;
         QTest::addRow("unknown operation is lesser") << "compare/between" << I(1) << I(2) << true;
@@ -114,6 +111,30 @@ private slots:
         QVERIFY(probe.node);
         probe.set("input1", first).set("input2", second).run();
         COMPARE_TYPED(probe.out("result"), B(expected));
+    }
+
+    // A NaN never reaches a node: the input holds no value, so a comparison with it gives
+    // none either, whichever way it is asked.
+    void comparisonOfNaNGivesNoValue_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<TypedValue>("first");
+        QTest::addColumn<TypedValue>("second");
+        QTest::addRow("not equal") << "compare/noteq" << D(logicNan) << D(logicNan);
+        QTest::addRow("equals") << "compare/equals" << D(logicNan) << D(logicNan);
+        QTest::addRow("lesser or equal, first") << "compare/lesseroreq" << D(logicNan) << D(1.0);
+        QTest::addRow("greater, second") << "compare/greater" << D(1.0) << D(logicNan);
+    }
+
+    void comparisonOfNaNGivesNoValue()
+    {
+        QFETCH(QString, type);
+        QFETCH(TypedValue, first);
+        QFETCH(TypedValue, second);
+        NodeProbe probe(type, {"input1", "input2"});
+        QVERIFY(probe.node);
+        probe.set("input1", first).set("input2", second).run();
+        QVERIFY2(probe.out("result").isVoid(), qPrintable(probe.out("result").toString()));
     }
 
     void comparisonNeedsBothInputs()

@@ -269,7 +269,7 @@ void tst_StatisticsDatabase::entityIdsAreCached()
     QCOMPARE(file().value(QStringLiteral("SELECT count(*) FROM Entries")).toInt(), 2);
     // A fresh object has to look again and finds nothing.
     open();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not find ID for entity"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not find ID for \\d+ of \\d+ statistics entities"));
     QVERIFY(db->log({lampItem(lamp, 2, 3)}, StatisticsDatabase::Minute));
     QCOMPARE(file().value(QStringLiteral("SELECT count(*) FROM Entries")).toInt(), 2);
 }
@@ -305,7 +305,7 @@ void tst_StatisticsDatabase::batchWrites()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Can not execute sql"));
     } else if (problem == QLatin1String("entity")) {
         items[1].uid = stranger;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not find ID for entity"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not find ID for \\d+ of \\d+ statistics entities"));
     }
     const auto type = StatisticsDatabase::LogType(logType);
     QCOMPARE(db->log(items, type), ok);

@@ -159,7 +159,13 @@ TestCase {
             TestSupport.expectWarnings("missing.png")
         const view = makeView({ "shape": ZonesListModel.ShapeImage,
                                 "imageUrl": data.broken ? brokenZonePicture : zonePicture })
-        compare(view.inspector.loaded, !data.broken)
+        // The mask is read off the window's thread: a picture that reads is there a moment
+        // later; one that cannot be read never is, and the zone's rectangle counts meanwhile
+        // as after the failure.
+        if (!data.broken)
+            tryCompare(view.inspector, "loaded", true, TestSupport.waitMs)
+        else
+            compare(view.inspector.loaded, false)
         compare(view.containmentMask.contains(Qt.point(data.x, data.y)), data.hit)
     }
 
@@ -174,6 +180,7 @@ TestCase {
 
     function test_imagePresses(data) {
         const view = makeView({ "shape": ZonesListModel.ShapeImage, "imageUrl": zonePicture })
+        tryCompare(view.inspector, "loaded", true, TestSupport.waitMs)
         const tile = view.parent.parent
         mousePress(tile, data.x, data.y)
         compare(findChild(tile.control, "tileControlArea").pressed, data.taken)
