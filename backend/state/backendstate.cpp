@@ -1079,11 +1079,12 @@ QStringList heldZoneNames(const ButtonsController &buttonsController, const Acti
 
 } // namespace
 
-std::vector<Model::Result> BackendState::apiExecuteOneshot(
-        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs)
+QStringList BackendState::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
+        QString *holder) const
 {
     if (!m_actions)
-        return {unavailableResult("not_found")};
+        return {};
     // A command runs in manual mode: without a mode node of its own it asks for what the
     // manual-mode blueprint asks for.
     Model::TypedValue mode = requestedMode(m_actions->blueprint(Model::standardBlueprintUid5()))
@@ -1097,9 +1098,16 @@ std::vector<Model::Result> BackendState::apiExecuteOneshot(
                 mode = *asked;
         }
     }
+    return heldZoneNames(m_buttons, *m_actions, m_zones, targets, mode, holder);
+}
+
+std::vector<Model::Result> BackendState::apiExecuteOneshot(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs)
+{
+    if (!m_actions)
+        return {unavailableResult("not_found")};
     QString holder;
-    const QStringList held
-            = heldZoneNames(m_buttons, *m_actions, m_zones, targets, mode, &holder);
+    const QStringList held = heldZones(runs, &holder);
     if (!held.isEmpty()) {
         // Refused as a whole and said so, rather than run without effect and journaled as
         // done.

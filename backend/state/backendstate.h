@@ -193,6 +193,11 @@ public:
             const std::vector<Model::DevicePowerOnInfo> &infos);
     std::vector<Model::Result> apiExecuteOneshot(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs);
+    // The names of the zones of `runs` that a switched-on toggle button holds in another mode
+    // than the runs ask for, sorted, so that their commands would end unheard; the first such
+    // button's name in `holder`. `apiExecuteOneshot` refuses such runs.
+    QStringList heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
+                          QString *holder) const;
     // One result: empty when the settings were applied, else an error.
     std::vector<Model::Result> apiSetSettings(const Model::Settings &settings);
     std::vector<Model::Result> apiSetModbusMapping(const Model::ModbusMapping &mapping);

@@ -49,6 +49,13 @@ void BackendStateModbusSite::executeOneshot(
     m_state.apiExecuteOneshot(sequences);
 }
 
+QStringList BackendStateModbusSite::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences,
+        QString *holder) const
+{
+    return m_state.heldZones(sequences, holder);
+}
+
 void BackendStateModbusSite::changeButtonStates(const std::vector<Model::ButtonState> &states)
 {
     m_state.apiChangeButtonStates(states);

@@ -4,6 +4,8 @@
 #include "integration/modbus/modbussite.h"
 #include "storage/systemlogdatabase.h"
 
+#include <modbus/modbus.h>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -130,18 +132,53 @@ std::optional<QModbusDataUnit> ModbusAPIProvider::readServerData(QModbusDataUnit
     return unit;
 }
 
-void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual)
+namespace {
+
+// The run that a client's write of a zone's register becomes.
+std::vector<Model::ActionBlueprintInstance> zoneWriteSequence(const QUuid &zone, int level,
+                                                              bool manual)
 {
     const QSet<QUuid> zones{zone};
+    if (!manual)
+        return {Model::ActionBlueprintInstance(Model::standardBlueprintUid3(), {}, zones)};
+    return {Model::ActionBlueprintInstance(Model::standardBlueprintUid5(), {}, zones),
+            Model::ActionBlueprintInstance(
+                    Model::standardBlueprintUid2(),
+                    {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(level),
+                                                 std::nullopt)},
+                    zones)};
+}
+
+} // namespace
+
+int ModbusAPIProvider::refusalOfHoldingWrite(int address, const std::vector<quint16> &words)
+{
+    std::vector<std::vector<Model::ActionBlueprintInstance>> sequences;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const auto &[zone, wanted] : m_zones.changesOf(address, words))
+            sequences.push_back(zoneWriteSequence(zone, wanted.level, wanted.manual));
+    }
+    if (sequences.empty())
+        return 0;
+    // Asked without the mutex: the site takes its own locks. A zone that a toggle button holds
+    // would take the command and change nothing, so the client is told it was not carried out.
+    QString holder;
+    const QStringList held = m_site.heldZones(sequences, &holder);
+    if (held.isEmpty())
+        return 0;
+    m_journal.logUser(modbusJournalUser,
+                      QString::fromUtf8(QT_TRANSLATE_NOOP(
+                              "SystemMessage",
+                              "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
+                      {held.join(u", "_s), holder});
+    return MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE;
+}
+
+void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual)
+{
+    std::vector<Model::ActionBlueprintInstance> sequence = zoneWriteSequence(zone, level, manual);
     if (manual) {
-        std::vector<Model::ActionBlueprintInstance> sequence{
-                Model::ActionBlueprintInstance(Model::standardBlueprintUid5(), {}, zones),
-                Model::ActionBlueprintInstance(
-                        Model::standardBlueprintUid2(),
-                        {Model::ExposedPropertyValue(u"power"_s,
-                                                     Model::TypedValue::fromInteger(level),
-                                                     std::nullopt)},
-                        zones)};
         m_deferredChanges.push_back([this, level, sequence = std::move(sequence)] {
             m_journal.logUser(modbusJournalUser,
                               QString::fromUtf8(QT_TRANSLATE_NOOP(
@@ -150,8 +187,6 @@ void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual
             m_site.executeOneshot({sequence});
         });
     } else {
-        std::vector<Model::ActionBlueprintInstance> sequence{
-                Model::ActionBlueprintInstance(Model::standardBlueprintUid3(), {}, zones)};
         m_deferredChanges.push_back([this, sequence = std::move(sequence)] {
             m_journal.logUser(modbusJournalUser,
                               QString::fromUtf8(QT_TRANSLATE_NOOP(
@@ -254,7 +289,10 @@ void ModbusAPIProvider::startModbusServerInternal()
                 [this](QModbusDataUnit::RegisterType table, int address, int count) {
                     onModbusDataWritten(table, address, count);
                 },
-                [this] { runDeferredChanges(); });
+                [this] { runDeferredChanges(); },
+                [this](int address, const std::vector<quint16> &words) {
+                    return refusalOfHoldingWrite(address, words);
+                });
 
         setDeviceTypes(types);
         m_properties.resolveTypes();

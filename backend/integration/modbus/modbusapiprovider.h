@@ -82,6 +82,9 @@ public slots:
 private:
     // A client's write, in the register server's thread with the mutex held.
     void onModbusDataWritten(QModbusDataUnit::RegisterType table, int address, int count);
+    // A client's write of holding words, before it is answered, in the register server's
+    // thread without the mutex: the Modbus exception that refuses it, 0 to let it through.
+    int refusalOfHoldingWrite(int address, const std::vector<quint16> &words);
     void setDeviceTypes(const std::vector<Model::DeviceTypeInfo> &types);
     void runDeferredChanges();
 

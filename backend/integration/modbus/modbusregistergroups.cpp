@@ -48,7 +48,6 @@ void ModbusZoneRegisters::onDataWritten(QModbusDataUnit::RegisterType table, int
 {
     if (table != QModbusDataUnit::HoldingRegisters)
         return;
-    const auto zones = m_cache.items();
     for (const Item &item : m_items) {
         if (!writtenRange(item.address, address, count))
             continue;
@@ -56,14 +55,35 @@ void ModbusZoneRegisters::onDataWritten(QModbusDataUnit::RegisterType table, int
                                                      item.address, 1);
         if (!unit || unit->valueCount() != 1)
             continue;
-        const auto wanted = ModbusRegisters::zoneStateFromRegister(unit->value(0));
-        const auto zone = zones.constFind(item.zone);
-        if (zone != zones.constEnd() && zone->isManual() == wanted.manual
-            && zone->averagePower() == wanted.level) {
-            continue;
-        }
-        m_provider->applyZoneWrite(item.zone, wanted.level, wanted.manual);
+        if (const auto wanted = changeOf(item, unit->value(0)))
+            m_provider->applyZoneWrite(item.zone, wanted->level, wanted->manual);
     }
+}
+
+std::vector<std::pair<QUuid, ModbusRegisters::ZoneRegisterState>> ModbusZoneRegisters::changesOf(
+        int address, const std::vector<quint16> &words) const
+{
+    std::vector<std::pair<QUuid, ModbusRegisters::ZoneRegisterState>> changes;
+    for (const Item &item : m_items) {
+        if (!writtenRange(item.address, address, int(words.size())))
+            continue;
+        if (const auto wanted = changeOf(item, words[std::size_t(item.address - address)]))
+            changes.emplace_back(item.zone, *wanted);
+    }
+    return changes;
+}
+
+std::optional<ModbusRegisters::ZoneRegisterState> ModbusZoneRegisters::changeOf(const Item &item,
+                                                                               quint16 word) const
+{
+    const auto wanted = ModbusRegisters::zoneStateFromRegister(word);
+    const auto zones = m_cache.items();
+    const auto zone = zones.constFind(item.zone);
+    if (zone != zones.constEnd() && zone->isManual() == wanted.manual
+        && zone->averagePower() == wanted.level) {
+        return std::nullopt;
+    }
+    return wanted;
 }
 
 ModbusPropertyRegisters::ModbusPropertyRegisters(ModbusAPIProvider *provider)

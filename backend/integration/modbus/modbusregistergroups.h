@@ -7,11 +7,14 @@
 #pragma once
 
 #include "integration/bacnet/zonestatecache.h"
+#include "integration/modbus/modbusregistercodecs.h"
 #include "model/modbusmapping.h"
 #include "model/typedvalue.h"
 
 #include <QModbusDataUnit>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class ModbusAPIProvider;
@@ -24,6 +27,10 @@ public:
     void setItems(const std::vector<Model::ModbusMapping::MapItem> &items);
     void refresh();
     void onDataWritten(QModbusDataUnit::RegisterType table, int address, int count);
+    // The zones that holding words `words` written from `address` on would change, with the
+    // state each asks for.
+    std::vector<std::pair<QUuid, ModbusRegisters::ZoneRegisterState>> changesOf(
+            int address, const std::vector<quint16> &words) const;
 
 private:
     struct Item
@@ -31,6 +38,10 @@ private:
         QUuid zone;
         int address;
     };
+
+    // What `word` in the item's register asks of its zone; none when the zone is so already.
+    std::optional<ModbusRegisters::ZoneRegisterState> changeOf(const Item &item,
+                                                               quint16 word) const;
 
     ModbusAPIProvider *m_provider;
     std::vector<Item> m_items;

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <vector>
@@ -36,6 +37,12 @@ public:
     // Runs every instance of every sequence once, in order; results are not reported.
     virtual void executeOneshot(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences) = 0;
+    // The names of the zones of `sequences` that a switched-on toggle button holds against
+    // them, so that running them would change nothing; the button's name in `holder`. A
+    // site without such buttons holds none.
+    virtual QStringList heldZones(
+            const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences,
+            QString *holder) const;
     // Presses or releases the buttons of the states that exist.
     virtual void changeButtonStates(const std::vector<Model::ButtonState> &states) = 0;
 

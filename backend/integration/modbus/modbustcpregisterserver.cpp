@@ -127,6 +127,45 @@ struct Block
     }
 };
 
+// The holding words that a checked write of holding registers would leave from
+// `check.address` on, the request's PDU at `pdu`; none when it writes nothing there.
+std::vector<quint16> writtenWords(const RequestCheck &check, const quint8 *pdu,
+                                  const modbus_mapping_t *tables)
+{
+    if (check.exception || check.table != QModbusDataUnit::HoldingRegisters)
+        return {};
+    const int first = check.address - tables->start_registers;
+    if (first < 0 || qint64(first) + check.count > tables->nb_registers)
+        return {};
+    const Block holding{tables->start_registers, tables->nb_registers};
+    if (check.readCount && !holding.holds(check.readAddress, check.readCount))
+        return {};
+    const quint8 *values = nullptr;
+    switch (pdu[0]) {
+    case MODBUS_FC_WRITE_SINGLE_REGISTER:
+        values = pdu + 3;
+        break;
+    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS:
+        values = pdu + 6;
+        break;
+    case MODBUS_FC_WRITE_AND_READ_REGISTERS:
+        values = pdu + 10;
+        break;
+    case MODBUS_FC_MASK_WRITE_REGISTER: {
+        const quint16 current = tables->tab_registers[first];
+        const auto andMask = quint16(bigEndianWord(pdu + 3));
+        const auto orMask = quint16(bigEndianWord(pdu + 5));
+        return {quint16((current & andMask) | (orMask & ~andMask))};
+    }
+    default:
+        return {};
+    }
+    std::vector<quint16> words;
+    for (int index = 0; index < check.count; ++index)
+        words.push_back(quint16(bigEndianWord(values + 2 * index)));
+    return words;
+}
+
 Block blockOf(const modbus_mapping_t *tables, QModbusDataUnit::RegisterType table)
 {
     switch (table) {
@@ -161,11 +200,13 @@ struct ModbusTcpRegisterServer::Client
 
 ModbusTcpRegisterServer::ModbusTcpRegisterServer(const QModbusDataUnitMap &map, quint8 unitId,
                                                  QMutex &lock, WriteHandler written,
-                                                 AfterWrite afterWrite)
+                                                 AfterWrite afterWrite,
+                                                 HoldingWriteCheck checkHoldingWrite)
     : m_unitId(unitId)
     , m_lock(lock)
     , m_written(std::move(written))
     , m_afterWrite(std::move(afterWrite))
+    , m_checkHoldingWrite(std::move(checkHoldingWrite))
     // The context only frames answers; it never connects or listens itself.
     , m_context(modbus_new_tcp("127.0.0.1", MODBUS_TCP_DEFAULT_PORT))
 {
@@ -413,7 +454,16 @@ bool ModbusTcpRegisterServer::answer(int socket, const quint8 *frame, int length
     // Zero-filled and full-sized, so that libmodbus never reads past what it was given.
     quint8 request[MODBUS_TCP_MAX_ADU_LENGTH] = {};
     std::memcpy(request, frame, std::size_t(length));
-    const RequestCheck check = checkRequest(request, length);
+    RequestCheck check = checkRequest(request, length);
+    if (m_checkHoldingWrite) {
+        std::vector<quint16> words;
+        {
+            QMutexLocker locker(&m_lock);
+            words = writtenWords(check, request + mbapHeaderLength, m_tables);
+        }
+        if (!words.empty())
+            check.exception = m_checkHoldingWrite(check.address, words);
+    }
 
     bool wrote = false;
     int sent = 0;

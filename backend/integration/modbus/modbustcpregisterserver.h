@@ -33,10 +33,15 @@ public:
             = std::function<void(QModbusDataUnit::RegisterType table, int address, int count)>;
     // Called in the server's thread once the lock is released again after such a write.
     using AfterWrite = std::function<void()>;
+    // Called in the server's thread without the lock, before a client write of holding
+    // registers inside the table is answered, with the words it would leave from `address`
+    // on: the Modbus exception code that refuses it (nothing is written), or 0.
+    using HoldingWriteCheck = std::function<int(int address, const std::vector<quint16> &words)>;
 
     // The tables are zeroed blocks shaped like `map`; the lock guards them.
     ModbusTcpRegisterServer(const QModbusDataUnitMap &map, quint8 unitId, QMutex &lock,
-                            WriteHandler written, AfterWrite afterWrite);
+                            WriteHandler written, AfterWrite afterWrite,
+                            HoldingWriteCheck checkHoldingWrite = {});
     // Stops serving and closes every connection.
     ~ModbusTcpRegisterServer();
     ModbusTcpRegisterServer(const ModbusTcpRegisterServer &) = delete;
@@ -70,6 +75,7 @@ private:
     QMutex &m_lock;
     WriteHandler m_written;
     AfterWrite m_afterWrite;
+    HoldingWriteCheck m_checkHoldingWrite;
     _modbus *m_context = nullptr;
     _modbus_mapping_t *m_tables = nullptr;
     int m_listener = -1;

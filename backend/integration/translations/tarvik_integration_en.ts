@@ -94,5 +94,9 @@
         <source>Встроенный администратор &apos;%1&apos; использует начальный пароль: смените его</source>
         <translation>The built-in administrator &apos;%1&apos; still has the initial password: change it</translation>
     </message>
+    <message>
+        <source>Команда зонам [%1] не выполнена: ими управляет кнопка '%2'</source>
+        <translation>Command to zones [%1] not carried out: the button '%2' drives them</translation>
+    </message>
 </context>
 </TS>
