@@ -16,6 +16,7 @@
 #include "qmlhelpers/applicationidleeventfilter.h"
 #include "system/configuratorconnection.h"
 #include "system/runtimepermissionsmanager.h"
+#include "system/systemroot.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -56,6 +57,9 @@ public:
         // The host programs of the embedded instances; this machine's when null. Must
         // outlive the shell.
         CommandRunner *commands = nullptr;
+        // Where the host's fixed files are looked for (the display switch's tools); this
+        // machine's own root unless a test gives another.
+        SystemRoot systemRoot;
     };
 
     FrontendManager(const QString &appDirPath, bool kiosk, bool keyboard, bool fullscreen,
@@ -86,6 +90,7 @@ public:
     ServerTimeController *serverTimeController() { return &m_serverTimeController; }
     // The runner of the host programs the options named; null: this machine's.
     CommandRunner *commandRunner() const { return m_commands; }
+    const SystemRoot &systemRoot() const { return m_systemRoot; }
     QQmlApplicationEngine *engine() { return &m_engine; }
     EmbeddedBackendServer *embeddedServers() { return &m_embeddedServers; }
     VersionController *versionController() { return &m_versionController; }
@@ -129,6 +134,7 @@ private:
     const bool m_keyboard;
     const bool m_fullscreen;
     CommandRunner *const m_commands;
+    const SystemRoot m_systemRoot;
     std::vector<std::unique_ptr<QTemporaryDir>> m_temporaryFolders;
     std::unique_ptr<JsonBackendCommunicator> m_communicator;
     SettingsModel m_settingsModel;

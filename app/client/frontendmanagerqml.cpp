@@ -183,9 +183,9 @@ void registerSingletons()
     qmlRegisterSingletonType<DisplayPoweroffController>(
             "DisplayPoweroffController", 1, 0, "DisplayPoweroffController",
             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-                return new DisplayPoweroffController(
-                        FrontendManager::instance()->kioskModeEnabled(), engine, SystemRoot(),
-                        shellCommands());
+                const FrontendManager *shell = FrontendManager::instance();
+                return new DisplayPoweroffController(shell->kioskModeEnabled(), engine,
+                                                     shell->systemRoot(), shellCommands());
             });
     qmlRegisterSingletonType<ConfiguratorConnection>(
             "LocalhostConfigurator", 1, 0, "LocalhostConfigurator",

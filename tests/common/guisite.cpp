@@ -47,6 +47,15 @@ GuiSite::GuiSite(const Options &site)
     FrontendManager::Options shellOptions;
     shellOptions.appDirPath = QCoreApplication::applicationDirPath();
     shellOptions.keyboard = site.keyboard;
+    shellOptions.kiosk = site.kiosk;
+    if (site.kiosk) {
+        m_systemRoot = std::make_unique<SystemTestRoot>();
+        if (!m_systemRoot->write(QStringLiteral("/usr/bin/xset"), {})) {
+            QTest::qFail("the display switch's tool could not be laid out", __FILE__, __LINE__);
+            return;
+        }
+        shellOptions.systemRoot = m_systemRoot->root();
+    }
     if (site.demonstration)
         shellOptions.demoFiles = {QStringLiteral(TARVIK_DEMO_PRESET_FILE)};
     else
@@ -476,5 +485,6 @@ ClientOptions GuiSite::options(const Options &site)
     ClientOptions screenTest;
     screenTest.renderer = ClientOptions::Renderer::Mesa;
     screenTest.keyboard = site.keyboard;
+    screenTest.kiosk = site.kiosk;
     return screenTest;
 }

@@ -8,7 +8,9 @@
 // to open ("Открыть" after an export) are recorded, never handed to a program. One per test executable, which
 // runs all its cases in it. GUI thread; start the executable with TARVIK_GUI_TEST_MAIN (or
 // TARVIK_GUI_TEST_MAIN_WITH and the same options as the site).
-// Options: the on-screen keyboard (the program's "--keyboard"), and instead of demonstration
+// Options: the on-screen keyboard (the program's "--keyboard"), kiosk mode (the program's
+// "--kiosk", with the display switch's tool in a temporary system root: its commands are
+// recorded like the others, never run), and instead of demonstration
 // mode the client as an operator starts it, on a HOME that a function prepares first
 // (settings files), without any embedded server; then there is no site to ask through `api`.
 // Link tarvik_test_gui_site (tarvik_add_test does so for every test that links tarvik_client).
@@ -20,6 +22,7 @@
 #include "communicator/secretprotector.h"
 #include "model/userinfo.h"
 #include "recordingcommandrunner.h"
+#include "systemtestroot.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -59,6 +62,10 @@ struct GuiSiteOptions
 {
     // The program's "--keyboard": the virtual keyboard's input method for the process.
     bool keyboard = false;
+    // The program's "--kiosk": public-terminal mode, in which the display goes dark after the
+    // client settings' idle time. The switch finds "/usr/bin/xset" below a temporary system
+    // root; what it runs reaches `commands()`.
+    bool kiosk = false;
     // False: no demonstration archive and no embedded server; saved connections and
     // settings come from the HOME.
     bool demonstration = true;
@@ -240,6 +247,8 @@ private:
     QList<std::pair<const char *, QByteArray>> m_savedEnvironment;
     quint16 m_port = 0;
     RecordingCommandRunner m_commands;
+    // Kiosk mode's stand-in for "/", with the tools the display switch looks for.
+    std::unique_ptr<SystemTestRoot> m_systemRoot;
     std::unique_ptr<FrontendManager> m_shell;
     QQuickWindow *m_window = nullptr;
     // Windows of showWindow, gone before the engine that made them.
