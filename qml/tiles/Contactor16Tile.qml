@@ -57,8 +57,9 @@ DeviceDelegateTile {
                 opacity: inUse ? 1 : 0.3
                 color: inUse && tile.state ? Material.color(Material.Green, Material.Shade500)
                                            : Material.color(Material.Grey, Material.Shade500)
-                Material.theme: FluidControls.Color.isDarkColor(color) ? Material.Dark
-                                                                      : Material.Light
+                // Both fills are mid-tone 500 shades, on which white digits fall below a
+                // readable contrast (under 3:1) and dark ones stay well above it.
+                Material.theme: Material.Light
 
                 FluidControls.CaptionLabel {
                     anchors.centerIn: parent

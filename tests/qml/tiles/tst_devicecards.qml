@@ -545,28 +545,41 @@ TestCase {
         return (Math.max(l1, l2) + 0.05) / (Math.min(l1, l2) + 0.05)
     }
 
-    function test_contactInputDigitsReadable_data() {
-        return [
-            { tag: "active, in use", active: true, inUse: true },
-            { tag: "inactive, in use", active: false, inUse: true },
-            { tag: "active, unused", active: true, inUse: false },
-            { tag: "inactive, unused", active: false, inUse: false },
-        ]
+    // `value` under each of the names prefix1 … prefixN, beside `extra`'s own keys.
+    function everyChannel(prefix, count, value, extra) {
+        const result = Object.assign({}, extra || {})
+        for (let n = 1; n <= count; ++n)
+            result[prefix + n] = value
+        return result
     }
 
-    function test_contactInputDigitsReadable(data) {
-        const state = {}, config = {}
-        for (let n = 1; n <= 6; ++n) {
-            state["input" + n] = data.active
-            config["input" + n] = data.inUse
+    // Every state of every card that numbers its channels on coloured cells.
+    function test_channelDigitsReadable_data() {
+        const rows = []
+        for (const active of [true, false]) {
+            for (const inUse of [true, false]) {
+                const how = (inUse ? ", in use" : ", unused")
+                rows.push({ tag: "contact sensor, " + (active ? "active" : "inactive") + how,
+                            kind: "sensor_contact", channels: 6,
+                            state: everyChannel("input", 6, active),
+                            data: everyChannel("input", 6, inUse) })
+                rows.push({ tag: "relays, " + (active ? "on" : "off") + how,
+                            kind: "polling_contactor", channels: 16,
+                            state: { power: active ? 100 : 0 },
+                            data: everyChannel("switch", 16, inUse, { contactorAddress: 1 }) })
+            }
         }
-        const card = makeCard(row("sensor_contact", state, config))
-        for (let n = 1; n <= 6; ++n) {
+        return rows
+    }
+
+    function test_channelDigitsReadable(data) {
+        const card = makeCard(row(data.kind, data.state, data.data))
+        for (let n = 1; n <= data.channels; ++n) {
             const cell = part(card, "channel" + n)
             const digit = cell.children[0]
             compare(digit.text, String(n))
             const ratio = contrast(digit.color, cell.color)
-            verify(ratio >= 4.5, "input " + n + ": contrast " + ratio.toFixed(2) + " of "
+            verify(ratio >= 4.5, "channel " + n + ": contrast " + ratio.toFixed(2) + " of "
                    + digit.color + " on " + cell.color)
         }
     }
