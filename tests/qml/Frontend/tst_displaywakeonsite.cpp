@@ -13,6 +13,18 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The process and the site as the program runs on a kiosk terminal.
+GuiSite::Options kioskSite()
+{
+    GuiSite::Options site;
+    site.kiosk = true;
+    return site;
+}
+
+} // namespace
+
 class tst_DisplayWakeOnSite : public QObject
 {
     Q_OBJECT
@@ -178,9 +190,7 @@ void tst_DisplayWakeOnSite::deselectAll()
 
 void tst_DisplayWakeOnSite::initTestCase()
 {
-    GuiSite::Options kiosk;
-    kiosk.kiosk = true;
-    m_site = std::make_unique<GuiSite>(kiosk);
+    m_site = std::make_unique<GuiSite>(kioskSite());
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
     QVERIFY(m_site->shell().kioskModeEnabled());
@@ -293,5 +303,5 @@ void tst_DisplayWakeOnSite::wakingClickOnTheDrawerOnlyWakes()
     QTRY_VERIFY(selectedZones().isEmpty());
 }
 
-TARVIK_GUI_TEST_MAIN(tst_DisplayWakeOnSite)
+TARVIK_GUI_TEST_MAIN_WITH(tst_DisplayWakeOnSite, kioskSite())
 #include "tst_displaywakeonsite.moc"
