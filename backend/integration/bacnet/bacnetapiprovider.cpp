@@ -299,13 +299,14 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
 
     createObjects(objects, map);
     objects.analogValueWritten = [this](quint32 instance, float, float value) {
-        onAnalogValueWritten(instance, value);
+        return onAnalogValueWritten(instance, value);
     };
     objects.multiStateValueWritten = [this](quint32 instance, quint32, quint32 value) {
-        onMultistateValueWritten(instance, value);
+        return onMultistateValueWritten(instance, value);
     };
     objects.binaryValueWritten = [this](quint32 instance, bool, bool value) {
         onBinaryValueWritten(instance, value);
+        return std::optional<Bacnet::Error>();
     };
     queueInitialValues(map);
 
@@ -666,22 +667,25 @@ std::optional<Entry> BacnetAPIProvider::findEntry(Model::BacnetMapping::ObjectTy
     return std::nullopt;
 }
 
-void BacnetAPIProvider::onAnalogValueWritten(quint32 instance, float value)
+std::optional<Bacnet::Error> BacnetAPIProvider::onAnalogValueWritten(quint32 instance, float value)
 {
     if (!isActive())
-        return;
+        return std::nullopt;
     const auto entry = findEntry(Mapping::ObjectAnalogValue, instance);
     if (entry && entry->type == Mapping::EntryZonePower)
-        writeZonePower(entry->uid, double(value));
+        return writeZonePower(entry->uid, double(value));
+    return std::nullopt;
 }
 
-void BacnetAPIProvider::onMultistateValueWritten(quint32 instance, quint32 value)
+std::optional<Bacnet::Error> BacnetAPIProvider::onMultistateValueWritten(quint32 instance,
+                                                                         quint32 value)
 {
     if (!isActive())
-        return;
+        return std::nullopt;
     const auto entry = findEntry(Mapping::ObjectEnumValue, instance);
     if (entry && entry->type == Mapping::EntryZoneMode)
-        writeZoneMode(entry->uid, value == 2);
+        return writeZoneMode(entry->uid, value == 2);
+    return std::nullopt;
 }
 
 void BacnetAPIProvider::onBinaryValueWritten(quint32 instance, bool active)
@@ -693,7 +697,26 @@ void BacnetAPIProvider::onBinaryValueWritten(quint32 instance, bool active)
         writeButtonState(entry->uid, active ? 1 : 0);
 }
 
-void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
+std::optional<Bacnet::Error> BacnetAPIProvider::refusalOfHeldZones(
+        const std::vector<Model::ActionBlueprintInstance> &run)
+{
+    // A zone that a toggle button holds would take the command and change nothing: the
+    // client is told that the write was not carried out, and the value stays as it was.
+    // Access denied, not a value out of range: the value is sound, the object just takes
+    // none while the button is on.
+    QString holder;
+    const QStringList held = m_site.heldZones({run}, &holder);
+    if (held.isEmpty())
+        return std::nullopt;
+    m_journal.logUser(journalUser,
+                      QStringLiteral(QT_TRANSLATE_NOOP(
+                              "SystemMessage",
+                              "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
+                      {held.join(QStringLiteral(", ")), holder});
+    return Bacnet::Error{Bacnet::ErrorClassProperty, Bacnet::ErrorWriteAccessDenied};
+}
+
+std::optional<Bacnet::Error> BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
 {
     // A zone's power is a percentage: anything outside is taken to its nearest end.
     const double power = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 100.0);
@@ -704,7 +727,7 @@ void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
                 QStringLiteral(QT_TRANSLATE_NOOP(
                         "SystemMessage", "Попытка установки мощности несуществующей зоны в %1%")),
                 {numberText(power)});
-        return;
+        return std::nullopt;
     }
     const QSet<QUuid> zones{zoneUid};
     const Model::ActionBlueprintInstance manual(Model::standardBlueprintUid5(), {}, zones);
@@ -714,15 +737,18 @@ void BacnetAPIProvider::writeZonePower(const QUuid &zoneUid, double value)
                                          Model::TypedValue::fromInteger(qint64(power)),
                                          std::nullopt)},
             zones);
+    if (auto refused = refusalOfHeldZones({manual, setPower}))
+        return refused;
     m_journal.logUser(
             journalUser,
             QStringLiteral(QT_TRANSLATE_NOOP(
                     "SystemMessage", "Установка мощности в ручном режиме для зоны '%1' в %2%")),
             {zone->name, numberText(power)});
     m_site.executeOneshot({{manual, setPower}});
+    return std::nullopt;
 }
 
-void BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
+std::optional<Bacnet::Error> BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
 {
     const auto zone = m_site.zone(zoneUid);
     if (!zone) {
@@ -733,11 +759,13 @@ void BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
                        : QStringLiteral(QT_TRANSLATE_NOOP(
                                "SystemMessage",
                                "Попытка установки режима несуществующей зоны в автоматический")));
-        return;
+        return std::nullopt;
     }
     const Model::ActionBlueprintInstance instance(
             manual ? Model::standardBlueprintUid5() : Model::standardBlueprintUid3(), {},
             QSet<QUuid>{zoneUid});
+    if (auto refused = refusalOfHeldZones({instance}))
+        return refused;
     m_journal.logUser(journalUser,
                       manual ? QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                                 "Перевод зоны '%1' в ручной режим"))
@@ -745,6 +773,7 @@ void BacnetAPIProvider::writeZoneMode(const QUuid &zoneUid, bool manual)
                                      "SystemMessage", "Перевод зоны '%1' в автоматический режим")),
                       {zone->name});
     m_site.executeOneshot({{instance}});
+    return std::nullopt;
 }
 
 void BacnetAPIProvider::writeButtonState(const QUuid &buttonUid, int state)

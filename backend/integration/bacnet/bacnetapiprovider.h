@@ -11,7 +11,9 @@
 #pragma once
 
 #include "integration/bacnet/bacnetcodec.h"
+#include "integration/bacnet/bacnetobjects.h"
 #include "integration/bacnet/zonestatecache.h"
+#include "model/actionblueprintinstance.h"
 #include "model/bacnetmapping.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
@@ -31,10 +33,6 @@
 
 class BacnetSite;
 class SystemLogDatabase;
-
-namespace Bacnet {
-class ObjectDatabase;
-}
 
 // One value for one mapped object, waiting for the server thread.
 struct BacnetValueUpdate
@@ -110,11 +108,15 @@ private:
 
     std::optional<Model::BacnetMapping::Entry> findEntry(Model::BacnetMapping::ObjectType type,
                                                          quint32 instance) const;
-    void onAnalogValueWritten(quint32 instance, float value);
-    void onMultistateValueWritten(quint32 instance, quint32 value);
+    // A client's write, before its value is stored: the error that refuses it, or none.
+    std::optional<Bacnet::Error> onAnalogValueWritten(quint32 instance, float value);
+    std::optional<Bacnet::Error> onMultistateValueWritten(quint32 instance, quint32 value);
     void onBinaryValueWritten(quint32 instance, bool active);
-    void writeZonePower(const QUuid &zone, double value);
-    void writeZoneMode(const QUuid &zone, bool manual);
+    std::optional<Bacnet::Error> writeZonePower(const QUuid &zone, double value);
+    std::optional<Bacnet::Error> writeZoneMode(const QUuid &zone, bool manual);
+    // Journals and refuses a run whose zones a switched-on toggle button holds.
+    std::optional<Bacnet::Error> refusalOfHeldZones(
+            const std::vector<Model::ActionBlueprintInstance> &run);
     void writeButtonState(const QUuid &button, int state);
     void syncTime(const Bacnet::Date &date, const Bacnet::Time &time);
 

@@ -445,10 +445,11 @@ std::optional<Error> ObjectDatabase::writeProperty(const ObjectId &id, quint32 p
         // Priority 6 is reserved for minimum on and off times.
         if (priority == 6)
             return propertyError(ErrorWriteAccessDenied);
-        const float old = object.real;
+        if (!object.outOfService && analogValueWritten) {
+            if (auto refused = analogValueWritten(id.instance, object.real, value.real))
+                return refused;
+        }
         object.real = value.real;
-        if (!object.outOfService && analogValueWritten)
-            analogValueWritten(id.instance, old, value.real);
         return std::nullopt;
     }
     case ObjectMultiStateValue: {
@@ -458,10 +459,12 @@ std::optional<Error> ObjectDatabase::writeProperty(const ObjectId &id, quint32 p
             return propertyError(ErrorValueOutOfRange);
         if (!object.writeEnabled)
             return propertyError(ErrorWriteAccessDenied);
-        const quint32 old = object.state;
+        if (!object.outOfService && multiStateValueWritten) {
+            if (auto refused =
+                        multiStateValueWritten(id.instance, object.state, value.unsignedValue))
+                return refused;
+        }
         object.state = value.unsignedValue;
-        if (!object.outOfService && multiStateValueWritten)
-            multiStateValueWritten(id.instance, old, object.state);
         return std::nullopt;
     }
     case ObjectBinaryValue: {
@@ -471,10 +474,12 @@ std::optional<Error> ObjectDatabase::writeProperty(const ObjectId &id, quint32 p
             return propertyError(ErrorValueOutOfRange);
         if (!object.writeEnabled)
             return propertyError(ErrorWriteAccessDenied);
-        const bool old = object.active;
-        object.active = value.unsignedValue == 1;
-        if (!object.outOfService && binaryValueWritten)
-            binaryValueWritten(id.instance, old, object.active);
+        const bool active = value.unsignedValue == 1;
+        if (!object.outOfService && binaryValueWritten) {
+            if (auto refused = binaryValueWritten(id.instance, object.active, active))
+                return refused;
+        }
+        object.active = active;
         return std::nullopt;
     }
     default:

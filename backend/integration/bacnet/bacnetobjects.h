@@ -74,11 +74,13 @@ struct DeviceSettings
 class ObjectDatabase
 {
 public:
-    // Called after a client's write of a present value, with the instance, the old and the
-    // new value, while the object is in service.
-    std::function<void(quint32, float, float)> analogValueWritten;
-    std::function<void(quint32, quint32, quint32)> multiStateValueWritten;
-    std::function<void(quint32, bool, bool)> binaryValueWritten;
+    // Called on a client's write of a present value while the object is in service, with
+    // the instance, the old and the new value, before the new one is stored: an error
+    // refuses the write (the value stays and the client is answered with it), none lets
+    // the value be stored.
+    std::function<std::optional<Error>(quint32, float, float)> analogValueWritten;
+    std::function<std::optional<Error>(quint32, quint32, quint32)> multiStateValueWritten;
+    std::function<std::optional<Error>(quint32, bool, bool)> binaryValueWritten;
 
     DeviceSettings &device() { return m_device; }
     const DeviceSettings &device() const { return m_device; }

@@ -10,6 +10,12 @@
 
 BacnetSite::~BacnetSite() = default;
 
+QStringList BacnetSite::heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &,
+                                  QString *) const
+{
+    return {};
+}
+
 std::optional<Model::Zone> BacnetSite::zone(const QUuid &uid) const
 {
     const auto all = zones();
@@ -111,4 +117,10 @@ void BackendBacnetSite::changeButtonStates(const std::vector<Model::ButtonState>
 void BackendBacnetSite::setTimeDate(const Model::TimeInfo &time)
 {
     m_state.apiSetTimeDate(time);
+}
+
+QStringList BackendBacnetSite::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs, QString *holder) const
+{
+    return m_state.heldZones(runs, holder);
 }

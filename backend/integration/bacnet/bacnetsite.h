@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
@@ -51,6 +52,12 @@ public:
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) = 0;
     virtual void changeButtonStates(const std::vector<Model::ButtonState> &states) = 0;
     virtual void setTimeDate(const Model::TimeInfo &time) = 0;
+    // The names of the zones of `runs` that a switched-on toggle button holds against them,
+    // so that running them would change nothing; the button's name in `holder`. A site
+    // without such buttons holds none.
+    virtual QStringList heldZones(
+            const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
+            QString *holder) const;
 
     std::optional<Model::Zone> zone(const QUuid &uid) const;
     std::optional<Model::Button> button(const QUuid &uid) const;
@@ -92,6 +99,8 @@ public:
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) override;
     void changeButtonStates(const std::vector<Model::ButtonState> &states) override;
     void setTimeDate(const Model::TimeInfo &time) override;
+    QStringList heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
+                          QString *holder) const override;
 
 private:
     BackendState &m_state;

@@ -46,6 +46,7 @@ struct Fixture
         objects.create(ObjectAnalogOutput, 3);
         objects.multiStateValueWritten = [this](quint32 instance, quint32, quint32 value) {
             written.append({instance, value});
+            return std::optional<Error>();
         };
     }
 
