@@ -10,21 +10,55 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSet>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
 #include <utility>
 
-// Lives in the GUI thread; the watchers of the checks under way are its children, so a
-// check that ends after the cache is gone reports to no one.
+// Lives in the GUI thread; the watchers of the checks and stores under way are its children,
+// so work that ends after the cache is gone reports to no one.
 class FileCache::Checks : public QObject
 {
 public:
+    struct Work
+    {
+        quint64 ticket = 0;
+        bool store = false;
+    };
+
+    // The ticket of new work on the name, which replaces any under way: only the report
+    // bearing the current ticket counts.
+    quint64 start(const QString &name, bool store)
+    {
+        pending.insert(name, {++lastTicket, store});
+        return lastTicket;
+    }
+    // Hands the work's result to `done` in this object's thread, unless this object is gone.
+    template<typename Result, typename Done>
+    void watch(QFuture<Result> future, Done done)
+    {
+        auto *watcher = new QFutureWatcher<Result>(this);
+        QObject::connect(watcher, &QFutureWatcher<Result>::finished, this, [watcher, done] {
+            watcher->deleteLater();
+            done(watcher->result());
+        });
+        watcher->setFuture(future);
+    }
+    // Whether the report is of the name's current work, which then ends.
+    bool finish(const QString &name, quint64 ticket)
+    {
+        const auto work = pending.constFind(name);
+        if (work == pending.cend() || work->ticket != ticket)
+            return false;
+        pending.erase(work);
+        return true;
+    }
+
     FileCache *owner = nullptr;
     QHash<QString, bool> verified; // digest name → its file's bytes matched when read
     QHash<QString, QVariant> inspections; // digest name → the inspector's result
-    QSet<QString> pending;
+    QHash<QString, Work> pending;
+    quint64 lastTicket = 0;
     std::vector<std::pair<QPointer<QObject>, CheckHandler>> handlers;
 };
 
@@ -155,14 +189,11 @@ QString FileCache::verifiedFile(const QByteArray &digest)
         }
         // A mesh or a plan picture can be large, and the file may sit on a slow disk: the
         // window must not wait for it.
-        m_checks->pending.insert(name);
-        auto *watcher = new QFutureWatcher<Verdict>(m_checks.get());
-        QObject::connect(watcher, &QFutureWatcher<Verdict>::finished, m_checks.get(),
-                         [checks = m_checks.get(), watcher, digest] {
-                             watcher->deleteLater();
-                             checks->owner->checkFinished(digest, watcher->result());
-                         });
-        watcher->setFuture(QtConcurrent::run(&FileCache::checkFile, path, digest, m_inspector));
+        const quint64 ticket = m_checks->start(name, false);
+        m_checks->watch(QtConcurrent::run(&FileCache::checkFile, path, digest, m_inspector),
+                        [checks = m_checks.get(), digest, ticket](const Verdict &verdict) {
+                            checks->owner->checkFinished(digest, ticket, verdict);
+                        });
         return {};
     }
     if (!*checked)
@@ -186,11 +217,11 @@ QVariant FileCache::inspection(const QByteArray &digest) const
     return m_checks->inspections.value(digestName(digest));
 }
 
-void FileCache::checkFinished(const QByteArray &digest, const Verdict &verdict)
+void FileCache::checkFinished(const QByteArray &digest, quint64 ticket, const Verdict &verdict)
 {
     const QString name = digestName(digest);
     // A download stored meanwhile has the last word.
-    if (!m_checks->pending.remove(name))
+    if (!m_checks->finish(name, ticket))
         return;
     const bool intact = verdict.intact;
     m_checks->verified.insert(name, intact);
@@ -199,56 +230,95 @@ void FileCache::checkFinished(const QByteArray &digest, const Verdict &verdict)
     if (!intact)
         qInfo() << "The cached file" << filePath(name)
                 << "is damaged or unreadable: it is fetched again";
-    const QString path = verifiedFile(digest);
+    report(digest, verifiedFile(digest), {});
+}
+
+void FileCache::report(const QByteArray &digest, const QString &path, const QString &storeError)
+{
     // A copy: a handler may add another.
     const auto handlers = m_checks->handlers;
     for (const auto &[context, handler] : handlers) {
         if (context)
-            handler(digest, path);
+            handler(digest, path, storeError);
     }
 }
 
-QString FileCache::storeVerified(const QByteArray &digest, const QByteArray &bytes)
+// Pool side, like the check: only the path, the bytes and the inspector.
+FileCache::Stored FileCache::storeFile(const QString &path, const QByteArray &digest,
+                                       const QByteArray &bytes, const Inspector &inspect)
 {
-    if (digest.isEmpty()
-        || QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != digest)
-        return {};
-    const QString name = digestName(digest);
-    const QString path = filePath(name);
-    if (path.isEmpty())
-        return {};
-
+    Stored stored;
+    if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != digest) {
+        stored.error = QStringLiteral("the bytes do not hash to their digest");
+        return stored;
+    }
     const QFileInfo info(path);
     bool intact = false;
     if (info.isSymLink()) {
         // Not ours to write through: the link goes, the download takes its place.
         QFile::remove(path);
-    } else if (info.size() == bytes.size()) {
+    } else if (info.isFile() && info.size() == bytes.size()) {
         QFile existing(path);
         intact = existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes;
     }
     if (!intact) {
+        // Unbuffered: a write that the disk refuses only when a buffer is flushed in the
+        // commit would not stop the commit, which would put an empty file in place.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-            || !file.commit()) {
-            qWarning() << "Cannot write the cached file" << path << file.errorString();
-            return {};
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            || file.write(bytes) != bytes.size() || !file.commit()) {
+            stored.error = file.errorString();
+            if (stored.error.isEmpty())
+                stored.error = QStringLiteral("the file could not be written");
+            return stored;
         }
     }
-    m_checks->verified.insert(name, true);
-    m_checks->pending.remove(name);
-    m_checks->inspections.remove(name);
-    if (m_inspector) {
+    if (inspect) {
         QBuffer buffer;
         buffer.setData(bytes);
-        if (buffer.open(QIODevice::ReadOnly)) {
-            const QVariant inspection = m_inspector(buffer);
-            if (inspection.isValid())
-                m_checks->inspections.insert(name, inspection);
-        }
+        if (buffer.open(QIODevice::ReadOnly))
+            stored.inspection = inspect(buffer);
     }
+    return stored;
+}
+
+void FileCache::storeVerified(const QByteArray &digest, const QByteArray &bytes)
+{
+    if (digest.isEmpty())
+        return;
+    const QString name = digestName(digest);
+    const QString path = filePath(name);
+    if (path.isEmpty())
+        return;
+    const auto current = m_checks->pending.constFind(name);
+    if (current != m_checks->pending.cend() && current->store)
+        return;
+    // Hashing and writing a mesh takes its time, and the folder may sit on a slow disk: the
+    // window must not wait for it.
+    const quint64 ticket = m_checks->start(name, true);
+    m_checks->watch(QtConcurrent::run(&FileCache::storeFile, path, digest, bytes, m_inspector),
+                    [checks = m_checks.get(), digest, ticket](const Stored &stored) {
+                        checks->owner->storeFinished(digest, ticket, stored);
+                    });
+}
+
+void FileCache::storeFinished(const QByteArray &digest, quint64 ticket, const Stored &stored)
+{
+    const QString name = digestName(digest);
+    if (!m_checks->finish(name, ticket))
+        return;
+    const QString path = filePath(name);
+    if (!stored.error.isEmpty()) {
+        qWarning().noquote() << "The download of" << path << "was not stored:" << stored.error;
+        report(digest, {}, stored.error);
+        return;
+    }
+    m_checks->verified.insert(name, true);
+    m_checks->inspections.remove(name);
+    if (stored.inspection.isValid())
+        m_checks->inspections.insert(name, stored.inspection);
     insert(name);
-    return path;
+    report(digest, path, {});
 }
 
 void FileCache::housekeeping()

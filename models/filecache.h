@@ -3,7 +3,7 @@
 // report each name they use with `insert`; at destruction the used files get the current
 // time and unused ones older than the age limit are deleted. Only names inside the folder
 // count, and symbolic links are never followed. Movable, not copyable. GUI thread; the
-// files kept by digest are read and hashed in the global thread pool.
+// files kept by digest are read, hashed and written in the global thread pool.
 #pragma once
 
 #include "storage/clock.h"
@@ -55,22 +55,30 @@ public:
     // per name and cache), while `isChecking` says so, and the check handler hears the
     // outcome.
     QString verifiedFile(const QByteArray &digest);
-    // Whether the digest's file is being read and hashed: the owner fetches it only if the
-    // check finds it missing or damaged.
+    // Whether the digest's file is being read and hashed, or a download of it stored: the
+    // owner fetches it only if the check finds it missing or damaged.
     bool isChecking(const QByteArray &digest) const;
-    using CheckHandler = std::function<void(const QByteArray &digest, const QString &path)>;
-    // Each handler is called in the GUI thread once per finished check, with the path as
-    // `verifiedFile` then gives it (empty for a damaged or unreadable file), in the order
-    // they were added; a handler is dropped with its `context`.
+    // The outcome of a check or a store: the path as `verifiedFile` then gives it (empty for
+    // a damaged or unreadable file, and for a download not stored), and why a download was
+    // not stored (empty after a check, and after a stored download). A file a check found
+    // wanting is for the owner to fetch; a download that could not be stored is not, since
+    // fetching it again at once would meet the same disk.
+    using CheckHandler = std::function<void(const QByteArray &digest, const QString &path,
+                                            const QString &storeError)>;
+    // Each handler is called in the GUI thread once per finished check or store, in the
+    // order they were added; a handler is dropped with its `context`.
     void addCheckHandler(QObject *context, CheckHandler handler);
-    // Stores downloaded bytes under their digest and returns the path, marked used. Bytes
-    // that do not hash to the digest are refused (empty result, nothing written); a file
-    // that does not hold exactly these bytes is replaced whole, through a temporary file.
-    QString storeVerified(const QByteArray &digest, const QByteArray &bytes);
+    // Stores downloaded bytes under their digest in the thread pool; the check handlers hear
+    // the path, marked used, once the file holds them. Bytes that do not hash to the digest
+    // are refused (nothing written); a file that does not hold exactly these bytes is
+    // replaced whole, through a temporary file. A download of a digest already being stored
+    // is dropped: its bytes are the same. Until the handlers hear, `isChecking` is true and
+    // `verifiedFile` gives only a file already verified; a check under way is superseded.
+    void storeVerified(const QByteArray &digest, const QByteArray &bytes);
 
     // What the owner wants to know of its files' bytes, learnt while they are at hand anyway:
-    // called in the thread pool on each file found to hash to its digest, and in the calling
-    // thread on the bytes of each download stored, with the bytes open for reading. Its
+    // called in the thread pool on each file found to hash to its digest and on the bytes of
+    // each download stored, with the bytes open for reading. Its
     // result is kept with the verdict; it gives a null value for what it does not know, and
     // must not touch the owner. Set before the first check.
     using Inspector = std::function<QVariant(QIODevice &bytes)>;
@@ -94,12 +102,21 @@ private:
     };
     static Verdict checkFile(const QString &path, const QByteArray &digest,
                              const Inspector &inspect);
-    void checkFinished(const QByteArray &digest, const Verdict &verdict);
+    struct Stored
+    {
+        QString error; // empty once stored
+        QVariant inspection;
+    };
+    static Stored storeFile(const QString &path, const QByteArray &digest,
+                            const QByteArray &bytes, const Inspector &inspect);
+    void checkFinished(const QByteArray &digest, quint64 ticket, const Verdict &verdict);
+    void storeFinished(const QByteArray &digest, quint64 ticket, const Stored &stored);
+    void report(const QByteArray &digest, const QString &path, const QString &storeError);
 
     QDir m_directory;
     QHash<QString, bool> m_entries; // key → used in this run
-    // The verdicts and the checks under way; on the heap, so that a moved cache still
-    // receives the checks it started.
+    // The verdicts and the checks and stores under way; on the heap, so that a moved cache
+    // still receives the work it started.
     std::unique_ptr<Checks> m_checks;
     Inspector m_inspector;
     qint64 m_maxAge = 0;

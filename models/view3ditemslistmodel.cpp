@@ -33,9 +33,13 @@ View3DItemsListModel::View3DItemsListModel(AbstractBackendCommunicator *communic
         const std::optional<MeshBounds::Box> bounds = MeshBounds::read(bytes, &error);
         return bounds ? QVariant::fromValue(*bounds) : QVariant(error);
     });
-    // A cached mesh is checked off the window's thread: once intact it shows, once found
-    // damaged it is fetched.
-    m_fileCache.addCheckHandler(this, [this](const QByteArray &hash, const QString &path) {
+    // A cached mesh is checked, and a downloaded one stored, off the window's thread: once
+    // intact or stored it shows, once found damaged it is fetched. One that could not be
+    // stored stays not ready until a bundle asks for it again.
+    m_fileCache.addCheckHandler(this, [this](const QByteArray &hash, const QString &path,
+                                             const QString &storeError) {
+        if (path.isEmpty() && !storeError.isEmpty())
+            return;
         const QUrl url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
         const QDateTime now = m_clock->now().toUTC();
         for (int i = 0; i < int(m_items.size()); ++i) {
@@ -293,19 +297,7 @@ void View3DItemsListModel::onView3DItemMeshReceived(const QByteArray &hash,
 {
     if (item.data.isEmpty() || Model::View3DModel::hash(item.data) != hash)
         return;
-    const QString path = m_fileCache.storeVerified(hash, item.data);
-    if (path.isEmpty())
-        return;
-    const QUrl url = QUrl::fromLocalFile(path);
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        Item &row = m_items[std::size_t(i)];
-        if (row.item.modelHash != hash || (row.meshReady && row.modelUri == url))
-            continue;
-        setMesh(row, url);
-        emit dataChanged(index(i), index(i),
-                         {MeshReadyRole, ModelUriRole, BoundsMinimumRole, BoundsMaximumRole,
-                          MeshErrorRole});
-    }
+    m_fileCache.storeVerified(hash, item.data);
 }
 
 void View3DItemsListModel::onMaterialReady(const QString &material, bool ready)

@@ -18,21 +18,25 @@ View3DTexturesListModel::View3DTexturesListModel(AbstractBackendCommunicator *co
 {
     connect(m_communicator, &AbstractBackendCommunicator::view3DImageReceived, this,
             &View3DTexturesListModel::onImageReceived);
-    // A cached image is checked off the window's thread: once intact it is ready, once
-    // found damaged it is fetched.
-    m_cache->addCheckHandler(this, [this](const QByteArray &hash, const QString &path) {
+    // A cached image is checked, and a downloaded one stored, off the window's thread: once
+    // intact or stored it is ready, once found damaged it is fetched. One that could not be
+    // stored stays not ready until a bundle asks for it again.
+    m_cache->addCheckHandler(this, [this](const QByteArray &hash, const QString &path,
+                                          const QString &storeError) {
         if (path.isEmpty()) {
-            requestMissingImages();
+            if (storeError.isEmpty())
+                requestMissingImages();
             return;
         }
         const QUrl url = QUrl::fromLocalFile(path);
         for (int i = 0; i < int(m_rows.size()); ++i) {
             Item &item = m_rows[std::size_t(i)];
-            if (item.imageHash != hash || item.ready)
+            if (item.imageHash != hash || (item.ready && item.uri == url))
                 continue;
             item.uri = url;
             item.ready = true;
             emit dataChanged(index(i), index(i), {ReadyRole, UriRole});
+            qCDebug(view3DLog) << "Texture ready:" << item.name;
             emit textureReady(item.name, true);
         }
     });
@@ -173,18 +177,5 @@ void View3DTexturesListModel::onImageReceived(const QByteArray &hash,
         qCDebug(view3DLog) << "Texture discarded, hash mismatch:" << hex;
         return;
     }
-    const QString path = m_cache->storeVerified(hash, image.data);
-    if (path.isEmpty())
-        return;
-    const QUrl url = QUrl::fromLocalFile(path);
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        Item &item = m_rows[std::size_t(i)];
-        if (item.imageHash != hash || (item.ready && item.uri == url))
-            continue;
-        item.uri = url;
-        item.ready = true;
-        emit dataChanged(index(i), index(i), {ReadyRole, UriRole});
-        qCDebug(view3DLog) << "Texture ready:" << item.name;
-        emit textureReady(item.name, true);
-    }
+    m_cache->storeVerified(hash, image.data);
 }

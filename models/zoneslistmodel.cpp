@@ -46,11 +46,14 @@ ZonesListModel::ZonesListModel(AbstractBackendCommunicator *communicator,
     , m_imageCache(u"zone_images"_s, ImageCacheMaxAge, clock)
     , m_access(usersModel)
 {
-    // A cached picture is checked off the window's thread: once intact it shows, once
-    // found damaged it is fetched.
-    m_imageCache.addCheckHandler(this, [this](const QByteArray &digest, const QString &path) {
+    // A cached picture is checked, and a downloaded one stored, off the window's thread: once
+    // intact or stored it shows, once found damaged it is fetched. One that could not be
+    // stored is not fetched again at once, which would meet the same disk.
+    m_imageCache.addCheckHandler(this, [this](const QByteArray &digest, const QString &path,
+                                              const QString &storeError) {
         if (path.isEmpty()) {
-            requestMissingImages();
+            if (storeError.isEmpty())
+                requestMissingImages();
             return;
         }
         const QUrl url = QUrl::fromLocalFile(path);
@@ -548,19 +551,7 @@ void ZonesListModel::onImageReceived(const QByteArray &hash, const Model::ImageI
         qWarning() << "The zone image" << hash.toHex() << "arrived with other bytes: discarded";
         return;
     }
-    const QString path = m_imageCache.storeVerified(hash, image.data);
-    if (path.isEmpty())
-        return;
-    const QUrl url = QUrl::fromLocalFile(path);
-
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        ZoneModelItem &row = m_rows[std::size_t(i)];
-        if (row.zone.shape != Model::ZoneShape::Image || imageDigest(row.zone) != hash
-            || row.imageUrl == url)
-            continue;
-        row.imageUrl = url;
-        notifyRow(i, {ImageUrlRole});
-    }
+    m_imageCache.storeVerified(hash, image.data);
 }
 
 // ---------------------------------------------------------------------------------------

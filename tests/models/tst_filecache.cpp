@@ -4,12 +4,14 @@
 // deleted only once strictly older than the limit, subfolders alike, unrecorded files and
 // symbolic links left alone, and a moved cache housekeeping once. Besides, what the cache
 // learns of the files it verifies: the mesh bounds read from good and broken mesh files.
+#include "heldopens.h"
 #include "manualclock.h"
 #include "meshfiles.h"
 #include "models/filecache.h"
 #include "models/meshbounds.h"
 
 #include "pipereleaser.h"
+#include "smallfilesystem.h"
 #include "tarviktest.h"
 
 #include <QBuffer>
@@ -20,22 +22,62 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 day = 24 * 60 * 60;
 constexpr qint64 limit = 30 * day;
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// One report of a cache's handlers.
+struct Heard
+{
+    QByteArray digest;
+    QString path;
+    QString storeError;
+};
+
+// What a cache's handlers hear, in order, in the thread they hear it in.
+class Listener
+{
+public:
+    explicit Listener(FileCache &cache)
+    {
+        cache.addCheckHandler(&m_context, [this](const QByteArray &digest, const QString &path,
+                                                 const QString &storeError) {
+            heard.append({digest, path, storeError});
+            threads.append(QThread::currentThread());
+        });
+    }
+    qsizetype count() const { return heard.size(); }
+    QList<Heard> heard;
+    QList<QThread *> threads;
+
+private:
+    QObject m_context;
+};
 
 } // namespace
 
@@ -65,6 +107,9 @@ private slots:
     void checkHandler();
     void storeVerified_data();
     void storeVerified();
+    void storeDoesNotWaitForTheDisk();
+    void storeThatFailsIsHeardAsFailed_data();
+    void storeThatFailsIsHeardAsFailed();
     void inspectorLearnsFromVerifiedBytes_data();
     void inspectorLearnsFromVerifiedBytes();
     void meshBounds_data();
@@ -432,36 +477,34 @@ void tst_FileCache::checkHandler()
         QCOMPARE(file.write(onDisk), onDisk.size());
     }
     FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
-    QObject context;
-    QList<QPair<QByteArray, QString>> heard;
-    QList<QThread *> threads;
-    cache.addCheckHandler(&context, [&](const QByteArray &checked, const QString &checkedPath) {
-        heard.append({checked, checkedPath});
-        threads.append(QThread::currentThread());
-    });
+    Listener listener(cache);
     QCOMPARE(cache.verifiedFile(digest), QString());
     // Asking again while the check runs starts no second one.
     QCOMPARE(cache.verifiedFile(digest), QString());
     QTRY_VERIFY_WITH_TIMEOUT(!cache.isChecking(digest), 30000);
-    QCOMPARE(heard, (QList<QPair<QByteArray, QString>>{{digest, intact ? path : QString()}}));
-    QCOMPARE(threads, QList<QThread *>{QThread::currentThread()});
+    QCOMPARE(listener.count(), 1);
+    QCOMPARE(listener.heard[0].digest, digest);
+    QCOMPARE(listener.heard[0].path, intact ? path : QString());
+    QCOMPARE(listener.heard[0].storeError, QString());
+    QCOMPARE(listener.threads, QList<QThread *>{QThread::currentThread()});
     QCOMPARE(cache.verifiedFile(digest), intact ? path : QString());
 
-    // A second cache whose download lands before its check ends: the stored file stands.
+    // A second cache whose download is stored while its check runs: the stored file stands,
+    // and only the store is heard of.
     FileCache second(QStringLiteral("testcache"), limit, *m_clock);
-    heard.clear();
-    second.addCheckHandler(&context, [&](const QByteArray &checked, const QString &checkedPath) {
-        heard.append({checked, checkedPath});
-    });
+    Listener secondListener(second);
     QCOMPARE(second.verifiedFile(digest), QString());
-    QCOMPARE(second.storeVerified(digest, "mesh bytes"), path);
-    QVERIFY(!second.isChecking(digest));
+    second.storeVerified(digest, "mesh bytes");
+    QVERIFY(second.isChecking(digest));
+    QTRY_VERIFY_WITH_TIMEOUT(!second.isChecking(digest), 30000);
     QCOMPARE(second.verifiedFile(digest), path);
     // Once the check has ended and its report has come through the event loop, it is ignored.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QVERIFY(heard.isEmpty());
+    QCOMPARE(secondListener.count(), 1);
+    QCOMPARE(secondListener.heard[0].path, path);
+    QCOMPARE(secondListener.heard[0].storeError, QString());
     QCOMPARE(second.verifiedFile(digest), path);
 
     // A handler whose context is gone is not called.
@@ -475,7 +518,9 @@ void tst_FileCache::checkHandler()
     bool called = false;
     {
         QObject gone;
-        third.addCheckHandler(&gone, [&](const QByteArray &, const QString &) { called = true; });
+        third.addCheckHandler(&gone, [&](const QByteArray &, const QString &, const QString &) {
+            called = true;
+        });
     }
     QCOMPARE(third.verifiedFile(digest), QString());
     QTRY_VERIFY_WITH_TIMEOUT(!third.isChecking(digest), 30000);
@@ -519,7 +564,16 @@ void tst_FileCache::storeVerified()
         before = modified(path);
     }
     FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
-    QCOMPARE(cache.storeVerified(digest, received), stored ? path : QString());
+    Listener listener(cache);
+    if (!stored)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"not stored: the bytes do not hash"_s));
+    cache.storeVerified(digest, received);
+    QTRY_COMPARE(listener.count(), 1);
+    QVERIFY(!cache.isChecking(digest));
+    QCOMPARE(listener.heard[0].digest, digest);
+    QCOMPARE(listener.heard[0].path, stored ? path : QString());
+    QCOMPARE(listener.heard[0].storeError.isEmpty(), stored);
+    QCOMPARE(listener.threads, QList<QThread *>{QThread::currentThread()});
     QFile file(path);
     if (stored) {
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -538,8 +592,123 @@ void tst_FileCache::storeVerified()
     QCOMPARE(QDir(folderPath()).entryList(QDir::Files).size(), stored || !onDisk.isEmpty() ? 1 : 0);
 }
 
-// The owner's inspector sees the bytes that hashed to their digest only: off the caller's
-// thread when a check reads them, in it when a download is stored.
+// A cache folder whose files do not answer at once (each open held, as a slow or hung disk
+// holds it) must not hold up the window's thread: the store returns, the window's events go
+// on, and the handlers hear the path once the disk answers. The file of the digest is a
+// damaged one of the download's size, which is read before it is replaced. The hold is let go
+// once the store returned, or, when the window's thread is held in it, after the fixtures'
+// wait.
+void tst_FileCache::storeDoesNotWaitForTheDisk()
+{
+    const QByteArray bytes("mesh bytes");
+    const QByteArray digest = sha256(bytes);
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("mesh bytez"), bytes.size());
+    }
+    FileCache cache(QStringLiteral("testcache"), limit, *m_clock);
+    Listener listener(cache);
+    HeldOpens held(folderPath());
+    if (!held.isActive())
+        QSKIP("no right to watch file access here");
+    QSemaphore returned;
+    std::atomic<bool> heldTheWindow = false;
+    std::thread releaser([&] {
+        if (!returned.tryAcquire(1, TarvikTest::DefaultWaitMs)) {
+            heldTheWindow = true;
+            held.release();
+        }
+    });
+    const auto join = qScopeGuard([&releaser] { releaser.join(); });
+
+    cache.storeVerified(digest, bytes);
+    returned.release();
+    QVERIFY2(!heldTheWindow, "the file was opened in the window's thread");
+    // The store waits in the disk meanwhile, and the window's thread goes on.
+    QTRY_VERIFY(held.heldCount() > 0);
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(listener.count(), 0);
+    QVERIFY(cache.isChecking(digest));
+    QCOMPARE(cache.verifiedFile(digest), QString());
+
+    held.release();
+    QTRY_COMPARE(listener.count(), 1);
+    QCOMPARE(listener.heard[0].path, path);
+    QCOMPARE(listener.heard[0].storeError, QString());
+    QCOMPARE(cache.verifiedFile(digest), path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// A download that cannot be stored is heard of as failed, with why, and never as stored:
+// the cache gives no path for it, and a file that was there stays as it was, even when the
+// disk refuses the bytes only as they are flushed.
+void tst_FileCache::storeThatFailsIsHeardAsFailed_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QString>("error"); // a part of why
+    const QByteArray bytes("texture bytes");
+    QTest::addRow("a folder in the file's place") << "folder" << bytes << "directory";
+    QTest::addRow("a full disk over a damaged file") << "full disk" << bytes << "space";
+    QTest::addRow("bytes of another digest") << "" << QByteArray("texture bytez") << "hash";
+}
+
+void tst_FileCache::storeThatFailsIsHeardAsFailed()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QByteArray, received);
+    QFETCH(QString, error);
+    const QByteArray digest = sha256("texture bytes");
+    QDir().mkpath(folderPath());
+    const QString path = QDir(folderPath()).filePath(FileCache::digestName(digest));
+    std::optional<SmallFileSystem> disk;
+    if (obstacle == u"folder"_s) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (obstacle == u"full disk"_s) {
+        disk.emplace(folderPath());
+        if (!disk->isMounted())
+            QSKIP("no right to mount a small file system here");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("texture bytez"), received.size());
+        file.close();
+        QVERIFY(disk->fill());
+    }
+    FileCache cache(folderPath(), limit, *m_clock);
+    Listener listener(cache);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"was not stored: .*"_s + error,
+                                                          QRegularExpression::CaseInsensitiveOption));
+    cache.storeVerified(digest, received);
+    QTRY_COMPARE(listener.count(), 1);
+    QCOMPARE(listener.heard[0].digest, digest);
+    QCOMPARE(listener.heard[0].path, QString());
+    QVERIFY2(listener.heard[0].storeError.contains(error, Qt::CaseInsensitive),
+             qPrintable(listener.heard[0].storeError));
+    QVERIFY(!cache.isChecking(digest));
+    QCOMPARE(cache.verifiedFile(digest), QString());
+    // Only a file that was there at the start is listed.
+    QCOMPARE(cache.contains(path), obstacle == u"full disk"_s);
+    if (obstacle == u"folder"_s) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else if (obstacle == u"full disk"_s) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("texture bytez"));
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files).size(), 2); // with the filler
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+}
+
+// The owner's inspector sees the bytes that hashed to their digest only, off the caller's
+// thread, whether a check reads them or a download is stored.
 void tst_FileCache::inspectorLearnsFromVerifiedBytes_data()
 {
     QTest::addColumn<QByteArray>("onDisk"); // empty: stored from a download instead
@@ -571,21 +740,24 @@ void tst_FileCache::inspectorLearnsFromVerifiedBytes()
     });
     QVERIFY(!cache.inspection(digest).isValid());
     if (onDisk.isEmpty()) {
-        QCOMPARE(cache.storeVerified(digest, bytes), path);
-        QCOMPARE(thread.load(), QThread::currentThread());
+        cache.storeVerified(digest, bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(!cache.isChecking(digest), 30000);
+        QCOMPARE(cache.verifiedFile(digest), path);
     } else {
         QCOMPARE(cache.verifiedFile(digest), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!cache.isChecking(digest), 30000);
-        QCOMPARE(thread.load() != nullptr, learnt);
-        if (learnt)
-            QVERIFY(thread.load() != QThread::currentThread());
     }
+    QCOMPARE(thread.load() != nullptr, learnt);
+    if (learnt)
+        QVERIFY(thread.load() != QThread::currentThread());
     QCOMPARE(cache.inspection(digest), learnt ? QVariant(bytes) : QVariant());
     // A moved cache keeps what it learnt and its inspector.
     FileCache moved = std::move(cache);
     QCOMPARE(moved.inspection(digest), learnt ? QVariant(bytes) : QVariant());
     if (!learnt) {
-        QCOMPARE(moved.storeVerified(digest, bytes), path);
+        moved.storeVerified(digest, bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(!moved.isChecking(digest), 30000);
+        QCOMPARE(moved.verifiedFile(digest), path);
         QCOMPARE(moved.inspection(digest), QVariant(bytes));
     }
 }

@@ -20,6 +20,7 @@
 #include <QQuaternion>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVector3D>
 
 #include <memory>
@@ -222,11 +223,13 @@ void tst_View3DItemsListModel::meshIsFetchedVerifiedAndCached()
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), false);
     QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), false);
 
+    // Each stored off the window's thread, the mesh before the texture.
     ModelNotifications notes(m_model.get());
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    QTRY_COMPARE(notes.lines, QStringList{u"change 0 1 [277,275,284,285,286]"_s});
     emit m_comm->view3DImageReceived(digest(rustImage), {rustImage, u"png"_s});
-    QCOMPARE(notes.lines,
-             (QStringList{u"change 0 1 [277,275,284,285,286]"_s, u"change 0 1 [278]"_s}));
+    QTRY_COMPARE(notes.lines,
+                 (QStringList{u"change 0 1 [277,275,284,285,286]"_s, u"change 0 1 [278]"_s}));
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::ModelUriRole).toUrl(),
@@ -277,6 +280,10 @@ void tst_View3DItemsListModel::boundsComeWithTheMesh()
         const QString error = role(row, View3DItemsListModel::MeshErrorRole).toString();
         QVERIFY2(error.contains(why), qPrintable(error));
     };
+    // Stored off the window's thread.
+    QTRY_VERIFY(role(0, View3DItemsListModel::MeshReadyRole).toBool()
+                && !role(1, View3DItemsListModel::MeshErrorRole).toString().isEmpty()
+                && !role(2, View3DItemsListModel::MeshErrorRole).toString().isEmpty());
     QVERIFY(boundsAre({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}));
     QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
     QCOMPARE(role(0, View3DItemsListModel::MeshErrorRole).toString(), QString());
@@ -372,7 +379,7 @@ void tst_View3DItemsListModel::damagedCachedMeshIsReplaced()
     QTRY_VERIFY_WITH_TIMEOUT(!(asked += take(u"view_3d_model"_s)).isEmpty(), 30000);
     QCOMPARE(asked, QStringList{hex(pumpMesh)});
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
-    QCOMPARE(role(0, View3DItemsListModel::MeshReadyRole).toBool(), true);
+    QTRY_VERIFY(role(0, View3DItemsListModel::MeshReadyRole).toBool());
     QFile file(cachedPath(pumpMesh));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), pumpMesh);
@@ -386,14 +393,25 @@ void tst_View3DItemsListModel::sharedMeshAndUnknownMesh()
     QCOMPARE(take(u"view_3d_model"_s), (QStringList{hex(pumpMesh), hex(valveMesh), hex(pumpMesh)}));
     ModelNotifications notes(m_model.get());
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [277,275,284,285,286]"_s,
-                                       u"change 2 1 [277,275,284,285,286]"_s}));
+    QTRY_COMPARE(notes.lines, (QStringList{u"change 0 1 [277,275,284,285,286]"_s,
+                                           u"change 2 1 [277,275,284,285,286]"_s}));
+    // Once the stores below have ended and their reports come through the event loop.
+    const auto storesEnded = [] {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(TarvikTest::DefaultWaitMs));
+        QCoreApplication::processEvents();
+    };
     notes.lines.clear();
     emit m_comm->view3DModelReceived(digest(pumpMesh), {pumpMesh});
+    storesEnded();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(notes.lines, QStringList());
 
     const QByteArray other("nobody's mesh");
     emit m_comm->view3DModelReceived(digest(other), {other});
+    storesEnded();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(notes.lines, QStringList());
     QVERIFY(QFile::exists(cachedPath(other)));
 
@@ -409,7 +427,7 @@ void tst_View3DItemsListModel::materialReadinessFlowsToRows()
     publish(pumpBundle({item(1, partA, pumpMesh, {u"rust"_s}), item(2, partA, pumpMesh),
                         item(3, partA, valveMesh, {u"other"_s, u"rust"_s})}));
     emit m_comm->view3DImageReceived(digest(rustImage), {rustImage, u"png"_s});
-    QCOMPARE(role(0, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
+    QTRY_VERIFY(role(0, View3DItemsListModel::MaterialsReadyRole).toBool());
     QCOMPARE(role(2, View3DItemsListModel::MaterialsReadyRole).toBool(), true);
 
     ModelNotifications notes(m_model.get());

@@ -60,12 +60,14 @@ private slots:
     void identicalBundleAndEmptyBundle();
 
 private:
-    // Makes the named textures' images arrive, so the textures model reports them ready.
+    // Makes the named textures' images arrive, and waits until the textures model reports
+    // them ready: they are stored off the window's thread.
     void deliver(const QStringList &names)
     {
         for (const QString &name : names) {
             const QByteArray bytes = name.toUtf8();
             emit m_comm->view3DImageReceived(Model::View3DImage::hash(bytes), {bytes, u"png"_s});
+            QTRY_VERIFY(m_textures->isTextureReady(name));
         }
     }
     void setBundle(const std::vector<Model::View3DTexture> &textures,
@@ -177,8 +179,11 @@ void tst_View3DMaterialsListModel::readinessWhenMade()
     QFETCH(bool, hasTexture);
     QFETCH(bool, ready);
     setBundle({texture(u"tex"_s)}, {});
-    if (texReady)
+    if (texReady) {
         deliver({u"tex"_s});
+        if (QTest::currentTestFailed())
+            return;
+    }
     Model::View3DMaterial m = material(u"m"_s, baseColor);
     if (!slot.isEmpty()) {
         if (slot == u"roughnessMap") m.roughnessMap = u"tex"_s;
@@ -205,9 +210,13 @@ void tst_View3DMaterialsListModel::textureReadinessFlows()
     ModelNotifications notes(m_materials.get());
     QSignalSpy materialReady(m_materials.get(), &View3DMaterialsListModel::materialReady);
     deliver({u"brick"_s});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(materialReady.size(), 0);
     QCOMPARE(notes.lines, QStringList());
     deliver({u"bumps"_s});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(materialReady.size(), 1);
     QCOMPARE(materialReady[0], (QVariantList{u"wall"_s, true}));
     QCOMPARE(notes.lines, QStringList{u"change 1 1 [277]"_s});
@@ -234,6 +243,8 @@ void tst_View3DMaterialsListModel::oneTextureInSeveralSlots()
     setBundle({texture(u"tex"_s)}, {m, material(u"other"_s, u"tex"_s)});
     QSignalSpy materialReady(m_materials.get(), &View3DMaterialsListModel::materialReady);
     deliver({u"tex"_s});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(materialReady.size(), 2);
     QCOMPARE(role(0, View3DMaterialsListModel::ReadyRole).toBool(), true);
     QCOMPARE(role(1, View3DMaterialsListModel::ReadyRole).toBool(), true);

@@ -196,7 +196,7 @@ void tst_View3DTexturesListModel::damagedCachedImageIsRequested()
     QCOMPARE(ready.size(), 1);
 
     emit m_comm->view3DImageReceived(digestOf(brickBytes), {brickBytes, u"png"_s});
-    QVERIFY(m_model->isTextureReady(u"brick"_s));
+    QTRY_VERIFY(m_model->isTextureReady(u"brick"_s));
     QFile file(cachedPath(brickBytes));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), brickBytes);
@@ -225,6 +225,7 @@ void tst_View3DTexturesListModel::requestGate()
 
     // A ready row is never asked for.
     emit m_comm->view3DImageReceived(digestOf(stoneBytes), {stoneBytes, u"png"_s});
+    QTRY_VERIFY(m_model->isTextureReady(u"stone"_s));
     m_clock->advance(std::chrono::seconds(afterSecs));
     m_model->setBundle(bundle);
     QCOMPARE(takeImageRequests(), again ? both.mid(0, 1) : QStringList());
@@ -239,8 +240,8 @@ void tst_View3DTexturesListModel::arrivingImage()
     ModelNotifications notes(m_model.get());
     QSignalSpy ready(m_model.get(), &View3DTexturesListModel::textureReady);
     emit m_comm->view3DImageReceived(digestOf(brickBytes), {brickBytes, u"png"_s});
+    QTRY_COMPARE(ready.size(), 2);
     QCOMPARE(notes.lines, (QStringList{u"change 0 1 [261,260]"_s, u"change 2 1 [261,260]"_s}));
-    QCOMPARE(ready.size(), 2);
     QCOMPARE(ready[0], (QVariantList{u"a"_s, true}));
     QCOMPARE(ready[1], (QVariantList{u"b"_s, true}));
     const QUrl url = QUrl::fromLocalFile(cachedPath(brickBytes));
@@ -251,6 +252,8 @@ void tst_View3DTexturesListModel::arrivingImage()
     // The same image again changes nothing.
     notes.lines.clear();
     emit m_comm->view3DImageReceived(digestOf(brickBytes), {brickBytes, u"png"_s});
+    QVERIFY(m_cache->isChecking(digestOf(brickBytes)));
+    QTRY_VERIFY(!m_cache->isChecking(digestOf(brickBytes)));
     QCOMPARE(notes.lines, QStringList());
     QCOMPARE(ready.size(), 2);
 
@@ -280,6 +283,7 @@ void tst_View3DTexturesListModel::mismatchedImageChangesNothing()
 void tst_View3DTexturesListModel::imageForNoRowIsStillCached()
 {
     emit m_comm->view3DImageReceived(digestOf(stoneBytes), {stoneBytes, u"png"_s});
+    QTRY_VERIFY(!m_cache->isChecking(digestOf(stoneBytes)));
     QVERIFY(QFile::exists(cachedPath(stoneBytes)));
     QVERIFY(m_cache->contains(cachedPath(stoneBytes)));
     m_model->setBundle(bundleOf({texture(u"stone"_s, stoneBytes)}));

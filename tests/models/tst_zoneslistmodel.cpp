@@ -138,6 +138,7 @@ private slots:
 
     void imageFetchedOnceAndCached();
     void imageWithWrongBytesIsDiscarded();
+    void imageThatCannotBeStoredIsNotShown();
     void cachedImages_data();
     void cachedImages();
     void hashParameterMustBeADigest_data();
@@ -1331,11 +1332,12 @@ void tst_ZonesListModel::imageFetchedOnceAndCached()
     publishZones({imageZone(1, hash), zone(2), imageZone(3, hash)});
     QCOMPARE(imageRequests().size(), 1);
 
+    // Stored off the window's thread.
     ModelNotifications log(m_zones.get());
     replyImage(requests[0], bytes);
     const QString path = cacheFile(digest);
+    QTRY_COMPARE(log.lines, (QStringList{"change 0 1 [280]", "change 2 1 [280]"}));
     QCOMPARE(readFile(path), bytes);
-    QCOMPARE(log.lines, (QStringList{"change 0 1 [280]", "change 2 1 [280]"}));
     QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path));
     QCOMPARE(role(2, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path));
     QCOMPARE(role(1, Roles::ImageUrlRole).toUrl(), QUrl());
@@ -1378,7 +1380,32 @@ void tst_ZonesListModel::imageWithWrongBytesIsDiscarded()
     publishZones({imageZone(1, hash)});
     QCOMPARE(imageRequests().size(), 1);
     replyImage(imageRequests()[0], bytes);
-    QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(digestOf(bytes))));
+    QTRY_COMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(digestOf(bytes))));
+}
+
+// A picture that cannot be stored (a folder stands in its file's place) is not shown, and
+// is not asked for again at once, which would meet the same disk; the next list asks again.
+void tst_ZonesListModel::imageThatCannotBeStoredIsNotShown()
+{
+    const QByteArray bytes("the real picture");
+    const QByteArray digest = digestOf(bytes);
+    const QString hash = QString::fromLatin1(digest.toHex());
+    QVERIFY(QDir().mkpath(cacheFile(digest)));
+    remakeModel();
+    publishZones({imageZone(1, hash)});
+    QCOMPARE(imageRequests().size(), 1);
+    ModelNotifications log(m_zones.get());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was not stored: .*directory"));
+    replyImage(imageRequests()[0], bytes);
+    // Once the store has ended and its report has come through the event loop.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TarvikTest::DefaultWaitMs));
+    QCoreApplication::processEvents();
+    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
+    QVERIFY(imageRequests().isEmpty());
+    QVERIFY(QFileInfo(cacheFile(digest)).isDir());
+    publishZones({imageZone(1, hash)});
+    QCOMPARE(imageRequests().size(), 1);
 }
 
 void tst_ZonesListModel::cachedImages_data()
@@ -1414,8 +1441,8 @@ void tst_ZonesListModel::cachedImages()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
     replyImage(requests[0], bytes);
+    QTRY_COMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path));
     QCOMPARE(readFile(path), bytes);
-    QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(path));
 }
 
 void tst_ZonesListModel::hashParameterMustBeADigest_data()
@@ -1462,6 +1489,7 @@ void tst_ZonesListModel::symbolicLinkInTheCacheIsNotFollowed()
     // The download replaces the link; the target stays as it was.
     writeFile(target, QByteArray("other"));
     replyImage(imageRequests()[0], bytes);
+    QTRY_COMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(digest)));
     QVERIFY(!QFileInfo(cacheFile(digest)).isSymLink());
     QCOMPARE(readFile(cacheFile(digest)), bytes);
     QCOMPARE(readFile(target), QByteArray("other"));
