@@ -7,6 +7,7 @@
 // configurator's test peer.
 #include "guisite.h"
 #include "quickitems.h"
+#include "sitesteps.h"
 
 #include "app/client/clienttimecontroller.h"
 #include "app/client/embedded/embeddedbackendserver.h"
@@ -15,15 +16,12 @@
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
 
-#include <QAbstractListModel>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlEngine>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtQml/qqml.h>
 
 #include <quazip/quazip.h>
 
@@ -85,12 +83,7 @@ private:
     {
         return m_site->shell().frontendFolder().filePath(name);
     }
-    QObject *frontendSettings() { return singleton("FrontendSettings"); }
-    QObject *singleton(const char *name)
-    {
-        QQmlEngine *engine = m_site->shell().engine();
-        return engine->singletonInstance<QObject *>(qmlTypeId(name, 1, 0, name));
-    }
+    QObject *frontendSettings() { return singleton(*m_site, "FrontendSettings"); }
     // The settings page with the client's tab chosen by a click, as an operator opens it.
     void openClientTab()
     {
@@ -134,49 +127,8 @@ private:
         m_site->click(found);
     }
     void save() { clickNamed(u"clientSettingsSaveFab"_s); }
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
-    }
-    // Opens the menu field and clicks the row that shows `text`.
-    bool pickInMenu(QQuickItem *menu, const QString &text)
-    {
-        if (!menu)
-            return false;
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        if (!list || !popup)
-            return false;
-        m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                      Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                QCoreApplication::processEvents();
-                m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
-            }
-        }
-        return false;
-    }
-    // The button of the shown file dialog's (QML) button box that reads one of the texts;
-    // only the dialog's own, not the page's "Сохранить" below it.
-    QQuickItem *dialogButton(const QStringList &texts) const
-    {
-        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
-        while (box && !box->inherits("QQuickPopupItem"))
-            box = box->parentItem();
-        return buttonIn(box, texts);
-    }
     // The main window's snackbar messages since the start, in order.
-    QStringList m_snacks;
+    std::unique_ptr<SnackRecorder> m_snacks;
 
     std::unique_ptr<GuiSite> m_site;
 };
@@ -188,16 +140,8 @@ void tst_ClientSettingsOnSite::initTestCase()
     QVERIFY(m_site->waitConnected());
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
     // Every message the snackbar queues, as the operator reads them one after the other.
-    auto *snackbar = m_site->object(u"snackbar"_s);
-    QVERIFY(snackbar);
-    auto *queue = snackbar->findChild<QAbstractListModel *>();
-    QVERIFY(queue);
-    connect(queue, &QAbstractItemModel::rowsInserted, this,
-            [this, queue](const QModelIndex &, int first, int last) {
-                const int textRole = queue->roleNames().key("text");
-                for (int row = first; row <= last; ++row)
-                    m_snacks << queue->data(queue->index(row, 0), textRole).toString();
-            });
+    m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
+    QVERIFY(m_snacks->valid());
     openClientTab();
     // The clock's tool answers on this computer (its programs are recorded, never run).
     QTRY_VERIFY(screen()->property("timeAvailable").toBool());
@@ -266,16 +210,16 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
 void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
 {
     choosePage(u"Интерфейс"_s);
-    QVERIFY(pickInMenu(named(u"clientLanguageField"_s), u"English"_s));
+    QVERIFY(pickInMenu(*m_site, named(u"clientLanguageField"_s), u"English"_s));
     clickNamed(u"clientStatisticsEnabled"_s);
     clickNamed(u"clientEditConnections"_s);
-    QCOMPARE(singleton("LanguageController")->property("locale").toString(), u"ru_RU"_s);
-    const qsizetype snacks = m_snacks.size();
+    QCOMPARE(singleton(*m_site, "LanguageController")->property("locale").toString(), u"ru_RU"_s);
+    const qsizetype snacks = m_snacks->texts.size();
     save();
     QTRY_COMPARE(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
                  u"en_GB"_s);
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Saved"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Saved"_s);
     QCOMPARE(m_site->evaluate(u"connectionsListModel.getStoredValue(\"statisticsEnabled\", true)"_s)
                      .toBool(),
              false);
@@ -287,7 +231,7 @@ void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
     QTRY_COMPARE(m_site->text(u"settingsTab_client"_s), u"Client"_s);
     QTRY_COMPARE(pageNames().value(0), u"Interface"_s);
     choosePage(u"Interface"_s);
-    QVERIFY(pickInMenu(named(u"clientLanguageField"_s), u"Русский"_s));
+    QVERIFY(pickInMenu(*m_site, named(u"clientLanguageField"_s), u"Русский"_s));
     clickNamed(u"clientStatisticsEnabled"_s);
     clickNamed(u"clientEditConnections"_s);
     save();
@@ -363,7 +307,7 @@ void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
         const int depth = m_site->evaluate(u"mainWindow.pageStack.depth"_s).toInt();
         const QString link = m_site->evaluate(u"nav.currentLink"_s).toString();
         QCOMPARE(shownPage == settingsPage, !narrow);
-        QVERIFY(pickInMenu(named(u"clientLanguageField"_s), round.language));
+        QVERIFY(pickInMenu(*m_site, named(u"clientLanguageField"_s), round.language));
         QSignalSpy statuses(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
         if (narrow)
             QVERIFY(saveInToolBar(round.save));
@@ -443,12 +387,12 @@ void tst_ClientSettingsOnSite::displayIdleMinutes()
     choosePage(u"Настройка дисплея"_s);
     QQuickItem *minutes = named(u"clientScreenPoweroffInterval"_s);
     QVERIFY(minutes);
-    typeInto(minutes, typed);
-    const qsizetype snacks = m_snacks.size();
+    QVERIFY(typeInto(*m_site, minutes, typed));
+    const qsizetype snacks = m_snacks->texts.size();
     save();
     QTRY_COMPARE(frontendSettings()->property("screenPoweroffInterval").toInt(), shown * 60000);
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
 
     choosePage(u"Демо-режим"_s);
     choosePage(u"Настройка дисплея"_s);
@@ -462,7 +406,7 @@ void tst_ClientSettingsOnSite::displayIdleTimeWrittenToTheFile()
     screen()->setProperty("displayAvailable", true);
     choosePage(u"Настройка дисплея"_s);
     clickNamed(u"clientScreenPoweroff"_s);
-    typeInto(named(u"clientScreenPoweroffInterval"_s), u"5"_s);
+    QVERIFY(typeInto(*m_site, named(u"clientScreenPoweroffInterval"_s), u"5"_s));
     save();
     const QString file = frontendFile(FrontendSettings::FileName);
     QTRY_VERIFY_WITH_TIMEOUT(readJson(file).value(u"screen_poweroff_interval"_s).toInt() == 300000,
@@ -483,13 +427,13 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QObject *settings = frontendSettings();
     QCOMPARE(settings->property("pincode").toString(), QString());
     choosePage(u"PIN-код"_s);
-    typeInto(named(u"clientPincodeField"_s), u"12a34"_s);
-    qsizetype snacks = m_snacks.size();
+    QVERIFY(typeInto(*m_site, named(u"clientPincodeField"_s), u"12a34"_s));
+    qsizetype snacks = m_snacks->texts.size();
     save();
     // Only digits are taken.
     QTRY_COMPARE(settings->property("pincode").toString(), u"1234"_s);
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
     QCOMPARE(settings->property("usePincode").toBool(), false);
 
     QObject *lock = m_site->object(u"pincodeLock"_s);
@@ -497,7 +441,7 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     choosePage(u"Демо-режим"_s);
     choosePage(u"PIN-код"_s);
     clickNamed(u"clientPincodeSettingsArea"_s);
-    snacks = m_snacks.size();
+    snacks = m_snacks->texts.size();
     save();
     QTRY_VERIFY(lock->property("opened").toBool());
     QVERIFY(m_site->waitForFrame());
@@ -506,7 +450,7 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QTRY_VERIFY(!lock->property("visible").toBool());
     QTest::qWait(200);
     QCOMPARE(settings->property("pincodeAreas").toStringList(), QStringList());
-    QCOMPARE(m_snacks.size(), snacks);
+    QCOMPARE(m_snacks->texts.size(), snacks);
 
     // The page still holds the change; this time the PIN is given.
     save();
@@ -516,14 +460,14 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     m_site->typeText(u"1234"_s);
     m_site->click(m_site->item(u"pincodeOkButton"_s));
     QTRY_COMPARE(settings->property("pincodeAreas").toStringList(), QStringList{u"settings"_s});
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
     QTRY_VERIFY(!lock->property("visible").toBool());
 
     // An emptied field, saved with the PIN, leaves no PIN.
     choosePage(u"Демо-режим"_s);
     choosePage(u"PIN-код"_s);
-    typeInto(named(u"clientPincodeField"_s), QString());
+    QVERIFY(typeInto(*m_site, named(u"clientPincodeField"_s), QString()));
     clickNamed(u"clientPincodeSettingsArea"_s);
     save();
     QTRY_VERIFY(lock->property("opened").toBool());
@@ -569,14 +513,14 @@ void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
 
     choosePage(u"Демо-режим"_s);
     choosePage(u"PIN-код"_s);
-    typeInto(named(u"clientPincodeField"_s), pincode);
-    qsizetype snacks = m_snacks.size();
+    QVERIFY(typeInto(*m_site, named(u"clientPincodeField"_s), pincode));
+    qsizetype snacks = m_snacks->texts.size();
     save();
     QTRY_COMPARE(settings->property("pincode").toString(), pincode);
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
 
-    snacks = m_snacks.size();
+    snacks = m_snacks->texts.size();
     save();
     QTRY_VERIFY(lock->property("opened").toBool());
     QVERIFY(m_site->waitForFrame());
@@ -587,10 +531,7 @@ void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
     // Nothing typed yet is no error; checked once the PIN went in.
     const bool redBeforeTyping = field->property("hasError").toBool();
     const auto typeAndCheck = [&](const QString &typed) {
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(typed);
+        QVERIFY(typeInto(*m_site, field, typed));
         QCOMPARE(field->property("text").toString(), typed);
         QCOMPARE(field->property("hasError").toBool(), false);
         if (byEnter)
@@ -606,14 +547,14 @@ void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
     QTRY_VERIFY(!check->isEnabled());
     QTRY_VERIFY(check->isEnabled());
     QVERIFY(lock->property("visible").toBool());
-    QCOMPARE(m_snacks.size(), snacks);
+    QCOMPARE(m_snacks->texts.size(), snacks);
 
     typeAndCheck(pincode);
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY(!lock->property("visible").toBool());
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
     QCOMPARE(settings->property("pincode").toString(), pincode);
     QCOMPARE(redBeforeTyping, false);
 }
@@ -632,7 +573,7 @@ void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
     QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
                  (QStringList{u"en_GB"_s, u"de_DE"_s}));
     QCOMPARE(readJson(file).value(u"locale"_s).toString(), u"ru_RU"_s);
-    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(),
+    QCOMPARE(singleton(*m_site, "LanguageController")->property("activeLayouts").toStringList(),
              (QStringList{u"en_GB"_s, u"de_DE"_s}));
 
     // Opened again, the page ticks what is active.
@@ -645,7 +586,7 @@ void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
     save();
     QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
                  QStringList());
-    QCOMPARE(singleton("LanguageController")->property("activeLayouts").toStringList(),
+    QCOMPARE(singleton(*m_site, "LanguageController")->property("activeLayouts").toStringList(),
              QStringList());
     screen()->setProperty("keyboardAvailable", false);
 }
@@ -659,24 +600,22 @@ void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
     QQuickItem *exportButton = named(u"clientDemoExport"_s);
     QVERIFY(exportButton->isEnabled());
     auto *dialog = demo->property("openDialog").value<QObject *>();
-    QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Из файла..."_s));
+    QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
     QVERIFY(!exportButton->isEnabled());
-    QTRY_VERIFY(dialogButton({u"Отмена"_s}));
-    m_site->click(dialogButton({u"Отмена"_s}));
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Отмена"_s));
 
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
     QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
     QSignalSpy loaded(&servers, &EmbeddedBackendServer::loadFromFileSuccess);
-    const qsizetype snacks = m_snacks.size();
+    const qsizetype snacks = m_snacks->texts.size();
     save();
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
     QTest::qWait(300);
     QCOMPARE(failed.size(), 0);
     QCOMPARE(loaded.size(), 0);
-    QCOMPARE(m_snacks.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(named(u"clientDemoPreset"_s)->property("selectedIndex").toInt(), 0);
     QVERIFY(exportButton->isEnabled());
 }
@@ -696,7 +635,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     choosePage(u"Демо-режим"_s);
     QObject *demo = page();
     auto *dialog = demo->property("openDialog").value<QObject *>();
-    QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Из файла..."_s));
+    QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
     QQuickItem *list = m_site->item(u"fileDialogListView"_s);
     QVERIFY(list);
@@ -711,8 +650,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
         return row != nullptr;
     }()));
     m_site->click(row);
-    m_site->click(dialogButton({u"Открыть"_s}));
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Открыть"_s));
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (preset.tkb2)"_s);
     // The list does not open again as the dialog hands the keyboard back.
@@ -735,7 +673,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     save();
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toUrl(), QUrl::fromLocalFile(path));
-    QTRY_VERIFY(m_snacks.contains(u"Не удалось загрузить демо-объект"_s));
+    QTRY_VERIFY(m_snacks->texts.contains(u"Не удалось загрузить демо-объект"_s));
     QVERIFY(m_site->waitConnected());
     openClientTab();
 }
@@ -763,13 +701,13 @@ void tst_ClientSettingsOnSite::demoPresetOfTheProgramLoadsItsArchive()
     QVERIFY(servers.presets().contains(u"Цех Тарвик"_s));
     QSignalSpy loaded(&servers, &EmbeddedBackendServer::loadFromFileSuccess);
     QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
-    QVERIFY(pickInMenu(named(u"clientDemoPreset"_s), u"Цех Тарвик"_s));
+    QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Цех Тарвик"_s));
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(), u"Цех Тарвик"_s);
     TARVIK_STEP(save());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size() + failed.size(), 1, GuiSite::WaitMs);
     QCOMPARE(failed.size(), 0);
     QCOMPARE(loaded.at(0).at(0).toUrl(), QUrl(u":/embedded_presets/Цех Тарвик.tkb2"_s));
-    QTRY_VERIFY(m_snacks.contains(u"Демо-объект загружен"_s));
+    QTRY_VERIFY(m_snacks->texts.contains(u"Демо-объект загружен"_s));
     QVERIFY(m_site->waitConnected());
     QTRY_VERIFY_WITH_TIMEOUT(!partNames().contains(u"Часть до загрузки"_s), GuiSite::WaitMs);
     QVERIFY(partNames().contains(u"Производственный цех"_s));
@@ -794,12 +732,12 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
     QTRY_VERIFY(timedatectlRan());
     QCOMPARE(screen()->property("globalActions").toList().size(), 1);
     commands.clear();
-    const qsizetype snacks = m_snacks.size();
+    const qsizetype snacks = m_snacks->texts.size();
     m_site->evaluate(u"currentPage.setTime(new Date(2026, 2, 14, 14, 7, 9), "
                      "\"Europe/Berlin\", false, null)"_s,
                      screen());
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Сохранено"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
     QStringList lines;
     for (const RecordingCommandRunner::Command &command : commands.commands())
         lines << (QStringList{command.program} + command.arguments).join(u' ');
@@ -822,7 +760,7 @@ void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
 {
     RecordingCommandRunner &commands = m_site->commands();
     choosePage(u"Время и дата"_s);
-    QObject *controller = singleton("ClientTimeController");
+    QObject *controller = singleton(*m_site, "ClientTimeController");
     QVERIFY(controller);
     QTRY_VERIFY(controller->property("timeInfoReceived").toBool());
     commands.setResultFor(u"timedatectl set-timezone"_s, CommandResult{true, 1, {}, {}});
@@ -830,13 +768,13 @@ void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
         commands.setResultFor(u"timedatectl set-timezone"_s, CommandResult{true, 0, {}, {}});
     });
     commands.clear();
-    const qsizetype snacks = m_snacks.size();
+    const qsizetype snacks = m_snacks->texts.size();
     save();
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Не удалось установить время компьютера (set-timezone)"_s);
-    QVERIFY(!m_snacks.mid(snacks).contains(u"Сохранено"_s));
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Не удалось установить время компьютера (set-timezone)"_s);
+    QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
     // The picture shows it once the messages before it have gone.
-    QTRY_COMPARE(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(), m_snacks.last());
+    QTRY_COMPARE(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(), m_snacks->texts.last());
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"client-settings-time-failed"_s).isEmpty());
 }
@@ -864,10 +802,10 @@ void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
     QMetaObject::invokeMethod(screen()->property("refreshAction").value<QObject *>(), "trigger");
     QTRY_VERIFY(peer.lines().count(u"GET /api/ru_RU/network"_s) > before);
 
-    const qsizetype snacks = m_snacks.size();
+    const qsizetype snacks = m_snacks->texts.size();
     configurator->saveDns(QVariantMap{{u"dns"_s, QStringList{u"1.1.1.1"_s}}});
-    QTRY_COMPARE(m_snacks.size(), snacks + 1);
-    QCOMPARE(m_snacks.last(), u"Настройки DNS сохранены"_s);
+    QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
+    QCOMPARE(m_snacks->texts.last(), u"Настройки DNS сохранены"_s);
 
     configurator->setAddress(address);
     QTRY_VERIFY(!pageNames().contains(u"Настройка сети"_s));
@@ -931,7 +869,7 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QCOMPARE(demo->property("instanceName").toString(), m_site->shell().demoInstances().value(0));
 
     auto *dialog = demo->property("saveDialog").value<QObject *>();
-    const qsizetype snacks = m_snacks.size();
+    const qsizetype snacks = m_snacks->texts.size();
     QTRY_VERIFY_WITH_TIMEOUT(named(u"clientDemoExport"_s)->isEnabled(), GuiSite::WaitMs);
     clickNamed(u"clientDemoExport"_s);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
@@ -940,16 +878,16 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QTRY_VERIFY_WITH_TIMEOUT(named(u"fileNameTextField"_s) && named(u"fileNameTextField"_s)->isVisible(),
                              GuiSite::WaitMs);
     QVERIFY(!m_site->screenshot(u"client-settings-demo-export"_s).isEmpty());
-    QQuickItem *save = dialogButton({u"Сохранить"_s});
+    QQuickItem *save = buttonIn(fileDialogBox(*m_site), {u"Сохранить"_s});
     QVERIFY(save);
     QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), GuiSite::WaitMs);
     m_site->click(save);
     const QString written = u"Демо-объект экспортирован"_s;
     const QString failed = u"Не удалось экспортировать демо-объект"_s;
-    QTRY_VERIFY_WITH_TIMEOUT(m_snacks.mid(snacks).contains(written)
-                                     || m_snacks.mid(snacks).contains(failed),
+    QTRY_VERIFY_WITH_TIMEOUT(m_snacks->texts.mid(snacks).contains(written)
+                                     || m_snacks->texts.mid(snacks).contains(failed),
                              GuiSite::WaitMs);
-    QVERIFY2(!m_snacks.mid(snacks).contains(failed), qPrintable(m_snacks.mid(snacks).join(u" | "_s)));
+    QVERIFY2(!m_snacks->texts.mid(snacks).contains(failed), qPrintable(m_snacks->texts.mid(snacks).join(u" | "_s)));
 
     QStringList entries;
     {

@@ -7,6 +7,7 @@
 // Effects are read in the files written and at the server.
 #include "guisite.h"
 #include "quickitems.h"
+#include "sitesteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <QSignalSpy>
 #include <QQmlEngine>
 #include <QStandardPaths>
-#include <QtQml/qqml.h>
 
 #include <quazip/quazip.h>
 
@@ -64,26 +64,11 @@ private:
         QQuickItem *screen = clientScreen();
         return screen ? screen->property("currentPage").value<QObject *>() : nullptr;
     }
-    QObject *singleton(const char *name)
-    {
-        QQmlEngine *engine = m_site->shell().engine();
-        return engine->singletonInstance<QObject *>(qmlTypeId(name, 1, 0, name));
-    }
-    bool showLink(const QString &link)
-    {
-        m_site->evaluate(u"nav.show(\"%1\")"_s.arg(link));
-        return QTest::qWaitFor(
-                [&] {
-                    return m_site->evaluate(u"nav.currentLink"_s).toString() == link
-                           && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
-                },
-                GuiSite::WaitMs);
-    }
     // The settings page's tab by a click on its tab button, once the tab bar stands still.
     bool openSettingsTab(int index, const QString &tabName)
     {
         if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"settings"_s
-            && !showLink(u"settings"_s))
+            && !showLink(*m_site, u"settings"_s))
             return false;
         QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
         if (!tabs)
@@ -124,25 +109,19 @@ private:
                || m_site->clickWhenStill(
                        [&] { return m_site->item(u"clientSettingsRow %1"_s.arg(row)); }, shown);
     }
-    // Clicks the item that `find` gives once it stands still, and waits for the popup to have
-    // opened completely.
-    bool openPopupBy(const std::function<QQuickItem *()> &find, QObject *popup)
+    // The client screen's page of that name, at whichever row the list has it.
+    bool openClientPage(const QString &name)
     {
-        // A popup says when it has opened; a dialog of the platform's kind only that it shows.
-        const auto opened = [popup] {
-            const QVariant done = popup->property("opened");
-            return done.isValid() ? done.toBool() : popup->property("visible").toBool();
-        };
-        return m_site->clickWhenStill(find, [popup] { return popup->property("visible").toBool(); })
-               && QTest::qWaitFor(opened, GuiSite::WaitMs) && m_site->waitForFrame();
-    }
-    // The popup item that holds the shown file dialog's list.
-    QQuickItem *fileDialogBox() const
-    {
-        QQuickItem *box = m_site->item(u"fileDialogListView"_s);
-        while (box && !box->inherits("QQuickPopupItem"))
-            box = box->parentItem();
-        return box;
+        if (!openSettingsTab(2, u"settingsTab_client"_s)
+            || !QTest::qWaitFor([&] { return clientScreen() && clientScreen()->isVisible(); },
+                                GuiSite::WaitMs))
+            return false;
+        const QVariantList pages = clientScreen()->property("pages").toList();
+        for (int row = 0; row < pages.size(); ++row) {
+            if (pages[row].toMap().value(u"name"_s).toString() == name)
+                return openClientPage(row, name);
+        }
+        return false;
     }
     // The names the shown file dialog lists, with the folder of each entry.
     QList<std::pair<QString, QString>> listedEntries() const
@@ -161,34 +140,6 @@ private:
         }
         return entries;
     }
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
-    }
-    // Opens the menu field and clicks the row that shows `text`.
-    bool pickInMenu(QQuickItem *menu, const QString &text)
-    {
-        if (!menu)
-            return false;
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        if (!list || !popup || !openPopupBy([menu] { return menu; }, popup))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                      Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); },
-                                       GuiSite::WaitMs);
-            }
-        }
-        return false;
-    }
     QString storedLocale() const
     {
         QFile file(m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s));
@@ -201,7 +152,7 @@ private:
     bool showPart(const QString &name)
     {
         if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"desktop"_s
-            && !showLink(u"desktop"_s))
+            && !showLink(*m_site, u"desktop"_s))
             return false;
         QString uid;
         for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
@@ -317,7 +268,7 @@ private:
     }
 
     std::unique_ptr<GuiSite> m_site;
-    QStringList m_snacks;
+    std::unique_ptr<SnackRecorder> m_snacks;
     QString m_backupFile;
 };
 
@@ -326,16 +277,8 @@ void tst_FirstWalkOnSite::initTestCase()
     m_site = std::make_unique<GuiSite>();
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
-    auto *snackbar = m_site->object(u"snackbar"_s);
-    QVERIFY(snackbar);
-    auto *queue = snackbar->findChild<QAbstractListModel *>();
-    QVERIFY(queue);
-    connect(queue, &QAbstractItemModel::rowsInserted, this,
-            [this, queue](const QModelIndex &, int first, int last) {
-                const int textRole = queue->roleNames().key("text");
-                for (int row = first; row <= last; ++row)
-                    m_snacks << queue->data(queue->index(row, 0), textRole).toString();
-            });
+    m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
+    QVERIFY(m_snacks->valid());
 }
 
 // "Сохранить конфигурацию..." before anything made the download folder: the dialog offers a
@@ -352,19 +295,19 @@ void tst_FirstWalkOnSite::backupSavedOnAFreshHome()
     QCOMPARE(serverPage()->objectName(), u"backupRestoreSettings"_s);
     QObject *dialog = serverPage()->property("backupDialog").value<QObject *>();
     QVERIFY(dialog);
-    QVERIFY(openPopupBy([this] { return findIn(serverPage(), u"saveBackupItem"_s); }, dialog));
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(serverPage(), u"saveBackupItem"_s); }, dialog));
     const QUrl proposed = dialog->property("selectedFile").toUrl();
     QCOMPARE(QFileInfo(proposed.toLocalFile()).absolutePath(), downloads);
     QVERIFY2(QFileInfo(downloads).isDir(), "the dialog proposes a folder that is not there");
 
     QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
     QVERIFY(fileName && fileName->isVisible());
-    typeInto(fileName, u"первая копия"_s);
+    QVERIFY(typeInto(*m_site, fileName, u"первая копия"_s));
     QCOMPARE(fileName->property("text").toString(), u"первая копия"_s);
     // The home folder's crumb, as a person reads the path above the list.
     const QString homeName = QDir(home).dirName();
     QVERIFY(m_site->waitForFrame());
-    QQuickItem *crumb = buttonIn(fileDialogBox(), {homeName});
+    QQuickItem *crumb = buttonIn(fileDialogBox(*m_site), {homeName});
     QVERIFY2(crumb, qPrintable(homeName + u" is not in the breadcrumb"_s));
     m_site->click(crumb);
     QTRY_COMPARE(QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath(),
@@ -373,15 +316,11 @@ void tst_FirstWalkOnSite::backupSavedOnAFreshHome()
     QCOMPARE(fileName->property("text").toString(), u"первая копия"_s);
     QVERIFY(!m_site->screenshot(u"backup-dialog-fresh-home"_s).isEmpty());
 
-    const qsizetype snacks = m_snacks.size();
-    QQuickItem *save = buttonIn(fileDialogBox(), {u"Сохранить"_s});
-    QVERIFY(save);
-    QTRY_VERIFY(save->isEnabled());
-    m_site->click(save);
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    const qsizetype snacks = m_snacks->texts.size();
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));
     const QString written = QDir(home).filePath(u"первая копия.tkb2"_s);
-    QTRY_VERIFY2(m_snacks.size() > snacks, "nothing was said after Save");
-    QCOMPARE(m_snacks.mid(snacks), QStringList{u"Резервная копия сохранена в '%1'"_s.arg(written)});
+    QTRY_VERIFY2(m_snacks->texts.size() > snacks, "nothing was said after Save");
+    QCOMPARE(m_snacks->texts.mid(snacks), QStringList{u"Резервная копия сохранена в '%1'"_s.arg(written)});
     QFile archive(written);
     QVERIFY(archive.open(QIODevice::ReadOnly));
     QVERIFY(archive.readAll().startsWith("PK\x03\x04"));
@@ -406,7 +345,7 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
     m_site->evaluate(u"ConnectionStorage.backupFolder = \"%1\""_s.arg(
             QUrl::fromLocalFile(downloads).toString()));
     QObject *dialog = serverPage()->property("backupDialog").value<QObject *>();
-    QVERIFY(openPopupBy([this] { return findIn(serverPage(), u"saveBackupItem"_s); }, dialog));
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(serverPage(), u"saveBackupItem"_s); }, dialog));
     QVERIFY(!m_site->screenshot(u"backup-dialog-proposed"_s).isEmpty());
 
     QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
@@ -419,7 +358,7 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
     QVERIFY2(first.x() >= 0, qPrintable(u"the name starts %1 px left of its field"_s.arg(-first.x())));
 
     const QString filter = u"Tarvik System Backup (*.tkb2)"_s;
-    QQuickItem *filterText = textShowing(fileDialogBox(), filter, "contentWidth");
+    QQuickItem *filterText = textShowing(fileDialogBox(*m_site), filter, "contentWidth");
     QVERIFY2(filterText, "the filter is not shown");
     QVERIFY2(filterText->property("contentWidth").toReal() <= filterText->width() + 0.5,
              qPrintable(u"the filter needs %1 px, has %2"_s
@@ -428,17 +367,14 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
 
     const QString shown = QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath();
     QCOMPARE(shown, QDir(downloads).absolutePath());
-    QVERIFY(buttonIn(fileDialogBox(), {QDir(downloads).dirName()}));
+    QVERIFY(buttonIn(fileDialogBox(*m_site), {QDir(downloads).dirName()}));
     QList<std::pair<QString, QString>> entries;
     QTRY_VERIFY((entries = listedEntries()).size() == 2);
     QCOMPARE(entries.value(0).first, u"архив"_s);
     QCOMPARE(entries.value(1).first, u"прошлая.tkb2"_s);
     for (const auto &entry : entries)
         QCOMPARE(entry.second, shown);
-    QQuickItem *cancel = buttonIn(fileDialogBox(), {u"Отмена"_s});
-    QVERIFY(cancel);
-    m_site->click(cancel);
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Отмена"_s));
 }
 
 // A backup holds no users and no passwords, and the page says so beside the statistics.
@@ -472,7 +408,7 @@ void tst_FirstWalkOnSite::userDialogShowsItsWholeSubtitle()
     for (QObject *child : serverPage()->findChildren<QObject *>(u"userEditDialog"_s))
         dialog = child;
     QVERIFY(dialog);
-    QVERIFY(openPopupBy([this] { return findIn(serverPage(), u"addUserButton"_s); }, dialog));
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(serverPage(), u"addUserButton"_s); }, dialog));
     QQuickItem *row = m_site->item(u"restrictionBox"_s);
     QVERIFY(row);
     const QString subText = row->property("subText").toString();
@@ -490,7 +426,7 @@ void tst_FirstWalkOnSite::userDialogShowsItsWholeSubtitle()
 // sentence begins, the month and "г." in lower case.
 void tst_FirstWalkOnSite::russianDateWrittenInLowerCase()
 {
-    QVERIFY(showLink(u"statistics"_s));
+    QVERIFY(showLink(*m_site, u"statistics"_s));
     // The device charts' tab, whose time row offers the day.
     QQuickItem *tabs = nullptr;
     QTRY_VERIFY((tabs = m_site->item(u"statisticsTabs"_s)));
@@ -524,12 +460,12 @@ void tst_FirstWalkOnSite::russianDateWrittenInLowerCase()
 // name's short hint stands on one line rather than squeezed into two.
 void tst_FirstWalkOnSite::connectionDialogHoldsItsFields()
 {
-    QVERIFY(showLink(u"desktop"_s));
+    QVERIFY(showLink(*m_site, u"desktop"_s));
     QObject *drawer = m_site->object(u"connectionsDrawer"_s);
     QObject *dialog = m_site->object(u"tabAddDialog"_s);
     QVERIFY(drawer && dialog);
-    QVERIFY(openPopupBy([this] { return m_site->item(u"desktopConnectionButton"_s); }, drawer));
-    QVERIFY(openPopupBy([this] { return m_site->item(u"addConnectionButton"_s); }, dialog));
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"desktopConnectionButton"_s); }, drawer));
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"addConnectionButton"_s); }, dialog));
     QTRY_VERIFY(!drawer->property("visible").toBool());
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"connection-add-dialog"_s).isEmpty());
@@ -585,10 +521,10 @@ void tst_FirstWalkOnSite::zoneRenameAcceptedByEnter()
             screen = screen->parent();
         QVERIFY(screen);
         QObject *dialog = screen->property("zoneNameDialog").value<QObject *>();
-        QVERIFY(openPopupBy([this] { return m_site->item(u"zoneNameHeader"_s); }, dialog));
+        QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"zoneNameHeader"_s); }, dialog));
         QQuickItem *field = m_site->item(u"zoneNameField"_s);
         QVERIFY(field);
-        typeInto(field, name);
+        QVERIFY(typeInto(*m_site, field, name));
         m_site->pressKey(Qt::Key_Return);
         QTRY_VERIFY2(!dialog->property("visible").toBool(), "Enter left the dialog open");
         QTRY_COMPARE(serverName(), name);
@@ -618,14 +554,7 @@ void tst_FirstWalkOnSite::demoExportLeavesTheSiteRunning()
         QVERIFY(QDir().mkpath(target));
     QVERIFY(setToggleButton(1));
     QVERIFY(openClientPage(0, u"Интерфейс"_s));
-    int row = -1;
-    const QVariantList pages = clientScreen()->property("pages").toList();
-    for (int i = 0; i < pages.size(); ++i) {
-        if (pages[i].toMap().value(u"name"_s).toString() == u"Демо-режим"_s)
-            row = i;
-    }
-    QVERIFY(row >= 0);
-    QVERIFY(openClientPage(row, u"Демо-режим"_s));
+    QVERIFY(openClientPage(u"Демо-режим"_s));
     QObject *demo = clientPage();
     auto *dialog = demo->property("saveDialog").value<QObject *>();
     QVERIFY(dialog);
@@ -634,19 +563,15 @@ void tst_FirstWalkOnSite::demoExportLeavesTheSiteRunning()
 
     QSignalSpy status(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
     QTRY_VERIFY(m_site->item(u"clientDemoExport"_s) && m_site->item(u"clientDemoExport"_s)->isEnabled());
-    QVERIFY(openPopupBy([this] { return m_site->item(u"clientDemoExport"_s); }, dialog));
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"clientDemoExport"_s); }, dialog));
     QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
     QVERIFY(fileName);
-    typeInto(fileName, name);
-    const qsizetype snacks = m_snacks.size();
-    QQuickItem *save = buttonIn(fileDialogBox(), {u"Сохранить"_s});
-    QVERIFY(save);
-    QTRY_VERIFY(save->isEnabled());
-    m_site->click(save);
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(typeInto(*m_site, fileName, name));
+    const qsizetype snacks = m_snacks->texts.size();
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));
     const QString said = written ? u"Демо-объект экспортирован"_s
                                  : u"Не удалось экспортировать демо-объект"_s;
-    QTRY_VERIFY2(m_snacks.mid(snacks).contains(said), qPrintable(m_snacks.mid(snacks).join(u" | "_s)));
+    QTRY_VERIFY2(m_snacks->texts.mid(snacks).contains(said), qPrintable(m_snacks->texts.mid(snacks).join(u" | "_s)));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"demo-export-"_s + QLatin1String(QTest::currentDataTag())).isEmpty());
     QCOMPARE(toggleButtonState(), 1);
@@ -673,10 +598,10 @@ void tst_FirstWalkOnSite::demoExportLeavesTheSiteRunning()
 // page (a view ticked) keeps it; "Русский" saved brings the Russian interface back.
 void tst_FirstWalkOnSite::languageFieldShowsTheRunningLanguage()
 {
-    QObject *language = singleton("LanguageController");
+    QObject *language = singleton(*m_site, "LanguageController");
     QVERIFY(language);
     QVERIFY(openClientPage(0, u"Интерфейс"_s));
-    QVERIFY(pickInMenu(m_site->item(u"clientLanguageField"_s), u"English"_s));
+    QVERIFY(pickInMenu(*m_site, m_site->item(u"clientLanguageField"_s), u"English"_s));
     QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"clientSettingsSaveFab"_s); },
                                    [language] {
                                        return language->property("locale").toString() == u"en_GB"_s;
@@ -696,17 +621,17 @@ void tst_FirstWalkOnSite::languageFieldShowsTheRunningLanguage()
     const bool ticked = view3d->property("checked").toBool();
     QVERIFY(m_site->clickWhenStill([view3d] { return view3d; },
                                    [view3d, ticked] { return view3d->property("checked").toBool() != ticked; }));
-    const qsizetype snacks = m_snacks.size();
+    const qsizetype snacks = m_snacks->texts.size();
     QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"clientSettingsSaveFab"_s); },
-                                   [&] { return m_snacks.size() > snacks; }));
-    QCOMPARE(m_snacks.mid(snacks), QStringList{u"Saved"_s});
+                                   [&] { return m_snacks->texts.size() > snacks; }));
+    QCOMPARE(m_snacks->texts.mid(snacks), QStringList{u"Saved"_s});
     QCOMPARE(language->property("locale").toString(), u"en_GB"_s);
     QCOMPARE(storedLocale(), u"en_GB"_s);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.view3DEnabled"_s).toBool(), !ticked);
     QCOMPARE(field->property("selectedText").toString(), u"English"_s);
 
     // Back to Russian for whatever runs after.
-    QVERIFY(pickInMenu(m_site->item(u"clientLanguageField"_s), u"Русский"_s));
+    QVERIFY(pickInMenu(*m_site, m_site->item(u"clientLanguageField"_s), u"Русский"_s));
     QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"clientSettingsSaveFab"_s); },
                                    [language] {
                                        return language->property("locale").toString() == u"ru_RU"_s;
@@ -812,7 +737,7 @@ void tst_FirstWalkOnSite::zoneCommandUnderToggleButtonIsRefusedAndSaid()
                     == 1);
         QObject *drawer = m_site->object(u"brightnessDrawer"_s);
         QVERIFY(drawer);
-        QVERIFY(openPopupBy([&tiles] { return tiles.first(); }, drawer));
+        QVERIFY(openPopupBy(*m_site, [&tiles] { return tiles.first(); }, drawer));
         QQuickItem *eighty = m_site->item(u"percentButton80"_s);
         QVERIFY(eighty);
         m_site->click(eighty);
@@ -887,7 +812,7 @@ void tst_FirstWalkOnSite::zoneListsPaintSwitchlessZonesAsThePlan()
 void tst_FirstWalkOnSite::emptySceneSaysItHasNoModels()
 {
     m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
-    QVERIFY(showLink(u"3dview"_s));
+    QVERIFY(showLink(*m_site, u"3dview"_s));
     const std::optional<QVariantMap> items = m_site->api(u"GET"_s, u"view_3d_items"_s);
     QVERIFY(items);
     const QString part = m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString();

@@ -6,6 +6,7 @@
 // interfaces (the service is the test peer). Effects are read at the runner and the peer.
 #include "guisite.h"
 #include "quickitems.h"
+#include "sitesteps.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/servertimecontroller.h"
@@ -56,35 +57,6 @@ QByteArray withDns(const QStringList &servers)
 }
 
 } // namespace
-
-// Each message that the main window's snack bar is asked to show, in order, as its queue
-// takes it in.
-class SnackRecorder
-{
-public:
-    explicit SnackRecorder(QObject *snackbar)
-        : m_queue(snackbar ? snackbar->findChild<QAbstractItemModel *>() : nullptr)
-    {
-        if (!m_queue)
-            return;
-        QObject::connect(m_queue, &QAbstractItemModel::rowsInserted, m_queue,
-                         [this](const QModelIndex &, int first, int last) {
-                             const int role = m_queue->roleNames().key("text");
-                             for (int row = first; row <= last; ++row)
-                                 texts << m_queue->index(row, 0).data(role).toString();
-                         });
-    }
-    bool valid() const { return m_queue != nullptr; }
-    // Until `text` is among the messages from the `from`th on.
-    bool waitFor(qsizetype from, const QString &text) const
-    {
-        return QTest::qWaitFor([&] { return texts.mid(from).contains(text); }, GuiSite::WaitMs);
-    }
-    QStringList texts;
-
-private:
-    QAbstractItemModel *m_queue;
-};
 
 class tst_ServerSettingsOnSite : public QObject
 {
@@ -138,22 +110,12 @@ private:
             texts << action.value<QObject *>()->property("text").toString();
         return texts;
     }
-    bool showLink(const QString &link)
-    {
-        m_site->evaluate(u"nav.show(\"%1\")"_s.arg(link));
-        return QTest::qWaitFor(
-                [&] {
-                    return m_site->evaluate(u"nav.currentLink"_s).toString() == link
-                           && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
-                },
-                GuiSite::WaitMs);
-    }
     // Clicks the tab's row in the screen's list and waits for its page (or placeholder).
     bool openTab(int index)
     {
         // The screen in the settings page's "Сервер" tab, as the user reaches it.
         if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"settings"_s
-            && !showLink(u"settings"_s))
+            && !showLink(*m_site, u"settings"_s))
             return false;
         QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
         // The page's tab bar may still be sliding in (after a reconnection the window shows
@@ -202,34 +164,18 @@ private:
         QVERIFY2(item, qPrintable(name + u" left the page"_s));
         m_site->clickAt(GuiSite::centreOf(item));
     }
-    void typeInto(QQuickItem *field, const QString &text)
+    // The shared steps, on the page's field scrolled into view first.
+    bool typeIntoPage(QQuickItem *field, const QString &text)
     {
-        reveal(field);
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
+        if (field)
+            reveal(field);
+        return typeInto(*m_site, field, text);
     }
-    // Opens the menu field and clicks the row that shows `text`.
-    bool pickInMenu(QQuickItem *menu, const QString &text)
+    bool pickInPageMenu(QQuickItem *menu, const QString &text)
     {
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        reveal(menu);
-        m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                      Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
-            }
-        }
-        return false;
+        if (menu)
+            reveal(menu);
+        return pickInMenu(*m_site, menu, text);
     }
     void clickSave()
     {
@@ -348,7 +294,7 @@ void tst_ServerSettingsOnSite::initTestCase()
 // open, and the page's refresh in the settings page's title bar.
 void tst_ServerSettingsOnSite::serverTabShowsTheScreen()
 {
-    QVERIFY(showLink(u"settings"_s));
+    QVERIFY(showLink(*m_site, u"settings"_s));
     QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
     m_site->click(m_site->item(u"settingsTab_server"_s));
     QTRY_COMPARE(tabs->property("currentIndex").toInt(), 1);
@@ -492,10 +438,10 @@ void tst_ServerSettingsOnSite::pagesFollowTheSettingsPage()
     QTRY_VERIFY(backup->isVisible());
 
     const qsizetype asked = m_peer->lines().count(u"GET /api/ru_RU/autobackups"_s);
-    QVERIFY(showLink(u"desktop"_s));
+    QVERIFY(showLink(*m_site, u"desktop"_s));
     QTRY_VERIFY(!screen()->property("active").toBool());
     QVERIFY(!backup->property("visible").toBool());
-    QVERIFY(showLink(u"settings"_s));
+    QVERIFY(showLink(*m_site, u"settings"_s));
     QTRY_VERIFY(screen()->property("active").toBool());
     QCOMPARE(page(), backup);
     QVERIFY(backup->property("visible").toBool());
@@ -563,10 +509,10 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
     QVERIFY(openTab(3));
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
     QTRY_COMPARE(zones->property("count").toInt(), 3);
-    QVERIFY(pickInMenu(zones, u"Europe/Moscow"_s));
-    QVERIFY(pickInMenu(zones, u"Europe/Berlin"_s));
+    QVERIFY(pickInPageMenu(zones, u"Europe/Moscow"_s));
+    QVERIFY(pickInPageMenu(zones, u"Europe/Berlin"_s));
     QCOMPARE(zones->property("selectedText").toString(), u"Europe/Berlin"_s);
-    typeInto(page()->property("timeField").value<QQuickItem *>(), u"14:07:09"_s);
+    QVERIFY(typeIntoPage(page()->property("timeField").value<QQuickItem *>(), u"14:07:09"_s));
     QVERIFY(!m_site->screenshot(u"time-date-settings"_s).isEmpty());
 
     m_site->commands().clear();
@@ -633,7 +579,7 @@ void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
     QVERIFY(save->isEnabled());
 
     QQuickItem *second = findIn(page(), u"dnsField 1"_s);
-    typeInto(second, u"1.2.3"_s);
+    QVERIFY(typeIntoPage(second, u"1.2.3"_s));
     QTRY_VERIFY(second->property("hasError").toBool());
     QVERIFY(!save->isEnabled());
     // Beyond 255: the field takes no such number.
@@ -641,7 +587,7 @@ void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
     QCOMPARE(second->property("text").toString(), u"1.2.3.25"_s);
     QVERIFY(!second->property("hasError").toBool());
     QVERIFY(save->isEnabled());
-    typeInto(second, u"010.001.1.1"_s);
+    QVERIFY(typeIntoPage(second, u"010.001.1.1"_s));
     QVERIFY(!second->property("hasError").toBool());
     QVERIFY(!m_site->screenshot(u"network-settings"_s).isEmpty());
 
@@ -727,7 +673,7 @@ void tst_ServerSettingsOnSite::addressInUseIsProtected()
     QVERIFY2(cardKept, "the card was made anew meanwhile");
     // The last row stays: DHCP is off.
     QVERIFY(!findIn(findIn(card, u"addressRow 0"_s), u"removeAddressButton"_s)->isEnabled());
-    typeInto(findIn(findIn(card, u"addressRow 0"_s), u"netmaskField"_s), u"255.255.0.0"_s);
+    QVERIFY(typeIntoPage(findIn(findIn(card, u"addressRow 0"_s), u"netmaskField"_s), u"255.255.0.0"_s));
 
     const qsizetype snacks = m_snacks->texts.size();
     const qsizetype saved = peerBodies(u"/interfaces"_s).size();
@@ -753,7 +699,7 @@ void tst_ServerSettingsOnSite::gatewaySet()
     QTRY_VERIFY((field = findIn(page(), u"gatewayField"_s))
                 && field->property("text").toString() == u"192.168.10.1"_s);
     QQuickItem *set = findIn(page(), u"gatewaySetButton"_s);
-    typeInto(field, u"192.168.10."_s);
+    QVERIFY(typeIntoPage(field, u"192.168.10."_s));
     QTRY_VERIFY(!set->isEnabled());
     m_site->typeText(u"254"_s);
     QTRY_VERIFY(set->isEnabled());

@@ -1,0 +1,159 @@
+// The bodies of the shared screen-test steps (see sitesteps.h).
+#include "sitesteps.h"
+#include "quickitems.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// False, with a failure that says what did not happen, unless a failure of the step's own
+// helpers already says why.
+bool notDone(const QString &what)
+{
+    if (!QTest::currentTestFailed())
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+    return false;
+}
+
+} // namespace
+
+bool showLink(GuiSite &site, const QString &link)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    site.evaluate(u"nav.show(\"%1\")"_s.arg(link));
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                return site.evaluate(u"nav.currentLink"_s).toString() == link
+                       && !site.evaluate(u"mainWindow.pageStack.busy"_s).toBool();
+            },
+            GuiSite::WaitMs);
+    return shown || notDone(u"the page \"%1\" was not shown"_s.arg(link));
+}
+
+bool openPopupBy(GuiSite &site, const std::function<QQuickItem *()> &find, QObject *popup)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!popup)
+        return notDone(u"there is no popup to open"_s);
+    const QString name = popup->objectName().isEmpty()
+            ? QString::fromLatin1(popup->metaObject()->className())
+            : popup->objectName();
+    const auto opened = [popup] {
+        const QVariant done = popup->property("opened");
+        return done.isValid() ? done.toBool() : popup->property("visible").toBool();
+    };
+    if (!site.clickWhenStill(find, [popup] { return popup->property("visible").toBool(); }))
+        return notDone(u"the click did not open %1"_s.arg(name));
+    if (!QTest::qWaitFor(opened, GuiSite::WaitMs))
+        return notDone(u"%1 did not finish opening"_s.arg(name));
+    return site.waitForFrame() || notDone(u"no frame came after %1 opened"_s.arg(name));
+}
+
+bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!field)
+        return notDone(u"there is no field to type \"%1\" into"_s.arg(text));
+    return site.click(field) && site.pressKey(Qt::Key_A, Qt::ControlModifier)
+           && site.pressKey(Qt::Key_Delete) && site.typeText(text);
+}
+
+bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!menu)
+        return notDone(u"there is no menu field to pick \"%1\" in"_s.arg(text));
+    QQuickItem *list = menu->property("list").value<QQuickItem *>();
+    QObject *popup = menu->property("popup").value<QObject *>();
+    if (!list || !popup)
+        return notDone(u"%1 is no menu field"_s.arg(menu->objectName()));
+    if (!openPopupBy(site, [menu] { return menu; }, popup))
+        return false;
+    QStringList rows;
+    for (int i = 0; i < list->property("count").toInt(); ++i) {
+        // A long list makes only the rows in its view.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                  Q_ARG(int, i));
+        if (!row)
+            continue;
+        if (row->property("text").toString() != text) {
+            rows << row->property("text").toString();
+            continue;
+        }
+        if (!site.click(row))
+            return false;
+        const auto closed = [popup] { return !popup->property("visible").toBool(); };
+        return QTest::qWaitFor(closed, GuiSite::WaitMs)
+               || notDone(u"the menu stayed open after \"%1\" was picked"_s.arg(text));
+    }
+    return notDone(u"%1 offers no \"%2\", only: %3"_s.arg(menu->objectName(), text,
+                                                          rows.join(u", "_s)));
+}
+
+QQuickItem *fileDialogBox(const GuiSite &site)
+{
+    QQuickItem *box = site.item(u"fileDialogListView"_s);
+    while (box && !box->inherits("QQuickPopupItem"))
+        box = box->parentItem();
+    return box;
+}
+
+bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!dialog)
+        return notDone(u"there is no file dialog to click \"%1\" in"_s.arg(text));
+    QQuickItem *button = nullptr;
+    const auto ready = [&] {
+        button = buttonIn(fileDialogBox(site), {text});
+        return button && button->isEnabled();
+    };
+    if (!QTest::qWaitFor(ready, GuiSite::WaitMs))
+        return notDone(button ? u"\"%1\" of the file dialog stayed disabled"_s.arg(text)
+                              : u"the file dialog shows no \"%1\""_s.arg(text));
+    if (!site.click(button))
+        return false;
+    const auto closed = [dialog] { return !dialog->property("visible").toBool(); };
+    return QTest::qWaitFor(closed, GuiSite::WaitMs)
+           || notDone(u"the file dialog stayed open after \"%1\""_s.arg(text));
+}
+
+QObject *singleton(GuiSite &site, const char *name)
+{
+    QQmlEngine *engine = site.shell().engine();
+    return engine->singletonInstance<QObject *>(qmlTypeId(name, 1, 0, name));
+}
+
+SnackRecorder::SnackRecorder(QObject *snackbar)
+    : m_queue(snackbar ? snackbar->findChild<QAbstractItemModel *>() : nullptr)
+{
+    if (!m_queue)
+        return;
+    m_recording = QObject::connect(m_queue, &QAbstractItemModel::rowsInserted, m_queue,
+                                   [this](const QModelIndex &, int first, int last) {
+                                       const int role = m_queue->roleNames().key("text");
+                                       for (int row = first; row <= last; ++row)
+                                           texts << m_queue->index(row, 0).data(role).toString();
+                                   });
+}
+
+// A recorder may go before the window whose queue it listens to.
+SnackRecorder::~SnackRecorder()
+{
+    QObject::disconnect(m_recording);
+}
+
+bool SnackRecorder::waitFor(qsizetype from, const QString &text) const
+{
+    return QTest::qWaitFor([&] { return texts.mid(from).contains(text); }, GuiSite::WaitMs);
+}

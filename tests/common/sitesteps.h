@@ -1,0 +1,62 @@
+// Steps of a person at the client's main window that several screen tests take, built on
+// GuiSite's input helpers, and the snack bar's messages as the operator reads them. Like
+// those helpers, each step returns false, with a failure that says what did not happen, when
+// it could not be done, and does nothing at all once the case has failed: the caller checks
+// the result (QVERIFY) and stops there. GUI thread; part of tarvik_test_gui_site.
+#pragma once
+
+#include "guisite.h"
+
+#include <QAbstractItemModel>
+#include <QMetaObject>
+#include <QStringList>
+
+#include <functional>
+
+// The page of that navigation link, once the page stack has stopped sliding.
+bool showLink(GuiSite &site, const QString &link);
+
+// Clicks the item that `find` gives once it stands still, and waits until the popup has opened
+// completely (a dialog of the platform's kind says only that it shows).
+bool openPopupBy(GuiSite &site, const std::function<QQuickItem *()> &find, QObject *popup);
+
+// Replaces the field's text with `text` as keys do: a click into it, Ctrl+A, Delete, then a
+// key press per character. What the field makes of the keys is the caller's to check.
+bool typeInto(GuiSite &site, QQuickItem *field, const QString &text);
+
+// Opens the menu field (its `list` and `popup`) and clicks the row that shows `text`,
+// scrolled into the list's view; true once the menu has closed.
+bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text);
+
+// The popup item that holds the shown file dialog of the program's own (its list), so that
+// its buttons are told from the page's below it; null when none is shown.
+QQuickItem *fileDialogBox(const GuiSite &site);
+
+// Clicks the shown file dialog's own button that reads `text` (not the page's below it) once
+// it is enabled; true once the dialog has closed.
+bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
+
+// The client's QML singleton registered as `name` 1.0 in the module of the same name.
+QObject *singleton(GuiSite &site, const char *name);
+
+// Each message that the main window's snack bar is asked to show, in order, as its queue
+// takes it in.
+class SnackRecorder
+{
+public:
+    explicit SnackRecorder(QObject *snackbar);
+    ~SnackRecorder();
+
+    SnackRecorder(const SnackRecorder &) = delete;
+    SnackRecorder &operator=(const SnackRecorder &) = delete;
+
+    bool valid() const { return m_queue != nullptr; }
+    // Until `text` is among the messages from the `from`th on.
+    bool waitFor(qsizetype from, const QString &text) const;
+
+    QStringList texts;
+
+private:
+    QAbstractItemModel *m_queue;
+    QMetaObject::Connection m_recording;
+};
