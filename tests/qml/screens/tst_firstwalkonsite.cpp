@@ -1,9 +1,10 @@
 // What a new operator meets on a fresh HOME, in the main window of the client on the
-// demonstration site: a backup saved before any download folder exists, the save dialog's
-// name, filter and listing, what the backup page says a backup leaves out, texts and widths of
-// dialogs, Russian dates, Enter in the zone's name dialog, a demonstration export that leaves
-// the site running, the language field after a change of language, the value indicator, a
-// zone command that a toggle button holds, the zone list's colours and the empty 3D scene.
+// demonstration site: a backup saved before any download folder exists, the folder the save
+// dialogs remember, the save dialog's name, filter and listing, what the backup page says a
+// backup leaves out, texts and widths of dialogs, Russian dates, Enter in the zone's name
+// dialog, a demonstration export that leaves the site running, the language field after a
+// change of language, the value indicator, a zone command that a toggle button holds, the
+// zone list's colours and the empty 3D scene.
 // Effects are read in the files written and at the server.
 #include "guisite.h"
 #include "quickitems.h"
@@ -36,6 +37,7 @@ class tst_FirstWalkOnSite : public QObject
 private slots:
     void initTestCase();
     void backupSavedOnAFreshHome();
+    void saveDialogRemembersTheFolderChosen();
     void saveDialogShowsNameFilterAndFolder();
     void backupPageSaysWhatIsLeftOut();
     void userDialogShowsItsWholeSubtitle();
@@ -327,6 +329,81 @@ void tst_FirstWalkOnSite::backupSavedOnAFreshHome()
     m_backupFile = written;
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(),
              QUrl::fromLocalFile(QDir(home).absolutePath()).toString());
+}
+
+// A backup saved into a folder of the operator's choosing, reached through the breadcrumb
+// and the list: the backup page's next chooser starts in that folder, and so does the
+// demonstration export's, which shares it.
+void tst_FirstWalkOnSite::saveDialogRemembersTheFolderChosen()
+{
+    const QString home = QDir(QDir::homePath()).absolutePath();
+    const QString chosen = QDir(home).filePath(u"копии"_s);
+    QVERIFY(QDir().mkpath(chosen));
+    QVERIFY(openServerTab(0));
+    QObject *dialog = serverPage()->property("backupDialog").value<QObject *>();
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(serverPage(), u"saveBackupItem"_s); },
+                        dialog));
+    const auto shownFolder = [dialog] {
+        return QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath();
+    };
+    QVERIFY2(shownFolder() != chosen, "the folder to choose is proposed already");
+    QVERIFY(m_site->waitForFrame());
+    // The home folder's crumb, then the folder in its list, as a person walks there.
+    QVERIFY(m_site->clickWhenStill(
+            [this, home] { return buttonIn(fileDialogBox(*m_site), {QDir(home).dirName()}); },
+            [&] { return shownFolder() == home; }));
+    const auto listedFolder = [this] {
+        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+        QQuickItem *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        for (QQuickItem *child : content ? content->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s) && child->isVisible()
+                && child->property("fileName").toString() == u"копии"_s)
+                return child;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    QVERIFY2(m_site->clickWhenStill(listedFolder, [&] { return shownFolder() == chosen; }),
+             qPrintable(u"the dialog shows %1"_s.arg(shownFolder())));
+    QQuickItem *fileName = m_site->item(u"fileNameTextField"_s);
+    QVERIFY(fileName);
+    QVERIFY(typeInto(*m_site, fileName, u"вторая копия"_s));
+    const qsizetype snacks = m_snacks->texts.size();
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));
+    const QString written = QDir(chosen).filePath(u"вторая копия.tkb2"_s);
+    QTRY_VERIFY2(m_snacks->texts.size() > snacks, "nothing was said after Save");
+    QCOMPARE(m_snacks->texts.mid(snacks),
+             QStringList{u"Резервная копия сохранена в '%1'"_s.arg(written)});
+    QVERIFY(QFileInfo(written).isFile());
+
+    // Each chooser that shares the folder starts in it when the operator opens it again.
+    const auto proposesChosen = [&](QObject *shown, const QString &screenshot) {
+        const QString folder
+                = QDir(shown->property("currentFolder").toUrl().toLocalFile()).absolutePath();
+        const QString proposed = shown->property("selectedFile").toUrl().toLocalFile();
+        QVERIFY2(folder == chosen && QFileInfo(proposed).absolutePath() == chosen,
+                 qPrintable(u"%1: the dialog shows %2 and proposes %3"_s.arg(screenshot, folder,
+                                                                           proposed)));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(buttonIn(fileDialogBox(*m_site), {u"копии"_s}),
+                 "the breadcrumb does not end in the folder chosen");
+        QVERIFY(!m_site->screenshot(screenshot).isEmpty());
+        QVERIFY(clickInFileDialog(*m_site, shown, u"Отмена"_s));
+    };
+    QVERIFY(openServerTab(0));
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(serverPage(), u"saveBackupItem"_s); },
+                        dialog));
+    TARVIK_STEP(proposesChosen(dialog, u"backup-dialog-remembered"_s));
+
+    QVERIFY(openClientPage(0, u"Интерфейс"_s));
+    QVERIFY(openClientPage(u"Демо-режим"_s));
+    auto *exportDialog = clientPage()->property("saveDialog").value<QObject *>();
+    QVERIFY(exportDialog);
+    QTRY_VERIFY(m_site->item(u"clientDemoExport"_s)
+                && m_site->item(u"clientDemoExport"_s)->isEnabled());
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"clientDemoExport"_s); },
+                        exportDialog));
+    TARVIK_STEP(proposesChosen(exportDialog, u"demo-export-dialog-remembered"_s));
 }
 
 // The proposed name is shown from its start, the filter in full, and the list holds the
