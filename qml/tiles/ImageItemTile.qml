@@ -17,6 +17,10 @@ Tile {
     readonly property bool editing: shopController.isEditingEnabled
     readonly property bool locked: !!model.locked
     readonly property bool hasRatio: isFinite(aspectRatio) && aspectRatio > 0
+    // The size its row gives it: the stored one, or the picture's own while none is stored (a
+    // new picture, until it is first moved or resized).
+    readonly property real rowWidth: model.width > 0 ? model.width : picture.implicitWidth
+    readonly property real rowHeight: model.height > 0 ? model.height : picture.implicitHeight
 
     signal geometryChanged(var rect)
     signal dragged(real dx, real dy)
@@ -33,34 +37,29 @@ Tile {
     uid: model.uid
     x: model.x
     y: model.y
-    width: model.width > 0 ? model.width : picture.implicitWidth
-    height: model.height > 0 ? model.height : picture.implicitHeight
+    width: rowWidth
+    height: rowHeight
     enableAnimations: animationRule()
 
     // Taken again whenever the row changes, also after the control or the ratio handlers
     // assigned the value directly.
     Binding { target: tile; property: "x"; value: tile.model.x }
     Binding { target: tile; property: "y"; value: tile.model.y }
-    Binding {
-        target: tile
-        property: "width"
-        value: tile.model.width > 0 ? tile.model.width : picture.implicitWidth
-    }
-    Binding {
-        target: tile
-        property: "height"
-        value: tile.model.height > 0 ? tile.model.height : picture.implicitHeight
-    }
+    Binding { target: tile; property: "width"; value: tile.rowWidth }
+    Binding { target: tile; property: "height"; value: tile.rowHeight }
 
+    // The ratio follows the size the user gives, while the animations are off. With them on, a
+    // change is a glide's step towards a size already set (a new row, the picture's own size
+    // coming): a target taken from a step would send the glide elsewhere.
     onWidthChanged: {
-        if (!keepAspectRatio || !hasRatio)
+        if (!keepAspectRatio || !hasRatio || enableAnimations)
             return
         const target = roundHalfUp(width / aspectRatio)
         if (height !== target)
             height = target
     }
     onHeightChanged: {
-        if (!keepAspectRatio || !hasRatio)
+        if (!keepAspectRatio || !hasRatio || enableAnimations)
             return
         const target = roundHalfUp(height * aspectRatio)
         if (width !== target)

@@ -45,6 +45,8 @@ TestCase {
             id: fixture
 
             readonly property Item tile: repeater.count > 0 ? repeater.itemAt(0) : null
+            // The tile's size as a text, which a failed wait shows.
+            readonly property string size: tile ? tile.width + "x" + tile.height : ""
             property alias delegateModel: delegateModel
 
             width: 700
@@ -248,6 +250,36 @@ TestCase {
         rows.setProperty(0, "opacity", 0.4)
         compare(picture(fixture.tile).visible, true)
         fuzzyCompare(picture(fixture.tile).opacity, 0.4, 1e-6)
+    }
+
+    // A size that comes while the animations are on glides there and ends there: the ratio
+    // rule takes none of the glide's steps for a new size.
+    function test_glideEndsAtTheRowSize_data() {
+        return [
+            { tag: "own size once the picture arrives", from: { width: 0, height: 0, url: "" },
+              to: { url: "/picture.png" }, size: [400, 300] },
+            { tag: "a larger stored size", from: { width: 200, height: 150 },
+              to: { width: 400, height: 300 }, size: [400, 300] },
+            { tag: "a smaller stored size", from: { width: 400, height: 300 },
+              to: { width: 100, height: 75 }, size: [100, 75] },
+            { tag: "the stored size taken away", from: { width: 200, height: 150 },
+              to: { width: 0, height: 0 }, size: [400, 300] },
+        ]
+    }
+
+    function test_glideEndsAtTheRowSize(data) {
+        const fixture = makeTile(data.from)
+        const tile = fixture.tile
+        if (data.from.url !== "")
+            tryCompare(picture(tile), "status", Image.Ready, TestSupport.waitMs)
+        compare(tile.keepAspectRatio, true)
+        compare(tile.enableAnimations, true)
+        const before = [tile.width, tile.height]
+        for (const key in data.to)
+            rows.setProperty(0, key, key === "url" ? folder + data.to[key] : data.to[key])
+        // It glides: the first step comes with the next frame.
+        compare([tile.width, tile.height], before)
+        tryCompare(fixture, "size", data.size[0] + "x" + data.size[1], TestSupport.waitMs)
     }
 
     function test_rowChangesAreTakenAgain() {
