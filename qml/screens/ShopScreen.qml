@@ -166,8 +166,9 @@ FocusScope {
                 tile.externallyDragged = true
                 tile.x = tile.model.x
                 tile.y = tile.model.y
-                tile.width = tile.model.width
-                tile.height = tile.model.height
+                // A picture stored without a size shows its own.
+                tile.width = tile.rowWidth ?? tile.model.width
+                tile.height = tile.rowHeight ?? tile.model.height
                 tile.externallyDragged = false
             }
         }

@@ -28,6 +28,7 @@
 
 #include <QUuid>
 #include <QVersionNumber>
+#include <algorithm>
 #include <cmath>
 
 #include <functional>
@@ -50,6 +51,7 @@ private slots:
     void groupDragShowsWhatTheServerHolds();
     void cancelledDragShowsWhatTheServerHolds();
     void imageFromTheFileDialog();
+    void newPictureKeepsItsOwnSize();
     void refusedZoomKeepsTheRealScale();
     void brightnessDrawerDrivesSelectedZones();
     void controlListRows();
@@ -106,6 +108,13 @@ private:
     static QQuickItem *named(QQuickItem *root, const QString &objectName);
     // The zone tile of that uid on the plan's canvas.
     QQuickItem *zoneTile(const QString &uid) const;
+    // The picture tile of that uid on the plan's canvas.
+    QQuickItem *imageTile(const QString &uid) const;
+    // The plan's tile of that uid whose kind `isKind` tells.
+    QQuickItem *tileOf(const QString &uid, const std::function<bool(QQuickItem *)> &isKind) const;
+    // Picks a file of the downloads folder in the open picture dialog and opens it; the
+    // dialog is gone after.
+    void openInImageDialog(const QString &fileName);
     // The first text item under `root` that shows `text`.
     static QQuickItem *textItem(QQuickItem *root, const QString &text);
     // A blueprint of operator controls (a menu, a slider and buttons) running on the assembly
@@ -588,9 +597,26 @@ void tst_PlanControlOnSite::removeSelectionAsksFirst()
 
 QQuickItem *tst_PlanControlOnSite::zoneTile(const QString &uid) const
 {
+    return tileOf(uid, [](QQuickItem *item) { return item->objectName() == u"zoneTile"_s; });
+}
+
+QQuickItem *tst_PlanControlOnSite::imageTile(const QString &uid) const
+{
+    // The picture tile has no name of its own: its picture has.
+    return tileOf(uid, [](QQuickItem *item) {
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem *child) {
+            return child->objectName() == u"imagePicture"_s;
+        });
+    });
+}
+
+QQuickItem *tst_PlanControlOnSite::tileOf(const QString &uid,
+                                          const std::function<bool(QQuickItem *)> &isKind) const
+{
     std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->objectName() == u"zoneTile"_s
-            && QUuid::fromString(item->property("uid").toString()) == QUuid::fromString(uid))
+        if (QUuid::fromString(item->property("uid").toString()) == QUuid::fromString(uid)
+            && isKind(item))
             return item;
         for (QQuickItem *child : item->childItems()) {
             if (QQuickItem *found = find(child))
@@ -717,17 +743,8 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     QVERIFY(picture.save(folder + u"/picture.png"_s));
 
     TARVIK_STEP(addFromMenu(208, 304, u"Добавить изображение"_s));
+    TARVIK_STEP(openInImageDialog(u"picture.png"_s));
     QObject *dialog = m_site->object(u"planImageFileDialog"_s);
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    // The dialog of Qt Quick Dialogs, without a platform one here: its list by mouse.
-    QQuickItem *entry = nullptr;
-    QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), u"picture.png"_s)) != nullptr);
-    m_site->click(entry);
-    QQuickItem *open = nullptr;
-    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Open"_s)) != nullptr
-                || (open = withText(m_site->window()->contentItem(), u"Открыть"_s)) != nullptr);
-    m_site->click(open);
 
     const QString image = waitForItems(u"image_items"_s, m_part, 1).value(0);
     QVERIFY(!image.isEmpty());
@@ -746,6 +763,137 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     // Both dialogs gone: while they close they take the wheel and presses.
     QTRY_VERIFY(!remove->property("visible").toBool());
     QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void tst_PlanControlOnSite::openInImageDialog(const QString &fileName)
+{
+    QObject *dialog = m_site->object(u"planImageFileDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    // The dialog of Qt Quick Dialogs, without a platform one here: its list by mouse.
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), fileName)) != nullptr);
+    QVERIFY(m_site->click(entry));
+    QQuickItem *open = nullptr;
+    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Open"_s)) != nullptr
+                || (open = withText(m_site->window()->contentItem(), u"Открыть"_s)) != nullptr);
+    QVERIFY(m_site->click(open));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// A new picture is stored without a size, which means its own: an error of the server and a
+// drag of the selection that stores nothing, each of which puts the selected tiles back where
+// the server has them, leave it at its own size, and a move of the selection keeps that.
+void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
+{
+    setEditing(true);
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    const QString folder = m_site->home() + u"/Downloads"_s;
+    QVERIFY(QDir().mkpath(folder));
+    const QSize pictureSize(200, 150);
+    QImage picture(pictureSize, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QVERIFY(picture.save(folder + u"/plan-photo.png"_s));
+    // A picture file that holds nothing.
+    QFile unreadable(folder + u"/unreadable.png"_s);
+    QVERIFY(unreadable.open(QIODevice::WriteOnly));
+    unreadable.close();
+
+    m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: 320, y: 304, width: 96,"
+                     " height: 96, name: \"Рядом с картинкой\" }, function () {})"_s.arg(m_part));
+    const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
+    QVERIFY(!zone.isEmpty());
+    QTRY_VERIFY(zoneTile(zone));
+
+    TARVIK_STEP(addFromMenu(64, 304, u"Добавить изображение"_s));
+    TARVIK_STEP(openInImageDialog(u"plan-photo.png"_s));
+    const QString image = waitForItems(u"image_items"_s, m_part, 1).value(0);
+    QVERIFY(!image.isEmpty());
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(),
+                 QStringList{image});
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = imageTile(image)) != nullptr);
+    const QPointer<QQuickItem> tileGuard(tile);
+    const QPointer<QQuickItem> pictureItem(named(tile, u"imagePicture"_s));
+    QVERIFY(pictureItem);
+    // The picture's own size is the tile's once the file is read, which takes its time.
+    QTRY_COMPARE(pictureItem->property("status").toInt(), 1 /* Image.Ready */);
+    QTRY_COMPARE(tile->size(), QSizeF(pictureSize));
+    const auto stored = [this, &image] {
+        const QVariantMap item = server(u"image_items"_s).value(image);
+        return QRectF(item.value(u"x"_s).toDouble(), item.value(u"y"_s).toDouble(),
+                      item.value(u"width"_s).toDouble(), item.value(u"height"_s).toDouble());
+    };
+    QCOMPARE(stored(), QRectF(64, 304, 0, 0));
+    // What the screen shows of the stored rectangle: no size is the picture's own.
+    const auto shownOf = [&pictureSize](const QRectF &rect) {
+        return rect.size().isNull() ? QRectF(rect.topLeft(), QSizeF(pictureSize)) : rect;
+    };
+    const auto shown = [&tileGuard] {
+        return tileGuard ? QRectF(tileGuard->x(), tileGuard->y(), tileGuard->width(),
+                                  tileGuard->height())
+                         : QRectF();
+    };
+    // Below the edit bar, which covers the top of a small picture.
+    const auto onPicture = [&] {
+        return at(shown().x() + shown().width() / 4, shown().y() + shown().height() * 3 / 4);
+    };
+
+    // A second picture whose file holds nothing: the server hears nothing, the window tells.
+    QVERIFY(m_site->clickAt(at(700, 500)));
+    QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
+    TARVIK_STEP(addFromMenu(64, 560, u"Добавить изображение"_s));
+    TARVIK_STEP(openInImageDialog(u"unreadable.png"_s));
+    QObject *popup = m_site->object(u"errorPopup"_s);
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(serverOfPart(u"image_items"_s, m_part).keys(), QStringList{image});
+    QCOMPARE(shown(), shownOf(stored()));
+
+    // Picked by a click, with the zone beside it.
+    QVERIFY(m_site->clickAt(onPicture()));
+    QVERIFY(m_site->clickAt(at(368, 352)));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(),
+                 QStringList{image});
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(),
+                 QStringList{zone});
+
+    // Five pixels: less than half a grid step, so nothing moves.
+    const int moves = requests(u"image_items"_s);
+    drag(at(368, 352), at(373, 355));
+    const auto zoneAt = [this, &zone] {
+        QQuickItem *tile = zoneTile(zone);
+        return tile ? tile->position() : QPointF(-1, -1);
+    };
+    QTRY_COMPARE(zoneAt(), QPointF(320, 304));
+    QTRY_COMPARE(shown(), shownOf(stored()));
+    QCOMPARE(stored(), QRectF(64, 304, 0, 0));
+    QCOMPARE(requests(u"image_items"_s), moves);
+    QVERIFY(tileGuard && tileGuard->isVisible());
+    QVERIFY(pictureItem && pictureItem->isVisible());
+    // Still under the pointer: a click takes it out of the selection and another puts it back.
+    QVERIFY(m_site->clickAt(onPicture()));
+    QTRY_VERIFY(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList().isEmpty());
+    QVERIFY(m_site->clickAt(onPicture()));
+    QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(),
+                 QStringList{image});
+
+    // Thirty-seven pixels: two steps for both, the picture still without a stored size.
+    drag(at(368, 352), at(405, 352));
+    QTRY_COMPARE(stored(), QRectF(96, 304, 0, 0));
+    QTRY_COMPARE(shown(), shownOf(stored()));
+    QTRY_COMPARE(server(u"zones"_s).value(zone).value(u"x"_s).toDouble(), 352.0);
+    QTRY_COMPARE(zoneAt(), QPointF(352, 304));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"shop-screen-new-picture"_s).isEmpty());
+
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    m_site->evaluate(u"zonesListModel.removeZones([\"%1\"])"_s.arg(zone));
+    m_site->evaluate(u"imageItemsListModel.remove([\"%1\"], function () {})"_s.arg(image));
+    QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
+    QVERIFY(waitForItems(u"image_items"_s, m_part, 0).isEmpty());
 }
 
 void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
