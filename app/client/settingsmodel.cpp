@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent>
 
 #include <memory>
 
@@ -71,6 +73,31 @@ bool writeBackupFile(const QString &path, const QByteArray &data)
         return true;
     qWarning().noquote() << "Could not write the backup to" << path << ":" << file.errorString();
     return false;
+}
+
+// A backup file's whole content, or why it could not be read. Pool side: touches only the
+// file.
+struct BackupRead
+{
+    QByteArray archive;
+    QString error; // empty once read
+};
+
+BackupRead readBackupFile(const QString &path)
+{
+    BackupRead read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = file.errorString();
+        return read;
+    }
+    read.archive = file.readAll();
+    // A read that stops short would send the server part of an archive.
+    if (file.error() != QFileDevice::NoError) {
+        read.error = file.errorString();
+        read.archive.clear();
+    }
+    return read;
 }
 
 } // namespace
@@ -155,11 +182,26 @@ bool SettingsModel::backup(const QUrl &fileUrl)
 
 bool SettingsModel::restore(const QUrl &fileUrl)
 {
-    QFile file(fileUrl.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : QString();
+    if (path.isEmpty()) {
+        qWarning() << "Restore refused: no local file at" << fileUrl;
         return false;
-    const QByteArray archive = file.readAll();
-    m_communicator->restoreBackup(archive, [] { qDebug("Backup restored"); });
+    }
+    // Its child: a read that ends after the model has gone sends nothing.
+    auto *watcher = new QFutureWatcher<BackupRead>(this);
+    connect(watcher, &QFutureWatcher<BackupRead>::finished, this, [this, watcher, fileUrl, path] {
+        watcher->deleteLater();
+        const BackupRead read = watcher->result();
+        if (!read.error.isEmpty()) {
+            qWarning().noquote() << "Restore refused: the backup" << path
+                                 << "cannot be read:" << read.error;
+            emit restoreStarted(fileUrl, false);
+            return;
+        }
+        m_communicator->restoreBackup(read.archive, [] { qDebug("Backup restored"); });
+        emit restoreStarted(fileUrl, true);
+    });
+    watcher->setFuture(QtConcurrent::run(&readBackupFile, path));
     return true;
 }
 

@@ -42,6 +42,8 @@ signals:
     // Once per accepted `backup`: whether the archive was written to `fileUrl`; false also
     // when the server's answer did not come, was refused or could not be written.
     void backupFinished(const QUrl &fileUrl, bool written);
+    // Once per accepted `restore`: whether the file was read whole and sent to the server.
+    void restoreStarted(const QUrl &fileUrl, bool sent);
 
 public slots:
     void onSettingsReceived(const Model::Settings &settings);
@@ -51,7 +53,9 @@ public slots:
     // False at once, asking nothing, for a URL that is no writable local file. The file is
     // replaced only by a complete archive; `backupFinished` tells the outcome.
     bool backup(const QUrl &fileUrl);
-    // False, sending nothing, when the file cannot be read.
+    // False at once, sending nothing, for a URL that is no local file. The file is read off
+    // the window's thread, since it may be large or on a slow disk; `restoreStarted` tells
+    // whether it could be read and was sent.
     bool restore(const QUrl &fileUrl);
     void resetSettings();
 

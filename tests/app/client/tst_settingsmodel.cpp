@@ -9,6 +9,7 @@
 #include "fakecommunicator.h"
 #include "liveserver.h"
 #include "messagecapture.h"
+#include "pipereleaser.h"
 #include "recordingcommandrunner.h"
 
 #include "tarviktest.h"
@@ -17,8 +18,18 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -130,7 +141,9 @@ private slots:
     void androidBackupNamedAfterMoment();
     void restoreSendsFile();
     void refusedRestoreIsNoRestore();
-    void restoreOfMissingFileSendsNothing();
+    void restoreOfUnreadableFileSendsNothing_data();
+    void restoreOfUnreadableFileSendsNothing();
+    void restoreReadsTheFileOffTheWindowsThread();
     void resetSettings();
     void appSettingsFile();
 
@@ -357,7 +370,11 @@ void tst_SettingsModel::restoreSendsFile()
     const QString source = path(u"site.tkb2"_s);
     QVERIFY(writeFile(source, "PK archive bytes"));
     MessageCapture capture;
+    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
     QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+    // Read off the window's thread.
+    QTRY_COMPARE(started.size(), 1);
+    QCOMPARE(started[0], (QVariantList{QUrl::fromLocalFile(source), true}));
 
     const FakeCommunicator::Request request = m_communicator->take(u"system_backup_restore"_s);
     QVERIFY(request.keyValue);
@@ -373,18 +390,93 @@ void tst_SettingsModel::refusedRestoreIsNoRestore()
     const QString source = path(u"site.tkb2"_s);
     QVERIFY(writeFile(source, "not an archive"));
     MessageCapture capture;
+    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
     QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+    QTRY_COMPARE(started.size(), 1);
     m_communicator->replyErrors(m_communicator->take(u"system_backup_restore"_s),
                                 {{u"bad_backup"_s, u"Bad backup"_s, QString()}});
     QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
 }
 
-void tst_SettingsModel::restoreOfMissingFileSendsNothing()
+// A URL that is no local file is refused at once; a file that turns out unreadable once
+// read off the window's thread is reported as not sent.
+void tst_SettingsModel::restoreOfUnreadableFileSendsNothing_data()
 {
-    QVERIFY(!m_model->restore(QUrl::fromLocalFile(path(u"missing.tkb2"_s))));
-    QVERIFY(!m_model->restore(QUrl(u"https://example.com/site.tkb2"_s)));
-    QVERIFY(!m_model->restore(QUrl::fromLocalFile(m_folder->path())));
+    QTest::addColumn<QString>("url"); // @FOLDER@ stands for the test's folder
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("missing file") << "@FOLDER@/missing.tkb2" << true;
+    QTest::addRow("a folder") << "@FOLDER@" << true;
+    QTest::addRow("not a local file") << "https://example.com/site.tkb2" << false;
+    QTest::addRow("no URL") << "" << false;
+}
+
+void tst_SettingsModel::restoreOfUnreadableFileSendsNothing()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, accepted);
+    const QUrl fileUrl = url.startsWith(u"@FOLDER@"_s)
+            ? QUrl::fromLocalFile(url.replace(u"@FOLDER@"_s, m_folder->path()))
+            : QUrl(url);
+    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Restore refused"_s));
+    QCOMPARE(m_model->restore(fileUrl), accepted);
+    if (accepted) {
+        QTRY_COMPARE(started.size(), 1);
+        QCOMPARE(started[0], (QVariantList{fileUrl, false}));
+    } else {
+        QCOMPARE(started.size(), 0);
+    }
     QVERIFY(m_communicator->requests.isEmpty());
+}
+
+// A backup file that does not answer at once (a pipe nobody writes yet, as a slow or hung
+// disk would) leaves the window's thread free: the restore returns and the window's events
+// go on; once the file has been read it is sent whole. The writer gives the file's bytes at
+// once only when the window's thread is held in the read, after the fixtures' wait.
+void tst_SettingsModel::restoreReadsTheFileOffTheWindowsThread()
+{
+    const QString source = path(u"slow.tkb2"_s);
+    const QByteArray fifo = QFile::encodeName(source);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const TarvikTest::PipeReleaser releaser{fifo};
+    const QByteArray bytes("PK slow archive bytes");
+    QSemaphore returned;
+    std::atomic<bool> heldTheWindow = false;
+    std::thread writer([&] {
+        if (returned.tryAcquire(1, TarvikTest::DefaultWaitMs))
+            return;
+        heldTheWindow = true;
+        QFile pipe(QString::fromLocal8Bit(fifo));
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write(bytes);
+    });
+    const auto join = qScopeGuard([&writer] { writer.join(); });
+
+    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
+    QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+    returned.release();
+    QVERIFY2(!heldTheWindow, "the backup file was read in the window's thread");
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(started.size(), 0);
+    QVERIFY(m_communicator->requests.isEmpty());
+
+    // The writer's end opens only while a reader holds the other.
+    int end = -1;
+    const auto openWriter = [&end, &fifo] {
+        if (end < 0)
+            end = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        return end >= 0;
+    };
+    QTRY_VERIFY(openWriter());
+    QCOMPARE(::write(end, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(end);
+    QTRY_COMPARE(started.size(), 1);
+    QCOMPARE(started[0], (QVariantList{QUrl::fromLocalFile(source), true}));
+    const FakeCommunicator::Request request = m_communicator->take(u"system_backup_restore"_s);
+    QVERIFY(request.keyValue);
+    QCOMPARE(request.message.find("data")->second, bytes);
 }
 
 void tst_SettingsModel::resetSettings()

@@ -109,11 +109,10 @@ Flow {
         backupDialog.open()
     }
 
+    // The file is read off the window's thread: whether it was sent comes with restoreStarted.
     function restoreFrom(fileUrl) {
         rememberFolder(fileUrl)
-        if (settingsController.restore(fileUrl))
-            showMessage(qsTr("Запущено восстановление резверной копии"))
-        else
+        if (!settingsController.restore(fileUrl))
             showMessage(qsTr("Не удалось произвести восстановление"))
     }
 
@@ -141,6 +140,10 @@ Flow {
             // A failed write is reported through the error popup.
             if (written)
                 root.showMessage(qsTr("Резервная копия сохранена в '%1'").arg(root.localPath(fileUrl)))
+        }
+        function onRestoreStarted(fileUrl, sent) {
+            root.showMessage(sent ? qsTr("Запущено восстановление резверной копии")
+                                  : qsTr("Не удалось произвести восстановление"))
         }
     }
 
