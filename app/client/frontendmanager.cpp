@@ -152,15 +152,36 @@ void FrontendManager::setUpDemonstration(const Options &options)
         m_embeddedServers.loadFromFileNow(name, file);
         const QString baseName = QFileInfo(file).fileName().section(u'.', 0, 0);
         const QVariantMap storage{{u"view3DEnabled"_s, file.contains(u".3d"_s)}};
-        if (!m_connections->add(baseName, u"127.0.0.1:%1"_s.arg(port), login, password, storage))
-            qWarning().noquote() << "The demonstration connection" << baseName
-                                 << "could not be added";
+        m_demoConnections.insert(name, {baseName, u"127.0.0.1:%1"_s.arg(port), login, password,
+                                        storage});
         port += 2;
     }
+    // A connection is added once its server listens: while the port is another program's,
+    // a connection to it would log in there and show that program's site as this one.
+    connect(&m_embeddedServers, &EmbeddedBackendServer::instanceStarted, this,
+            &FrontendManager::addDemoConnection);
     // In the background, one after the other in this order: the window loads while the
-    // servers are built, and each connection reaches its server once it listens.
+    // servers are built.
     for (const QString &name : std::as_const(m_demoInstances))
         m_embeddedServers.startInBackground(name);
+}
+
+void FrontendManager::addDemoConnection(const QString &instance)
+{
+    const auto found = m_demoConnections.constFind(instance);
+    if (found == m_demoConnections.cend())
+        return;
+    const DemoConnection connection = *found;
+    m_demoConnections.erase(found);
+    if (!m_connections->add(connection.name, connection.address, connection.login,
+                            connection.password, connection.storage)) {
+        qWarning().noquote() << "The demonstration connection" << connection.name
+                             << "could not be added";
+        return;
+    }
+    // The first server up is the one shown, unless the operator has chosen one meanwhile.
+    if (m_connections->currentIndex() < 0)
+        m_connections->activate(m_connections->count() - 1);
 }
 
 void FrontendManager::chooseLocale()

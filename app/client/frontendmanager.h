@@ -19,6 +19,7 @@
 #include "system/systemroot.h"
 
 #include <QDir>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -120,6 +121,8 @@ signals:
 private:
     void start(const Options &options);
     void setUpDemonstration(const Options &options);
+    // Adds the saved connection of a demonstration instance that has started (once).
+    void addDemoConnection(const QString &instance);
     void chooseLocale();
     void registerQmlTypes();
     void setContextProperties();
@@ -154,6 +157,16 @@ private:
     QQmlApplicationEngine m_engine;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     QStringList m_demoInstances;
+    // The saved connections of the demonstration instances not yet started, by instance.
+    struct DemoConnection
+    {
+        QString name;
+        QString address;
+        QString login;
+        QString password;
+        QVariantMap storage;
+    };
+    QHash<QString, DemoConnection> m_demoConnections;
     bool m_mainWindowLoaded = false;
     std::atomic<bool> m_firstFrameLogged = false;
 };

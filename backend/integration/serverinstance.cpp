@@ -100,6 +100,9 @@ std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSetti
     registerGatewayComponentQmlTypes();
     JsonMqSettings api;
     api.bindAddress = settings.bindAddress;
+    // The client connects to its own instances as soon as they are up: one that waited for
+    // a taken port would have that client log in to whatever holds it.
+    api.retryBusyPort = settings.runMode != BackendManager::EmbeddedRunMode;
     BackendServices services;
     services.actions = actionsServiceFactory();
     services.modbus = modbusMappingServiceFactory();

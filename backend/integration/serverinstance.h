@@ -66,5 +66,6 @@ private:
 // on the instance's pool after the instance is built: the check derives a key, which takes
 // longer than the rest of a start).
 // Throws ServerInstanceError when the folder is in use by another server or cannot be
-// locked, and passes on whatever the root throws while it is built.
+// locked, and passes on whatever the root throws while it is built: in the embedded run mode
+// `ApiPortBusyError` when a port of the API is taken (the stand-alone server waits for it).
 std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSettings &settings);

@@ -35,6 +35,8 @@ FluidControls.ApplicationWindow {
     // True while the client logs in again after a change of language: the same server and
     // user, so no page follows the connection meanwhile.
     readonly property bool languageRelogin: backendConnections.languageRelogin
+    // The embedded server's start was asked for, and its connection waits for it.
+    property bool embeddedStartPending: false
 
     width: 660
     height: 660
@@ -97,7 +99,8 @@ FluidControls.ApplicationWindow {
         connectionsListModel.activate(connectionsListModel.count - 1)
     }
 
-    // Starts the embedded server and makes its connection current, adding it when missing.
+    // Starts the embedded server and, once it runs, makes its connection current, adding it
+    // when missing: before that, whatever held the port would take the login.
     function startEmbeddedBackend() {
         const port = EmbeddedBackendServer.port("embedded")
         if (port === 0) {
@@ -105,10 +108,13 @@ FluidControls.ApplicationWindow {
             console.warn("No embedded backend to start")
             return
         }
-        // In the background: the window goes on while the server is built, and the
-        // connection reaches it once it listens.
+        // In the background: the window goes on while the server is built.
+        embeddedStartPending = true
         EmbeddedBackendServer.startInBackground("embedded")
-        const address = "127.0.0.1:" + port
+    }
+
+    function connectEmbeddedBackend() {
+        const address = "127.0.0.1:" + EmbeddedBackendServer.port("embedded")
         const login = EmbeddedBackendServer.adminLogin()
         const password = EmbeddedBackendServer.initialAdminPassword()
         const index = connectionsListModel.getConnectionIndex(address, login, password)
@@ -391,6 +397,22 @@ FluidControls.ApplicationWindow {
         target: connectionsListModel
         function onLoadedChanged() {
             connectionsListModel.activate(0)
+        }
+    }
+
+    Connections {
+        target: EmbeddedBackendServer
+        function onInstanceStarted(name) {
+            if (name !== "embedded" || !mainWindow.embeddedStartPending)
+                return
+            mainWindow.embeddedStartPending = false
+            if (FrontendSettings.enableEmbeddedBackend)
+                mainWindow.connectEmbeddedBackend()
+        }
+        function onInstanceStartFailure(name, busyPort, message) {
+            if (name === "embedded")
+                mainWindow.embeddedStartPending = false
+            snackbar.open(message)
         }
     }
 

@@ -67,6 +67,47 @@ inline quint16 freePortPair()
     return freePortRun(2);
 }
 
+// Whether a listener can have the port of 127.0.0.1 right now (it is let go at once).
+inline bool canListenOn(quint16 port)
+{
+    zmq::context_t context;
+    zmq::socket_t probe(context, zmq::socket_type::router);
+    probe.set(zmq::sockopt::linger, 0);
+    try {
+        probe.bind("tcp://127.0.0.1:" + std::to_string(port));
+    } catch (const zmq::error_t &) {
+        return false;
+    }
+    return true;
+}
+
+// Another program on a port of 127.0.0.1: a plain ROUTER socket that holds it and takes
+// whatever a client sends there, as a second server would.
+class PortHolder
+{
+public:
+    explicit PortHolder(quint16 port)
+        : m_socket(m_context, zmq::socket_type::router)
+    {
+        m_socket.set(zmq::sockopt::linger, 0);
+        m_socket.bind("tcp://127.0.0.1:" + std::to_string(port));
+    }
+
+    // Whether anything has reached it so far.
+    bool received()
+    {
+        zmq::message_t message;
+        return m_socket.recv(message, zmq::recv_flags::dontwait).has_value();
+    }
+
+    // Lets the port go.
+    void close() { m_socket.close(); }
+
+private:
+    zmq::context_t m_context;
+    zmq::socket_t m_socket;
+};
+
 inline QVariantMap request(const QString &method, const QString &link,
                            const QVariant &data = {}, const QString &clientVersion = "5.8.0")
 {

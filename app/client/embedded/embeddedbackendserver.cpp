@@ -1,5 +1,6 @@
 #include "app/client/embedded/embeddedbackendserver.h"
 
+#include "api/server/jsonmqcommunicator.h"
 #include "storage/filemanager.h"
 #include "storage/usersdatabase.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -254,9 +256,12 @@ void EmbeddedBackendServer::setCommandRunner(CommandRunner *commands)
 
 void EmbeddedBackendServer::start(const QString &name)
 {
-    QMutexLocker locker(&m_mutex);
-    if (const std::optional<size_t> index = indexOf(name))
-        startInstance(*m_instances[*index]);
+    {
+        QMutexLocker locker(&m_mutex);
+        if (const std::optional<size_t> index = indexOf(name))
+            startInstance(*m_instances[*index]);
+    }
+    reportStarts();
 }
 
 void EmbeddedBackendServer::stop(const QString &name)
@@ -268,9 +273,12 @@ void EmbeddedBackendServer::stop(const QString &name)
 
 void EmbeddedBackendServer::start(size_t index)
 {
-    QMutexLocker locker(&m_mutex);
-    if (index < m_instances.size())
-        startInstance(*m_instances[index]);
+    {
+        QMutexLocker locker(&m_mutex);
+        if (index < m_instances.size())
+            startInstance(*m_instances[index]);
+    }
+    reportStarts();
 }
 
 void EmbeddedBackendServer::stop(size_t index)
@@ -392,11 +400,16 @@ void EmbeddedBackendServer::publish()
 
 void EmbeddedBackendServer::startInstance(Instance &instance)
 {
-    if (instance.removing || instance.thread->isRunning())
+    if (instance.removing)
         return;
+    if (instance.thread->isRunning()) {
+        m_startOutcomes.push_back({instance.name, instance.phase == Instance::Phase::Running, 0});
+        return;
+    }
     qDebug() << "Embedded backend start" << instance.name;
     ++instance.busy;
     instance.phase = Instance::Phase::Starting;
+    instance.busyPort = 0;
     instance.thread->start(QThread::InheritPriority);
     // The conditions are shared by every instance: each wait checks its own instance.
     while (instance.phase == Instance::Phase::Starting)
@@ -407,8 +420,33 @@ void EmbeddedBackendServer::startInstance(Instance &instance)
             m_stoppedCondition.wait(&m_mutex);
         instance.thread->wait();
     }
+    m_startOutcomes.push_back({instance.name, instance.phase == Instance::Phase::Running,
+                               instance.busyPort});
     --instance.busy;
     m_stoppedCondition.wakeAll();
+}
+
+void EmbeddedBackendServer::reportStarts()
+{
+    std::vector<StartOutcome> outcomes;
+    {
+        QMutexLocker locker(&m_mutex);
+        outcomes.swap(m_startOutcomes);
+    }
+    const QString server = m_demonstration ? tr("Демонстрационный сервер") : tr("Встроенный сервер");
+    for (const StartOutcome &outcome : outcomes) {
+        if (outcome.running) {
+            emit instanceStarted(outcome.name);
+        } else if (outcome.busyPort != 0) {
+            emit instanceStartFailure(
+                    outcome.name, outcome.busyPort,
+                    tr("%1 не запущен: порт %2 занят другой программой")
+                            .arg(server)
+                            .arg(outcome.busyPort));
+        } else {
+            emit instanceStartFailure(outcome.name, 0, tr("%1 не запущен").arg(server));
+        }
+    }
 }
 
 void EmbeddedBackendServer::stopInstance(Instance &instance)
@@ -445,6 +483,9 @@ void EmbeddedBackendServer::onThreadStarted(const QString &name)
         QString failure;
         try {
             instance.server = assembleServerInstance(settings);
+        } catch (const ApiPortBusyError &error) {
+            failure = QString::fromLocal8Bit(error.what());
+            instance.busyPort = error.port();
         } catch (const std::exception &error) {
             failure = QString::fromLocal8Bit(error.what());
         } catch (...) {
@@ -582,6 +623,7 @@ bool EmbeddedBackendServer::loadFromFileNow(const QString &name, const QString &
         }
     }
     // After the mutex is released, so that a receiver may call back at once.
+    reportStarts();
     if (loaded)
         emit loadFromFileSuccess(url);
     else
@@ -669,6 +711,10 @@ void EmbeddedBackendServer::emptyFolderTask(const QString &name)
     const std::optional<size_t> index = indexOf(name);
     if (!index)
         return;
+    const auto report = qScopeGuard([this, &locker] {
+        locker.unlock();
+        reportStarts();
+    });
     whileStopped(*m_instances[*index], [](const QDir &dataDir) {
         const QString target = QDir::cleanPath(dataDir.absolutePath());
         QString reason;

@@ -5,7 +5,8 @@
 // method may be called from any thread. `start` and `stop` block until the instance's
 // server is built or gone; what QML calls never waits: the starts and stops it asks for run
 // as tasks, and the names, ports, folders and running states it reads are a copy that the
-// instances publish as they change. The archive signals are emitted in the pool's threads.
+// instances publish as they change. The archive signals are emitted in the pool's threads,
+// the start signals in the thread that asked for the start.
 #pragma once
 
 #include "app/client/embedded/backuparchive.h"
@@ -46,6 +47,9 @@ public:
         std::unique_ptr<QThread> thread;
         // Where the thread's handlers stand; read and written under the mutex.
         Phase phase = Phase::Idle;
+        // The port of the API that another program held when the last start failed over
+        // it; 0 otherwise.
+        int busyPort = 0;
         // Callers that wait with the mutex released and still use the record; removal
         // waits until there are none.
         int busy = 0;
@@ -76,6 +80,8 @@ public:
     // it must outlive them.
     void setCommandRunner(CommandRunner *commands);
 
+    // Each start, also of a running instance, ends in `instanceStarted` or
+    // `instanceStartFailure`, as do the restarts after an archive task.
     void start(const QString &name);
     void stop(const QString &name);
     void start(size_t index);
@@ -115,6 +121,10 @@ signals:
     void loadFromFileSuccess(const QUrl &fileUrl);
     void writeToFileFailure(const QUrl &fileUrl);
     void writeToFileSuccess(const QUrl &fileUrl);
+    void instanceStarted(const QString &name);
+    // `busyPort`: the port of the API that another program holds, 0 when the start failed
+    // for another reason; `message` says so to the operator.
+    void instanceStartFailure(const QString &name, int busyPort, const QString &message);
 
 private:
     // What the callers that must not wait read: one entry per instance, in the list's order.
@@ -139,6 +149,15 @@ private:
     std::optional<size_t> indexOf(const QString &name) const;
     void startInstance(Instance &instance);
     void stopInstance(Instance &instance);
+    // What the starts came to, noted by `startInstance` under the mutex and emitted by
+    // `reportStarts` once the caller has released it.
+    struct StartOutcome
+    {
+        QString name;
+        bool running = false;
+        int busyPort = 0;
+    };
+    void reportStarts();
 
     // Run in the instance's thread.
     void onThreadStarted(const QString &name);
@@ -165,6 +184,8 @@ private:
     // Its own lock, only ever held to copy: never while a task or a start waits.
     mutable QMutex m_publishedMutex;
     std::vector<Published> m_published;
+    // Under the mutex.
+    std::vector<StartOutcome> m_startOutcomes;
     bool m_demonstration = false;
     BackupArchive::Limits m_limits;
     CommandRunner *m_commands = nullptr;

@@ -1619,6 +1619,25 @@
     </message>
 </context>
 <context>
+    <name>EmbeddedBackendServer</name>
+    <message>
+        <source>Демонстрационный сервер</source>
+        <translation>The demonstration server</translation>
+    </message>
+    <message>
+        <source>Встроенный сервер</source>
+        <translation>The embedded server</translation>
+    </message>
+    <message>
+        <source>%1 не запущен: порт %2 занят другой программой</source>
+        <translation>%1 did not start: port %2 is taken by another program</translation>
+    </message>
+    <message>
+        <source>%1 не запущен</source>
+        <translation>%1 did not start</translation>
+    </message>
+</context>
+<context>
     <name>ErrorPopup</name>
     <message>
         <source>Ок</source>

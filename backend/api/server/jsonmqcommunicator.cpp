@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include <zmq.h>
@@ -64,6 +65,12 @@ bool isRead(const QJsonDocument &document)
 
 } // namespace
 
+ApiPortBusyError::ApiPortBusyError(quint16 port)
+    : std::runtime_error("port " + std::to_string(port) + " is taken by another program")
+    , m_port(port)
+{
+}
+
 JsonMqCommunicator::JsonMqCommunicator(ApiRequestHandler *handler, quint16 port,
                                        const Settings &settings, QObject *parent,
                                        const Clock &clock)
@@ -72,6 +79,7 @@ JsonMqCommunicator::JsonMqCommunicator(ApiRequestHandler *handler, quint16 port,
     , m_port(port)
     , m_settings(settings)
     , m_clock(clock)
+    , m_retryBusyPort(settings.retryBusyPort)
 {
     m_pool.setObjectName(u"JsonMqCommunicator requests"_s);
     if (settings.requestThreads > 0)
@@ -80,6 +88,16 @@ JsonMqCommunicator::JsonMqCommunicator(ApiRequestHandler *handler, quint16 port,
     m_bindTimer->setSingleShot(true);
     connect(m_bindTimer, &QTimer::timeout, this, &JsonMqCommunicator::tryBind);
     setupSockets();
+    if (!isBound() && !m_retryBusyPort) {
+        // The port that was free is let go with the rest, before the destructor would run.
+        const quint16 busy = m_busyPort;
+        m_requestMonitor.reset();
+        m_updateSocket.reset();
+        m_requestSocket.reset();
+        m_context.reset();
+        throw ApiPortBusyError(busy);
+    }
+    m_retryBusyPort = true;
 }
 
 JsonMqCommunicator::~JsonMqCommunicator()
@@ -165,10 +183,12 @@ void JsonMqCommunicator::tryBind()
     const auto endpoint = [this](quint16 port) {
         return u"tcp://%1:%2"_s.arg(m_settings.bindAddress).arg(port);
     };
+    m_busyPort = 0;
     if (!m_requestBound) {
         m_requestBound = m_requestSocket->bind(endpoint(requestPort()));
         if (!m_requestBound) {
             qInfo() << "TCP Control port" << requestPort() << "is already in use!";
+            m_busyPort = requestPort();
             emit portBusy(requestPort());
         }
     }
@@ -176,6 +196,8 @@ void JsonMqCommunicator::tryBind()
         m_updateBound = m_updateSocket->bind(endpoint(updatePort()));
         if (!m_updateBound) {
             qInfo() << "TCP Update port" << updatePort() << "is already in use!";
+            if (m_busyPort == 0)
+                m_busyPort = updatePort();
             emit portBusy(updatePort());
         }
     }
@@ -184,6 +206,8 @@ void JsonMqCommunicator::tryBind()
         emit bound();
         return;
     }
+    if (!m_retryBusyPort)
+        return;
     qInfo() << "Waiting" << m_bindWait.count() / 1000.0 << "seconds";
     m_bindTimer->start(m_bindWait);
     m_bindWait = std::min(m_bindWait * 2, m_settings.longestBindRetry);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace zmqqt {
 class Context;
@@ -43,6 +44,10 @@ struct JsonMqSettings
     qint64 maxMessageBytes = qint64(512) << 20;
     // Largest size a compressed body may declare for its uncompressed form.
     qint64 maxUncompressedBytes = qint64(512) << 20;
+    // False: a taken port is not waited for, and the constructor throws `ApiPortBusyError`.
+    // An instance embedded in the client must not wait: whatever holds its port would
+    // answer the client's connection to it in its place.
+    bool retryBusyPort = true;
     // Binding retries wait this long at first, twice as long each time, up to the longest.
     std::chrono::milliseconds firstBindRetry{1000};
     std::chrono::milliseconds longestBindRetry{128000};
@@ -58,6 +63,17 @@ struct JsonMqSettings
     qint64 maxQueuedBytes = qint64(256) << 20;
 };
 
+// A port of the API was taken, and the communicator was not to wait for it.
+class ApiPortBusyError : public std::runtime_error
+{
+public:
+    explicit ApiPortBusyError(quint16 port);
+    quint16 port() const { return m_port; }
+
+private:
+    quint16 m_port;
+};
+
 class JsonMqCommunicator : public QObject
 {
     Q_OBJECT
@@ -66,8 +82,9 @@ public:
     using Settings = JsonMqSettings;
 
     // Starts binding at once and returns without waiting for it: a busy port is logged,
-    // reported by `portBusy` and retried in the background. `handler` must outlive the
-    // communicator. `port` is the request port; updates go out on the next one.
+    // reported by `portBusy` and retried in the background (or, without retries, thrown as
+    // `ApiPortBusyError`). `handler` must outlive the communicator. `port` is the request
+    // port; updates go out on the next one.
     JsonMqCommunicator(ApiRequestHandler *handler, quint16 port, const Settings &settings = {},
                        QObject *parent = nullptr, const Clock &clock = Clock::system());
     // Waits for the requests in progress.
@@ -188,6 +205,11 @@ private:
     std::unique_ptr<zmqqt::Socket> m_updateSocket;
     bool m_requestBound = false;
     bool m_updateBound = false;
+    // The first port found taken by the last attempt; 0 when none was.
+    quint16 m_busyPort = 0;
+    // Whether a taken port is tried again later. Only the first binding may go without: a
+    // rebuild of the sockets of a running instance waits for its ports as usual.
+    bool m_retryBusyPort = true;
     std::chrono::milliseconds m_bindWait{0};
     QTimer *m_bindTimer = nullptr;
 

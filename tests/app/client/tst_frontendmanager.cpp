@@ -17,6 +17,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,9 +57,11 @@ private slots:
     void secondShellIsRefused();
     void noServerIgnoresArchives();
     void demonstration();
+    void demonstrationPortTaken();
     void threeDInFolderName();
     void embeddedConnectionMadeOnce();
     void embeddedConnectionNotStored();
+    void embeddedPortTaken();
     void consoleShortcutClosedInKiosk_data();
     void consoleShortcutClosedInKiosk();
     void storedLocaleInstallsCatalogue();
@@ -229,7 +232,8 @@ void tst_FrontendManager::demonstration()
 
         const ConnectionsListModel &connections = *shell.connectionsListModel();
         QCOMPARE(ClientContext::connectionsModel(), &connections);
-        QCOMPARE(connections.count(), 2);
+        // Each added once its server listens, in the archives' order.
+        QTRY_COMPARE(connections.count(), 2);
         const QList<std::tuple<QString, int, bool>> expected{{u"site"_s, port, true},
                                                              {u"office"_s, port + 2, false}};
         for (int row = 0; row < 2; ++row) {
@@ -283,6 +287,36 @@ void tst_FrontendManager::demonstration()
 
 namespace {
 
+// The shell's main window; null when it did not load.
+QQuickWindow *mainWindow(FrontendManager &shell)
+{
+    return shell.mainWindowLoaded()
+            ? qobject_cast<QQuickWindow *>(shell.engine()->rootObjects().value(0))
+            : nullptr;
+}
+
+// The message the window's snackbar shows; empty when none.
+QString snackbarText(QQuickWindow *window)
+{
+    QQmlExpression message(qmlContext(window), window, u"snackbar.queueTop.text"_s);
+    return message.evaluate().toString();
+}
+
+// Once the snackbar has come in whole and the start splash above it has gone, the window as
+// screenshots/<name>.png.
+void saveScreenshot(QQuickWindow *window, const QString &name)
+{
+    QObject *popup = window->findChild<QObject *>(u"snackbarPopup"_s);
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QObject *splash = window->findChild<QObject *>(u"splash"_s);
+    QVERIFY(splash);
+    QTRY_VERIFY(!splash->property("visible").toBool());
+    const QDir folder(QStringLiteral(TARVIK_SCREENSHOT_FOLDER));
+    QVERIFY(QDir().mkpath(folder.path()));
+    QVERIFY(window->grabWindow().save(folder.filePath(name + u".png"_s)));
+}
+
 void writeSettings(const QString &folder, const QByteArray &json)
 {
     QVERIFY(QDir().mkpath(folder));
@@ -302,13 +336,17 @@ void tst_FrontendManager::embeddedConnectionMadeOnce()
     for (int start = 0; start < 2; ++start) {
         FrontendManager shell(plain);
         QVERIFY(shell.mainWindowLoaded());
-        // The window starts the server in the background.
+        // The window starts the server in the background and takes up its connection once
+        // the server runs.
+        QObject *window = shell.engine()->rootObjects().value(0);
+        QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(shell.embeddedServers()->isRunning(u"embedded"_s), 120000);
+        QTRY_VERIFY(!window->property("embeddedStartPending").toBool());
         const ConnectionsListModel &connections = *shell.connectionsListModel();
         if (start == 1) {
-            QObject *window = shell.engine()->rootObjects().value(0);
-            QVERIFY(window);
             QVERIFY(QMetaObject::invokeMethod(window, "startEmbeddedBackend"));
+            QVERIFY(window->property("embeddedStartPending").toBool());
+            QTRY_VERIFY(!window->property("embeddedStartPending").toBool());
         }
         QCOMPARE(connections.count(), 1);
         const QModelIndex row = connections.index(0);
@@ -347,6 +385,31 @@ void tst_FrontendManager::embeddedConnectionNotStored()
     QTRY_COMPARE(message.evaluate().toString(), u"Не удалось сохранить подключение «Демо-режим»"_s);
 }
 
+void tst_FrontendManager::embeddedPortTaken()
+{
+    TARVIK_STEP(writeSettings(userFolder(u"frontend"_s), R"({"enable_embedded_backend": true})"));
+    const FrontendManager::Options plain = options();
+    const int port = plain.firstEmbeddedPort;
+    // Another program on the embedded server's request port.
+    ApiTest::PortHolder holder{quint16(port)};
+    FrontendManager shell(plain);
+    QQuickWindow *window = mainWindow(shell);
+    QVERIFY(window);
+    // The operator is told which port is taken.
+    QTRY_COMPARE(snackbarText(window),
+                 u"Встроенный сервер не запущен: порт %1 занят другой программой"_s.arg(port));
+    TARVIK_STEP(saveScreenshot(window, u"embeddedporttaken"_s));
+    QVERIFY(!shell.embeddedServers()->isRunning(u"embedded"_s));
+    QVERIFY(!window->property("embeddedStartPending").toBool());
+    // Its connection is neither added nor made: nothing reached the port's holder.
+    const ConnectionsListModel &connections = *shell.connectionsListModel();
+    QCOMPARE(connections.count(), 0);
+    QCOMPARE(connections.currentIndex(), -1);
+    QCOMPARE(shell.communicator()->status(), int(AbstractBackendCommunicator::Disconnected));
+    QVERIFY(!shell.communicator()->address().endsWith(u":%1"_s.arg(port)));
+    QVERIFY(!holder.received());
+}
+
 void tst_FrontendManager::consoleShortcutClosedInKiosk_data()
 {
     QTest::addColumn<bool>("kiosk");
@@ -369,6 +432,41 @@ void tst_FrontendManager::consoleShortcutClosedInKiosk()
     QCOMPARE(shortcut->property("enabled").toBool(), !kiosk);
 }
 
+void tst_FrontendManager::demonstrationPortTaken()
+{
+    QTemporaryDir archives;
+    const QString site = QDir(archives.path()).filePath(u"site.tkb2"_s);
+    const QString office = QDir(archives.path()).filePath(u"office.tkb2"_s);
+    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), site));
+    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), office));
+    FrontendManager::Options demo = options();
+    demo.firstEmbeddedPort = ApiTest::freePortRun(4) - 2;
+    demo.demoFiles = {site, office};
+    const int port = demo.firstEmbeddedPort + 2;
+    // The first archive's port is another program's, as when a second demonstration runs.
+    ApiTest::PortHolder holder{quint16(port)};
+    FrontendManager shell(demo);
+    QQuickWindow *window = mainWindow(shell);
+    QVERIFY(window);
+    QTRY_COMPARE(snackbarText(window),
+                 u"Демонстрационный сервер не запущен: порт %1 занят другой программой"_s.arg(port));
+    TARVIK_STEP(saveScreenshot(window, u"demonstrationporttaken"_s));
+    // The other site comes up, and it alone is offered and shown.
+    QTRY_COMPARE_WITH_TIMEOUT(shell.communicator()->status(),
+                              int(AbstractBackendCommunicator::Connected), 60000);
+    EmbeddedBackendServer &servers = *shell.embeddedServers();
+    QVERIFY(!servers.isRunning(shell.demoInstances().at(0)));
+    QVERIFY(servers.isRunning(shell.demoInstances().at(1)));
+    const ConnectionsListModel &connections = *shell.connectionsListModel();
+    QCOMPARE(connections.count(), 1);
+    QCOMPARE(connections.index(0).data(ConnectionsListModel::NameRole).toString(), u"office"_s);
+    QCOMPARE(connections.index(0).data(ConnectionsListModel::AddressRole).toString(),
+             u"127.0.0.1:%1"_s.arg(port + 2));
+    QCOMPARE(connections.currentIndex(), 0);
+    QCOMPARE(shell.communicator()->address(), u"127.0.0.1:%1"_s.arg(port + 2));
+    QVERIFY(!holder.received());
+}
+
 void tst_FrontendManager::threeDInFolderName()
 {
     QTemporaryDir archives;
@@ -380,7 +478,7 @@ void tst_FrontendManager::threeDInFolderName()
     demo.firstEmbeddedPort = ApiTest::freePortPair() - 2;
     FrontendManager shell(demo);
     const ConnectionsListModel &connections = *shell.connectionsListModel();
-    QCOMPARE(connections.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connections.count(), 1, 60000);
     QCOMPARE(connections.index(0).data(ConnectionsListModel::NameRole).toString(), u"hall"_s);
     QCOMPARE(connections.index(0).data(ConnectionsListModel::StorageRole).toMap().value(u"view3DEnabled"_s),
              QVariant(true));

@@ -137,6 +137,8 @@ private slots:
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
 
     void busyPortRetriedInBackground();
+    void busyPortNotWaitedFor_data();
+    void busyPortNotWaitedFor();
     void keyValueUploadBecomesPost();
     void keyValueReplyGoesOutRaw();
     void malformedLoggedOncePerPeerPerMinute();
@@ -184,6 +186,40 @@ void TestJsonMqCommunicator::busyPortRetriedInBackground()
     blocker.close();
     QTRY_VERIFY_WITH_TIMEOUT(communicator.isBound(), 10000);
     QCOMPARE(bound.size(), 1);
+    Dealer dealer(m_context, port);
+    dealer.sendJson(request("GET", "ping"));
+    QVERIFY(receiveSoon(dealer));
+}
+
+void TestJsonMqCommunicator::busyPortNotWaitedFor_data()
+{
+    QTest::addColumn<int>("taken"); // the request port plus this
+    QTest::addRow("request port") << 0;
+    QTest::addRow("update port") << 1;
+}
+
+void TestJsonMqCommunicator::busyPortNotWaitedFor()
+{
+    QFETCH(int, taken);
+    const quint16 port = freePortPair();
+    PortHolder holder{quint16(port + taken)};
+    RecordingHandler handler;
+    JsonMqSettings settings;
+    settings.retryBusyPort = false;
+    std::optional<quint16> refused;
+    try {
+        JsonMqCommunicator communicator(&handler, port, settings);
+    } catch (const ApiPortBusyError &error) {
+        refused = error.port();
+    }
+    QCOMPARE(refused, std::optional<quint16>(quint16(port + taken)));
+    // The port of the pair that was free is let go again.
+    QVERIFY(canListenOn(quint16(taken == 0 ? port + 1 : port)));
+
+    // With both ports free the same settings bind at once.
+    holder.close();
+    JsonMqCommunicator communicator(&handler, port, settings);
+    QVERIFY(communicator.isBound());
     Dealer dealer(m_context, port);
     dealer.sendJson(request("GET", "ping"));
     QVERIFY(receiveSoon(dealer));

@@ -211,6 +211,8 @@ private slots:
     void namesAndIndexesAreExact();
     void refusesAFolderInUse();
     void startFailureLeavesInstanceStopped();
+    void takenPortFailsTheStart_data();
+    void takenPortFailsTheStart();
     void exportThenLoadIntoRunningInstance();
     void loadRacesStart_data();
     void loadRacesStart();
@@ -371,6 +373,61 @@ void tst_EmbeddedBackendServer::startFailureLeavesInstanceStopped()
         server.start(u"broken"_s);
         QVERIFY(!server.isRunning(u"broken"_s));
     }
+}
+
+void tst_EmbeddedBackendServer::takenPortFailsTheStart_data()
+{
+    QTest::addColumn<int>("taken"); // the request port plus this
+    QTest::addColumn<bool>("demonstration");
+    QTest::addRow("request port") << 0 << false;
+    QTest::addRow("update port") << 1 << false;
+    QTest::addRow("request port, demonstration") << 0 << true;
+}
+
+void tst_EmbeddedBackendServer::takenPortFailsTheStart()
+{
+    QFETCH(int, taken);
+    QFETCH(bool, demonstration);
+    const quint16 port = freePortPair();
+    const int takenPort = port + taken;
+    // Another program on one of the instance's ports, as a second demonstration run would be.
+    PortHolder holder{quint16(takenPort)};
+
+    EmbeddedBackendServer server(QCoreApplication::applicationDirPath());
+    server.setDemonstration(demonstration);
+    const QString data = folder(u"taken-port-%1"_s.arg(QTest::currentDataTag()));
+    QVERIFY(server.addInstance(u"embedded"_s, QDir(data), port));
+    QSignalSpy started(&server, &EmbeddedBackendServer::instanceStarted);
+    QSignalSpy failed(&server, &EmbeddedBackendServer::instanceStartFailure);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(u"Embedded backend \"?embedded\"? could not start: "
+                                            "port %1 is taken"_s.arg(takenPort)));
+    server.start(u"embedded"_s);
+    QVERIFY(!server.isRunning(u"embedded"_s));
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(0).toString(), u"embedded"_s);
+    QCOMPARE(failed.first().at(1).toInt(), takenPort);
+    QCOMPARE(failed.first().at(2).toString(),
+             u"%1 не запущен: порт %2 занят другой программой"_s
+                     .arg(demonstration ? u"Демонстрационный сервер"_s : u"Встроенный сервер"_s)
+                     .arg(takenPort));
+    // Nothing of the instance is left: the other port is free again and the folder unlocked.
+    QVERIFY(canListenOn(quint16(taken == 0 ? port + 1 : port)));
+    QVERIFY(!QFile::exists(data + u'/' + QLatin1String(ServerInstance::LockFileName)));
+
+    // Once the port is free, the next start serves as usual.
+    holder.close();
+    server.start(u"embedded"_s);
+    QVERIFY(server.isRunning(u"embedded"_s));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().at(0).toString(), u"embedded"_s);
+    QCOMPARE(failed.size(), 1);
+    Client client(port);
+    QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
+    // A start of the running instance says so again, for a caller that waits for it.
+    server.start(u"embedded"_s);
+    QCOMPARE(started.size(), 2);
 }
 
 void tst_EmbeddedBackendServer::exportThenLoadIntoRunningInstance()
