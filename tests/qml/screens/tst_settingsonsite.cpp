@@ -41,9 +41,48 @@ private slots:
     void humanFileSize();
     void backupWrittenToTheChosenFile();
     void restoreStartedFromTheChosenFile();
+    void restoreOfAFileGoneBeforeItIsReadSaysSo();
     void automaticBackups();
 
 private:
+    // Opens the restore chooser on the backup page, which starts in the folder of the last
+    // backup, and picks the file of that name there; its Open button, or null when a step
+    // failed.
+    QQuickItem *chooseRestoreFile(const QString &fileName)
+    {
+        m_window->setProperty("page", u"backup"_s);
+        QObject *dialog = backupPage()->property("restoreDialog").value<QObject *>();
+        clickInPage(u"restoreBackupItem"_s);
+        if (QTest::currentTestFailed())
+            return nullptr;
+        [&] { QTRY_VERIFY(dialog->property("visible").toBool()); }();
+        if (QTest::currentTestFailed())
+            return nullptr;
+        if (dialog->property("currentFolder").toUrl()
+            != QUrl::fromLocalFile(QFileInfo(m_backupFile).absolutePath())) {
+            qWarning() << "The chooser opened in" << dialog->property("currentFolder");
+            return nullptr;
+        }
+        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+        if (!list)
+            return nullptr;
+        QQuickItem *row = nullptr;
+        [&] {
+            QTRY_VERIFY(([&] {
+                QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+                for (QQuickItem *child : content->childItems()) {
+                    if (child->objectName().startsWith(u"fileDialogDelegate"_s)
+                        && child->property("fileName").toString() == fileName)
+                        row = child;
+                }
+                return row != nullptr;
+            }()));
+        }();
+        if (!row)
+            return nullptr;
+        m_site->click(row);
+        return dialogButton({u"Открыть"_s});
+    }
     // The server's users by login, each with its attributes.
     QMap<QString, QVariantMap> users()
     {
@@ -571,27 +610,8 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
 void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
 {
     QVERIFY(!m_backupFile.isEmpty());
-    m_window->setProperty("page", u"backup"_s);
-    QObject *dialog = backupPage()->property("restoreDialog").value<QObject *>();
     const qsizetype before = snacks().size();
-    clickInPage(u"restoreBackupItem"_s);
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    QCOMPARE(dialog->property("currentFolder").toUrl(),
-             QUrl::fromLocalFile(QFileInfo(m_backupFile).absolutePath()));
-    QQuickItem *list = m_site->item(u"fileDialogListView"_s);
-    QVERIFY(list);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY(([&] {
-        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
-        for (QQuickItem *child : content->childItems()) {
-            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
-                && child->property("fileName").toString() == QFileInfo(m_backupFile).fileName())
-                row = child;
-        }
-        return row != nullptr;
-    }()));
-    m_site->click(row);
-    QQuickItem *open = dialogButton({u"Открыть"_s});
+    QQuickItem *open = chooseRestoreFile(QFileInfo(m_backupFile).fileName());
     QVERIFY(open);
     QStringList errors;
     const QMetaObject::Connection reported
@@ -605,6 +625,28 @@ void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
     QCOMPARE(snacks().last(), u"Запущено восстановление резверной копии"_s);
     QTRY_COMPARE_WITH_TIMEOUT(errors, QStringList{u"backup_restore_failed"_s}, GuiSite::WaitMs);
     disconnect(reported);
+    QCOMPARE(snacks().size(), before + 1);
+}
+
+// A file chosen for a restore that is gone once it is read: the operator is told the restore
+// failed, and not that it started.
+void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
+{
+    QVERIFY(!m_backupFile.isEmpty());
+    const QString gone = QFileInfo(m_backupFile).absolutePath() + u"/gone.tkb2"_s;
+    {
+        QFile file(gone);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("PK gone") == 7);
+    }
+    const qsizetype before = snacks().size();
+    QQuickItem *open = chooseRestoreFile(u"gone.tkb2"_s);
+    QVERIFY(open);
+    QVERIFY(QFile::remove(gone));
+    m_site->click(open);
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Не удалось произвести восстановление"_s);
+    QVERIFY(!m_site->screenshot(u"backup-restore-unreadable-file"_s).isEmpty());
     QCOMPARE(snacks().size(), before + 1);
 }
 
