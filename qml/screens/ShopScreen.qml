@@ -142,10 +142,12 @@ FocusScope {
     // The end of a user's move or resize: a new size stores this item alone, a new place
     // moves the whole selection with it, by the offset the dragged item snapped to. The other
     // selected items followed the pointer unsnapped: they take the place the move gives them,
-    // or, when nothing moves, the place the server holds.
+    // or, when nothing moves, the place the server holds. A picture stored without a size
+    // shows its own, which is no new size.
     function settle(tile, rect, storeGeometry) {
         const row = tile.model
-        if (rect.width !== row.width || rect.height !== row.height) {
+        if (rect.width !== (tile.rowWidth ?? row.width)
+                || rect.height !== (tile.rowHeight ?? row.height)) {
             storeGeometry()
         } else if (rect.x !== row.x || rect.y !== row.y) {
             dragSelectedByOffset(tile, rect.x - row.x, rect.y - row.y)

@@ -783,7 +783,8 @@ void tst_PlanControlOnSite::openInImageDialog(const QString &fileName)
 
 // A new picture is stored without a size, which means its own: an error of the server and a
 // drag of the selection that stores nothing, each of which puts the selected tiles back where
-// the server has them, leave it at its own size, and a move of the selection keeps that.
+// the server has them, leave it at its own size, and moves of the selection, by another tile
+// or by the picture, keep that.
 void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
 {
     setEditing(true);
@@ -886,6 +887,20 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
     QTRY_COMPARE(shown(), shownOf(stored()));
     QTRY_COMPARE(server(u"zones"_s).value(zone).value(u"x"_s).toDouble(), 352.0);
     QTRY_COMPARE(zoneAt(), QPointF(352, 304));
+
+    // The picture itself dragged 37 pixels, unsnapped as pictures are: a move of its own size,
+    // so the zone goes along by the same offset.
+    const QPoint from = onPicture();
+    drag(from, from + QPoint(37, 0));
+    QTRY_COMPARE(stored().topLeft(), QPointF(133, 304));
+    const auto zoneStoredAt = [this, &zone] {
+        const QVariantMap stored = server(u"zones"_s).value(zone);
+        return QPointF(stored.value(u"x"_s).toDouble(), stored.value(u"y"_s).toDouble());
+    };
+    QTRY_COMPARE(zoneAt(), zoneStoredAt());
+    QCOMPARE(zoneStoredAt(), QPointF(389, 304));
+    QCOMPARE(stored(), QRectF(133, 304, 0, 0));
+    QTRY_COMPARE(shown(), shownOf(stored()));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"shop-screen-new-picture"_s).isEmpty());
 
