@@ -68,8 +68,11 @@ QString writableLocalFile(const QUrl &fileUrl)
 
 bool writeBackupFile(const QString &path, const QByteArray &data)
 {
+    // Unbuffered: a write that the disk refuses only when a buffer is flushed in the commit
+    // would not stop the commit, which would put an empty file in place.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size()
+        && file.commit())
         return true;
     qWarning().noquote() << "Could not write the backup to" << path << ":" << file.errorString();
     return false;

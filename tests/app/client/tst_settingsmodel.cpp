@@ -11,6 +11,7 @@
 #include "messagecapture.h"
 #include "pipereleaser.h"
 #include "recordingcommandrunner.h"
+#include "smallfilesystem.h"
 
 #include "tarviktest.h"
 
@@ -138,6 +139,7 @@ private slots:
     void backupNotWritten_data();
     void backupNotWritten();
     void backupFolderGoneBeforeReply();
+    void backupOnAFullDiskIsNotWritten();
     void androidBackupNamedAfterMoment();
     void restoreSendsFile();
     void refusedRestoreIsNoRestore();
@@ -339,6 +341,28 @@ void tst_SettingsModel::backupFolderGoneBeforeReply()
                                   backupMessage("PK archive"));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{url, false}));
+}
+
+// A disk that refuses the archive's bytes only as they are flushed, at the commit: the file
+// that was there stays, and the backup is reported as not written.
+void tst_SettingsModel::backupOnAFullDiskIsNotWritten()
+{
+    QVERIFY(QDir(m_folder->path()).mkdir(u"disk"_s));
+    SmallFileSystem disk(path(u"disk"_s));
+    if (!disk.isMounted())
+        QSKIP("no right to mount a small file system here");
+    const QString target = path(u"disk/site.tkb2"_s);
+    QVERIFY(writeFile(target, "kept"));
+    QVERIFY(disk.fill());
+    const QUrl url = QUrl::fromLocalFile(target);
+    QSignalSpy finished(m_model.get(), &SettingsModel::backupFinished);
+    QVERIFY(m_model->backup(url));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Could not write the backup"_s));
+    m_communicator->replyKeyValue(m_communicator->take(u"system_backup"_s),
+                                  backupMessage("PK archive"));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{url, false}));
+    QCOMPARE(readFile(target), "kept"_ba);
 }
 
 void tst_SettingsModel::androidBackupNamedAfterMoment()
