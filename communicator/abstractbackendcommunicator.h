@@ -256,8 +256,10 @@ public:
     virtual void getAvailableComPorts() = 0;
     virtual void addView3DBundle(QByteArrayView archive, const QUuid &partUid,
                                  UidListCallback callback = {}) = 0;
+    // `callback` gets the reply's errors (none when the server took the item); a request
+    // that went unanswered, sent or not, reports one error "no_reply".
     virtual void changeView3DItem(const Model::View3DItem &item,
-                                  CompletionCallback callback = {}) = 0;
+                                  ErrorsCallback callback = {}) = 0;
     virtual void removeView3DItems(const std::vector<Model::View3DItem> &items,
                                    CompletionCallback callback = {}) = 0;
     virtual void getView3DModel(const QByteArray &hash) = 0;

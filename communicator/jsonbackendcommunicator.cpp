@@ -190,7 +190,7 @@ void JsonBackendCommunicator::addCompletionOnSuccess(BackendReplyHandler &handle
 }
 
 void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
-                                                ErrorsCallback callback)
+                                                ErrorsCallback callback, UnsentAnswer unsent)
 {
     if (!callback)
         return;
@@ -200,10 +200,10 @@ void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
             errors.push_back({error.code, error.title, error.detail});
         callback(errors);
     });
-    // Only a time-out: a handler released unanswered otherwise is dropped with the
+    // Otherwise only a time-out: a handler released unanswered otherwise is dropped with the
     // connection or the client, whose screens may be gone already.
-    handler.addDiscardCallback([callback](BackendReplyHandler::DiscardReason reason) {
-        if (reason == BackendReplyHandler::Timeout)
+    handler.addDiscardCallback([callback, unsent](BackendReplyHandler::DiscardReason reason) {
+        if (reason == BackendReplyHandler::Timeout || unsent == AnswerUnsent)
             callback({{u"no_reply"_s, tr("Сервер не ответил"), QString()}});
     });
 }
@@ -742,13 +742,16 @@ void JsonBackendCommunicator::removeBlueprints(
 }
 
 void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,
-                                               CompletionCallback callback)
+                                               ErrorsCallback callback)
 {
     const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(JsonAPI::View3DItem::toVariant(item));
-    addCompletionOnSuccess(*sendRequest(JsonAPI::Request::makePost(u"view_3d_items"_s, QString(),
-                                                                   entity),
-                                        DefaultTimeoutMs),
-                           std::move(callback));
+    // The scene holds a moved item where it was dragged until the answer: a request that
+    // never went out, or whose connection went, is answered too. The caller guards against
+    // having gone meanwhile.
+    addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(u"view_3d_items"_s, QString(),
+                                                              entity),
+                                   DefaultTimeoutMs),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeView3DItems(const std::vector<Model::View3DItem> &items,

@@ -131,7 +131,7 @@ public:
     void getAvailableComPorts() override;
     void addView3DBundle(QByteArrayView archive, const QUuid &partUid,
                          UidListCallback callback = {}) override;
-    void changeView3DItem(const Model::View3DItem &item, CompletionCallback callback = {}) override;
+    void changeView3DItem(const Model::View3DItem &item, ErrorsCallback callback = {}) override;
     void removeView3DItems(const std::vector<Model::View3DItem> &items,
                            CompletionCallback callback = {}) override;
     void getView3DModel(const QByteArray &hash) override;
@@ -196,7 +196,11 @@ private:
                          QVariant (*writer)(const T &, const QVersionNumber &));
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
-    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback);
+    // Whether a request released unanswered without a time-out (never sent, its connection
+    // gone) reports "no_reply" as a timed-out one does.
+    enum UnsentAnswer { IgnoreUnsent, AnswerUnsent };
+    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback,
+                                  UnsentAnswer unsent = IgnoreUnsent);
 
     // The downloads with their remaining retries after a time-out.
     void requestZoneImage(const QByteArray &hash, int retriesLeft);

@@ -1,6 +1,7 @@
 #include "models/view3ditemslistmodel.h"
 
 #include "communicator/backenddatacache.h"
+#include "communicator/clientcontext.h"
 #include "models/userslistmodel.h"
 
 #include <QDebug>
@@ -259,6 +260,9 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
     m_texturesModel.setBundle(bundle);
     m_materialsModel.setBundle(bundle);
     settleMaterials();
+    // Published after the server took them: the rows show what it holds now.
+    std::vector<QJSValue> answered;
+    answered.swap(m_changesAwaitingBundle);
 
     const QDateTime now = m_clock->now().toUTC();
     for (Item &row : m_items) {
@@ -272,6 +276,8 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
     }
 
     finishMerge();
+    for (const QJSValue &callback : answered)
+        answerChange(callback, true);
 }
 
 void View3DItemsListModel::settleMaterials()
@@ -356,13 +362,16 @@ bool View3DItemsListModel::add(const QString &filePath, const QString &partUid,
     return true;
 }
 
-void View3DItemsListModel::change(const QString &uid, const QVariantMap &item)
+void View3DItemsListModel::change(const QString &uid, const QVariantMap &item,
+                                  const QJSValue &callback)
 {
     const QUuid wanted = QUuid::fromString(uid);
     const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
                                   [&wanted](const Item &row) { return row.item.uid == wanted; });
-    if (row == m_items.cend())
+    if (row == m_items.cend()) {
+        answerChange(callback, false);
         return;
+    }
     Model::View3DItem changed = row->item;
     const auto has = [&item](const char *key) { return item.contains(QLatin1StringView(key)); };
     const auto value = [&item](const char *key) { return item.value(QLatin1StringView(key)); };
@@ -420,7 +429,44 @@ void View3DItemsListModel::change(const QString &uid, const QVariantMap &item)
         for (const QVariant &action : value("pressActions").toList())
             changed.pressActions.push_back(Model::View3DItem::parametersFromVariant(action));
     }
-    m_communicator->changeView3DItem(changed, {});
+    if (!callback.isCallable()) {
+        m_communicator->changeView3DItem(changed, {});
+        return;
+    }
+    // The communicator reports a refusal to the operator itself; a reply may outlive the
+    // model.
+    m_communicator->changeView3DItem(
+            changed,
+            [model = QPointer<View3DItemsListModel>(this), changed,
+             callback](const std::vector<Model::Result::Error> &errors) {
+                if (model)
+                    model->onChangeAnswered(changed, errors.empty(), callback);
+            });
+}
+
+void View3DItemsListModel::onChangeAnswered(const Model::View3DItem &sent, bool stored,
+                                            const QJSValue &callback)
+{
+    if (!stored) {
+        answerChange(callback, false);
+        return;
+    }
+    // The bundle that holds the change may come before the reply or after it.
+    const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
+                                  [&sent](const Item &row) { return row.item.uid == sent.uid; });
+    if (row == m_items.cend() || row->item == sent)
+        answerChange(callback, true);
+    else
+        m_changesAwaitingBundle.push_back(callback);
+}
+
+void View3DItemsListModel::answerChange(const QJSValue &callback, bool stored)
+{
+    // Not once the screens' engine has gone.
+    if (!callback.isCallable() || !ClientContext::qmlEngine())
+        return;
+    // The callback's result and script errors are the screen's own business.
+    QJSValue(callback).call({stored});
 }
 
 void View3DItemsListModel::remove(const QStringList &uids, const QJSValue &callback)

@@ -110,8 +110,13 @@ public:
     // nothing, so the screen can tell the operator. False, with nothing sent, when the
     // file cannot be read.
     Q_INVOKABLE bool add(const QString &filePath, const QString &partUid, const QJSValue &callback);
-    // Sends the row's item with the fields item holds changed (by role name).
-    Q_INVOKABLE void change(const QString &uid, const QVariantMap &item);
+    // Sends the row's item with the fields item holds changed (by role name). A function
+    // `callback` hears whether the server took it: false at once for an unknown row, on a
+    // refusal or when no answer came (the rows still hold what the server published), true
+    // once the rows show what the server took, so that a view holding a moved item till
+    // then never shows it anywhere the server does not have it.
+    Q_INVOKABLE void change(const QString &uid, const QVariantMap &item,
+                            const QJSValue &callback = QJSValue());
     Q_INVOKABLE void remove(const QStringList &uids, const QJSValue &callback);
 
 private:
@@ -121,6 +126,8 @@ private:
     void setMesh(Item &row, const QUrl &url);
     // Brings each row's not-ready materials in line with the materials model.
     void settleMaterials();
+    void onChangeAnswered(const Model::View3DItem &sent, bool stored, const QJSValue &callback);
+    static void answerChange(const QJSValue &callback, bool stored);
 
     AbstractBackendCommunicator *m_communicator;
     UsersListModel *m_usersModel;
@@ -130,4 +137,7 @@ private:
     View3DMaterialsListModel m_materialsModel;
     std::vector<Item> m_items;
     PlanItems::AccessFilter m_access;
+    // Callbacks of changes the server took before the rows showed them: answered once the
+    // next bundle is applied.
+    std::vector<QJSValue> m_changesAwaitingBundle;
 };

@@ -164,7 +164,7 @@ public:
     void getRadioStatus() override { }
     void getAvailableComPorts() override { }
     void addView3DBundle(QByteArrayView, const QUuid &, UidListCallback) override { }
-    void changeView3DItem(const Model::View3DItem &, CompletionCallback) override { }
+    void changeView3DItem(const Model::View3DItem &, ErrorsCallback) override { }
     void removeView3DItems(const std::vector<Model::View3DItem> &, CompletionCallback) override { }
     void getView3DModel(const QByteArray &) override { }
     void getView3DImage(const QByteArray &) override { }

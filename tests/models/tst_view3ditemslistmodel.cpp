@@ -102,6 +102,8 @@ private slots:
     void changeSendsTheEditedItem_data();
     void changeSendsTheEditedItem();
     void changeOfAnUnknownRowSendsNothing();
+    void changeCallbackHearsTheAnswer_data();
+    void changeCallbackHearsTheAnswer();
     void removeSendsUidsOnly();
     void addSendsTheArchive();
     void addWithoutAFileSendsNothing();
@@ -532,6 +534,86 @@ void tst_View3DItemsListModel::changeOfAnUnknownRowSendsNothing()
     m_model->change(itemUid(2).toString(), {{u"name"_s, u"x"_s}});
     m_model->change(u"not a uid"_s, {{u"name"_s, u"x"_s}});
     QCOMPARE(m_comm->requests.size(), 0);
+}
+
+void tst_View3DItemsListModel::changeCallbackHearsTheAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("stored");
+    // Whether the operator is told of it through the communicator's errors.
+    QTest::addColumn<bool>("told");
+    QTest::addRow("refused") << u"refused"_s << false << true;
+    QTest::addRow("no reply in time") << u"expired"_s << false << false;
+    QTest::addRow("never sent") << u"unsent"_s << false << false;
+    QTest::addRow("unknown row") << u"unknown"_s << false << false;
+    QTest::addRow("taken, then published") << u"taken first"_s << true << false;
+    QTest::addRow("published, then taken") << u"published first"_s << true << false;
+}
+
+// A view holds a moved item where it was put until the callback: it hears false only once
+// the move is known not to have gone through, and true only once the rows show the move,
+// whichever of the reply and the bundle comes first.
+void tst_View3DItemsListModel::changeCallbackHearsTheAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, told);
+    Model::View3DItem original = item(1, partA, pumpMesh);
+    original.x = 1;
+    publish(pumpBundle({original}));
+    m_comm->requests.clear();
+    if (answer == u"unsent"_s)
+        m_comm->disconnectFromServer();
+    QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
+    m_engine->globalObject().setProperty(u"answers"_s, m_engine->newArray());
+    const QJSValue callback
+            = m_engine->evaluate(u"(function (stored) { answers.push(String(stored)) })"_s);
+    const auto answers = [this] {
+        return m_engine->globalObject().property(u"answers"_s).toVariant().toStringList();
+    };
+    const QString uid = (answer == u"unknown"_s ? itemUid(2) : itemUid(1)).toString();
+    // As the screen calls it.
+    QVERIFY2(QMetaObject::invokeMethod(
+                     m_model.get(), "change", Q_ARG(QString, uid),
+                     Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(4, 5, 6)}})),
+                     Q_ARG(QJSValue, callback)),
+             "change takes no callback");
+    Model::View3DItem moved = original;
+    moved.x = 4;
+    moved.y = 5;
+    moved.z = 6;
+    const FakeCommunicator::Request request = m_comm->take(u"view_3d_items"_s);
+    QCOMPARE(request.id.isEmpty(), answer == u"unsent"_s || answer == u"unknown"_s);
+    QCOMPARE(answers(), answer == u"unknown"_s ? QStringList{u"false"_s} : QStringList());
+
+    if (answer == u"refused"_s) {
+        m_comm->replyErrors(request, {{u"view_3d_item_not_found"_s, u"Refused"_s, QString()}});
+    } else if (answer == u"expired"_s) {
+        m_comm->expire();
+    } else if (answer == u"unsent"_s) {
+        QTRY_COMPARE(answers().size(), 1);
+    } else if (answer == u"taken first"_s) {
+        m_comm->replyUids(request, {});
+        // Taken, but the rows do not show it yet.
+        QCOMPARE(answers(), QStringList());
+        publish(pumpBundle({moved}));
+    } else if (answer == u"published first"_s) {
+        publish(pumpBundle({moved}));
+        QCOMPARE(answers(), QStringList());
+        m_comm->replyUids(request, {});
+    }
+    QCOMPARE(answers(), QStringList{stored ? u"true"_s : u"false"_s});
+    if (answer != u"unsent"_s) {
+        // The row holds what the server published: the move, or the place before it.
+        QCOMPARE(m_model->rowCount(), 1);
+        QCOMPARE(role(0, View3DItemsListModel::PositionRole).value<QVector3D>(),
+                 stored ? QVector3D(4, 5, 6) : QVector3D(1, 0, 0));
+    }
+    QCOMPARE(errors.size() > 0, told);
+
+    // Answered once: a later bundle calls nothing again.
+    publish(pumpBundle({original}));
+    QCOMPARE(answers().size(), 1);
 }
 
 void tst_View3DItemsListModel::removeSendsUidsOnly()

@@ -255,22 +255,50 @@ Grid3DView {
             else if (buttonProxy)
                 root.buttonClicked(proxyUid)
         }
-        function change(params) { view3DItemsListModel.change(uid, params) }
-        function gizmoTranslate(vec) { position = vec }
-        function gizmoRotate(quat) { rotation = quat }
-        function gizmoScale(vec) { scale = vec }
+        // From the gizmo's first move until the server's answer the node stands where the
+        // gizmo put it; then where the row has it again, which the model answers once it
+        // holds the move, or at once when the server refused it or never answered: a move
+        // that did not go through goes back.
+        property bool held: false
+        function change(params) {
+            view3DItemsListModel.change(uid, params, function () { view3DItemModel.held = false })
+        }
+        function gizmoTranslate(vec) {
+            held = true
+            position = vec
+        }
+        function gizmoRotate(quat) {
+            held = true
+            rotation = quat
+        }
+        function gizmoScale(vec) {
+            held = true
+            scale = vec
+        }
 
         // An override of 0 counts: the camera point hides the item.
         opacity: Object.prototype.hasOwnProperty.call(root.opacityOverrides || {}, uid)
                  ? root.opacityOverrides[uid] : model.opacity
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
-        // The gizmo writes the node directly while dragging; the row's next value wins again.
-        // These are the node's only bindings of the three: a plain one besides would cost each
-        // of hundreds of delegates as much again at every build of the scene.
-        Binding on position { value: view3DItemModel.model.position }
-        Binding on rotation { value: view3DItemModel.model.rotation }
-        Binding on scale { value: view3DItemModel.model.scale }
+        // The gizmo writes the node directly while it holds it; the row's value wins again when
+        // it lets go. These are the node's only bindings of the three: a plain one besides
+        // would cost each of hundreds of delegates as much again at every build of the scene.
+        Binding on position {
+            when: !view3DItemModel.held
+            value: view3DItemModel.model.position
+            restoreMode: Binding.RestoreNone
+        }
+        Binding on rotation {
+            when: !view3DItemModel.held
+            value: view3DItemModel.model.rotation
+            restoreMode: Binding.RestoreNone
+        }
+        Binding on scale {
+            when: !view3DItemModel.held
+            value: view3DItemModel.model.scale
+            restoreMode: Binding.RestoreNone
+        }
 
         Model {
             id: item3DMesh

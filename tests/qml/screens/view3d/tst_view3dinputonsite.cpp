@@ -9,6 +9,7 @@
 // "View3DItemEdit" and "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
 #include "guisite.h"
+#include "sqlitefile.h"
 #include "view3dscreentest.h"
 
 #include "conversion/jsonapiactionblueprintinstance.h"
@@ -19,6 +20,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +61,7 @@ private slots:
     void clickSelectsDragDoesNot();
     void gizmoArrowMovesAlongX();
     void movedPinFollowsTheServer();
+    void refusedModelMoveGoesBack();
     void dragPastTheEdgeWarpsThePointer();
     void addCameraStoresTheView();
     void addModelsFromTheFileDialog();
@@ -127,6 +130,23 @@ private:
         QTest::mouseEvent(QTest::MouseMove, m_site->window(), Qt::NoButton, modifiers, to);
     }
     QObject *camera() { return screenObject(u"camera"_s); }
+    // In editing, the gizmo's one attachment once the screen's `select` function has picked
+    // the object of that uid; null, with the case failed, when the gizmo holds anything else.
+    QObject *selectAlone(const QString &select, const QString &uid)
+    {
+        setEditing(true);
+        inScreen(u"%1(\"%2\")"_s.arg(select, uid));
+        const bool one = QTest::qWaitFor(
+                [this] { return inScreen(u"gizmo.attachments.length"_s).toInt() == 1; },
+                GuiSite::WaitMs);
+        QObject *node = one ? inScreen(u"gizmo.attachments[0]"_s).value<QObject *>() : nullptr;
+        if (!node || node->property("uid").toString() != uid) {
+            QTest::qFail(qPrintable(u"the gizmo does not hold %1 alone"_s.arg(uid)), __FILE__,
+                         __LINE__);
+            return nullptr;
+        }
+        return node;
+    }
     // The camera at the point's stored view again, whatever a case did to it.
     void resetView()
     {
@@ -456,12 +476,8 @@ void tst_View3DInputOnSite::gizmoArrowMovesAlongX()
 // of the target from another client moves it there, and so does one from the edit drawer.
 void tst_View3DInputOnSite::movedPinFollowsTheServer()
 {
-    setEditing(true);
-    inScreen(u"selectCamera(\"%1\")"_s.arg(m_point));
-    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"gizmo.attachments.length"_s).toInt(), 1, GuiSite::WaitMs);
-    QObject *pin = inScreen(u"gizmo.attachments[0]"_s).value<QObject *>();
+    QObject *pin = selectAlone(u"selectCamera"_s, m_point);
     QVERIFY(pin);
-    QCOMPARE(pin->property("uid").toString(), m_point);
     const auto pinX = [pin] { return pin->property("position").value<QVector3D>().x(); };
     const double before = serverRecord(u"view_3d_camera_points"_s, m_point)
                                   .value(u"target_x"_s)
@@ -509,6 +525,68 @@ void tst_View3DInputOnSite::movedPinFollowsTheServer()
                                       .toDouble(),
                               before, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(pinX() - before) < 1e-4, GuiSite::WaitMs);
+    resetView();
+}
+
+// A model moved by the gizmo whose move the server refuses goes back to where the server
+// has it, and the operator is told why; the server still holds the place before the drag.
+void tst_View3DInputOnSite::refusedModelMoveGoesBack()
+{
+    // The server's store of 3D items refuses every change from now on.
+    const QString dataFolder = m_site->shell().embeddedServers()->dataFolder(
+            m_site->shell().demoInstances().value(0));
+    QVERIFY(!dataFolder.isEmpty());
+    QString storeFile;
+    for (QDirIterator it(dataFolder, {u"view3ditems_storage.sqlite"_s}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        storeFile = it.next();
+    QVERIFY2(!storeFile.isEmpty(), qPrintable(dataFolder));
+    const SqliteFile store(storeFile);
+    QVERIFY(store.exec(u"CREATE TRIGGER refuse_item_changes BEFORE UPDATE ON ViewItems3D"
+                       " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    const auto dropTrigger = qScopeGuard(
+            [&store] { store.exec(u"DROP TRIGGER IF EXISTS refuse_item_changes"_s); });
+
+    QObject *node = selectAlone(u"selectModel"_s, m_box);
+    QVERIFY(node);
+    const auto nodeX = [node] { return node->property("position").value<QVector3D>().x(); };
+    const double before = serverItem(m_box).value(u"x"_s).toDouble();
+    QCOMPARE(nodeX(), float(before));
+    QVERIFY(m_site->waitUntilSettled());
+
+    // Pressed once the arrow stands still: the camera may still glide from the case before.
+    QPoint grip;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QPoint seen = pointOnHandle(u"gizmoX"_s);
+                                 if (seen.x() < 0 || !m_site->waitForFrame())
+                                     return false;
+                                 grip = pointOnHandle(u"gizmoX"_s);
+                                 return grip == seen;
+                             }()),
+                             GuiSite::WaitMs);
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip);
+    QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
+    for (int step = 1; step <= 5; ++step)
+        move(grip + QPoint(16 * step, 0));
+    // Where the gizmo puts it while it drags.
+    QVERIFY2(std::abs(nodeX() - before) > 0.5, qPrintable(QString::number(nodeX())));
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(80, 0));
+
+    // Refused: the operator reads why, and the model stands where the server has it.
+    QObject *popup = m_site->evaluate(u"errorPopup"_s).value<QObject *>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY(!m_site->text(u"errorPopupText"_s).isEmpty());
+    QTRY_VERIFY2(std::abs(nodeX() - before) < 1e-4, qPrintable(QString::number(nodeX())));
+    QCOMPARE(serverItem(m_box).value(u"x"_s).toDouble(), before);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"View3DRefusedMove"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    // With the message read, the model stands at its place beside the gizmo.
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"View3DRefusedMoveBack"_s).isEmpty());
     resetView();
 }
 
