@@ -4,6 +4,7 @@
 // data cache, with the roles each update announces; the edits as the requests they send;
 // zone images fetched once per digest, checked, and kept in the tests' cache folder.
 #include "clientmodelfixture.h"
+#include "heldopens.h"
 #include "manualclock.h"
 #include "modelnotifications.h"
 
@@ -27,12 +28,16 @@
 #include <QQmlComponent>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,6 +144,7 @@ private slots:
     void imageFetchedOnceAndCached();
     void imageWithWrongBytesIsDiscarded();
     void imageThatCannotBeStoredIsNotShown();
+    void imageIsStoredOffTheWindowsThread();
     void cachedImages_data();
     void cachedImages();
     void hashParameterMustBeADigest_data();
@@ -1406,6 +1412,46 @@ void tst_ZonesListModel::imageThatCannotBeStoredIsNotShown()
     QVERIFY(QFileInfo(cacheFile(digest)).isDir());
     publishZones({imageZone(1, hash)});
     QCOMPARE(imageRequests().size(), 1);
+}
+
+// A cache folder whose files do not answer at once (each open held, as a slow or hung disk
+// holds it) leaves the window's thread free when a picture arrives: the row shows it once the
+// disk has taken it. The hold is let go once the arrival was handled, or, when the window's
+// thread is held in the write, after the fixtures' wait.
+void tst_ZonesListModel::imageIsStoredOffTheWindowsThread()
+{
+    const QByteArray bytes("a picture for a slow disk");
+    const QByteArray digest = digestOf(bytes);
+    publishZones({imageZone(1, QString::fromLatin1(digest.toHex()))});
+    QCOMPARE(imageRequests().size(), 1);
+    HeldOpens held(cacheFolder());
+    if (!held.isActive())
+        QSKIP("no right to watch file access here");
+    QSemaphore returned;
+    std::atomic<bool> heldTheWindow = false;
+    std::thread releaser([&] {
+        if (!returned.tryAcquire(1, TarvikTest::DefaultWaitMs)) {
+            heldTheWindow = true;
+            held.release();
+        }
+    });
+    const auto join = qScopeGuard([&releaser] { releaser.join(); });
+
+    replyImage(imageRequests()[0], bytes);
+    returned.release();
+    QVERIFY2(!heldTheWindow, "the picture was written in the window's thread");
+    QTRY_VERIFY(held.heldCount() > 0);
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
+    // Nothing asked again while it is being stored.
+    publishZones({imageZone(1, QString::fromLatin1(digest.toHex()))});
+    QVERIFY(imageRequests().isEmpty());
+
+    held.release();
+    QTRY_COMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(digest)));
+    QCOMPARE(readFile(cacheFile(digest)), bytes);
 }
 
 void tst_ZonesListModel::cachedImages_data()
