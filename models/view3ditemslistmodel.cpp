@@ -6,10 +6,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
 #include <QQuaternion>
 #include <QVector3D>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -334,31 +336,61 @@ void View3DItemsListModel::onUsersChanged()
 // ---------------------------------------------------------------------------------------
 // Edits: requests only; the rows follow the server's next bundle.
 
+namespace {
+
+// The whole bundle file; empty when it cannot be opened or read, or holds nothing. Pool
+// thread: a large file, or one on a slow or hung disk, takes its time.
+QByteArray readBundle(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "The 3D bundle" << path << "cannot be opened:" << file.errorString();
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qWarning() << "The 3D bundle" << path << "cannot be read:" << file.errorString();
+        return {};
+    }
+    return bytes;
+}
+
+} // namespace
+
 bool View3DItemsListModel::add(const QString &filePath, const QString &partUid,
                                const QJSValue &callback)
 {
-    QFile file(QUrl(filePath).toLocalFile());
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString path = QUrl(filePath).toLocalFile();
+    if (path.isEmpty())
         return false;
-    uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return false;
-    qDebug() << "Adding a 3D bundle to the part" << partUid;
-    // A refused or empty bundle has no rows to wait for; the caller still hears of it.
-    auto whenRows = deferUidCallbackUntilRows(callback, m_communicator->clock());
-    m_communicator->addView3DBundle(
-            QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()),
-            QUuid::fromString(partUid),
-            [model = QPointer<View3DItemsListModel>(this), whenRows = std::move(whenRows),
-             callback](const std::vector<QUuid> &uids) {
-                if (!model)
+    // Read off the window's thread; sent from it, where the communicator lives.
+    auto *reading = new QFutureWatcher<QByteArray>(this);
+    connect(reading, &QFutureWatcherBase::finished, this,
+            [this, reading, partUid, callback] {
+                reading->deleteLater();
+                const QByteArray archive = reading->result();
+                if (archive.isEmpty()) {
+                    // Nothing was sent: the screen hears of no new item.
+                    callJsWithUids({}, callback);
                     return;
-                if (uids.empty())
-                    callJsWithUids(uids, callback);
-                else
-                    whenRows(uids);
+                }
+                qDebug() << "Adding a 3D bundle to the part" << partUid;
+                // A refused or empty bundle has no rows to wait for; the caller still hears
+                // of it.
+                auto whenRows = deferUidCallbackUntilRows(callback, m_communicator->clock());
+                m_communicator->addView3DBundle(
+                        archive, QUuid::fromString(partUid),
+                        [model = QPointer<View3DItemsListModel>(this),
+                         whenRows = std::move(whenRows), callback](const std::vector<QUuid> &uids) {
+                            if (!model)
+                                return;
+                            if (uids.empty())
+                                callJsWithUids(uids, callback);
+                            else
+                                whenRows(uids);
+                        });
             });
-    file.unmap(mapped);
+    reading->setFuture(QtConcurrent::run(&readBundle, path));
     return true;
 }
 

@@ -108,7 +108,9 @@ public:
     // Imports a bundle archive (a file URL) into a plan part; callback gets the new
     // items' uids once their rows exist, or an empty list at once when the server added
     // nothing, so the screen can tell the operator. False, with nothing sent, when the
-    // file cannot be read.
+    // URL names no local file. The file is read in the thread pool and sent once read;
+    // one that cannot be read, or holds nothing, is not sent and the callback gets an
+    // empty list.
     Q_INVOKABLE bool add(const QString &filePath, const QString &partUid, const QJSValue &callback);
     // Sends the row's item with the fields item holds changed (by role name). A function
     // `callback` hears whether the server took it: false at once for an unknown row, on a

@@ -7,6 +7,7 @@
 #include "manualclock.h"
 #include "meshfiles.h"
 #include "modelnotifications.h"
+#include "pipereleaser.h"
 
 #include "conversion/jsonapiview3dbundle.h"
 #include "models/view3ditemslistmodel.h"
@@ -18,12 +19,18 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QQuaternion>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QVector3D>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +113,9 @@ private slots:
     void changeCallbackHearsTheAnswer();
     void removeSendsUidsOnly();
     void addSendsTheArchive();
+    void addWithoutAFileSendsNothing_data();
     void addWithoutAFileSendsNothing();
+    void addReadsTheBundleOffTheWindowsThread();
     void addThatAddsNothingCallsBackEmpty();
 
 private:
@@ -125,6 +134,13 @@ private:
                 return ids;
             ids << request.document.id.value_or(QString());
         }
+    }
+    // The bundle upload once sent, kept in `request` once taken.
+    const FakeCommunicator::Request &takeUpload(FakeCommunicator::Request &request)
+    {
+        if (request.id.isEmpty())
+            request = m_comm->take(u"view_3d_bundle_archive"_s);
+        return request;
     }
     static QString hex(const QByteArray &bytes) { return QString::fromLatin1(digest(bytes).toHex()); }
     QString cachedPath(const QByteArray &bytes) const
@@ -647,8 +663,10 @@ void tst_View3DItemsListModel::addSendsTheArchive()
     }
     const QJSValue callback =
             m_engine->evaluate(u"(function(uids) { addedUids = uids; })"_s);
-    m_model->add(QUrl::fromLocalFile(path).toString(), partA.toString(), callback);
-    const FakeCommunicator::Request request = m_comm->take(u"view_3d_bundle_archive"_s);
+    QVERIFY(m_model->add(QUrl::fromLocalFile(path).toString(), partA.toString(), callback));
+    // Sent once the file has been read.
+    FakeCommunicator::Request request;
+    QTRY_VERIFY(!takeUpload(request).id.isEmpty());
     QVERIFY(request.keyValue);
     QVERIFY(request.message.find("archive") && request.message.find("part_uid"));
     QCOMPARE(request.message.find("archive")->second, archive);
@@ -665,19 +683,93 @@ void tst_View3DItemsListModel::addSendsTheArchive()
     QCOMPARE(m_model->rowCount(), 1);
 }
 
+void tst_View3DItemsListModel::addWithoutAFileSendsNothing_data()
+{
+    QTest::addColumn<QString>("file"); // in a fresh folder
+    QTest::addColumn<QByteArray>("content"); // null: no such file
+    QTest::addColumn<bool>("asUrl"); // false: the plain path, which is no file URL
+    QTest::addRow("plain path") << u"scene.zip"_s << QByteArray("bytes") << false;
+    QTest::addRow("missing file") << u"missing.zip"_s << QByteArray() << true;
+    QTest::addRow("empty file") << u"empty.zip"_s << QByteArray("") << true;
+    QTest::addRow("a folder") << u"folder.zip"_s << QByteArray() << true;
+}
+
+// Nothing goes to the server; a file that could not be read is reported through the
+// callback with no uids, as a bundle the server added nothing from is.
 void tst_View3DItemsListModel::addWithoutAFileSendsNothing()
 {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asUrl);
     QTemporaryDir folder;
-    const QString path = folder.filePath(u"scene.zip"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("bytes");
-    file.close();
-    // A plain path is no file URL.
-    QVERIFY(!m_model->add(path, partA.toString(), QJSValue()));
-    QVERIFY(!m_model->add(QUrl::fromLocalFile(folder.filePath(u"missing.zip"_s)).toString(),
-                          partA.toString(), QJSValue()));
+    const QString path = folder.filePath(file);
+    if (file.startsWith(u"folder"_s)) {
+        QVERIFY(QDir(folder.path()).mkdir(file));
+    } else if (!content.isNull()) {
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write(content), content.size());
+    }
+    m_engine->globalObject().setProperty(u"unread"_s, QJSValue());
+    const QJSValue callback = m_engine->evaluate(u"(function(uids) { unread = uids; })"_s);
+    const auto heard = [this] { return m_engine->globalObject().property(u"unread"_s); };
+    QCOMPARE(m_model->add(asUrl ? QUrl::fromLocalFile(path).toString() : path, partA.toString(),
+                          callback),
+             asUrl);
+    if (asUrl) {
+        QTRY_VERIFY(heard().isArray());
+        QCOMPARE(heard().property(u"length"_s).toInt(), 0);
+    } else {
+        QVERIFY(heard().isUndefined());
+    }
+    QCoreApplication::processEvents();
     QCOMPARE(m_comm->requests.size(), 0);
+}
+
+// A bundle file that does not answer at once (a pipe nobody writes yet, as a slow or hung
+// disk would) leaves the window's thread free: the add returns at once, and the archive
+// goes to the server once it has been read, its callback answered as before. The writer
+// gives the bytes only after the add has returned, or, when the window's thread is held in
+// the read, after the fixtures' wait.
+void tst_View3DItemsListModel::addReadsTheBundleOffTheWindowsThread()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"slow.zip"_s);
+    const QByteArray fifo = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const TarvikTest::PipeReleaser releaser{fifo};
+    const QByteArray archive("a slow archive's bytes");
+
+    QSemaphore returned;
+    std::atomic<bool> heldTheWindow = false;
+    std::thread writer([&] {
+        if (!returned.tryAcquire(1, 30000))
+            heldTheWindow = true;
+        QFile pipe(path);
+        if (pipe.open(QIODevice::WriteOnly)) {
+            pipe.write(archive);
+            pipe.close();
+        }
+    });
+    const auto join = qScopeGuard([&writer] { writer.join(); });
+
+    const QJSValue callback = m_engine->evaluate(u"(function(uids) { slowUids = uids; })"_s);
+    const bool started = m_model->add(QUrl::fromLocalFile(path).toString(), partA.toString(),
+                                      callback);
+    returned.release();
+    QVERIFY2(!heldTheWindow, "the bundle was read in the window's thread");
+    QVERIFY(started);
+
+    FakeCommunicator::Request request;
+    QTRY_VERIFY(!takeUpload(request).id.isEmpty());
+    QVERIFY(request.message.find("archive") && request.message.find("part_uid"));
+    QCOMPARE(request.message.find("archive")->second, archive);
+    QCOMPARE(request.message.find("part_uid")->second, partA.toRfc4122());
+    m_comm->replyUids(request, {itemUid(8)});
+    publish(pumpBundle({item(8, partA, pumpMesh)}));
+    QTRY_VERIFY(!m_engine->globalObject().property(u"slowUids"_s).isUndefined());
+    QCOMPARE(m_engine->globalObject().property(u"slowUids"_s).property(0).toString(),
+             itemUid(8).toString());
 }
 
 void tst_View3DItemsListModel::addThatAddsNothingCallsBackEmpty()
@@ -691,8 +783,10 @@ void tst_View3DItemsListModel::addThatAddsNothingCallsBackEmpty()
     }
     const QJSValue callback = m_engine->evaluate(u"(function(uids) { emptyAdd = uids; })"_s);
     QVERIFY(m_model->add(QUrl::fromLocalFile(path).toString(), partA.toString(), callback));
+    FakeCommunicator::Request request;
+    QTRY_VERIFY(!takeUpload(request).id.isEmpty());
     // The server refuses the archive: no rows will come, the screen hears of it at once.
-    m_comm->replyUids(m_comm->take(u"view_3d_bundle_archive"_s), {});
+    m_comm->replyUids(request, {});
     const QJSValue uids = m_engine->globalObject().property(u"emptyAdd"_s);
     QVERIFY(uids.isArray());
     QCOMPARE(uids.property(u"length"_s).toInt(), 0);

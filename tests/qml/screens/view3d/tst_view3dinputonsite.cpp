@@ -714,11 +714,12 @@ void tst_View3DInputOnSite::addModelsFromTheFileDialog()
     QVERIFY(writeFile(broken, "not a bundle"));
     inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(QUrl::fromLocalFile(broken).toString()));
     QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Не удалось добавить 3D объект"_s, GuiSite::WaitMs);
-    // Once that message has gone, the missing file brings its own at once.
+    // Once that message has gone, the missing file brings its own once its read has failed.
     QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QString(), GuiSite::WaitMs);
     inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(
             QUrl::fromLocalFile(m_files.filePath(u"missing.tk3da"_s)).toString()));
-    QCOMPARE(snackbarText(), u"Не удалось добавить 3D объект"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Не удалось добавить 3D объект"_s,
+                              GuiSite::WaitMs);
     // Neither added nor selected anything.
     QCOMPARE(clientItemUids().size(), before.size() + 4);
     QCOMPARE(inScreen(u"items3DView.selectedCount"_s).toInt(), 1);
