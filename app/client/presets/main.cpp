@@ -2,11 +2,13 @@
 // through the server's own checked operations, on a temporary folder, and writes the
 // site's configuration as a backup archive that the client can load.
 //
-// Run by the build: tarvik-preset-generator <description.json> <archive.tkb2>. Pictures
-// named in the description are read beside it. Any refused record fails the run.
+// Run by the build: tarvik-preset-generator <description.json> <archive.tkb2> <mesh folder>.
+// Pictures named in the description are read beside it, the meshes of its 3D scene from the
+// folder tarvik_make_plan_meshes wrote them to. Any refused record fails the run.
 #include "actions/actionscontroller.h"
 #include "app/client/embedded/backuparchive.h"
 #include "conversion/standardblueprints.h"
+#include "model/view3dcamerapoint.h"
 #include "hardware/router_devices/gatewaycomponenttypes.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
@@ -48,9 +50,10 @@ const QString pictureFolder = u"backend/imagelayers"_s;
 class SiteBuilder
 {
 public:
-    SiteBuilder(BackendState &state, const QDir &descriptionFolder)
+    SiteBuilder(BackendState &state, const QDir &descriptionFolder, const QDir &meshFolder)
         : m_state(state)
         , m_descriptionFolder(descriptionFolder)
+        , m_meshFolder(meshFolder)
     { }
 
     void build(const QJsonObject &site)
@@ -71,6 +74,10 @@ public:
             addPicture(picture.toObject());
         for (const QJsonValue &schedule : site.value(u"schedules").toArray())
             addSchedule(schedule.toObject());
+        for (const QJsonValue &model : site.value(u"scene").toArray())
+            addModel(model.toObject());
+        for (const QJsonValue &point : site.value(u"cameraPoints").toArray())
+            addCameraPoint(point.toObject());
     }
 
 private:
@@ -246,8 +253,73 @@ private:
         addedUid(m_state.apiAddScheduleDays({day}), u"schedule "_s + day.name);
     }
 
+    // {"part", "name", "mesh", "materials": [{"name", "baseColor"}...]}: one 3D item of the
+    // part, imported as an operator's bundle archive would be, so that its mesh passes the
+    // same check.
+    void addModel(const QJsonObject &object)
+    {
+        const QString name = object.value(u"name").toString();
+        const QUuid part = lookUp(m_parts, object.value(u"part"), u"plan part"_s);
+        const QString mesh = object.value(u"mesh").toString() + u".mesh"_s;
+        QJsonArray materialNames;
+        for (const QJsonValue &material : object.value(u"materials").toArray())
+            materialNames.append(material[u"name"]);
+        const QJsonObject item{{u"name"_s, name},
+                               {u"modelHash"_s, mesh},
+                               {u"materials"_s, materialNames}};
+        const QJsonObject manifest{{u"materials"_s, object.value(u"materials")},
+                                   {u"items"_s, QJsonArray{item}}};
+
+        QTemporaryDir bundle;
+        if (!bundle.isValid())
+            throw GeneratorError(u"no temporary folder: %1"_s.arg(bundle.errorString()));
+        const QDir folder(bundle.path());
+        QFile manifestFile(folder.filePath(u"manifest.json"_s));
+        if (!manifestFile.open(QIODevice::WriteOnly)
+            || manifestFile.write(QJsonDocument(manifest).toJson()) < 0 || !manifestFile.flush())
+            throw GeneratorError(u"the manifest of 3D model %1 cannot be written: %2"_s.arg(
+                    name, manifestFile.errorString()));
+        manifestFile.close();
+        if (!QFile::copy(m_meshFolder.filePath(mesh), folder.filePath(mesh)))
+            throw GeneratorError(u"3D model %1: the mesh %2 cannot be read"_s.arg(
+                    name, m_meshFolder.filePath(mesh)));
+        const QString archiveFile = folder.filePath(u"bundle.tk3da"_s);
+        QString reason;
+        if (BackupArchive::write(archiveFile, folder, {u"manifest.json"_s, mesh}, &reason)
+            != BackupArchive::Outcome::Done)
+            throw GeneratorError(u"the bundle of 3D model %1 cannot be written: %2"_s.arg(
+                    name, reason));
+        QFile archive(archiveFile);
+        if (!archive.open(QIODevice::ReadOnly))
+            throw GeneratorError(u"the bundle of 3D model %1 cannot be read: %2"_s.arg(
+                    name, archive.errorString()));
+        const std::vector<QUuid> added
+                = m_state.view3DItemsController().addBundleArchive(archive.readAll(), part);
+        if (added.size() != 1)
+            throw GeneratorError(u"3D model %1 refused: %2 items added instead of one"_s.arg(name)
+                                         .arg(added.size()));
+    }
+
+    // {"part", "name", "target": [x, y, z], "distance", "pitch", "yaw"}, with the limits a new
+    // point of the 3D view gets.
+    void addCameraPoint(const QJsonObject &object)
+    {
+        const QString name = object.value(u"name").toString();
+        const QJsonArray target = object.value(u"target").toArray();
+        if (target.size() != 3)
+            throw GeneratorError(u"camera point %1: the target is no [x, y, z]"_s.arg(name));
+        const Model::View3DCameraPoint point(
+                QUuid(), lookUp(m_parts, object.value(u"part"), u"plan part"_s), name,
+                target[0].toDouble(), target[1].toDouble(), target[2].toDouble(),
+                object.value(u"distance").toDouble(), object.value(u"pitch").toDouble(),
+                object.value(u"yaw").toDouble(), 1, 300, 0, 89, -180, 180,
+                object.value(u"fov").toDouble(60), 1, false, {}, {}, {}, {}, QUuid());
+        addedUid(m_state.apiAddView3DCameraPoints({point}), u"camera point "_s + name);
+    }
+
     BackendState &m_state;
     const QDir m_descriptionFolder;
+    const QDir m_meshFolder;
     QHash<QString, QUuid> m_parts;
     QHash<QString, QUuid> m_zones;
     QHash<QString, QUuid> m_gateways;
@@ -267,7 +339,8 @@ QJsonObject readDescription(const QString &path)
     return document.object();
 }
 
-void generate(const QString &descriptionFile, const QString &archiveFile)
+void generate(const QString &descriptionFile, const QString &archiveFile,
+              const QString &meshFolder)
 {
     const QJsonObject description = readDescription(descriptionFile);
     QTemporaryDir site;
@@ -279,7 +352,8 @@ void generate(const QString &descriptionFile, const QString &archiveFile)
         services.actions = actionsServiceFactory();
         BackendManager root(BackendManager::EmbeddedRunMode, site.path(), 0, {}, Clock::system(),
                             services);
-        SiteBuilder(root.state(), QFileInfo(descriptionFile).dir()).build(description);
+        SiteBuilder(root.state(), QFileInfo(descriptionFile).dir(), QDir(meshFolder))
+                .build(description);
         // The devices are built in the instance's event loop; let them settle before the
         // root closes the databases.
         QCoreApplication::processEvents();
@@ -310,12 +384,13 @@ int main(int argc, char *argv[])
     // The server's progress lines would only fill the build's output; its warnings stay.
     QLoggingCategory::setFilterRules(u"*.debug=false\n*.info=false"_s);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: tarvik-preset-generator <description.json> <archive.tkb2>\n");
+    if (arguments.size() != 4) {
+        std::fprintf(stderr, "usage: tarvik-preset-generator <description.json> <archive.tkb2>"
+                             " <mesh folder>\n");
         return 2;
     }
     try {
-        generate(arguments.at(1), arguments.at(2));
+        generate(arguments.at(1), arguments.at(2), arguments.at(3));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "tarvik-preset-generator: %s\n", error.what());
         return 1;

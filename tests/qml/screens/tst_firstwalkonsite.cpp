@@ -890,14 +890,16 @@ void tst_FirstWalkOnSite::emptySceneSaysItHasNoModels()
 {
     m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
     QVERIFY(showLink(*m_site, u"3dview"_s));
-    const std::optional<QVariantMap> items = m_site->api(u"GET"_s, u"view_3d_items"_s);
-    QVERIFY(items);
-    const QString part = m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString();
-    for (const QVariant &entry : items->value(u"data"_s).toList())
-        QVERIFY2(QUuid::fromString(entry.toMap().value(u"attributes"_s).toMap()
-                                           .value(u"part_uid"_s).toString())
-                         != QUuid::fromString(part),
-                 "the part shown has models");
+    // The demonstration site has a model on each part: they go first, through the API.
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    QTRY_VERIFY(!backend.cache().view3DBundle().items.empty());
+    // Once their meshes are in: one still on its way would be answered as not found.
+    for (const Model::View3DItem &item : backend.cache().view3DBundle().items)
+        QTRY_VERIFY(m_site->evaluate(u"view3DItemsListModel.getByUid(\"%1\").meshReady === true"_s
+                                             .arg(item.uid.toString()))
+                            .toBool());
+    backend.removeView3DItems(backend.cache().view3DBundle().items);
+    QTRY_VERIFY(backend.cache().view3DBundle().items.empty());
     QQuickItem *hint = nullptr;
     QTRY_VERIFY2((hint = m_site->item(u"view3DEmptyHint"_s)) && hint->isVisible(),
                  "the empty scene says nothing");

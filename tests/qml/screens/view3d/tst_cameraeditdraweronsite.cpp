@@ -649,8 +649,12 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QVERIFY(!ok->isEnabled());
     QVERIFY(modelField->property("hasError").toBool());
     QCOMPARE(modelField->property("errorText").toString(), u"Выберите 3D модель"_s);
-    // Only the point's part's models: not the other part's box.
-    QTRY_COMPARE_WITH_TIMEOUT(modelField->property("count").toInt(), 2, GuiSite::WaitMs);
+    // Only the point's part's models, the site's own among them: not the other part's box.
+    int partModels = 0;
+    for (const Model::View3DItem &item : m_site->communicator().cache().view3DBundle().items)
+        partModels += item.partUid == QUuid::fromString(m_part) ? 1 : 0;
+    QVERIFY(partModels > 2);
+    QTRY_COMPARE_WITH_TIMEOUT(modelField->property("count").toInt(), partModels, GuiSite::WaitMs);
     m_site->click(qobject_cast<QQuickItem *>(modelField));
     QVERIFY(chooseInList(modelField, u"Ящик"_s));
     QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);

@@ -280,6 +280,11 @@ void tst_View3DInputOnSite::initTestCase()
             model, "change", Q_ARG(QString, m_secondBox),
             Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, QVector3D(2, 1, 0)}})));
 
+    // The one camera point is the test's own: a case needs the other part without any, and
+    // the site's own go.
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.cache().view3DCameraPoints().empty(), GuiSite::WaitMs);
+    backend.removeView3DCameraPoints(backend.cache().view3DCameraPoints());
+    QTRY_VERIFY_WITH_TIMEOUT(backend.cache().view3DCameraPoints().empty(), GuiSite::WaitMs);
     using Point = Model::View3DCameraPoint;
     const Point point(QUuid(), QUuid::fromString(m_part), u"Обзор"_s, 0, 0, 0, 12, 55, -90, 1, 300,
                       0, 89, -180, 180, 60, 1, false, {},

@@ -192,67 +192,6 @@ private:
     }
     // The first object of the screen (its scene included) with that object name.
     QObject *findObject(const QString &objectName) { return findNode(objectName, QString()); }
-    // The scene object with that object name (and uid, unless empty): a walk over the scene's
-    // node tree and the materials of its models, where Quick 3D keeps delegates and loaded
-    // objects.
-    QObject *findNode(const QString &objectName, const QString &uid)
-    {
-        if (!screen())
-            return nullptr;
-        return inScreen(u"(function () {"
-                        "  const seen = new Set();"
-                        "  function find(node) {"
-                        "    if (!node || seen.has(node)) return null;"
-                        "    seen.add(node);"
-                        "    if (node.objectName === '%1' && ('%2' === '' || node.uid === '%2')) "
-                        "return node;"
-                        "    const lists = [node.children || [], node.materials || [], node.item ? "
-                        "[node.item] : []];"
-                        "    for (const list of lists)"
-                        "      for (let i = 0; i < list.length; ++i) {"
-                        "        const found = find(list[i]);"
-                        "        if (found) return found;"
-                        "      }"
-                        "    return null;"
-                        "  }"
-                        "  return find(sceneView.scene);"
-                        "})()"_s.arg(objectName, uid))
-                .value<QObject *>();
-    }
-    // A shown button of the window with that text: the drop-down's rows live in the window's
-    // overlay, beside the content.
-    QQuickItem *shownRow(const QString &text)
-    {
-        const std::function<QQuickItem *(QQuickItem *)> findRow
-                = [&](QQuickItem *item) -> QQuickItem * {
-            if (item->isVisible() && item->inherits("QQuickAbstractButton")
-                && item->property("text").toString() == text)
-                return item;
-            for (QQuickItem *child : item->childItems()) {
-                if (QQuickItem *found = findRow(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return findRow(m_site->window()->contentItem());
-    }
-    // Opens the drop-down of the selected point's chip (its siblings) and gives its row of
-    // that text once the drop-down has settled, or null.
-    QQuickItem *pointMenuRow(const QString &text)
-    {
-        QObject *selector = screenObject(u"cameraSelector"_s);
-        QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
-        QQuickItem *chip = field ? qobject_cast<QQuickItem *>(field->parentItem()) : nullptr;
-        if (!chip)
-            return nullptr;
-        m_site->click(chip);
-        QQuickItem *row = nullptr;
-        if (!QTest::qWaitFor([&] { return (row = shownRow(text)); }, GuiSite::WaitMs)
-            || !QTest::qWaitFor([&] { return m_site->evaluate(u"popup.opened"_s, field).toBool(); },
-                                GuiSite::WaitMs))
-            return nullptr;
-        return row;
-    }
     QString partName(const QString &uid)
     {
         for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
@@ -374,9 +313,15 @@ void tst_View3DOnSite::initTestCase()
     // the other part.
     using Point = Model::View3DCameraPoint;
     const QUuid first = QUuid::fromString(m_firstPart);
+    // The first point hides one box, and the site's own models of the part, so that where that
+    // box stands the background shows.
+    std::vector<Point::OpacityOverride> hidden{{QUuid::fromString(m_hiddenBox), 0.0}};
+    for (const Model::View3DItem &item : backend.cache().view3DBundle().items) {
+        if (item.partUid == first && !items.contains(item.uid.toString()))
+            hidden.push_back({item.uid, 0.0});
+    }
     Point here(QUuid(), first, u"Цех"_s, 0, 0, 0, 12, 55, -90, 1, 300, 0, 89, -180, 180, 60, 1,
-               false, {{QUuid::fromString(m_hiddenBox), 0.0}}, {QUuid::fromString(m_manualZone)},
-               {}, {}, QUuid());
+               false, hidden, {QUuid::fromString(m_manualZone)}, {}, {}, QUuid());
     std::vector<QUuid> added;
     backend.addView3DCameraPoints({here},
                                   [&added](const std::vector<QUuid> &uids) { added = uids; });

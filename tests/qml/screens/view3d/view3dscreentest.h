@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QVector3D>
 
+#include <functional>
 #include <memory>
 
 inline QByteArray readFile(const QString &path)
@@ -96,6 +97,71 @@ protected:
                                 .arg(point.x())
                                 .arg(point.y()))
                 .toString();
+    }
+
+    // The scene object with that object name (and uid, unless empty): a walk over the scene's
+    // node tree and the materials of its models, where Quick 3D keeps delegates and loaded
+    // objects.
+    QObject *findNode(const QString &objectName, const QString &uid)
+    {
+        if (!screen())
+            return nullptr;
+        return inScreen(QStringLiteral("(function () {"
+                                       "  const seen = new Set();"
+                                       "  function find(node) {"
+                                       "    if (!node || seen.has(node)) return null;"
+                                       "    seen.add(node);"
+                                       "    if (node.objectName === '%1'"
+                                       "        && ('%2' === '' || node.uid === '%2')) return node;"
+                                       "    const lists = [node.children || [], node.materials || [],"
+                                       "                   node.item ? [node.item] : []];"
+                                       "    for (const list of lists)"
+                                       "      for (let i = 0; i < list.length; ++i) {"
+                                       "        const found = find(list[i]);"
+                                       "        if (found) return found;"
+                                       "      }"
+                                       "    return null;"
+                                       "  }"
+                                       "  return find(sceneView.scene);"
+                                       "})()").arg(objectName, uid))
+                .value<QObject *>();
+    }
+    // A shown button of the window with that text: the drop-down's rows live in the window's
+    // overlay, beside the content.
+    QQuickItem *shownRow(const QString &text)
+    {
+        const std::function<QQuickItem *(QQuickItem *)> findRow
+                = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && item->property("text").toString() == text)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = findRow(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return findRow(m_site->window()->contentItem());
+    }
+    // Opens the drop-down of the selected point's chip (its siblings) and gives its row of
+    // that text once the drop-down has settled, or null.
+    QQuickItem *pointMenuRow(const QString &text)
+    {
+        QObject *selector = screenObject(QStringLiteral("cameraSelector"));
+        QQuickItem *field = selector->property("camerasMenuField").value<QQuickItem *>();
+        QQuickItem *chip = field ? qobject_cast<QQuickItem *>(field->parentItem()) : nullptr;
+        if (!chip)
+            return nullptr;
+        m_site->click(chip);
+        QQuickItem *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = shownRow(text)); }, GuiSite::WaitMs)
+            || !QTest::qWaitFor(
+                    [&] {
+                        return m_site->evaluate(QStringLiteral("popup.opened"), field).toBool();
+                    },
+                    GuiSite::WaitMs))
+            return nullptr;
+        return row;
     }
 
     // A zone of the site with a lamp, put in manual mode (a mode of its devices) through the

@@ -1,0 +1,188 @@
+// tarvik_make_plan_meshes: writes the 3D models of a demonstration site's plan parts, files
+// in Quick 3D's mesh format, from the site's readable description: for each entry of its
+// "scene", a floor slab under the part's zones and low walls round each zone, as plain boxes.
+//
+// Run by the build: tarvik_make_plan_meshes <description.json> <folder>. Each entry's model
+// goes to "<folder>/<mesh>.mesh", where the preset generator reads it.
+//
+// A plan pixel is 1/32 of a scene unit, as the 3D view's zone nodes take it; Z is up and the
+// plan's downward Y runs to -Y, so that a camera south of the model (yaw -90) sees the part
+// as its plan lies. Each model is centred on the origin: an item at the origin shows it where
+// a camera point that looks at the origin frames it. Two subsets, "floor" and "walls", take
+// the item's two materials in that order.
+#include "meshwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRectF>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr double PixelsPerUnit = 32;
+// Round the zones, in plan pixels.
+constexpr double FloorMargin = 32;
+constexpr float FloorThickness = 0.2f;
+constexpr float WallThickness = 0.15f;
+constexpr float WallHeight = 1.0f;
+
+class MeshBuilder
+{
+public:
+    // An axis-aligned box, every face flat with four vertices of its own and wound
+    // counter-clockwise seen from outside.
+    void addBox(const QVector3D &low, const QVector3D &high)
+    {
+        if (!m_open) {
+            m_open = MeshWriter::Subset{};
+            m_open->offset = quint32(m_indices.size() / sizeof(quint32));
+            m_open->minimum = low;
+            m_open->maximum = high;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            for (const bool positive : {false, true}) {
+                QVector3D normal;
+                normal[axis] = positive ? 1.0f : -1.0f;
+                const float plane = positive ? high[axis] : low[axis];
+                const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                QVector3D points[4];
+                for (int k = 0; k < 4; ++k) {
+                    points[k][axis] = plane;
+                    points[k][u] = corners[k][0] > 0 ? high[u] : low[u];
+                    points[k][v] = corners[k][1] > 0 ? high[v] : low[v];
+                }
+                // u × v is the axis: the corners run counter-clockwise seen from its side.
+                MeshWriter::appendQuad(m_vertices, m_indices, m_next, points, normal, corners,
+                                       positive);
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            m_open->minimum[axis] = std::min(m_open->minimum[axis], low[axis]);
+            m_open->maximum[axis] = std::max(m_open->maximum[axis], high[axis]);
+        }
+    }
+
+    // Ends the subset of the boxes added since the last one ended.
+    void endSubset(const QString &name)
+    {
+        if (!m_open)
+            return;
+        m_open->name = name;
+        m_open->count = quint32(m_indices.size() / sizeof(quint32)) - m_open->offset;
+        m_subsets.push_back(*m_open);
+        m_open.reset();
+    }
+
+    bool write(const QString &path, QString *error) const
+    {
+        return MeshWriter::write(path, m_vertices, m_indices, m_subsets, error);
+    }
+
+private:
+    QByteArray m_vertices;
+    QByteArray m_indices;
+    quint32 m_next = 0;
+    std::vector<MeshWriter::Subset> m_subsets;
+    std::optional<MeshWriter::Subset> m_open;
+};
+
+QRectF zoneRect(const QJsonObject &zone)
+{
+    return {zone.value(u"x").toDouble(), zone.value(u"y").toDouble(),
+            zone.value(u"width").toDouble(), zone.value(u"height").toDouble()};
+}
+
+bool writePart(const QJsonArray &zones, const QString &part, const QString &path, QString *error)
+{
+    QRectF extent;
+    std::vector<QRectF> rooms;
+    for (const QJsonValue &value : zones) {
+        const QJsonObject zone = value.toObject();
+        if (zone.value(u"part").toString() != part)
+            continue;
+        const QRectF room = zoneRect(zone);
+        if (!room.isValid()) {
+            *error = QStringLiteral("zone \"%1\" has no area").arg(zone.value(u"name").toString());
+            return false;
+        }
+        rooms.push_back(room);
+        extent = extent.united(room);
+    }
+    if (rooms.empty()) {
+        *error = QStringLiteral("plan part \"%1\" has no zones").arg(part);
+        return false;
+    }
+    const QPointF centre = extent.center();
+    const auto scene = [centre](double x, double y) {
+        return QVector3D(float((x - centre.x()) / PixelsPerUnit),
+                         float(-(y - centre.y()) / PixelsPerUnit), 0.0f);
+    };
+
+    MeshBuilder mesh;
+    const QRectF floor = extent.adjusted(-FloorMargin, -FloorMargin, FloorMargin, FloorMargin);
+    const QVector3D floorLow = scene(floor.left(), floor.bottom());
+    const QVector3D floorHigh = scene(floor.right(), floor.top());
+    mesh.addBox(floorLow - QVector3D(0, 0, FloorThickness), floorHigh);
+    mesh.endSubset(QStringLiteral("floor"));
+
+    for (const QRectF &room : rooms) {
+        const QVector3D low = scene(room.left(), room.bottom());
+        const QVector3D high = scene(room.right(), room.top()) + QVector3D(0, 0, WallHeight);
+        // The south and north walls run the room's whole width, the west and east ones
+        // between them, so that no two boxes share a face's area.
+        mesh.addBox(low, QVector3D(high.x(), low.y() + WallThickness, high.z()));
+        mesh.addBox(QVector3D(low.x(), high.y() - WallThickness, low.z()), high);
+        mesh.addBox(QVector3D(low.x(), low.y() + WallThickness, low.z()),
+                    QVector3D(low.x() + WallThickness, high.y() - WallThickness, high.z()));
+        mesh.addBox(QVector3D(high.x() - WallThickness, low.y() + WallThickness, low.z()),
+                    QVector3D(high.x(), high.y() - WallThickness, high.z()));
+    }
+    mesh.endSubset(QStringLiteral("walls"));
+    return mesh.write(path, error);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <description.json> <folder>\n", argv[0]);
+        return 2;
+    }
+    const QString descriptionFile = QString::fromLocal8Bit(argv[1]);
+    QFile file(descriptionFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s cannot be read: %s\n", argv[1], qPrintable(file.errorString()));
+        return 1;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        std::fprintf(stderr, "%s is no JSON object: %s\n", argv[1],
+                     qPrintable(parseError.errorString()));
+        return 1;
+    }
+    const QJsonObject site = document.object();
+    const QDir folder(QString::fromLocal8Bit(argv[2]));
+    for (const QJsonValue &value : site.value(u"scene").toArray()) {
+        const QJsonObject model = value.toObject();
+        const QString mesh = model.value(u"mesh").toString();
+        QString error;
+        if (mesh.isEmpty() || mesh.contains(u'/')
+            || !writePart(site.value(u"zones").toArray(), model.value(u"part").toString(),
+                          folder.filePath(mesh + QStringLiteral(".mesh")), &error)) {
+            std::fprintf(stderr, "tarvik_make_plan_meshes: model \"%s\": %s\n", qPrintable(mesh),
+                         qPrintable(error.isEmpty() ? QStringLiteral("no plain mesh name") : error));
+            return 1;
+        }
+    }
+    return 0;
+}
