@@ -2,6 +2,7 @@
 #include "sitesteps.h"
 #include "quickitems.h"
 
+#include <QImage>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 
@@ -126,6 +127,26 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text)
     const auto closed = [dialog] { return !dialog->property("visible").toBool(); };
     return QTest::qWaitFor(closed, GuiSite::WaitMs)
            || notDone(u"the file dialog stayed open after \"%1\""_s.arg(text));
+}
+
+bool waitForStillPicture(GuiSite &site)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!site.window())
+        return notDone(u"there is no window to look at"_s);
+    QImage last;
+    const bool still = QTest::qWaitFor(
+            [&] {
+                if (!site.waitForFrame())
+                    return false;
+                QImage now = site.window()->grabWindow();
+                const bool same = !now.isNull() && now == last;
+                last = std::move(now);
+                return same;
+            },
+            GuiSite::WaitMs);
+    return still || notDone(u"the window kept changing: something went on animating"_s);
 }
 
 QObject *singleton(GuiSite &site, const char *name)

@@ -36,6 +36,11 @@ QQuickItem *fileDialogBox(const GuiSite &site);
 // it is enabled; true once the dialog has closed.
 bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
 
+// Until two frames that the window draws one after the other look the same: what was
+// animating (a check mark, a label floating up, a highlight fading out) has come to rest, and
+// a screenshot shows what a person sees. False, with a failure, when it kept changing.
+bool waitForStillPicture(GuiSite &site);
+
 // The client's QML singleton registered as `name` 1.0 in the module of the same name.
 QObject *singleton(GuiSite &site, const char *name);
 

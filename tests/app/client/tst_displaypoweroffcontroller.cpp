@@ -149,6 +149,7 @@ void tst_DisplayPoweroffController::nothingRuns()
         controller->setPowerOn(true);
         controller->setPowerOn(false);
         QCOMPARE(powerOn.size(), 0);
+        // Only a bounded wait shows that no command is run late.
         QTest::qWait(100);
     }
     QVERIFY(m_runner->commandLines().isEmpty());
@@ -206,6 +207,7 @@ void tst_DisplayPoweroffController::sameStateRunsNothing()
     QTRY_COMPARE(m_runner->commandLines().size(), 1);
     QSignalSpy powerOn(controller.get(), &DisplayPoweroffController::powerOnChanged);
     controller->setPowerOn(true);
+    // Only a bounded wait shows that no command is run late.
     QTest::qWait(200);
     QCOMPARE(powerOn.size(), 0);
     QCOMPARE(m_runner->commandLines().size(), 1);
@@ -227,7 +229,7 @@ void tst_DisplayPoweroffController::failingCommandRetriedEachSecond()
     for (int i = 1; i < times.size(); ++i)
         QVERIFY2(times[i] - times[i - 1] >= 950, qPrintable(QString::number(times[i] - times[i - 1])));
     QCOMPARE(failures.size(), 2);
-    // Succeeded: no more runs.
+    // Succeeded: no more runs. Only a bounded wait past the retry interval shows that.
     QTest::qWait(1300);
     QCOMPARE(m_runner->commandLines().size(), 3);
 }
@@ -244,6 +246,7 @@ void tst_DisplayPoweroffController::retryFollowsLatestRequest()
     QTRY_COMPARE_WITH_TIMEOUT(m_runner->commandLines().size(), 3, 5000);
     QCOMPARE(m_runner->commandLines(),
              (QStringList{vcgencmdLine(u"1"_s), vcgencmdLine(u"0"_s), vcgencmdLine(u"0"_s)}));
+    // Only a bounded wait past the retry interval shows that no more runs come.
     QTest::qWait(1300);
     QCOMPARE(m_runner->commandLines().size(), 3);
 }
@@ -255,6 +258,7 @@ void tst_DisplayPoweroffController::destructionEndsRetries()
     auto controller = make(true);
     QTRY_COMPARE(m_runner->commandLines().size(), 1);
     controller.reset();
+    // Only a bounded wait past the retry interval shows that no retry outlives it.
     QTest::qWait(1500);
     QCOMPARE(m_runner->commandLines().size(), 1);
 }

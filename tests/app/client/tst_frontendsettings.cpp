@@ -240,6 +240,7 @@ void TestFrontendSettings::readsFile()
         QTRY_VERIFY(stamp() != before);
         QCOMPARE(readFile().value("screen_poweroff_interval"), QJsonValue(60000));
     } else {
+        // Only a bounded wait, past the save interval, shows that nothing is written.
         QTest::qWait(int((SaveInterval * 3 / 2).count()));
         QCOMPARE(stamp(), before);
     }
@@ -339,6 +340,7 @@ void TestFrontendSettings::burstGivesOneWrite()
     WriteStamp last = stamp();
     auto settings = make(false, false, false, BurstInterval);
     const auto gap = BurstInterval / 5;
+    // The gaps are the burst the settings' own timer measures: fixed by what they stand for.
     settings->setDarkTheme(true);
     QTest::qWait(int(gap.count()));
     settings->setHideExit(true);
@@ -353,7 +355,8 @@ void TestFrontendSettings::burstGivesOneWrite()
     QCOMPARE(file.value("dark_theme"), QJsonValue(true));
     QCOMPARE(file.value("hide_exit"), QJsonValue(true));
     QCOMPARE(file.value("embedded_backend_preset"), QJsonValue(4));
-    // No second write follows, neither from the timer nor at destruction.
+    // No second write follows, neither from the timer nor at destruction: only a bounded wait
+    // past the interval shows that.
     QTest::qWait(int((BurstInterval * 3 / 2).count()));
     settings.reset();
     QCOMPARE(stamp(), last);
@@ -366,6 +369,8 @@ void TestFrontendSettings::destructionWritesPendingChange()
     auto settings = make(false, false, false, FrontendSettings::DefaultSaveInterval);
     settings->setUseScreenPoweroff(true);
     settings->setPincode(QStringLiteral("4711"));
+    // A moment well inside the save interval, as a person quits: a fixed wait by what it
+    // stands for; the file is still untouched then.
     QTest::qWait(2000);
     QVERIFY(readFile().isEmpty());
     settings.reset();

@@ -77,6 +77,7 @@ void tst_ServerTimeController::beforeFirstTime()
     QVERIFY(info.value(u"time"_s).toDateTime().isValid());
     // Nothing ticks before the server has told its time.
     QSignalSpy changed(m_controller.get(), &ServerTimeController::timeChanged);
+    // Only a bounded wait, longer than a tick, shows that nothing ticks.
     QTest::qWait(1200);
     QCOMPARE(changed.size(), 0);
 }
@@ -104,6 +105,7 @@ void tst_ServerTimeController::receivedTimeRephases()
 {
     QSignalSpy changed(m_controller.get(), &ServerTimeController::timeChanged);
     receive(ServerTime);
+    // Part way into the controller's own second: a fixed wait by what it stands for.
     QTest::qWait(700);
     const qsizetype before = changed.size();
     QElapsedTimer sinceSecond;

@@ -10,6 +10,7 @@
 #include "childprocess.h"
 #include "guisite.h"
 #include "messagecapture.h"
+#include "sitesteps.h"
 #include "model/shoppart.h"
 #include "model/zone.h"
 
@@ -242,8 +243,8 @@ void tst_MainPages::settle()
 {
     QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
     QTest::mouseMove(m_site->window(), QPoint(m_site->window()->width() - 2, m_site->window()->height() - 2));
-    QTest::qWait(300); // hover highlights fade out
-    QVERIFY(m_site->waitForFrame());
+    // The hover highlight of what the pointer left fades out over a few frames.
+    QVERIFY(waitForStillPicture(*m_site));
 }
 
 void tst_MainPages::initTestCase()
@@ -318,7 +319,9 @@ void tst_MainPages::desktopTabClickStoresThePartOnce()
     QCOMPARE(bar->property("currentIndex").toInt(), 1);
     QCOMPARE(page->property("planUid").toString(), parts.at(1).first);
     // The tab of the part already shown changes nothing.
-    m_site->click(tab(bar, parts.at(1).second));
+    QVERIFY(m_site->click(tab(bar, parts.at(1).second)));
+    QVERIFY(m_site->waitForFrame());
+    // Only a bounded wait shows that nothing is stored late.
     QTest::qWait(100);
     QCOMPARE(stored.count(), 1);
 }
@@ -468,8 +471,10 @@ void tst_MainPages::operatorZoomSteps()
     // keeps the scale the plan really has.
     QObject *plan = page->property("plan").value<QObject *>();
     QVERIFY(plan);
-    m_site->click(in);
-    QTest::qWait(300);
+    // The step first asks the page for the maximum; the plan's own scale then takes its place.
+    QSignalSpy stepped(page, SIGNAL(planScaleChanged()));
+    QVERIFY(m_site->click(in));
+    QTRY_VERIFY(stepped.count() > 0);
     QTRY_COMPARE(storage->property("shopScale").toReal(), plan->property("shopScale").toReal());
     QVERIFY(storage->property("shopScale").toReal() < maximum - 0.09);
     storage->setProperty("shopScale", maximum - 0.05);
@@ -1041,6 +1046,7 @@ void tst_MainPages::zonePageEditsAndRemovesTheSelection()
     QCOMPARE(confirm->property("text").toString(), u"Удалить"_s);
     m_site->click(cancel);
     QTRY_VERIFY(!confirmation->property("visible").toBool());
+    // Only a bounded wait shows that a cancelled removal sends nothing late.
     QTest::qWait(300);
     for (const Device &device : std::as_const(picked))
         QVERIFY(serverHas(device.uid));
@@ -1126,7 +1132,9 @@ void tst_MainPages::settingsTabsFollowTheConnection()
     QTRY_COMPARE(tabs->property("currentIndex").toInt(), 2);
     for (const QString &name : names)
         QCOMPARE(m_site->item(name)->isEnabled(), name == u"settingsTab_client"_s);
-    m_site->click(m_site->item(u"settingsTab_server"_s));
+    QVERIFY(m_site->click(m_site->item(u"settingsTab_server"_s)));
+    QVERIFY(m_site->waitForFrame());
+    // Only a bounded wait shows that the disabled tab is not taken late.
     QTest::qWait(100);
     QCOMPARE(tabs->property("currentIndex").toInt(), 2);
     servers.start(instance);

@@ -328,7 +328,8 @@ void tst_MainView::emptyPin()
     QQuickItem *caption = item(u"invalidPinText"_s);
     QQuickItem *okButton = item(u"pincodeOkButton"_s);
     // Enter in an empty field is not acceptable input: nothing is checked.
-    m_site->pressKey(Qt::Key_Return);
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    // Only a bounded wait shows that no check starts late.
     QTest::qWait(300);
     QCOMPARE(caption->opacity(), 0.0);
     QVERIFY(okButton->isEnabled());
@@ -353,7 +354,8 @@ void tst_MainView::nonDismissableLockStaysOpen()
     QVERIFY(!cancelButton->isEnabled());
     m_site->pressKey(Qt::Key_Escape);
     m_site->clickAt(QPoint(10, 10));
-    m_site->click(cancelButton);
+    QVERIFY(m_site->click(cancelButton));
+    // Only a bounded wait shows that the lock does not close late.
     QTest::qWait(300);
     QVERIFY(isOpen(u"pincodeLock"_s));
     enterPin(pin);
@@ -602,6 +604,7 @@ void tst_MainView::drawerEditsOneConnectionBehindThePin()
     QVERIFY(item(u"pincodeCancelButton"_s)->isEnabled());
     m_site->pressKey(Qt::Key_Escape);
     TARVIK_STEP(waitLockClosed());
+    // Only a bounded wait shows that the menu does not open late.
     QTest::qWait(200);
     QVERIFY(!isOpen(u"tabDropdown"_s));
 
@@ -667,6 +670,8 @@ void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
     m_site->click(item(u"removeConnectionItem"_s));
     QTRY_COMPARE(connections().count(), 2);
     QTRY_VERIFY(!isOpen(u"tabDropdown"_s));
+    QVERIFY(m_site->waitUntilSettled());
+    // Only a bounded wait shows that the drawer does not close late.
     QTest::qWait(200);
     QVERIFY(isOpen(u"connectionsDrawer"_s));
     QCOMPARE(storedConnections(), (QList<QVariantList>{before.at(0), before.at(2)}));

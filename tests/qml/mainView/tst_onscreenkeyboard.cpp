@@ -2,6 +2,7 @@
 // virtual keyboard's input method ("--keyboard"): shown only while a text field has the focus
 // and a layout is chosen, at most 1024 pixels wide on a black band, following the layouts.
 #include "guisite.h"
+#include "sitesteps.h"
 
 #include "storage/appdirectory.h"
 
@@ -120,7 +121,7 @@ void tst_OnscreenKeyboard::showsWhileAFieldHasTheFocus()
     // Once the popup's opening transition is over.
     QTRY_COMPARE_WITH_TIMEOUT(popup->property("scale").toReal(), 1.0, GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(popup->property("opacity").toReal(), 1.0, GuiSite::WaitMs);
-    QTest::qWait(100);
+    QVERIFY(waitForStillPicture(*m_site));
     const QString path = m_site->screenshot(u"keyboard"_s);
     QVERIFY(!path.isEmpty());
     const QImage shot(path);
@@ -184,6 +185,8 @@ void tst_OnscreenKeyboard::noKeyboardWithoutALayout()
     QVERIFY(!keyboard()->property("showKeyboard").toBool());
     m_site->click(item(u"plainButton"_s));
     TARVIK_STEP(focusField());
+    QVERIFY(m_site->waitForFrame());
+    // Only a bounded wait shows that the keyboard does not come up late.
     QTest::qWait(500);
     QVERIFY(!keyboardShown());
     QVERIFY(!wrapper()->isEnabled());

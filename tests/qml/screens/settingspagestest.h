@@ -5,6 +5,7 @@
 
 #include "guisite.h"
 #include "quickitems.h"
+#include "sitesteps.h"
 
 #include <QQuickWindow>
 
@@ -41,6 +42,13 @@ protected:
         QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
         QCoreApplication::processEvents();
     }
+    void reveal(QQuickItem *item, bool inDialog)
+    {
+        if (inDialog)
+            revealInDialog(item);
+        else
+            revealInPage(item);
+    }
     // Scrolls the named item (or its named child) into view, then clicks it as a person would.
     // It is found anew once the frame is drawn: a server reply that came meanwhile may have
     // rebuilt the list and replaced its rows.
@@ -58,50 +66,24 @@ protected:
         QVERIFY2(item, qPrintable(name + QStringLiteral(" left the page")));
         m_site->clickAt(GuiSite::centreOf(item));
     }
-    // Replaces the field's text as a person would: click, select all, delete, type.
-    void typeInto(QQuickItem *field, const QString &text, bool inDialog = true)
+    // Replaces the field's text as a person would (click, select all, delete, type), scrolled
+    // into view first.
+    bool typeInto(QQuickItem *field, const QString &text, bool inDialog = true)
     {
-        if (inDialog)
-            revealInDialog(field);
-        else
-            revealInPage(field);
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
+        if (field)
+            reveal(field, inDialog);
+        return ::typeInto(*m_site, field, text);
     }
     // Opens the menu field and clicks the row that shows `text`; true once the menu closed on
     // it (and shows it, where the field tells what it shows).
     bool pickInMenu(QQuickItem *menu, const QString &text, bool inDialog = true)
     {
-        if (!menu)
+        if (menu)
+            reveal(menu, inDialog);
+        if (!::pickInMenu(*m_site, menu, text))
             return false;
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        if (!list || !popup)
-            return false;
-        if (inDialog)
-            revealInDialog(menu);
-        else
-            revealInPage(menu);
-        m_site->click(menu);
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
-                                      Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                QCoreApplication::processEvents();
-                m_site->click(row);
-                if (!QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs))
-                    return false;
-                const QVariant shown = menu->property("selectedText");
-                return !shown.isValid() || shown.toString() == text;
-            }
-        }
-        return false;
+        const QVariant shown = menu->property("selectedText");
+        return !shown.isValid() || shown.toString() == text;
     }
     // Clicks the positive button and waits until the dialog has gone, so its overlay takes no
     // later click.

@@ -448,6 +448,7 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QVERIFY(!m_site->screenshot(u"client-settings-pincode"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!lock->property("visible").toBool());
+    // Only a bounded wait shows that the cancelled save stores nothing late.
     QTest::qWait(200);
     QCOMPARE(settings->property("pincodeAreas").toStringList(), QStringList());
     QCOMPARE(m_snacks->texts.size(), snacks);
@@ -612,6 +613,7 @@ void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
     save();
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
+    // Only a bounded wait shows that no load starts late.
     QTest::qWait(300);
     QCOMPARE(failed.size(), 0);
     QCOMPARE(loaded.size(), 0);
@@ -653,7 +655,9 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     QVERIFY(clickInFileDialog(*m_site, dialog, u"Открыть"_s));
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (preset.tkb2)"_s);
-    // The list does not open again as the dialog hands the keyboard back.
+    // The list does not open again as the dialog hands the keyboard back: only a bounded
+    // wait, once the window has settled, shows that.
+    QVERIFY(m_site->waitUntilSettled() && m_site->waitForFrame());
     QTest::qWait(300);
     QVERIFY(!named(u"clientDemoPreset"_s)
                      ->property("popup")
@@ -748,7 +752,6 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
     QVERIFY2(lines.contains(u"timedatectl set-ntp false"_s), qPrintable(lines.join(u"; "_s)));
 
     // Refresh reads the clock again through timedatectl.
-    QTest::qWait(int(ClientTimeController::RefreshDelay.count()) + 500);
     commands.clear();
     QMetaObject::invokeMethod(screen()->property("refreshAction").value<QObject *>(), "trigger");
     QTRY_VERIFY(timedatectlRan());

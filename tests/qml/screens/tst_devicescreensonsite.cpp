@@ -4,6 +4,7 @@
 // demonstration gateway added, edited and removed; a password shown only as a mask). Every
 // effect is read back from the server.
 #include "guisite.h"
+#include "sitesteps.h"
 #include "quickitems.h"
 
 #include "conversion/jsonapizone.h"
@@ -191,40 +192,13 @@ private:
         m_window->setProperty("page", u"zone"_s);
         m_window->setProperty("zoneUid", uid);
     }
-    // Replaces the text of a field with typed text.
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
-    }
+    // Held past the press-and-hold interval the controls measure: a fixed wait by what it is.
     void pressAndHold(QQuickItem *item)
     {
         const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, point);
         QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
         QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, point);
-    }
-    // Opens the menu field and clicks the row that shows `text`.
-    bool pickInMenu(QQuickItem *menu, const QString &text)
-    {
-        m_site->click(menu);
-        QQuickItem *list = menu->property("list").value<QQuickItem *>();
-        QObject *popup = menu->property("popup").value<QObject *>();
-        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, GuiSite::WaitMs))
-            return false;
-        for (int i = 0; i < list->property("count").toInt(); ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-            if (row && row->property("text").toString() == text) {
-                QCoreApplication::processEvents();
-                m_site->click(row);
-                return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
-            }
-        }
-        return false;
     }
 
     std::unique_ptr<GuiSite> m_site;
@@ -319,7 +293,7 @@ void tst_DeviceScreensOnSite::zoneRenamed()
     QCOMPARE(dialog->property("title").toString(), u"Изменить название зоны"_s);
     QQuickItem *field = content(dialog);
     QCOMPARE(field->property("text").toString(), u"Сборочный участок"_s);
-    typeInto(field, u"Сборка"_s);
+    QVERIFY(typeInto(*m_site, field, u"Сборка"_s));
     m_site->click(button(dialog, "positiveButton"));
     QTRY_VERIFY(!isShown(dialog));
     QTRY_COMPARE(attributesOf(u"zones"_s, m_assembly).value(u"name"_s).toString(), u"Сборка"_s);
@@ -336,7 +310,7 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     QQuickItem *form = content(dialog);
     QVERIFY(form);
     // The site's one gateway and the first type it takes: the lamp.
-    QVERIFY(pickInMenu(findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
+    QVERIFY(pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
     QCOMPARE(findIn(form, u"radioPicker"_s)->property("selector").toString(), m_demoGateway);
     QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s);
 
@@ -346,13 +320,13 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     QCOMPARE(address->property("text").toString(), QString());
     QVERIFY(!button(dialog, "positiveButton")->isEnabled());
     QVERIFY(!address->property("hasError").toBool());
-    typeInto(address, u"20-"_s);
+    QVERIFY(typeInto(*m_site, address, u"20-"_s));
     QVERIFY(address->property("hasError").toBool());
     QVERIFY(!button(dialog, "positiveButton")->isEnabled());
-    typeInto(address, u"20-22, 25"_s);
+    QVERIFY(typeInto(*m_site, address, u"20-22, 25"_s));
     QTRY_VERIFY(button(dialog, "positiveButton")->isEnabled());
     // The field's label floats to the outline once its short animation is over.
-    QTest::qWait(300);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"device-add"_s).isEmpty());
     m_site->click(button(dialog, "positiveButton"));
     QTRY_VERIFY(!isShown(dialog));
@@ -409,7 +383,7 @@ void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
     QVERIFY(!findIn(form, u"editAddressText"_s)->isVisible());
     QQuickItem *polling = findIn(form, u"parameter pollingEnabled"_s);
     QVERIFY(polling);
-    QVERIFY(pickInMenu(polling->property("item").value<QQuickItem *>(), u"Да"_s));
+    QVERIFY(pickInMenu(*m_site, polling->property("item").value<QQuickItem *>(), u"Да"_s));
     QVERIFY(!m_site->screenshot(u"device-edit"_s).isEmpty());
     m_site->click(button(edit, "positiveButton"));
     QTRY_VERIFY(!isShown(edit));
@@ -590,11 +564,11 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     QQuickItem *form = content(add);
     // Gateways work through no gateway: no picker, no address.
     QVERIFY(!findIn(form, u"radioPicker"_s)->isVisible());
-    QVERIFY(pickInMenu(findIn(form, u"typePicker"_s), u"Демонстрационный Шлюз"_s));
+    QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), u"Демонстрационный Шлюз"_s));
     QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"DemoRouter.qml"_s);
     QVERIFY(!findIn(form, u"addressField"_s)->isVisible());
     QQuickItem *name = findIn(form, u"parameter name"_s)->property("item").value<QQuickItem *>();
-    typeInto(name, u"Второй демо-шлюз"_s);
+    QVERIFY(typeInto(*m_site, name, u"Второй демо-шлюз"_s));
     m_site->pressKey(Qt::Key_Tab);
     m_site->click(button(add, "positiveButton"));
     QTRY_VERIFY(!isShown(add));
@@ -617,7 +591,7 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
     name = findIn(content(edit), u"parameter name"_s)->property("item").value<QQuickItem *>();
     QCOMPARE(name->property("text").toString(), u"Второй демо-шлюз"_s);
-    typeInto(name, u"Демо-шлюз склада"_s);
+    QVERIFY(typeInto(*m_site, name, u"Демо-шлюз склада"_s));
     m_site->pressKey(Qt::Key_Tab);
     m_site->click(button(edit, "positiveButton"));
     QTRY_VERIFY(!isShown(edit));

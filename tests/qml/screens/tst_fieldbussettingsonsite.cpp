@@ -290,7 +290,7 @@ void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QCOMPARE(dialog->property("title").toString(), u"Настройка регистра"_s);
     QQuickItem *form = content(dialog);
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"10"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"10"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), m_parameter.deviceName));
     QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), m_parameter.description));
@@ -341,7 +341,7 @@ void tst_FieldbusSettingsOnSite::modbusZoneEntry()
     QVERIFY(!m_zoneName.isEmpty());
     QVERIFY(!findIn(form, u"modbusParameter"_s)->isVisible());
     QVERIFY(!findIn(form, u"modbusCast"_s)->isVisible());
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"12"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"12"_s));
     QVERIFY(accept(dialog));
 
     QTRY_VERIFY(modbusRow(u"400012"_s));
@@ -366,7 +366,7 @@ void tst_FieldbusSettingsOnSite::modbusButtonEntry()
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QQuickItem *form = content(dialog);
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"7"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"7"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Кнопка"_s));
     m_buttonName = findIn(form, u"modbusTarget"_s)->property("selectedText").toString();
     QVERIFY(!m_buttonName.isEmpty());
@@ -419,7 +419,7 @@ void tst_FieldbusSettingsOnSite::modbusBoolParameterAsUInt16()
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QQuickItem *form = content(dialog);
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"30"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"30"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), flag.deviceName));
     QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), flag.description));
@@ -446,7 +446,7 @@ void tst_FieldbusSettingsOnSite::modbusMeterArrayElement()
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QQuickItem *form = content(dialog);
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"40"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"40"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), m_array.deviceName));
     QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), m_array.description));
@@ -455,7 +455,7 @@ void tst_FieldbusSettingsOnSite::modbusMeterArrayElement()
     // Numbers, not flags: the cast and multiplier are the user's to choose.
     QVERIFY(findIn(form, u"modbusCast"_s)->isVisible());
     QVERIFY(findIn(form, u"modbusMultiplier"_s)->isVisible());
-    typeInto(index, u"2"_s);
+    QVERIFY(typeInto(index, u"2"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"float32"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"modbus-array-entry-dialog"_s).isEmpty());
@@ -488,7 +488,7 @@ void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QQuickItem *form = content(dialog);
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"12"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"12"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusBinding"_s), u"Устройство"_s));
     QVERIFY(pickInMenu(findIn(form, u"modbusTarget"_s), m_parameter.deviceName));
     QVERIFY(pickInMenu(findIn(form, u"modbusParameter"_s), m_parameter.description));
@@ -514,6 +514,7 @@ void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
     TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), false);
     TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
+    // Only a bounded wait shows that nothing is sent late.
     QTest::qWait(500);
     QCOMPARE(mapping(u"modbus_mapping"_s), stored);
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), saved);
@@ -548,7 +549,7 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
 
     const QString stored = mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString();
     QQuickItem *field = modbusPage()->property("addressField").value<QQuickItem *>();
-    typeInto(field, typed, false);
+    QVERIFY(typeInto(field, typed, false));
     QCOMPARE(field->property("text").toString(), typed);
     QCOMPARE(field->property("hasError").toBool(), !accepted);
     TARVIK_STEP(clickSave());
@@ -558,6 +559,7 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
                                   typed, GuiSite::WaitMs);
     } else {
         TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
+        // Only a bounded wait shows that nothing is sent late.
         QTest::qWait(300);
         QCOMPARE(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(), stored);
     }
@@ -582,7 +584,7 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
              m_parameter.description);
     QCOMPARE(findIn(form, u"modbusCast"_s)->property("selectedText").toString(), u"float64"_s);
     QVERIFY(pickInMenu(findIn(form, u"modbusCast"_s), u"int32"_s));
-    typeInto(findIn(form, u"modbusStartRegister"_s), u"20"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusStartRegister"_s), u"20"_s));
     QVERIFY(accept(dialog));
     QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300020"_s), GuiSite::WaitMs);
     QCOMPARE(findIn(modbusRow(u"300020"_s), u"modbusLastRegister"_s)->property("text").toString(),
@@ -652,7 +654,7 @@ void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
     QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"400050"_s), GuiSite::WaitMs);
     QVERIFY(dialog->property("opened").toBool());
 
-    typeInto(findIn(form, u"modbusMultiplier"_s), u"2"_s);
+    QVERIFY(typeInto(findIn(form, u"modbusMultiplier"_s), u"2"_s));
     QVERIFY(accept(dialog));
     const int before = int(snacks().count(u"Сохранено"_s));
     TARVIK_STEP(clickSave());
@@ -820,16 +822,15 @@ void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
     QQuickItem *type = findIn(form, u"bacnetObjectType"_s);
     QCOMPARE(type->property("count").toInt(), 2);
     QVERIFY(pickInMenu(type, u"Аналоговое значение"_s));
-    typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s);
-    typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Hall power"_s);
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s));
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Hall power"_s));
     // The picture once the label has floated up.
-    QTest::qWait(400);
-    QVERIFY(m_site->waitForFrame());
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"bacnet-object-dialog"_s).isEmpty());
     QVERIFY(accept(dialog));
     QTRY_COMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
                  u"Аналоговое значение [AV: 4242]"_s);
-    typeInto(m_site->item(u"bacnetDeviceName"_s), u"Site BACnet"_s, false);
+    QVERIFY(typeInto(m_site->item(u"bacnetDeviceName"_s), u"Site BACnet"_s, false));
     QVERIFY(bacnetEntries().value(m_bacnetRow).toMap().value(u"instance_id"_s).toInt() != 4242);
 
     const int before = int(snacks().count(u"Сохранено"_s));
@@ -865,7 +866,7 @@ void tst_FieldbusSettingsOnSite::bacnetDeviceObjectMultiplier()
     QVERIFY(findIn(form, u"bacnetObjectType"_s)->property("selectedIndex").toInt() >= 0);
     QQuickItem *multiplier = findIn(form, u"bacnetObjectMultiplier"_s);
     QVERIFY(multiplier->isVisible());
-    typeInto(multiplier, u"0.5"_s);
+    QVERIFY(typeInto(multiplier, u"0.5"_s));
     QVERIFY(accept(dialog));
 
     const int before = int(snacks().count(u"Сохранено"_s));
@@ -890,7 +891,7 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     QVERIFY(openDialog(u"bacnetRow %1"_s.arg(other), dialog));
     QQuickItem *form = content(dialog);
     QVERIFY(pickInMenu(findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
-    typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s);
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4242"_s));
     QVERIFY(accept(dialog));
     for (const int row : {m_bacnetRow, other})
         QTRY_COMPARE(
@@ -903,7 +904,9 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s)
                                      && m_site->item(u"errorPopupText"_s)->isVisible(),
                              GuiSite::WaitMs);
-    m_site->click(m_site->item(u"errorPopupOk"_s));
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QVERIFY(m_site->waitUntilSettled());
+    // Only a bounded wait, once the report is closed, shows that no confirmation comes late.
     QTest::qWait(500);
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), before);
     QVERIFY(bacnetEntries().value(other).toMap().value(u"instance_id"_s).toInt() != 4242);
@@ -935,7 +938,7 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
     QVERIFY(openDialog(u"bacnetRow %1"_s.arg(m_bacnetRow), dialog));
     QQuickItem *form = content(dialog);
     QVERIFY(pickInMenu(findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
-    typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4343"_s);
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectInstance"_s), u"4343"_s));
     QVERIFY(accept(dialog));
     QTRY_COMPARE_WITH_TIMEOUT(
             m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
@@ -1005,7 +1008,7 @@ void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
                               GuiSite::WaitMs);
     QVERIFY(dialog->property("opened").toBool());
 
-    typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Opened first"_s);
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), u"Opened first"_s));
     QVERIFY(accept(dialog));
     const int before = int(snacks().count(u"Сохранено"_s));
     TARVIK_STEP(clickSave());

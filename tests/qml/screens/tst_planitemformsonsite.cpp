@@ -5,6 +5,7 @@
 #include "apitestsupport.h"
 #include "guisite.h"
 #include "messagecapture.h"
+#include "sitesteps.h"
 
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprintinstance.h"
@@ -84,10 +85,15 @@ QObject *tst_PlanItemFormsOnSite::openForm(const char *name, const QString &uid)
         return nullptr;
     host->setProperty("uid", uid);
     QMetaObject::invokeMethod(host, "open");
-    if (!QTest::qWaitFor([host] { return host->property("opened").toBool(); }, GuiSite::WaitMs))
+    // The dialog gives its content the focus once it has opened: clicks come after that, on
+    // the form as a frame shows it.
+    const auto ready = [host] {
+        return host->property("opened").toBool() && host->property("item").value<QObject *>();
+    };
+    if (!QTest::qWaitFor(ready, GuiSite::WaitMs) || !m_site->waitForFrame()) {
+        QTest::qFail("the dialog did not open with its form", __FILE__, __LINE__);
         return nullptr;
-    // The dialog gives its content the focus once it has opened: clicks come after that.
-    QTest::qWait(300);
+    }
     return host->property("item").value<QObject *>();
 }
 
@@ -212,7 +218,7 @@ void tst_PlanItemFormsOnSite::buttonFormHiddenWithOneActionOnTwoZones()
         m_site->click(row);
         QTRY_VERIFY(row->property("checked").toBool());
     }
-    QTest::qWait(200);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"button-edit"_s).isEmpty());
     TARVIK_STEP(save(host));
 
@@ -264,7 +270,7 @@ void tst_PlanItemFormsOnSite::indicatorFormSwitchedToTextKeepsItsSource()
     QTRY_COMPARE(typeField->property("selectedIndex").toInt(), 0);
     QTRY_VERIFY(!child(form, "valuePropertyEdit")->isVisible());
 
-    QTest::qWait(200);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"indicator-edit"_s).isEmpty());
     TARVIK_STEP(save(host));
 
@@ -296,7 +302,7 @@ void tst_PlanItemFormsOnSite::imageFormSendsOnlyItsKeys()
     reveal(host, locked);
     m_site->click(locked);
     QVERIFY(locked->property("checked").toBool());
-    QTest::qWait(200);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"image-item-edit"_s).isEmpty());
     TARVIK_STEP(save(host));
 
@@ -471,7 +477,7 @@ void tst_PlanItemFormsOnSite::presentationDotToRectangleKeepsOnlyRotation()
     QObject *content = openForm("presentationDialog", uid);
     QVERIFY(content);
     QVERIFY(child(content, "sizeField")->isVisible());
-    QTest::qWait(300);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"zone-presentation"_s).isEmpty());
     TARVIK_STEP(choose(host, child(content, "shapeField"), u"Прямоугольник"_s, 0));
     QTRY_VERIFY(!child(content, "sizeField")->isVisible());
@@ -571,17 +577,16 @@ void tst_PlanItemFormsOnSite::presentationImageReachesTheServerUnderItsHash()
         }
         return nullptr;
     };
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((row = fileRow(m_site->window()->contentItem())) != nullptr,
-                             GuiSite::WaitMs);
-    QTest::qWait(300);
-    m_site->click(row);
-    QTest::qWait(200);
-    if (fileRow(m_site->window()->contentItem())) {
-        QQuickItem *open = withText(m_site->window()->contentItem(), u"Открыть"_s);
-        QVERIFY(open);
-        m_site->click(open);
-    }
+    auto *files = m_site->object(u"imageFileDialog"_s);
+    QVERIFY(files);
+    // A click selects the row (the dialog's Open button then takes it); the list may still be
+    // laid out as the dialog opens.
+    QVERIFY(m_site->clickWhenStill([&] { return fileRow(m_site->window()->contentItem()); },
+                                   [&] {
+                                       QQuickItem *row = fileRow(m_site->window()->contentItem());
+                                       return row && row->property("highlighted").toBool();
+                                   }));
+    QVERIFY(clickInFileDialog(*m_site, files, u"Открыть"_s));
     QTRY_VERIFY(pathField->property("subText").toString().endsWith(u"/plan-zone.png"_s));
     TARVIK_STEP(save(host));
 
@@ -702,7 +707,7 @@ void tst_PlanItemFormsOnSite::formForAnUnknownItemSaysSoAndSendsNothing()
     QVERIFY(label->width() <= qobject_cast<QQuickItem *>(form)->width());
     QVERIFY(label->height() > 0);
     if (QByteArray(QTest::currentDataTag()) == "button") {
-        QTest::qWait(200);
+        QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(u"button-edit-unknown"_s).isEmpty());
     }
     TARVIK_STEP(save(host));
@@ -729,10 +734,13 @@ void tst_PlanItemFormsOnSite::presentationIsNotOpenedForAnUnknownZone()
     host->setProperty("uid", unknown);
     QMetaObject::invokeMethod(host, "open");
     QTRY_VERIFY(!host->property("visible").toBool());
-    QTest::qWait(500);
-    QVERIFY(!host->property("visible").toBool());
-    QVERIFY(MessageCapture::logged(u"No zone %1 to edit the presentation of"_s.arg(unknown)));
+    QTRY_VERIFY(MessageCapture::logged(u"No zone %1 to edit the presentation of"_s.arg(unknown)));
     QVERIFY(barrier());
+    // Only a bounded wait shows that the dialog does not come up late; it starts after the
+    // refusal was logged and the server answered a later change.
+    QTest::qWait(500);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!host->property("visible").toBool());
     QCOMPARE(listing(u"zones"_s), before);
 }
 

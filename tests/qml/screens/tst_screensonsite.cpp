@@ -123,7 +123,8 @@ void tst_ScreensOnSite::loadingScreenDisconnectsAndReconnects()
     QCOMPARE(screen->property("connectingSeconds").toInt(), 0);
     QTRY_COMPARE(logo->property("color").value<QColor>(),
                  m_site->shell().models()->colorTheme.blue());
-    // The count stays stopped while disconnected.
+    // The count stays stopped while disconnected: only a bounded wait, longer than its step,
+    // shows that.
     QTest::qWait(1500);
     QCOMPARE(screen->property("connectingSeconds").toInt(), 0);
 
@@ -158,7 +159,8 @@ void tst_ScreensOnSite::loadingScreenWithoutSavedConnections()
     // The screen's own button lies under the cover and takes no click.
     const int before = status();
     QSignalSpy statusChanges(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
-    m_site->click(m_site->item(u"loadingConnectionButton"_s));
+    QVERIFY(m_site->click(m_site->item(u"loadingConnectionButton"_s)));
+    // Only a bounded wait shows that the click starts nothing late.
     QTest::qWait(200);
     QCOMPARE(status(), before);
     QCOMPARE(statusChanges.count(), 0);

@@ -199,6 +199,7 @@ private:
                     const qsizetype now = asked() + answered();
                     const bool settled = now == before;
                     before = now;
+                    // Quiet for a while: only a bounded wait shows that no request follows.
                     QTest::qWait(500);
                     return settled;
                 },
@@ -325,7 +326,7 @@ void tst_ServerSettingsOnSite::serverTabShowsTheScreen()
     // Rows begin below the 8-high spacer.
     QCOMPARE(m_site->item(u"settingsTab 0"_s)->mapToItem(screen(), QPointF()).y(), 8.0);
     QCOMPARE(headerActions(), QStringList{u"Обновить"_s});
-    QTest::qWait(300);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"settings-screen"_s).isEmpty());
 }
 
@@ -463,6 +464,7 @@ void tst_ServerSettingsOnSite::backupSaveConfirmsNothing()
     QVERIFY(openTab(0));
     const QStringList before = m_snacks->texts;
     TARVIK_STEP(clickSave());
+    // Only a bounded wait shows that no confirmation comes late.
     QTest::qWait(500);
     QCOMPARE(m_snacks->texts, before);
 }
@@ -560,6 +562,8 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
     m_site->click(m_site->item(u"errorPopupOk"_s));
     QTRY_VERIFY(!popup->property("visible").toBool());
     m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 0, {}, {}});
+    // Only a bounded wait, longer than the page's refresh after a save, shows that the
+    // refusal starts no reading and no confirmation late.
     QTest::qWait(2000);
     QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
     QVERIFY(runnerLines(u"timedatectl list-timezones"_s).isEmpty());

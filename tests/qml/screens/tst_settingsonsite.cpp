@@ -215,7 +215,7 @@ void tst_SettingsOnSite::loraGatewayAddedAndEdited()
     QCOMPARE(frequency->property("text").toString(), u"434"_s);
     QVERIFY(positive(lora)->isEnabled());
 
-    typeInto(frequency, u"868.1"_s);
+    QVERIFY(typeInto(frequency, u"868.1"_s));
     QVERIFY(QTest::qWaitFor([&] { return positive(lora)->isEnabled(); }, 2000));
     QVERIFY(pickInMenu(findIn(content(lora), u"loraDutyCycle"_s), u"10%"_s));
     QVERIFY(pickInMenu(findIn(content(lora), u"loraBandwidth"_s), u"125 кГц"_s));
@@ -260,7 +260,7 @@ void tst_SettingsOnSite::loraFrequencyBand()
     QVERIFY(openRow(u"lora"_s, m_lora, lora));
     const long long stored = rows(u"lora"_s).value(m_lora).toMap().value(u"frequency"_s).toLongLong();
     QQuickItem *frequency = findIn(content(lora), u"loraFrequency"_s);
-    typeInto(frequency, typed);
+    QVERIFY(typeInto(frequency, typed));
     QTRY_COMPARE(positive(lora)->isEnabled(), accepted);
     QCOMPARE(frequency->property("hasError").toBool(), !accepted);
     if (!accepted) {
@@ -272,6 +272,7 @@ void tst_SettingsOnSite::loraFrequencyBand()
     // Cancelling sends nothing.
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!lora->property("visible").toBool());
+    // Only a bounded wait shows that nothing is sent late.
     QTest::qWait(300);
     QCOMPARE(rows(u"lora"_s).value(m_lora).toMap().value(u"frequency"_s).toLongLong(), stored);
 }
@@ -285,11 +286,11 @@ void tst_SettingsOnSite::rs485GatewayEditedAndRemoved()
     QVERIFY(openRow(u"rs485"_s, bus, rs485));
     QCOMPARE(rs485->property("title").toString(), u"Настройки RS-485 [%1]"_s.arg(bus));
     QQuickItem *form = content(rs485);
-    typeInto(findIn(form, u"rs485Address"_s), u"70000"_s);
+    QVERIFY(typeInto(findIn(form, u"rs485Address"_s), u"70000"_s));
     QTRY_VERIFY(!positive(rs485)->isEnabled());
-    typeInto(findIn(form, u"rs485Address"_s), u"17"_s);
+    QVERIFY(typeInto(findIn(form, u"rs485Address"_s), u"17"_s));
     QTRY_VERIFY(positive(rs485)->isEnabled());
-    typeInto(findIn(form, u"rs485Speed"_s), u"19200"_s);
+    QVERIFY(typeInto(findIn(form, u"rs485Speed"_s), u"19200"_s));
     QVERIFY(pickInMenu(findIn(form, u"rs485RawMode"_s), u"Включен"_s));
     QVERIFY(accept(rs485));
     QTRY_COMPARE_WITH_TIMEOUT(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), 17, GuiSite::WaitMs);
@@ -317,8 +318,8 @@ void tst_SettingsOnSite::pwmTableSaved()
     QVERIFY(byte80);
     QTRY_COMPARE(byte80->property("value").toInt(), stored.value(u"80"_s).toInt());
     const int wanted = stored.value(u"80"_s).toInt() == 200 ? 201 : 200;
-    typeInto(byte80, QString::number(wanted));
-    // Nothing reaches the server before saving.
+    QVERIFY(typeInto(byte80, QString::number(wanted)));
+    // Nothing reaches the server before saving: only a bounded wait shows that.
     QTest::qWait(300);
     QCOMPARE(settings().value(u"pwm"_s).toMap().value(u"80"_s).toInt(), stored.value(u"80"_s).toInt());
     QVariant saved;
@@ -358,18 +359,18 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
     QQuickItem *login = findIn(form, u"loginField"_s);
     QQuickItem *password = findIn(form, u"passwordField"_s);
     QVERIFY(!positive(dialog)->isEnabled());
-    typeInto(login, u"admin"_s);
+    QVERIFY(typeInto(login, u"admin"_s));
     QTRY_VERIFY(login->property("hasError").toBool());
     QCOMPARE(login->property("errorText").toString(),
              u"Пользователь с таким логином уже существует"_s);
-    typeInto(password, u"op-pass"_s);
+    QVERIFY(typeInto(password, u"op-pass"_s));
     QVERIFY(!positive(dialog)->isEnabled());
-    typeInto(login, u"operator"_s);
+    QVERIFY(typeInto(login, u"operator"_s));
     QTRY_VERIFY(!login->property("hasError").toBool());
     QTRY_VERIFY(positive(dialog)->isEnabled());
-    typeInto(password, QString());
+    QVERIFY(typeInto(password, QString()));
     QTRY_VERIFY(!positive(dialog)->isEnabled());
-    typeInto(password, u"op-pass"_s);
+    QVERIFY(typeInto(password, u"op-pass"_s));
     QVERIFY(pickInMenu(findIn(form, u"accessLevelField"_s), u"Пользователь"_s));
 
     QQuickItem *restriction = findIn(form, u"restrictionBox"_s);
@@ -399,7 +400,7 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
     QStringList wanted = selected.toStringList();
     QCOMPARE(wanted.size(), 2);
     // The boxes' check marks animate in: the picture waits for them.
-    QTest::qWait(400);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"users-settings"_s).isEmpty());
     QVERIFY(accept(dialog));
 
@@ -432,7 +433,7 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
     QQuickItem *restriction = findIn(form, u"restrictionBox"_s);
     QVERIFY(restriction->property("checked").toBool());
     // A cleared password is no password.
-    typeInto(password, QString());
+    QVERIFY(typeInto(password, QString()));
     QTRY_VERIFY(!positive(dialog)->isEnabled());
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
@@ -514,11 +515,11 @@ void tst_SettingsOnSite::newUserIsNoAdministratorByDefault()
     QQuickItem *form = content(dialog);
     QCOMPARE(findIn(form, u"accessLevelField"_s)->property("selectedText").toString(),
              u"Пользователь"_s);
-    typeInto(findIn(form, u"loginField"_s), u"visitor"_s);
-    typeInto(findIn(form, u"passwordField"_s), u"visit-pass"_s);
+    QVERIFY(typeInto(findIn(form, u"loginField"_s), u"visitor"_s));
+    QVERIFY(typeInto(findIn(form, u"passwordField"_s), u"visit-pass"_s));
     QTRY_VERIFY_WITH_TIMEOUT(positive(dialog)->isEnabled(), GuiSite::WaitMs);
     // The field's label floats up in an animation: the picture waits for it.
-    QTest::qWait(400);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"users-add-dialog"_s).isEmpty());
     QVERIFY(accept(dialog));
     QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"visitor"_s), GuiSite::WaitMs);
@@ -694,12 +695,12 @@ void tst_SettingsOnSite::automaticBackups()
     QCOMPARE(named(u"autobackupLimit"_s)->property("value").toInt(), 250);
     QCOMPARE(named(u"autobackupTime"_s)->property("text").toString(), u"03:30:00"_s);
     QVERIFY(named(u"autobackupEnabled"_s)->property("checked").toBool());
-    QTest::qWait(400);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"backup-restore-settings"_s).isEmpty());
 
     // Saved: the edited interval with the rest as received.
     peer.script("POST", u"/autobackup_settings"_s, {200, {}, {}});
-    typeInto(named(u"autobackupInterval"_s), u"7"_s);
+    QVERIFY(typeInto(named(u"autobackupInterval"_s), u"7"_s));
     QTRY_COMPARE(named(u"autobackupInterval"_s)->property("value").toInt(), 7);
     qsizetype before = snacks().size();
     QMetaObject::invokeMethod(backupPage(), "onSave");

@@ -5,6 +5,7 @@
 // list through the window's navigator.
 #include "awayfrommidnight.h"
 #include "guisite.h"
+#include "sitesteps.h"
 #include "statisticsfiller.h"
 
 #include "model/fault.h"
@@ -197,9 +198,7 @@ void tst_DeviceFaultsOnSite::initTestCase()
     }));
     QVERIFY(settledAfterRestart(*m_site));
 
-    m_site->evaluate(u"nav.show(\"statistics\")"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
-                              GuiSite::WaitMs);
+    QVERIFY(showLink(*m_site, u"statistics"_s));
     QQuickItem *tab = nullptr;
     QTRY_VERIFY((tab = m_site->item(u"statisticsTab_4"_s)) && tab->isVisible());
     QCOMPARE(tab->property("text").toString(), u"Оповещения устройств"_s);
@@ -213,8 +212,8 @@ void tst_DeviceFaultsOnSite::initTestCase()
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 4), Q_ARG(int, Contain));
     }
     QTRY_VERIFY(!list || !list->property("moving").toBool());
-    m_site->click(tab);
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"historyFaultsRadiobutton"_s), GuiSite::WaitMs);
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"statisticsTab_4"_s); },
+                                   [this] { return m_site->item(u"historyFaultsRadiobutton"_s); }));
 }
 
 // The lamp's card draws the communication fault as a band in its kind's colour over its span and
@@ -320,8 +319,7 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     }()));
     QVERIFY2(named, qPrintable(texts.join(u", ")));
     // The chart draws its new series on a later frame.
-    QVERIFY(m_site->waitForFrame());
-    QTest::qWait(500);
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"DeviceFaultsHistory"_s).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 // switched to manual or set to another level through the API.
 #include "awayfrommidnight.h"
 #include "guisite.h"
+#include "sitesteps.h"
 #include "statisticsfiller.h"
 
 #include "conversion/jsonapiactionblueprintinstance.h"
@@ -306,7 +307,8 @@ void tst_OverviewOnSite::layoutByWidth()
         QCOMPARE(sensors->height(), sensors->implicitHeight());
     }
     if (!screenshot.isEmpty()) {
-        QTest::qWait(300); // labels and the ring settle after the resize
+        // Labels and the ring settle after the resize.
+        QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(screenshot).isEmpty());
     }
 }

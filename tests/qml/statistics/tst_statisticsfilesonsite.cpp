@@ -5,6 +5,7 @@
 // as "admin", and the tab again as "user", whose correction the server refuses.
 #include "awayfrommidnight.h"
 #include "guisite.h"
+#include "sitesteps.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
 
@@ -155,12 +156,7 @@ void tst_StatisticsFilesOnSite::reveal(QQuickItem *item)
 
 QObject *tst_StatisticsFilesOnSite::showTab(int index)
 {
-    m_site->evaluate(u"nav.show(\"statistics\")"_s);
-    if (!QTest::qWaitFor(
-                [&] {
-                    return m_site->evaluate(u"nav.currentLink"_s).toString() == u"statistics"_s;
-                },
-                GuiSite::WaitMs))
+    if (!showLink(*m_site, u"statistics"_s))
         return nullptr;
     QObject *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
     QQuickItem *tab = m_site->item(u"statisticsTab_%1"_s.arg(index));
@@ -175,8 +171,26 @@ QObject *tst_StatisticsFilesOnSite::showTab(int index)
                 },
                 GuiSite::WaitMs))
         return nullptr;
-    // The tab slides in; clicks land where it stands once it is still.
-    QTest::qWait(400);
+    // The tab slides in; clicks land where it stands once it is still over two frames.
+    QPointF last(-1e9, -1e9);
+    const bool still = QTest::qWaitFor(
+            [&] {
+                // Found after the frame: the tabs' stack may drop a screen meanwhile.
+                if (!m_site->waitForFrame())
+                    return false;
+                auto *screen = page->property("currentScreen").value<QQuickItem *>();
+                if (!screen)
+                    return false;
+                const QPointF now = screen->mapToScene(QPointF());
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            GuiSite::WaitMs);
+    if (!still) {
+        QTest::qFail("the statistics tab did not come to rest", __FILE__, __LINE__);
+        return nullptr;
+    }
     return page;
 }
 

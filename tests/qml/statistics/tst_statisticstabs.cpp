@@ -2,6 +2,7 @@
 // the statistics page hosts them: the time range row above the tab, the journal, the current
 // faults and the fault history list, driven with mouse and keys and checked at the server.
 #include "guisite.h"
+#include "sitesteps.h"
 #include "localzone.h"
 
 
@@ -274,7 +275,8 @@ void tst_StatisticsTabs::weekPickerSetsTheRow()
     QQuickItem *pages = nullptr;
     QTRY_VERIFY((pages = m_site->item(u"weekPages"_s)) != nullptr);
     QTRY_VERIFY(pages->property("currentItem").value<QQuickItem *>());
-    QTest::qWait(300); // the page slides in
+    // The page slides in.
+    QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"TimeRowWeekPicker"_s).isEmpty());
 
     // The first week of the month shown: its Monday may lie in the month before.
@@ -621,10 +623,11 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
     QVERIFY(journal);
     QObject *log = journal->property("logView").value<QObject *>();
     QObject *provider = log->property("systemLog").value<QObject *>();
-    // No polling to blur the count: the range of yesterday.
-    m_site->click(m_site->item(u"previousButton"_s));
+    // No polling to blur the count: the range of yesterday, once it has been fetched.
+    QSignalSpy fetched(provider, SIGNAL(modelReset()));
+    QVERIFY(m_site->click(m_site->item(u"previousButton"_s)));
     QVERIFY(!log->property("polling").toBool());
-    QTest::qWait(500); // the fetch of the new range
+    QTRY_VERIFY(fetched.count() > 0);
     QSignalSpy dates(row(), SIGNAL(dateChanged(QVariant,QVariant)));
     QSignalSpy comparisons(row(), SIGNAL(comparisonChanged(bool,QVariant)));
     QSignalSpy resets(provider, SIGNAL(modelReset()));
@@ -635,6 +638,7 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
     QVERIFY(m_site->waitConnected());
     QTRY_COMPARE_WITH_TIMEOUT(dates.count(), 1, GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, GuiSite::WaitMs);
+    // Only a bounded wait shows that no second fetch follows.
     QTest::qWait(1500);
     QCOMPARE(dates.count(), 1);
     QCOMPARE(resets.count(), 1);
