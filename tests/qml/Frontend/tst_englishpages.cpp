@@ -4,6 +4,7 @@
 // button of a saving dialog says so); then the main pages and their tabs once more, each saved
 // as screenshots/en/<screen>.png, where no text may be cut off or run past its box.
 #include "guisite.h"
+#include "sitesteps.h"
 #include "quickitems.h"
 
 #include <QDir>
@@ -41,13 +42,6 @@ QQuickItem *shownText(QQuickItem *root, const QString &text)
             return found;
     }
     return nullptr;
-}
-
-QQuickItem *topOf(QQuickItem *item)
-{
-    while (item && item->parentItem())
-        item = item->parentItem();
-    return item;
 }
 
 } // namespace
@@ -119,16 +113,6 @@ private slots:
     void pagesInEnglish();
 
 private:
-    bool showLink(const QString &link)
-    {
-        m_site->evaluate(u"nav.show(\"%1\", {})"_s.arg(link));
-        return QTest::qWaitFor(
-                [&] {
-                    return m_site->evaluate(u"nav.currentLink"_s).toString() == link
-                           && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
-                },
-                GuiSite::WaitMs);
-    }
     // Clicks the item `find` gives once it stands still; false when it never did or the
     // click changed nothing that `done` waits for.
     bool clickStill(const std::function<QQuickItem *()> &find, const std::function<bool()> &done)
@@ -139,7 +123,7 @@ private:
     bool openSettingsTab(const QString &name, int index)
     {
         if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"settings"_s
-            && !showLink(u"settings"_s))
+            && !showLink(*m_site, u"settings"_s))
             return false;
         QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
         if (!tabs)
@@ -231,7 +215,8 @@ void tst_EnglishPages::checkFileDialogs(const FileDialogTexts &texts, const QStr
         QTRY_VERIFY_WITH_TIMEOUT((list = m_site->item(u"fileDialogListView"_s))
                                          && list->isVisible(),
                                  GuiSite::WaitMs);
-        QQuickItem *box = topOf(list);
+        QQuickItem *box = fileDialogBox(*m_site);
+        QVERIFY(box);
         QTRY_VERIFY_WITH_TIMEOUT(shownText(box, texts.filter), GuiSite::WaitMs);
         // Only the saving chooser asks for a name.
         QCOMPARE(shownText(box, texts.fileName) != nullptr, chooser.accept == texts.save);
@@ -275,18 +260,8 @@ void tst_EnglishPages::englishChosenOnTheSettingsPage()
 {
     QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
     TARVIK_STEP(chooseClientPage(u"Интерфейс"_s));
-    QQuickItem *field = m_site->item(u"clientLanguageField"_s);
-    QVERIFY(field);
-    QQuickItem *list = field->property("list").value<QQuickItem *>();
-    QObject *popup = field->property("popup").value<QObject *>();
-    QVERIFY(list && popup);
-    m_site->click(field);
-    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
-    QQuickItem *english = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((english = shownText(list, u"English"_s)), GuiSite::WaitMs);
-    m_site->click(english);
-    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
-    m_site->click(m_site->item(u"clientSettingsSaveFab"_s));
+    QVERIFY(pickInMenu(*m_site, m_site->item(u"clientLanguageField"_s), u"English"_s));
+    QVERIFY(m_site->click(m_site->item(u"clientSettingsSaveFab"_s)));
 
     const QString file = m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -299,7 +274,7 @@ void tst_EnglishPages::englishChosenOnTheSettingsPage()
             u"en_GB"_s, GuiSite::WaitMs);
     // The client asks the server again, in English; the settings page speaks English.
     QVERIFY(m_site->waitConnected());
-    QVERIFY(showLink(u"settings"_s));
+    QVERIFY(showLink(*m_site, u"settings"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"settingsTab_client"_s), u"Client"_s, GuiSite::WaitMs);
 }
 
@@ -341,7 +316,7 @@ void tst_EnglishPages::pagesInEnglish()
 
     if (link == u"3dview"_s)
         m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
-    QVERIFY(showLink(link));
+    QVERIFY(showLink(*m_site, link));
     if (link == u"statistics"_s) {
         QObject *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
         QVERIFY(page);

@@ -4,6 +4,7 @@
 // server does, with the new PIN that it then stores. Driven by keys in the main window of a
 // client connected to a real server.
 #include "guisite.h"
+#include "sitesteps.h"
 #include "liveserver.h"
 
 #include "communicator/connectionslistmodel.h"
@@ -87,12 +88,7 @@ void tst_UnreadablePincode::typeInto(const QString &field, const QString &text)
     QQuickItem *found = nullptr;
     QTRY_VERIFY((found = m_site->item(field)));
     QTRY_VERIFY(found->isVisible());
-    m_site->click(found);
-    QTRY_VERIFY(found->hasActiveFocus());
-    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-    m_site->pressKey(Qt::Key_Backspace);
-    QTRY_COMPARE(found->property("text").toString(), QString());
-    m_site->typeText(text);
+    QVERIFY(::typeInto(*m_site, found, text));
     QCOMPARE(found->property("text").toString(), text);
 }
 

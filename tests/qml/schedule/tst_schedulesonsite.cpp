@@ -5,6 +5,7 @@
 // holds on a checked day, and a removal confirmed. Every effect is read back from the server;
 // the saved and removed messages wait for its confirmation.
 #include "guisite.h"
+#include "sitesteps.h"
 
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/standardblueprints.h"
@@ -176,13 +177,6 @@ private:
         QObject *menu = screen()->property("listMenu").value<QObject *>();
         QTRY_VERIFY(menu->property("opened").toBool());
     }
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        m_site->click(field);
-        m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-        m_site->pressKey(Qt::Key_Delete);
-        m_site->typeText(text);
-    }
     // Opens the point dialog on a new point by its button.
     bool openNewPoint()
     {
@@ -322,7 +316,7 @@ void tst_SchedulesOnSite::settingsPageOpensTheRequestedSchedule()
     QTRY_VERIFY(shown->property("currentItem").value<QObject *>() != nullptr);
 
     // From here on the screen stands alone in a window of its own.
-    m_site->evaluate(u"nav.show(\"desktop\")"_s);
+    QVERIFY(showLink(*m_site, u"desktop"_s));
     QVERIFY(m_site->showWindow(
             QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
 }
@@ -353,14 +347,14 @@ void tst_SchedulesOnSite::firstScheduleShownAndSearch()
     // Any case, anywhere in the name; a point matches only itself, and matching nothing still
     // shows no placeholder.
     QQuickItem *search = view->property("searchField").value<QQuickItem *>();
-    typeInto(search, u"IGH"_s);
+    QVERIFY(typeInto(*m_site, search, u"IGH"_s));
     QTRY_COMPARE(sortModel->rowCount(), int(names.filter(u"igh"_s, Qt::CaseInsensitive).size()));
     QVERIFY(sortModel->rowCount() >= 1);
-    typeInto(search, u"."_s);
+    QVERIFY(typeInto(*m_site, search, u"."_s));
     QTRY_COMPARE(view->property("filterString").toString(), u"."_s);
     QTRY_COMPARE(sortModel->rowCount(), int(names.filter(u"."_s).size()));
     QVERIFY(!find(u"schedulesPlaceholder"_s));
-    typeInto(search, QString());
+    QVERIFY(typeInto(*m_site, search, QString()));
     QTRY_COMPARE(sortModel->rowCount(), int(names.size()));
 }
 
@@ -451,8 +445,8 @@ void tst_SchedulesOnSite::pointAddedAndDaySaved()
     QCOMPARE(end->property("text").toString(), u"23:59:59"_s);
     auto *actions = dialogContent()->property("paramEditor").value<QQuickItem *>();
     QCOMPARE(actions->property("count").toInt(), 1);
-    typeInto(start, u"08:00:00"_s);
-    typeInto(end, u"18:00:00"_s);
+    QVERIFY(typeInto(*m_site, start, u"08:00:00"_s));
+    QVERIFY(typeInto(*m_site, end, u"18:00:00"_s));
     QTRY_VERIFY(dialog()->property("positiveButton").value<QQuickItem *>()->isEnabled());
     QVERIFY(!m_site->screenshot(u"schedule-point-editor"_s).isEmpty());
     m_site->click(dialog()->property("positiveButton").value<QQuickItem *>());
@@ -582,8 +576,8 @@ void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
     QVERIFY(openNewPoint());
     QQuickItem *startField = dialogContent()->property("timePicker").value<QQuickItem *>();
     QQuickItem *endField = dialogContent()->property("durationPicker").value<QQuickItem *>();
-    typeInto(startField, start);
-    typeInto(endField, end);
+    QVERIFY(typeInto(*m_site, startField, start));
+    QVERIFY(typeInto(*m_site, endField, end));
     QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QTRY_COMPARE(ok->isEnabled(), accepted);
     const bool startTyped = startField->property("timeValid").toBool();
