@@ -474,6 +474,21 @@ Item {
                 activeCamera: camera
                 attachments: root.editingEnabled
                              ? items3DView.selectedItems.concat(camerasView.selectedItems) : []
+
+                // An attachment that moves by itself (back to where the server has it after a
+                // refused move, or with another client's change) takes the gizmo along; while
+                // the gizmo drags, it places itself.
+                Instantiator {
+                    model: gizmo.attachments
+                    delegate: Connections {
+                        required property var modelData
+                        target: modelData
+                        function onScenePositionChanged() {
+                            if (!gizmo.grabbed)
+                                gizmo.attachmentCenter = gizmo.getAttachmentsCenter()
+                        }
+                    }
+                }
             }
         }
     }

@@ -585,6 +585,11 @@ void tst_View3DInputOnSite::refusedModelMoveGoesBack()
     QVERIFY(!m_site->text(u"errorPopupText"_s).isEmpty());
     QTRY_VERIFY2(std::abs(nodeX() - before) < 1e-4, qPrintable(QString::number(nodeX())));
     QCOMPARE(serverItem(m_box).value(u"x"_s).toDouble(), before);
+    // The gizmo stands on it again.
+    QTRY_VERIFY2(inScreen(u"gizmo.attachmentCenter.minus(gizmo.attachments[0].scenePosition)"
+                          ".length() < 1e-4"_s)
+                         .toBool(),
+                 qPrintable(inScreen(u"String(gizmo.attachmentCenter)"_s).toString()));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"View3DRefusedMove"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
