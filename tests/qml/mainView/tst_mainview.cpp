@@ -4,6 +4,7 @@
 // this build and to a scripted server of an older version.
 #include "childprocess.h"
 #include "guisite.h"
+#include "sitesteps.h"
 
 #include "apiserverpeer.h"
 #include "communicator/connectionslistmodel.h"
@@ -627,9 +628,7 @@ void tst_MainView::drawerEditsOneConnectionBehindThePin()
     m_site->click(item(u"connectionNameField"_s));
     m_site->pressKey(Qt::Key_End);
     m_site->typeText(u" 2"_s);
-    m_site->click(item(u"connectionAddressField"_s));
-    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-    m_site->typeText(u"127.0.0.1:2"_s);
+    QVERIFY(typeInto(*m_site, item(u"connectionAddressField"_s), u"127.0.0.1:2"_s));
     QVERIFY(!m_site->screenshot(u"connections-edit"_s).isEmpty());
     m_site->click(popup(u"tabEditDialog"_s)->property("positiveButton").value<QQuickItem *>());
     QTRY_VERIFY(!popup(u"tabEditDialog"_s)->property("visible").toBool());

@@ -87,9 +87,7 @@ private:
     // The settings page with the client's tab chosen by a click, as an operator opens it.
     void openClientTab()
     {
-        m_site->evaluate(u"nav.show(\"settings\", {})"_s);
-        QTRY_COMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
-        QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+        QVERIFY(showLink(*m_site, u"settings"_s));
         QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
         QVERIFY(tabs);
         if (tabs->property("currentIndex").toInt() != 2)

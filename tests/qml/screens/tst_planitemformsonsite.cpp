@@ -295,9 +295,7 @@ void tst_PlanItemFormsOnSite::imageFormSendsOnlyItsKeys()
     QVERIFY(form);
     QObject *host = dialog("imageDialog");
     QQuickItem *name = child(form, "nameField");
-    m_site->click(name);
-    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-    m_site->typeText(u"Схема"_s);
+    QVERIFY(typeInto(*m_site, name, u"Схема"_s));
     QQuickItem *locked = child(form, "lockedCheckbox");
     reveal(host, locked);
     m_site->click(locked);
@@ -649,9 +647,7 @@ void tst_PlanItemFormsOnSite::cancelSendsNothing()
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), stored);
     reveal(host, text);
-    m_site->click(text);
-    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
-    m_site->typeText(u"Отменено"_s);
+    QVERIFY(typeInto(*m_site, text, u"Отменено"_s));
     QTRY_COMPARE(text->property("text").toString(), u"Отменено"_s);
     QQuickItem *cancel = child(host, "negativeButton");
     QVERIFY(cancel);

@@ -5,6 +5,7 @@
 // and off from the time row.
 #include "awayfrommidnight.h"
 #include "guisite.h"
+#include "sitesteps.h"
 #include "statisticsfiller.h"
 
 #include "models/statistics/devicestatisticsprovidermodel.h"
@@ -79,10 +80,7 @@ void tst_DevicesOnSite::search(const QString &text)
 {
     QQuickItem *field = m_site->item(u"filterField"_s);
     QVERIFY(field);
-    QVERIFY(m_site->click(field));
-    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
-    QVERIFY(m_site->pressKey(Qt::Key_Backspace));
-    QVERIFY(m_site->typeText(text));
+    QVERIFY(typeInto(*m_site, field, text));
     QTRY_COMPARE(field->property("text").toString(), text);
 }
 

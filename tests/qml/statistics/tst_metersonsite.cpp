@@ -5,6 +5,7 @@
 // every kind of export read back from the Downloads folder.
 #include "awayfrommidnight.h"
 #include "guisite.h"
+#include "sitesteps.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
 
@@ -163,13 +164,11 @@ void tst_MetersOnSite::initTestCase()
                && StatisticsFiller::fill(folder, minutely, minutesFrom, minutes);
     }));
 
-    m_site->evaluate(u"nav.show(\"statistics\", {})"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"statistics"_s,
-                              GuiSite::WaitMs);
-    QQuickItem *tabButton = nullptr;
-    QTRY_VERIFY((tabButton = m_site->item(u"statisticsTab_1"_s)));
-    m_site->click(tabButton);
-    QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+    QVERIFY(showLink(*m_site, u"statistics"_s));
+    // The tab bar may still be laid out after the restart: the click waits until the tab stands
+    // still, and comes again where it did not take.
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"statisticsTab_1"_s); },
+                                   [this] { return table() != nullptr; }));
     m_tester = std::make_unique<QAbstractItemModelTester>(
             tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
