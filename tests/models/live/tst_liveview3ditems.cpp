@@ -177,7 +177,8 @@ void tst_LiveView3DItems::archiveBecomesAReadyRow()
                 u"(function(uids) { added = uids; found = items.getIndexByUid(uids[0]); })"_s);
         client.items.add(QUrl::fromLocalFile(archivePath).toString(),
                          partUids.front().toString(), callback);
-        QCOMPARE(client.communicator.bundles, 1);
+        // The archive is read in the thread pool and sent once read.
+        QTRY_COMPARE_WITH_TIMEOUT(client.communicator.bundles, 1, LiveServer::WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(u"added.length"_s).toInt(), 1,
                                   LiveServer::WaitMs);
         // The row existed when the callback ran.
