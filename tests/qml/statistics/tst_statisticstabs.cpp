@@ -628,6 +628,9 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
     QVERIFY(m_site->click(m_site->item(u"previousButton"_s)));
     QVERIFY(!log->property("polling").toBool());
     QTRY_VERIFY(fetched.count() > 0);
+    // A range change may ask more than once, and an answer can come back before the last ask
+    // goes: only a bounded wait after the first answer lets the rest of them land here.
+    QTest::qWait(500);
     QSignalSpy dates(row(), SIGNAL(dateChanged(QVariant,QVariant)));
     QSignalSpy comparisons(row(), SIGNAL(comparisonChanged(bool,QVariant)));
     QSignalSpy resets(provider, SIGNAL(modelReset()));
