@@ -15,6 +15,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -629,8 +630,14 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
     QVERIFY(!log->property("polling").toBool());
     QTRY_VERIFY(fetched.count() > 0);
     // A range change may ask more than once, and an answer can come back before the last ask
-    // goes: only a bounded wait after the first answer lets the rest of them land here.
-    QTest::qWait(500);
+    // goes: the journal has to have been quiet for a second, however long a loaded machine
+    // spreads the answers, before the reconnection's fetches are counted.
+    QElapsedTimer quiet;
+    quiet.start();
+    qsizetype answers = fetched.count();
+    QTRY_VERIFY_WITH_TIMEOUT(fetched.count() == answers ? quiet.elapsed() >= 1000
+                                                        : (answers = fetched.count(), quiet.restart(), false),
+                             GuiSite::WaitMs);
     QSignalSpy dates(row(), SIGNAL(dateChanged(QVariant,QVariant)));
     QSignalSpy comparisons(row(), SIGNAL(comparisonChanged(bool,QVariant)));
     QSignalSpy resets(provider, SIGNAL(modelReset()));
