@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QFile>
+#include <QSemaphore>
 #include <QString>
+
+#include "testwaits.h"
 
 #include <atomic>
 #include <thread>
@@ -112,5 +115,47 @@ private:
     std::atomic<bool> m_released = false;
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_held = 0;
+    std::thread m_thread;
+};
+
+// Lets the held opens through if the calling thread has not come back from a step within
+// the fixtures' wait: a step that opened a held file in the calling thread would otherwise
+// hang the test instead of failing it. Construct it just before the step and call
+// `returned()` right after it.
+class ReleaseUnlessReturned
+{
+public:
+    explicit ReleaseUnlessReturned(HeldOpens &held)
+        : m_thread([this, &held] {
+            if (!m_returned.tryAcquire(1, TarvikTest::DefaultWaitMs)) {
+                m_timedOut = true;
+                held.release();
+            }
+        })
+    {
+    }
+    ~ReleaseUnlessReturned()
+    {
+        returned();
+        m_thread.join();
+    }
+    ReleaseUnlessReturned(const ReleaseUnlessReturned &) = delete;
+    ReleaseUnlessReturned &operator=(const ReleaseUnlessReturned &) = delete;
+
+    // Says that the step came back; true when it did so without the opens being let through,
+    // that is without waiting on the held file.
+    bool returned()
+    {
+        if (!m_said) {
+            m_said = true;
+            m_returned.release();
+        }
+        return !m_timedOut;
+    }
+
+private:
+    QSemaphore m_returned;
+    std::atomic<bool> m_timedOut = false;
+    bool m_said = false;
     std::thread m_thread;
 };

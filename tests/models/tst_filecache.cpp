@@ -614,19 +614,10 @@ void tst_FileCache::storeDoesNotWaitForTheDisk()
     HeldOpens held(folderPath());
     if (!held.isActive())
         QSKIP("no right to watch file access here");
-    QSemaphore returned;
-    std::atomic<bool> heldTheWindow = false;
-    std::thread releaser([&] {
-        if (!returned.tryAcquire(1, TarvikTest::DefaultWaitMs)) {
-            heldTheWindow = true;
-            held.release();
-        }
-    });
-    const auto join = qScopeGuard([&releaser] { releaser.join(); });
+    ReleaseUnlessReturned watch(held);
 
     cache.storeVerified(digest, bytes);
-    returned.release();
-    QVERIFY2(!heldTheWindow, "the file was opened in the window's thread");
+    QVERIFY2(watch.returned(), "the file was opened in the window's thread");
     // The store waits in the disk meanwhile, and the window's thread goes on.
     QTRY_VERIFY(held.heldCount() > 0);
     bool answered = false;

@@ -1427,19 +1427,10 @@ void tst_ZonesListModel::imageIsStoredOffTheWindowsThread()
     HeldOpens held(cacheFolder());
     if (!held.isActive())
         QSKIP("no right to watch file access here");
-    QSemaphore returned;
-    std::atomic<bool> heldTheWindow = false;
-    std::thread releaser([&] {
-        if (!returned.tryAcquire(1, TarvikTest::DefaultWaitMs)) {
-            heldTheWindow = true;
-            held.release();
-        }
-    });
-    const auto join = qScopeGuard([&releaser] { releaser.join(); });
+    ReleaseUnlessReturned watch(held);
 
     replyImage(imageRequests()[0], bytes);
-    returned.release();
-    QVERIFY2(!heldTheWindow, "the picture was written in the window's thread");
+    QVERIFY2(watch.returned(), "the picture was written in the window's thread");
     QTRY_VERIFY(held.heldCount() > 0);
     bool answered = false;
     QTimer::singleShot(0, [&answered] { answered = true; });
