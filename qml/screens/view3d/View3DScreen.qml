@@ -343,9 +343,15 @@ Item {
     // points it falls back on a point of another part; asking the page for that part would
     // come while the page's own change is still being handed down to `partUid`, so the page
     // would take it and the screen drop it as a binding loop, each then showing another part.
+    // `pointUid` and `pointPartUid` are the point last selected and its part. The selector
+    // renews the selected point's record now and then (a re-sort, a late answer of the model);
+    // unless the point moved to another part that is no choice, and must not pull the page away
+    // from a part that has no camera points of its own.
     QtObject {
         id: partFollowing
         property bool active: false
+        property string pointUid: ""
+        property string pointPartUid: ""
     }
 
     onPartUidChanged: {
@@ -512,7 +518,11 @@ Item {
             const selected = selectedCamera
             if (!selected)
                 return
-            if (!partFollowing.active)
+            const chosen = selected.uid !== partFollowing.pointUid
+                         || selected.partUid !== partFollowing.pointPartUid
+            partFollowing.pointUid = selected.uid
+            partFollowing.pointPartUid = selected.partUid
+            if (chosen && !partFollowing.active)
                 root.requestPartUidChange(selected.partUid)
             zonesView.deselectAll()
         }
