@@ -1287,6 +1287,22 @@ void tst_MainPages::view3DFallsBackToTheFirstPart()
     QVERIFY2(gone.elapsed() < 1000, qPrintable(QString::number(gone.elapsed())));
     QCOMPARE(bar->property("currentIndex").toInt(), 0);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString(), parts.first().first);
+    // The selector still holds a point: one of the part now shown when it has any, else the
+    // first in its order, whatever its part, while the page stays where it fell back.
+    auto *selector = m_site->item(u"view3DCameraSelector"_s);
+    QVERIFY(selector);
+    auto *points = selector->property("sortedCamerasModel").value<QAbstractItemModel *>();
+    QVERIFY(points && points->rowCount() > 0);
+    const int partRole = points->roleNames().key("partUid", -1);
+    const int uidRole = points->roleNames().key("uid", -1);
+    QVERIFY(partRole >= 0 && uidRole >= 0);
+    QString expectedPoint = points->index(0, 0).data(uidRole).toString();
+    for (int row = points->rowCount() - 1; row >= 0; --row) {
+        if (points->index(row, 0).data(partRole).toString() == parts.first().first)
+            expectedPoint = points->index(row, 0).data(uidRole).toString();
+    }
+    QTRY_COMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(), expectedPoint);
+    QCOMPARE(page->property("shopPartUid").toString(), parts.first().first);
     m_addedPart.clear();
 }
 
