@@ -49,6 +49,11 @@ Item {
     visible: sortedCamerasModel.count > 0
     Material.theme: Material.Dark
 
+    // The observer takes its first row while the sorting proxy beside it is still incomplete,
+    // so in the source model's order, and then follows that row wherever the sort puts it:
+    // once everything is complete, start-up picks the first point in sort order.
+    Component.onCompleted: modelObserver.itemIndex = 0
+
     SortFilterProxyModel {
         id: sortedCamerasModel
         sourceModel: view3DCameraPointsListModel
