@@ -99,6 +99,14 @@ FluidControls.ApplicationWindow {
         connectionsListModel.activate(connectionsListModel.count - 1)
     }
 
+    // Each failed start of an embedded server, once: also those that failed while this window
+    // was still loading, before it listened for them.
+    function showStartFailures() {
+        const messages = EmbeddedBackendServer.takeStartFailureMessages()
+        for (let i = 0; i < messages.length; ++i)
+            snackbar.open(messages[i])
+    }
+
     // Starts the embedded server and, once it runs, makes its connection current, adding it
     // when missing: before that, whatever held the port would take the login.
     function startEmbeddedBackend() {
@@ -148,6 +156,7 @@ FluidControls.ApplicationWindow {
     }
 
     Component.onCompleted: {
+        showStartFailures()
         Colors.theme = Qt.binding(function () {
             return mainWindow.Material.theme === Material.Dark ? Colors.ThemeDark : Colors.ThemeLight
         })
@@ -412,7 +421,7 @@ FluidControls.ApplicationWindow {
         function onInstanceStartFailure(name, busyPort, message) {
             if (name === "embedded")
                 mainWindow.embeddedStartPending = false
-            snackbar.open(message)
+            mainWindow.showStartFailures()
         }
     }
 

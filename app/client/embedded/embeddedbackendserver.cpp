@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QFileInfo>
+#include <utility>
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -437,16 +438,25 @@ void EmbeddedBackendServer::reportStarts()
     for (const StartOutcome &outcome : outcomes) {
         if (outcome.running) {
             emit instanceStarted(outcome.name);
-        } else if (outcome.busyPort != 0) {
-            emit instanceStartFailure(
-                    outcome.name, outcome.busyPort,
-                    tr("%1 не запущен: порт %2 занят другой программой")
-                            .arg(server)
-                            .arg(outcome.busyPort));
-        } else {
-            emit instanceStartFailure(outcome.name, 0, tr("%1 не запущен").arg(server));
+            continue;
         }
+        const QString message = outcome.busyPort != 0
+                ? tr("%1 не запущен: порт %2 занят другой программой")
+                          .arg(server)
+                          .arg(outcome.busyPort)
+                : tr("%1 не запущен").arg(server);
+        {
+            QMutexLocker locker(&m_publishedMutex);
+            m_untakenStartFailures.append(message);
+        }
+        emit instanceStartFailure(outcome.name, outcome.busyPort, message);
     }
+}
+
+QStringList EmbeddedBackendServer::takeStartFailureMessages()
+{
+    QMutexLocker locker(&m_publishedMutex);
+    return std::exchange(m_untakenStartFailures, {});
 }
 
 void EmbeddedBackendServer::stopInstance(Instance &instance)

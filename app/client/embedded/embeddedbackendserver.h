@@ -113,6 +113,11 @@ public:
     // client's own connections to them log in.
     Q_INVOKABLE QString adminLogin() const;
     Q_INVOKABLE QString initialAdminPassword() const;
+    // The messages of the start failures signalled so far and not taken yet, oldest first;
+    // each is taken once. A start runs as a task and may fail before the window that tells
+    // the operator has connected to `instanceStartFailure`: the window takes them here when
+    // it has loaded, and again on each signal.
+    Q_INVOKABLE QStringList takeStartFailureMessages();
 
 signals:
     void presetsChanged();
@@ -184,6 +189,8 @@ private:
     // Its own lock, only ever held to copy: never while a task or a start waits.
     mutable QMutex m_publishedMutex;
     std::vector<Published> m_published;
+    // Under the published lock.
+    QStringList m_untakenStartFailures;
     // Under the mutex.
     std::vector<StartOutcome> m_startOutcomes;
     bool m_demonstration = false;

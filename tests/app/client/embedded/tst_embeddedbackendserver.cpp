@@ -412,6 +412,10 @@ void tst_EmbeddedBackendServer::takenPortFailsTheStart()
              u"%1 не запущен: порт %2 занят другой программой"_s
                      .arg(demonstration ? u"Демонстрационный сервер"_s : u"Встроенный сервер"_s)
                      .arg(takenPort));
+    // A window that was still loading when the signal went takes the message afterwards,
+    // once.
+    QCOMPARE(server.takeStartFailureMessages(), QStringList{failed.first().at(2).toString()});
+    QCOMPARE(server.takeStartFailureMessages(), QStringList());
     // Nothing of the instance is left: the other port is free again and the folder unlocked.
     QVERIFY(canListenOn(quint16(taken == 0 ? port + 1 : port)));
     QVERIFY(!QFile::exists(data + u'/' + QLatin1String(ServerInstance::LockFileName)));
