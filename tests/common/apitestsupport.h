@@ -100,8 +100,14 @@ public:
         return m_socket.recv(message, zmq::recv_flags::dontwait).has_value();
     }
 
-    // Lets the port go.
-    void close() { m_socket.close(); }
+    // Lets the port go before it returns. Closing the socket alone leaves the unbinding to
+    // ZeroMQ's I/O thread, which a loaded machine delays past the next bind of the port;
+    // ending the context waits for that thread.
+    void close()
+    {
+        m_socket.close();
+        m_context.close();
+    }
 
 private:
     zmq::context_t m_context;
