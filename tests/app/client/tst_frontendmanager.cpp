@@ -77,6 +77,10 @@ private slots:
 private:
     QString userFolder(const QString &name) const;
     FrontendManager::Options options() const;
+    // A demonstration of two copies of the preset in `folder`, the first named `siteName`,
+    // the second "office.tkb2", on a free run of ports; no files when a copy failed.
+    FrontendManager::Options demonstrationOptions(const QTemporaryDir &folder,
+                                                  const QString &siteName) const;
 
     std::unique_ptr<QTemporaryDir> m_home;
     // The host programs of the singletons that run some: none runs on this machine.
@@ -114,6 +118,20 @@ FrontendManager::Options tst_FrontendManager::options() const
     options.appDirPath = QCoreApplication::applicationDirPath();
     options.firstEmbeddedPort = ApiTest::freePortPair();
     return options;
+}
+
+FrontendManager::Options tst_FrontendManager::demonstrationOptions(const QTemporaryDir &folder,
+                                                                   const QString &siteName) const
+{
+    FrontendManager::Options demo = options();
+    demo.firstEmbeddedPort = ApiTest::freePortRun(4) - 2;
+    for (const QString &name : {siteName, u"office.tkb2"_s}) {
+        const QString file = QDir(folder.path()).filePath(name);
+        if (!QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), file))
+            return demo;
+        demo.demoFiles.append(file);
+    }
+    return demo;
 }
 
 void tst_FrontendManager::plainStart()
@@ -197,14 +215,10 @@ void tst_FrontendManager::noServerIgnoresArchives()
 void tst_FrontendManager::demonstration()
 {
     QTemporaryDir archives;
-    const QString site = QDir(archives.path()).filePath(u"site.3d.tkb2"_s);
-    const QString office = QDir(archives.path()).filePath(u"office.tkb2"_s);
-    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), site));
-    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), office));
-
-    FrontendManager::Options demo = options();
-    demo.firstEmbeddedPort = ApiTest::freePortRun(4) - 2;
-    demo.demoFiles = {site, office};
+    const FrontendManager::Options demo = demonstrationOptions(archives, u"site.3d.tkb2"_s);
+    QCOMPARE(demo.demoFiles.size(), 2);
+    const QString site = demo.demoFiles.at(0);
+    const QString office = demo.demoFiles.at(1);
     const int port = demo.firstEmbeddedPort + 2;
     QStringList folders;
     {
@@ -435,13 +449,8 @@ void tst_FrontendManager::consoleShortcutClosedInKiosk()
 void tst_FrontendManager::demonstrationPortTaken()
 {
     QTemporaryDir archives;
-    const QString site = QDir(archives.path()).filePath(u"site.tkb2"_s);
-    const QString office = QDir(archives.path()).filePath(u"office.tkb2"_s);
-    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), site));
-    QVERIFY(QFile::copy(QStringLiteral(TARVIK_DEMO_PRESET_FILE), office));
-    FrontendManager::Options demo = options();
-    demo.firstEmbeddedPort = ApiTest::freePortRun(4) - 2;
-    demo.demoFiles = {site, office};
+    const FrontendManager::Options demo = demonstrationOptions(archives, u"site.tkb2"_s);
+    QCOMPARE(demo.demoFiles.size(), 2);
     const int port = demo.firstEmbeddedPort + 2;
     // The first archive's port is another program's, as when a second demonstration runs.
     ApiTest::PortHolder holder{quint16(port)};
