@@ -65,7 +65,7 @@ bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
            && site.pressKey(Qt::Key_Delete) && site.typeText(text);
 }
 
-bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text)
+bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text, QQuickItem *opener)
 {
     if (QTest::currentTestFailed())
         return false;
@@ -75,7 +75,8 @@ bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text)
     QObject *popup = menu->property("popup").value<QObject *>();
     if (!list || !popup)
         return notDone(u"%1 is no menu field"_s.arg(menu->objectName()));
-    if (!openPopupBy(site, [menu] { return menu; }, popup))
+    QQuickItem *const clicked = opener ? opener : menu;
+    if (!openPopupBy(site, [clicked] { return clicked; }, popup))
         return false;
     QStringList rows;
     for (int i = 0; i < list->property("count").toInt(); ++i) {

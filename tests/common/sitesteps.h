@@ -25,8 +25,10 @@ bool openPopupBy(GuiSite &site, const std::function<QQuickItem *()> &find, QObje
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text);
 
 // Opens the menu field (its `list` and `popup`) and clicks the row that shows `text`,
-// scrolled into the list's view; true once the menu has closed.
-bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text);
+// scrolled into the list's view; true once the menu has closed. A field that is not shown
+// itself opens through a click on `opener`.
+bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text,
+                QQuickItem *opener = nullptr);
 
 // The popup item that holds the shown file dialog of the program's own (its list), so that
 // its buttons are told from the page's below it; null when none is shown.

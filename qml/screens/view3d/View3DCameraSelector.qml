@@ -32,8 +32,16 @@ Item {
     readonly property alias sortedCamerasModel: sortedCamerasModel
     readonly property alias camerasMenuField: parentsListView.menuField
 
+    // A point chosen by the operator (its chip's menu, a zone's or a model's camera action, an
+    // edit): told through `pointChosen` also when it is the point already held, which the
+    // screen may be showing beside another part's scene.
+    signal pointChosen(var point)
+
     function select(uid) {
-        modelObserver.itemIndex = modelObserver.indexByField("uid", uid)
+        const row = modelObserver.indexByField("uid", uid)
+        modelObserver.itemIndex = row
+        if (row >= 0 && selectedCamera)
+            pointChosen(selectedCamera)
     }
 
     function selectByPart(uid) {

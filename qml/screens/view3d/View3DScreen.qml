@@ -526,6 +526,12 @@ Item {
                 root.requestPartUidChange(selected.partUid)
             zonesView.deselectAll()
         }
+        // The point held while another part is shown (that part has none of its own, or it
+        // came back from a reload first) brings its own part back when chosen again.
+        onPointChosen: point => {
+            if (!partFollowing.active && point.partUid !== root.partUid)
+                root.requestPartUidChange(point.partUid)
+        }
     }
 
     // The point's indicators, zones and buttons over the scene.

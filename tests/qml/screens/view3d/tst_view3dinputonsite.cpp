@@ -9,6 +9,7 @@
 // "View3DItemEdit" and "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
 #include "guisite.h"
+#include "sitesteps.h"
 #include "sqlitefile.h"
 #include "view3dscreentest.h"
 
@@ -949,6 +950,23 @@ void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
                 qPrintable(u"the row of zone %1 gone from the panel"_s.arg(notZone)),
                 GuiSite::WaitMs);
     }
+
+    // Beside the other part's scene the selector keeps the point; the operator chooses it
+    // again in its chip's menu, and the point's part comes back.
+    QVERIFY(m_site->click(m_site->item<QQuickItem>(u"view3DTab_"_s + partName(m_otherPart))));
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_otherPart,
+                              GuiSite::WaitMs);
+    QCOMPARE(inScreen(u"cameraSelector.selectedCamera.uid"_s).toString(), m_point);
+    QQuickItem *pointsMenu = screenObject(u"cameraSelector"_s)
+                                     ->property("camerasMenuField")
+                                     .value<QQuickItem *>();
+    QVERIFY(pointsMenu);
+    QVERIFY(pickInMenu(*m_site, pointsMenu, u"Обзор"_s, pointsMenu->parentItem()));
+    QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), m_part,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"partUid"_s).toString(), m_part, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->object<QObject>(u"view3DZoneRow_"_s + m_manualZone),
+                             GuiSite::WaitMs);
 
     // Folded again, it stays folded across a reconnect.
     m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
