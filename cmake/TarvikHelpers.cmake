@@ -81,6 +81,17 @@ set(TARVIK_SANITIZER_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 
+# The test programs' own code compiles without UndefinedBehaviorSanitizer: its checks doubled
+# the compile of a test source (some 24 s against 12 s a source), the largest part of a cold
+# build, while the code they are there for is the libraries', which keep them. AddressSanitizer
+# stays: a test that overruns its own buffers, or uses what a library freed, is still caught.
+# A precompiled header of tests is made with the same flags, or the compiler would ignore it.
+function(tarvik_test_sanitizers target)
+    if(TARVIK_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+endfunction()
+
 # Registers <executable> with CTest as <test> in time zone <zone>, with its own HOME
 # and XDG folders inside the build tree and the offscreen platform, so it never
 # touches the real user's files or display.
@@ -171,6 +182,7 @@ function(tarvik_add_test name)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     tarvik_set_warnings(${name})
+    tarvik_test_sanitizers(${name})
     # The waits' limits (tests/common/testwaits.h) come before anything else of the test: with
     # a precompiled header they are part of it, otherwise the compiler includes them first.
     if(ARG_PCH_FROM)
@@ -251,6 +263,7 @@ function(tarvik_screen_test_pch variable)
         ${PROJECT_SOURCE_DIR}/tests/common/guisite.h)
     set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     tarvik_set_warnings(${pch})
+    tarvik_test_sanitizers(${pch})
 endfunction()
 
 # What every screen test is told (see tarvik_add_screen_test), also given to their header.
@@ -316,6 +329,7 @@ function(tarvik_add_test_folder)
         target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS})
         set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         tarvik_set_warnings(${pch})
+        tarvik_test_sanitizers(${pch})
     endif()
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)

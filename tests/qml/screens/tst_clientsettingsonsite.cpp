@@ -774,8 +774,10 @@ void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(m_snacks->texts.last(), u"Не удалось установить время компьютера (set-timezone)"_s);
     QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
-    // The picture shows it once the messages before it have gone.
-    QTRY_COMPARE(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(), m_snacks->texts.last());
+    // The picture shows it once the messages before it have gone: each of them stays its
+    // own time on screen, which a loaded machine stretches.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(),
+                              m_snacks->texts.last(), GuiSite::WaitMs);
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"client-settings-time-failed"_s).isEmpty());
 }
