@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh --test-peers
 
-# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer: any report fails
-# its test. The libraries compile in batches (unity build), which keeps a cold build short,
+# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer (the test programs' own
+# sources under AddressSanitizer only): any report fails its test. The libraries compile in batches (unity build), which keeps a cold build short,
 # and are shared, which keeps the test executables small.
 # The folder is not build/, so a development build there keeps its own options.
 build="${TARVIK_BUILD_DIR:-build-test}"

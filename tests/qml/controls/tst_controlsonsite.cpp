@@ -142,8 +142,11 @@ void tst_ControlsOnSite::refusedRequestOpensTheErrorPopup()
     QObject *popup = windowMember("errorPopup");
     QObject *errors = windowMember("errors");
     QVERIFY(popup && errors);
-    QVERIFY(!popup->property("visible").toBool());
-    QVERIFY(!errors->property("haveUnread").toBool());
+    // Nothing before this case may have been refused: the popup would name it.
+    const QString before = QString::fromUtf8(
+            QJsonDocument::fromVariant(errors->property("lastError")).toJson(QJsonDocument::Compact));
+    QVERIFY2(!popup->property("visible").toBool(), qPrintable(before));
+    QVERIFY2(!errors->property("haveUnread").toBool(), qPrintable(before));
 
     // What the server itself answers to the refused removal.
     const QUuid unknown = QUuid::createUuid();
