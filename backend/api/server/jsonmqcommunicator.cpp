@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QTimer>
 #include <QtEndian>
@@ -61,6 +62,23 @@ bool isRead(const QJsonDocument &document)
 {
     return document.object().value("method"_L1).toString().compare("get"_L1, Qt::CaseInsensitive)
             == 0;
+}
+
+// Decided as the dispatcher decides which request needs no session; the whole request is
+// only made for a link that may name the login.
+bool isLogin(const QJsonDocument &document)
+{
+    const QJsonObject object = document.object();
+    if (!object.value("link"_L1).toString().contains("auth"_L1))
+        return false;
+    return JsonAPI::Request::fromJson(object).resource == "auth"_L1;
+}
+
+// How a body read decides the request's place among its connection's others.
+void classify(bool parsed, const QJsonDocument &document, bool &ordered, bool &login)
+{
+    login = parsed && isLogin(document);
+    ordered = login || (parsed && !isRead(document));
 }
 
 } // namespace
@@ -373,7 +391,13 @@ bool JsonMqCommunicator::answerQuickly(PendingRequest &request)
     if (!reply) {
         request.document = document;
         request.parsed = true;
-        request.ordered = !isRead(document);
+        classify(true, document, request.ordered, request.login);
+        {
+            // Answered here, it would overtake the login it was sent after.
+            QMutexLocker locker(&m_inboxMutex);
+            if (m_readsHeld.contains(request.connection.sessionKey))
+                return false;
+        }
         reply = m_handler->handleQuickJsonRequest(request.document, request.connection);
         if (!reply)
             return false; // read once: the pool takes the parsed body
@@ -410,6 +434,8 @@ bool JsonMqCommunicator::queueRequest(PendingRequest &&request)
         }
         ++queued.count;
         queued.bytes += request.bytes;
+        if (request.unread || request.login)
+            ++m_readsHeld[request.connection.sessionKey];
         ++m_queuedInAll.count;
         m_queuedInAll.bytes += request.bytes;
         request.sequence = ++m_nextSequence;
@@ -434,21 +460,33 @@ void JsonMqCommunicator::readBody(PendingRequest &request)
                                request.document);
     request.parsed = !request.failure;
     // One the client cannot have meant gets its error at once.
-    request.ordered = request.parsed && !isRead(request.document);
+    classify(request.parsed, request.document, request.ordered, request.login);
     request.unread = false;
+}
+
+void JsonMqCommunicator::releaseHeldReads(const QByteArray &sessionKey)
+{
+    const auto held = m_readsHeld.find(sessionKey);
+    if (held != m_readsHeld.end() && --*held <= 0)
+        m_readsHeld.erase(held);
 }
 
 void JsonMqCommunicator::drainRequests()
 {
     QMutexLocker locker(&m_inboxMutex);
-    // Connections with a body still being read: their later changes wait for it.
+    // Connections with a body still being read: their later requests wait for it.
     QSet<QByteArray> unreadBefore;
+    // Connections with a login waiting behind their busy changes.
+    QSet<QByteArray> loginBefore;
     for (;;) {
         // The oldest request that may go now: a body still to be read, a read, or a change
         // of a connection with no change in hand and no earlier body in reading. A task that
         // finds only changes of busy connections ends: the task holding each of those
         // connections takes its next one, and the one reading a body goes on after it.
+        // A connection's reads wait for its logins and for its bodies in reading, which may be
+        // logins.
         unreadBefore.clear();
+        loginBefore.clear();
         auto next = m_inbox.begin();
         for (; next != m_inbox.end(); ++next) {
             const QByteArray &key = next->connection.sessionKey;
@@ -456,10 +494,19 @@ void JsonMqCommunicator::drainRequests()
                 unreadBefore.insert(key);
                 continue;
             }
-            if (next->unread || !next->ordered
-                || (!m_busyConnections.contains(key) && !unreadBefore.contains(key))) {
+            if (next->unread)
                 break;
+            if (!next->ordered) {
+                if (!unreadBefore.contains(key) && !loginBefore.contains(key)
+                    && !m_loginsInHand.contains(key)) {
+                    break;
+                }
+                continue;
             }
+            if (!m_busyConnections.contains(key) && !unreadBefore.contains(key))
+                break;
+            if (next->login)
+                loginBefore.insert(key);
         }
         if (next == m_inbox.end())
             break;
@@ -478,6 +525,8 @@ void JsonMqCommunicator::drainRequests()
                                             });
             Q_ASSERT(found != m_inbox.end());
             read.reading = false;
+            if (!read.login)
+                releaseHeldReads(read.connection.sessionKey);
             *found = std::move(read);
             continue;
         }
@@ -492,12 +541,18 @@ void JsonMqCommunicator::drainRequests()
         m_queuedInAll.bytes -= request.bytes;
         if (request.ordered)
             m_busyConnections.insert(request.connection.sessionKey);
+        if (request.login)
+            m_loginsInHand.insert(request.connection.sessionKey);
         --m_freeDrainers;
         locker.unlock();
         processRequest(request);
         locker.relock();
         if (request.ordered)
             m_busyConnections.remove(request.connection.sessionKey);
+        if (request.login) {
+            m_loginsInHand.remove(request.connection.sessionKey);
+            releaseHeldReads(request.connection.sessionKey);
+        }
         ++m_freeDrainers;
     }
     --m_freeDrainers;

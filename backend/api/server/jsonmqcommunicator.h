@@ -163,6 +163,9 @@ private:
         // it before it is taken, and until then the connection's later changes wait for it.
         bool unread = false;
         bool reading = false;
+        // A login ("auth"): the connection's later requests, reads too, wait until it is done,
+        // since without its session they would be refused.
+        bool login = false;
         quint64 sequence = 0;
         // The request's frames together, as the inbox's bounds count it.
         qint64 bytes = 0;
@@ -175,6 +178,9 @@ private:
     bool answerQuickly(PendingRequest &request);
     // False when the request is over a bound of the inbox and dropped.
     bool queueRequest(PendingRequest &&request);
+    // One of the connection's requests that held its reads back is read or done; under the
+    // inbox mutex.
+    void releaseHeldReads(const QByteArray &sessionKey);
     void drainRequests();
     void processRequest(const PendingRequest &request);
     // The reply frames: the routing frames, then header and body unless there is no reply.
@@ -249,6 +255,12 @@ private:
     // connection's next ordered request waits for it, so that one client's changes are
     // applied in the order it sent them, while other clients' requests go on in parallel.
     QSet<QByteArray> m_busyConnections;
+    // Connections (by session key) with a login in a task's hands.
+    QSet<QByteArray> m_loginsInHand;
+    // Per connection (by session key), the requests that its later reads wait for: logins
+    // waiting or in hand, and bodies not read yet, which may be logins. Quick requests of such
+    // a connection go through the pool behind them.
+    QHash<QByteArray, int> m_readsHeld;
     quint64 m_nextSequence = 0;
     // What waits in the inbox, per connection (by session key) and in all.
     struct Queued

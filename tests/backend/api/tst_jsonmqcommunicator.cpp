@@ -52,8 +52,8 @@ public:
     QList<ApiConnection> connections;
 };
 
-// Holds a request for "slow" until released; with `quickPing`, answers "ping" on the
-// communicator's thread and records that thread.
+// Holds a request for "slow" or "auth" (a login) until released; with `quickPing`, answers
+// "ping" on the communicator's thread and records that thread.
 class SlowHandler : public RecordingHandler
 {
 public:
@@ -63,7 +63,8 @@ public:
 
     ApiReply handleRequest(const QVariant &message, const ApiConnection &connection) override
     {
-        if (message.toMap().value("link") == "slow") {
+        const QVariant link = message.toMap().value("link");
+        if (link == "slow" || link == "auth") {
             entered.release();
             release.acquire();
         }
@@ -152,6 +153,8 @@ private slots:
     void slowRequestHoldsNoOtherBack();
     void oneConnectionsRequestsTakenInOrder_data();
     void oneConnectionsRequestsTakenInOrder();
+    void loginHoldsItsConnectionsLaterRequests_data();
+    void loginHoldsItsConnectionsLaterRequests();
     void floodingPeerIsBounded_data();
     void floodingPeerIsBounded();
     void quickRequestsSkipTheBusyPool();
@@ -545,6 +548,67 @@ void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder()
     for (int i = 0; i < count; ++i)
         expected.append(QStringLiteral("step/%1").arg(i));
     QCOMPARE(handled, expected);
+}
+
+void TestJsonMqCommunicator::loginHoldsItsConnectionsLaterRequests_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("link");
+    // Characters of data in the login and in the request after it: past 1 KiB a body is read
+    // on the pool.
+    QTest::addColumn<int>("loginPadding");
+    QTest::addColumn<int>("padding");
+
+    QTest::addRow("read") << "GET" << "look" << 0 << 0;
+    QTest::addRow("large read") << "GET" << "look" << 0 << 4000;
+    QTest::addRow("quick read") << "GET" << "ping" << 0 << 0;
+    QTest::addRow("change") << "PATCH" << "step" << 0 << 0;
+    QTest::addRow("read after a large login") << "GET" << "look" << 4000 << 0;
+    QTest::addRow("quick read after a large login") << "GET" << "ping" << 4000 << 0;
+}
+
+void TestJsonMqCommunicator::loginHoldsItsConnectionsLaterRequests()
+{
+    // A client sends its login and, without waiting for the answer, the requests that need
+    // the session: each of them finds the session, however many pool threads are free and
+    // however quickly it would otherwise be answered. Another connection goes on meanwhile.
+    QFETCH(QString, method);
+    QFETCH(QString, link);
+    QFETCH(int, loginPadding);
+    QFETCH(int, padding);
+    SlowHandler handler(true);
+    const quint16 port = freePortPair();
+    JsonMqCommunicator::Settings settings;
+    settings.requestThreads = 4;
+    JsonMqCommunicator communicator(&handler, port, settings);
+    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    Dealer client(m_context, port);
+    Dealer other(m_context, port);
+    const auto data = [](int size) { return size > 0 ? QVariant(QString(size, u'x')) : QVariant(); };
+    client.sendJson(request("POST", "auth", data(loginPadding)), "a");
+    QTRY_COMPARE_WITH_TIMEOUT(handler.entered.available(), 1, TarvikTest::DefaultWaitMs);
+    client.sendJson(request(method, link, data(padding)), "l");
+    other.sendJson(request("GET", "ping"), "o");
+    QVERIFY(receiveSoon(other));
+    // Free threads, or the communicator's own, would have answered it by now had it gone.
+    QTest::qWait(300);
+    QVERIFY(!client.receive(0));
+    handler.release.release();
+    QList<QByteArray> answered;
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<QList<QByteArray>> reply = receiveSoon(client);
+        QVERIFY2(reply, qPrintable(QString::number(i)));
+        answered.append(MessageHeader::fromByteArray(reply->at(1))->payload);
+    }
+    QCOMPARE(answered, (QList<QByteArray>{"a", "l"}));
+    QStringList handled;
+    {
+        QMutexLocker locker(&handler.mutex);
+        for (const QVariant &message : std::as_const(handler.messages))
+            handled.append(message.toMap().value("link").toString());
+    }
+    // The other connection's ping is handled first; the login records itself once released.
+    QCOMPARE(handled, (QStringList{QStringLiteral("ping"), QStringLiteral("auth"), link}));
 }
 
 void TestJsonMqCommunicator::floodingPeerIsBounded_data()
