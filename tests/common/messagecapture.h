@@ -1,7 +1,10 @@
 // Every message the process logs while a capture lives, for tests that check what reaches
-// the log (and what never may). GUI thread; one capture at a time.
+// the log (and what never may). One capture at a time; messages come from every thread (the
+// embedded server and its pools log too), so what is kept is guarded and read as copies.
 #pragma once
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -11,29 +14,49 @@ class MessageCapture
 public:
     MessageCapture()
     {
-        messages().clear();
-        warnings().clear();
+        clear();
         m_previous = qInstallMessageHandler(
                 [](QtMsgType type, const QMessageLogContext &, const QString &text) {
-                    messages().append(text);
+                    Store &kept = store();
+                    QMutexLocker locker(&kept.mutex);
+                    kept.messages.append(text);
                     if (type != QtDebugMsg && type != QtInfoMsg)
-                        warnings().append(text);
+                        kept.warnings.append(text);
                 });
     }
     ~MessageCapture() { qInstallMessageHandler(m_previous); }
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
-    static QStringList &messages()
+    static QStringList messages()
     {
-        static QStringList captured;
-        return captured;
+        Store &kept = store();
+        QMutexLocker locker(&kept.mutex);
+        return kept.messages;
     }
     // The warnings and worse among them.
-    static QStringList &warnings()
+    static QStringList warnings()
     {
-        static QStringList captured;
-        return captured;
+        Store &kept = store();
+        QMutexLocker locker(&kept.mutex);
+        return kept.warnings;
+    }
+    static void clearMessages()
+    {
+        Store &kept = store();
+        QMutexLocker locker(&kept.mutex);
+        kept.messages.clear();
+    }
+    static void clearWarnings()
+    {
+        Store &kept = store();
+        QMutexLocker locker(&kept.mutex);
+        kept.warnings.clear();
+    }
+    static void clear()
+    {
+        clearMessages();
+        clearWarnings();
     }
     // True when some message contains `text`.
     static bool logged(const QString &text)
@@ -46,5 +69,17 @@ public:
     }
 
 private:
+    struct Store
+    {
+        QMutex mutex;
+        QStringList messages;
+        QStringList warnings;
+    };
+    static Store &store()
+    {
+        static Store kept;
+        return kept;
+    }
+
     QtMessageHandler m_previous = nullptr;
 };

@@ -234,7 +234,7 @@ void TestJsonBackendCommunicator::loginPasswordReachesNoLog()
         QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
         m_comm.reset();
         QVERIFY(!MessageCapture::messages().isEmpty());
-        for (const QString &message : std::as_const(MessageCapture::messages()))
+        for (const QString &message : MessageCapture::messages())
             QVERIFY2(!message.contains(QStringLiteral("pa55-word-x")), qPrintable(message));
     }
     QLoggingCategory::setFilterRules(QStringLiteral("zmqAComm.debug=false"));

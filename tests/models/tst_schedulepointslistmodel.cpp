@@ -615,7 +615,7 @@ void tst_SchedulePointsListModel::randomEdits()
     // Keeps the trace of 400 edits out of the test log.
     MessageCapture capture;
     for (int step = 0; step < 400; ++step) {
-        MessageCapture::messages().clear();
+        MessageCapture::clearMessages();
         const int operation = random.bounded(3);
         const QChar letter(char16_t(u'A' + random.bounded(26)));
         const int h = random.bounded(24);

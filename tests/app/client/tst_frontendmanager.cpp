@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -30,17 +31,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Keeps every message text, then hands it on to the handler installed before.
+// Keeps every message text, then hands it on to the handler installed before. The first
+// manager's servers log from their own threads meanwhile.
 struct CapturedMessages
 {
+    static inline QMutex mutex;
     static inline QStringList texts;
     static inline QtMessageHandler next = nullptr;
 
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
-        texts.append(text);
+        {
+            QMutexLocker locker(&mutex);
+            texts.append(text);
+        }
         if (next)
             next(type, context, text);
+    }
+    static bool contains(const QString &text)
+    {
+        QMutexLocker locker(&mutex);
+        return texts.contains(text);
     }
 };
 
@@ -191,7 +202,7 @@ void tst_FrontendManager::secondShellIsRefused()
         QCOMPARE(second.embeddedServers()->port(u"embedded"_s), 0);
     }
     qInstallMessageHandler(CapturedMessages::next);
-    QVERIFY(CapturedMessages::texts.contains(u"Can not have more than one FrontendManager instance!"_s));
+    QVERIFY(CapturedMessages::contains(u"Can not have more than one FrontendManager instance!"_s));
     // The second one's end leaves the first registered.
     QCOMPARE(FrontendManager::instance(), &first);
     QCOMPARE(ClientContext::communicator(), first.communicator());

@@ -615,7 +615,7 @@ void tst_BlueprintEditorOnSite::passwordPropertyStaysOutOfTheLog()
     m_site->pressKey(Qt::Key_Return);
     QTRY_COMPARE(window->property("received").toStringList(), QStringList{u"secret="_s + secret});
     QVERIFY(MessageCapture::logged(u"Property value changed:"_s));
-    for (const QString &message : std::as_const(MessageCapture::messages()))
+    for (const QString &message : MessageCapture::messages())
         QVERIFY2(!message.contains(secret), qPrintable(message));
     QVERIFY(!m_site->screenshot(u"BlueprintPasswordTile"_s).isEmpty());
 }

@@ -417,9 +417,9 @@ void tst_PlanControlOnSite::initTestCase()
 // from the log.
 void tst_PlanControlOnSite::cleanup()
 {
-    for (const QString &warning : std::as_const(MessageCapture::warnings()))
+    for (const QString &warning : MessageCapture::warnings())
         std::fprintf(stderr, "%s\n", qPrintable(warning));
-    MessageCapture::warnings().clear();
+    MessageCapture::clearWarnings();
 }
 
 void tst_PlanControlOnSite::pressOnEmptyCanvas_data()
