@@ -33,7 +33,9 @@ class ModbusMappingListModel : public QAbstractListModel
     Q_PROPERTY(bool received READ received NOTIFY receivedChanged)
 
 public:
-    enum TypeEnum {
+    // Fixed underlying type: QML and stored mappings can hand over a type number outside the
+    // three, which the model keeps (see `change`), and that value must stay a valid TypeEnum.
+    enum TypeEnum : int {
         TypeZone = Model::ModbusMapping::MapItem::TypeZone,
         TypeProperty = Model::ModbusMapping::MapItem::TypeProperty,
         TypeButton = Model::ModbusMapping::MapItem::TypeButton,

@@ -13,7 +13,7 @@ class PropertyManualControl
     Q_GADGET
 
 public:
-    enum ControlType {
+    enum ControlType : int {
         ControlNone = 0,
         ControlSwitch = 1,
         ControlSlider = 2,

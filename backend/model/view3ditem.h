@@ -15,7 +15,7 @@ namespace Model {
 
 struct View3DItem
 {
-    enum ProxyType {
+    enum ProxyType : int {
         ProxyNone = 0,
         ProxyZone = 1,
         ProxyButton = 2,

@@ -20,7 +20,7 @@ public:
     };
     Q_ENUM(CullMode)
 
-    enum AlphaMode {
+    enum AlphaMode : int {
         Default = 0,
         Blend = 1,
         Opaque = 2,
@@ -28,7 +28,7 @@ public:
     };
     Q_ENUM(AlphaMode)
 
-    enum TextureChannel {
+    enum TextureChannel : int {
         R = 0,
         G = 1,
         B = 2,

@@ -15,7 +15,7 @@ struct View3DTexture
 
 public:
     // The enumerator names are also the stored texts.
-    enum MipFilter {
+    enum MipFilter : int {
         None = 0,
         Nearest = 1,
         Linear = 2,

@@ -18,7 +18,7 @@ class RoutedMeterBase
     Q_GADGET
 
 public:
-    enum RequestType {
+    enum RequestType : int {
         RequestNone = 0,
         RequestPower = 1,
         RequestVoltage = 2,
