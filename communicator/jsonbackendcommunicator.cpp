@@ -141,7 +141,7 @@ JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeou
     document.clientVersion = clientVersion();
     const QByteArray json
             = QJsonDocument::fromVariant(document.toVariant()).toJson(QJsonDocument::Indented);
-    MessageHeader header({MessageHeader::Json}, request.resource.toUtf8());
+    MessageHeader header(MessageHeader::Json, request.resource.toUtf8());
     header.setCompressed(m_useCompression);
     return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs);
 }
@@ -150,7 +150,7 @@ std::shared_ptr<BackendReplyHandler>
 JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeoutMs)
 {
     const KeyValueMessage::Pair *topic = message.find("topic");
-    MessageHeader header({MessageHeader::KeyValue}, topic ? topic->second : QByteArray());
+    MessageHeader header(MessageHeader::KeyValue, topic ? topic->second : QByteArray());
     return sendMessage(header, message.toByteArray(), timeoutMs);
 }
 

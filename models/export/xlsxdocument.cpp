@@ -362,7 +362,10 @@ void XlsxDocument::fitColumnWidths()
 {
     std::map<int, qsizetype> longest;
     for (const auto &[position, cell] : m_cells) {
-        const auto [row, column] = position;
+        // Plain copies: the lambda below captures them, which structured bindings do not allow
+        // on every compiler this builds with.
+        const int row = position.first;
+        const int column = position.second;
         // As in Excel, a merged range's text spans its columns and sizes none of them.
         const bool merged = std::any_of(m_merges.begin(), m_merges.end(), [&](const Merge &m) {
             return row >= m.firstRow && row <= m.lastRow && column >= m.firstColumn

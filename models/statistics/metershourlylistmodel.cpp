@@ -890,7 +890,11 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
     std::vector<MeterSeries> buckets;
     buckets.reserve(meters.size());
     MonthBounds months;
-    for (const auto &[uid, items] : meters) {
+    for (const auto &meter : meters) {
+        // Named references rather than structured bindings, which not every compiler this
+        // builds with lets the lambdas below capture.
+        const auto &uid = meter.first;
+        const auto &items = meter.second;
         // One pass over the meter's samples: the end reading, and each sample through the
         // hourly means, the energy scaling and the row sums in turn.
         const qint64 first = items.front()->values.msecsAt(0);

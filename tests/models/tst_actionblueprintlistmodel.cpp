@@ -254,9 +254,11 @@ void tst_ActionBlueprintListModel::fields_data()
             << QVariantList{field("#on", {}, {}, {}, {"bool"}, {}, false, false),
                             field("off", {}, {}, {}, {"bool"}, {}, true, false),
                             field({}, "done", {}, {}, {}, {}, false, false)};
+    // The one field is wrapped in a QVariant: braces around a lone QVariantList would copy it
+    // instead of nesting it (compilers disagree on which).
     QTest::addRow("ports only") << "test/source"
-                                << QVariantList{
-                                           field({}, "out", {}, {}, {}, {"integer"}, false, false)};
+                                << QVariantList{QVariant(
+                                           field({}, "out", {}, {}, {}, {"integer"}, false, false))};
 }
 
 void tst_ActionBlueprintListModel::fields()

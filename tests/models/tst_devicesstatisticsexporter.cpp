@@ -354,7 +354,9 @@ void tst_DevicesStatisticsExporter::xlsxBeforeAnyDelivery()
         DevicesStatisticsExporter csv(*m_clock);
         return exportOnce(csv);
     }();
-    QCOMPARE(XlsxReadBack::readCsv(csvPath), (QJsonArray{row({QStringLiteral("Time")})}));
+    // A lone row inside braces would be copied rather than nested: wrap it in a QJsonValue.
+    QCOMPARE(XlsxReadBack::readCsv(csvPath),
+             (QJsonArray{QJsonValue(row({QStringLiteral("Time")}))}));
 
     const QString path = exportOnce(exporter);
     QCOMPARE(path, m_downloads + QStringLiteral("/Device_Statistics_20240601120005.xlsx"));

@@ -64,14 +64,6 @@ std::vector<qint64> timesOf(const Statistics::Item &item)
     return times;
 }
 
-std::vector<qint64> msecs(const std::vector<QDateTime> &times)
-{
-    std::vector<qint64> result;
-    for (const QDateTime &time : times)
-        result.push_back(time.toMSecsSinceEpoch());
-    return result;
-}
-
 } // namespace
 
 class TestStatisticsProvider : public QObject

@@ -158,7 +158,7 @@ void TestModelToListAdapter::removalsAndRebuildFromEmpty()
     // The list is empty: an insertion rebuilds from the model and its current role names.
     model->setItemRoleNames({{uidRole, "id"}, {manualRole, "uid"}});
     model->addRow(u"c"_s, true, u"Store"_s);
-    QCOMPARE(adapter.array(), QVariantList({true}));
+    QCOMPARE(adapter.array(), QVariantList{QVariant(true)});
     QCOMPARE(arrayChanged.size(), 2);
 }
 

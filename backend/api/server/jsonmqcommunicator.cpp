@@ -352,8 +352,11 @@ void JsonMqCommunicator::onRequestReceived(const zmqqt::Frames &frames,
         }
     }
 
-    PendingRequest request{frames, delimiter, connectionOf(frames.first(), origin), peer, {},
-                           false};
+    PendingRequest request;
+    request.frames = frames;
+    request.delimiter = delimiter;
+    request.connection = connectionOf(frames.first(), origin);
+    request.peer = peer;
     request.bytes = total;
     if (!answerQuickly(request) && !queueRequest(std::move(request)))
         warnAboutPeer(peer, "Dropped an API request from", "too many requests waiting");

@@ -1023,9 +1023,9 @@ void TestSiteResources::unusableNumbersRefused()
     } else {
         changed = dataEntity(admin(u"GET"_s, u"view_3d_camera_points/"_s + text(m_camera)));
         QVariantMap attributes = changed.value(u"attributes"_s).toMap();
-        attributes.insert(key, key == u"opacity_overrides"_s
-                                       ? QVariant(QVariantList{QVariantList{text(item), value}})
-                                       : value);
+        const QVariant itemOpacity(QVariantList{text(item), value});
+        attributes.insert(key, key == u"opacity_overrides"_s ? QVariant(QVariantList{itemOpacity})
+                                                              : value);
         changed.insert(u"attributes"_s, attributes);
     }
     const Model::View3DItem itemBefore = storedItem();

@@ -119,7 +119,7 @@ void tst_JsonApiHistory::statisticsRowsAndMerging()
     QCOMPARE(read.items[0].values.size(), size_t(2));
     QCOMPARE(read.items[0].values[0].valueList(), QVariantList({u"text"_s, 2}));
     QVERIFY(!read.items[0].values[1].time().isValid());
-    QCOMPARE(read.items[0].values[1].valueList(), QVariantList({3}));
+    QCOMPARE(read.items[0].values[1].valueList(), QVariantList{3});
     QCOMPARE(read.items[1].schema, QStringList({u"b"_s}));
     QCOMPARE(read.items[2].uid, QUuid());
     QVERIFY(read.items[2].schema.isEmpty());

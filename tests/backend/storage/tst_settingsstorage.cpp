@@ -31,6 +31,9 @@ void writeVersion(DbManager::Client &client, int version)
                         {{u":v"_s, version}}));
 }
 
+// One QVariantList per row. An expected table of a single row names its row as a
+// QVariant: a QVariantList braced from one QVariantList is a copy of that row to clang,
+// not a table holding it.
 QVariantList rows(DbManager::Client &client, const QString &sql)
 {
     QVariantList result;
@@ -141,9 +144,9 @@ void tst_SettingsStorage::freshDatabase()
                           u"lora_port_name"_s, u"lora_maximum_reply_length"_s,
                           u"lora_duty_cycle"_s}));
     QCOMPARE(rows(client, u"SELECT * FROM Settings"_s),
-             (QVariantList{QVariantList{1, 255, 204, 153, 102, 51, 0}}));
+             (QVariantList{QVariant(QVariantList{1, 255, 204, 153, 102, 51, 0})}));
     QCOMPARE(rows(client, u"SELECT * FROM Settings_Mrf"_s),
-             (QVariantList{QVariantList{0, 0, 12288, 15, u"duty50"_s}}));
+             (QVariantList{QVariant(QVariantList{0, 0, 12288, 15, u"duty50"_s})}));
     QCOMPARE(StorageTest::count(client, u"Settings_Lora"_s), 0);
     QCOMPARE(StorageTest::count(client, u"Settings_Rs485"_s), 0);
 
@@ -244,7 +247,7 @@ void tst_SettingsStorage::keywordsAreReadLeniently()
     QCOMPARE(StorageTest::firstRow(client, u"SELECT mrf_duty_cycle FROM Settings_Mrf"_s),
              (QVariantList{u"duty10"_s}));
     QCOMPARE(rows(client, u"SELECT id, rs485_stop_bits FROM Settings_Rs485"_s),
-             (QVariantList{QVariantList{0, u"1.5stop"_s}}));
+             (QVariantList{QVariant(QVariantList{0, u"1.5stop"_s})}));
 }
 
 void tst_SettingsStorage::upgradeFromVersion1_data()
@@ -255,16 +258,15 @@ void tst_SettingsStorage::upgradeFromVersion1_data()
     QTest::addColumn<QVariantList>("expectedMrf");
     QTest::addColumn<QVariantList>("expectedLora");
 
-    const QVariantList defaultMrf{QVariantList{0, 0, 12288, 15, u"duty50"_s}};
-    const QVariantList oneLora{QVariantList{0, 434000000, 20, 8, 9, 3, 5, u""_s, 64, u"duty50"_s}};
+    const QVariantList defaultMrf{QVariant(QVariantList{0, 0, 12288, 15, u"duty50"_s})};
+    const QVariantList oneLora{
+            QVariant(QVariantList{0, 434000000, 20, 8, 9, 3, 5, u""_s, 64, u"duty50"_s})};
     QTest::addRow("no radio, no modem") << 0 << 0LL << 5 << defaultMrf << QVariantList();
     QTest::addRow("channel cut to zero") << 256 << 0LL << 5 << defaultMrf << QVariantList();
-    QTest::addRow("radio and modem")
-            << 20 << 434000000LL << 5 << QVariantList{QVariantList{0, 7, 0x3002, 20, u"duty50"_s}}
-            << oneLora;
+    const QVariantList radioMrf{QVariant(QVariantList{0, 7, 0x3002, 20, u"duty50"_s})};
+    QTest::addRow("radio and modem") << 20 << 434000000LL << 5 << radioMrf << oneLora;
     QTest::addRow("modem without address")
-            << 20 << 434000000LL << 0x10000
-            << QVariantList{QVariantList{0, 7, 0x3002, 20, u"duty50"_s}} << QVariantList();
+            << 20 << 434000000LL << 0x10000 << radioMrf << QVariantList();
 }
 
 void tst_SettingsStorage::upgradeFromVersion1()
@@ -290,7 +292,7 @@ void tst_SettingsStorage::upgradeFromVersion1()
     DbManager::Client &client = storage.client();
     QCOMPARE(StorageTest::versionRows(client, u"Settings"_s), u"(0, 5)"_s);
     QCOMPARE(rows(client, u"SELECT * FROM Settings"_s),
-             (QVariantList{QVariantList{1, 240, 190, 140, 90, 40, 3}}));
+             (QVariantList{QVariant(QVariantList{1, 240, 190, 140, 90, 40, 3})}));
     QCOMPARE(rows(client, u"SELECT * FROM Settings_Mrf"_s), expectedMrf);
     QCOMPARE(rows(client, u"SELECT * FROM Settings_Lora"_s), expectedLora);
     QCOMPARE(StorageTest::count(client, u"Settings_Rs485"_s), 0);

@@ -438,7 +438,7 @@ QStringList tst_EnglishPages::controlsUnderFloatingButtons()
         const auto contentY = [flick = flick] {
             return flick ? flick->property("contentY").toReal() : 0;
         };
-        const auto wheel = [&](int angle) {
+        const auto wheel = [&, flick = flick](int angle) {
             const QPointF at = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
             QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
