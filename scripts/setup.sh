@@ -42,7 +42,8 @@ packages=(
   qtkeychain-qt6-dev libsodium-dev
   # regular expressions with match limits (blueprint string nodes)
   libpcre2-dev
-  # the fuzz harnesses (scripts/fuzz.sh): clang with libFuzzer and its sanitizer run-times
+  # clang builds the tests (scripts/test.sh) and the fuzz harnesses (scripts/fuzz.sh), with
+  # libFuzzer and its sanitizer run-times
   clang libclang-rt-14-dev
   # tests and benchmarks (tzdata: tests also run in a zone with daylight saving time)
   libbenchmark-dev xvfb xauth tzdata

@@ -6,11 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test-peers
 
 # The tests run under AddressSanitizer and UndefinedBehaviorSanitizer (the test programs' own
-# sources under AddressSanitizer only): any report fails its test. The libraries compile in batches (unity build), which keeps a cold build short,
-# and are shared, which keeps the test executables small.
+# sources under AddressSanitizer only): any report fails its test. The libraries compile in
+# batches (unity build), which keeps a cold build short, and are shared, which keeps the test
+# executables small. Clang builds them: it compiles this code base in little more than half
+# the time GCC takes, and its sanitizers check more (enum values among them); the optimised
+# and the development builds keep the default compiler, so both compilers build every change.
 # The folder is not build/, so a development build there keeps its own options.
 build="${TARVIK_BUILD_DIR:-build-test}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON \
     -DTARVIK_DEBUG_INFO=OFF -DTARVIK_SANITIZE=ON -DTARVIK_UNITY_BUILD=ON \
     -DTARVIK_SHARED_LIBS=ON -DTARVIK_QML_BYTECODE_ONLY=ON >/dev/null
 cmake --build "$build"
