@@ -5,6 +5,9 @@
 #include "model/messageheader.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QList>
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include <zmq.hpp>
+
+#include <unistd.h>
 
 namespace ApiTest {
 
@@ -67,18 +72,45 @@ inline quint16 freePortPair()
     return freePortRun(2);
 }
 
-// Whether a listener can have the port of 127.0.0.1 right now (it is let go at once).
-inline bool canListenOn(quint16 port)
+// Whether a socket of this process listens on the TCP port, at any address. Tests running
+// beside this one draw and probe ports of the same range: a bind of one's own could meet one
+// of theirs, the kernel's tables and this process's descriptors cannot.
+inline bool listensHere(quint16 port)
 {
-    zmq::context_t context;
-    zmq::socket_t probe(context, zmq::socket_type::router);
-    probe.set(zmq::sockopt::linger, 0);
-    try {
-        probe.bind("tcp://127.0.0.1:" + std::to_string(port));
-    } catch (const zmq::error_t &) {
-        return false;
+    QSet<QByteArray> inodes;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the column names
+        while (!file.atEnd()) {
+            // sl local_address rem_address st queues timer retransmits uid timeout inode ...
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10 || fields.at(3) != "0A") // LISTEN
+                continue;
+            const QByteArray &local = fields.at(1);
+            bool ok = false;
+            if (local.mid(local.lastIndexOf(':') + 1).toUInt(&ok, 16) == port && ok)
+                inodes.insert(fields.at(9));
+        }
     }
-    return true;
+    if (inodes.isEmpty())
+        return false;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System
+                                                     | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = descriptors.filePath(name).toLocal8Bit();
+        const ssize_t length = ::readlink(path.constData(), target, sizeof(target) - 1);
+        if (length <= 0)
+            continue;
+        const QByteArray link(target, length);
+        if (link.startsWith("socket:[") && link.endsWith(']')
+            && inodes.contains(link.mid(8, link.size() - 9))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Another program on a port of 127.0.0.1: a plain ROUTER socket that holds it and takes

@@ -206,6 +206,7 @@ void TestJsonMqCommunicator::busyPortNotWaitedFor()
     QFETCH(int, taken);
     const quint16 port = freePortPair();
     PortHolder holder{quint16(port + taken)};
+    QVERIFY(listensHere(quint16(port + taken)));
     RecordingHandler handler;
     JsonMqSettings settings;
     settings.retryBusyPort = false;
@@ -217,12 +218,13 @@ void TestJsonMqCommunicator::busyPortNotWaitedFor()
     }
     QCOMPARE(refused, std::optional<quint16>(quint16(port + taken)));
     // The port of the pair that was free is let go again.
-    QVERIFY(canListenOn(quint16(taken == 0 ? port + 1 : port)));
+    QVERIFY(!listensHere(quint16(taken == 0 ? port + 1 : port)));
 
     // With both ports free the same settings bind at once.
     holder.close();
     JsonMqCommunicator communicator(&handler, port, settings);
     QVERIFY(communicator.isBound());
+    QVERIFY(listensHere(port) && listensHere(quint16(port + 1)));
     Dealer dealer(m_context, port);
     dealer.sendJson(request("GET", "ping"));
     QVERIFY(receiveSoon(dealer));

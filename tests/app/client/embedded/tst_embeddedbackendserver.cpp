@@ -417,7 +417,7 @@ void tst_EmbeddedBackendServer::takenPortFailsTheStart()
     QCOMPARE(server.takeStartFailureMessages(), QStringList{failed.first().at(2).toString()});
     QCOMPARE(server.takeStartFailureMessages(), QStringList());
     // Nothing of the instance is left: the other port is free again and the folder unlocked.
-    QVERIFY(canListenOn(quint16(taken == 0 ? port + 1 : port)));
+    QVERIFY(!listensHere(quint16(taken == 0 ? port + 1 : port)));
     QVERIFY(!QFile::exists(data + u'/' + QLatin1String(ServerInstance::LockFileName)));
 
     // Once the port is free, the next start serves as usual.

@@ -386,11 +386,13 @@ void tst_SecurOSGateway::longMessagesAreRefused()
     QSignalSpy scheduled(gateway.get(), &SecurOSRouterDevice::reconnectScheduled);
     peer.setPaddedBytes(bytes);
     peer.pushCameraState("12", false, false, true);
+    // Only that message: the status answer of the connection that follows comes as usual,
+    // however soon the gateway asks for it.
+    peer.setPaddedBytes(0);
     if (refused) {
         QTRY_VERIFY(!scheduled.isEmpty());
         QCOMPARE(states.of(device.uid), (QList<bool>{true, false, true}));
         // The next connection works again.
-        peer.setPaddedBytes(0);
         QTRY_COMPARE(peer.authenticatedClients(), 1);
         QTRY_COMPARE(gateway->getCurrentFaultCode(), Model::Fault::FaultNone);
     } else {
