@@ -86,6 +86,29 @@ public:
     QList<QThread *> quickThreads; // the communicator's thread only
 };
 
+// A communicator on a free pair of ports with that many pool threads, whose handler holds
+// "slow" and "auth" requests until released. Its end releases them first, so that a failing
+// check does not leave a held request stopping the communicator's end.
+struct HeldServer
+{
+    explicit HeldServer(int threads, bool quickPing = false)
+        : handler(quickPing)
+        , communicator(&handler, port, withThreads(threads))
+    { }
+    ~HeldServer() { handler.release.release(); }
+
+    static JsonMqCommunicator::Settings withThreads(int threads)
+    {
+        JsonMqCommunicator::Settings settings;
+        settings.requestThreads = threads;
+        return settings;
+    }
+
+    SlowHandler handler;
+    const quint16 port = freePortPair();
+    JsonMqCommunicator communicator;
+};
+
 QStringList warnings;
 QtMessageHandler previousHandler = nullptr;
 
@@ -467,13 +490,9 @@ void TestJsonMqCommunicator::pipelinedRequestsAllAnswered()
 void TestJsonMqCommunicator::slowRequestHoldsNoOtherBack()
 {
     // A request that takes long keeps one pool thread; the next one takes another.
-    SlowHandler handler;
-    const quint16 port = freePortPair();
-    JsonMqCommunicator::Settings settings;
-    settings.requestThreads = 2;
-    JsonMqCommunicator communicator(&handler, port, settings);
-    // A failing check must not leave the slow request holding the communicator's end up.
-    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    HeldServer server(2);
+    SlowHandler &handler = server.handler;
+    const quint16 port = server.port;
     Dealer slow(m_context, port);
     Dealer quick(m_context, port);
     slow.sendJson(request("GET", "slow"), "s");
@@ -509,12 +528,9 @@ void TestJsonMqCommunicator::oneConnectionsRequestsTakenInOrder()
     QFETCH(bool, compressedChanges);
     QFETCH(bool, compressedRead);
     QFETCH(int, padding);
-    SlowHandler handler;
-    const quint16 port = freePortPair();
-    JsonMqCommunicator::Settings settings;
-    settings.requestThreads = 4;
-    JsonMqCommunicator communicator(&handler, port, settings);
-    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    HeldServer server(4);
+    SlowHandler &handler = server.handler;
+    const quint16 port = server.port;
     Dealer client(m_context, port);
     Dealer other(m_context, port);
     const QVariant data = padding > 0 ? QVariant(QString(padding, u'x')) : QVariant();
@@ -578,12 +594,9 @@ void TestJsonMqCommunicator::loginHoldsItsConnectionsLaterRequests()
     QFETCH(QString, link);
     QFETCH(int, loginPadding);
     QFETCH(int, padding);
-    SlowHandler handler(true);
-    const quint16 port = freePortPair();
-    JsonMqCommunicator::Settings settings;
-    settings.requestThreads = 4;
-    JsonMqCommunicator communicator(&handler, port, settings);
-    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    HeldServer server(4, true);
+    SlowHandler &handler = server.handler;
+    const quint16 port = server.port;
     Dealer client(m_context, port);
     Dealer other(m_context, port);
     const auto data = [](int size) { return size > 0 ? QVariant(QString(size, u'x')) : QVariant(); };
@@ -692,12 +705,9 @@ void TestJsonMqCommunicator::quickRequestsSkipTheBusyPool()
 {
     // The only pool thread is held by a slow request; quick ones are answered all the same,
     // on the communicator's thread, and a small request the pool takes is read only once.
-    SlowHandler handler(true);
-    const quint16 port = freePortPair();
-    JsonMqCommunicator::Settings settings;
-    settings.requestThreads = 1;
-    JsonMqCommunicator communicator(&handler, port, settings);
-    const auto unblock = qScopeGuard([&handler] { handler.release.release(); });
+    HeldServer server(1, true);
+    SlowHandler &handler = server.handler;
+    const quint16 port = server.port;
     Dealer slow(m_context, port);
     Dealer quick(m_context, port);
     slow.sendJson(request("GET", "slow"), "s");
@@ -708,7 +718,7 @@ void TestJsonMqCommunicator::quickRequestsSkipTheBusyPool()
         QVERIFY(reply);
         QCOMPARE(MessageHeader::fromByteArray(reply->at(1))->payload, QByteArray::number(i));
     }
-    QCOMPARE(handler.quickThreads, QList<QThread *>(3, communicator.thread()));
+    QCOMPARE(handler.quickThreads, QList<QThread *>(3, server.communicator.thread()));
     // Not quick: it waits for the pool, which gets it as the communicator read it.
     quick.sendJson(request("GET", "zones"), "z");
     QTest::qWait(50);
