@@ -7,6 +7,7 @@
 //
 // Run: bench_statistics_refusal [rounds]; TARVIK_BENCH_DIR names the data folder (a
 // temporary one otherwise), which keeps the site and its rows for later runs.
+#include "backendprocess.h"
 #include "benchapiclient.h"
 #include "benchsite.h"
 #include "conversion/jsonapistatistics.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -95,66 +95,17 @@ std::vector<QUuid> readLamps(const QString &folder)
     return lamps;
 }
 
-// A figure of /proc/<pid>/status in MB ("VmRSS", "VmHWM"); -1 when unreadable.
-double statusMb(qint64 pid, const QByteArray &key)
+BenchBackend::Measured refuseOnce(const QString &folder, const std::vector<QUuid> &lamps)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// The peak counts from now on (the kernel's "clear_refs" 5).
-bool resetPeak(qint64 pid)
-{
-    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-struct Round
-{
-    double idleMb = -1;
-    double peakMb = -1;
-    qint64 ms = -1;
-    QByteArray reply;
-};
-
-Round refuseOnce(const QString &folder, const std::vector<QUuid> &lamps)
-{
-    Round round;
-    const quint16 port = ApiTest::freePortPair();
-    // The server's log goes to a file, read while it starts and shown when a step fails.
-    const QString logFile = QDir(folder).filePath(QStringLiteral("bench-backend.log"));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(logFile);
-    process.start(QStringLiteral(TARVIK_BACKEND_PROGRAM),
-                  {QStringLiteral("--data-dir"), folder, QStringLiteral("--port"),
-                   QString::number(port)});
-    const auto log = [&logFile] {
-        QFile file(logFile);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QElapsedTimer starting;
-    starting.start();
-    bool started = false;
-    while (!started && starting.elapsed() < 120000 && process.state() != QProcess::NotRunning) {
-        QThread::msleep(100);
-        started = log().contains("Server started");
-    }
-    if (!started) {
-        std::fprintf(stderr, "tarvik-backend did not start:\n%s\n", log().right(4000).constData());
+    BenchBackend::Measured round;
+    BenchBackend::Process process(folder);
+    if (!process.start())
         return round;
-    }
     zmq::context_t context;
     zmq::socket_t dealer(context, zmq::socket_type::dealer);
     dealer.set(zmq::sockopt::linger, 0);
     dealer.set(zmq::sockopt::rcvtimeo, 600000);
-    dealer.connect("tcp://127.0.0.1:" + std::to_string(port));
+    dealer.connect(process.endpoint());
     if (BenchApi::loginAsAdmin(dealer)) {
         JsonAPI::Statistics::Request query;
         query.to = QDateTime::currentDateTime();
@@ -166,26 +117,8 @@ Round refuseOnce(const QString &folder, const std::vector<QUuid> &lamps)
         request.query = JsonAPI::Statistics::requestToQuery(query);
         const QByteArray body = BenchApi::document(request.toVariant().toMap());
 
-        round.idleMb = statusMb(process.processId(), "VmRSS");
-        if (resetPeak(process.processId())) {
-            QElapsedTimer timer;
-            timer.start();
-            BenchApi::sendRequest(dealer, "statistics", body);
-            round.reply = qUncompress(BenchApi::receiveReply(dealer));
-            round.ms = timer.elapsed();
-            round.peakMb = statusMb(process.processId(), "VmHWM");
-            if (round.reply.isEmpty()) {
-                std::fprintf(stderr, "no reply to the request; the server's log:\n%s\n",
-                             log().right(4000).constData());
-                round.peakMb = -1;
-            }
-        } else {
-            std::fprintf(stderr, "the peak of tarvik-backend could not be reset\n");
-        }
+        round = BenchBackend::measureRequest(process, dealer, "statistics", body);
     }
-    process.terminate();
-    if (!process.waitForFinished(60000))
-        process.kill();
     return round;
 }
 
@@ -215,9 +148,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::vector<Round> runs;
+    std::vector<BenchBackend::Measured> runs;
     for (int i = 0; i < rounds; ++i) {
-        Round round = refuseOnce(folder, lamps);
+        BenchBackend::Measured round = refuseOnce(folder, lamps);
         if (round.peakMb < 0)
             return 1;
         if (!round.reply.contains("query_size_error")) {
@@ -227,25 +160,22 @@ int main(int argc, char *argv[])
         }
         runs.push_back(round);
     }
-    const auto median = [&runs](double Round::*field) {
-        std::vector<double> values;
-        for (const Round &round : runs)
-            values.push_back(round.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
+    std::vector<double> idles;
+    std::vector<double> peaks;
     std::vector<qint64> times;
-    for (const Round &round : runs)
+    for (const BenchBackend::Measured &round : runs) {
+        idles.push_back(round.idleMb);
+        peaks.push_back(round.peakMb);
         times.push_back(round.ms);
-    std::sort(times.begin(), times.end());
-    const double idle = median(&Round::idleMb);
-    const double peak = median(&Round::peakMb);
+    }
+    const double idle = BenchBackend::median(idles);
+    const double peak = BenchBackend::median(peaks);
     std::printf("cores: %d, rounds: %d\n", QThread::idealThreadCount(), rounds);
     std::printf("stored: %zu lamps x %d minute rows = %lld rows; one reply may carry %lld\n",
                 lamps.size(), rowMinutes, qint64(lamps.size()) * rowMinutes, replyRowCap);
     std::printf("tarvik-backend resident once started (median): %.0f MB\n", idle);
     std::printf("peak while refusing a month of every lamp's minute rows (median): %.0f MB "
                 "= %+.0f MB over the idle figure, refused in %lld ms\n",
-                peak, peak - idle, (long long)times[times.size() / 2]);
+                peak, peak - idle, (long long)BenchBackend::median(times));
     return 0;
 }
