@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr qint64 CopyChunkBytes = 256 * 1024;
+
 QString systemReason(const QString &what, int code)
 {
     return what + QStringLiteral(": ") + qt_error_string(code);
@@ -158,6 +160,19 @@ void syncFolder(const QString &path)
         ::close(fd);
 }
 
+// A disk that takes only part of the content says why at the next write.
+bool writeWhole(QIODevice &device, const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 written = device.write(data + done, size - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool writeFile(const QString &path, const AtomicFile::Writer &writer, QString *reason,
                const AtomicFile::Options &options)
 {
@@ -237,16 +252,36 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
     return write(
             path,
             [&bytes](QIODevice &device, QString *) {
-                // A disk that takes only part of the content says why at the next write.
-                qsizetype done = 0;
-                while (done < bytes.size()) {
-                    const qint64 written = device.write(bytes.constData() + done,
-                                                        bytes.size() - done);
-                    if (written <= 0)
+                return writeWhole(device, bytes.constData(), bytes.size());
+            },
+            error, options);
+}
+
+bool AtomicFile::copy(const QString &from, const QString &to, QString *error,
+                      const Options &options)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(from, source.errorString());
+        return false;
+    }
+    return write(
+            to,
+            [&](QIODevice &device, QString *reason) {
+                QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
+                for (;;) {
+                    const qint64 read = source.read(chunk.data(), chunk.size());
+                    if (read < 0) {
+                        *reason = QStringLiteral("%1 cannot be read: %2")
+                                          .arg(from, source.errorString());
                         return false;
-                    done += qsizetype(written);
+                    }
+                    if (read == 0)
+                        return true;
+                    if (!writeWhole(device, chunk.constData(), read))
+                        return false;
                 }
-                return true;
             },
             error, options);
 }

@@ -40,5 +40,10 @@ bool write(const QString &path, const QByteArray &bytes, QString *error = nullpt
            const Options &options = {});
 bool write(const QString &path, const Writer &writer, QString *error = nullptr,
            const Options &options = {});
+// The whole content of the file `from` written into `to` as above; false, with the reason,
+// as well when `from` cannot be read to its end. The copy's permissions are those of a
+// written file, not the original's.
+bool copy(const QString &from, const QString &to, QString *error = nullptr,
+          const Options &options = {});
 
 } // namespace AtomicFile

@@ -93,6 +93,9 @@ private slots:
 
     void concurrentWritersLeaveOneWhole();
 
+    void copy_data();
+    void copy();
+
 private:
     QString folder() const { return m_dir->path(); }
     QString target() const { return m_dir->filePath(u"file.bin"_s); }
@@ -401,6 +404,55 @@ void tst_AtomicFile::concurrentWritersLeaveOneWhole()
     QCOMPARE(results, QList<bool>(contents.size(), true));
     QVERIFY(contents.contains(contentOf(target())));
     QCOMPARE(entriesOf(folder()), QStringList{u"file.bin"_s});
+}
+
+void tst_AtomicFile::copy_data()
+{
+    QTest::addColumn<QString>("source"); // "file", "missing" or "folder"
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("reason"); // empty: copied
+    QTest::addRow("whole, in several chunks") << u"file"_s << false << QString();
+    QTest::addRow("missing source") << u"missing"_s << false << u"cannot be read"_s;
+    QTest::addRow("a folder as the source") << u"folder"_s << false << u"cannot be read"_s;
+    QTest::addRow("full disk") << u"file"_s << true << qt_error_string(ENOSPC);
+}
+
+void tst_AtomicFile::copy()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+    // The source lies outside the small disk, which holds the copy alone.
+    QTemporaryDir sources;
+    QVERIFY(sources.isValid());
+    const QString from = sources.filePath(u"source"_s);
+    const QByteArray content(700000, 's');
+    if (source == u"file"_s)
+        QVERIFY(put(from, content));
+    else if (source == u"folder"_s)
+        QVERIFY(QDir().mkpath(from));
+    std::optional<SmallFileSystem> disk;
+    if (fullDisk) {
+        disk.emplace(folder(), u"size=1m"_s);
+        if (!disk->isMounted())
+            QSKIP("no right to mount a small file system here");
+    }
+    QVERIFY(put(target(), "old content"));
+    if (disk)
+        QVERIFY(disk->fill());
+    const QStringList before = entriesOf(folder());
+    QString error;
+    const bool copied = AtomicFile::copy(from, target(), &error);
+    if (reason.isEmpty()) {
+        QVERIFY2(copied, qPrintable(error));
+        QCOMPARE(contentOf(target()), content);
+        QCOMPARE(entriesOf(folder()), QStringList{u"file.bin"_s});
+        return;
+    }
+    QVERIFY(!copied);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(contentOf(target()), QByteArray("old content"));
+    QCOMPARE(entriesOf(folder()), before);
 }
 
 TARVIK_TEST_MAIN(tst_AtomicFile)
