@@ -6,7 +6,9 @@
 
 #include "model/actionblueprint.h"
 
+#include <QMutex>
 #include <QSet>
+#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -34,4 +36,13 @@ public:
     // The server's clock, which the time nodes read and their timers count on; the wall
     // clock by default.
     virtual const Clock &clock() const;
+
+    // True the first time that `subject` (a node of the blueprint, say) is to be warned
+    // about, false ever after: a fault of a stored blueprint is told once in the server's
+    // log, not at every run, rebuild or instance of it. Any thread.
+    bool firstWarning(const QUuid &blueprint, const QString &subject);
+
+private:
+    QMutex m_warningsMutex;
+    QSet<QString> m_warned;
 };

@@ -20,6 +20,17 @@ Model::ValueLimits textLimits(Model::InputHint hint)
     return limits;
 }
 
+// The time of day of a time input's text: what the shared reader takes, and hours and
+// minutes alone, which older clients stored for a time typed in the editor. Invalid when
+// the text gives no time of day.
+QTime timeOfDayText(const QString &text)
+{
+    const QTime time = parseDateTimeText(text).time;
+    if (time.isValid())
+        return time;
+    return QTime::fromString(text, QLatin1String("HH:mm"));
+}
+
 } // namespace
 
 DateTimeParts parseDateTimeText(const QString &text)
@@ -116,13 +127,25 @@ Model::NodeDescription ActionTimeInputNode::nodeDescription(const QDate &today)
     return description;
 }
 
+void ActionTimeInputNode::init(const Model::NodeInstance &node)
+{
+    ActionNode::init(node);
+    m_nodeUid = node.uid;
+}
+
 void ActionTimeInputNode::evaluate()
 {
     const QDate date = parseDateTimeText(property(QStringLiteral("date")).value().toString()).date;
-    QTime time = parseDateTimeText(property(QStringLiteral("time")).value().toString()).time;
+    const QString timeText = property(QStringLiteral("time")).value().toString();
+    const QTime time = timeOfDayText(timeText);
+    // Midnight in its place would switch at a moment nobody chose.
+    if (!time.isValid()) {
+        warnUnreadableTime(timeText);
+        for (const char *name : {"date", "time", "ms", "date_time"})
+            output(QString::fromLatin1(name)).setValue(TypedValue());
+        return;
+    }
     const qint64 offset = property(QStringLiteral("ms")).value().toInteger();
-    if (!time.isValid())
-        time = QTime(0, 0);
 
     if (!date.isValid()) {
         const QTime moved = addWrappedMs(time, offset);
@@ -141,6 +164,23 @@ void ActionTimeInputNode::evaluate()
     output(QStringLiteral("ms")).setValue(TypedValue::fromInteger(moment.time().msec()));
     output(QStringLiteral("date_time"))
             .setValue(TypedValue::fromString(moment.toString(QLatin1String(dateTimeTextFormat))));
+}
+
+void ActionTimeInputNode::warnUnreadableTime(const QString &text)
+{
+    const ActionInstance *owner = instance();
+    const QUuid blueprint = owner ? owner->blueprint().uid : QUuid();
+    ActionInstanceHost *host = owner ? owner->actionsController() : nullptr;
+    if (host ? !host->firstWarning(blueprint, m_nodeUid.toString()) : m_warned)
+        return;
+    m_warned = true;
+    qWarning().noquote()
+            << QStringLiteral("Blueprint \"%1\" %2: the date and time input %3 cannot read the "
+                              "time \"%4\" (it takes HH:mm:ss, HH:mm:ss.zzz or HH:mm) and gives "
+                              "no value")
+                       .arg(owner ? owner->blueprint().name : QString(),
+                            blueprint.toString(QUuid::WithBraces),
+                            m_nodeUid.toString(QUuid::WithBraces), text.left(80));
 }
 
 ActionTimeNode::ActionTimeNode(ActionInstance *instance)

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QUuid>
 
 class Clock;
 
@@ -49,8 +50,16 @@ public:
     static Model::NodeDescription nodeDescription(const QDate &today);
     static Model::NodeDescription nodeDescription();
 
+    void init(const Model::NodeInstance &node) override;
+
 protected:
     void evaluate() override;
+
+private:
+    void warnUnreadableTime(const QString &text);
+
+    QUuid m_nodeUid;
+    bool m_warned = false; // without a host to remember it
 };
 
 class ActionTimeNode : public ActionNode

@@ -7,6 +7,7 @@
 #include "../devices/devicetestsupport.h"
 #include "computegraph.h"
 #include "manualclock.h"
+#include "messagecapture.h"
 #include "tarviktest.h"
 
 #include <QTemporaryDir>
@@ -125,11 +126,14 @@ private slots:
                 << "time_input" << ports << TypedValues{S(u""_s), S(u"23:00:00"_s), I(7200000)}
                 << NamedValues{} << outputs
                 << TypedValues{V(), S(u"01:00:00.000"_s), I(0), V()};
-        QTest::addRow("unreadable time is midnight")
+        QTest::addRow("time without seconds")
                 << "time_input" << ports << TypedValues{S(u"2024-05-01"_s), S(u"12:30"_s), I(0)}
                 << NamedValues{} << outputs
-                << TypedValues{S(u"2024-05-01"_s), S(u"00:00:00.000"_s), I(0),
-                               S(u"2024-05-01 00:00:00.000"_s)};
+                << TypedValues{S(u"2024-05-01"_s), S(u"12:30:00.000"_s), I(0),
+                               S(u"2024-05-01 12:30:00.000"_s)};
+        QTest::addRow("unreadable time gives nothing")
+                << "time_input" << ports << TypedValues{S(u"2024-05-01"_s), S(u"noon"_s), I(0)}
+                << NamedValues{} << outputs << TypedValues{V(), V(), V(), V()};
         QTest::addRow("time half of a full text")
                 << "time_input" << ports
                 << TypedValues{S(u"2023-01-02"_s), S(u"2024-05-01 10:00:00.250"_s), I(0)}
@@ -145,6 +149,73 @@ private slots:
     }
 
     void timeInput() { checkSingleRun(); }
+
+    // The time text of a stored time input node: the forms the server writes, and the
+    // hours and minutes alone that older clients stored for a typed time. A text it cannot
+    // read gives no value at all (never midnight) and is told once for the blueprint, not
+    // at every run, rebuild or further instance of it.
+    void timeInputTimeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("time"); // the output "time"; empty for Void
+        QTest::addRow("seconds") << u"08:15:30"_s << u"08:15:30.000"_s;
+        QTest::addRow("milliseconds") << u"08:15:30.250"_s << u"08:15:30.250"_s;
+        QTest::addRow("hours and minutes") << u"12:30"_s << u"12:30:00.000"_s;
+        QTest::addRow("midnight itself") << u"00:00:00"_s << u"00:00:00.000"_s;
+        QTest::addRow("last minute") << u"23:59"_s << u"23:59:00.000"_s;
+        QTest::addRow("time half of a full text")
+                << u"2024-05-01 10:00:00.250"_s << u"10:00:00.250"_s;
+        QTest::addRow("word") << u"noon"_s << QString();
+        QTest::addRow("hour 24") << u"24:00:00"_s << QString();
+        QTest::addRow("hour 24 without seconds") << u"24:00"_s << QString();
+        QTest::addRow("minute 60") << u"12:60"_s << QString();
+        QTest::addRow("negative") << u"-01:00:00"_s << QString();
+        QTest::addRow("hours alone") << u"12"_s << QString();
+        QTest::addRow("date alone") << u"2024-05-01"_s << QString();
+        QTest::addRow("date with hours and minutes") << u"2024-05-01 12:30"_s << QString();
+        QTest::addRow("empty") << QString() << QString();
+    }
+
+    void timeInputTimeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, time);
+        ManualClock clock(QDateTime(QDate(2031, 7, 4), QTime(9, 0)));
+        ClockHost host(clock);
+        NodeGraph graph;
+        graph.blueprint.name = u"Утренний свет"_s;
+        const QUuid node = graph.add(u"time_input"_s, {{u"date"_s, S(u"2024-05-01"_s)},
+                                                       {u"time"_s, S(text)},
+                                                       {u"ms"_s, I(0)}});
+        MessageCapture capture;
+        auto instance = instantiate(graph, host);
+        for (int run = 0; run < 3; ++run)
+            instance->execute();
+        instance->reinitialize();
+        instance->execute();
+        auto other = instantiate(graph, host);
+        other->execute();
+
+        for (ActionInstance *built : {instance.get(), other.get()}) {
+            ActionNode *input = graph.node(*built, node);
+            if (time.isEmpty()) {
+                for (const char *output : {"date", "time", "ms", "date_time"})
+                    COMPARE_TYPED(input->output(QString::fromUtf8(output)).value(), V());
+            } else {
+                COMPARE_TYPED(input->output(u"time"_s).value(), S(time));
+                COMPARE_TYPED(input->output(u"date_time"_s).value(),
+                              S(u"2024-05-01 "_s + time));
+            }
+        }
+        QStringList told;
+        for (const QString &warning : MessageCapture::warnings()) {
+            if (warning.contains(graph.blueprint.name))
+                told.append(warning);
+        }
+        QVERIFY2(told.size() == (time.isEmpty() ? 1 : 0), qPrintable(told.join(u'\n')));
+        if (time.isEmpty())
+            QVERIFY2(told.front().contains(graph.blueprint.uid.toString()), qPrintable(told.front()));
+    }
 
     void timeInputDefaultsToTheServersDate()
     {
