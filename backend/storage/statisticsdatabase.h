@@ -168,14 +168,15 @@ public:
     // Readers: series over [from, to], samples in ascending time within each series.
     // An empty type set applies no type filter. With a `sampleLimit` of zero or more the
     // read stops once it holds one sample past it, so a caller that refuses more than the
-    // limit never holds the whole range.
+    // limit never holds the whole range. When any of it could not be read the result holds
+    // no series and *ok is false.
     Model::Statistics get(const QSet<QUuid> &uids, const QSet<QString> &types,
                           const QDateTime &from, const QDateTime &to, LogType logType,
-                          qint64 sampleLimit = -1) const;
+                          qint64 sampleLimit = -1, bool *ok = nullptr) const;
     Model::Statistics get(const QUuid &uid, const QDateTime &from, const QDateTime &to,
-                          LogType logType) const;
+                          LogType logType, bool *ok = nullptr) const;
     Model::Statistics get(const QUuid &uid, const QString &type, const QDateTime &from,
-                          const QDateTime &to, LogType logType) const;
+                          const QDateTime &to, LogType logType, bool *ok = nullptr) const;
     // Times of the first and the last aggregate row; null when there is none.
     std::pair<QDateTime, QDateTime> getStatisticsTimeframe() const;
 
@@ -199,9 +200,8 @@ private:
     // Series of one uid: `entitiesSql` gives the entity id, schema text and type of each of
     // its entities, `rowsSql` the time, blob and entity id of rows ordered by type, then time.
     Model::Statistics readUidSeries(const QString &entitiesSql, const QString &rowsSql,
-                                    const QVariantMap &bindings, LogType logType,
-                                    const QUuid &uid, const QDateTime &from,
-                                    const QDateTime &to) const;
+                                    const QVariantMap &bindings, LogType logType, const QUuid &uid,
+                                    const QDateTime &from, const QDateTime &to, bool *ok) const;
 
     QHash<QByteArray, qint64> entityIdCache;
     // Readers open connections of their own from const operations.

@@ -63,11 +63,12 @@ Model::Statistics emptyResult(const QDateTime &from, const QDateTime &to)
 
 // The rows of one entity over the bound range (":from", ":to"), in time order, as a series
 // with room reserved for them up front; at most `rowLimit` of them unless it is negative.
+// `ok` tells whether they could all be read.
 Model::Statistics::Series readEntityRows(DbManager::Client &client, const QString &table,
                                          StatisticsDatabase::LogType logType, qint64 entityId,
                                          const StatisticsDatabase::BlobSchema &schema,
                                          QVariantMap &rangeValues, Model::LocalOffsets &offsets,
-                                         bool debug, qint64 rowLimit = -1)
+                                         bool debug, bool &ok, qint64 rowLimit = -1)
 {
     rangeValues.insert(u":entity_id"_s, entityId);
     Model::Statistics::Series samples(StatisticsDatabase::valueKinds(schema));
@@ -80,37 +81,40 @@ Model::Statistics::Series readEntityRows(DbManager::Client &client, const QStrin
     const qint64 intervalMs = logType == StatisticsDatabase::Minute ? minuteRowMs
                                                                     : aggregateRowMs;
     qint64 reserved = 0;
-    client.exec(u"SELECT (SELECT time FROM %1 WHERE entity_id = :entity_id"
-                " AND time BETWEEN :from AND :to ORDER BY time ASC LIMIT 1),"
-                " (SELECT time FROM %1 WHERE entity_id = :entity_id"
-                " AND time BETWEEN :from AND :to ORDER BY time DESC LIMIT 1)"_s.arg(table),
-                rangeValues, [&](QSqlQuery &query) {
-                    if (!query.next() || query.isNull(0) || query.isNull(1))
-                        return;
-                    const qint64 span = query.value(1).toLongLong() - query.value(0).toLongLong();
-                    reserved = std::min(span / intervalMs + 1, maxReservedRows);
-                    if (rowLimit >= 0)
-                        reserved = std::min(reserved, rowLimit);
-                    samples.reserve(reserved, reserved * schema.size());
-                });
+    ok = client.exec(u"SELECT (SELECT time FROM %1 WHERE entity_id = :entity_id"
+                     " AND time BETWEEN :from AND :to ORDER BY time ASC LIMIT 1),"
+                     " (SELECT time FROM %1 WHERE entity_id = :entity_id"
+                     " AND time BETWEEN :from AND :to ORDER BY time DESC LIMIT 1)"_s.arg(table),
+                     rangeValues, [&](QSqlQuery &query) {
+                         if (!query.next() || query.isNull(0) || query.isNull(1))
+                             return;
+                         const qint64 span
+                                 = query.value(1).toLongLong() - query.value(0).toLongLong();
+                         reserved = std::min(span / intervalMs + 1, maxReservedRows);
+                         if (rowLimit >= 0)
+                             reserved = std::min(reserved, rowLimit);
+                         samples.reserve(reserved, reserved * schema.size());
+                     });
+    if (!ok)
+        return samples;
 
     // SQLite takes a negative limit as none.
     QVariantMap rowValues = rangeValues;
     rowValues.insert(u":limit"_s, rowLimit);
-    client.exec(u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
-                " AND time BETWEEN :from AND :to ORDER BY time ASC LIMIT :limit"_s.arg(table),
-                rowValues, [&](QSqlQuery &query) {
-                    if (debug) {
-                        qDebug().noquote() << DbManager::Client::queryString(query);
-                        qDebug() << "Query finished, handling result";
-                    }
-                    while (query.next()) {
-                        const qint64 msecs = query.value(0).toLongLong();
-                        samples.beginSample(msecs, offsets.at(msecs));
-                        StatisticsDatabase::decodeNumbers(schema, query.value(1).toByteArray(),
-                                                          samples);
-                    }
-                });
+    ok = client.exec(u"SELECT time, data FROM %1 WHERE entity_id = :entity_id"
+                     " AND time BETWEEN :from AND :to ORDER BY time ASC LIMIT :limit"_s.arg(table),
+                     rowValues, [&](QSqlQuery &query) {
+                         if (debug) {
+                             qDebug().noquote() << DbManager::Client::queryString(query);
+                             qDebug() << "Query finished, handling result";
+                         }
+                         while (query.next()) {
+                             const qint64 msecs = query.value(0).toLongLong();
+                             samples.beginSample(msecs, offsets.at(msecs));
+                             StatisticsDatabase::decodeNumbers(schema, query.value(1).toByteArray(),
+                                                               samples);
+                         }
+                     });
     // A copy holds exactly its samples.
     if (qint64(samples.size()) * 2 < reserved)
         samples = Model::Statistics::Series(samples);
@@ -130,7 +134,7 @@ DbManager::Client StatisticsDatabase::openReader() const
 
 Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QString> &types,
                                           const QDateTime &from, const QDateTime &to,
-                                          LogType logType, qint64 sampleLimit) const
+                                          LogType logType, qint64 sampleLimit, bool *ok) const
 {
     if (debug) {
         qDebug() << "Incoming statistics request" << uids << types << from.toString(Qt::ISODate)
@@ -138,6 +142,7 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
     }
     DbManager::Client client = openReader();
     Model::Statistics result = emptyResult(from, to);
+    bool read = true;
     {
         ReadSnapshot snapshot(client);
 
@@ -164,7 +169,7 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
             BlobSchema schema;
         };
         QHash<qint64, Found> found;
-        client.exec(sql, bindings, [&found](QSqlQuery &query) {
+        read = client.exec(sql, bindings, [&found](QSqlQuery &query) {
             while (query.next()) {
                 const BlobSchema schema = schemaFromJson(query.value(3).toByteArray());
                 found.insert(query.value(1).toLongLong(),
@@ -178,10 +183,10 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
         // One sample past the limit tells the caller that the range holds more; reading on
         // would only hold memory for an answer that is refused anyway.
         qint64 rowsLeft = sampleLimit < 0 ? -1 : sampleLimit + 1;
-        for (auto it = found.cbegin(); it != found.cend() && rowsLeft != 0; ++it) {
+        for (auto it = found.cbegin(); read && it != found.cend() && rowsLeft != 0; ++it) {
             Model::Statistics::Series samples
                     = readEntityRows(client, entriesTable(logType), logType, it.key(), it->schema,
-                                     rangeValues, offsets, debug, rowsLeft);
+                                     rangeValues, offsets, debug, read, rowsLeft);
             if (rowsLeft > 0)
                 rowsLeft -= qint64(samples.size());
             if (!samples.empty())
@@ -190,11 +195,16 @@ Model::Statistics StatisticsDatabase::get(const QSet<QUuid> &uids, const QSet<QS
         if (debug)
             qDebug() << "Request finished" << uids << from << to;
     }
+    if (ok)
+        *ok = read;
+    // Series with gaps would read as the device's history.
+    if (!read)
+        result = emptyResult(from, to);
     return result;
 }
 
 Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QDateTime &from,
-                                          const QDateTime &to, LogType logType) const
+                                          const QDateTime &to, LogType logType, bool *ok) const
 {
     if (debug) {
         qDebug() << "Incoming statistics request" << uid << from.toString(Qt::ISODate)
@@ -209,12 +219,12 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QDateTime &fro
                          " FROM EntityFullView v CROSS JOIN %1 e ON e.entity_id = v.entity_id"
                          " WHERE v.uid = :uid AND e.time BETWEEN :from AND :to"
                          " ORDER BY v.type ASC, e.time ASC"_s.arg(entriesTable(logType)),
-                         bindings, logType, uid, from, to);
+                         bindings, logType, uid, from, to, ok);
 }
 
 Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
                                           const QDateTime &from, const QDateTime &to,
-                                          LogType logType) const
+                                          LogType logType, bool *ok) const
 {
     if (debug) {
         qDebug() << "Incoming statistics request" << uid << type << from.toString(Qt::ISODate)
@@ -230,18 +240,24 @@ Model::Statistics StatisticsDatabase::get(const QUuid &uid, const QString &type,
                          " WHERE v.uid = :uid AND v.type = :type"
                          " AND e.time BETWEEN :from AND :to"
                          " ORDER BY e.time ASC"_s.arg(entriesTable(logType)),
-                         bindings, logType, uid, from, to);
+                         bindings, logType, uid, from, to, ok);
 }
 
 Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
                                                     const QString &rowsSql,
-                                                    const QVariantMap &bindings,
-                                                    LogType logType, const QUuid &uid,
-                                                    const QDateTime &from,
-                                                    const QDateTime &to) const
+                                                    const QVariantMap &bindings, LogType logType,
+                                                    const QUuid &uid, const QDateTime &from,
+                                                    const QDateTime &to, bool *ok) const
 {
     DbManager::Client client = openReader();
     Model::Statistics result = emptyResult(from, to);
+    bool read = true;
+    // Series with gaps would read as the device's history.
+    const auto finish = [&] {
+        if (ok)
+            *ok = read;
+        return read ? std::move(result) : emptyResult(from, to);
+    };
     {
         ReadSnapshot snapshot(client);
         // The uid's entities (one per alias) are described once; each row names only its
@@ -255,7 +271,7 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
         QVariantMap entityBindings = bindings;
         entityBindings.remove(u":from"_s);
         entityBindings.remove(u":to"_s);
-        client.exec(entitiesSql, entityBindings, [&entities](QSqlQuery &query) {
+        read = client.exec(entitiesSql, entityBindings, [&entities](QSqlQuery &query) {
             while (query.next()) {
                 entities.insert(query.value(0).toLongLong(),
                                 {query.value(1).toByteArray(), query.value(2).toString()});
@@ -276,15 +292,17 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
             QVariantMap rangeValues = rangeBindings(from, to);
             Model::LocalOffsets offsets;
             for (const auto &[typeText, entityId] : order) {
+                if (!read)
+                    break;
                 const Entity &entity = entities[entityId];
                 const BlobSchema schema = schemaFromJson(entity.schemaText);
                 Model::Statistics::Series samples
                         = readEntityRows(client, entriesTable(logType), logType, entityId, schema,
-                                         rangeValues, offsets, debug);
+                                         rangeValues, offsets, debug, read);
                 if (!samples.empty())
                     result.mergeItem(uid, fieldNames(schema), entity.type, std::move(samples));
             }
-            return result;
+            return finish();
         }
 
         // Rows of one blob schema text and type in a row form one segment.
@@ -305,7 +323,7 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
         // Sample times stay UTC milliseconds; the local offset is looked up once per span
         // between two zone changes.
         Model::LocalOffsets offsets;
-        client.exec(rowsSql, bindings, [&](QSqlQuery &query) {
+        read = read && client.exec(rowsSql, bindings, [&](QSqlQuery &query) {
             if (debug)
                 qDebug() << "Query finished, handling result";
             while (query.next()) {
@@ -334,7 +352,7 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
         if (debug)
             qDebug() << "Request finished" << uid << from << to;
     }
-    return result;
+    return finish();
 }
 
 std::pair<QDateTime, QDateTime> StatisticsDatabase::getStatisticsTimeframe() const

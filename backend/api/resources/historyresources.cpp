@@ -98,9 +98,16 @@ JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
         types.clear();
     qDebug().noquote() << "JSONAPI Statistics Request"
                        << JsonAPI::Statistics::requestToQuery(query).toString(QUrl::FullyEncoded);
+    bool read = false;
     const Model::Statistics statistics = dispatcher.statistics().get(
-            uids, types, query.from, query.to, logType, limits.statisticsRows);
+            uids, types, query.from, query.to, logType, limits.statisticsRows, &read);
     qDebug() << "JSONAPI Statistics Request finished";
+    // An unreadable store is not an empty history: the client would draw "no values".
+    if (!read) {
+        return dispatcher.errorReply(
+                request.locale, u"storage_error"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать статистику"));
+    }
     if (statistics.valueCount() > limits.statisticsRows)
         return rowsRefused(dispatcher, request, limits.statisticsRows);
     // A month of minute rows is megabytes of text: written straight from the series, not

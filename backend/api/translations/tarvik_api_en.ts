@@ -84,6 +84,10 @@
         <translation>Could not read the fault history</translation>
     </message>
     <message>
+        <source>Не удалось прочитать статистику</source>
+        <translation>Could not read the statistics</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать системное время</source>
         <translation>Could not read the system time</translation>
     </message>

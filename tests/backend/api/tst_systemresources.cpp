@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -184,6 +185,82 @@ QMap<QString, QByteArray> zipEntries(const QByteArray &archive)
     return entries;
 }
 
+// The first database file of that name below the folder; empty when there is none.
+QString databaseFile(const QString &folder, const QString &name)
+{
+    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+
+// While it lives, the table or view `name` of an SQLite file answers every column as
+// before, except that `column` cannot be read (the statement fails) in the rows that the
+// SQL condition `unreadable` selects; a reader that reaches such a row sees its read fail
+// there. The table or view is put back as it was when this goes.
+class UnreadableRows
+{
+public:
+    UnreadableRows(const QString &path, const QString &name, const QString &column,
+                   const QString &unreadable)
+        : file(path)
+        , name(name)
+        , kept(name + QStringLiteral("_kept"))
+        , viewSql(file.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view'"
+                                            " AND name = '%1'")
+                                     .arg(name))
+                          .toString())
+    {
+        // A view cannot be renamed: its statement is kept under the other name instead.
+        if (viewSql.isEmpty()) {
+            if (!file.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(name, kept)))
+                return;
+        } else {
+            QString keptSql = viewSql;
+            keptSql.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)), kept);
+            if (!file.exec(keptSql) || !file.exec(QStringLiteral("DROP VIEW %1").arg(name)))
+                return;
+        }
+        swapped = true;
+        QStringList columns;
+        bool found = false;
+        for (const QVariantList &row :
+             file.rows(QStringLiteral("PRAGMA table_info(%1)").arg(kept))) {
+            const QString each = row.value(1).toString();
+            found = found || each == column;
+            columns.append(each == column ? QStringLiteral("CASE WHEN %1 THEN json('unreadable')"
+                                                           " ELSE %2 END AS %2")
+                                                    .arg(unreadable, each)
+                                          : each);
+        }
+        ready = found
+                && file.exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3")
+                                     .arg(name, columns.join(QStringLiteral(", ")), kept));
+    }
+    ~UnreadableRows()
+    {
+        if (!swapped)
+            return;
+        file.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
+        if (viewSql.isEmpty()) {
+            file.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(kept, name));
+        } else {
+            file.exec(QStringLiteral("DROP VIEW %1").arg(kept));
+            file.exec(viewSql);
+        }
+    }
+    UnreadableRows(const UnreadableRows &) = delete;
+    UnreadableRows &operator=(const UnreadableRows &) = delete;
+
+    bool isReady() const { return ready; }
+
+private:
+    const SqliteFile file;
+    const QString name;
+    const QString kept;
+    const QString viewSql;
+    bool swapped = false;
+    bool ready = false;
+};
+
 } // namespace
 
 class TestSystemResources : public QObject
@@ -220,6 +297,8 @@ private slots:
     void statisticsKinds();
     void statisticsLimits_data();
     void statisticsLimits();
+    void unreadableStatisticsAreAnError_data();
+    void unreadableStatisticsAreAnError();
     void statisticsInfo();
     void journalInEnglish();
     void journalLimits_data();
@@ -800,6 +879,43 @@ void TestSystemResources::statisticsLimits()
     const QVariantMap reply = replyDocument(call("user", request("GET", link)));
     QCOMPARE(errorCode(reply), code);
     QVERIFY(errorTitle(reply).contains(limitInTitle));
+}
+
+// A statistics store that cannot be read answers an error, never an empty or a shortened
+// series: the client would draw "no values" where the store failed.
+void TestSystemResources::unreadableStatisticsAreAnError_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("unreadable");
+
+    QTest::addRow("the entities") << "EntityFullView" << "blob_schema" << "1";
+    QTest::addRow("the rows' times") << "Entries" << "time" << "1";
+    QTest::addRow("the rows' values") << "Entries" << "data" << "1";
+    // Past the first row: the read fails once it has begun.
+    QTest::addRow("a row after the first")
+            << "Entries" << "data"
+            << QStringLiteral("time > %1").arg(statisticsStart.toMSecsSinceEpoch());
+}
+
+void TestSystemResources::unreadableStatisticsAreAnError()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, column);
+    QFETCH(QString, unreadable);
+
+    writeLampStatistics();
+    const QString link = statisticsLink("/minute", statisticsStart, statisticsStart.addDays(1));
+    QCOMPARE(errorCode(replyDocument(call("user", request("GET", link)))), QString());
+
+    const QString path = databaseFile(m_folder.path(), "statistics.sqlite");
+    QVERIFY(!path.isEmpty());
+    const UnreadableRows rows(path, object, column, unreadable);
+    QVERIFY(rows.isReady());
+    const QVariantMap reply = replyDocument(call("user", request("GET", link)));
+    QCOMPARE(errorCode(reply), QString("storage_error"));
+    QCOMPARE(errorTitle(reply), QString("Could not read the statistics"));
+    QVERIFY(!reply.contains("data"));
 }
 
 void TestSystemResources::statisticsInfo()

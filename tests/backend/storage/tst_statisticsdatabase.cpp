@@ -113,6 +113,8 @@ private slots:
     void samplesAreLocalTimes();
     void readersDoNotWaitForAnOpenWrite();
     void readersRunInOtherThreads();
+    void unreadableStoreIsReported_data();
+    void unreadableStoreIsReported();
     void timeframe();
 
 private:
@@ -122,7 +124,8 @@ private:
     SqliteFile file() const { return SqliteFile(filePath()); }
     Model::Statistics read(Reader reader, const QUuid &uid, const QString &type,
                            const QDateTime &from, const QDateTime &to,
-                           StatisticsDatabase::LogType logType = StatisticsDatabase::Minute) const;
+                           StatisticsDatabase::LogType logType = StatisticsDatabase::Minute,
+                           bool *ok = nullptr) const;
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ManualClock> clock;
@@ -161,17 +164,18 @@ void tst_StatisticsDatabase::registerSite()
 Model::Statistics tst_StatisticsDatabase::read(Reader reader, const QUuid &uid,
                                                const QString &type, const QDateTime &from,
                                                const QDateTime &to,
-                                               StatisticsDatabase::LogType logType) const
+                                               StatisticsDatabase::LogType logType,
+                                               bool *ok) const
 {
     switch (reader) {
     case Reader::Set:
-        return db->get(QSet<QUuid>{uid}, QSet<QString>{type}, from, to, logType);
+        return db->get(QSet<QUuid>{uid}, QSet<QString>{type}, from, to, logType, -1, ok);
     case Reader::Uid:
-        return db->get(uid, from, to, logType);
+        return db->get(uid, from, to, logType, ok);
     case Reader::UidAndType:
         break;
     }
-    return db->get(uid, type, from, to, logType);
+    return db->get(uid, type, from, to, logType, ok);
 }
 
 void tst_StatisticsDatabase::newFileLayout()
@@ -867,6 +871,41 @@ void tst_StatisticsDatabase::readersRunInOtherThreads()
     QVERIFY(db->log({lampItem(lamp, 60, 60)}, StatisticsDatabase::Minute));
     for (QFuture<Model::Statistics> &reader : readers)
         QCOMPARE(reader.result(), here);
+}
+
+// A store that cannot be read is told apart from one without rows, and gives no part of
+// what it holds.
+void tst_StatisticsDatabase::unreadableStoreIsReported_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<QString>("breakage");
+    const std::pair<const char *, Reader> readers[] = {
+        {"set", Reader::Set}, {"uid", Reader::Uid}, {"uid and type", Reader::UidAndType}};
+    for (const auto &[name, reader] : readers) {
+        QTest::addRow("%s: no entities", name) << reader << "DROP VIEW EntityFullView";
+        QTest::addRow("%s: no rows", name) << reader << "ALTER TABLE Entries RENAME TO Gone";
+    }
+}
+
+void tst_StatisticsDatabase::unreadableStoreIsReported()
+{
+    QFETCH(Reader, reader);
+    QFETCH(QString, breakage);
+    registerSite();
+    QVERIFY(db->log({lampItem(lamp, 0, 0), lampItem(lamp, 1, 1)}, StatisticsDatabase::Minute));
+    bool ok = false;
+    QCOMPARE(read(reader, lamp, lampType, minute(0), minute(1), StatisticsDatabase::Minute, &ok)
+                     .items.size(),
+             size_t(1));
+    QVERIFY(ok);
+
+    QVERIFY(file().exec(breakage));
+    const Model::Statistics result
+            = read(reader, lamp, lampType, minute(0), minute(1), StatisticsDatabase::Minute, &ok);
+    QVERIFY(!ok);
+    QVERIFY(result.items.empty());
+    QCOMPARE(result.from, minute(0));
+    QCOMPARE(result.to, minute(1));
 }
 
 void tst_StatisticsDatabase::timeframe()
