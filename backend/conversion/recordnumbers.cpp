@@ -55,12 +55,45 @@ QStringList invalid(const Model::Zone &zone)
 
 QStringList invalid(const Model::Button &button)
 {
-    return NumberCheck()
-            .add(u"x"_s, {button.x})
-            .add(u"y"_s, {button.y})
-            .add(u"width"_s, {button.width})
-            .add(u"height"_s, {button.height})
-            .names();
+    QStringList names = NumberCheck()
+                                .add(u"x"_s, {button.x})
+                                .add(u"y"_s, {button.y})
+                                .add(u"width"_s, {button.width})
+                                .add(u"height"_s, {button.height})
+                                .names();
+    // A value kept with the button is stored as null and comes back as 0: a press would
+    // then set what nobody chose.
+    for (const Model::ActionBlueprintInstance &instance : button.blueprints)
+        names += invalid(instance.properties);
+    names.removeDuplicates();
+    return names;
+}
+
+QStringList invalid(const Model::ScheduleDay &day)
+{
+    QStringList names;
+    for (const Model::ScheduleDayPoint &point : day.points) {
+        for (const Model::ActionBlueprintInstance &instance : point.actions)
+            names += invalid(instance.properties);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+QStringList invalid(const Model::DeviceDescriptor &device, const Model::DeviceTypeInfo &type)
+{
+    QStringList names;
+    if (!device.address.isFinite())
+        names.append(u"address"_s);
+    for (const Model::DeviceTypeInfo::Parameter &parameter : type.parameters) {
+        const Model::TypedValue::Type kind = parameter.limits.definition.type;
+        if (kind != Model::TypedValue::Integer && kind != Model::TypedValue::Double)
+            continue;
+        const QVariant value = device.persistentData.value(parameter.identificator);
+        if (value.isValid() && !value.isNull() && !std::isfinite(value.toDouble()))
+            names.append(parameter.identificator);
+    }
+    return names;
 }
 
 QStringList invalid(const Model::Indicator &indicator)

@@ -2,6 +2,8 @@
 
 #include "conversion/xmlprotocol.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcTarvikLegacyXml, "tarvik.legacyxml")
@@ -75,6 +77,12 @@ double numberAttribute(const QDomElement &element, const QString &name, const QS
     if (!ok && element.hasAttribute(name))
         noteProblem(element, u"attribute \"%1\" holds \"%2\", which is no number"_s.arg(
                                      name, element.attribute(name)));
+    // "nan" and "inf" read as numbers that no store keeps and no answer carries.
+    if (ok && !std::isfinite(value)) {
+        noteProblem(element, u"attribute \"%1\" holds \"%2\", which is no finite number"_s.arg(
+                                     name, element.attribute(name)));
+        return 0;
+    }
     return ok ? value : 0;
 }
 

@@ -48,7 +48,7 @@ QString numberText(double value);
 // With or without braces; absent, empty or no uid gives the null uid.
 QUuid uidAttribute(const QDomElement &element, const QString &name);
 // A decimal number in the C locale; a missing attribute takes the fallback, a present
-// one that is no number gives 0.
+// one that is no number, or no finite one ("nan", "inf"), gives 0.
 double numberAttribute(const QDomElement &element, const QString &name,
                        const QString &fallback = QStringLiteral("0"));
 // A signed 32-bit decimal integer under the same rule.

@@ -469,6 +469,9 @@ Model::ActionBlueprintInstance fromXElement_v10(const QDomElement &element, int)
         // A void value is written as empty text; any other text must give a value.
         if (value.isVoid() && !text.trimmed().isEmpty())
             noteProblem(property, u"the value is no typed value"_s);
+        else if (!value.isFinite())
+            noteProblem(property, u"the value of \"%1\" is no finite number"_s.arg(
+                                          property.attribute(u"name"_s)));
         instance.properties.emplace_back(uidAttribute(property, u"node"_s),
                                          property.attribute(u"name"_s), value, std::nullopt);
     });

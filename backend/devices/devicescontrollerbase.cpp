@@ -216,7 +216,8 @@ DevicesControllerBase::parameterViolation(const Model::DeviceDescriptor &device)
         const double number = value.toDouble(&isNumber);
         if (definition.type == Model::TypedValue::Integer) {
             const Model::IntegerLimits limits = definition.integerLimits();
-            if (!isNumber || number < double(limits.min) || number > double(limits.max))
+            if (!isNumber || !std::isfinite(number) || number < double(limits.min)
+                || number > double(limits.max))
                 return ParameterViolation{parameter.identificator,
                                           rangeText(QString::number(limits.min),
                                                     QString::number(limits.max))};

@@ -5,6 +5,7 @@
 #include "conversion/jsonapidevicestate.h"
 #include "conversion/jsonapidevicetypeinfo.h"
 #include "conversion/jsonapifunctioncall.h"
+#include "conversion/recordnumbers.h"
 #include "devices/enddevicescontroller.h"
 #include "devices/hostdevicescontroller.h"
 #include "state/backendstate.h"
@@ -144,6 +145,10 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return (state.*remove)(removed);
     };
     records.texts = kindTraits.texts;
+    records.invalidNumbers = [&devices](const Model::DeviceDescriptor &device) {
+        return RecordNumbers::invalid(
+                device, devices.getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale()));
+    };
     return records;
 }
 

@@ -125,6 +125,9 @@ RecordResource::RecordKind<Model::ScheduleDay> scheduleDays(const JsonAPIDispatc
             zones += scheduleZones(*found);
         return zones;
     };
+    kind.invalidNumbers = [](const Model::ScheduleDay &day) {
+        return RecordNumbers::invalid(day);
+    };
     return kind;
 }
 

@@ -5,6 +5,8 @@
 #include "actions/actionscontroller.h"
 #include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapischeduleday.h"
 #include "conversion/standardblueprints.h"
 #include "state/authcontroller.h"
 #include "state/backendstate.h"
@@ -96,6 +98,8 @@ private slots:
     void activeActionValuesThatAreNotFiniteAreRefused();
     void blueprintValuesThatAreNotFiniteAreRefused_data();
     void blueprintValuesThatAreNotFiniteAreRefused();
+    void recordNumbersThatAreNotFiniteAreRefused_data();
+    void recordNumbersThatAreNotFiniteAreRefused();
 
 private:
     QVariantMap call(Dealer &dealer, const QString &method, const QString &link,
@@ -128,6 +132,8 @@ private:
     }
 
     QUuid addBlueprint(const Model::ActionBlueprint &blueprint);
+    QVariantMap numberRecord(const QString &record, const QString &id, const QString &name,
+                             const QVariant &value) const;
 
     QTemporaryDir m_folder;
     quint16 m_port = 0;
@@ -136,7 +142,9 @@ private:
     zmq::context_t m_context;
     std::unique_ptr<Dealer> m_admin;
     std::unique_ptr<Dealer> m_user;
+    QUuid m_part;
     QUuid m_zone;
+    QUuid m_storeRoom; // where the counters are, which no blueprint here reaches
     QUuid m_lamp;
     QUuid m_levelBlueprint;
 };
@@ -155,12 +163,16 @@ void tst_NonFiniteNumbers::initTestCase()
             = state.apiAddShopParts({Model::ShopPart(QUuid(), u"Hall"_s)});
     QCOMPARE(parts.size(), size_t(1));
     Model::Zone zone;
-    zone.partUid = QUuid::fromString(parts.front().value().toString());
+    m_part = QUuid::fromString(parts.front().value().toString());
+    zone.partUid = m_part;
     zone.name = u"Workshop"_s;
-    const std::vector<Model::Result> zones = state.apiAddZones({zone});
-    QCOMPARE(zones.size(), size_t(1));
+    Model::Zone storeRoom = zone;
+    storeRoom.name = u"Store room"_s;
+    const std::vector<Model::Result> zones = state.apiAddZones({zone, storeRoom});
+    QCOMPARE(zones.size(), size_t(2));
     m_zone = QUuid::fromString(zones.front().value().toString());
-    QVERIFY(!m_zone.isNull());
+    m_storeRoom = QUuid::fromString(zones.back().value().toString());
+    QVERIFY(!m_zone.isNull() && !m_storeRoom.isNull());
     QVERIFY(m_root->auth().users().insertUser(u"operator"_s, u"secret"_s, u"user"_s));
 
     m_admin = std::make_unique<Dealer>(m_context, m_port);
@@ -415,6 +427,152 @@ void tst_NonFiniteNumbers::blueprintValuesThatAreNotFiniteAreRefused()
     const QString expectedKey = offset.toString() + u"|value"_s;
     QVERIFY2(errorText(report).contains(expectedKey), qPrintable(errorText(report)));
     QCOMPARE(stored(), before);
+}
+
+// One record of a kind that holds a number from outside, as a client's JSON carries it:
+// `value` is the number under test (a typed value's "value", or a device parameter).
+QVariantMap tst_NonFiniteNumbers::numberRecord(const QString &record, const QString &id,
+                                               const QString &name, const QVariant &value) const
+{
+    const QVariantMap typed = value.typeId() == QMetaType::QVariantMap
+            ? value.toMap()
+            : typedValue(u"double"_s, value);
+    // A press or a schedule point that would set the power of the workshop's lamp.
+    QVariantMap instance = Model::ActionBlueprintInstance(Model::standardBlueprintUid2(), {},
+                                                          {m_zone})
+                                   .toVariant()
+                                   .toMap();
+    instance.insert(u"properties"_s, QVariantList{propertyValue(u"power"_s, typed)});
+    const auto asJson = [](const QVariant &variant) {
+        return QJsonDocument::fromVariant(variant).toVariant().toMap();
+    };
+    QVariantMap entity;
+    QVariantMap attributes;
+    if (record == u"button"_s) {
+        Model::Button button;
+        button.partUid = m_part;
+        button.name = name;
+        entity = asJson(JsonAPI::Button::toVariant(button));
+        attributes = entity.value(u"attributes"_s).toMap();
+        attributes.insert(u"blueprints"_s, QVariantList{instance});
+    } else if (record == u"schedule day"_s) {
+        Model::ScheduleDay day;
+        day.name = name;
+        day.zones = {m_zone};
+        day.daysOfWeek = {0, 1, 2, 3, 4};
+        day.points.push_back({QTime(8, 0), {}});
+        entity = asJson(JsonAPI::ScheduleDay::toVariant(day));
+        attributes = entity.value(u"attributes"_s).toMap();
+        QVariantMap point = attributes.value(u"points"_s).toList().value(0).toMap();
+        point.insert(u"blueprints"_s, QVariantList{instance});
+        attributes.insert(u"points"_s, QVariantList{point});
+    } else {
+        QVariantMap data{{u"name"_s, name}};
+        QVariantMap address = typedValue(u"integer"_s, 7);
+        if (record == u"device address"_s)
+            address = typed;
+        else
+            data.insert(record == u"device integer parameter"_s ? u"period"_s : u"scale"_s, value);
+        entity = {{u"type"_s, u"device"_s}};
+        attributes = {{u"url"_s, u"ApiCounter.qml"_s},
+                      {u"zone_uid"_s, text(m_storeRoom)},
+                      {u"version"_s, 1},
+                      {u"address"_s, address},
+                      {u"persistent_data"_s, data}};
+    }
+    entity.insert(u"id"_s, id);
+    entity.insert(u"attributes"_s, attributes);
+    return entity;
+}
+
+void tst_NonFiniteNumbers::recordNumbersThatAreNotFiniteAreRefused_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QVariant>("value");
+    const QStringList records{u"button"_s, u"schedule day"_s, u"device address"_s,
+                              u"device integer parameter"_s, u"device double parameter"_s};
+    // Every text the readers take for a number that is not finite.
+    const std::pair<const char *, QString> texts[] = {
+            {"nan", u"nan"_s},   {"NaN", u"NaN"_s}, {"inf", u"inf"_s},
+            {"-inf", u"-inf"_s}, {"+inf", u"+inf"_s}, {"INF", u"INF"_s},
+            {"past the largest double", u"1e999"_s}, {"nan among spaces", u" nan "_s}};
+    for (const QString &record : records) {
+        for (const auto &[name, value] : texts)
+            QTest::addRow("%s, %s", qPrintable(record), name) << record << QVariant(value);
+        if (record == u"button"_s || record == u"schedule day"_s) {
+            QTest::addRow("%s, nan in a list", qPrintable(record))
+                    << record
+                    << QVariant(typedValue(u"list"_s, QVariantList{typedValue(u"double"_s, 1.0),
+                                                                   typedValue(u"double"_s,
+                                                                              u"nan"_s)}));
+        }
+    }
+}
+
+// A button's or a schedule point's blueprint value, a device's address or a numeric
+// parameter that is not finite is refused with an error naming it, for a new record as for
+// a change: nothing is stored or published, and the record beside it, with a finite number,
+// is kept as it was.
+void tst_NonFiniteNumbers::recordNumbersThatAreNotFiniteAreRefused()
+{
+    QFETCH(QString, record);
+    QFETCH(QVariant, value);
+    const bool device = record.startsWith(u"device"_s);
+    const QString resource = device ? u"devices"_s
+            : record == u"button"_s ? u"buttons"_s
+                                    : u"schedule_days"_s;
+    const QByteArray topic = device ? "devices" : record == u"button"_s ? "buttons" : "schedules";
+    const QString field = record == u"device address"_s ? u"address"_s
+            : record == u"device integer parameter"_s   ? u"period"_s
+            : record == u"device double parameter"_s    ? u"scale"_s
+                                                        : u"power"_s;
+    const QVariant finite = record == u"device integer parameter"_s ? QVariant(30) : QVariant(2.5);
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    const QString refusedName = u"refused: "_s + tag;
+    const QString renamed = u"renamed: "_s + tag;
+    Subscriber subscriber(m_context, quint16(m_port + 1), {topic});
+
+    const QVariantMap added
+            = call(*m_admin, u"POST"_s, resource,
+                   QVariantList{numberRecord(record, u"new"_s, u"sound: "_s + tag, finite)});
+    QCOMPARE(errorCode(added), QString());
+    const QString uid = reportedIds(added, u"added"_s).value(0);
+    QVERIFY(!QUuid::fromString(uid).isNull());
+    const auto removeAtEnd = qScopeGuard(
+            [&] { call(*m_admin, u"DELETE"_s, resource + u'/' + text(QUuid::fromString(uid))); });
+    const auto storedText = [&] {
+        return QString::fromUtf8(
+                QJsonDocument::fromVariant(call(*m_admin, u"GET"_s, resource).value(u"data"_s))
+                        .toJson(QJsonDocument::Compact));
+    };
+    const QString before = storedText();
+
+    for (const QString &id : {u"new"_s, uid}) {
+        const QVariantMap refused = call(*m_admin, u"POST"_s, resource,
+                                         QVariantList{numberRecord(record, id, refusedName, value)});
+        QVERIFY2(!refused.contains(u"missing"_s), "the server did not answer");
+        QCOMPARE(errorCode(refused), u"invalid_number"_s);
+        QVERIFY2(errorText(refused).contains(field), qPrintable(errorText(refused)));
+        QVERIFY(reportedIds(refused, u"added"_s).isEmpty());
+        QVERIFY(reportedIds(refused, u"changed"_s).isEmpty());
+    }
+    QCOMPARE(storedText(), before);
+
+    // The sound change after them is the next one published; the refused ones never were.
+    const QVariantMap change = call(*m_admin, u"POST"_s, resource,
+                                    QVariantList{numberRecord(record, uid, renamed, finite)});
+    QCOMPARE(errorCode(change), QString());
+    QCOMPARE(reportedIds(change, u"changed"_s).size(), 1);
+    bool published = false;
+    while (!published) {
+        const std::optional<std::pair<QByteArray, QVariantMap>> update
+                = subscriber.receiveDocument(TarvikTest::DefaultWaitMs);
+        QVERIFY2(update, "the sound change was not published");
+        const QString document = QString::fromUtf8(
+                QJsonDocument::fromVariant(update->second).toJson(QJsonDocument::Compact));
+        QVERIFY2(!document.contains(refusedName), qPrintable(document));
+        published = document.contains(renamed);
+    }
 }
 
 TARVIK_TEST_MAIN(tst_NonFiniteNumbers)

@@ -522,6 +522,35 @@ private slots:
                    "<action_blueprint_instance><property>{\"type\":\"colour\"}</property>"
                    "</action_blueprint_instance></action_sequence></button></shop>"_s
                 << 11 << u"no typed value"_s;
+        // The readers take these texts for numbers that no store keeps and no answer carries.
+        for (const char *number : {"nan", "NaN", "inf", "-inf", "+inf", "INF"}) {
+            QTest::addRow("number %s", number)
+                    << u"<shop>%1</shop>"_s.arg(zone.arg(u"width=\"%1\""_s.arg(QLatin1String(number)),
+                                                         QString()))
+                    << 11
+                    << u"\"width\" holds \"%1\", which is no finite number"_s.arg(
+                               QLatin1String(number));
+            QTest::addRow("typed value %s", number)
+                    << u"<shop><button uid=\"{40000000-0000-0000-0000-000000000005}\">"
+                       "<action_sequence><action_blueprint_instance><property name=\"power\">"
+                       "{\"type\":\"double\",\"value\":\"%1\"}</property>"
+                       "</action_blueprint_instance></action_sequence></button></shop>"_s.arg(
+                               QLatin1String(number))
+                    << 11 << u"the value of \"power\" is no finite number"_s;
+        }
+        QTest::addRow("typed value nan in a list")
+                << u"<shop><button uid=\"{40000000-0000-0000-0000-000000000005}\">"
+                   "<action_sequence><action_blueprint_instance><property name=\"levels\">"
+                   "{\"type\":\"list\",\"value\":[{\"type\":\"double\",\"value\":1},"
+                   "{\"type\":\"double\",\"value\":\"nan\"}]}</property>"
+                   "</action_blueprint_instance></action_sequence></button></shop>"_s
+                << 11 << u"the value of \"levels\" is no finite number"_s;
+        QTest::addRow("finite typed value")
+                << u"<shop><button uid=\"{40000000-0000-0000-0000-000000000005}\">"
+                   "<action_sequence><action_blueprint_instance><property name=\"power\">"
+                   "{\"type\":\"double\",\"value\":42.5}</property>"
+                   "</action_blueprint_instance></action_sequence></button></shop>"_s
+                << 11 << u""_s;
         QTest::addRow("part list")
                 << u"<shop><shop_part uid=\"{10000000-0000-0000-0000-000000000001}\" "
                    "zones='{\"a\":1}'/></shop>"_s
