@@ -175,6 +175,9 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
     QHash<QUuid, std::vector<Model::Fault>> result;
     bool read = true;
     DbManager::Client reader = database.open();
+    // Rows are read once, in order: no copy of the result is kept, and a row that cannot be
+    // read fails the statement instead of ending it early.
+    reader.setForwardOnly(true);
     // One snapshot for both reads, without the write lock the server thread's pass needs.
     DbManager::Transaction transaction(reader, DbManager::Transaction::ReadOnly);
 

@@ -346,29 +346,46 @@ qint64 SystemLogDatabase::getEntryIndex(DbManager::Client &client, const QString
 
 std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const QDateTime &from,
                                                     const QDateTime &to,
-                                                    std::optional<QString> username) const
+                                                    std::optional<QString> username, bool *ok) const
 {
     std::vector<Model::LogEntry> entries;
-    DbManager::Client reader = manager.open();
-    const QString user = username.value_or(QString());
-    reader.exec(QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
-                               " Log.parameters"
-                               " FROM Log INNER JOIN LogEntries ON Log.entry_id = LogEntries.id"
-                               " WHERE Log.time BETWEEN :from AND :to"
-                               " AND (Log.username = :username OR :anyuser)"),
-                {{QStringLiteral(":from"), from.toMSecsSinceEpoch()},
-                 {QStringLiteral(":to"), to.toMSecsSinceEpoch()},
-                 {QStringLiteral(":username"), user},
-                 {QStringLiteral(":anyuser"), user.isEmpty() ? 1 : 0}},
-                [&](QSqlQuery &query) {
-                    while (query.next()) {
-                        entries.push_back(
-                                readEntry(locale, query.value(0).toLongLong(),
-                                          query.value(1).toString(), query.value(2).toString(),
-                                          query.value(3).toString(), query.value(4).toByteArray()));
-                    }
-                });
+    const bool read = this->read(
+            locale, from, to,
+            [&entries](const Model::LogEntry &entry) { entries.push_back(entry); },
+            std::move(username));
+    if (ok)
+        *ok = read;
+    if (!read)
+        entries.clear();
     return entries;
+}
+
+bool SystemLogDatabase::read(const QString &locale, const QDateTime &from, const QDateTime &to,
+                             const std::function<void(const Model::LogEntry &)> &onEntry,
+                             std::optional<QString> username) const
+{
+    DbManager::Client reader = manager.open();
+    // Rows are read once, in order: no copy of the result is kept, and a row that cannot be
+    // read fails the statement instead of ending it early.
+    reader.setForwardOnly(true);
+    const QString user = username.value_or(QString());
+    return reader.exec(
+            QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
+                           " Log.parameters"
+                           " FROM Log INNER JOIN LogEntries ON Log.entry_id = LogEntries.id"
+                           " WHERE Log.time BETWEEN :from AND :to"
+                           " AND (Log.username = :username OR :anyuser)"),
+            {{QStringLiteral(":from"), from.toMSecsSinceEpoch()},
+             {QStringLiteral(":to"), to.toMSecsSinceEpoch()},
+             {QStringLiteral(":username"), user},
+             {QStringLiteral(":anyuser"), user.isEmpty() ? 1 : 0}},
+            [&](QSqlQuery &query) {
+                while (query.next()) {
+                    onEntry(readEntry(locale, query.value(0).toLongLong(),
+                                      query.value(1).toString(), query.value(2).toString(),
+                                      query.value(3).toString(), query.value(4).toByteArray()));
+                }
+            });
 }
 
 Model::LogEntry SystemLogDatabase::readEntry(const QString &locale, qint64 time,

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,10 +49,18 @@ public:
     void logSchedule(const QString &text, const QStringList &parameters = {});
 
     // Entries whose time lies in [from, to], texts translated for the locale; an
-    // empty or absent user name reads the entries of every user.
+    // empty or absent user name reads the entries of every user. None, and *ok false, when
+    // they could not all be read.
     std::vector<Model::LogEntry> get(const QString &locale, const QDateTime &from,
                                      const QDateTime &to,
-                                     std::optional<QString> username = std::nullopt) const;
+                                     std::optional<QString> username = std::nullopt,
+                                     bool *ok = nullptr) const;
+    // The same entries handed to `onEntry` one by one as they are read, so that the caller
+    // keeps only what it makes of them; false when they could not all be read (`onEntry`
+    // may have had some of them).
+    bool read(const QString &locale, const QDateTime &from, const QDateTime &to,
+              const std::function<void(const Model::LogEntry &)> &onEntry,
+              std::optional<QString> username = std::nullopt) const;
     // Size in bytes of the main database file.
     qint64 fileSize() const;
 

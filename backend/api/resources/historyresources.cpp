@@ -138,7 +138,15 @@ JsonAPIDispatcher::Reply getSystemLog(const JsonAPIDispatcher &dispatcher,
     if (!rangeWithin(from, to, limits.journalDays))
         return rangeRefused(dispatcher, request, limits.journalDays);
 
-    const std::vector<Model::LogEntry> entries = dispatcher.journal().get(request.locale, from, to);
+    bool read = false;
+    const std::vector<Model::LogEntry> entries
+            = dispatcher.journal().get(request.locale, from, to, std::nullopt, &read);
+    // An unreadable journal is not an empty one: the client would show "no entries".
+    if (!read) {
+        return dispatcher.errorReply(
+                request.locale, u"storage_error"_s,
+                QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать журнал"));
+    }
     if (qint64(entries.size()) > limits.journalRows)
         return rowsRefused(dispatcher, request, limits.journalRows);
     QVariantList entities;

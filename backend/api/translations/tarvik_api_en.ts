@@ -84,6 +84,10 @@
         <translation>Could not read the fault history</translation>
     </message>
     <message>
+        <source>Не удалось прочитать журнал</source>
+        <translation>Could not read the journal</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать статистику</source>
         <translation>Could not read the statistics</translation>
     </message>

@@ -8,6 +8,7 @@
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
+#include "storage/faultsstorage.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
@@ -290,6 +291,8 @@ private slots:
     void systemTimeSet();
     void systemTimeRefused_data();
     void systemTimeRefused();
+    void systemTimeFailureToldInWords_data();
+    void systemTimeFailureToldInWords();
 
     void statisticsOfALamp_data();
     void statisticsOfALamp();
@@ -303,8 +306,11 @@ private slots:
     void journalInEnglish();
     void journalLimits_data();
     void journalLimits();
+    void unreadableJournalIsAnError_data();
+    void unreadableJournalIsAnError();
     void faultsLimits_data();
     void faultsLimits();
+    void unreadableFaultsAreAnError_data();
     void unreadableFaultsAreAnError();
 
     void backupReply();
@@ -366,6 +372,54 @@ private:
             texts.append(entry.username + ": " + entry.action);
         return texts;
     }
+    // Journal rows written into the store behind the journal, a second apart from `firstMs`
+    // on; each call of a test takes a day of its own in 2001, which no other entry reaches.
+    qint64 journalDay()
+    {
+        return QDateTime(QDate(2001, 1, 1).addDays(m_journalDays++), QTime(0, 0), Qt::UTC)
+                .toMSecsSinceEpoch();
+    }
+    bool writeJournalRows(qint64 firstMs, int count, const QString &text)
+    {
+        const SqliteFile file(databaseFile(m_folder.path(), "systemlog.sqlite"));
+        return file.exec(QStringLiteral("INSERT OR IGNORE INTO LogEntries (text) VALUES ('%1')")
+                                 .arg(text))
+               && file.exec(QStringLiteral(
+                                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM"
+                                    " n WHERE i + 1 < %1)"
+                                    " INSERT INTO Log (time, cause, username, parameters, entry_id)"
+                                    " SELECT %2 + i * 1000, 'SYS', '', '[]',"
+                                    " (SELECT id FROM LogEntries WHERE text = '%3') FROM n")
+                                    .arg(count)
+                                    .arg(firstMs)
+                                    .arg(text));
+    }
+    // Faults of one device written into the store behind the faults register, in the current
+    // run of the server: it shows them as they are.
+    bool writeFaults(const QUuid &device, const QList<QDateTime> &times)
+    {
+        std::vector<Model::Fault> faults;
+        for (const QDateTime &time : times) {
+            faults.emplace_back(device, time,
+                                faults.size() % 2 == 0 ? Model::Fault::FaultCommunication
+                                                       : Model::Fault::FaultNone,
+                                0);
+        }
+        return FaultsStorage(QDir(m_root->dbFolder())).addFaults(faults);
+    }
+    // The fault history request of a client for the devices, over [from, to].
+    static QString faultsLink(const QStringList &uids, const QDateTime &from, const QDateTime &to)
+    {
+        const QString format = "yyyy-MM-dd HH:mm:ss";
+        QUrlQuery query;
+        query.addQueryItem("uids", QString::fromUtf8(QUrl::toPercentEncoding(QString::fromUtf8(
+                                           QJsonDocument(QJsonArray::fromStringList(uids))
+                                                   .toJson(QJsonDocument::Compact)))));
+        query.addQueryItem("from",
+                           QString::fromUtf8(QUrl::toPercentEncoding(from.toString(format))));
+        query.addQueryItem("to", QString::fromUtf8(QUrl::toPercentEncoding(to.toString(format))));
+        return "faults?" + query.toString(QUrl::FullyEncoded);
+    }
     QString updaterArguments() const
     {
         QFile file(m_systemRoot.filePath("opt/tarvik/.updater-args"));
@@ -377,6 +431,7 @@ private:
         return QDir(m_temporary.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
+    int m_journalDays = 0;
     QTemporaryDir m_folder;
     QTemporaryDir m_systemRoot;
     QTemporaryDir m_temporary;
@@ -781,6 +836,56 @@ void TestSystemResources::systemTimeRefused()
     }
 }
 
+void TestSystemResources::systemTimeFailureToldInWords_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("ntp");
+    QTest::addColumn<QString>("title");
+
+    QTest::addRow("time") << "timedatectl set-time" << false
+                          << "Не удалось установить системное время: время не установлено";
+    QTest::addRow("zone") << "timedatectl set-timezone" << false
+                          << "Не удалось установить системное время: часовой пояс не установлен";
+    QTest::addRow("NTP off") << "timedatectl set-ntp" << false
+                             << "Не удалось установить системное время: синхронизация времени по "
+                                "NTP не выключена";
+    QTest::addRow("NTP on") << "timedatectl set-ntp" << true
+                            << "Не удалось установить системное время: синхронизация времени по "
+                               "NTP не включена";
+    QTest::addRow("every step") << "timedatectl" << false
+                                << "Не удалось установить системное время: синхронизация времени по "
+                                   "NTP не выключена; время не установлено; часовой пояс не "
+                                   "установлен";
+}
+
+// A clock the tool did not set is said in words, each step that failed by what was left
+// undone, and the journal records no change of the system time; one that was set is recorded.
+void TestSystemResources::systemTimeFailureToldInWords()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, ntp);
+    QFETCH(QString, title);
+
+    const QStringList journalBefore = journalTexts();
+    m_stateCommands->setResultFor(failing, {true, 1, {}, {}});
+    const QVariantMap reply = replyDocument(
+            admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp)));
+    m_stateCommands->setResultFor(failing, {true, 0, {}, {}});
+    QCOMPARE(errorCode(reply), "system_time_error");
+    QCOMPARE(errorTitle(reply), title);
+    QCOMPARE(journalTexts(), journalBefore);
+
+    // Nor is a request refused before anything ran.
+    QCOMPARE(outcome(admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "--help", ntp))),
+             "system_time_error");
+    QCOMPARE(journalTexts(), journalBefore);
+
+    QCOMPARE(outcome(admin("POST", "system_time",
+                           timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp))),
+             "data:response");
+    QCOMPARE(journalTexts(), journalBefore + QStringList{"admin: Изменение системного времени"});
+}
+
 void TestSystemResources::statisticsOfALamp_data()
 {
     QTest::addColumn<QString>("table");
@@ -1007,6 +1112,35 @@ void TestSystemResources::journalLimits()
     QVERIFY(errorTitle(reply).contains(limitInTitle));
 }
 
+// A journal that cannot be read answers an error, never an empty or a shortened list.
+void TestSystemResources::unreadableJournalIsAnError_data()
+{
+    QTest::addColumn<QString>("unreadable");
+
+    QTest::addRow("every row") << "1";
+    // Past the first row: the read fails once it has begun.
+    QTest::addRow("a row after the first") << "text = 'Проверка журнала: дальше'";
+}
+
+void TestSystemResources::unreadableJournalIsAnError()
+{
+    QFETCH(QString, unreadable);
+
+    const qint64 first = journalDay();
+    QVERIFY(writeJournalRows(first, 1, "Проверка журнала"));
+    QVERIFY(writeJournalRows(first + 1000, 2, "Проверка журнала: дальше"));
+    const QString link = journalLink(first, first + 60000);
+    QCOMPARE(replyDocument(call("user", request("GET", link))).value("data").toList().size(), 3);
+
+    const UnreadableRows rows(databaseFile(m_folder.path(), "systemlog.sqlite"), "LogEntries",
+                              "text", unreadable);
+    QVERIFY(rows.isReady());
+    const QVariantMap reply = replyDocument(call("user", request("GET", link)));
+    QCOMPARE(errorCode(reply), QString("storage_error"));
+    QCOMPARE(errorTitle(reply), QString("Could not read the journal"));
+    QVERIFY(!reply.contains("data"));
+}
+
 // The fault history is bounded as the journal is: both ends of a range of at most a year,
 // a number of devices and of faults in the reply.
 void TestSystemResources::faultsLimits_data()
@@ -1070,34 +1204,41 @@ void TestSystemResources::faultsLimits()
     }
 }
 
-// A fault store that cannot be read answers an error, never an empty history.
+// A fault store that cannot be read answers an error, never an empty or a shortened
+// history.
+void TestSystemResources::unreadableFaultsAreAnError_data()
+{
+    QTest::addColumn<int>("unreadableFrom");
+
+    QTest::addRow("every row") << 0;
+    // Past the first row: the read fails once it has begun.
+    QTest::addRow("a row after the first") << 1;
+}
+
 void TestSystemResources::unreadableFaultsAreAnError()
 {
+    QFETCH(int, unreadableFrom);
+
     const QUuid device = QUuid::createUuid();
-    FaultsController &faults = m_root->state().faultsController();
-    faults.addFault(Model::Fault(device, {}, Model::Fault::FaultCommunication, 0));
-    QTRY_VERIFY(faults.currentFaults().contains(device));
-    faults.storeChanges();
+    const QDateTime from = QDateTime::currentDateTime();
+    const QList<QDateTime> times{from.addSecs(10), from.addSecs(20), from.addSecs(30)};
+    QVERIFY(writeFaults(device, times));
+    const QString link = faultsLink({device.toString()}, from, from.addSecs(3600));
+    QCOMPARE(dataEntity(replyDocument(call("user", request("GET", link))))
+                     .value("attributes")
+                     .toMap()
+                     .value("by_uid")
+                     .toMap()
+                     .value(device.toString())
+                     .toList()
+                     .size(),
+             times.size());
 
-    const QString format = "yyyy-MM-dd HH:mm:ss";
-    const QDateTime to = QDateTime::currentDateTime().addSecs(60);
-    QUrlQuery query;
-    query.addQueryItem("uids", QString::fromUtf8(QUrl::toPercentEncoding(
-                                       "[\"" + device.toString() + "\"]")));
-    query.addQueryItem("from", QString::fromUtf8(QUrl::toPercentEncoding(
-                                       to.addDays(-1).toString(format))));
-    query.addQueryItem("to", QString::fromUtf8(QUrl::toPercentEncoding(to.toString(format))));
-    const QString link = "faults?" + query.toString(QUrl::FullyEncoded);
-    QCOMPARE(errorCode(replyDocument(call("user", request("GET", link)))), QString());
-
-    QDirIterator files(m_folder.path(), {"faults.sqlite"}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    QVERIFY(files.hasNext());
-    const SqliteFile file(files.next());
-    // The view every reader goes through can no longer be read.
-    QVERIFY(file.exec("DROP VIEW FullView"));
-    QVERIFY(file.exec("CREATE VIEW FullView AS SELECT * FROM Faults"
-                      " WHERE json('not json') IS NOT NULL"));
+    // The view every reader goes through.
+    const UnreadableRows rows(
+            databaseFile(m_folder.path(), "faults.sqlite"), "FullView", "error_general",
+            QStringLiteral("utc >= %1").arg(times[unreadableFrom].toSecsSinceEpoch()));
+    QVERIFY(rows.isReady());
     const QVariantMap reply = replyDocument(call("user", request("GET", link)));
     QCOMPARE(errorCode(reply), QString("storage_error"));
     QVERIFY(!reply.contains("data"));

@@ -96,6 +96,8 @@ private slots:
     void timeRange_data();
     void timeRange();
     void userFilter();
+    void unreadableJournalIsReported_data();
+    void unreadableJournalIsReported();
     void unknownCauseReadsAsSystem();
     void placeMarkers_data();
     void placeMarkers();
@@ -290,6 +292,36 @@ void tst_SystemLogDatabase::timeRange()
         texts.append(entry.action);
     texts.sort();
     QCOMPARE(texts, expected);
+}
+
+// A journal that cannot be read is told apart from one without entries.
+void tst_SystemLogDatabase::unreadableJournalIsReported_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::addRow("no texts") << "ALTER TABLE LogEntries RENAME TO Gone";
+    QTest::addRow("no entries") << "ALTER TABLE Log RENAME TO Gone";
+}
+
+void tst_SystemLogDatabase::unreadableJournalIsReported()
+{
+    QFETCH(QString, breakage);
+    open();
+    write(Cause::System, QString(), QStringLiteral("one"));
+    write(Cause::System, QString(), QStringLiteral("two"));
+    const QDateTime to = start.addSecs(60);
+    bool ok = false;
+    QCOMPARE(journal->get("ru_RU", start, to, std::nullopt, &ok).size(), size_t(2));
+    QVERIFY(ok);
+    QStringList handed;
+    QVERIFY(journal->read("ru_RU", start, to,
+                          [&handed](const Model::LogEntry &entry) { handed.append(entry.action); }));
+    handed.sort();
+    QCOMPARE(handed, (QStringList{"one", "two"}));
+
+    QVERIFY(file().exec(breakage));
+    QVERIFY(journal->get("ru_RU", start, to, std::nullopt, &ok).empty());
+    QVERIFY(!ok);
+    QVERIFY(!journal->read("ru_RU", start, to, [](const Model::LogEntry &) {}));
 }
 
 void tst_SystemLogDatabase::userFilter()
