@@ -3,6 +3,8 @@
 #include "quickitems.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QPointingDevice>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 
@@ -148,6 +150,46 @@ bool waitForStillPicture(GuiSite &site)
             },
             GuiSite::WaitMs);
     return still || notDone(u"the window kept changing: something went on animating"_s);
+}
+
+QQuickItem *actionButton(const GuiSite &site, const QString &actionName)
+{
+    const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->inherits("QQuickAbstractButton")) {
+            // The app bar's buttons stand for their actions as their model data.
+            auto *action = item->property("modelData").value<QObject *>();
+            if (action && action->objectName() == actionName)
+                return item;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return site.window() ? find(site.window()->contentItem()) : nullptr;
+}
+
+bool tap(GuiSite &site, QQuickItem *target)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!target)
+        return notDone(u"there is no item to tap"_s);
+    const QPointer<QQuickItem> guard(target);
+    if (!site.waitUntilSettled())
+        return false;
+    if (!site.waitForFrame())
+        return notDone(u"no frame came before the tap"_s);
+    if (!guard)
+        return notDone(u"the item to tap was destroyed before the frame"_s);
+    static QPointingDevice *const finger = QTest::createTouchDevice();
+    const QPoint at = GuiSite::centreOf(target);
+    QTest::touchEvent(site.window(), finger).press(0, at, site.window());
+    QTest::touchEvent(site.window(), finger).release(0, at, site.window());
+    return true;
 }
 
 QObject *singleton(GuiSite &site, const char *name)

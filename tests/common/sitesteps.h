@@ -43,6 +43,15 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
 // a screenshot shows what a person sees. False, with a failure, when it kept changing.
 bool waitForStillPicture(GuiSite &site);
 
+// The shown button of the main window's app bar (or a page's) that stands for the action of
+// that object name; null when none is shown.
+QQuickItem *actionButton(const GuiSite &site, const QString &actionName);
+
+// A tap of one finger on the touch screen in the middle of the item, once the window has
+// settled and drawn the next frame: a second hand beside the mouse, whose press it leaves
+// as it is. False, with a failure, when there is no item or the window did not settle.
+bool tap(GuiSite &site, QQuickItem *target);
+
 // The client's QML singleton registered as `name` 1.0 in the module of the same name.
 QObject *singleton(GuiSite &site, const char *name);
 

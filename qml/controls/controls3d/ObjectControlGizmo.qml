@@ -8,7 +8,8 @@ import QuaternionHelper 1.0
 // front of the scene at one apparent size whatever the camera does. It handles no pointer
 // input: the scene's pointer handler picks its handles by object name and calls it.
 // An attachment offers what it allows (gizmoTranslate, gizmoRotate, gizmoScale, gizmoNoZ,
-// change), found by member name, never by type.
+// change, gizmoCancel), found by member name, never by type. One that leaves the gizmo while
+// it is grabbed gets no change: its gizmoCancel says the drag is dropped.
 Node {
     id: root
 
@@ -27,6 +28,9 @@ Node {
     }
     property vector3d staticCenter: Qt.vector3d(0, 0, 0)
     property bool grabbed: false
+    // The attachments of the running grab, which it may have moved: those of its start and
+    // any that came since.
+    property var grabbedAttachments: []
     property real gizmoScale: 0.1 * scale.x
 
     function has(attachment, member) {
@@ -71,8 +75,19 @@ Node {
 
     function grab() {
         grabbed = true
+        grabbedAttachments = attachments.slice()
         attachmentCenter = getAttachmentsCenter()
         staticCenter = attachmentCenter
+    }
+
+    // The release will not store what the grab did to those that have left meanwhile.
+    function dropLeftAttachments() {
+        for (let i = 0; i < grabbedAttachments.length; ++i) {
+            const attachment = grabbedAttachments[i]
+            if (attachments.indexOf(attachment) < 0 && has(attachment, "gizmoCancel"))
+                attachment.gizmoCancel()
+        }
+        grabbedAttachments = attachments.slice()
     }
 
     // Stores the final transform of every attachment that can; nothing without a grab, so the
@@ -81,6 +96,7 @@ Node {
         if (!grabbed)
             return
         grabbed = false
+        grabbedAttachments = []
         for (let i = 0; i < attachments.length; ++i) {
             const attachment = attachments[i]
             if (has(attachment, "change"))
@@ -149,6 +165,8 @@ Node {
     }
 
     onAttachmentsChanged: {
+        if (grabbed)
+            dropLeftAttachments()
         attachmentCenter = getAttachmentsCenter()
         if (attachments.length > 0 && !isModeAllowed(mode))
             cycleMode()

@@ -61,6 +61,10 @@ Grid3DView {
             heldPosition = vec
             held = true
         }
+        // A drag that ends without a release of the gizmo (editing left) stores nothing.
+        function gizmoCancel() {
+            held = false
+        }
 
         visible: root.editingEnabled
         position: held ? heldPosition : Qt.vector3d(model.targetX, model.targetY, model.targetZ)

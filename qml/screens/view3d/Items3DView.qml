@@ -258,10 +258,14 @@ Grid3DView {
         // From the gizmo's first move until the server's answer the node stands where the
         // gizmo put it; then where the row has it again, which the model answers once it
         // holds the move, or at once when the server refused it or never answered: a move
-        // that did not go through goes back.
+        // that did not go through goes back. A drag that ends without a release of the gizmo
+        // (editing left, the item no longer the gizmo's) sends nothing and goes back at once.
         property bool held: false
         function change(params) {
             view3DItemsListModel.change(uid, params, function () { view3DItemModel.held = false })
+        }
+        function gizmoCancel() {
+            held = false
         }
         function gizmoTranslate(vec) {
             held = true

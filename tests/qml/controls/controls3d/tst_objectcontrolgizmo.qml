@@ -22,10 +22,12 @@ TestCase {
     }
     component Item3D: Node {
         property var changes: []
+        property int cancels: 0
         function gizmoTranslate(vec) { position = vec }
         function gizmoRotate(quat) { rotation = quat }
         function gizmoScale(vec) { scale = vec }
         function change(params) { changes.push(params) }
+        function gizmoCancel() { ++cancels }
     }
     // A 3D item that also asks for no Z handles.
     component FlatItem3D: Item3D {
@@ -33,8 +35,10 @@ TestCase {
     }
     component CameraPoint: Node {
         property var changes: []
+        property int cancels: 0
         function gizmoTranslate(vec) { position = vec }
         function change(params) { changes.push(params) }
+        function gizmoCancel() { ++cancels }
     }
     // Offers nothing the gizmo calls.
     component Plain: Node {}
@@ -196,6 +200,43 @@ TestCase {
         gizmo.release()
         gizmo.release()
         compare(item.changes.length, 1)
+    }
+
+    // An attachment that leaves while the gizmo is grabbed (editing left, the selection
+    // changed) hears that its drag is dropped, and the release stores nothing for it; one
+    // that came during the grab counts as grabbed. Outside a grab leaving drops nothing.
+    function test_leavingAGrabCancelsTheDrag() {
+        const item = make("item", Qt.vector3d(0, 0, 0))
+        const point = make("camera", Qt.vector3d(2, 0, 0))
+        const late = make("item", Qt.vector3d(4, 0, 0))
+        const gizmo = makeGizmo([item, point])
+        gizmo.attachments = [point]
+        gizmo.attachments = [item, point]
+        compare(item.cancels + point.cancels, 0, "no grab, nothing to drop")
+
+        gizmo.grab()
+        gizmo.translateRelative(Qt.vector3d(1, 0, 0))
+        gizmo.attachments = [point, late]
+        compare(item.cancels, 1, "the item left the grab")
+        compare(point.cancels, 0, "the point is still held")
+        gizmo.translateRelative(Qt.vector3d(1, 0, 0))
+        gizmo.attachments = []
+        compare(point.cancels, 1, "the point left")
+        compare(late.cancels, 1, "the late one left")
+        compare(item.cancels, 1, "left once")
+        gizmo.release()
+        compare(item.changes.length + point.changes.length + late.changes.length, 0,
+                "nothing stored")
+
+        // The next grab stores what it holds at its release.
+        gizmo.attachments = [item]
+        gizmo.grab()
+        gizmo.translateRelative(Qt.vector3d(1, 0, 0))
+        gizmo.release()
+        compare(item.changes.length, 1)
+        compare(item.cancels, 1)
+        gizmo.attachments = []
+        compare(item.cancels, 1, "released: leaving drops nothing")
     }
 
     function test_translation() {

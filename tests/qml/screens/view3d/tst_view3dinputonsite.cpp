@@ -63,6 +63,8 @@ private slots:
     void gizmoArrowMovesAlongX();
     void movedPinFollowsTheServer();
     void refusedModelMoveGoesBack();
+    void editingLeftMidDragDropsTheMove_data();
+    void editingLeftMidDragDropsTheMove();
     void dragPastTheEdgeWarpsThePointer();
     void addCameraStoresTheView();
     void addModelsFromTheFileDialog();
@@ -107,6 +109,27 @@ private:
                 return point;
         }
         return QPoint(-1, -1);
+    }
+    // A window pixel on the handle once it stands still over two frames (the camera may
+    // still glide from the case before); (-1, -1), with the case failed, when it never did.
+    QPoint steadyPointOnHandle(const QString &objectName)
+    {
+        QPoint grip(-1, -1);
+        const bool steady = QTest::qWaitFor(
+                [&] {
+                    const QPoint seen = pointOnHandle(objectName);
+                    if (seen.x() < 0 || !m_site->waitForFrame())
+                        return false;
+                    grip = pointOnHandle(objectName);
+                    return grip == seen;
+                },
+                GuiSite::WaitMs);
+        if (!steady) {
+            QTest::qFail(qPrintable(u"%1 never stood still on a pixel of its own"_s.arg(objectName)),
+                         __FILE__, __LINE__);
+            return QPoint(-1, -1);
+        }
+        return grip;
     }
     // The handler's point (x, y) in window coordinates.
     QPoint handlerPoint(qreal x, qreal y)
@@ -561,16 +584,8 @@ void tst_View3DInputOnSite::refusedModelMoveGoesBack()
     QCOMPARE(nodeX(), float(before));
     QVERIFY(m_site->waitUntilSettled());
 
-    // Pressed once the arrow stands still: the camera may still glide from the case before.
-    QPoint grip;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QPoint seen = pointOnHandle(u"gizmoX"_s);
-                                 if (seen.x() < 0 || !m_site->waitForFrame())
-                                     return false;
-                                 grip = pointOnHandle(u"gizmoX"_s);
-                                 return grip == seen;
-                             }()),
-                             GuiSite::WaitMs);
+    const QPoint grip = steadyPointOnHandle(u"gizmoX"_s);
+    QVERIFY(grip.x() >= 0);
     QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip);
     QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
     for (int step = 1; step <= 5; ++step)
@@ -598,6 +613,79 @@ void tst_View3DInputOnSite::refusedModelMoveGoesBack()
     // With the message read, the model stands at its place beside the gizmo.
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"View3DRefusedMoveBack"_s).isEmpty());
+    resetView();
+}
+
+void tst_View3DInputOnSite::editingLeftMidDragDropsTheMove_data()
+{
+    QTest::addColumn<bool>("pin"); // a camera point's pin, else a model
+    QTest::addRow("model") << false;
+    QTest::addRow("camera pin") << true;
+}
+
+// Editing left while the gizmo drags (the edit-mode button tapped with the other hand on a
+// touch screen, the mouse still held): the drag ends without a release of the gizmo, so
+// nothing is stored, and what was dragged goes back at once to where the server has it and
+// follows the server again.
+void tst_View3DInputOnSite::editingLeftMidDragDropsTheMove()
+{
+    QFETCH(bool, pin);
+    const QString uid = pin ? m_point : m_box;
+    const auto serverX = [&] {
+        return pin ? serverRecord(u"view_3d_camera_points"_s, m_point).value(u"target_x"_s).toDouble()
+                   : serverItem(m_box).value(u"x"_s).toDouble();
+    };
+    // As another client or the edit dialog moves it.
+    const auto moveAtTheServer = [&](double x) {
+        if (pin)
+            inScreen(u"view3DCameraPointsListModel.change(\"%1\", { targetX: %2 })"_s.arg(uid).arg(x));
+        else
+            inScreen(u"view3DItemsListModel.change(\"%1\", { position: Qt.vector3d(%2, 1, 0) })"_s
+                             .arg(uid)
+                             .arg(x));
+    };
+    QObject *node = selectAlone(pin ? u"selectCamera"_s : u"selectModel"_s, uid);
+    QVERIFY(node);
+    const auto nodeX = [node] { return node->property("position").value<QVector3D>().x(); };
+    const double before = serverX();
+    QCOMPARE(nodeX(), float(before));
+    QVERIFY(m_site->waitUntilSettled());
+
+    const QPoint grip = steadyPointOnHandle(u"gizmoX"_s);
+    QVERIFY(grip.x() >= 0);
+    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip);
+    QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
+    for (int step = 1; step <= 5; ++step)
+        move(grip + QPoint(16 * step, 0));
+    QVERIFY2(std::abs(nodeX() - before) > 0.5, qPrintable(QString::number(nodeX())));
+
+    QObject *shop = m_site->evaluate(u"shopController"_s).value<QObject *>();
+    QVERIFY(shop);
+    QVERIFY(tap(*m_site, actionButton(*m_site, u"editModeAction"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!shop->property("isEditingEnabled").toBool(), GuiSite::WaitMs);
+    // Still pressed: it is back already.
+    QTRY_VERIFY2_WITH_TIMEOUT(std::abs(nodeX() - before) < 1e-4,
+                              qPrintable(u"it stays at x %1, the server has it at %2"_s
+                                                 .arg(nodeX())
+                                                 .arg(before)),
+                              GuiSite::WaitMs);
+    QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(80, 0));
+    QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 0); // None
+    QVERIFY(!node->property("held").toBool());
+    QCOMPARE(serverX(), before);
+    QCOMPARE(nodeX(), float(before));
+
+    moveAtTheServer(before - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(serverX(), before - 1, GuiSite::WaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(std::abs(nodeX() - (before - 1)) < 1e-4,
+                              qPrintable(QString::number(nodeX())), GuiSite::WaitMs);
+    if (!pin) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"View3DEditingLeftMidDrag"_s).isEmpty());
+    }
+    moveAtTheServer(before);
+    QTRY_COMPARE_WITH_TIMEOUT(serverX(), before, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(nodeX() - before) < 1e-4, GuiSite::WaitMs);
     resetView();
 }
 
