@@ -480,6 +480,12 @@ void ActionsController::loadBlueprints()
     }
 }
 
+bool ActionsController::blueprintsLoaded() const
+{
+    QMutexLocker locker(&m_blueprintsMutex);
+    return !m_blueprintsUnread;
+}
+
 QHash<QUuid, Model::ActionBlueprint> ActionsController::blueprints(const QString &locale) const
 {
     const auto translateText = [this, &locale](const QString &text) {

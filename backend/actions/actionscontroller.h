@@ -112,6 +112,7 @@ public:
     bool changeBlueprints(const Model::ActionBlueprint &blueprint) override;
     bool removeBlueprints(const QUuid &uid) override;
     void loadBlueprints() override;
+    bool blueprintsLoaded() const override;
     QHash<QUuid, Model::ActionBlueprint> blueprints(const QString &locale) const override;
     std::vector<Model::NodeDescription> nodeDescriptions(const QString &locale) const override;
     ChangeResult changeBlueprint(const Model::ActionBlueprint &blueprint) override;

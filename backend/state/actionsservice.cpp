@@ -12,6 +12,11 @@ ChangeResult ActionsService::removeBlueprint(const QUuid &uid)
     return removeBlueprints(uid) ? ChangeResult::Done : ChangeResult::NotFound;
 }
 
+bool ActionsService::blueprintsLoaded() const
+{
+    return true;
+}
+
 std::optional<QSet<QUuid>> ActionsService::instanceZones(const ActionHandle &) const
 {
     return std::nullopt;

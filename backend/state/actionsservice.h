@@ -72,6 +72,10 @@ public:
     virtual ChangeResult changeBlueprint(const Model::ActionBlueprint &blueprint);
     virtual ChangeResult removeBlueprint(const QUuid &uid);
     virtual void loadBlueprints() = 0;
+    // Whether the last load read every stored blueprint and the store takes writes; while
+    // it did not, blueprint changes are refused, so that nothing is written over what was
+    // not read. True by default.
+    virtual bool blueprintsLoaded() const;
     // Standard blueprints translated for the locale ("ru_RU", "en_GB").
     virtual QHash<QUuid, Model::ActionBlueprint> blueprints(const QString &locale) const = 0;
     virtual Model::ActionBlueprint blueprint(const QUuid &uid) const = 0;

@@ -233,8 +233,12 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
     loaded = loadedAs(m_indicators.load(shop.indicators), "индикаторы") && loaded;
     m_faults.initialize();
     loaded = loadedAs(m_endDevices.load(shop.devices), "устройства") && loaded;
-    if (m_actions)
+    if (m_actions) {
         m_actions->loadBlueprints();
+        // No legacy record is a blueprint: a table left unread is said, but is no failed
+        // hand-over.
+        loadedAs(m_actions->blueprintsLoaded(), "схемы сценариев");
+    }
     loaded = loadedAs(m_schedules.load(shop.scheduleDays), "расписания") && loaded;
     loaded = loadedAs(m_imageItems.load(shop.imageItems), "изображения") && loaded;
     // A server that shows nothing of what it holds must say why, where the operator looks.
@@ -592,20 +596,22 @@ Model::Result systemBlueprintResult()
             {});
 }
 
+// While the stored blueprints are not all read, a blueprint missing from the table may be
+// one of those still stored, and a refusal is for that reason, not a failed write.
 Model::Result blueprintOutcome(ChangeResult outcome, const Model::Result &done,
-                               const QString &name)
+                               const QString &name, bool loaded)
 {
     switch (outcome) {
     case ChangeResult::Done:
         return done;
     case ChangeResult::NotFound:
-        return blueprintNotFoundResult(name);
+        return loaded ? blueprintNotFoundResult(name) : storeUnreadResult();
     case ChangeResult::Invalid:
         return systemBlueprintResult();
     case ChangeResult::Refused:
         break;
     }
-    return storeRefusedResult();
+    return loaded ? storeRefusedResult() : storeUnreadResult();
 }
 
 } // namespace
@@ -961,8 +967,12 @@ std::vector<Model::Result> BackendState::apiAddBlueprints(
 {
     std::vector<Model::Result> results = eachItem(
             blueprints, [&](const Model::BlueprintWithDependencies &blueprint) {
-                return m_actions ? addedResult(m_actions->addBlueprints(blueprint))
-                                 : unavailableResult("not_found");
+                if (!m_actions)
+                    return unavailableResult("not_found");
+                const QUuid uid = m_actions->addBlueprints(blueprint);
+                if (uid.isNull() && !m_actions->blueprintsLoaded())
+                    return storeUnreadResult();
+                return addedResult(uid);
             });
     emitBlueprintsChanged();
     emitActionNodesChanged();
@@ -977,7 +987,8 @@ std::vector<Model::Result> BackendState::apiChangeBlueprints(
                   if (!m_actions)
                       return blueprintNotFoundResult(blueprint.name);
                   return blueprintOutcome(m_actions->changeBlueprint(blueprint),
-                                          Model::Result::changed(blueprint.uid), blueprint.name);
+                                          Model::Result::changed(blueprint.uid), blueprint.name,
+                                          m_actions->blueprintsLoaded());
               });
     emitBlueprintsChanged();
     emitActionNodesChanged();
@@ -994,7 +1005,8 @@ std::vector<Model::Result> BackendState::apiRemoveBlueprints(
                   if (!m_actions)
                       return blueprintNotFoundResult(name);
                   return blueprintOutcome(m_actions->removeBlueprint(blueprint.uid),
-                                          Model::Result::deleted(blueprint.uid), name);
+                                          Model::Result::deleted(blueprint.uid), name,
+                                          m_actions->blueprintsLoaded());
               });
     emitBlueprintsChanged();
     emitActionNodesChanged();

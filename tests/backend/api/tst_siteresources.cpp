@@ -18,6 +18,7 @@
 
 #include "apitestsupport.h"
 #include "meshfiles.h"
+#include "sqlitefile.h"
 #include "tarviktest.h"
 
 #include <QBuffer>
@@ -201,6 +202,7 @@ private slots:
     void bundleArchiveRefused();
     void unusableNumbersRefused_data();
     void unusableNumbersRefused();
+    void unreadBlueprintsRefuseChangesAsUnread();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1055,6 +1057,89 @@ void TestSiteResources::unusableNumbersRefused()
         QVERIFY(reported(refused, u"added"_s).isEmpty());
         QCOMPARE(state.view3DCameraPointsController().cameraPoints().size(), points);
     }
+}
+
+// Blueprints still stored but not read at start are named in the start's journal line, and
+// every change to them is refused as a failed read: neither as a failed write nor as if
+// the blueprint did not exist. Nothing is written over what was not read.
+void TestSiteResources::unreadBlueprintsRefuseChangesAsUnread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    BackendServices services;
+    services.actions = actionsServiceFactory();
+    const auto start = [&] {
+        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0,
+                                                ApiProviderFactory(), Clock::system(), services);
+    };
+    const auto stored = [](const QString &name) {
+        Model::ActionBlueprint blueprint(name, QUuid());
+        blueprint.nodes.emplace_back(QUuid::createUuid(), u"type/double"_s);
+        return Model::BlueprintWithDependencies{blueprint, {}};
+    };
+    QUuid damaged;
+    QUuid intact;
+    {
+        const auto root = start();
+        const std::vector<Model::Result> added = root->state().apiAddBlueprints(
+                {stored(u"Damaged"_s), stored(u"Intact"_s)});
+        QCOMPARE(added.size(), size_t(2));
+        damaged = QUuid::fromString(added[0].value().toString());
+        intact = QUuid::fromString(added[1].value().toString());
+        QVERIFY(!damaged.isNull() && !intact.isNull());
+    }
+    // The nodes of one blueprint give a value that cannot be computed: a damaged page.
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE NodeInstances RENAME COLUMN type TO kept_type"_s));
+    QVERIFY(file.exec(u"ALTER TABLE NodeInstances ADD COLUMN type TEXT GENERATED ALWAYS AS"
+                      " (CASE WHEN blueprint_uid == X'%1' THEN json('not json') ELSE kept_type"
+                      " END) VIRTUAL"_s.arg(QString::fromLatin1(damaged.toRfc4122().toHex()))));
+
+    const auto root = start();
+    JsonAPIDispatcher dispatcher(root->state(), root->statistics(), root->journal(), root->auth());
+    QCOMPARE(errorCode(replyDocument(dispatcher.handleRequest(
+                     loginRequest(u"admin"_s, adminPassword, u"ru_RU"_s), "unread"))),
+             QString());
+    const auto post = [&](const QString &method, const QString &link, const QVariant &data) {
+        return replyDocument(dispatcher.handleRequest(request(method, link, data), "unread"));
+    };
+    const auto change = [](const QUuid &uid, const QString &name) {
+        return entity(u"action_blueprint"_s, text(uid), {{u"name"_s, name}});
+    };
+    const std::pair<const char *, QVariantMap> answers[] = {
+            {"change the unread one", post(u"POST"_s, u"blueprints"_s,
+                                           QVariantList{change(damaged, u"Renamed"_s)})},
+            {"change the other stored one", post(u"POST"_s, u"blueprints"_s,
+                                       QVariantList{change(intact, u"Renamed"_s)})},
+            {"add one", post(u"POST"_s, u"blueprints"_s,
+                             entity(u"action_blueprint"_s, u"new"_s, {{u"name"_s, u"New"_s}}))},
+            {"remove the unread one", post(u"DELETE"_s, u"blueprints/"_s + text(damaged), {})},
+            {"remove the other stored one", post(u"DELETE"_s, u"blueprints/"_s + text(intact), {})},
+    };
+    // Every answer that is not a failed read, with what it said instead.
+    QStringList misanswered;
+    for (const auto &[name, answer] : answers) {
+        const QString said = QString::fromUtf8(
+                QJsonDocument::fromVariant(answer.value(u"errors"_s)).toJson(QJsonDocument::Compact));
+        if (errorCode(answer) != u"storage_error"_s || !said.contains(u"не удалось прочитать"_s))
+            misanswered.append(u"%1: %2"_s.arg(QLatin1String(name), said));
+    }
+    QVERIFY2(misanswered.isEmpty(), qPrintable(misanswered.join(u'\n')));
+    QCOMPARE(file.value(u"SELECT count(*) FROM ActionBlueprints"_s).toInt(), 2);
+    QCOMPARE(file.value(u"SELECT count(*) FROM NodeInstances"_s).toInt(), 2);
+
+    root->journal().waitForWrites();
+    QStringList journal;
+    for (const Model::LogEntry &entry : root->journal().get(
+                 u"ru_RU"_s, QDateTime::fromMSecsSinceEpoch(0),
+                 QDateTime::currentDateTimeUtc().addDays(1)))
+        journal.append(entry.action);
+    QVERIFY2(std::any_of(journal.cbegin(), journal.cend(),
+                         [](const QString &line) {
+                             return line.contains(u"не удалось прочитать"_s)
+                                    && line.contains(u"схемы сценариев"_s);
+                         }),
+             qPrintable(journal.join(u'\n')));
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)
