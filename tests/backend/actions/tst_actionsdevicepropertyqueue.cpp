@@ -78,29 +78,61 @@ private:
     double m_level = 7.0;
 };
 
-struct Dimmer
+// A dimmer that, like many a device script, reports its power as 0 whenever its level is set,
+// through its state object's announced write.
+class PoweredDimmerState : public DeviceProperties
 {
-    Dimmer()
+    Q_OBJECT
+    Q_PROPERTY(int power READ power WRITE setPower NOTIFY powerChanged)
+    Q_PROPERTY(double level READ level WRITE setLevel NOTIFY levelChanged)
+
+public:
+    int power() const { return m_power; }
+    void setPower(int power)
     {
-        device.setUid(QUuid::createUuid());
-        device.setStateData(state);
+        powerWrites.push_back(power);
+        m_power = power;
+        emit powerChanged();
+    }
+    double level() const { return m_level; }
+    void setLevel(double level)
+    {
+        m_level = level;
+        emit levelChanged();
+        write(QStringLiteral("power"), 0);
     }
 
-    Device device;
-    DimmerState *state = new DimmerState; // owned by the device
+    std::vector<int> powerWrites;
+
+signals:
+    void powerChanged();
+    void levelChanged();
+
+private:
+    int m_power = -1;
+    double m_level = 0.0;
 };
 
-struct Lamp
+// A device of its own uid with a state object of that type.
+template <typename State>
+struct DeviceWith
 {
-    Lamp()
+    DeviceWith()
     {
         device.setUid(QUuid::createUuid());
         device.setStateData(state);
     }
-    std::vector<int> writes() const { return state->writes; }
 
     Device device;
-    LampState *state = new LampState; // owned by the device
+    State *state = new State; // owned by the device
+};
+
+using Dimmer = DeviceWith<DimmerState>;
+using PoweredDimmer = DeviceWith<PoweredDimmerState>;
+
+struct Lamp : DeviceWith<LampState>
+{
+    std::vector<int> writes() const { return state->writes; }
 };
 
 // The queue uses nodes as identities only: port-less nodes do.
@@ -228,6 +260,19 @@ private slots:
         // A later foreign write is still corrected, and again ends with the device's answer.
         dimmer.state->write(QStringLiteral("level"), 20.0);
         QCOMPARE(dimmer.state->writes, (std::vector<double>{150.0, 100.0, 20.0, 150.0, 100.0}));
+    }
+
+    // What the device writes of another of its properties while it takes the queue's write
+    // is not the queue's own: a held property written so is corrected, as from outside.
+    void otherPropertiesWrittenMeanwhileAreForeign()
+    {
+        PoweredDimmer dimmer;
+        ActionsDevicePropertyQueue queue(nullptr);
+        queue.write("power", {&dimmer.device}, node(0), automatic, 30);
+        queue.write("level", {&dimmer.device}, node(1), automatic, 0.8);
+        QCOMPARE(dimmer.state->level(), 0.8);
+        QCOMPARE(dimmer.state->powerWrites, (std::vector<int>{30, 0, 30}));
+        QCOMPARE(dimmer.state->power(), 30);
     }
 
     void nonFiniteValuesNeverReachTheDevice_data()
