@@ -430,6 +430,8 @@ void tst_SettingsModel::restoreOfUnreadableFileSendsNothing_data()
     QTest::addColumn<bool>("accepted");
     QTest::addRow("missing file") << "@FOLDER@/missing.tkb2" << true;
     QTest::addRow("a folder") << "@FOLDER@" << true;
+    // It opens, and its first read fails (EIO at address 0).
+    QTest::addRow("a file that cannot be read") << "file:///proc/self/mem" << true;
     QTest::addRow("not a local file") << "https://example.com/site.tkb2" << false;
     QTest::addRow("no URL") << "" << false;
 }
