@@ -213,6 +213,7 @@ private slots:
     void startFailureLeavesInstanceStopped();
     void takenPortFailsTheStart_data();
     void takenPortFailsTheStart();
+    void laterFailureNamesNoEarlierTakenPort();
     void exportThenLoadIntoRunningInstance();
     void loadRacesStart_data();
     void loadRacesStart();
@@ -432,6 +433,41 @@ void tst_EmbeddedBackendServer::takenPortFailsTheStart()
     // A start of the running instance says so again, for a caller that waits for it.
     server.start(u"embedded"_s);
     QCOMPARE(started.size(), 2);
+}
+
+// A failed start names a taken port only when it found that port taken: once the port is
+// free, a start that fails for another reason (its folder held by another instance) names none.
+void tst_EmbeddedBackendServer::laterFailureNamesNoEarlierTakenPort()
+{
+    const quint16 port = freePortPair();
+    PortHolder holder{port};
+    EmbeddedBackendServer server(QCoreApplication::applicationDirPath());
+    const QString data = folder(u"taken-port-then-folder"_s);
+    QVERIFY(server.addInstance(u"embedded"_s, QDir(data), port));
+    QSignalSpy failed(&server, &EmbeddedBackendServer::instanceStartFailure);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(u"Embedded backend \"?embedded\"? could not start: "
+                                            "port %1 is taken"_s.arg(port)));
+    server.start(u"embedded"_s);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(1).toInt(), port);
+    holder.close();
+
+    QVERIFY(server.addInstance(u"holder"_s, QDir(data), freePortPair()));
+    server.start(u"holder"_s);
+    QVERIFY(server.isRunning(u"holder"_s));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(u"Embedded backend \"?embedded\"? could not start: "
+                                            "the data folder .* is in use"_s));
+    server.start(u"embedded"_s);
+    QVERIFY(!server.isRunning(u"embedded"_s));
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(failed.last().at(0).toString(), u"embedded"_s);
+    QCOMPARE(failed.last().at(1).toInt(), 0);
+    QCOMPARE(failed.last().at(2).toString(), u"Встроенный сервер не запущен"_s);
+    const QString portTaken = u"Встроенный сервер не запущен: порт %1 занят другой программой"_s;
+    QCOMPARE(server.takeStartFailureMessages(),
+             (QStringList{portTaken.arg(port), u"Встроенный сервер не запущен"_s}));
 }
 
 void tst_EmbeddedBackendServer::exportThenLoadIntoRunningInstance()
