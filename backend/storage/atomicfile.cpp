@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,8 +66,9 @@ public:
     bool create(const QByteArray &target, mode_t mode, QString *reason)
     {
         for (int attempt = 0; attempt < 64; ++attempt) {
-            const QByteArray candidate = hiddenBeside(target) + '.'
-                                         + QByteArray::number(QRandomGenerator::system()->generate(), 36);
+            const QByteArray candidate
+                    = hiddenBeside(target) + '.'
+                      + QByteArray::number(QRandomGenerator::system()->generate(), 36);
             const int fd = ::open(candidate.constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
             if (fd >= 0) {
@@ -75,7 +77,8 @@ public:
                 return true;
             }
             if (errno != EEXIST) {
-                *reason = systemReason(QStringLiteral("no new file could be made beside it"), errno);
+                *reason = systemReason(QStringLiteral("no new file could be made beside it"),
+                                       errno);
                 return false;
             }
         }
@@ -152,7 +155,8 @@ void syncFolder(const QString &path)
         // Some file systems cannot sync a folder at all.
         if (code != EINVAL && code != EROFS) {
             qCWarning(lcTarvikStorage).noquote()
-                    << QStringLiteral("The folder of %1 could not be synced after it was written: %2")
+                    << QStringLiteral(
+                               "The folder of %1 could not be synced after it was written: %2")
                                .arg(path, qt_error_string(code));
         }
     }
@@ -173,7 +177,10 @@ bool writeWhole(QIODevice &device, const char *data, qint64 size)
     return true;
 }
 
-bool writeFile(const QString &path, const AtomicFile::Writer &writer, QString *reason,
+// Fills the pending file, opened as `fd` and named `name`; false with the reason.
+using Fill = std::function<bool(int fd, const QString &name, QString *reason)>;
+
+bool placeFile(const QString &path, const Fill &fill, QString *reason,
                const AtomicFile::Options &options)
 {
     const QFileInfo info(path);
@@ -182,7 +189,7 @@ bool writeFile(const QString &path, const AtomicFile::Writer &writer, QString *r
         return false;
     }
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    struct stat existing{};
+    struct stat existing = {};
     const bool exists = ::lstat(target.constData(), &existing) == 0;
     if (exists && !options.replace) {
         *reason = systemReason(QStringLiteral("the file is not replaced"), EEXIST);
@@ -207,9 +214,33 @@ bool writeFile(const QString &path, const AtomicFile::Writer &writer, QString *r
         *reason = systemReason(QStringLiteral("the permissions could not be set"), errno);
         return false;
     }
-    {
+    if (!fill(pending.fd(), QFile::decodeName(pending.path()), reason))
+        return false;
+    if (!pending.finish(reason) || !putInPlace(pending.path(), target, options.replace, reason))
+        return false;
+    pending.placed();
+    syncFolder(info.absoluteFilePath());
+    return true;
+}
+
+bool writeFile(const QString &path, const Fill &fill, QString *error,
+               const AtomicFile::Options &options)
+{
+    QString reason;
+    const bool written = placeFile(path, fill, &reason, options);
+    if (!written && error)
+        *error = reason;
+    return written;
+}
+
+} // namespace
+
+bool AtomicFile::write(const QString &path, const Writer &writer, QString *error,
+                       const Options &options)
+{
+    const Fill fill = [&writer](int fd, const QString &, QString *reason) {
         QFile device;
-        if (!device.open(pending.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+        if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                          QFileDevice::DontCloseHandle)) {
             *reason = QStringLiteral("the new file could not be opened: ") + device.errorString();
             return false;
@@ -226,24 +257,23 @@ bool writeFile(const QString &path, const AtomicFile::Writer &writer, QString *r
                                              : writerReason;
             return false;
         }
-    }
-    if (!pending.finish(reason) || !putInPlace(pending.path(), target, options.replace, reason))
-        return false;
-    pending.placed();
-    syncFolder(info.absoluteFilePath());
-    return true;
+        return true;
+    };
+    return writeFile(path, fill, error, options);
 }
 
-} // namespace
-
-bool AtomicFile::write(const QString &path, const Writer &writer, QString *error,
-                       const Options &options)
+bool AtomicFile::writeByName(const QString &path, const NameWriter &writer, QString *error,
+                             const Options &options)
 {
-    QString reason;
-    const bool written = writeFile(path, writer, &reason, options);
-    if (!written && error)
-        *error = reason;
-    return written;
+    const Fill fill = [&writer](int, const QString &name, QString *reason) {
+        QString writerReason;
+        if (writer(name, &writerReason))
+            return true;
+        *reason = writerReason.isEmpty() ? QStringLiteral("the content could not be made")
+                                         : writerReason;
+        return false;
+    };
+    return writeFile(path, fill, error, options);
 }
 
 bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error,

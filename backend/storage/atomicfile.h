@@ -40,6 +40,13 @@ bool write(const QString &path, const QByteArray &bytes, QString *error = nullpt
            const Options &options = {});
 bool write(const QString &path, const Writer &writer, QString *error = nullptr,
            const Options &options = {});
+// For a library that writes files only by their names: `writer` writes the content into
+// the file of the given name, which exists, empty and with its permissions set, and leaves
+// that file where it is (opening it truncated is fine). It is then synced and put in place
+// as above.
+using NameWriter = std::function<bool(const QString &fileName, QString *error)>;
+bool writeByName(const QString &path, const NameWriter &writer, QString *error = nullptr,
+                 const Options &options = {});
 // The whole content of the file `from` written into `to` as above; false, with the reason,
 // as well when `from` cannot be read to its end. The copy's permissions are those of a
 // written file, not the original's.

@@ -24,8 +24,7 @@ class Umask
 public:
     explicit Umask(mode_t mask)
         : m_saved(::umask(mask))
-    {
-    }
+    { }
     ~Umask() { ::umask(m_saved); }
     Umask(const Umask &) = delete;
     Umask &operator=(const Umask &) = delete;
@@ -36,7 +35,7 @@ private:
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return mode_t(-1);
     return info.st_mode & 07777;
@@ -58,9 +57,8 @@ bool put(const QString &path, const QByteArray &bytes)
 // Everything in the folder, hidden files included.
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                          | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -95,6 +93,8 @@ private slots:
 
     void copy_data();
     void copy();
+    void writeByName_data();
+    void writeByName();
 
 private:
     QString folder() const { return m_dir->path(); }
@@ -176,8 +176,8 @@ void tst_AtomicFile::fullDisk_data()
         QTest::addRow("one buffer, %s", over) << QByteArray(6144, 'p') << false << existing;
         QTest::addRow("one byte, %s", over) << QByteArray(1, 'p') << false << existing;
         QTest::addRow("several buffers, %s", over) << QByteArray(100000, 'p') << false << existing;
-        QTest::addRow("writer ignoring its write, %s", over) << QByteArray(6144, 'p') << true
-                                                              << existing;
+        QTest::addRow("writer ignoring its write, %s", over)
+                << QByteArray(6144, 'p') << true << existing;
     }
 }
 
@@ -195,15 +195,14 @@ void tst_AtomicFile::fullDisk()
     const QStringList before = entriesOf(folder());
 
     QString error;
-    const bool written
-            = callback ? AtomicFile::write(
+    const bool written = callback ? AtomicFile::write(
                                  target(),
                                  [&bytes](QIODevice &device, QString *) {
                                      device.write(bytes);
                                      return true;
                                  },
                                  &error)
-                       : AtomicFile::write(target(), bytes, &error);
+                                  : AtomicFile::write(target(), bytes, &error);
     QVERIFY(!written);
     QVERIFY2(error.contains(qt_error_string(ENOSPC)), qPrintable(error));
     QCOMPARE(entriesOf(folder()), before);
@@ -275,8 +274,8 @@ void tst_AtomicFile::writerFailure_data()
 {
     QTest::addColumn<QString>("writerReason");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("with a reason") << u"the archive could not be closed"_s
-                                   << u"the archive could not be closed"_s;
+    QTest::addRow("with a reason")
+            << u"the archive could not be closed"_s << u"the archive could not be closed"_s;
     QTest::addRow("without one") << QString() << u"the content could not be made"_s;
 }
 
@@ -395,12 +394,13 @@ void tst_AtomicFile::concurrentWritersLeaveOneWhole()
     for (int writer = 0; writer < 8; ++writer)
         contents.append(QByteArray(20000 + writer, char('a' + writer)));
     const QString path = target();
-    const QList<bool> results = QtConcurrent::blockingMapped(contents, [path](const QByteArray &bytes) {
-        bool all = true;
-        for (int round = 0; round < 20; ++round)
-            all = AtomicFile::write(path, bytes) && all;
-        return all;
-    });
+    const QList<bool> results
+            = QtConcurrent::blockingMapped(contents, [path](const QByteArray &bytes) {
+                  bool all = true;
+                  for (int round = 0; round < 20; ++round)
+                      all = AtomicFile::write(path, bytes) && all;
+                  return all;
+              });
     QCOMPARE(results, QList<bool>(contents.size(), true));
     QVERIFY(contents.contains(contentOf(target())));
     QCOMPARE(entriesOf(folder()), QStringList{u"file.bin"_s});
@@ -450,6 +450,64 @@ void tst_AtomicFile::copy()
         return;
     }
     QVERIFY(!copied);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(contentOf(target()), QByteArray("old content"));
+    QCOMPARE(entriesOf(folder()), before);
+}
+
+void tst_AtomicFile::writeByName_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<bool>("refuses");
+    QTest::addColumn<QString>("reason"); // empty: written
+    QTest::addRow("written by name") << false << false << QString();
+    QTest::addRow("full disk") << true << false << qt_error_string(ENOSPC);
+    QTest::addRow("writer refuses") << false << true << u"the workbook could not be closed"_s;
+}
+
+// As a library that opens the file by its name itself, buffered, and says what it got.
+void tst_AtomicFile::writeByName()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, refuses);
+    QFETCH(QString, reason);
+    std::optional<SmallFileSystem> disk;
+    if (fullDisk) {
+        disk.emplace(folder());
+        if (!disk->isMounted())
+            QSKIP("no right to mount a small file system here");
+    }
+    QVERIFY(put(target(), "old content"));
+    QCOMPARE(::chmod(QFile::encodeName(target()).constData(), 0640), 0);
+    if (disk)
+        QVERIFY(disk->fill());
+    const QStringList before = entriesOf(folder());
+    const QByteArray content(6144, 'w');
+    QString error;
+    const bool written = AtomicFile::writeByName(
+            target(),
+            [&](const QString &name, QString *why) {
+                if (refuses) {
+                    *why = reason;
+                    return false;
+                }
+                QFile file(name);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    || file.write(content) != content.size() || !file.flush()) {
+                    *why = file.errorString();
+                    return false;
+                }
+                return true;
+            },
+            &error);
+    if (reason.isEmpty()) {
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(contentOf(target()), content);
+        QCOMPARE(int(modeOf(target())), 0640);
+        QCOMPARE(entriesOf(folder()), QStringList{u"file.bin"_s});
+        return;
+    }
+    QVERIFY(!written);
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(contentOf(target()), QByteArray("old content"));
     QCOMPARE(entriesOf(folder()), before);
