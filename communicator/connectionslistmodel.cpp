@@ -3,6 +3,7 @@
 #include "communicator/abstractbackendcommunicator.h"
 #include "communicator/secretprotector.h"
 #include "communicator/storedconnections.h"
+#include "storage/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -449,11 +450,9 @@ void ConnectionsListModel::importDeprecatedDatabase(const QString &path)
     if (QFileInfo::exists(marker))
         return;
     // Made first: whatever the import's outcome, this version of the file is not tried again.
-    QFile markerFile(marker);
-    if (!markerFile.open(QIODevice::WriteOnly))
-        qWarning().noquote() << u"Can not create the import marker %1: %2"_s.arg(
-                marker, markerFile.errorString());
-    markerFile.close();
+    QString reason;
+    if (!AtomicFile::write(marker, QByteArray(), &reason))
+        qWarning().noquote() << u"Can not create the import marker %1: %2"_s.arg(marker, reason);
 
     const std::vector<OlderConnection> olderRows = readOlderConnections(older);
     for (const OlderConnection &olderRow : olderRows) {

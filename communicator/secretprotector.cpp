@@ -1,5 +1,7 @@
 #include "communicator/secretprotector.h"
 
+#include "storage/atomicfile.h"
+
 #include <qt6keychain/keychain.h>
 #include <sodium.h>
 
@@ -239,17 +241,17 @@ std::optional<QByteArray> readKeyFile(const QString &path)
 bool createKeyFile(const QString &path, const QByteArray &key)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
-        return false;
-    if (file.write(key) != key.size() || !file.flush()) {
-        qWarning().noquote() << u"The key file %1 cannot be written: %2"_s.arg(path,
-                                                                                 file.errorString());
-        file.close();
-        file.remove();
-        return false;
-    }
-    return true;
+    // Complete or not there at all, so that another client never reads half a key; and
+    // never over a key file another client made meanwhile.
+    AtomicFile::Options options;
+    options.permissions = OwnerOnly;
+    options.replace = false;
+    QString reason;
+    if (AtomicFile::write(path, key, &reason, options))
+        return true;
+    if (!QFileInfo::exists(path))
+        qWarning().noquote() << u"The key file %1 cannot be written: %2"_s.arg(path, reason);
+    return false;
 }
 
 std::optional<QByteArray> readOrCreateKeyFile(const QString &path)

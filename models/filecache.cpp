@@ -1,5 +1,6 @@
 #include "models/filecache.h"
 
+#include "storage/atomicfile.h"
 #include "storage/filemanager.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -262,16 +262,8 @@ FileCache::Stored FileCache::storeFile(const QString &path, const QByteArray &di
         intact = existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes;
     }
     if (!intact) {
-        // Unbuffered: a write that the disk refuses only when a buffer is flushed in the
-        // commit would not stop the commit, which would put an empty file in place.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            || file.write(bytes) != bytes.size() || !file.commit()) {
-            stored.error = file.errorString();
-            if (stored.error.isEmpty())
-                stored.error = QStringLiteral("the file could not be written");
+        if (!AtomicFile::write(path, bytes, &stored.error))
             return stored;
-        }
     }
     if (inspect) {
         QBuffer buffer;

@@ -1,12 +1,12 @@
 #include "models/imageitemslistmodel.h"
 
 #include "models/userslistmodel.h"
+#include "storage/atomicfile.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent>
-#include <QSaveFile>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -147,10 +147,9 @@ void ImageItemsListModel::onImageReceived(const QUuid &uid, const Model::ImageIt
         QFile::remove(path);
     }
     // Written whole or not at all: the cache trusts any file it finds.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image.data) != image.data.size()
-        || !file.commit()) {
-        qWarning() << "Cannot write the picture" << path << file.errorString();
+    QString reason;
+    if (!AtomicFile::write(path, image.data, &reason)) {
+        qWarning().noquote() << "Cannot write the picture" << path << ":" << reason;
         return;
     }
     m_cache.insert(path);

@@ -1,5 +1,6 @@
 #include "system/configuratorconnection.h"
 
+#include "storage/atomicfile.h"
 #include "storage/clock.h"
 
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrlQuery>
 
@@ -580,10 +580,12 @@ void ConfiguratorConnection::saveAutobackupFile(const QString &name, const QByte
         target = folder.absoluteFilePath(suffix.isEmpty() ? numbered : numbered + "." + suffix);
     }
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qWarning().noquote() << "ConfigConn: Could not save the backup" << target << ":"
-                             << file.errorString();
+    // Never over a file of that name that appeared since it was looked for.
+    AtomicFile::Options options;
+    options.replace = false;
+    QString reason;
+    if (!AtomicFile::write(target, data, &reason, options)) {
+        qWarning().noquote() << "ConfigConn: Could not save the backup" << target << ":" << reason;
         emit autobackupFileDownloaded({});
         return;
     }

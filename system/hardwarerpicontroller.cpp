@@ -1,5 +1,6 @@
 #include "system/hardwarerpicontroller.h"
 
+#include "storage/atomicfile.h"
 #include "system/networkconnectionsmanager.h"
 #include "system/processes.h"
 #include "system/systemctl.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
@@ -140,14 +140,10 @@ QString HardwareRPiController::findUpdater() const
 
 bool HardwareRPiController::runUpdater(const QString &command, const QString &path)
 {
-    QSaveFile handOver(m_root.path(QString::fromLatin1(UpdaterArgumentsFile)));
-    if (!handOver.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "Cannot write the updater's job:" << handOver.errorString();
-        return false;
-    }
     const QByteArray text = u"UPDATER_CMD=%1\nUPDATER_PATH=%2"_s.arg(command, path).toUtf8();
-    if (handOver.write(text) != text.size() || !handOver.commit()) {
-        qWarning().noquote() << "Cannot write the updater's job:" << handOver.errorString();
+    QString reason;
+    if (!AtomicFile::write(m_root.path(QString::fromLatin1(UpdaterArgumentsFile)), text, &reason)) {
+        qWarning().noquote() << "Cannot write the updater's job:" << reason;
         return false;
     }
     Systemctl::run(m_processes, Systemctl::startUpdater());

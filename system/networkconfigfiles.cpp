@@ -1,11 +1,12 @@
 #include "system/networkconfigfiles.h"
 
+#include "storage/atomicfile.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -18,14 +19,11 @@ constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDev
 // Lines joined by line feeds, none after the last; whole or not at all.
 bool writeLines(const QString &path, const QStringList &lines, QFileDevice::Permissions mode)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.setPermissions(mode)) {
-        qWarning().noquote() << "Cannot write" << path;
-        return false;
-    }
-    const QByteArray bytes = lines.join(u'\n').toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "Cannot write" << path << file.errorString();
+    AtomicFile::Options options;
+    options.permissions = mode;
+    QString reason;
+    if (!AtomicFile::write(path, lines.join(u'\n').toUtf8(), &reason, options)) {
+        qWarning().noquote() << "Cannot write" << path << ":" << reason;
         return false;
     }
     return true;

@@ -1,12 +1,13 @@
 #include "system/networksettings.h"
 
+#include "storage/atomicfile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QSaveFile>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -148,17 +149,14 @@ bool NetworkSettings::save(const QString &path) const
                                {u"gateway"_s, gateway.isNull() ? QString() : gateway.toString()},
                                {u"interfaces"_s, interfaceArray}};
 
-    QSaveFile file(path);
     // The pass phrase is in it: the owner's alone, from the first byte on.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning().noquote() << "Can not write to network settings file at" << path;
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "Can not write to network settings file at" << path
-                             << file.errorString();
+    AtomicFile::Options options;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QString reason;
+    if (!AtomicFile::write(path, QJsonDocument(document).toJson(QJsonDocument::Indented), &reason,
+                           options)) {
+        qWarning().noquote() << "Can not write to network settings file at" << path << ":"
+                             << reason;
         return false;
     }
     return true;

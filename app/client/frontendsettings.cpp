@@ -4,11 +4,11 @@
 
 #include "communicator/secretprotector.h"
 #include "storage/appdirectory.h"
+#include "storage/atomicfile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -142,17 +142,13 @@ QVariant FrontendSettings::toJson() const
 
 void FrontendSettings::save()
 {
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << u"Can not write the client settings to %1: %2"_s.arg(
-                filePath(), file.errorString());
-        return;
-    }
-    file.write(QJsonDocument::fromVariant(toJson()).toJson(QJsonDocument::Indented));
-    // A failed commit leaves the old file; the next change or the destruction tries again.
-    if (!file.commit()) {
-        qWarning().noquote() << u"Can not write the client settings to %1: %2"_s.arg(
-                filePath(), file.errorString());
+    // A failed write leaves the old file; the next change or the destruction tries again.
+    QString reason;
+    if (!AtomicFile::write(filePath(),
+                           QJsonDocument::fromVariant(toJson()).toJson(QJsonDocument::Indented),
+                           &reason)) {
+        qWarning().noquote() << u"Can not write the client settings to %1: %2"_s.arg(filePath(),
+                                                                                    reason);
         return;
     }
     m_dirty = false;

@@ -2,10 +2,10 @@
 
 #include "app/client/frontendmanager.h"
 #include "storage/appdirectory.h"
+#include "storage/atomicfile.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTranslator>
 #include <QVariantMap>
 
@@ -62,15 +62,12 @@ void LanguageController::set(const QString &newLocale, const QStringList &newLay
     const QByteArray text = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
     // A file that cannot be written keeps the change for this run only: the switch goes on,
     // and the operator's log says why the choice will not come back.
-    bool stored = false;
-    if (ensureDirExists(m_folder)) {
-        QSaveFile file(m_folder.filePath(FileName.toString()));
-        stored = file.open(QIODevice::WriteOnly) && file.write(text) == text.size()
-                && file.commit();
-    }
+    QString reason = u"the folder cannot be created"_s;
+    const bool stored = ensureDirExists(m_folder)
+                        && AtomicFile::write(m_folder.filePath(FileName.toString()), text, &reason);
     if (!stored)
         qWarning().noquote() << "The language choice could not be stored in"
-                             << m_folder.filePath(FileName.toString());
+                             << m_folder.filePath(FileName.toString()) << ":" << reason;
 
     if (newLayouts != m_activeLayouts) {
         m_activeLayouts = newLayouts;

@@ -1,6 +1,7 @@
 #include "app/client/settingsmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
+#include "storage/atomicfile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -68,13 +68,10 @@ QString writableLocalFile(const QUrl &fileUrl)
 
 bool writeBackupFile(const QString &path, const QByteArray &data)
 {
-    // Unbuffered: a write that the disk refuses only when a buffer is flushed in the commit
-    // would not stop the commit, which would put an empty file in place.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size()
-        && file.commit())
+    QString reason;
+    if (AtomicFile::write(path, data, &reason))
         return true;
-    qWarning().noquote() << "Could not write the backup to" << path << ":" << file.errorString();
+    qWarning().noquote() << "Could not write the backup to" << path << ":" << reason;
     return false;
 }
 

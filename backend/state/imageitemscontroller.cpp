@@ -1,6 +1,7 @@
 #include "state/imageitemscontroller.h"
 
 #include "state/shoppartscontroller.h"
+#include "storage/atomicfile.h"
 #include "storage/filemanager.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 ImageItemsController::ImageItemsController(ShopPartsController &shopParts,
                                            StorageDatabase &storage, SystemLogDatabase &journal,
@@ -114,11 +114,11 @@ QUuid ImageItemsController::addImageItem(const Model::ImageItem &item)
         const QString fileName = imageFileName(added);
         if (fileName.isEmpty() || !m_loaded)
             return {};
-        QSaveFile file(m_folder.filePath(fileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(added.image->data) != added.image->data.size()
-            || !file.commit()) {
+        QString reason;
+        if (!AtomicFile::write(m_folder.filePath(fileName), added.image->data, &reason)) {
             // An item stored without its picture would show an empty one for good.
-            qWarning() << "Could not write the picture" << file.fileName() << file.errorString();
+            qWarning().noquote() << "Could not write the picture" << m_folder.filePath(fileName)
+                                 << ":" << reason;
             return {};
         }
         added.image.reset();

@@ -122,30 +122,12 @@ bool View3DBundleArchive::unpack(const QByteArray &archive, const QDir &target,
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
             return false;
-        QFile out(target.filePath(relative));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // The directory's sizes may lie: no more than the declared size is unpacked.
+        QString reason;
+        if (!ZipEntries::unpack(in, target.filePath(relative), entry.size, nullptr, &reason)) {
+            qWarning("3D bundle archive not unpacked: %s", qUtf8Printable(reason));
             return false;
-        // The directory's sizes may lie: stop at the declared size whatever the stream holds.
-        qint64 written = 0;
-        QByteArray chunk(64 * 1024, Qt::Uninitialized);
-        for (;;) {
-            const qint64 read = in.read(chunk.data(), chunk.size());
-            if (read < 0)
-                return false;
-            if (read == 0)
-                break;
-            written += read;
-            if (written > entry.size) {
-                qWarning("3D bundle archive refused: entry \"%s\" holds more than it declares",
-                         qUtf8Printable(entry.name));
-                return false;
-            }
-            if (out.write(chunk.constData(), read) != read)
-                return false;
         }
-        in.close();
-        if (in.getZipError() != UNZ_OK)
-            return false;
     }
     return true;
 }

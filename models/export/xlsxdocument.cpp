@@ -1,12 +1,13 @@
 #include "xlsxdocument.h"
 
+#include "storage/atomicfile.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 #include <QTime>
 
 #include <QDebug>
@@ -390,17 +391,11 @@ bool XlsxDocument::saveAs(const QString &path) const
     const XlsxWriter *xlsx = xlsxWriter();
     if (target.fileName().isEmpty() || !xlsx)
         return false;
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return false;
-    temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                             | QFile::ReadOther);
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    temporary.close();
+    // The library writes by file name only: into the new file of the atomic write.
+    QByteArray temporaryName;
     const QByteArray sheetName = m_sheetName.toUtf8();
 
-    const bool written = runOnLibraryThread(*xlsx, [&] {
+    const auto writeWorkbook = [&] {
         lxw_workbook_options options{};
         lxw_workbook *workbook = xlsx->workbook_new_opt(temporaryName.constData(), &options);
         if (!workbook)
@@ -452,16 +447,26 @@ bool XlsxDocument::saveAs(const QString &path) const
 
         const lxw_error closed = xlsx->workbook_close(workbook);
         return error == LXW_NO_ERROR && closed == LXW_NO_ERROR;
-    });
-    if (!written)
-        return false;
-    if (std::rename(temporaryName.constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        return false;
+    };
+    AtomicFile::Options options;
+    options.permissions
+            = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QString reason;
+    const bool written = AtomicFile::writeByName(
+            target.absoluteFilePath(),
+            [&](const QString &name, QString *why) {
+                temporaryName = QFile::encodeName(name);
+                if (runOnLibraryThread(*xlsx, writeWorkbook))
+                    return true;
+                *why = QStringLiteral("the workbook could not be written");
+                return false;
+            },
+            &reason, options);
+    if (!written) {
+        qWarning().noquote() << "The workbook" << target.absoluteFilePath()
+                             << "could not be written:" << reason;
     }
-    temporary.setAutoRemove(false);
-    return true;
+    return written;
 }
 
 bool XlsxDocument::isNumber(const QVariant &value)

@@ -1,13 +1,13 @@
 #include "spreadsheetexport.h"
 
 #include "models/export/xlsxdocument.h"
+#include "storage/atomicfile.h"
 #include "storage/clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlEngine>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -226,15 +226,11 @@ QByteArray SpreadsheetExport::toCsv() const
 
 bool SpreadsheetExport::writeCsv(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = toCsv();
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString reason;
+    if (AtomicFile::write(path, toCsv(), &reason))
+        return true;
+    qWarning().noquote() << "The table" << path << "could not be written:" << reason;
+    return false;
 }
 
 bool SpreadsheetExport::writeXlsx(const QString &path) const

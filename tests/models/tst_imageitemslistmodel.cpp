@@ -4,12 +4,14 @@
 // edits as the requests they send, with x, y and the crop's left and top moving one edge.
 #include "clientmodelfixture.h"
 #include "manualclock.h"
+#include "messagecapture.h"
 #include "modelnotifications.h"
 
 #include "conversion/jsonapiimageitem.h"
 #include "models/imageitemslistmodel.h"
 
 #include "pipereleaser.h"
+#include "smallfilesystem.h"
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
@@ -76,6 +78,7 @@ private slots:
     void whitelist();
     void pictureFetchedIntoTheCache();
     void pictureBeforeItsRow();
+    void pictureOnAFullDiskIsNotKept();
     void cachedPictureIsNeverRequested();
     void usedPictureOutlivesItsAge();
     void addSendsThePicture();
@@ -258,6 +261,38 @@ void tst_ImageItemsListModel::pictureFetchedIntoTheCache()
     publishItems({imageItem(1), imageItem(2)});
     QCOMPARE(pictureRequests(), QStringList{imageUid(1).toString()});
     QCOMPARE(role(1, Roles::UrlRole).toUrl(), QUrl::fromLocalFile(cacheFile(imageUid(2))));
+}
+
+// A picture the disk cannot take leaves no file that the cache would trust, and the row
+// without a picture; with room again the next list fetches it.
+void tst_ImageItemsListModel::pictureOnAFullDiskIsNotKept()
+{
+    QVERIFY(QDir().mkpath(cacheFolder()));
+    const SmallFileSystem disk(cacheFolder());
+    if (!disk.isMounted())
+        QSKIP("no right to mount a small file system here");
+    QVERIFY(disk.fill());
+    const MessageCapture capture;
+    const auto warned = [] {
+        return !MessageCapture::warnings().filter(QStringLiteral("Cannot write the picture")).isEmpty();
+    };
+    publishItems({imageItem(1)});
+    // One buffer's worth, which a buffered write takes and the disk refuses only as it is
+    // flushed.
+    const QByteArray picture(6144, 'p');
+    replyPicture(imageUid(1), picture);
+    QTRY_VERIFY_WITH_TIMEOUT(warned(), 10000);
+    QVERIFY(!QFileInfo::exists(cacheFile(imageUid(1))));
+    QCOMPARE(role(0, Roles::UrlRole).toUrl(), QUrl());
+
+    QVERIFY(disk.free());
+    m_comm->requests.clear();
+    publishItems({imageItem(1)});
+    QCOMPARE(pictureRequests(), QStringList{imageUid(1).toString()});
+    replyPicture(imageUid(1), picture);
+    QTRY_COMPARE_WITH_TIMEOUT(role(0, Roles::UrlRole).toUrl(),
+                              QUrl::fromLocalFile(cacheFile(imageUid(1))), 10000);
+    QCOMPARE(readFile(cacheFile(imageUid(1))), picture);
 }
 
 void tst_ImageItemsListModel::pictureBeforeItsRow()

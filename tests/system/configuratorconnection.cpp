@@ -6,6 +6,7 @@
 
 #include "configuratorpeer.h"
 #include "manualclock.h"
+#include "smallfilesystem.h"
 #include "tarviktest.h"
 
 #include <QDir>
@@ -87,6 +88,7 @@ private slots:
     void backupDownloadName_data();
     void backupDownloadName();
     void backupDownloadKeepsEarlierFile();
+    void backupDownloadOnAFullDisk();
     void contentDispositionName_data();
     void contentDispositionName();
     void refusalsGiveUp();
@@ -495,6 +497,31 @@ void TestConfiguratorConnection::backupDownloadKeepsEarlierFile()
     SETTLE(9);
     QCOMPARE(downloadSpy.count(), 3);
     QCOMPARE(downloadSpy.last().first().toString(), QString());
+}
+
+// A download the disk cannot take is reported as not saved, and leaves no empty file.
+void TestConfiguratorConnection::backupDownloadOnAFullDisk()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const SmallFileSystem disk(folder.path());
+    if (!disk.isMounted())
+        QSKIP("no right to mount a small file system here");
+    QVERIFY(disk.fill());
+
+    auto connection = remote("operator", "s3cret");
+    connection->setDownloadFolder(folder.path());
+    SETTLE(6);
+    m_peer->script("GET", "/autobackup",
+                   {200, QByteArray(6144, 'b'),
+                    {{"Content-Disposition", "attachment; filename=site.tkb2"}}});
+    QSignalSpy downloadSpy(connection.get(), &ConfiguratorConnection::autobackupFileDownloaded);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not save the backup"));
+    connection->downloadAutobackup("site.tkb2");
+    SETTLE(7);
+    QCOMPARE(downloadSpy.count(), 1);
+    QCOMPARE(downloadSpy.first().first().toString(), QString());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"filler"});
 }
 
 void TestConfiguratorConnection::contentDispositionName_data()

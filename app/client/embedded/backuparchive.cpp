@@ -1,10 +1,10 @@
 #include "app/client/embedded/backuparchive.h"
 
 #include "state/zipentries.h"
+#include "storage/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
 
@@ -37,11 +37,7 @@ BackupArchive::Outcome refuse(QString *reason, const QString &text)
 }
 
 // What all entries together may unpack to, and why not more.
-struct Bound
-{
-    qint64 bytes = 0;
-    QString exceeded;
-};
+using Bound = ZipEntries::Budget;
 
 Bound unpackedBound(const QString &archiveFile, const BackupArchive::Limits &limits)
 {
@@ -59,38 +55,6 @@ Bound unpackedBound(const QString &archiveFile, const BackupArchive::Limits &lim
             u"the entries unpack to more than %1 bytes"_s.arg(limits.maxTotalBytes)};
 }
 
-// Copies one opened entry into the file, never more than it declared nor than is left of
-// the bound: the sizes of the archive's directory are only what it claims.
-bool copyEntry(QuaZipFile &in, QFile &out, qint64 declared, const Bound &bound,
-               qint64 *unpacked, QString *reason)
-{
-    QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
-    qint64 written = 0;
-    for (;;) {
-        const qint64 read = in.read(chunk.data(), chunk.size());
-        if (read < 0) {
-            *reason = u"entry %1 cannot be read: %2"_s.arg(in.getActualFileName(), in.errorString());
-            return false;
-        }
-        if (read == 0)
-            return true;
-        written += read;
-        *unpacked += read;
-        if (written > declared) {
-            *reason = u"entry %1 holds more than it declares"_s.arg(in.getActualFileName());
-            return false;
-        }
-        if (*unpacked > bound.bytes) {
-            *reason = bound.exceeded;
-            return false;
-        }
-        if (out.write(chunk.constData(), read) != read) {
-            *reason = u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString());
-            return false;
-        }
-    }
-}
-
 } // namespace
 
 namespace BackupArchive {
@@ -98,64 +62,65 @@ namespace BackupArchive {
 Outcome write(const QString &archiveFile, const QDir &folder, const std::vector<QString> &files,
               QString *reason)
 {
-    QSaveFile out(archiveFile);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = out.errorString();
-        return Outcome::CannotOpen;
-    }
-    QuaZip zip(&out);
-    // QSaveFile must be committed, never closed: the archive leaves the device open.
-    zip.setAutoClose(false);
-    zip.setUtf8Enabled(true);
-    if (!zip.open(QuaZip::mdCreate)) {
-        out.cancelWriting();
-        return refuse(reason, u"the archive cannot be started (error %1)"_s.arg(zip.getZipError()));
-    }
-    for (const QString &relative : files) {
-        const QString path = folder.absoluteFilePath(relative);
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            out.cancelWriting();
-            return refuse(reason, u"%1 cannot be read: %2"_s.arg(path, in.errorString()));
+    // Called once the new file is open: an archive that never gets there cannot be opened.
+    bool opened = false;
+    const auto pack = [&](QIODevice &out, QString *why) {
+        opened = true;
+        QuaZip zip(&out);
+        // The device is the atomic write's: the archive leaves it open.
+        zip.setAutoClose(false);
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate)) {
+            *why = u"the archive cannot be started (error %1)"_s.arg(zip.getZipError());
+            return false;
         }
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(relative, path), nullptr, 0,
-                        Z_DEFLATED, Z_DEFAULT_COMPRESSION)) {
-            out.cancelWriting();
-            return refuse(reason, u"entry %1 cannot be started (error %2)"_s.arg(relative)
-                                          .arg(entry.getZipError()));
-        }
-        QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
-        for (;;) {
-            const qint64 read = in.read(chunk.data(), chunk.size());
-            if (read < 0) {
-                out.cancelWriting();
-                return refuse(reason, u"%1 cannot be read: %2"_s.arg(path, in.errorString()));
+        for (const QString &relative : files) {
+            const QString path = folder.absoluteFilePath(relative);
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) {
+                *why = u"%1 cannot be read: %2"_s.arg(path, in.errorString());
+                return false;
             }
-            if (read == 0)
-                break;
-            if (entry.write(chunk.constData(), read) != read) {
-                out.cancelWriting();
-                return refuse(reason, u"entry %1 cannot be written: %2"_s.arg(relative,
-                                                                              out.errorString()));
+            QuaZipFile entry(&zip);
+            if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(relative, path), nullptr, 0,
+                            Z_DEFLATED, Z_DEFAULT_COMPRESSION)) {
+                *why = u"entry %1 cannot be started (error %2)"_s.arg(relative).arg(
+                        entry.getZipError());
+                return false;
+            }
+            QByteArray chunk(CopyChunkBytes, Qt::Uninitialized);
+            for (;;) {
+                const qint64 read = in.read(chunk.data(), chunk.size());
+                if (read < 0) {
+                    *why = u"%1 cannot be read: %2"_s.arg(path, in.errorString());
+                    return false;
+                }
+                if (read == 0)
+                    break;
+                if (entry.write(chunk.constData(), read) != read) {
+                    *why = u"entry %1 cannot be written: %2"_s.arg(relative, out.errorString());
+                    return false;
+                }
+            }
+            entry.close();
+            if (entry.getZipError() != ZIP_OK) {
+                *why = u"entry %1 cannot be written: %2"_s.arg(relative, out.errorString());
+                return false;
             }
         }
-        entry.close();
-        if (entry.getZipError() != ZIP_OK) {
-            out.cancelWriting();
-            return refuse(reason, u"entry %1 cannot be written: %2"_s.arg(relative,
-                                                                          out.errorString()));
+        zip.close();
+        if (zip.getZipError() != ZIP_OK) {
+            *why = u"the archive cannot be finished: %1"_s.arg(out.errorString());
+            return false;
         }
-    }
-    zip.close();
-    if (zip.getZipError() != ZIP_OK) {
-        out.cancelWriting();
-        return refuse(reason, u"the archive cannot be finished: %1"_s.arg(out.errorString()));
-    }
-    if (!out.commit())
-        return refuse(reason, u"the archive cannot be saved: %1"_s.arg(out.errorString()));
-    return Outcome::Done;
+        return true;
+    };
+    QString why;
+    if (AtomicFile::write(archiveFile, pack, &why))
+        return Outcome::Done;
+    if (reason)
+        *reason = why;
+    return opened ? Outcome::Failed : Outcome::CannotOpen;
 }
 
 Outcome extract(const QString &archiveFile, const QDir &target, const Limits &limits,
@@ -216,7 +181,7 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
         return refuse(reason, u"the entries need %1 bytes, the disk has %2"_s.arg(total).arg(
                                       volume.bytesAvailable()));
 
-    qint64 unpacked = 0;
+    Bound budget = bound;
     for (const ArchiveEntry &entry : entries) {
         if (entry.folder) {
             if (!target.mkpath(entry.relativePath))
@@ -232,19 +197,9 @@ Outcome extract(const QString &archiveFile, const QDir &target, const Limits &li
         if (!in.open(QIODevice::ReadOnly))
             return refuse(reason, u"entry %1 cannot be opened (error %2)"_s.arg(entry.name).arg(
                                           in.getZipError()));
-        QFile out(target.filePath(entry.relativePath));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return refuse(reason, u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString()));
-        if (!copyEntry(in, out, entry.size, bound, &unpacked, reason))
-            return Outcome::Failed;
-        in.close();
-        // Closing a fully read entry checks its CRC.
-        if (in.getZipError() != UNZ_OK)
-            return refuse(reason, u"entry %1 is damaged (error %2)"_s.arg(entry.name).arg(
-                                          in.getZipError()));
-        if (!out.flush()) {
-            return refuse(reason, u"%1 cannot be written: %2"_s.arg(out.fileName(), out.errorString()));
-        }
+        QString why;
+        if (!ZipEntries::unpack(in, target.filePath(entry.relativePath), entry.size, &budget, &why))
+            return refuse(reason, why);
     }
     return Outcome::Done;
 }

@@ -1,6 +1,7 @@
 #include "app/client/embedded/embeddedbackendserver.h"
 
 #include "api/server/jsonmqcommunicator.h"
+#include "storage/atomicfile.h"
 #include "storage/filemanager.h"
 #include "storage/usersdatabase.h"
 
@@ -132,10 +133,11 @@ bool snapshotFolder(const QDir &dataDir, const std::vector<QString> &files, cons
             return false;
         }
         const bool database = file.endsWith(u".sqlite"_s) || file.endsWith(u".db"_s);
+        QString why;
         if (database ? !snapshotDatabase(source, destination, reason)
-                     : !QFile::copy(source, destination)) {
+                     : !AtomicFile::copy(source, destination, &why)) {
             if (!database)
-                *reason = u"%1 cannot be copied"_s.arg(source);
+                *reason = u"%1 cannot be copied: %2"_s.arg(source, why);
             return false;
         }
         copied->push_back(file);

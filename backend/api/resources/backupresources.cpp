@@ -3,10 +3,10 @@
 #include "api/resources/serverbackuparchive.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
+#include "storage/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -56,16 +56,11 @@ PendingBackup::Maker backupMaker(const JsonAPIDispatcher &dispatcher)
 // The whole archive or nothing: a short write leaves no file for the updater to restore.
 bool writeArchive(const QString &path, const QByteArray &archive)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "Cannot write the backup to restore:" << path << file.errorString();
-        return false;
-    }
-    if (file.write(archive) != archive.size() || !file.commit()) {
-        qWarning().noquote() << "Cannot write the backup to restore:" << path << file.errorString();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (AtomicFile::write(path, archive, &reason))
+        return true;
+    qWarning().noquote() << "Cannot write the backup to restore:" << path << reason;
+    return false;
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "api/resources/serverbackuparchive.h"
 
+#include "storage/atomicfile.h"
 #include "storage/filemanager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,8 +73,11 @@ bool snapshot(const QString &database, const QString &copy, QString *reason)
 
 bool copyFile(const QString &from, const QString &to, QString *reason)
 {
-    if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
-        return fail(reason, u"%1 cannot be copied"_s.arg(from));
+    QString why;
+    if (!QDir().mkpath(QFileInfo(to).path()))
+        return fail(reason, u"%1 cannot be created"_s.arg(QFileInfo(to).path()));
+    if (!AtomicFile::copy(from, to, &why))
+        return fail(reason, u"%1 cannot be copied: %2"_s.arg(from, why));
     return true;
 }
 
@@ -109,30 +112,25 @@ bool addEntry(QuaZip &zip, const QString &name, const QString &path, QString *re
 bool writeZip(const QString &archiveFile, const QDir &staged, const std::vector<QString> &names,
               QString *reason)
 {
-    QSaveFile out(archiveFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(reason, u"%1 cannot be written: %2"_s.arg(archiveFile, out.errorString()));
-    QuaZip zip(&out);
-    // A save file is committed, never closed: the archive leaves the device open.
-    zip.setAutoClose(false);
-    zip.setUtf8Enabled(true);
-    if (!zip.open(QuaZip::mdCreate)) {
-        out.cancelWriting();
-        return fail(reason, u"the archive cannot be started (error %1)"_s.arg(zip.getZipError()));
-    }
-    for (const QString &name : names) {
-        if (!addEntry(zip, name, staged.filePath(name), reason)) {
-            out.cancelWriting();
-            return false;
+    const auto pack = [&](QIODevice &out, QString *why) {
+        QuaZip zip(&out);
+        // The device is the atomic write's: the archive leaves it open.
+        zip.setAutoClose(false);
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate))
+            return fail(why, u"the archive cannot be started (error %1)"_s.arg(zip.getZipError()));
+        for (const QString &name : names) {
+            if (!addEntry(zip, name, staged.filePath(name), why))
+                return false;
         }
-    }
-    zip.close();
-    if (zip.getZipError() != ZIP_OK) {
-        out.cancelWriting();
-        return fail(reason, u"the archive cannot be finished"_s);
-    }
-    if (!out.commit())
-        return fail(reason, u"the archive cannot be saved: %1"_s.arg(out.errorString()));
+        zip.close();
+        if (zip.getZipError() != ZIP_OK)
+            return fail(why, u"the archive cannot be finished"_s);
+        return true;
+    };
+    QString why;
+    if (!AtomicFile::write(archiveFile, pack, &why))
+        return fail(reason, u"%1 cannot be written: %2"_s.arg(archiveFile, why));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "apiserverthread.h"
 #include "apitestsupport.h"
 #include "recordingactionsservice.h"
+#include "smallfilesystem.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
@@ -133,6 +134,7 @@ private slots:
     void imageItemRoundTrip();
     void imageItemUploadsRefused_data();
     void imageItemUploadsRefused();
+    void imageItemUploadOnAFullDiskRefused();
     void buttonPressRunsBlueprints();
     void unknownRecordsAnswerNotFound_data();
     void unknownRecordsAnswerNotFound();
@@ -618,6 +620,43 @@ void TestPlanResources::imageItemUploadsRefused()
     QVERIFY(reply);
     QCOMPARE(errorCode(reply->document), code);
     QCOMPARE(m_root->state().imageItemsController().imageItems().size(), before);
+}
+
+// A picture the disk cannot take is refused, never answered as added with an empty file.
+void TestPlanResources::imageItemUploadOnAFullDiskRefused()
+{
+    const QString pictures = m_root->state().imageItemsController().folder().absolutePath();
+    SmallFileSystem disk(pictures);
+    if (!disk.isMounted())
+        QSKIP("no right to mount a small file system here");
+    QVERIFY(disk.fill());
+    const std::size_t before = m_root->state().imageItemsController().imageItems().size();
+    // One buffer's worth: the size a buffered write reports as written and then loses.
+    const QByteArray picture = pictureBytes(6144);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("Could not write the picture")));
+    m_admin->send(0x01, "upload", imageItemUpload(m_part, picture, "png"));
+    std::optional<Dealer::JsonReply> reply = m_admin->receiveJson();
+    QVERIFY(reply);
+    QCOMPARE(errorCode(reply->document), QStringLiteral("image_item_creation_failed"));
+    QCOMPARE(m_root->state().imageItemsController().imageItems().size(), before);
+    QCOMPARE(QDir(pictures).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
+
+    // With room again the same upload is added, whole.
+    QVERIFY(disk.free());
+    m_admin->send(0x01, "upload", imageItemUpload(m_part, picture, "png"));
+    reply = m_admin->receiveJson();
+    QVERIFY(reply);
+    const QStringList added = reportedIds(reply->document, "added");
+    QCOMPARE(added.size(), 1);
+    const QUuid uid = QUuid::fromString(added.first());
+    const std::optional<Model::ImageItem> stored
+            = m_root->state().imageItemsController().imageItem(uid);
+    QVERIFY(stored && stored->image);
+    QCOMPARE(stored->image->data, picture);
+    // Its file goes with the small disk.
+    QCOMPARE(reportedIds(adminCall("DELETE", "image_items/" + uidText(uid)), "deleted"),
+             QStringList{uid.toString()});
 }
 
 void TestPlanResources::buttonPressRunsBlueprints()

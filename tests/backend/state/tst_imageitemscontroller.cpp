@@ -2,11 +2,14 @@
 #include "state/shoppartscontroller.h"
 
 #include "readonlyfolder.h"
+#include "smallfilesystem.h"
 #include "statetestutils.h"
 #include "tarviktest.h"
 
 #include <QFile>
 #include <QSignalSpy>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +74,7 @@ private slots:
     void failedLoadRemovesNothing();
     void legacyPictureSuffixes_data();
     void legacyPictureSuffixes();
+    void unwritablePictureIsRefused_data();
     void unwritablePictureIsRefused();
     void failedDeleteKeepsItemAndPicture();
 };
@@ -375,29 +379,54 @@ void tst_ImageItemsController::legacyPictureSuffixes()
     QCOMPARE(item->image->format, placedAs);
 }
 
+void tst_ImageItemsController::unwritablePictureIsRefused_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addRow("read-only folder") << false << QByteArray("picture");
+    // One buffer's worth: what a buffered write takes and the disk refuses only as it is
+    // flushed.
+    QTest::addRow("full disk") << true << QByteArray(6144, 'p');
+}
+
 void tst_ImageItemsController::unwritablePictureIsRefused()
 {
+    QFETCH(bool, fullDisk);
+    QFETCH(QByteArray, picture);
     Pictures p;
     auto controller = p.make();
     QVERIFY(controller->load({}));
     QSignalSpy updated(controller.get(), &ImageItemsController::imageItemsUpdated);
     const int entries = p.site.journalTexts().size();
+    std::optional<SmallFileSystem> disk;
+    if (fullDisk) {
+        disk.emplace(p.folder());
+        if (!disk->isMounted())
+            QSKIP("no right to mount a small file system here");
+        QVERIFY(disk->fill());
+    }
+    const QStringList before = QDir(p.folder()).entryList(QDir::Files);
     QUuid uid;
     {
-        // Stands in for a full disk: the picture's file cannot be written.
-        ReadOnlyFolder readOnly(p.folder());
+        std::optional<ReadOnlyFolder> readOnly;
+        if (!fullDisk)
+            readOnly.emplace(p.folder());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Could not write the picture"_s));
-        uid = controller->addImageItem(p.item(u"Схема"_s, u"png"_s));
+        uid = controller->addImageItem(p.item(u"Схема"_s, u"png"_s, picture));
     }
     QVERIFY(uid.isNull());
     QVERIFY(controller->imageItems().empty());
     QCOMPARE(p.site.storageFile().value(u"SELECT count(*) FROM ImageItems"_s).toInt(), 0);
-    QCOMPARE(QDir(p.folder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(p.folder()).entryList(QDir::Files), before);
     QCOMPARE(updated.size(), 0);
     QCOMPARE(p.site.journalTexts().size(), entries);
 
-    // With room again the same picture goes in.
-    QVERIFY(!controller->addImageItem(p.item(u"Схема"_s, u"png"_s)).isNull());
+    // With room again the same picture goes in, whole.
+    if (disk)
+        QVERIFY(disk->free());
+    uid = controller->addImageItem(p.item(u"Схема"_s, u"png"_s, picture));
+    QVERIFY(!uid.isNull());
+    QCOMPARE(controller->imageItem(uid)->image->data, picture);
 }
 
 void tst_ImageItemsController::failedDeleteKeepsItemAndPicture()
