@@ -474,50 +474,73 @@ void JsonMqCommunicator::releaseHeldReads(const QByteArray &sessionKey)
         m_readsHeld.erase(held);
 }
 
+qsizetype JsonMqCommunicator::takeableLocked(qsizetype limit,
+                                             std::deque<PendingRequest>::iterator *oldest)
+{
+    // Oldest first: a body still to be read, a read, or a change of a connection with no
+    // change in hand and no earlier body in reading. A connection's reads wait for its logins
+    // and for its bodies in reading, which may be logins. A request counted as taken holds
+    // back what it would hold back once in a task's hands.
+    QSet<QByteArray> readsWait;
+    QSet<QByteArray> changesWait;
+    qsizetype found = 0;
+    if (oldest)
+        *oldest = m_inbox.end();
+    for (auto next = m_inbox.begin(); next != m_inbox.end() && found < limit; ++next) {
+        const QByteArray &key = next->connection.sessionKey;
+        bool takeable = false;
+        if (next->unread)
+            takeable = !next->reading;
+        else if (!next->ordered)
+            takeable = !readsWait.contains(key) && !m_loginsInHand.contains(key);
+        else
+            takeable = !changesWait.contains(key) && !m_busyConnections.contains(key);
+        if (takeable && found++ == 0 && oldest)
+            *oldest = next;
+        if (next->unread) {
+            readsWait.insert(key);
+            changesWait.insert(key);
+        } else if (next->ordered) {
+            changesWait.insert(key);
+            if (next->login)
+                readsWait.insert(key);
+        }
+    }
+    return found;
+}
+
+void JsonMqCommunicator::moreDrainersLocked()
+{
+    const int room = m_pool.maxThreadCount() - m_drainers;
+    if (room <= 0)
+        return;
+    // The free tasks, the caller among them, each take one.
+    const qsizetype wanted = takeableLocked(m_freeDrainers + room, nullptr) - m_freeDrainers;
+    const int started = int(std::clamp<qsizetype>(wanted, 0, room));
+    for (int i = 0; i < started; ++i) {
+        ++m_drainers;
+        ++m_freeDrainers;
+        m_pool.start([this] { drainRequests(); });
+    }
+}
+
 void JsonMqCommunicator::drainRequests()
 {
     QMutexLocker locker(&m_inboxMutex);
-    // Connections with a body still being read: their later requests wait for it.
-    QSet<QByteArray> unreadBefore;
-    // Connections with a login waiting behind their busy changes.
-    QSet<QByteArray> loginBefore;
     for (;;) {
-        // The oldest request that may go now: a body still to be read, a read, or a change
-        // of a connection with no change in hand and no earlier body in reading. A task that
-        // finds only changes of busy connections ends: the task holding each of those
-        // connections takes its next one, and the one reading a body goes on after it.
-        // A connection's reads wait for its logins and for its bodies in reading, which may be
-        // logins.
-        unreadBefore.clear();
-        loginBefore.clear();
-        auto next = m_inbox.begin();
-        for (; next != m_inbox.end(); ++next) {
-            const QByteArray &key = next->connection.sessionKey;
-            if (next->reading) {
-                unreadBefore.insert(key);
-                continue;
-            }
-            if (next->unread)
-                break;
-            if (!next->ordered) {
-                if (!unreadBefore.contains(key) && !loginBefore.contains(key)
-                    && !m_loginsInHand.contains(key)) {
-                    break;
-                }
-                continue;
-            }
-            if (!m_busyConnections.contains(key) && !unreadBefore.contains(key))
-                break;
-            if (next->login)
-                loginBefore.insert(key);
-        }
-        if (next == m_inbox.end())
+        // A task that finds only requests held back ends: the task holding each change in
+        // hand takes its connection's next one, and the one reading a body or holding a login
+        // goes on after it and starts tasks for what that let go.
+        std::deque<PendingRequest>::iterator next;
+        if (takeableLocked(1, &next) == 0)
             break;
         if (next->unread) {
             next->reading = true;
             PendingRequest read = *next;
             --m_freeDrainers;
             locker.unlock();
+            if (m_readingBody)
+                m_readingBody();
             readBody(read);
             locker.relock();
             ++m_freeDrainers;
@@ -531,6 +554,7 @@ void JsonMqCommunicator::drainRequests()
             if (!read.login)
                 releaseHeldReads(read.connection.sessionKey);
             *found = std::move(read);
+            moreDrainersLocked();
             continue;
         }
         const PendingRequest request = std::move(*next);
@@ -555,6 +579,7 @@ void JsonMqCommunicator::drainRequests()
         if (request.login) {
             m_loginsInHand.remove(request.connection.sessionKey);
             releaseHeldReads(request.connection.sessionKey);
+            moreDrainersLocked();
         }
         ++m_freeDrainers;
     }

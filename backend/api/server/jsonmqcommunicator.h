@@ -181,6 +181,13 @@ private:
     // One of the connection's requests that held its reads back is read or done; under the
     // inbox mutex.
     void releaseHeldReads(const QByteArray &sessionKey);
+    // Under the inbox mutex: how many of the waiting requests may be taken now, up to `limit`,
+    // and where the oldest of them is (the inbox's end when none may go).
+    qsizetype takeableLocked(qsizetype limit, std::deque<PendingRequest>::iterator *oldest);
+    // Under the inbox mutex, by a task that read a body or finished a login and will look for
+    // its next request: what that let go may be more than the free tasks take, and tasks are
+    // started for the rest, as far as the pool has threads.
+    void moreDrainersLocked();
     void drainRequests();
     void processRequest(const PendingRequest &request);
     // The reply frames: the routing frames, then header and body unless there is no reply.
@@ -246,7 +253,8 @@ private:
 
     // Requests read and not yet taken up by a pool task. A task takes one request after
     // another until none is left, so that a busy pool is not woken once per request; a new
-    // task starts whenever more requests wait than tasks are free to take them.
+    // task starts whenever more requests wait than tasks are free to take them, as they come
+    // and as a body read or a login done lets go the requests held behind it.
     QMutex m_inboxMutex;
     std::deque<PendingRequest> m_inbox;
     int m_drainers = 0;
@@ -293,6 +301,10 @@ private:
     // The topic prefixes somebody subscribes to; libzmq reports a prefix's unsubscription
     // only when its last subscriber has gone (also by disconnecting).
     QSet<QByteArray> m_subscriptions;
+
+    // Called by the pool task that reads a large body, before it reads it: the tests hold
+    // the reading there. Set before the first request comes.
+    std::function<void()> m_readingBody;
 
     // Last, so that it is drained first: running requests still reach everything above.
     QThreadPool m_pool;

@@ -87,15 +87,15 @@ public:
 };
 
 // A communicator on a free pair of ports with that many pool threads, whose handler holds
-// "slow" and "auth" requests until released. Its end releases them first, so that a failing
-// check does not leave a held request stopping the communicator's end.
+// "slow" and "auth" requests until released. Its end releases them all first, so that a
+// failing check does not leave a held request stopping the communicator's end.
 struct HeldServer
 {
     explicit HeldServer(int threads, bool quickPing = false)
         : handler(quickPing)
         , communicator(&handler, port, withThreads(threads))
     { }
-    ~HeldServer() { handler.release.release(); }
+    ~HeldServer() { handler.release.release(1 << 16); }
 
     static JsonMqCommunicator::Settings withThreads(int threads)
     {
@@ -178,14 +178,24 @@ private slots:
     void oneConnectionsRequestsTakenInOrder();
     void loginHoldsItsConnectionsLaterRequests_data();
     void loginHoldsItsConnectionsLaterRequests();
+    void readsGoBesideTheChangesTheyFollow_data();
+    void readsGoBesideTheChangesTheyFollow();
     void floodingPeerIsBounded_data();
     void floodingPeerIsBounded();
     void quickRequestsSkipTheBusyPool();
+    void loginHoldsQuickReadsOnlyUntilItIsDone();
     void subscriberGetsLastMessage();
     void cachedTopicReplaysItsOwnMessage();
     void documentsMadeOnlyForSubscribers();
 
 private:
+    // What waits in the communicator's inbox, and the pool tasks there are to take it.
+    static std::pair<qsizetype, int> inboxOf(JsonMqCommunicator &communicator)
+    {
+        QMutexLocker locker(&communicator.m_inboxMutex);
+        return {qsizetype(communicator.m_inbox.size()), communicator.m_drainers};
+    }
+
     zmq::context_t m_context;
 };
 
@@ -626,13 +636,89 @@ void TestJsonMqCommunicator::loginHoldsItsConnectionsLaterRequests()
     QCOMPARE(handled, (QStringList{QStringLiteral("ping"), QStringLiteral("auth"), link}));
 }
 
+void TestJsonMqCommunicator::readsGoBesideTheChangesTheyFollow_data()
+{
+    QTest::addColumn<bool>("login"); // sent first, and held by the handler
+    // Characters of data in the change: past 1 KiB its body is read on the pool, and the test
+    // holds it there.
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<QString>("link"); // of the read
+
+    QTest::addRow("read behind a large change") << false << 4000 << "look";
+    QTest::addRow("quick read behind a large change") << false << 4000 << "ping";
+    QTest::addRow("read behind a change after a login") << true << 0 << "look";
+    QTest::addRow("read behind a large change after a login") << true << 4000 << "look";
+}
+
+void TestJsonMqCommunicator::readsGoBesideTheChangesTheyFollow()
+{
+    // A client sends a change and, with nothing after it, a read. The read waits while it
+    // cannot tell the change from a login (its body still being read) or while a login is in
+    // hand; once that is over, it is answered while the change is still in the handler, on a
+    // free pool thread, not after the change.
+    QFETCH(bool, login);
+    QFETCH(int, padding);
+    QFETCH(QString, link);
+    QSemaphore reading; // a large body is being read
+    QSemaphore read; // lets its reading go on
+    HeldServer server(4, true);
+    const auto readOn = qScopeGuard([&read] { read.release(100); });
+    const bool holdReading = padding > 0;
+    if (holdReading) {
+        server.communicator.m_readingBody = [&reading, &read] {
+            reading.release();
+            read.acquire();
+        };
+    }
+    SlowHandler &handler = server.handler;
+    Dealer client(m_context, server.port);
+    if (login) {
+        client.sendJson(request("POST", "auth"), "a");
+        QTRY_COMPARE_WITH_TIMEOUT(handler.entered.available(), 1, TarvikTest::DefaultWaitMs);
+    }
+    const QVariant data = padding > 0 ? QVariant(QString(padding, u'x')) : QVariant();
+    client.sendJson(request("PATCH", "slow", data), "s");
+    if (holdReading)
+        QTRY_COMPARE_WITH_TIMEOUT(reading.available(), 1, TarvikTest::DefaultWaitMs);
+    client.sendJson(request("GET", link), "l");
+    // Both wait, and the task started for the read has found it held and ended: only the
+    // tasks holding the login and the reading are left.
+    const int holding = (login ? 1 : 0) + (holdReading ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(inboxOf(server.communicator),
+                              std::make_pair(qsizetype(2), holding), TarvikTest::DefaultWaitMs);
+    if (holdReading)
+        read.release();
+    if (login) {
+        handler.release.release();
+        const std::optional<QList<QByteArray>> loggedIn = receiveSoon(client);
+        QVERIFY(loggedIn);
+        QCOMPARE(MessageHeader::fromByteArray(loggedIn->at(1))->payload, "a");
+    }
+    const std::optional<QList<QByteArray>> answer = receiveSoon(client);
+    QVERIFY2(answer, "the read was not answered while the change was in the handler");
+    QCOMPARE(MessageHeader::fromByteArray(answer->at(1))->payload, "l");
+    // The change is held in the handler: it is answered only once released.
+    QTRY_COMPARE_WITH_TIMEOUT(handler.entered.available(), login ? 2 : 1,
+                              TarvikTest::DefaultWaitMs);
+    QVERIFY(!client.receive(0));
+    handler.release.release();
+    const std::optional<QList<QByteArray>> change = receiveSoon(client);
+    QVERIFY(change);
+    QCOMPARE(MessageHeader::fromByteArray(change->at(1))->payload, "s");
+}
+
 void TestJsonMqCommunicator::floodingPeerIsBounded_data()
 {
     QTest::addColumn<QString>("bound");
-    QTest::addRow("requests of one connection") << "count per connection";
-    QTest::addRow("bytes of one connection") << "bytes per connection";
-    QTest::addRow("requests in all") << "count in all";
-    QTest::addRow("bytes in all") << "bytes in all";
+    QTest::addColumn<int>("room"); // the bound, in requests or in the bytes of that many steps
+    QTest::addColumn<int>("kept"); // the steps that get in
+    QTest::addRow("requests of one connection") << "count per connection" << 5 << 5;
+    QTest::addRow("bytes of one connection") << "bytes per connection" << 5 << 5;
+    // Every request is over the bound: each gets in alone, as an upload larger than the bound
+    // must, to be answered; the steps sent while one waits are dropped.
+    QTest::addRow("each over the bytes of one connection") << "bytes per connection" << 0 << 1;
+    QTest::addRow("requests in all") << "count in all" << 5 << 5;
+    QTest::addRow("bytes in all") << "bytes in all" << 5 << 5;
 }
 
 void TestJsonMqCommunicator::floodingPeerIsBounded()
@@ -641,7 +727,8 @@ void TestJsonMqCommunicator::floodingPeerIsBounded()
     // rest is dropped with one warning, what got in is answered in order once the handler
     // goes on, and another client is answered meanwhile.
     QFETCH(QString, bound);
-    constexpr int kept = 5;
+    QFETCH(int, room);
+    QFETCH(int, kept);
     constexpr int sent = 20;
     const QByteArray routingId = "flood";
     const auto step = [](int i) { return request("PATCH", QStringLiteral("step/%1").arg(i, 2, 10, QChar(u'0'))); };
@@ -652,13 +739,13 @@ void TestJsonMqCommunicator::floodingPeerIsBounded()
     JsonMqCommunicator::Settings settings;
     settings.requestThreads = 2;
     if (bound == "count per connection")
-        settings.maxQueuedPerConnection = kept;
+        settings.maxQueuedPerConnection = room;
     else if (bound == "bytes per connection")
-        settings.maxQueuedBytesPerConnection = kept * stepBytes;
+        settings.maxQueuedBytesPerConnection = room * stepBytes;
     else if (bound == "count in all")
-        settings.maxQueuedRequests = kept;
+        settings.maxQueuedRequests = room;
     else
-        settings.maxQueuedBytes = kept * stepBytes;
+        settings.maxQueuedBytes = room * stepBytes;
 
     SlowHandler handler;
     ManualClock clock(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
@@ -728,6 +815,32 @@ void TestJsonMqCommunicator::quickRequestsSkipTheBusyPool()
     QVERIFY(receiveSoon(slow));
     QVERIFY(receiveSoon(quick));
     QCOMPARE(handler.lastMessage(), QVariant(request("GET", "zones")));
+}
+
+void TestJsonMqCommunicator::loginHoldsQuickReadsOnlyUntilItIsDone()
+{
+    // Once its login is answered, a connection's quick requests are answered on the
+    // communicator's thread again, while another connection holds the only pool thread.
+    HeldServer server(1, true);
+    SlowHandler &handler = server.handler;
+    Dealer client(m_context, server.port);
+    Dealer other(m_context, server.port);
+    client.sendJson(request("POST", "auth"), "a");
+    QTRY_COMPARE_WITH_TIMEOUT(handler.entered.available(), 1, TarvikTest::DefaultWaitMs);
+    handler.release.release();
+    const std::optional<QList<QByteArray>> login = receiveSoon(client);
+    QVERIFY(login);
+    QCOMPARE(MessageHeader::fromByteArray(login->at(1))->payload, "a");
+    other.sendJson(request("GET", "slow"), "s");
+    QTRY_COMPARE_WITH_TIMEOUT(handler.entered.available(), 2, TarvikTest::DefaultWaitMs);
+    client.sendJson(request("GET", "ping"), "p");
+    const std::optional<QList<QByteArray>> ping = receiveSoon(client);
+    QVERIFY2(ping, "the ping waited for the busy pool");
+    QCOMPARE(MessageHeader::fromByteArray(ping->at(1))->payload, "p");
+    QCOMPARE(handler.quickThreads, QList<QThread *>{server.communicator.thread()});
+    QVERIFY(!other.receive(0));
+    handler.release.release();
+    QVERIFY(receiveSoon(other));
 }
 
 void TestJsonMqCommunicator::subscriberGetsLastMessage()
