@@ -240,7 +240,10 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
         loadedAs(m_actions->blueprintsLoaded(), "схемы сценариев");
     }
     loaded = loadedAs(m_schedules.load(shop.scheduleDays), "расписания") && loaded;
-    loaded = loadedAs(m_imageItems.load(shop.imageItems), "изображения") && loaded;
+    // A legacy picture left in place keeps the hand-over's documents aside while the stored
+    // items load and take changes: only a failed load refuses them.
+    const bool imagesHandedOver = m_imageItems.load(shop.imageItems, m_legacy.hasDocumentsAside());
+    loaded = loadedAs(m_imageItems.isLoaded(), "изображения") && imagesHandedOver && loaded;
     // A server that shows nothing of what it holds must say why, where the operator looks.
     if (!unread.isEmpty()) {
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(

@@ -33,7 +33,8 @@ QString ImageItemsController::imageFileName(const Model::ImageItem &item)
     return Model::imageFileName(item.uid, item.image->format);
 }
 
-bool ImageItemsController::load(const QHash<QUuid, Model::ImageItem> &legacy)
+bool ImageItemsController::load(const QHash<QUuid, Model::ImageItem> &legacy,
+                                bool legacyDocumentsAside)
 {
     bool handedOver = true;
     {
@@ -66,9 +67,12 @@ bool ImageItemsController::load(const QHash<QUuid, Model::ImageItem> &legacy)
     }
     cleanupDanglingImageItems();
     // Without the stored items every picture would look stray, and a legacy picture that
-    // could not be taken over is still the only copy of it.
-    if (isLoaded() && handedOver)
+    // could not be taken over is still the only copy of it. Documents kept aside may name
+    // pictures that no stored item owns: whoever restores them needs those.
+    if (isLoaded() && handedOver && !legacyDocumentsAside)
         removeStrayFiles();
+    else if (legacyDocumentsAside)
+        qInfo() << "Legacy documents are kept aside: no picture is removed as stray";
     return isLoaded() && handedOver;
 }
 

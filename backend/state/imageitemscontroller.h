@@ -37,10 +37,12 @@ public:
     // Once at start, after the plan parts: the stored items are read, then the legacy items
     // not stored yet whose picture file is in the folder are taken over (a suffix in capitals
     // is written in small letters); items of missing plan parts and files of no item are
-    // removed. False when the store could not be read or the legacy items not written:
-    // changes are then refused until a later load succeeds. False as well, with changes
-    // taken and no file removed, when a legacy picture could not be taken over.
-    bool load(const QHash<QUuid, Model::ImageItem> &legacy);
+    // removed, the files only while no legacy documents are kept aside by an earlier
+    // hand-over (they may name pictures that no item owns). False when the store could not
+    // be read or the legacy items not written: changes are then refused until a later load
+    // succeeds. False as well, with changes taken and no file removed, when a legacy picture
+    // could not be taken over.
+    bool load(const QHash<QUuid, Model::ImageItem> &legacy, bool legacyDocumentsAside = false);
     bool isLoaded() const;
 
     // Adds the item under a fresh uid and writes its picture. A null uid, with nothing

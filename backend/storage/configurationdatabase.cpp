@@ -187,6 +187,17 @@ bool ConfigurationDatabase::handOver(const Store &store, SystemLogDatabase *jour
     return stored && done;
 }
 
+bool ConfigurationDatabase::hasDocumentsAside() const
+{
+    QStringList patterns;
+    for (const QString &name : {shopKind.fileName, settingsKind.fileName,
+                                QFileInfo(m_database.filePath()).fileName()}) {
+        for (const QString &suffix : {notStoredSuffix, unreadableSuffix})
+            patterns.append(name + suffix + u'*');
+    }
+    return !m_legacyDir.entryList(patterns, QDir::Files).isEmpty();
+}
+
 ConfigurationDatabase::Found ConfigurationDatabase::find(const Kind &kind)
 {
     Found found;

@@ -57,6 +57,9 @@ public:
     // A document past the bounds of its size, depth or expanded text is unreadable too,
     // and is refused before it is built, with an entry in the journal when one is given.
     bool handOver(const Store &store, SystemLogDatabase *journal = nullptr);
+    // Whether an earlier hand-over kept legacy documents aside (not wholly stored, or not
+    // readable): whoever restores them by hand still needs what they name.
+    bool hasDocumentsAside() const;
 
     // The shop the hand-over would give, read without deleting or renaming anything:
     // a readable "shop.xml", else the latest readable database document.

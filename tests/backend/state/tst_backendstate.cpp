@@ -249,6 +249,8 @@ private slots:
     void legacyDatabaseTakenOverOnce();
     void nestedLegacyDocumentRefusedAtStart();
     void unreadTablesRefuseChangesAsSuch();
+    void legacyPictureKeptWhileItsDocumentsAreAside();
+    void legacyPictureLeftInPlaceKeepsImageChangesAccepted();
 };
 
 void tst_BackendState::initEmitsSnapshotsInOrder()
@@ -822,6 +824,96 @@ void tst_BackendState::unreadTablesRefuseChangesAsSuch()
                                                    });
                          }),
              qPrintable(journal.join(u"\n"_s)));
+}
+
+namespace {
+
+// A legacy plan whose second part carries the picture of image layer {7a000000-…-0001}.
+const QUuid legacyPicture = QUuid::fromString(u"{7a000000-0000-4000-8000-000000000001}"_s);
+
+bool putLegacyPlanWithPicture(const QDir &backend, const QString &pictureSuffix)
+{
+    const QByteArray shop = StateTest::legacyShopXml(
+            uR"xml(<shop_part uid="{10000000-0000-0000-0000-000000000003}" name="Annex"
+    image_layer="{7a000000-0000-4000-8000-000000000001}"/>)xml"_s);
+    const QByteArray picture = "the legacy picture";
+    const std::pair<QString, QByteArray> files[] = {
+            {u"shop.xml"_s, shop},
+            {u"imagelayers/"_s + legacyPicture.toString() + u'.' + pictureSuffix, picture}};
+    for (const auto &[name, content] : files) {
+        QFile file(backend.filePath(name));
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly)
+            || file.write(content) != content.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A hand-over whose store failed keeps its documents aside; the picture they name has no
+// stored item, and still must outlive the starts that follow while they are kept.
+void tst_BackendState::legacyPictureKeptWhileItsDocumentsAreAside()
+{
+    QTemporaryDir dir;
+    // The stores exist first, so that their writes can be made to fail.
+    { Instance first(dir.path()); }
+    const QDir backend(dir.filePath(u"backend"_s));
+    QVERIFY(putLegacyPlanWithPicture(backend, u"png"_s));
+    const QString picture = backend.filePath(u"imagelayers/"_s + legacyPicture.toString() + u".png"_s);
+    const SqliteFile storage(backend.filePath(u"storage.sqlite"_s));
+    QVERIFY(storage.exec(u"CREATE TRIGGER refuse_items BEFORE INSERT ON ImageItems BEGIN"
+                         " SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    {
+        Instance handOver(dir.path());
+        QVERIFY(!handOver.state().imageItemsController().imageItem(legacyPicture));
+    }
+    QVERIFY(QFile::exists(backend.filePath(u"shop.xml.not-stored"_s)));
+    QVERIFY(storage.exec(u"DROP TRIGGER refuse_items"_s));
+    for (int start = 0; start < 2; ++start) {
+        Instance next(dir.path());
+        QVERIFY(next.state().imageItemsController().isLoaded());
+        QVERIFY(!next.state().imageItemsController().imageItem(legacyPicture));
+    }
+    QFile kept(picture);
+    QVERIFY2(kept.open(QIODevice::ReadOnly), "the picture of the documents aside was deleted");
+    QCOMPARE(kept.readAll(), QByteArray("the legacy picture"));
+}
+
+// A legacy picture that cannot be taken over keeps the documents aside, but the stored
+// items load: image changes are accepted, and the journal does not say they are refused.
+void tst_BackendState::legacyPictureLeftInPlaceKeepsImageChangesAccepted()
+{
+    QTemporaryDir dir;
+    const QDir backend(dir.filePath(u"backend"_s));
+    // No picture type of this program: it stays where it is, under its own name.
+    QVERIFY(putLegacyPlanWithPicture(backend, u"p_g"_s));
+    Instance instance(dir.path());
+    BackendState &state = instance.state();
+    QVERIFY(QFile::exists(backend.filePath(u"shop.xml.not-stored"_s)));
+    const QStringList journal = instance.journalTexts();
+    QVERIFY2(std::none_of(journal.begin(), journal.end(),
+                          [](const QString &text) {
+                              return text.contains(u"изображения"_s)
+                                     && text.contains(u"отклоняются"_s);
+                          }),
+             qPrintable(journal.join(u"\n"_s)));
+
+    const QUuid part = QUuid::fromString(u"{10000000-0000-0000-0000-000000000001}"_s);
+    const std::vector<Model::Result> added = state.apiAddImageItems({Plan::imageOn(part, u"png"_s)});
+    QCOMPARE(summaries(added), QStringList{u"added"_s});
+    Model::ImageItem changed;
+    changed.uid = QUuid::fromString(added.front().value().toString());
+    changed.partUid = part;
+    changed.name = u"Схема"_s;
+    QCOMPARE(summaries(state.apiChangeImageItems({changed})), QStringList{u"changed"_s});
+    const QStringList after = instance.journalTexts();
+    QVERIFY2(std::any_of(after.begin(), after.end(),
+                         [](const QString &text) {
+                             return text.startsWith(u"Изменено изображение"_s)
+                                    && text.contains(u"'Схема'"_s);
+                         }),
+             qPrintable(after.join(u"\n"_s)));
 }
 
 TARVIK_TEST_MAIN(tst_BackendState)

@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(recorder.calls, 0);
         QVERIFY(!database.database()->exists());
         QCOMPARE(files(), QStringList());
+        QVERIFY(!database.hasDocumentsAside());
     }
 
     void handedOverOnceThenGone_data()
@@ -139,6 +140,7 @@ private slots:
         QCOMPARE(files(), QStringList());
 
         ConfigurationDatabase again(m_backend);
+        QVERIFY(!again.hasDocumentsAside());
         Recorder second;
         QVERIFY(again.handOver(second.store()));
         QCOMPARE(second.calls, 0);
@@ -181,9 +183,11 @@ private slots:
         QCOMPARE(readFile(u"shop.xml.not-stored"_s), shopXml(u"file"_s));
 
         ConfigurationDatabase configuration(m_backend);
+        QVERIFY(configuration.hasDocumentsAside());
         Recorder recorder;
         QVERIFY(configuration.handOver(recorder.store()));
         QCOMPARE(recorder.calls, 0);
+        QVERIFY(configuration.hasDocumentsAside());
     }
 
     void unreadableFileIsKeptAside_data()
@@ -231,6 +235,7 @@ private slots:
         QCOMPARE(recorder.handed, handed);
         QCOMPARE(files(), QStringList({u"shop.xml.unreadable"_s}));
         QCOMPARE(readFile(u"shop.xml.unreadable"_s), content);
+        QVERIFY(configuration.hasDocumentsAside());
     }
 
     void setAsideNeverOverwrites()
