@@ -16,6 +16,7 @@
 #include "apitestsupport.h"
 #include "manualclock.h"
 #include "recordingcommandrunner.h"
+#include "smallfilesystem.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
@@ -323,6 +324,7 @@ private slots:
     void restoreWithoutArchiveRefused();
     void restoreRemovesOnlyItsOwnFile();
     void restoreFailures();
+    void restoreOntoAFullDisk();
     void factoryReset();
 
 private:
@@ -1479,6 +1481,33 @@ void TestSystemResources::restoreFailures()
     // The upload that nobody will restore does not stay in the temporary folder.
     QCOMPARE(temporaryFiles(), before);
     init();
+    QCOMPARE(m_runner->commands().size(), 0);
+}
+
+// An upload the disk cannot take is refused: the updater is never started on an empty file.
+void TestSystemResources::restoreOntoAFullDisk()
+{
+    const QString folder = m_temporary.filePath("full");
+    QVERIFY(QDir().mkpath(folder));
+    const SmallFileSystem disk(folder);
+    if (!disk.isMounted())
+        QSKIP("no right to mount a small file system here");
+    QVERIFY(disk.fill());
+    QFile::remove(m_systemRoot.filePath("opt/tarvik/.updater-args"));
+    m_dispatcher->setHost(std::make_unique<HostSystem>(
+            m_runner.get(), SystemRoot(m_systemRoot.path(), {}, folder)));
+    // One buffer's worth, which a buffered write takes and the disk refuses only as it is
+    // flushed.
+    const QVariantMap upload{{"type", "binary_wrapper"},
+                             {"id", ""},
+                             {"attributes", QVariantMap{{"data", QByteArray(6144, 'a')}}}};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the backup to restore"));
+    const QVariantMap reply = replyDocument(admin("POST", "system_backup_restore", upload));
+    QCOMPARE(errorCode(reply), "backup_restore_failed");
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"filler"});
+    QCOMPARE(updaterArguments(), QString());
+    // The host that had the upload goes first, after its background work.
+    m_dispatcher->setHost(std::make_unique<HostSystem>(m_runner.get(), testRoot()));
     QCOMPARE(m_runner->commands().size(), 0);
 }
 
