@@ -429,14 +429,19 @@ ChangeResult ActionsController::removeBlueprint(const QUuid &uid)
         QMutexLocker locker(&m_blueprintsMutex);
         const auto it = m_blueprintTable.find(uid);
         existed = it != m_blueprintTable.end();
+        // Buttons, schedules and panels run the standard blueprints; removed, they would be
+        // gone until the next start.
+        if (existed && it->system) {
+            qWarning() << "Blueprint" << uid << "is a standard blueprint and cannot be removed";
+            return ChangeResult::Invalid;
+        }
         // The rows of a uid the table lacks are only deleted when the table was read.
         if (m_blueprintsUnread)
             return existed ? ChangeResult::Refused : ChangeResult::NotFound;
-        // Standard blueprints are not stored; a uid the table lacks may still have rows
-        // (a graph that could not be read), which go as well.
-        const bool stored = existed && !it->system;
+        // A uid the table lacks may still have rows (a graph that could not be read), which
+        // go as well.
         const bool deleted = m_blueprintStorage.remove(uid);
-        if (stored && !deleted)
+        if (existed && !deleted)
             return ChangeResult::Refused;
         if (existed) {
             name = it->name;

@@ -276,6 +276,27 @@ private slots:
             QCOMPARE(site->stored().front().name, u"mine"_s);
     }
 
+    // Buttons, schedules and panels of every site run the standard blueprints: a removal
+    // would take them away until the next start.
+    void standardBlueprintsCannotBeRemoved()
+    {
+        const QUuid uid = Model::standardBlueprintUid2();
+        const Model::ActionBlueprint before = controller->blueprint(uid);
+        QVERIFY(before.system);
+        const QStringList journalBefore = site->journalTexts();
+        QSignalSpy updated(controller.get(), &ActionsController::blueprintsUpdated);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"standard blueprint"_s));
+        QCOMPARE(controller->removeBlueprint(uid), ChangeResult::Invalid);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"standard blueprint"_s));
+        QVERIFY(!controller->removeBlueprints(uid));
+        QCOMPARE(controller->blueprint(uid).name, before.name);
+        QVERIFY(controller->blueprint(uid).system);
+        QCOMPARE(updated.size(), 0);
+        QCOMPARE(site->journalTexts(), journalBefore);
+        QVERIFY(!controller->activate(uid, {}, ActionsController::Automatic, {}).isNull());
+    }
+
     void refusedStoreWritesChangeNothing_data()
     {
         QTest::addColumn<QString>("statement");
