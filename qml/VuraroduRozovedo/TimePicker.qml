@@ -7,8 +7,10 @@ import VuraroduRozovedo
 // A text field for a time of day typed as "HH:mm:ss" (the seconds may be left out), with the
 // colons put in while typing, and a clock button. selectedTime follows every keystroke that
 // completes a time within the day's ranges and stays on its calendar day; any other text is
-// the field's error, is left as typed and leaves selectedTime alone, so that no impossible
-// time is taken for another one.
+// the field's error, is left as typed and puts selectedTime back to the time it held when the
+// edit began, so that neither an impossible time nor a half-typed one ("23:7" on the way to
+// "23:75") is taken for another one. Callers store Qt.formatTime(selectedTime, "HH:mm:ss"),
+// never the text, and refuse to save while hasError holds.
 TextField {
     id: field
 
@@ -34,22 +36,35 @@ TextField {
 
     function updateSelectedTime() {
         const parsed = parseTime(text);
-        if (!parsed)
-            return;
+        if (parsed) {
+            setTime(parsed.hours, parsed.minutes, parsed.seconds);
+        } else if (textInput.activeFocus && d.timeBeforeEdit) {
+            // Only the operator's edit has a time to go back to: a text set from outside
+            // leaves the time alone.
+            const before = d.timeBeforeEdit;
+            setTime(before.getHours(), before.getMinutes(), before.getSeconds());
+        }
+    }
+
+    // That time of day on the calendar day held, milliseconds untouched; nothing changes when
+    // it is the one held already.
+    function setTime(hours, minutes, seconds) {
         const current = selectedTime;
-        if (current.getHours() === parsed.hours && current.getMinutes() === parsed.minutes
-                && current.getSeconds() === parsed.seconds)
+        if (current.getHours() === hours && current.getMinutes() === minutes
+                && current.getSeconds() === seconds)
             return;
         const time = new Date(current.getTime());
-        time.setHours(parsed.hours, parsed.minutes, parsed.seconds);
+        time.setHours(hours, minutes, seconds);
         selectedTime = time;
     }
 
-    // A wrong text stays for the operator to mend.
+    // A wrong text stays for the operator to mend; a time ends the edit, and is what a later
+    // wrong text goes back to.
     function formatTime() {
         updateSelectedTime();
         if (!timeValid)
             return;
+        d.timeBeforeEdit = new Date(selectedTime.getTime());
         const formatted = Qt.formatTime(selectedTime, "HH:mm:ss");
         if (text !== formatted)
             text = formatted;
@@ -76,8 +91,21 @@ TextField {
             text = formatted;
     }
 
+    QtObject {
+        id: d
+
+        // What selectedTime held when the text input took the focus, or when the last edit
+        // ended on a time.
+        property var timeBeforeEdit: null
+    }
+
     Connections {
         target: field.textInput
+
+        function onActiveFocusChanged() {
+            if (field.textInput.activeFocus)
+                d.timeBeforeEdit = new Date(field.selectedTime.getTime());
+        }
 
         function onTextChanged() {
             field.updateSelectedTime();
@@ -112,6 +140,7 @@ TextField {
             onClicked: {
                 field.formatTime();
                 GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, field.selectedTime, function(time) {
+                    d.timeBeforeEdit = new Date(time.getTime());
                     field.selectedTime = time;
                     field.text = Qt.formatTime(time, "HH:mm:ss");
                 });

@@ -366,7 +366,7 @@ Item {
             helperText: row.helper
             locale: Qt.locale()
             selectedDate: Date.fromLocaleString(Qt.locale("C"), String(row.value), "yyyy-MM-dd")
-            onSelectedDateChanged: row.emitValue(text)
+            onSelectedDateChanged: row.emitValue(Qt.formatDate(selectedDate, dateFormat))
         }
     }
 
@@ -379,7 +379,9 @@ Item {
             locale: Qt.locale()
             selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(row.value),
                                                 "yyyy-MM-dd HH:mm:ss")
-            onSelectedTimeChanged: row.emitValue(text)
+            // The time held, as the server's time node reads it: the text may still be
+            // half typed or in another form.
+            onSelectedTimeChanged: row.emitValue(Qt.formatTime(selectedTime, "HH:mm:ss"))
         }
     }
 

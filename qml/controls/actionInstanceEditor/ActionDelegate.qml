@@ -330,7 +330,7 @@ FluidControls.Card {
             label: loader.description
             locale: Qt.locale()
             selectedDate: Date.fromLocaleString(Qt.locale("C"), String(loader.value), "yyyy-MM-dd")
-            onSelectedDateChanged: card.setValue(loader.name, text)
+            onSelectedDateChanged: card.setValue(loader.name, Qt.formatDate(selectedDate, dateFormat))
         }
     }
 
@@ -343,7 +343,9 @@ FluidControls.Card {
             locale: Qt.locale()
             selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(loader.value),
                                                 "yyyy-MM-dd HH:mm:ss")
-            onSelectedTimeChanged: card.setValue(loader.name, text)
+            // The time held, as the server's time node reads it: the text may still be
+            // half typed or in another form.
+            onSelectedTimeChanged: card.setValue(loader.name, Qt.formatTime(selectedTime, "HH:mm:ss"))
         }
     }
 }

@@ -200,8 +200,9 @@ Item {
                 keyClick(ch);
         }
 
-        // `time`: what selectedTime holds afterwards. Each keystroke that completes a time
-        // takes it ("23:6" on the way to "23:60" is 23:06); a text that is none takes nothing.
+        // `time`: what selectedTime holds afterwards. A keystroke that completes a time takes
+        // it, yet a text that is none puts back the time held before the edit: "23:6" on the
+        // way to "23:60" is no time to keep.
         function test_typedTime_data() {
             return [
                 { tag: "four digits", typed: "1234", shown: "12:34:00", time: "12:34:00" },
@@ -211,9 +212,9 @@ Item {
                 { tag: "midnight", typed: "0000", shown: "00:00:00", time: "00:00:00" },
                 { tag: "hour past the day", typed: "24:00", shown: "24:00", time: "08:05:00" },
                 { tag: "hour far past", typed: "25:00", shown: "25:00", time: "08:05:00" },
-                { tag: "minutes at the hour", typed: "23:60", shown: "23:60", time: "23:06:00" },
-                { tag: "minutes past the hour", typed: "23:75", shown: "23:75", time: "23:07:00" },
-                { tag: "seconds at the minute", typed: "23:59:60", shown: "23:59:60", time: "23:59:06" },
+                { tag: "minutes at the hour", typed: "23:60", shown: "23:60", time: "08:05:00" },
+                { tag: "minutes past the hour", typed: "23:75", shown: "23:75", time: "08:05:00" },
+                { tag: "seconds at the minute", typed: "23:59:60", shown: "23:59:60", time: "08:05:00" },
                 { tag: "everything past", typed: "99:99:99", shown: "99:99:99", time: "08:05:00" },
                 { tag: "hours only", typed: "7", shown: "7", time: "08:05:00" },
                 { tag: "empty", typed: "", shown: "", time: "08:05:00" }
@@ -252,6 +253,32 @@ Item {
             compare(field.text, "93:0");
             compare(field.hasError, true);
             compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "12:03:00");
+            compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
+        }
+
+        // The time a wrong text goes back to is the one held when the edit began: the one the
+        // field took the focus with, or the one an Enter ended the last edit on.
+        function test_wrongTextGoesBackToTheTimeBeforeTheEdit() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: new Date(2010, 1, 1, 8, 5, 0) });
+            typeInto(field, "23:7");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "23:07:00");
+            keyClick("5");
+            compare(field.text, "23:75");
+            compare(field.hasError, true);
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "08:05:00");
+            typeInto(field, "1415");
+            keyClick(Qt.Key_Return);
+            compare(field.text, "14:15:00");
+            typeInto(field, "14:99");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "14:15:00");
+            // Left with the wrong text, the field keeps it and the time it went back to.
+            focusSink.forceActiveFocus();
+            compare(field.text, "14:99");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "14:15:00");
+            // The next edit starts from there.
+            typeInto(field, "0");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "14:15:00");
             compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
         }
 

@@ -5,6 +5,7 @@
 // the server's words, and a removal reported once the server confirmed it.
 #include "guisite.h"
 #include "messagecapture.h"
+#include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
 #include "models/actionblueprintlistmodel.h"
@@ -45,6 +46,8 @@ private slots:
     void refusedToAUser();
     void removalReportedOnceConfirmed();
     void exposedNodesReorderInALongList();
+    void typedTimeStoredAsTheServerReadsIt_data();
+    void typedTimeStoredAsTheServerReadsIt();
     void passwordPropertyStaysOutOfTheLog();
 
 private:
@@ -99,12 +102,21 @@ private:
     void openRowMenu(const QString &uid);
     // A new blueprint of the user's, shown in the editor with an empty canvas.
     void addBlueprint();
+    // Clicks the list's row of that blueprint; true once the editor shows it.
+    bool selectRow(const QString &uid);
+    // The editor of the property in the shown tile of that row; null without one.
+    QQuickItem *propertyEditor(int row, const QString &property) const;
+    // The value of a node's property as the server stores it (the typed value's payload);
+    // invalid without one.
+    QVariant storedProperty(const QString &uid, const QString &type, const QString &property);
     // The first item under `root` whose QML type is `type`.
     static QQuickItem *ofType(QQuickItem *root, const char *type);
 
     std::unique_ptr<GuiSite> m_site;
     PortNode m_node;
     QString m_savedUid;
+    // The blueprint whose time node the time rows type into.
+    QString m_timeUid;
 };
 
 QQuickItem *tst_BlueprintEditorOnSite::rowWith(const QString &objectName, const char *property,
@@ -581,6 +593,142 @@ void tst_BlueprintEditorOnSite::addBlueprint()
                                                 ->property("loaded").toBool(),
                              GuiSite::WaitMs);
     QCOMPARE(nodeCount(), 0);
+}
+
+bool tst_BlueprintEditorOnSite::selectRow(const QString &uid)
+{
+    QQuickItem *list = m_site->item(u"editorList"_s);
+    if (!list) {
+        QTest::qFail("the editor has no list of blueprints", __FILE__, __LINE__);
+        return false;
+    }
+    const auto findRow = [&]() -> QQuickItem * {
+        QAbstractItemModel *rows = sortModel();
+        const int uidRole = rows->roleNames().key("uid");
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
+        }
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (child->objectName() == u"blueprintRow"_s
+                && child->property("blueprintUid").toString() == uid)
+                return child;
+        }
+        return nullptr;
+    };
+    if (!m_site->clickWhenStill(findRow, [&] { return currentUid() == uid; }))
+        return false;
+    return QTest::qWaitFor(
+            [this] {
+                return display()
+                        && display()->property("nodesView").value<QObject *>()->property("loaded").toBool();
+            },
+            GuiSite::WaitMs);
+}
+
+QQuickItem *tst_BlueprintEditorOnSite::propertyEditor(int row, const QString &property) const
+{
+    QQuickItem *shown = tile(row);
+    if (!shown)
+        return nullptr;
+    QQuickItem *rows = shown->property("fieldRepeater").value<QQuickItem *>();
+    for (int i = 0; i < rows->property("count").toInt(); ++i) {
+        QVariant field;
+        QMetaObject::invokeMethod(shown, "rowAt", Q_RETURN_ARG(QVariant, field), Q_ARG(QVariant, i));
+        QQuickItem *fieldRow = field.value<QQuickItem *>();
+        if (fieldRow && fieldRow->property("propertyName").toString() == property)
+            return fieldRow->property("editor").value<QQuickItem *>()->property("item").value<QQuickItem *>();
+    }
+    return nullptr;
+}
+
+QVariant tst_BlueprintEditorOnSite::storedProperty(const QString &uid, const QString &type,
+                                                   const QString &property)
+{
+    for (const QVariant &node : stored(uid).value(u"nodes"_s).toList()) {
+        const QVariantMap map = node.toMap();
+        if (map.value(u"type"_s).toString() != type)
+            continue;
+        for (const QVariant &entry : map.value(u"properties"_s).toList()) {
+            if (entry.toMap().value(u"name"_s).toString() == property)
+                return entry.toMap().value(u"value"_s).toMap().value(u"value"_s);
+        }
+    }
+    return {};
+}
+
+void tst_BlueprintEditorOnSite::typedTimeStoredAsTheServerReadsIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("expected");
+    // Each row a time of its own, typed into the field the row before left.
+    QTest::addRow("hours and minutes") << u"12:30"_s << false << u"12:30:00"_s;
+    QTest::addRow("hours and minutes, Enter") << u"09:05"_s << true << u"09:05:00"_s;
+    QTest::addRow("with seconds") << u"18:45:00"_s << false << u"18:45:00"_s;
+    QTest::addRow("digits only, Enter") << u"071509"_s << true << u"07:15:09"_s;
+}
+
+// A time typed into a time property's field reaches the server as its time node reads it,
+// "HH:mm:ss" of the time the field holds, whatever the text was when the typing stopped; the
+// blueprint opened again shows that time, not an empty field in error.
+void tst_BlueprintEditorOnSite::typedTimeStoredAsTheServerReadsIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, expected);
+
+    // The first row makes the blueprint with its time node; the others open it again.
+    if (m_timeUid.isEmpty()) {
+        TARVIK_STEP(addBlueprint());
+        m_timeUid = currentUid();
+        QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+        const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
+        TARVIK_STEP(addNodeAt(origin + QPoint(64, 64),
+                              {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(propertyEditor(0, u"time"_s)->property("text").toString(), u"00:00:00"_s);
+    } else {
+        QVERIFY(selectRow(m_timeUid));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+    }
+    const QString uid = m_timeUid;
+    const QString before = storedProperty(uid, u"time_input"_s, u"time"_s).toString();
+    QQuickItem *field = propertyEditor(0, u"time"_s);
+    QVERIFY(field);
+    QVERIFY(typeInto(*m_site, field, typed));
+    if (enter)
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QVERIFY(!field->property("hasError").toBool());
+    if (QByteArray(QTest::currentDataTag()) == "hours and minutes")
+        QVERIFY(!m_site->screenshot(u"BlueprintTimeField"_s).isEmpty());
+
+    m_site->click(m_site->item(u"saveFab"_s));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    // What the server held before, until the save has come through.
+    QString value;
+    QTRY_VERIFY_WITH_TIMEOUT(!(value = storedProperty(uid, u"time_input"_s, u"time"_s).toString())
+                                      .isEmpty()
+                                     && value != before,
+                             GuiSite::WaitMs);
+    QCOMPARE(value, expected);
+
+    // Opened again from the list: another blueprint first, then this one.
+    QAbstractItemModel *rows = sortModel();
+    const QString other = rows->data(rows->index(0, 0), rows->roleNames().key("uid")).toString();
+    QVERIFY(other != uid);
+    QVERIFY(selectRow(other));
+    QVERIFY(selectRow(uid));
+    QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *reopened = propertyEditor(0, u"time"_s);
+    QVERIFY(reopened);
+    QCOMPARE(reopened->property("text").toString(), expected);
+    QVERIFY(!reopened->property("hasError").toBool());
 }
 
 QQuickItem *tst_BlueprintEditorOnSite::ofType(QQuickItem *root, const char *type)

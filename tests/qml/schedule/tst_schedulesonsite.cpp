@@ -9,6 +9,7 @@
 
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/standardblueprints.h"
+#include "model/actionblueprint.h"
 #include "model/jsonapientity.h"
 
 #include <QAbstractItemModelTester>
@@ -77,6 +78,8 @@ private slots:
     void noFloatingButtonHidesAControl();
     void pointStartMustBeBeforeEnd_data();
     void pointStartMustBeBeforeEnd();
+    void actionTimeStoredAsTheServerReadsIt_data();
+    void actionTimeStoredAsTheServerReadsIt();
     void pointCopiedAndPasted();
     void pointsSwappedByDragging();
     void copiedAndPasted();
@@ -596,6 +599,119 @@ void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
     }
     if (!accepted && start == end)
         QVERIFY(!m_site->screenshot(u"schedule-point-error"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(closeDialog(dialog()));
+}
+
+void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("hours and minutes") << u"12:30"_s << false << u"12:30:00"_s;
+    QTest::addRow("with seconds, Enter") << u"18:45:00"_s << true << u"18:45:00"_s;
+}
+
+// A time typed into a time parameter of a point's action reaches the server's schedule as the
+// blueprint's time node reads it, "HH:mm:ss" of the time the field holds, whatever the text
+// was when the typing stopped; the point opened again shows that time.
+void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, expected);
+
+    // A blueprint whose one parameter is the time of its time node, and a day that runs it.
+    const QString dayName = u"Timed "_s + QString::fromLatin1(QTest::currentDataTag());
+    const QUuid node = QUuid::createUuid();
+    Model::NodePropertyInstance time(node, u"time"_s);
+    time.userDescription = u"Время пуска"_s;
+    time.value = Model::TypedValue::fromString(u"08:00:00"_s);
+    time.valueLimits = Model::ValueLimits::fromStringLimits(0, 64, QString());
+    time.valueLimits.setInputHint(Model::InputHint::StringTime);
+    time.exposed = true;
+    Model::NodeInstance timeNode(node, u"time_input"_s);
+    timeNode.properties.push_back(time);
+    Model::ActionBlueprint blueprint(u"Пуск по времени "_s + QString::fromLatin1(QTest::currentDataTag()),
+                                     QUuid());
+    blueprint.nodes.push_back(timeNode);
+    std::vector<QUuid> added;
+    m_site->communicator().addBlueprints({blueprint},
+                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty(), GuiSite::WaitMs);
+    const QUuid blueprintUid = added.front();
+    QVERIFY(!blueprintUid.isNull());
+    Model::ScheduleDayPoint point;
+    point.time = QTime(0, 0);
+    point.actions.emplace_back(blueprintUid,
+                               std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
+                                       time.globalName, time.value, std::nullopt)},
+                               QSet<QUuid>());
+    Model::ScheduleDay day;
+    day.name = dayName;
+    day.points = {point};
+    QVERIFY(!seed(day).isEmpty());
+
+    QVERIFY(selectRow(dayName));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = find(u"pointRow 0"_s, editorItem())), GuiSite::WaitMs);
+    const auto openPoint = [&] {
+        QQuickItem *shown = find(u"pointRow 0"_s, editorItem());
+        if (!shown)
+            return false;
+        revealInScreen(shown);
+        m_site->click(shown);
+        return QTest::qWaitFor([&] { return dialog()->property("opened").toBool() && dialogContent(); },
+                               GuiSite::WaitMs);
+    };
+    // The time parameter's field, once the action's card has its editors.
+    const auto timeField = [&]() -> QQuickItem * {
+        QQuickItem *editor = nullptr;
+        if (!QTest::qWaitFor(
+                    [&] {
+                        QQuickItem *loader = find(u"valueEditor"_s, dialogContent());
+                        editor = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                        return editor && editor->property("selectedTime").isValid();
+                    },
+                    GuiSite::WaitMs))
+            return nullptr;
+        return editor;
+    };
+    QVERIFY(openPoint());
+    QQuickItem *field = timeField();
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), u"08:00:00"_s);
+    QVERIFY(typeInto(*m_site, field, typed));
+    if (enter)
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QVERIFY(!field->property("hasError").toBool());
+    QVERIFY(!m_site->screenshot(u"schedule-point-action-time"_s).isEmpty());
+    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(m_site->click(ok));
+    QVERIFY(closeDialog(dialog()));
+
+    const QStringList before = snacks();
+    QQuickItem *fab = find(u"saveFab"_s);
+    QVERIFY(fab);
+    QVERIFY(m_site->click(fab));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
+    const std::optional<Model::ScheduleDay> saved = stored(dayName);
+    QVERIFY(saved);
+    QCOMPARE(saved->points.size(), std::size_t(1));
+    QCOMPARE(saved->points[0].actions.size(), std::size_t(1));
+    const std::optional<Model::ExposedPropertyValue> value
+            = saved->points[0].actions[0].propertyValue(time.globalName);
+    QVERIFY(value);
+    QCOMPARE(value->value.toPlainVariant().toString(), expected);
+
+    // Opened again, the point's field shows the stored time, not an empty field in error.
+    QVERIFY(openPoint());
+    QQuickItem *reopened = timeField();
+    QVERIFY(reopened);
+    QCOMPARE(reopened->property("text").toString(), expected);
+    QVERIFY(!reopened->property("hasError").toBool());
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(closeDialog(dialog()));
 }
