@@ -2,6 +2,7 @@
 
 #include "system/processes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -11,6 +12,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString timedateProgram = u"timedatectl"_s;
+const QString ntpStep = u"set-ntp"_s;
+const QString timeStep = u"set-time"_s;
+const QString zoneStep = u"set-timezone"_s;
 
 // Lines that split into exactly two parts at `separator`, key trimmed and lower-cased,
 // value trimmed; a later line wins.
@@ -91,17 +95,15 @@ QStringList TimedateController::setTimeDate(const Model::TimeInfo &info) const
         QStringList arguments;
         bool counts;
     };
-    const Step ntp{u"set-ntp"_s, {u"set-ntp"_s, info.ntp ? u"true"_s : u"false"_s}, true};
-    const Step time{u"set-time"_s,
-                    {u"set-time"_s, info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)},
-                    !info.ntp};
-    const Step zone{u"set-timezone"_s, {u"set-timezone"_s, info.timezone}, true};
+    const Step ntp{ntpStep, {ntpStep, info.ntp ? u"true"_s : u"false"_s}, true};
+    const Step time{timeStep, {timeStep, info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)}, !info.ntp};
+    const Step zone{zoneStep, {zoneStep, info.timezone}, true};
     const QList<Step> steps = info.ntp ? QList<Step>{time, zone, ntp} : QList<Step>{ntp, time, zone};
 
     QStringList failed;
     for (const Step &step : steps) {
-        if ((step.name == u"set-time"_s && !info.time.isValid())
-            || (step.name == u"set-timezone"_s && !isZoneName(info.timezone))) {
+        if ((step.name == timeStep && !info.time.isValid())
+            || (step.name == zoneStep && !isZoneName(info.timezone))) {
             if (step.counts)
                 failed.append(step.name);
             continue;
@@ -119,6 +121,36 @@ QStringList TimedateController::setTimeDate(const Model::TimeInfo &info) const
         }
     }
     return failed;
+}
+
+QStringList TimedateController::failureTexts(const QStringList &failed,
+                                             const Model::TimeInfo &info)
+{
+    QStringList texts;
+    texts.reserve(failed.size());
+    for (const QString &failure : failed) {
+        const QString step = failure.section(u' ', 0, 0);
+        QString text;
+        if (step == timeStep)
+            text = QCoreApplication::translate("TimedateController", "время не установлено");
+        else if (step == zoneStep)
+            text = QCoreApplication::translate("TimedateController", "часовой пояс не установлен");
+        else if (step == ntpStep && info.ntp)
+            text = QCoreApplication::translate("TimedateController",
+                                               "синхронизация времени по NTP не включена");
+        else if (step == ntpStep)
+            text = QCoreApplication::translate("TimedateController",
+                                               "синхронизация времени по NTP не выключена");
+        else
+            text = step;
+        if (failure.contains(QLatin1String(TimeOut)))
+            text = QCoreApplication::translate(
+                           "TimedateController",
+                           "%1: программа timedatectl не ответила, дальше ничего не выполнялось")
+                           .arg(text);
+        texts.append(text);
+    }
+    return texts;
 }
 
 QVariantList TimedateController::listTimezones(QString *failure) const

@@ -47,6 +47,10 @@ public:
     // only a first guess, so its refusal (timedatectl refuses it while NTP is already on)
     // does not count.
     QStringList setTimeDate(const Model::TimeInfo &info) const;
+    // What the operator reads of each failure that setTimeDate gave for `info`, in the
+    // program's language: what was left undone, and for a command that timed out that
+    // nothing after it was tried.
+    static QStringList failureTexts(const QStringList &failed, const Model::TimeInfo &info);
 
     // The zones the host offers, in its order. `failure` becomes "time-out" when the
     // command did not end in time.

@@ -112,15 +112,16 @@ void ClientTimeController::setTime(const QDateTime &time, const QString &timezon
     const quint64 key = m_nextCallback++;
     if (callback.isCallable())
         m_callbacks.insert(key, callback);
-    QThreadPool::globalInstance()->start([host = m_host, this, time, timezone, ntp, key] {
+    const Model::TimeInfo info(time, timezone, ntp);
+    QThreadPool::globalInstance()->start([host = m_host, this, info, key] {
         // In the order that keeps a synchronising clock from taking the new time back.
-        const QStringList failed = host->timedate.setTimeDate(Model::TimeInfo(time, timezone, ntp));
+        const QStringList failed = host->timedate.setTimeDate(info);
         if (!failed.isEmpty())
             qWarning().noquote() << "Setting the time failed at:" << failed.join(u", "_s);
-        host->relay.post([this, key, failed] {
+        host->relay.post([this, key, failed, info] {
             const QJSValue callback = m_callbacks.take(key);
             if (!failed.isEmpty())
-                emit setTimeFailed(failed.join(u", "_s));
+                emit setTimeFailed(TimedateController::failureTexts(failed, info).join(u"; "_s));
             else if (callback.isCallable())
                 callback.call();
         });

@@ -63,7 +63,7 @@ signals:
     void timeStringChanged();
     void timeInfoChanged();
     void availableChanged();
-    // The steps of a `setTime` that failed, as timedatectl's commands name them.
+    // What a `setTime` left undone, in words ("часовой пояс не установлен"), "; " between.
     void setTimeFailed(const QString &steps);
 
 private:

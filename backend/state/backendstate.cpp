@@ -1211,8 +1211,7 @@ std::vector<Model::Result> BackendState::apiSetTimeDate(const Model::TimeInfo &t
         return {Model::Result()};
     return {Model::Result::makeError(
             QStringLiteral("system_time_error"),
-            QCoreApplication::translate("BackendState",
-                                        "Не удалось установить системное время [%1]")
-                    .arg(failed.join(QLatin1String(", "))),
+            QCoreApplication::translate("BackendState", "Не удалось установить системное время: %1")
+                    .arg(TimedateController::failureTexts(failed, time).join(QLatin1String("; "))),
             {})};
 }

@@ -33,6 +33,8 @@ private slots:
     void timeDateOrder_data();
     void timeDateOrder();
     void failuresReported();
+    void failuresInWords_data();
+    void failuresInWords();
     void hangingToolTimesOut();
     void missingTool();
 
@@ -248,6 +250,41 @@ void TestTimedateController::failuresReported()
     QCOMPARE(m_timedate.setTimeDate(synchronised), QStringList());
     m_stubs.setExitCode("timedatectl", 1);
     QCOMPARE(m_timedate.setTimeDate(synchronised), (QStringList{"set-timezone", "set-ntp"}));
+}
+
+void TestTimedateController::failuresInWords_data()
+{
+    QTest::addColumn<QStringList>("failed");
+    QTest::addColumn<bool>("ntp");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::addRow("none") << QStringList() << false << QStringList();
+    QTest::addRow("time") << QStringList{"set-time"} << false << QStringList{"время не установлено"};
+    QTest::addRow("zone") << QStringList{"set-timezone"} << true
+                          << QStringList{"часовой пояс не установлен"};
+    QTest::addRow("NTP off") << QStringList{"set-ntp"} << false
+                             << QStringList{"синхронизация времени по NTP не выключена"};
+    QTest::addRow("NTP on") << QStringList{"set-ntp"} << true
+                            << QStringList{"синхронизация времени по NTP не включена"};
+    QTest::addRow("two, in order") << QStringList{"set-timezone", "set-ntp"} << true
+                                   << QStringList{"часовой пояс не установлен",
+                                                  "синхронизация времени по NTP не включена"};
+    QTest::addRow("timed out") << QStringList{"set-ntp (time-out)"} << false
+                               << QStringList{"синхронизация времени по NTP не выключена: программа "
+                                              "timedatectl не ответила, дальше ничего не "
+                                              "выполнялось"};
+}
+
+// What the operator reads of the failures, one text per failed step and none of the tool's
+// own command names.
+void TestTimedateController::failuresInWords()
+{
+    QFETCH(QStringList, failed);
+    QFETCH(bool, ntp);
+    QFETCH(QStringList, texts);
+
+    const Model::TimeInfo info(QDateTime(QDate(2024, 6, 1), QTime(8, 0)), "Europe/Moscow", ntp);
+    QCOMPARE(TimedateController::failureTexts(failed, info), texts);
 }
 
 void TestTimedateController::hangingToolTimesOut()

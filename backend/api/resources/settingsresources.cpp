@@ -7,6 +7,8 @@
 #include "system/timedatecontroller.h"
 #include "storage/systemlogdatabase.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -77,18 +79,20 @@ JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
                                         const JsonAPI::Request &request)
 {
     const Model::TimeInfo info = JsonAPI::TimeInfo::fromVariant(request.entity());
-    SystemLogDatabase &journal = dispatcher.journal();
-    journal.logUser(request.user.login,
-                    QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"));
     // Nothing runs for a time or zone that cannot be set as a whole.
     if (!info.time.isValid() || !TimedateController::isZoneName(info.timezone)) {
         return dispatcher.errorReply(
                 request.locale, u"system_time_error"_s,
                 QT_TRANSLATE_NOOP("SystemMessage", "Неверное системное время или часовой пояс"));
     }
-    // The reply waits for the clock tool, so that a change that failed is reported as such.
-    return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(
-            u"system_time"_s, dispatcher.state().apiSetTimeDate(info)));
+    // The reply waits for the clock tool, so that a change that failed is reported as such;
+    // the journal tells only a clock that was set.
+    const std::vector<Model::Result> results = dispatcher.state().apiSetTimeDate(info);
+    if (std::none_of(results.cbegin(), results.cend(),
+                     [](const Model::Result &result) { return result.error().has_value(); }))
+        dispatcher.journal().logUser(request.user.login,
+                                     QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(u"system_time"_s, results));
 }
 
 } // namespace SettingsResources

@@ -28,8 +28,8 @@
         <translation>The service is not available on this server</translation>
     </message>
     <message>
-        <source>Не удалось установить системное время [%1]</source>
-        <translation>Could not set the system time [%1]</translation>
+        <source>Не удалось установить системное время: %1</source>
+        <translation>Could not set the system time: %1</translation>
     </message>
 </context>
 <context>

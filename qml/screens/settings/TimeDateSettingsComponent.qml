@@ -8,7 +8,8 @@ import VuraroduRozovedo as EM
 // A machine's clock, time zone and internet time: its state, and new values to set. Whose
 // clock it is the host decides: it supplies `time` and `timeInfo`, applies `timeSet` and
 // answers `refresh` by reading the time information again. Nothing is saved before the
-// machine's time information has come (`saveEnabled`).
+// machine's time information has come (`saveEnabled`), nor while the date or the time field
+// shows an error; a save refused says why through `refused`.
 ColumnLayout {
     id: root
 
@@ -22,6 +23,18 @@ ColumnLayout {
     // would send the empty fields as the machine's settings.
     property bool timeInfoReceived: !!root.timeInfo
     readonly property bool saveEnabled: root.timeInfoReceived
+    // The zone the machine holds; empty until it has said.
+    readonly property string machineZone: root.timeInfo && root.timeInfo.timezone
+                                          ? String(root.timeInfo.timezone) : ""
+    // The machine's zones, with the zone it holds first where its own list lacks it: the box
+    // shows what the machine holds, never an empty field or another zone.
+    readonly property var zoneList: {
+        const zones = root.timeInfo && root.timeInfo.timezonesList
+                ? Array.from(root.timeInfo.timezonesList, String) : []
+        if (root.machineZone !== "" && zones.indexOf(root.machineZone) < 0)
+            zones.unshift(root.machineZone)
+        return zones
+    }
     readonly property alias refreshTimer: refreshTimer
     readonly property alias zoneField: zoneField
     readonly property alias ntpBox: ntpBox
@@ -33,6 +46,8 @@ ColumnLayout {
     signal refresh()
     // The host confirmed the settings of the last save.
     signal saved()
+    // A save that sent nothing, and what the operator is told of it.
+    signal refused(string message)
 
     function validDate(value) {
         const date = value instanceof Date ? value : new Date(value)
@@ -40,19 +55,23 @@ ColumnLayout {
     }
 
     function onSave() {
-        // A date or time that is no date or time is the field's error, never "now".
-        if (!root.saveEnabled || dateField.hasError || timeField.hasError)
+        if (!root.saveEnabled) {
+            root.refused(qsTr("Не сохранено: часы ещё не прочитаны, сохраните ещё раз"))
             return false
+        }
+        // A date or time that is no date or time is the field's error, never "now".
+        if (dateField.hasError || timeField.hasError) {
+            root.refused(qsTr("Не сохранено: дата или время указаны неверно"))
+            return false
+        }
         // Fields the user left alone stand for "now": the time at saving, not at opening.
         const now = validDate(root.time)
         const day = dateField.text !== d.openedDateText ? dateField.selectedDate : now
         const clock = timeField.text !== d.openedTimeText ? timeField.selectedTime : now
         const date = new Date(day.getFullYear(), day.getMonth(), day.getDate(),
                               clock.getHours(), clock.getMinutes(), clock.getSeconds(), 0)
-        // A machine zone that its own list lacks is still its zone, unless the user chose
-        // another one.
-        const machineZone = root.timeInfo && root.timeInfo.timezone ? String(root.timeInfo.timezone) : ""
-        const zone = d.zonePicked || machineZone === "" ? zoneField.selectedText : machineZone
+        // The machine's zone unless the user chose another one.
+        const zone = d.zonePicked || root.machineZone === "" ? zoneField.selectedText : root.machineZone
         root.timeSet(date, zone, ntpBox.checked, function () {
             if (!refreshTimer.running)
                 refreshTimer.start()
@@ -66,8 +85,7 @@ ColumnLayout {
         d.zonePicked = false
         if (!root.timeInfo)
             return
-        const zones = root.timeInfo.timezonesList ? Array.from(root.timeInfo.timezonesList) : []
-        const index = zones.indexOf(String(root.timeInfo.timezone))
+        const index = root.zoneList.indexOf(root.machineZone)
         if (index >= 0)
             zoneField.selectedIndex = index
         ntpBox.checked = !!root.timeInfo.ntp
@@ -126,7 +144,7 @@ ColumnLayout {
                 objectName: "currentZoneItem"
                 width: parent.width
                 text: qsTr("Часовой пояс")
-                subText: root.timeInfo && root.timeInfo.timezone ? String(root.timeInfo.timezone) : ""
+                subText: root.machineZone
                 background: null
             }
             FluidControls.ListItem {
@@ -146,7 +164,7 @@ ColumnLayout {
         Layout.preferredWidth: root.contentWidth
         Layout.maximumWidth: root.contentWidth
         label: qsTr("Часовой пояс")
-        model: root.timeInfo && root.timeInfo.timezonesList ? root.timeInfo.timezonesList : []
+        model: root.zoneList
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
 
         onItemSelected: d.zonePicked = true

@@ -276,16 +276,19 @@ void tst_ClientTimeController::resultAfterDestructionDropped()
 void tst_ClientTimeController::failedStepIsToldNotConfirmed_data()
 {
     QTest::addColumn<QString>("failing");
-    QTest::addRow("none") << QString();
-    for (const char *step : {"set-ntp", "set-time", "set-timezone"})
-        QTest::addRow("%s", step) << QString::fromLatin1(step);
+    QTest::addColumn<QString>("told");
+    QTest::addRow("none") << QString() << QString();
+    QTest::addRow("set-ntp") << u"set-ntp"_s << u"синхронизация времени по NTP не выключена"_s;
+    QTest::addRow("set-time") << u"set-time"_s << u"время не установлено"_s;
+    QTest::addRow("set-timezone") << u"set-timezone"_s << u"часовой пояс не установлен"_s;
 }
 
 // The callback confirms a clock that was set; a step that failed is told as a failure that
-// names it, and confirms nothing.
+// says in words what was left undone, and confirms nothing.
 void tst_ClientTimeController::failedStepIsToldNotConfirmed()
 {
     QFETCH(QString, failing);
+    QFETCH(QString, told);
     ClientTimeController controller(nullptr, m_runner);
     QTRY_VERIFY(controller.available());
     if (!failing.isEmpty())
@@ -304,8 +307,7 @@ void tst_ClientTimeController::failedStepIsToldNotConfirmed()
     QCOMPARE(probe.calls, failing.isEmpty() ? 1 : 0);
     QCOMPARE(failed.size(), failing.isEmpty() ? 0 : 1);
     if (!failing.isEmpty())
-        QVERIFY2(failed.at(0).at(0).toString().contains(failing),
-                 qPrintable(failed.at(0).at(0).toString()));
+        QCOMPARE(failed.at(0).at(0).toString(), told);
 }
 
 void tst_ClientTimeController::timeInfoReceivedFromTimedatectlOnly_data()

@@ -70,6 +70,8 @@ private slots:
     void tabActions();
     void pagesFollowTheSettingsPage();
     void backupSaveConfirmsNothing();
+    void backupTimeThatIsNoTimeIsNotSaved_data();
+    void backupTimeThatIsNoTimeIsNotSaved();
     void backupRestoresOnAFreshServer();
     void untouchedFieldsSendTheServersNowAndZone();
     void timeAndZoneReachTheServersRunner();
@@ -373,7 +375,8 @@ void tst_ServerSettingsOnSite::timeSaveWaitsForTheServersAnswer()
 
     answer->release(1000);
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
-    QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 3, GuiSite::WaitMs);
+    // The tool's three zones, and first the server's own, which the tool does not list.
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 4, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), GuiSite::WaitMs);
     TARVIK_STEP(clickSave());
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
@@ -469,16 +472,80 @@ void tst_ServerSettingsOnSite::backupSaveConfirmsNothing()
     QCOMPARE(m_snacks->texts, before);
 }
 
+void tst_ServerSettingsOnSite::backupTimeThatIsNoTimeIsNotSaved_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("minutes past the hour") << u"23:75"_s;
+    QTest::addRow("hour past the day") << u"24:00"_s;
+    QTest::addRow("hours only") << u"7"_s;
+}
+
+// The automatic backups' time: a text that is no time is the field's error and Save sends
+// nothing, saying why, instead of a time the operator never typed ("23:75" went through
+// "23:7"); the field keeps the text to mend, and a time typed then is sent as "HH:mm:ss".
+void tst_ServerSettingsOnSite::backupTimeThatIsNoTimeIsNotSaved()
+{
+    QFETCH(QString, typed);
+
+    QVERIFY(useTestConfigurator());
+    m_peer->unscript("GET", u"/api/ru_RU/autobackups"_s);
+    m_peer->setDocument(u"/api/ru_RU/autobackups"_s,
+                        R"({"backups":[],
+                            "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"03:30:00"}})");
+    m_peer->script("POST", u"/autobackup_settings"_s, {200, {}, {}});
+    // Hidden again afterwards, as the other cases find the page.
+    const auto hide = qScopeGuard([this] {
+        m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+        configurator().requestAutobackups();
+    });
+    // The page is made anew, and asks the service, each time its tab is chosen.
+    QVERIFY(openTab(1));
+    QVERIFY(openTab(0));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("autobackupsVisible").toBool(), GuiSite::WaitMs);
+    QQuickItem *field = findIn(page(), u"autobackupTime"_s);
+    QVERIFY(field);
+    QTRY_COMPARE(field->property("text").toString(), u"03:30:00"_s);
+
+    const auto posted = [this] { return peerBodies(u"/autobackup_settings"_s); };
+    const qsizetype sent = posted().size();
+    qsizetype snacks = m_snacks->texts.size();
+    QVERIFY(typeIntoPage(field, typed));
+    QVERIFY(field->property("hasError").toBool());
+    TARVIK_STEP(clickSave());
+    QTRY_VERIFY_WITH_TIMEOUT(m_snacks->texts.size() > snacks, GuiSite::WaitMs);
+    QVERIFY2(posted().size() == sent, qPrintable(u"sent: "_s + posted().mid(sent).join(u"; "_s)));
+    QCOMPARE(m_snacks->texts.mid(snacks),
+             QStringList{u"Настройки автоматических резервных копий не сохранены: время создания не является временем суток"_s});
+    QCOMPARE(field->property("text").toString(), typed);
+    QVERIFY(field->property("hasError").toBool());
+    if (typed == u"23:75"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"backup-time-refused"_s).isEmpty());
+    }
+
+    snacks = m_snacks->texts.size();
+    QVERIFY(typeIntoPage(field, u"04:15"_s));
+    QVERIFY(!field->property("hasError").toBool());
+    TARVIK_STEP(clickSave());
+    QVERIFY(m_snacks->waitFor(snacks, u"Настройки автоматических резервных копий сохранены"_s));
+    QCOMPARE(posted().size(), sent + 1);
+    QCOMPARE(json(posted().last()).value(u"backup_time"_s).toString(), u"04:15:00"_s);
+}
+
 // Fields left alone stand for the server's time at saving, not at opening; the server's own
-// zone, missing from its list, is sent as it is rather than the list's first entry.
+// zone, missing from its list, is what the zone box shows and what is sent, rather than the
+// list's first entry.
 void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
 {
     QVERIFY(openTab(3));
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
-    QTRY_COMPARE(zones->property("count").toInt(), 3);
+    QTRY_COMPARE(zones->property("count").toInt(), 4);
     QCOMPARE(page()->property("timeInfo").toMap().value(u"timezone"_s).toString(), m_machineZone);
-    // What the field shows: the machine's zone is not among the entries, the first stays.
-    QTRY_COMPARE(zones->property("selectedText").toString(), u"Europe/Berlin"_s);
+    // What the box shows: the zone the server holds, first in its list.
+    QTRY_COMPARE(zones->property("selectedText").toString(), m_machineZone);
+    QCOMPARE(zones->property("selectedIndex").toInt(), 0);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"time-date-settings-server-zone"_s).isEmpty());
     QCOMPARE(findIn(page(), u"currentZoneItem"_s)->property("subText").toString(), m_machineZone);
     QCOMPARE(findIn(page(), u"currentNtpItem"_s)->property("subText").toString(), u"Выключено"_s);
 
@@ -510,7 +577,7 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
 {
     QVERIFY(openTab(3));
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
-    QTRY_COMPARE(zones->property("count").toInt(), 3);
+    QTRY_COMPARE(zones->property("count").toInt(), 4);
     QVERIFY(pickInPageMenu(zones, u"Europe/Moscow"_s));
     QVERIFY(pickInPageMenu(zones, u"Europe/Berlin"_s));
     QCOMPARE(zones->property("selectedText").toString(), u"Europe/Berlin"_s);
@@ -536,11 +603,13 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
     QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
 }
 
-// A time the server could not set is not confirmed, and nothing is read again.
+// A time the server could not set is not confirmed, the error popup says in words what was
+// left undone, the server's journal records no change of its time, and nothing is read again.
 void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
 {
     QVERIFY(openTab(3));
-    QTRY_COMPARE(page()->property("zoneField").value<QQuickItem *>()->property("count").toInt(), 3);
+    QTRY_COMPARE(page()->property("zoneField").value<QQuickItem *>()->property("count").toInt(), 4);
+    const qint64 from = QDateTime::currentMSecsSinceEpoch();
     m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 1, {}, "refused"});
     QStringList errors;
     const QMetaObject::Connection reported
@@ -557,8 +626,10 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
     // The server's refusal is what the error popup says; the user closes it.
     QObject *popup = m_site->object(u"errorPopup"_s);
     QTRY_VERIFY(popup->property("opened").toBool());
-    QVERIFY2(m_site->text(u"errorPopupText"_s).contains(u"Не удалось установить системное время"_s),
-             qPrintable(m_site->text(u"errorPopupText"_s)));
+    QCOMPARE(m_site->text(u"errorPopupText"_s),
+             u"Не удалось установить системное время: время не установлено"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"time-date-settings-refused"_s).isEmpty());
     m_site->click(m_site->item(u"errorPopupOk"_s));
     QTRY_VERIFY(!popup->property("visible").toBool());
     m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 0, {}, {}});
@@ -568,6 +639,11 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
     QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
     QVERIFY(runnerLines(u"timedatectl list-timezones"_s).isEmpty());
     QVERIFY(!timer()->property("running").toBool());
+    const std::optional<QVariantMap> journal = m_site->api(
+            u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(from).arg(QDateTime::currentMSecsSinceEpoch() + 1000));
+    QVERIFY(journal);
+    const QByteArray entries = QJsonDocument::fromVariant(*journal).toJson();
+    QVERIFY2(!entries.contains("Изменение системного времени"), entries.constData());
 }
 
 // The service's DNS list fills the fields, padded to three; an unfinished address holds the

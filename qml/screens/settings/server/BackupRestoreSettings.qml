@@ -55,6 +55,12 @@ Flow {
         // device's own.
         if (!autobackupSettings)
             return
+        // A text that is no time leaves the field with the time it had, which is not the
+        // operator's to send.
+        if (timeField.hasError) {
+            showMessage(qsTr("Настройки автоматических резервных копий не сохранены: время создания не является временем суток"))
+            return
+        }
         configurator.saveAutobackupSettings({
                                                 "enabled": enabledBox.checked,
                                                 "backup_time": Qt.formatTime(timeField.selectedTime, "HH:mm:ss"),

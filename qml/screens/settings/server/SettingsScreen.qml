@@ -260,6 +260,7 @@ EM.EditorView {
             timeInfoReceived: serverTimeController.timeInfoReceived
             onTimeSet: (date, timezone, ntp, callback) => serverTimeController.setTime(date, timezone, ntp, callback)
             onRefresh: serverTimeController.refreshTimeInfo()
+            onRefused: message => screen.showMessage(message)
         }
     }
 
