@@ -2,7 +2,6 @@
 
 #include "actions/actionscontroller.h"
 #include "api/server/jsonapiprovider.h"
-#include "hardware/router_devices/gatewaycomponenttypes.h"
 #include "integration/bacnet/bacnetcontroller.h"
 #include "integration/modbus/backendstatemodbussite.h"
 #include "state/authcontroller.h"
@@ -96,8 +95,6 @@ std::unique_ptr<ServerInstance> assembleServerInstance(const ServerInstanceSetti
         throw ServerInstanceError(reason.toStdString());
     }
 
-    // The gateway components of the stored gateways load through these types.
-    registerGatewayComponentQmlTypes();
     JsonMqSettings api;
     api.bindAddress = settings.bindAddress;
     // The client connects to its own instances as soon as they are up: one that waited for

@@ -2,6 +2,7 @@
 
 #include "hardware/host_devices/abstracthostdevice.h"
 #include "hardware/host_devices/packetdata.h"
+#include "hardware/router_devices/gatewaycomponenttypes.h"
 #include "model/backendmetatypes.h"
 #include "model/button.h"
 #include "model/indicator.h"
@@ -74,6 +75,9 @@ BackendManager::BackendManager(int runMode, const QString &dataFolder, quint16 p
     m_statistics = std::make_unique<StatisticsDatabase>(dbFolder(), nullptr, clock);
     m_auth = std::make_unique<AuthController>(dbFolder(), SessionTtlSeconds, *m_journal, nullptr,
                                               clock);
+    // The stored gateways are built from components whose roots are native types: every
+    // root knows them before its devices controllers load, whoever builds the root.
+    registerGatewayComponentQmlTypes();
     m_state = std::make_unique<BackendState>(*this, *m_heartbeat, *m_statistics, *m_journal,
                                              backendFolder(), dbFolder(), nullptr, services);
     if (apiProvider)

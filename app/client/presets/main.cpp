@@ -9,7 +9,6 @@
 #include "app/client/embedded/backuparchive.h"
 #include "conversion/standardblueprints.h"
 #include "model/view3dcamerapoint.h"
-#include "hardware/router_devices/gatewaycomponenttypes.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
 #include "storage/filemanager.h"
@@ -346,7 +345,6 @@ void generate(const QString &descriptionFile, const QString &archiveFile,
     QTemporaryDir site;
     if (!site.isValid())
         throw GeneratorError(u"no temporary folder: %1"_s.arg(site.errorString()));
-    registerGatewayComponentQmlTypes();
     {
         BackendServices services;
         services.actions = actionsServiceFactory();

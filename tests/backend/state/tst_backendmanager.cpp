@@ -3,7 +3,10 @@
 #include "storage/heartbeatdatabase.h"
 #include "storage/systemlogdatabase.h"
 
+#include "devices/device.h"
+#include "devices/hostdevicescontroller.h"
 #include "hardware/host_devices/packetdata.h"
+#include "messagecapture.h"
 #include "statetestutils.h"
 #include "tarviktest.h"
 
@@ -132,6 +135,7 @@ private slots:
     void messageHandlerLines();
     void instanceLifecycle();
     void checkedOperations();
+    void gatewaysLoadWithoutTheServerAssembly();
     void legacyProjectTakenOverOnce();
     void legacyProjectWithButtonsTakenOverWhole();
 };
@@ -291,13 +295,16 @@ void tst_BackendManager::instanceLifecycle()
     QHash<QUuid, Model::ZoneState> statesSnapshot;
     QHash<QUuid, Model::ShopPart> partsSnapshot;
     int zoneSnapshots = 0;
-    connect(&state, &BackendState::zonesChanged, this, [&](const auto &zones) {
+    // The receiver goes before the snapshots, and with it the snapshots still queued when
+    // the test ends: none may arrive in a later test, where these variables are gone.
+    QObject snapshots;
+    connect(&state, &BackendState::zonesChanged, &snapshots, [&](const auto &zones) {
         zonesSnapshot = zones;
         ++zoneSnapshots;
     });
-    connect(&state, &BackendState::zoneStatesChanged, this,
+    connect(&state, &BackendState::zoneStatesChanged, &snapshots,
             [&](const auto &states) { statesSnapshot = states; });
-    connect(&state, &BackendState::shopPartsChanged, this,
+    connect(&state, &BackendState::shopPartsChanged, &snapshots,
             [&](const auto &parts) { partsSnapshot = parts; });
 
     const std::vector<Model::Result> partResults
@@ -422,6 +429,34 @@ void tst_BackendManager::checkedOperations()
     QCOMPARE(refused.size(), size_t(1));
     QCOMPARE(errorCode(refused.front()), u"settings_error"_s);
     QCOMPARE(state.settingsController().settings(), settings);
+}
+
+void tst_BackendManager::gatewaysLoadWithoutTheServerAssembly()
+{
+    // Tools and benchmarks build a root of their own, without the server assembly: the
+    // native types of the gateway components must be known to it all the same.
+    MessageCapture capture;
+    QTemporaryDir dir;
+    ServerThread server(dir.path());
+    BackendManager *root = server.begin();
+    QVERIFY(root);
+    BackendState &state = root->state();
+    Model::DeviceDescriptor demo;
+    demo.url = QUrl(u"DemoRouter.qml"_s);
+    const std::vector<Model::Result> added
+            = onWorker([&] { return state.apiAddRouterDevices({demo}); });
+    QCOMPARE(added.size(), size_t(1));
+    QVERIFY2(!added.front().error(), qPrintable(errorCode(added.front())));
+    const QUuid uid = QUuid::fromString(added.front().value().toString());
+    QVERIFY(!uid.isNull());
+    HostDevicesController &gateways = state.hostDevicesController();
+    const auto unknownTypes = [&capture] { return capture.messages().filter(u"is not a type"_s); };
+    // The gateway is built in the instance's thread; a component that cannot be built
+    // says so in the log.
+    QTRY_VERIFY_WITH_TIMEOUT(gateways.getDevice(uid) || !unknownTypes().isEmpty(), 10000);
+    QVERIFY2(unknownTypes().isEmpty(), qPrintable(unknownTypes().join(u"; "_s)));
+    QVERIFY2(gateways.getDevice(uid)->inherits("DemoRouterDevice"),
+             gateways.getDevice(uid)->metaObject()->className());
 }
 
 void tst_BackendManager::legacyProjectTakenOverOnce()
