@@ -200,7 +200,7 @@ bool RS485PortWorker::pass(QSerialPort &port, OpenPeriod &period)
     }
 
     if (period.missedCount > 30
-        && (!period.reopenedAt || period.reopenedAt->msecsTo(clock.now()) > 60000)) {
+        && (!period.reopenedAt || clock.monotonicMs() - *period.reopenedAt > 60000)) {
         if (debug)
             qDebug().noquote()
                     << u"RS485 (%1) missed %2 incoming packets, trying to reopen port and set settings"_s
@@ -209,7 +209,7 @@ bool RS485PortWorker::pass(QSerialPort &port, OpenPeriod &period)
         port.close();
         if (port.open(QIODevice::ReadWrite) && applySettings(port, period.current)) {
             port.clearError();
-            period.reopenedAt = clock.now();
+            period.reopenedAt = clock.monotonicMs();
             period.missedCount = 0;
         } else {
             return false;

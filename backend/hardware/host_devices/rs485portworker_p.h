@@ -52,7 +52,7 @@ private:
     {
         RS485PortSettings current;
         int byteTimeMs = 0;
-        std::optional<QDateTime> reopenedAt;
+        std::optional<qint64> reopenedAt; // the clock's monotonic count
         int idleCount = 0;
         int missedCount = 0;
         // A cut reply was warned about in this open period.

@@ -19,14 +19,14 @@ WaitLimit WaitLimit::onClock(const Clock &clock, qint64 ms)
 {
     WaitLimit limit;
     limit.clock = &clock;
-    limit.clockEnd = clock.now().addMSecs(std::max<qint64>(ms, 0));
+    limit.clockEndMs = clock.monotonicMs() + std::max<qint64>(ms, 0);
     return limit;
 }
 
 bool WaitLimit::hasExpired() const
 {
     if (clock)
-        return clock->now() >= clockEnd;
+        return clock->monotonicMs() >= clockEndMs;
     return deadline.hasExpired();
 }
 

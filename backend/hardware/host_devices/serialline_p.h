@@ -1,14 +1,14 @@
 // Blocking serial-line steps shared by the worker threads of the RS485 and LoRa ports:
 // writing with a bounded wait, waiting for data in short steps that notice a stop
-// request or a vanished device, and time limits counted either on the wall clock (short
-// line silences) or on the injectable clock (the ports' long fixed waits). Used only by
+// request or a vanished device, and time limits counted either in real time (short line
+// silences) or on the injectable clock's monotonic count (the ports' long fixed waits), so
+// that setting the station's clock neither stretches nor cuts a wait. Used only by
 // the thread that owns the port object.
 #pragma once
 
 #include "storage/clock.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
@@ -23,13 +23,13 @@ public:
     static WaitLimit onClock(const Clock &clock, qint64 ms);
 
     bool hasExpired() const;
-    // The next blocking step: at most maxStepMs, never past a wall-clock limit.
+    // The next blocking step: at most maxStepMs, never past a real-time limit.
     int stepMs(int maxStepMs) const;
 
 private:
     QDeadlineTimer deadline;
     const Clock *clock = nullptr;
-    QDateTime clockEnd;
+    qint64 clockEndMs = 0; // on the clock's monotonic count
 };
 
 // True when the port object can no longer carry bytes: closed, or the system reported

@@ -36,6 +36,7 @@ SerialLoRaHostDevice::SerialLoRaHostDevice(const QString &portId, QObject *paren
     , debug(qEnvironmentVariableIntValue("TARVIK_LORA_DEBUG") != 0)
     , manualPort(portId)
 {
+    detachTimer.setObjectName(u"detachTimer"_s);
     detachTimer.setSingleShot(true);
     connect(&thread, &QThread::started, this, &SerialLoRaHostDevice::workLoop,
             Qt::DirectConnection);
@@ -161,33 +162,33 @@ void SerialLoRaHostDevice::startThread()
 
 void SerialLoRaHostDevice::onDetachStart()
 {
-    detachDue = clock.now().addMSecs(detachDelayMs);
+    detachDue = clock.monotonicMs() + detachDelayMs;
     armDetachTimer();
 }
 
 void SerialLoRaHostDevice::armDetachTimer()
 {
     // Short ticks, so that a clock that tests move by hand is noticed as well.
-    const qint64 remaining = clock.now().msecsTo(detachDue);
+    const qint64 remaining = detachDue ? *detachDue - clock.monotonicMs() : 0;
     detachTimer.start(int(std::clamp<qint64>(remaining, 0, 50)));
 }
 
 void SerialLoRaHostDevice::onDetachTimer()
 {
-    if (!detachDue.isValid())
+    if (!detachDue)
         return;
-    if (clock.now() < detachDue) {
+    if (clock.monotonicMs() < *detachDue) {
         armDetachTimer();
         return;
     }
-    detachDue = {};
+    detachDue.reset();
     onDetachFinish();
 }
 
 void SerialLoRaHostDevice::onAttachStart()
 {
     detachTimer.stop();
-    detachDue = {};
+    detachDue.reset();
     if (detachReported) {
         detachReported = false;
         emit deviceAttached(this);

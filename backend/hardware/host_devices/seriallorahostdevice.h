@@ -13,7 +13,6 @@
 #include "hardware/host_devices/serialportclaims.h"
 #include "storage/clock.h"
 
-#include <QDateTime>
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +20,7 @@
 
 #include <atomic>
 #include <deque>
+#include <optional>
 
 class QSerialPort;
 
@@ -118,8 +118,9 @@ private:
     // Worker thread only: the modem's port while open, kept from other ports' searches.
     SerialPortClaim openClaim;
 
-    // Device thread only. The timer ticks towards a due time on the clock.
-    QTimer detachTimer;
-    QDateTime detachDue;
+    // Device thread only. The timer ticks towards a due time on the clock's monotonic count;
+    // a named child, so that tests can run its turn themselves.
+    QTimer detachTimer{this};
+    std::optional<qint64> detachDue;
     bool detachReported = true;
 };

@@ -30,7 +30,7 @@ struct RoutedDevice
 
     RoutedDevice() = default;
     // The kind's model from the descriptor's persistent data; kinds without a model of
-    // their own get the placeholder lamp. The clock stamps meter readings (the wall
+    // their own get the placeholder lamp. The clock times meter readings (the system
     // clock when null) and must outlive the record.
     RoutedDevice(Device::DeviceType type, const ::Model::DeviceDescriptor &descriptor,
                  const Clock *clock = nullptr);

@@ -5,8 +5,9 @@
 // published to QML as "MeterBase".
 #pragma once
 
+#include "hardware/router_devices/monotonicstamp.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -46,7 +47,7 @@ public:
     virtual RequestType lastRequest() const;
 
     int currentRequest = RequestNone;
-    QDateTime cycleStart;
+    MonotonicStamp cycleStart;
     int pollingInterval = 0; // ms
     int failedCycles = 0;
 

@@ -195,9 +195,10 @@ std::optional<QVariant> RoutedMeterEnergomera307::parseReply(RequestType, const 
 
 void RoutedMeterEnergomera307::takeEnergy(double energy)
 {
-    const QDateTime now = (m_clock ? *m_clock : Clock::system()).now().toUTC();
-    if (std::abs(m_lastEnergy) > 1e-12 && m_lastEnergyTime.isValid()) {
-        const qint64 seconds = m_lastEnergyTime.secsTo(now);
+    // The rate is over the time that passed, which setting the station's clock leaves as it is.
+    const qint64 now = (m_clock ? *m_clock : Clock::system()).monotonicMs();
+    if (std::abs(m_lastEnergy) > 1e-12 && m_lastEnergyTime) {
+        const qint64 seconds = (now - *m_lastEnergyTime) / 1000;
         if (seconds > 0)
             m_averagePower = std::max(0.0, (energy - m_lastEnergy) * 1000.0 * 3600.0 / seconds);
     }

@@ -17,7 +17,7 @@ quint8 crc8Energomera(QByteArrayView bytes);
 class RoutedMeterEnergomera307 : public RoutedMeterBase
 {
 public:
-    // The clock stamps energy readings and must outlive the meter.
+    // The rate of energy is timed on the clock, which must outlive the meter.
     RoutedMeterEnergomera307(quint16 address, int pollingInterval, int rs485Mode,
                              bool threePhase, const Clock *clock = nullptr);
     // "rsAddress" (decimal text, low 16 bits), "pollingInterval", "rs485Mode", "model"
@@ -56,7 +56,7 @@ private:
     bool m_threePhase = true;
     QVariantList m_lastPowers;
     double m_lastEnergy = 0;
-    QDateTime m_lastEnergyTime; // UTC
+    std::optional<qint64> m_lastEnergyTime; // monotonic ms
     double m_averagePower = 0;
     const Clock *m_clock = nullptr;
 };

@@ -2,11 +2,12 @@
 // blocks, dry-contact modules, switches, beacons), the request payloads each kind sends
 // (command byte first) and the decoders of their replies. The decoders accept any bytes:
 // a payload of the wrong kind, size or check gives an empty result, never a read past
-// its end. Plain copyable values; any thread.
+// its end. Poll and send times are monotonic stamps. Plain copyable values; any thread.
 #pragma once
 
+#include "hardware/router_devices/monotonicstamp.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -63,13 +64,13 @@ struct RoutedTarvikLamp
     qint32 repeatInterval = 10000; // ms
     std::optional<quint8> group;
     qint32 groupAssignAttempts = 0;
-    QDateTime groupAssignTime;
+    MonotonicStamp groupAssignTime;
     bool useSwitch = false;
     std::optional<quint8> lastPwm;
     double power = 100.0; // per cent
-    QDateTime lastSent;
+    MonotonicStamp lastSent;
     bool pollingEnabled = false;
-    QDateTime lastStatusPoll;
+    MonotonicStamp lastStatusPoll;
     qint32 missedReplies = 0;
     bool powerPollingEnabled = false;
 };
@@ -85,7 +86,7 @@ struct RoutedTarvikLuxSensor
     bool operator==(const RoutedTarvikLuxSensor &other) const = default;
 
     qint32 pollingInterval = 1000; // ms
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 missedReplies = 0;
 };
 
@@ -104,7 +105,7 @@ struct RoutedTarvikTempSensor
     bool operator==(const RoutedTarvikTempSensor &other) const = default;
 
     qint32 pollingInterval = 1000;
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 missedReplies = 0;
 };
 
@@ -141,7 +142,7 @@ struct RoutedTarvikBME280G1Sensor
     static double compensateHumidity(qint32 adcH, qint32 tFine, const Calibration &calibration);
 
     qint32 pollingInterval = 1000;
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 missedReplies = 0;
     // Set once, by the first calibration reply; copies of the record share it.
     std::shared_ptr<const Calibration> calibration;
@@ -157,7 +158,7 @@ struct RoutedTarvikBME280G2Sensor
     bool operator==(const RoutedTarvikBME280G2Sensor &other) const = default;
 
     qint32 pollingInterval = 1000;
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 missedReplies = 0;
 };
 
@@ -173,7 +174,7 @@ struct RoutedTarvikDorvin6
 
     quint8 contactAddress = 0; // bus address of the module
     qint32 pollingInterval = 0;
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 missedReplies = 0;
 };
 
@@ -191,11 +192,11 @@ struct RoutedTarvikSwitch
 
     qint32 pollingInterval = 1000;
     qint32 repeats = 0; // extra sends of each switching command
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 missedReplies = 0;
     std::optional<quint8> group;
     qint32 groupAssignAttempts = 0;
-    QDateTime groupAssignTime;
+    MonotonicStamp groupAssignTime;
 };
 
 // One device's share of a 16-channel relay block behind a radio node.
@@ -217,9 +218,9 @@ struct RoutedTarvikRelvo16
     std::optional<bool> lastOn;
     bool on = false;
     quint16 mask = 0; // the channels this device drives
-    QDateTime lastSent;
+    MonotonicStamp lastSent;
     bool pollingEnabled = false;
-    QDateTime lastStatusPoll;
+    MonotonicStamp lastStatusPoll;
     qint32 missedReplies = 0;
 };
 
@@ -234,7 +235,7 @@ struct RoutedTarvikBeacon
     bool operator==(const RoutedTarvikBeacon &other) const = default;
 
     bool pollingEnabled = false;
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
     qint32 pollingInterval = 10000;
     std::vector<QByteArray> filter;
     QByteArray pollingCommand;

@@ -47,6 +47,11 @@ const Clock &RouterDeviceBase::clock() const
     return m_clock ? *m_clock : Clock::system();
 }
 
+qint64 RouterDeviceBase::monotonicNowMs() const
+{
+    return clock().monotonicMs();
+}
+
 void RouterDeviceBase::resetDeviceFaults(const QUuid &uid)
 {
     emit rssiChanged(uid, 0);

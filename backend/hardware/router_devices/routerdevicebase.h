@@ -52,6 +52,10 @@ public:
     HostDevicesController *hostDevicesController() const { return m_hostDevicesController; }
     // The instance's clock (the faults register's), the wall clock before init.
     const Clock &clock() const;
+    // That clock's monotonic milliseconds: every interval, age, retry and time-out of a
+    // gateway is measured on them, so that setting the station's clock neither stops nor
+    // floods the field's traffic. The wall clock only dates what an operator reads.
+    qint64 monotonicNowMs() const;
     // Tests move time by hand; the clock must outlive the gateway.
     void setClock(const Clock &clock) { m_clock = &clock; }
 

@@ -173,7 +173,7 @@ void TarvikGroupRouterDeviceBase::assignGroups()
             else
                 lamp->group.reset();
             lamp->groupAssignAttempts = 0;
-            lamp->groupAssignTime = QDateTime();
+            lamp->groupAssignTime.reset();
         }
     }
     std::erase_if(pending, isGroupAssignment);
@@ -181,13 +181,14 @@ void TarvikGroupRouterDeviceBase::assignGroups()
 
 void TarvikGroupRouterDeviceBase::enqueueGroupAssignments()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     std::vector<MRFRouterRequest> batch;
     const auto step = [&](quint16 address, const std::optional<quint8> &group, qint32 &attempts,
-                          QDateTime &assignTime) {
+                          MonotonicStamp &assignTime) {
         if (attempts >= maximumAssignAttempts)
             return;
-        if (assignTime.isValid() && assignTime.secsTo(now) <= assignRetrySecs)
+        // Whole seconds, as the retry time is given.
+        if (assignTime && (now - *assignTime) / 1000 <= assignRetrySecs)
             return;
         assignTime = now;
         const bool queued = hasPending([address](const MRFRouterRequest &r) {
@@ -229,7 +230,7 @@ void TarvikGroupRouterDeviceBase::flushPendingOutputs()
     // at the next connection sends the levels set meanwhile.
     if (!isConnected())
         return;
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     std::vector<LampLevel> changes;
     QSet<quint16> changedAddresses;
     for (const LampChange &change : takeLampChanges(now)) {
@@ -320,13 +321,13 @@ void TarvikGroupRouterDeviceBase::flushPendingOutputs()
 
 void TarvikGroupRouterDeviceBase::repeatLampPower()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     std::vector<LampLevel> due;
     for (const RoutedAddress &node : std::as_const(addressTable)) {
         for (const RoutedDevice &device : node.devices) {
             const auto *lamp = device.modelAs<RoutedTarvikLamp>();
-            if (device.type != DeviceType::Lamp || !lamp || !lamp->lastSent.isValid()
-                || lamp->lastSent.msecsTo(now) <= lamp->repeatInterval)
+            if (device.type != DeviceType::Lamp || !lamp || !lamp->lastSent
+                || now - *lamp->lastSent <= lamp->repeatInterval)
                 continue;
             if (const std::optional<quint8> byte = brightnessByte(lamp->power))
                 due.push_back({node.address, *byte, lamp->group});

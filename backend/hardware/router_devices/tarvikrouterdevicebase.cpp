@@ -66,11 +66,6 @@ QList<QTimer *> TarvikRouterDeviceBase::engineTimers() const
             relayFlushTimer, relayRefreshTimer, meterTimer};
 }
 
-QDateTime TarvikRouterDeviceBase::nowUtc() const
-{
-    return clock().now().toUTC();
-}
-
 bool TarvikRouterDeviceBase::hasPending(
         const std::function<bool(const MRFRouterRequest &)> &predicate) const
 {
@@ -204,14 +199,14 @@ void TarvikRouterDeviceBase::sendSwitchCommand(const QUuid &uid, double percent,
 
 void TarvikRouterDeviceBase::repeatLampPower()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     for (RoutedAddress &node : addressTable) {
         for (RoutedDevice &device : node.devices) {
             auto *lamp = device.modelAs<RoutedTarvikLamp>();
-            if (device.type != DeviceType::Lamp || !lamp || !lamp->lastSent.isValid())
+            if (device.type != DeviceType::Lamp || !lamp || !lamp->lastSent)
                 continue;
             const std::optional<quint8> byte = brightnessByte(lamp->power);
-            if (!byte || lamp->lastSent.msecsTo(now) <= lamp->repeatInterval)
+            if (!byte || now - *lamp->lastSent <= lamp->repeatInterval)
                 continue;
             const quint16 address = node.address;
             const bool levelQueued = hasPending([address](const MRFRouterRequest &r) {
@@ -232,7 +227,7 @@ void TarvikRouterDeviceBase::repeatLampPower()
 
 void TarvikRouterDeviceBase::pollMeters()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     // Keys and uids first: a meter's reports may re-bind an end device, which changes
     // the tables.
     const QList<quint16> addresses = addressTable.keys();

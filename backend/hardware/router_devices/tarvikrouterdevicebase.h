@@ -3,8 +3,8 @@
 // levels, poll sensors, lamps and relay blocks and read meters, the decoding of received
 // packets into per-device signals, and the reaction to the transport's link coming and
 // going. A transport subclass adds only the link (configuration, host port, framing and
-// the reply check). Every decision about time reads the gateway's clock, so tests move
-// time by hand and call the timer operations themselves.
+// the reply check). Every decision about time reads the gateway's monotonic clock, so tests
+// move time by hand and call the timer operations themselves.
 //
 // Lives in the server instance's thread with its timers; host-port signals reach it as
 // queued calls. No lock: the tables and models are touched only from that thread.
@@ -13,7 +13,6 @@
 #include "hardware/router_devices/routeddevice.h"
 #include "hardware/router_devices/routerdevice.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMap>
 
@@ -117,14 +116,13 @@ protected:
     virtual void pollLampAndRelayStatus();
     virtual QByteArray lampStatusPayload() const;
     virtual QByteArray lampPowerPayload() const;
-    virtual void pollMercuryMeter(const QDateTime &now, quint16 address, RoutedDevice &device);
-    virtual void pollEnergomera301Meters(const QDateTime &now, quint16 address,
-                                         RoutedAddress &node);
-    virtual void pollEnergomera307Meter(const QDateTime &now, quint16 address,
-                                        RoutedDevice &device);
+    // nowMs: monotonicNowMs() of the meter pass.
+    virtual void pollMercuryMeter(qint64 nowMs, quint16 address, RoutedDevice &device);
+    virtual void pollEnergomera301Meters(qint64 nowMs, quint16 address, RoutedAddress &node);
+    virtual void pollEnergomera307Meter(qint64 nowMs, quint16 address, RoutedDevice &device);
 
     // Every lamp whose level byte (through the power table) differs from the one last
-    // sent, in table order, each marked as sent at `now`. The model pointers are valid
+    // sent, in table order, each marked as sent at `nowMs`. The model pointers are valid
     // until the tables change.
     struct LampChange
     {
@@ -132,7 +130,7 @@ protected:
         quint8 level = 0;
         RoutedTarvikLamp *lamp = nullptr;
     };
-    std::vector<LampChange> takeLampChanges(const QDateTime &now);
+    std::vector<LampChange> takeLampChanges(qint64 nowMs);
 
     // The lamp or relay block (with polling on) whose status waited longest: the first
     // one never polled, else the oldest poll strictly in the past; none found otherwise.
@@ -144,14 +142,14 @@ protected:
         quint8 contactorAddress = 0;
         bool found = false;
     };
-    StatusCandidate nextStatusCandidate(const QDateTime &now) const;
+    StatusCandidate nextStatusCandidate(qint64 nowMs) const;
     // A device at the candidate's address that the candidate's status poll answers for:
     // every lamp there, or every block device with the candidate's contactor address.
     static bool sharesStatusPoll(const StatusCandidate &candidate, const RoutedDevice &device);
     // The status-poll fields of a lamp or relay block; null for other models.
     struct StatusFields
     {
-        QDateTime *lastStatusPoll = nullptr;
+        MonotonicStamp *lastStatusPoll = nullptr;
         qint32 *missedReplies = nullptr;
     };
     static StatusFields statusFields(RoutedDevice &device);
@@ -160,17 +158,15 @@ protected:
     // address and tag at most in the pending queue; returns the delay until the next
     // device falls due (at most longestPollDelayMs).
     template<typename T>
-    qint64 pollDevices(const QDateTime &now, const std::function<bool(const RoutedDevice &)> &filter,
+    qint64 pollDevices(qint64 nowMs, const std::function<bool(const RoutedDevice &)> &filter,
                        MRFRouterRequest::Tag tag);
     template<typename T>
-    qint64 pollSensors(const QDateTime &now, Device::DeviceType type, MRFRouterRequest::Tag tag);
+    qint64 pollSensors(qint64 nowMs, Device::DeviceType type, MRFRouterRequest::Tag tag);
     // No-response reports of the devices of that kind with more unanswered polls than
     // allowed.
     template<typename T>
     void reportMissedReplies(Device::DeviceType type, int allowedMisses);
 
-    // The current time as the engine stamps polls and sends (UTC).
-    QDateTime nowUtc() const;
     bool hasPending(const std::function<bool(const MRFRouterRequest &)> &predicate) const;
 
     QHash<quint16, RoutedAddress> addressTable;
@@ -197,7 +193,7 @@ private:
     void handleMeterReply(quint16 address, RoutedDevice &device, const QByteArray &payload,
                           int rssi, DeferredReports &reports);
     // The cycle of a meter that is polled on its own (Mercury, binary frame).
-    void pollMeterCycle(const QDateTime &now, quint16 address, RoutedDevice &device);
+    void pollMeterCycle(qint64 nowMs, quint16 address, RoutedDevice &device);
     // Requests the meter's current reading, unless a request of the meter still waits.
     void requestMeterReading(quint16 address, const RoutedDevice &device,
                              DeferredReports &reports);

@@ -59,9 +59,9 @@ bool isRequestOfMeter(const MRFRouterRequest &request, quint16 address, const Ro
     return false;
 }
 
-bool isCycleDue(const RoutedMeterBase &meter, const QDateTime &now)
+bool isCycleDue(const RoutedMeterBase &meter, qint64 nowMs)
 {
-    return !meter.cycleStart.isValid() || meter.cycleStart.msecsTo(now) >= meter.pollingInterval;
+    return hasElapsed(meter.cycleStart, nowMs, meter.pollingInterval);
 }
 
 } // namespace
@@ -107,20 +107,18 @@ void TarvikRouterDeviceBase::failMeterCycle(quint16 address, RoutedDevice &devic
     eraseMeterRequests(address, device);
 }
 
-void TarvikRouterDeviceBase::pollMercuryMeter(const QDateTime &now, quint16 address,
-                                              RoutedDevice &device)
+void TarvikRouterDeviceBase::pollMercuryMeter(qint64 now, quint16 address, RoutedDevice &device)
 {
     pollMeterCycle(now, address, device);
 }
 
-void TarvikRouterDeviceBase::pollEnergomera307Meter(const QDateTime &now, quint16 address,
+void TarvikRouterDeviceBase::pollEnergomera307Meter(qint64 now, quint16 address,
                                                     RoutedDevice &device)
 {
     pollMeterCycle(now, address, device);
 }
 
-void TarvikRouterDeviceBase::pollMeterCycle(const QDateTime &now, quint16 address,
-                                            RoutedDevice &device)
+void TarvikRouterDeviceBase::pollMeterCycle(qint64 now, quint16 address, RoutedDevice &device)
 {
     RoutedMeterBase *meter = device.meter();
     if (!meter)
@@ -136,7 +134,7 @@ void TarvikRouterDeviceBase::pollMeterCycle(const QDateTime &now, quint16 addres
         requestMeterReading(address, device, reports);
 }
 
-void TarvikRouterDeviceBase::pollEnergomera301Meters(const QDateTime &now, quint16 address,
+void TarvikRouterDeviceBase::pollEnergomera301Meters(qint64 now, quint16 address,
                                                      RoutedAddress &node)
 {
     std::vector<RoutedDevice *> meters;
@@ -157,7 +155,7 @@ void TarvikRouterDeviceBase::pollEnergomera301Meters(const QDateTime &now, quint
     }
     if (chosen) {
         RoutedMeterBase *meter = chosen->meter();
-        if (meter->cycleStart.isValid() && meter->cycleStart.msecsTo(now) > meter->pollingInterval) {
+        if (meter->cycleStart && now - *meter->cycleStart > meter->pollingInterval) {
             failMeterCycle(address, *chosen, reports);
             meter->currentRequest = RoutedMeterBase::RequestNone;
             chosen = nullptr;
@@ -173,8 +171,8 @@ void TarvikRouterDeviceBase::pollEnergomera301Meters(const QDateTime &now, quint
                 chosen = device;
                 continue;
             }
-            const QDateTime &best = chosen->meter()->cycleStart;
-            if (!meter->cycleStart.isValid() || (best.isValid() && meter->cycleStart < best))
+            const MonotonicStamp &best = chosen->meter()->cycleStart;
+            if (!meter->cycleStart || (best && *meter->cycleStart < *best))
                 chosen = device;
         }
         if (!chosen)

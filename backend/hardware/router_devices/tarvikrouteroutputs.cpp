@@ -50,7 +50,7 @@ int eraseSupersededRelayRequests(std::deque<MRFRouterRequest> &pending,
 } // namespace
 
 std::vector<TarvikRouterDeviceBase::LampChange>
-TarvikRouterDeviceBase::takeLampChanges(const QDateTime &now)
+TarvikRouterDeviceBase::takeLampChanges(qint64 nowMs)
 {
     std::vector<LampChange> changes;
     for (RoutedAddress &node : addressTable) {
@@ -63,7 +63,7 @@ TarvikRouterDeviceBase::takeLampChanges(const QDateTime &now)
                 continue;
             changes.push_back({node.address, *byte, lamp});
             lamp->lastPwm = *byte;
-            lamp->lastSent = now;
+            lamp->lastSent = nowMs;
         }
     }
     return changes;
@@ -75,7 +75,7 @@ void TarvikRouterDeviceBase::flushPendingOutputs()
     // levels stay pending and the flush at the next connection sends them.
     if (!isConnected() || powerTable.isEmpty())
         return;
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     std::map<quint16, quint8> levels;
     QSet<quint16> switched;
     struct Change
@@ -138,7 +138,7 @@ void TarvikRouterDeviceBase::flushRelayBlocks()
     // As for lamps: a state is marked as sent only when it can go out.
     if (!isConnected())
         return;
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     std::map<RelayBlockKey, quint16> toSend;
     for (RoutedAddress &node : addressTable) {
         struct Block
@@ -184,12 +184,12 @@ void TarvikRouterDeviceBase::flushRelayBlocks()
 
 void TarvikRouterDeviceBase::refreshRelayBlocks()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     for (RoutedAddress &node : addressTable) {
         struct Aggregate
         {
             qint32 interval = 0;
-            QDateTime lastSent;
+            MonotonicStamp lastSent;
             quint16 state = 0;
         };
         std::map<quint8, Aggregate> blocks;
@@ -204,14 +204,13 @@ void TarvikRouterDeviceBase::refreshRelayBlocks()
                 block.lastSent = relay->lastSent;
             }
             block.state = relay->on ? (block.state | relay->mask) : (block.state & ~relay->mask);
-            if (relay->lastSent.isValid()
-                && (!block.lastSent.isValid() || relay->lastSent > block.lastSent))
+            if (relay->lastSent && (!block.lastSent || *relay->lastSent > *block.lastSent))
                 block.lastSent = relay->lastSent;
             block.interval = std::min(block.interval, relay->pollingInterval);
         }
         const quint16 address = node.address;
         for (const auto &[bus, block] : blocks) {
-            if (block.lastSent.isValid() && block.lastSent.msecsTo(now) <= block.interval)
+            if (block.lastSent && now - *block.lastSent <= block.interval)
                 continue;
             // A write of the block still waiting makes this one unnecessary.
             const bool queued = hasPending([address, bus = bus](const MRFRouterRequest &r) {

@@ -44,7 +44,7 @@ QByteArray sensorPollPayload(const RoutedTarvikSwitch &)
 } // namespace
 
 template<typename T>
-qint64 TarvikRouterDeviceBase::pollDevices(const QDateTime &now,
+qint64 TarvikRouterDeviceBase::pollDevices(qint64 now,
                                            const std::function<bool(const RoutedDevice &)> &filter,
                                            MRFRouterRequest::Tag tag)
 {
@@ -58,9 +58,7 @@ qint64 TarvikRouterDeviceBase::pollDevices(const QDateTime &now,
                 continue;
             // A missing or zero interval must not poll at every pass of the event loop.
             const qint64 interval = Model::atLeastShortestMs(model->pollingInterval);
-            const bool due = !model->lastPoll.isValid()
-                    || model->lastPoll.msecsTo(now) >= interval;
-            if (due) {
+            if (hasElapsed(model->lastPoll, now, interval)) {
                 model->lastPoll = now;
                 // One queued poll per address and tag serves every device there.
                 const bool queued = hasPending([address, tag](const MRFRouterRequest &r) {
@@ -74,8 +72,7 @@ qint64 TarvikRouterDeviceBase::pollDevices(const QDateTime &now,
                     requests.push_back(std::move(request));
                 }
             }
-            const qint64 untilDue = now.msecsTo(model->lastPoll.addMSecs(interval));
-            delay = std::min(delay, std::max<qint64>(untilDue, 0));
+            delay = std::min(delay, msUntilElapsed(model->lastPoll, now, interval));
         }
     }
     enqueue(requests);
@@ -83,7 +80,7 @@ qint64 TarvikRouterDeviceBase::pollDevices(const QDateTime &now,
 }
 
 template<typename T>
-qint64 TarvikRouterDeviceBase::pollSensors(const QDateTime &now, Device::DeviceType type,
+qint64 TarvikRouterDeviceBase::pollSensors(qint64 now, Device::DeviceType type,
                                            MRFRouterRequest::Tag tag)
 {
     return pollDevices<T>(now, [type](const RoutedDevice &device) { return device.type == type; },
@@ -105,7 +102,7 @@ void TarvikRouterDeviceBase::reportMissedReplies(Device::DeviceType type, int al
 
 void TarvikRouterDeviceBase::pollLightSensors()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     const qint64 delay = pollSensors<RoutedTarvikLuxSensor>(now, DeviceType::LuxSensor,
                                                             MRFRouterRequest::TagPoll);
     reportMissedReplies<RoutedTarvikLuxSensor>(DeviceType::LuxSensor, 1);
@@ -114,7 +111,7 @@ void TarvikRouterDeviceBase::pollLightSensors()
 
 void TarvikRouterDeviceBase::pollTempSensors()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     const qint64 plain = pollSensors<RoutedTarvikTempSensor>(now, DeviceType::TempSensor,
                                                              MRFRouterRequest::TagPoll);
     reportMissedReplies<RoutedTarvikTempSensor>(DeviceType::TempSensor, 1);
@@ -130,7 +127,7 @@ void TarvikRouterDeviceBase::pollTempSensors()
 
 void TarvikRouterDeviceBase::pollContactSensors()
 {
-    const qint64 delay = pollSensors<RoutedTarvikDorvin6>(nowUtc(), DeviceType::Dorvin6,
+    const qint64 delay = pollSensors<RoutedTarvikDorvin6>(monotonicNowMs(), DeviceType::Dorvin6,
                                                           MRFRouterRequest::TagDorvinRead);
     reportMissedReplies<RoutedTarvikDorvin6>(DeviceType::Dorvin6, 2);
     contactPollTimer->start(Model::boundedTimerMs(delay));
@@ -139,7 +136,7 @@ void TarvikRouterDeviceBase::pollContactSensors()
 void TarvikRouterDeviceBase::pollBeacons()
 {
     const qint64 delay = pollDevices<RoutedTarvikBeacon>(
-            nowUtc(),
+            monotonicNowMs(),
             [](const RoutedDevice &device) {
                 const auto *beacon = device.modelAs<RoutedTarvikBeacon>();
                 return device.type == DeviceType::Beacon && beacon && beacon->pollingEnabled;
@@ -150,21 +147,21 @@ void TarvikRouterDeviceBase::pollBeacons()
 
 void TarvikRouterDeviceBase::pollSwitches()
 {
-    const qint64 delay = pollSensors<RoutedTarvikSwitch>(nowUtc(), DeviceType::NorvelSwitch,
+    const qint64 delay = pollSensors<RoutedTarvikSwitch>(monotonicNowMs(), DeviceType::NorvelSwitch,
                                                          MRFRouterRequest::TagPoll);
     reportMissedReplies<RoutedTarvikSwitch>(DeviceType::NorvelSwitch, 3);
     switchPollTimer->start(Model::boundedTimerMs(delay));
 }
 
 TarvikRouterDeviceBase::StatusCandidate
-TarvikRouterDeviceBase::nextStatusCandidate(const QDateTime &now) const
+TarvikRouterDeviceBase::nextStatusCandidate(qint64 now) const
 {
     // The device that waited longest; one never polled wins at once.
     StatusCandidate taken;
     qint64 oldest = 0;
     for (const RoutedAddress &node : std::as_const(addressTable)) {
         for (const RoutedDevice &device : node.devices) {
-            QDateTime last;
+            MonotonicStamp last;
             StatusCandidate candidate{device.type, node.address};
             if (const auto *lamp = device.modelAs<RoutedTarvikLamp>();
                 lamp && device.type == DeviceType::Lamp && lamp->pollingEnabled) {
@@ -178,9 +175,9 @@ TarvikRouterDeviceBase::nextStatusCandidate(const QDateTime &now) const
                 continue;
             }
             candidate.found = true;
-            if (!last.isValid())
+            if (!last)
                 return candidate;
-            const qint64 age = last.msecsTo(now);
+            const qint64 age = now - *last;
             if (age > oldest) {
                 oldest = age;
                 taken = candidate;
@@ -211,7 +208,7 @@ bool TarvikRouterDeviceBase::sharesStatusPoll(const StatusCandidate &candidate,
 
 void TarvikRouterDeviceBase::pollLampAndRelayStatus()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     const StatusCandidate taken = nextStatusCandidate(now);
     if (!taken.found)
         return;
@@ -259,16 +256,16 @@ void TarvikRouterDeviceBase::pollLampAndRelayStatus()
 
 // The group gateways call the shared routines with these models too.
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikLuxSensor>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikTempSensor>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikBME280G1Sensor>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikBME280G2Sensor>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikDorvin6>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikBeacon>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
 template qint64 TarvikRouterDeviceBase::pollDevices<RoutedTarvikSwitch>(
-        const QDateTime &, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);
+        qint64, const std::function<bool(const RoutedDevice &)> &, MRFRouterRequest::Tag);

@@ -459,14 +459,14 @@ void DaliRouterDevice::lampStatusAnswered(int address, std::optional<quint32> st
     if (!status) {
         found->reportedStatus.reset();
         found->noResponse = true;
-        found->lastStatusTime = nowUtc();
+        found->lastStatusTime = monotonicNowMs();
         for (const QUuid &uid : devices)
             emit deviceNoResponse(uid, true);
         return;
     }
     const quint8 s = quint8(*status);
     found->reportedStatus = s;
-    found->lastStatusTime = nowUtc();
+    found->lastStatusTime = monotonicNowMs();
     for (const QUuid &uid : devices)
         emit deviceNoResponse(uid, false);
     for (const QUuid &uid : devices) {
@@ -478,7 +478,7 @@ void DaliRouterDevice::lampStatusAnswered(int address, std::optional<quint32> st
 
 void DaliRouterDevice::serviceLamps()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     const RoutedDaliLamp *chosen = nullptr;
     qint64 oldest = 0;
     for (const RoutedDaliLamp &lamp : m_lamps) {
@@ -486,11 +486,11 @@ void DaliRouterDevice::serviceLamps()
         // would be chosen at every turn; the other lamps must keep being polled.
         if (lamp.devices.size() > 1)
             continue;
-        if (!lamp.lastStatusTime.isValid()) {
+        if (!lamp.lastStatusTime) {
             chosen = &lamp;
             break;
         }
-        const qint64 age = lamp.lastStatusTime.msecsTo(now);
+        const qint64 age = now - *lamp.lastStatusTime;
         if (age > oldest) {
             oldest = age;
             chosen = &lamp;
@@ -621,11 +621,10 @@ void DaliRouterDevice::onLuxSensorRequestTimerTimeout()
 {
     if (!isConnected())
         return;
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     QList<int> due;
     for (auto it = m_sensors.begin(); it != m_sensors.end(); ++it) {
-        if (it->lastPoll.isValid()
-            && it->lastPoll.msecsTo(now) < Model::atLeastShortestMs(it->pollingInterval))
+        if (!hasElapsed(it->lastPoll, now, Model::atLeastShortestMs(it->pollingInterval)))
             continue;
         it->lastPoll = now;
         if (hasQueuedKindFor(DaliRouterRequest::KindSensorRead, it->address))
@@ -639,11 +638,8 @@ void DaliRouterDevice::onLuxSensorRequestTimerTimeout()
     }
     qint64 next = 60000;
     for (const RoutedDaliSensor &sensor : std::as_const(m_sensors)) {
-        const qint64 left = sensor.lastPoll.isValid()
-                ? now.msecsTo(sensor.lastPoll.addMSecs(
-                          Model::atLeastShortestMs(sensor.pollingInterval)))
-                : 0;
-        next = std::min(next, left);
+        next = std::min(next, msUntilElapsed(sensor.lastPoll, now,
+                                             Model::atLeastShortestMs(sensor.pollingInterval)));
     }
     // A missing "pollingInterval" reads 0: the timer must not spin on it.
     m_sensorTimer->start(Model::boundedTimerMs(next));

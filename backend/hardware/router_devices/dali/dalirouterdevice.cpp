@@ -128,10 +128,6 @@ bool DaliRouterDevice::isConnected() const
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-QDateTime DaliRouterDevice::nowUtc() const
-{
-    return clock().now().toUTC();
-}
 
 void DaliRouterDevice::writeState(const QString &name, const QVariant &value)
 {

@@ -9,6 +9,7 @@
 
 #include "hardware/router_devices/dali/dalianswer.h"
 #include "hardware/router_devices/dali/dalirouterrequest.h"
+#include "hardware/router_devices/monotonicstamp.h"
 #include "hardware/router_devices/routerdevicebase.h"
 
 #include <QDateTime>
@@ -45,7 +46,7 @@ struct RoutedDaliLamp
     bool maxLevelConfirmed = false;
     bool minLevelConfirmed = false;
     bool noResponse = false;
-    QDateTime lastStatusTime;
+    MonotonicStamp lastStatusTime;
 
     bool isInitialized() const
     {
@@ -62,7 +63,7 @@ struct RoutedDaliSensor
     QSet<QUuid> devices;
     int address = 0;
     int pollingInterval = 1000;
-    QDateTime lastPoll;
+    MonotonicStamp lastPoll;
 };
 
 // The lamps of one zone; its position in the gateway's list is their DALI group.
@@ -183,7 +184,6 @@ private:
     // How long an answer of one of these names is still owed to a timed-out send; 0
     // when none is (expired sends are forgotten on the way).
     qint64 owedAnswerWaitMs(const QSet<QString> &replyCommands);
-    QDateTime nowUtc() const;
     void writeState(const QString &name, const QVariant &value);
     QVariant readState(const QString &name) const;
 

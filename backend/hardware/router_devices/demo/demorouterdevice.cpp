@@ -125,7 +125,7 @@ DemoRouterDevice::ZoneLamps DemoRouterDevice::lampsOfZone(const QUuid &zoneUid) 
 }
 
 template<typename T>
-qint64 DemoRouterDevice::simulatePolls(const QDateTime &now,
+qint64 DemoRouterDevice::simulatePolls(qint64 nowMs,
                                        const std::function<bool(const RoutedDevice &)> &filter,
                                        const std::function<void(const RoutedDevice &, quint16)> &answer)
 {
@@ -139,12 +139,11 @@ qint64 DemoRouterDevice::simulatePolls(const QDateTime &now,
             if (!model || !filter(device))
                 continue;
             const qint64 interval = Model::atLeastShortestMs(model->pollingInterval);
-            if (!model->lastPoll.isValid() || model->lastPoll.msecsTo(now) >= interval) {
-                model->lastPoll = now;
+            if (hasElapsed(model->lastPoll, nowMs, interval)) {
+                model->lastPoll = nowMs;
                 due.emplace_back(device.uid, node.address);
             }
-            const qint64 untilDue = now.msecsTo(model->lastPoll.addMSecs(interval));
-            delay = std::min(delay, std::max<qint64>(untilDue, 0));
+            delay = std::min(delay, msUntilElapsed(model->lastPoll, nowMs, interval));
         }
     }
     for (const auto &[uid, address] : due) {
@@ -164,9 +163,10 @@ void DemoRouterDevice::answerAlive(const QUuid &uid)
 
 void DemoRouterDevice::pollLightSensors()
 {
+    // The simulated values follow the local time of day; the polls keep their interval.
     const QDateTime now = clock().now();
     const qint64 delay = simulatePolls<RoutedTarvikLuxSensor>(
-            now, [](const RoutedDevice &d) { return d.type == DeviceType::LuxSensor; },
+            monotonicNowMs(), [](const RoutedDevice &d) { return d.type == DeviceType::LuxSensor; },
             [this, &now](const RoutedDevice &device, quint16 address) {
                 const QUuid uid = device.uid;
                 const double lux = address / 1000.0 + 5000 * lampsOfZone(device.zoneUid).meanPower
@@ -179,13 +179,14 @@ void DemoRouterDevice::pollLightSensors()
 
 void DemoRouterDevice::pollTempSensors()
 {
-    const QDateTime now = clock().now();
-    const double base = baseTemperature(now);
+    const double base = baseTemperature(clock().now());
+    const qint64 nowMs = monotonicNowMs();
     const auto ofType = [](DeviceType type) {
         return [type](const RoutedDevice &d) { return d.type == type; };
     };
     const qint64 plain = simulatePolls<RoutedTarvikTempSensor>(
-            now, ofType(DeviceType::TempSensor), [this, base](const RoutedDevice &device, quint16 address) {
+            nowMs, ofType(DeviceType::TempSensor),
+            [this, base](const RoutedDevice &device, quint16 address) {
                 const QUuid uid = device.uid;
                 answerAlive(uid);
                 emit incomingDataChanged(uid, QStringLiteral("temp"), base - address / 10000.0);
@@ -199,16 +200,16 @@ void DemoRouterDevice::pollTempSensors()
         emit incomingDataChanged(uid, QStringLiteral("tph"), tph);
     };
     const qint64 first = simulatePolls<RoutedTarvikBME280G1Sensor>(
-            now, ofType(DeviceType::TempSensorBME280G1), bme);
+            nowMs, ofType(DeviceType::TempSensorBME280G1), bme);
     const qint64 second = simulatePolls<RoutedTarvikBME280G2Sensor>(
-            now, ofType(DeviceType::TempSensorBME280G2), bme);
+            nowMs, ofType(DeviceType::TempSensorBME280G2), bme);
     tempPollTimer->start(Model::boundedTimerMs(std::min({plain, first, second, longestPollDelayMs})));
 }
 
 void DemoRouterDevice::pollContactSensors()
 {
     const qint64 delay = simulatePolls<RoutedTarvikDorvin6>(
-            clock().now(), [](const RoutedDevice &d) { return d.type == DeviceType::Dorvin6; },
+            monotonicNowMs(), [](const RoutedDevice &d) { return d.type == DeviceType::Dorvin6; },
             [this](const RoutedDevice &device, quint16) {
                 const QUuid uid = device.uid;
                 answerAlive(uid);
@@ -221,7 +222,7 @@ void DemoRouterDevice::pollBeacons()
 {
     const QDateTime now = clock().now().toUTC();
     const qint64 delay = simulatePolls<RoutedTarvikBeacon>(
-            now, [](const RoutedDevice &d) { return d.type == DeviceType::Beacon; },
+            monotonicNowMs(), [](const RoutedDevice &d) { return d.type == DeviceType::Beacon; },
             [this, &now](const RoutedDevice &device, quint16) {
                 const QUuid uid = device.uid;
                 answerAlive(uid);
@@ -233,7 +234,7 @@ void DemoRouterDevice::pollBeacons()
 
 void DemoRouterDevice::pollLampAndRelayStatus()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     const StatusCandidate taken = nextStatusCandidate(now);
     if (!taken.found)
         return;
@@ -252,14 +253,14 @@ void DemoRouterDevice::pollLampAndRelayStatus()
     }
 }
 
-void DemoRouterDevice::simulateMeter(const QDateTime &now, RoutedDevice &device)
+void DemoRouterDevice::simulateMeter(qint64 nowMs, RoutedDevice &device)
 {
     RoutedMeterBase *meter = device.meter();
     if (!meter)
         return;
-    if (meter->cycleStart.isValid() && meter->cycleStart.msecsTo(now) < meter->pollingInterval)
+    if (!hasElapsed(meter->cycleStart, nowMs, meter->pollingInterval))
         return;
-    meter->cycleStart = now;
+    meter->cycleStart = nowMs;
     meter->currentRequest = RoutedMeterBase::RequestNone;
 
     std::array<double, 3> u{};
@@ -292,13 +293,12 @@ void DemoRouterDevice::simulateMeter(const QDateTime &now, RoutedDevice &device)
     emit incomingDataChanged(uid, QStringLiteral("request"), 0);
 }
 
-void DemoRouterDevice::pollMercuryMeter(const QDateTime &now, quint16, RoutedDevice &device)
+void DemoRouterDevice::pollMercuryMeter(qint64 nowMs, quint16, RoutedDevice &device)
 {
-    simulateMeter(now, device);
+    simulateMeter(nowMs, device);
 }
 
-void DemoRouterDevice::pollEnergomera301Meters(const QDateTime &now, quint16 address,
-                                               RoutedAddress &node)
+void DemoRouterDevice::pollEnergomera301Meters(qint64 nowMs, quint16 address, RoutedAddress &node)
 {
     QList<QUuid> meters;
     for (const RoutedDevice &device : node.devices) {
@@ -309,6 +309,6 @@ void DemoRouterDevice::pollEnergomera301Meters(const QDateTime &now, quint16 add
     for (const QUuid &uid : meters) {
         RoutedDevice *device = findRoutedDevice(uid);
         if (device && uidIndex.value(uid) == address)
-            simulateMeter(now, *device);
+            simulateMeter(nowMs, *device);
     }
 }

@@ -54,9 +54,8 @@ protected:
     void pollContactSensors() override;
     void pollBeacons() override;
     void pollLampAndRelayStatus() override;
-    void pollMercuryMeter(const QDateTime &now, quint16 address, RoutedDevice &device) override;
-    void pollEnergomera301Meters(const QDateTime &now, quint16 address,
-                                 RoutedAddress &node) override;
+    void pollMercuryMeter(qint64 nowMs, quint16 address, RoutedDevice &device) override;
+    void pollEnergomera301Meters(qint64 nowMs, quint16 address, RoutedAddress &node) override;
 
 private:
     struct ZoneLamps
@@ -65,17 +64,17 @@ private:
         double meanPower = 0; // per cent
     };
 
-    // Runs `answer` for every due device of model T and gives the delay until the next
-    // one falls due (at most longestPollDelayMs).
+    // Runs `answer` for every device of model T due at nowMs (monotonic) and gives the
+    // delay until the next one falls due (at most longestPollDelayMs).
     template<typename T>
-    qint64 simulatePolls(const QDateTime &now, const std::function<bool(const RoutedDevice &)> &filter,
+    qint64 simulatePolls(qint64 nowMs, const std::function<bool(const RoutedDevice &)> &filter,
                          const std::function<void(const RoutedDevice &, quint16)> &answer);
     // rssiChanged and deviceNoResponse(false), the opening of every simulated sensor answer.
     void answerAlive(const QUuid &uid);
     int simulatedRssi();
     void emitRssi(const QUuid &uid);
     ZoneLamps lampsOfZone(const QUuid &zoneUid) const;
-    void simulateMeter(const QDateTime &now, RoutedDevice &device);
+    void simulateMeter(qint64 nowMs, RoutedDevice &device);
 
     QHash<QUuid, double> m_energyTotals;
     QRandomGenerator m_random;

@@ -1,7 +1,6 @@
 #include "hardware/router_devices/modbus/modbusrouterdevicebase.h"
 
 #include "model/timerinterval.h"
-#include "storage/clock.h"
 
 #include <QDebug>
 #include <QModbusClient>
@@ -26,11 +25,6 @@ QModbusDataUnit::RegisterType modbusRegisterType(uint choice)
 bool modbusIsWritable(QModbusDataUnit::RegisterType type)
 {
     return type == QModbusDataUnit::Coils || type == QModbusDataUnit::HoldingRegisters;
-}
-
-int modbusDelayUntil(const QDateTime &due, const QDateTime &now)
-{
-    return int(std::max<qint64>(0, now.msecsTo(due)));
 }
 
 } // namespace
@@ -97,11 +91,6 @@ bool ModbusRouterDeviceBase::isReconnecting() const
     return m_reconnectTimer->isActive();
 }
 
-QDateTime ModbusRouterDeviceBase::nowUtc() const
-{
-    return clock().now().toUTC();
-}
-
 void ModbusRouterDeviceBase::attachDevice(int deviceType, const Model::DeviceDescriptor &device)
 {
     if (Device::DeviceType(deviceType) != Device::DeviceType::ModbusUnit) {
@@ -135,20 +124,17 @@ void ModbusRouterDeviceBase::detachDevice(const QUuid &uid)
 
 void ModbusRouterDeviceBase::pollRegisters()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     qint64 next = modbusLongestPassMs;
     for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
         RoutedModbusDevice &device = it.value();
         for (RoutedModbusUnit &unit : device.readUnits) {
-            const bool due = !unit.lastRequest.isValid()
-                    || unit.lastRequest.msecsTo(now) >= device.pollingInterval;
-            if (due) {
+            if (hasElapsed(unit.lastRequest, now, device.pollingInterval)) {
                 unit.lastRequest = now;
                 if (unit.idle && readRegisters(device.uid, unit))
                     unit.idle = false;
             }
-            next = std::min<qint64>(
-                    next, modbusDelayUntil(unit.lastRequest.addMSecs(device.pollingInterval), now));
+            next = std::min(next, msUntilElapsed(unit.lastRequest, now, device.pollingInterval));
         }
     }
     m_pollTimer->start(Model::boundedTimerMs(next));
@@ -219,7 +205,7 @@ bool ModbusRouterDeviceBase::writeRegister(const QUuid &uid, const QModbusDataUn
         return false;
     match->idle = false;
     match->pending = false;
-    match->lastRequest = nowUtc();
+    match->lastRequest = monotonicNowMs();
     match->unit.setValues(unit.values());
 
     if (m_client->state() == QModbusDevice::ConnectedState) {
@@ -273,15 +259,15 @@ void ModbusRouterDeviceBase::onWriteFinished(QModbusReply *reply, const QUuid &u
 
 void ModbusRouterDeviceBase::retryWrites()
 {
-    const QDateTime now = nowUtc();
+    const qint64 now = monotonicNowMs();
     // A "timeout" of 0 would re-send a refused write at every pass of the event loop.
     const qint64 retryMs = Model::atLeastShortestMs(m_timeout);
     // writeRegister changes the records, so the due units are collected first.
     QList<QPair<QUuid, QModbusDataUnit>> due;
     for (const RoutedModbusDevice &device : std::as_const(m_devices)) {
         for (const RoutedModbusUnit &write : device.writeUnits) {
-            if (write.pending && write.idle && write.lastRequest.isValid()
-                && write.lastRequest.msecsTo(now) >= retryMs)
+            if (write.pending && write.idle && write.lastRequest
+                && hasElapsed(write.lastRequest, now, retryMs))
                 due.append({device.uid, write.unit});
         }
     }
@@ -291,9 +277,8 @@ void ModbusRouterDeviceBase::retryWrites()
     qint64 next = modbusLongestPassMs;
     for (const RoutedModbusDevice &device : std::as_const(m_devices)) {
         for (const RoutedModbusUnit &write : device.writeUnits) {
-            if (write.pending && write.lastRequest.isValid())
-                next = std::min<qint64>(
-                        next, modbusDelayUntil(write.lastRequest.addMSecs(retryMs), now));
+            if (write.pending && write.lastRequest)
+                next = std::min(next, msUntilElapsed(write.lastRequest, now, retryMs));
         }
     }
     m_retryTimer->start(Model::boundedTimerMs(next));

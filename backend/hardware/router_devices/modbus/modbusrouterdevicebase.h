@@ -6,9 +6,9 @@
 // every client signal and reply reaches it queued; holds no lock.
 #pragma once
 
+#include "hardware/router_devices/monotonicstamp.h"
 #include "hardware/router_devices/routerdevicebase.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QModbusDataUnit>
 #include <QModbusDevice>
@@ -24,7 +24,7 @@ class QTimer;
 struct RoutedModbusUnit
 {
     QModbusDataUnit unit;
-    QDateTime lastRequest; // UTC; invalid before the first attempt
+    MonotonicStamp lastRequest; // none before the first attempt
     bool idle = true; // no request of this unit awaits its reply
     bool pending = false; // write units: the last write failed and is to be sent again
 };
@@ -99,7 +99,6 @@ private:
     bool readRegisters(const QUuid &uid, const RoutedModbusUnit &unit);
     void onReadFinished(QModbusReply *reply, const QUuid &uid, const QModbusDataUnit &unit);
     void onWriteFinished(QModbusReply *reply, const QUuid &uid, const QModbusDataUnit &unit);
-    QDateTime nowUtc() const;
 
     int m_timeout = 1000;
     QHash<QUuid, RoutedModbusDevice> m_devices;

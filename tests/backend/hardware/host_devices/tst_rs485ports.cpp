@@ -3,6 +3,7 @@
 #include "hardware/host_devices/rs485portmanager.h"
 #include "hardware/host_devices/serialpacket.h"
 
+#include "clocksteps.h"
 #include "hostdevicerecorder.h"
 #include "manualclock.h"
 #include "rs485buspeer.h"
@@ -113,6 +114,44 @@ struct OpenBus
     ManagerRecorder events{&manager};
 };
 
+// A bus that answers only "answered", and a manager with the port workers' trace on (its
+// reopen lines are counted) on a clock the test moves; the clock is released before the
+// manager stops its worker.
+struct MissingBus
+{
+    MissingBus()
+    {
+        bus.setReply("answered", {"yes"});
+        ports.set({busPort(bus)});
+        qputenv("TARVIK_RS485_DEBUG", "1");
+        manager = std::make_unique<RS485PortManager>(nullptr, clock);
+        qunsetenv("TARVIK_RS485_DEBUG");
+        events = std::make_unique<ManagerRecorder>(manager.get());
+        manager->acquirePort(busName, {});
+    }
+    ~MissingBus() { clock.release(); }
+
+    bool opened()
+    {
+        return QTest::qWaitFor([this] { return events->opened.size() == 1; }, 10000);
+    }
+    // Requests that get no reply.
+    bool miss(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (!manager->enqueue(busName, QUuid::createUuid(), "unanswered", 5, true, {}))
+                return false;
+        }
+        return true;
+    }
+
+    RS485BusPeer bus;
+    TestPortList ports;
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0))};
+    std::unique_ptr<RS485PortManager> manager;
+    std::unique_ptr<ManagerRecorder> events;
+};
+
 RS485RadioConfig quickConfig()
 {
     RS485RadioConfig config;
@@ -143,6 +182,8 @@ private slots:
     void endlessReplyIsBounded();
     void frontPacketGoesAheadOfWaitingOnes();
     void missedRepliesReopenThePort();
+    void reopensKeepTheirSpacingAcrossClockSteps_data();
+    void reopensKeepTheirSpacingAcrossClockSteps();
 
     void replyWaitFollowsTheDutyCycle_data();
     void replyWaitFollowsTheDutyCycle();
@@ -394,47 +435,68 @@ void tst_RS485Ports::frontPacketGoesAheadOfWaitingOnes()
 
 void tst_RS485Ports::missedRepliesReopenThePort()
 {
-    qputenv("TARVIK_RS485_DEBUG", "1");
-    RS485BusPeer bus;
-    bus.setReply("answered", {"yes"});
-    TestPortList ports;
-    ports.set({busPort(bus)});
-    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
-    RS485PortManager manager(nullptr, clock);
-    qunsetenv("TARVIK_RS485_DEBUG");
-    ManualClock::ReleaseOnExit release{clock};
-    ManagerRecorder events(&manager);
-    manager.acquirePort(busName, {});
-    QTRY_COMPARE(events.opened.size(), 1);
+    MissingBus f;
+    QVERIFY(f.opened());
     const int reopensBefore = reopenCount();
+    auto &events = *f.events;
 
-    const auto ask = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            QVERIFY(manager.enqueue(busName, QUuid::createUuid(), "unanswered", 5, true, {}));
-    };
     // A reply in between does not forgive the earlier misses.
-    ask(15);
-    QVERIFY(manager.enqueue(busName, QUuid::createUuid(), "answered", 200, true, {}));
-    ask(15);
+    QVERIFY(f.miss(15));
+    QVERIFY(f.manager->enqueue(busName, QUuid::createUuid(), "answered", 200, true, {}));
+    QVERIFY(f.miss(15));
     QTRY_COMPARE(events.missed.size(), 30);
     QCOMPARE(events.received.size(), 1);
     QCOMPARE(reopenCount(), reopensBefore);
-    ask(1);
+    QVERIFY(f.miss(1));
     QTRY_COMPARE(reopenCount(), reopensBefore + 1);
 
     // Within 60 s of that reopen, more misses do not reopen again.
-    ask(31);
+    QVERIFY(f.miss(31));
     QTRY_COMPARE(events.missed.size(), 62);
-    QVERIFY(manager.enqueueAndWait(busName, QUuid::createUuid(), "answered", 200, true, {}));
+    QVERIFY(f.manager->enqueueAndWait(busName, QUuid::createUuid(), "answered", 200, true, {}));
     QTRY_COMPARE(events.received.size(), 2);
     QCOMPARE(reopenCount(), reopensBefore + 1);
 
-    clock.advance(std::chrono::milliseconds(60001));
+    f.clock.advance(std::chrono::milliseconds(60001));
     QTRY_COMPARE(reopenCount(), reopensBefore + 2);
     // The reopened port still carries the bus, and was never reported closed.
-    QVERIFY(manager.enqueue(busName, QUuid::createUuid(), "answered", 200, true, {}));
+    QVERIFY(f.manager->enqueue(busName, QUuid::createUuid(), "answered", 200, true, {}));
     QTRY_COMPARE(events.received.size(), 3);
     QVERIFY(events.closed.isEmpty());
+}
+
+void tst_RS485Ports::reopensKeepTheirSpacingAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("replies missed");
+}
+
+void tst_RS485Ports::reopensKeepTheirSpacingAcrossClockSteps()
+{
+    // Two reopens of a port are at least 60 s apart on the monotonic clock, whatever the
+    // station's clock was set to in between.
+    QFETCH(int, stepSeconds);
+    MissingBus f;
+    QVERIFY(f.opened());
+    const int reopensBefore = reopenCount();
+    // The worker serves one request at a time: once an answered request that came after
+    // the misses is answered, the misses' reopen, or none, is over.
+    const auto answered = [&](int received) {
+        return f.manager->enqueueAndWait(busName, QUuid::createUuid(), "answered", 200, true, {})
+                && QTest::qWaitFor([&] { return f.events->received.size() == received; }, 10000);
+    };
+    QVERIFY(f.miss(31));
+    QVERIFY(answered(1));
+    QCOMPARE(reopenCount(), reopensBefore + 1);
+
+    f.clock.set(f.clock.now().addSecs(stepSeconds));
+    QVERIFY(f.miss(31));
+    QVERIFY(answered(2));
+    QCOMPARE(f.events->missed.size(), 62);
+    QCOMPARE(reopenCount(), reopensBefore + 1);
+
+    f.clock.advance(std::chrono::milliseconds(60001));
+    QTRY_COMPARE_WITH_TIMEOUT(reopenCount(), reopensBefore + 2, 10000);
 }
 
 void tst_RS485Ports::replyWaitFollowsTheDutyCycle_data()

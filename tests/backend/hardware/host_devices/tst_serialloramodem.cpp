@@ -2,10 +2,13 @@
 #include "hardware/host_devices/seriallorahostdevice.h"
 
 #include "hostdevicerecorder.h"
+#include "clocksteps.h"
 #include "loramodempeer.h"
 #include "manualclock.h"
 #include "rs485buspeer.h"
 #include "tarviktest.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -104,6 +107,10 @@ private slots:
     void frontPacketGoesNextAfterTheOneOnAir();
     void idleLinkCheckLeavesASilentModem();
     void vanishedModemIsReportedAfterTheDebounce();
+    void confirmationWaitKeepsItsLengthAcrossClockSteps_data();
+    void confirmationWaitKeepsItsLengthAcrossClockSteps();
+    void detachDelayKeepsItsLengthAcrossClockSteps_data();
+    void detachDelayKeepsItsLengthAcrossClockSteps();
     void searchSkipsPortsOfOtherHostPorts();
     void manualPortMustAnswerTheProbe();
 };
@@ -359,6 +366,67 @@ void tst_SerialLoRaModem::vanishedModemIsReportedAfterTheDebounce()
     QCOMPARE(f.events->detached, 0);
     f.clock.advance(200ms);
     QTRY_COMPARE(f.events->detached, 1);
+}
+
+void tst_SerialLoRaModem::confirmationWaitKeepsItsLengthAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("READY awaited");
+}
+
+void tst_SerialLoRaModem::confirmationWaitKeepsItsLengthAcrossClockSteps()
+{
+    // The wait for a transmission's "READY" is counted on the monotonic clock: setting the
+    // station's clock forward does not cut it short, nor does setting it back stretch it.
+    QFETCH(int, stepSeconds);
+    ModemFixture f;
+    QVERIFY(f.openWithGatewaySettings());
+    f.modem.setUnansweredTransmissions(1);
+    const PacketData packet(QUuid::createUuid(), frameTo("0102"), false);
+    QVERIFY(f.device->enqueue(packet, gatewayConfig()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.modem.transmissions().size(), 1, 10000);
+    f.clock.set(f.clock.now().addSecs(stepSeconds));
+    if (stepSeconds > 0) {
+        // No time has passed: the attempt still waits and takes a late confirmation.
+        QVERIFY(f.modem.write("READY\r\n"));
+    } else {
+        // The whole wait has passed: the attempt is given up and the next one confirmed.
+        QVERIFY(f.failOneAttempt(packet));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.events->sent, QList<PacketData>{packet}, 10000);
+    QCOMPARE(f.modem.transmissions().size(), stepSeconds > 0 ? 1 : 2);
+}
+
+void tst_SerialLoRaModem::detachDelayKeepsItsLengthAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("modem gone");
+}
+
+void tst_SerialLoRaModem::detachDelayKeepsItsLengthAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    ModemFixture f;
+    QVERIFY(f.openWithGatewaySettings());
+    QTRY_COMPARE_WITH_TIMEOUT(f.events->attached, 1, 10000);
+    auto *timer = f.device->findChild<QTimer *>(u"detachTimer"_s);
+    QVERIFY(timer);
+    f.ports.set({});
+    f.modem.vanish();
+    // The delay has started once its timer runs.
+    QTRY_VERIFY_WITH_TIMEOUT(timer->isActive(), 10000);
+    // The test runs the timer's turns itself.
+    const auto detachedAfterTurn = [&] {
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout");
+        return f.events->detached;
+    };
+    f.clock.set(f.clock.now().addSecs(stepSeconds));
+    QCOMPARE(detachedAfterTurn(), 0);
+    f.clock.advance(2999ms);
+    QCOMPARE(detachedAfterTurn(), 0);
+    f.clock.advance(1ms);
+    QCOMPARE(detachedAfterTurn(), 1);
 }
 
 void tst_SerialLoRaModem::searchSkipsPortsOfOtherHostPorts()

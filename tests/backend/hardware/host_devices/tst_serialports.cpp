@@ -1,7 +1,9 @@
 #include "hardware/host_devices/rs485radioconfig.h"
+#include "hardware/host_devices/serialline_p.h"
 #include "hardware/host_devices/serialportid.h"
 #include "model/rs485portsettings.h"
 
+#include "clocksteps.h"
 #include "pseudoterminal.h"
 #include "tarviktest.h"
 
@@ -61,6 +63,9 @@ private slots:
     void offeredIds();
     void emptyListerRestoresTheSystemList();
     void resolvedPseudoTerminalOpens();
+
+    void clockLimitKeepsItsLengthAcrossClockSteps_data();
+    void clockLimitKeepsItsLengthAcrossClockSteps();
 };
 
 void tst_SerialPorts::cleanup()
@@ -365,6 +370,27 @@ void tst_SerialPorts::resolvedPseudoTerminalOpens()
     QByteArray received;
     QTRY_VERIFY((received += serial.readAll()).size() >= frame.size());
     QCOMPARE(received, frame);
+}
+
+void tst_SerialPorts::clockLimitKeepsItsLengthAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("a wait of 1 s");
+}
+
+void tst_SerialPorts::clockLimitKeepsItsLengthAcrossClockSteps()
+{
+    // The long waits of the modem dialogue end when their time has passed on the clock's
+    // monotonic count, whatever the station's clock was set to meanwhile.
+    QFETCH(int, stepSeconds);
+    ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    const SerialLine::WaitLimit limit = SerialLine::WaitLimit::onClock(clock, 1000);
+    clock.set(clock.now().addSecs(stepSeconds));
+    QVERIFY(!limit.hasExpired());
+    clock.advance(std::chrono::milliseconds(999));
+    QVERIFY(!limit.hasExpired());
+    clock.advance(std::chrono::milliseconds(1));
+    QVERIFY(limit.hasExpired());
 }
 
 TARVIK_TEST_MAIN(tst_SerialPorts)

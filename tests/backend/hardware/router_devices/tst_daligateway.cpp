@@ -1,6 +1,7 @@
 // The DALI gateway against a loopback interface unit with a simulated bus: connection and
 // reconnection, the request queue, ballast search, lamp initialisation, level output,
 // lamp status, light-sensor reads and the unit's service commands.
+#include "clocksteps.h"
 #include "daliunitpeer.h"
 #include "hardware/router_devices/dali/dalirouterdevice.h"
 #include "manualclock.h"
@@ -168,6 +169,8 @@ private slots:
     void statusAnswers();
     void overlongLineClosesConnection();
     void fullQueueRefuses();
+    void pollsKeepTheirIntervalAcrossClockSteps_data();
+    void pollsKeepTheirIntervalAcrossClockSteps();
 };
 
 void tst_DaliGateway::configureReadsAddress_data()
@@ -808,7 +811,7 @@ void tst_DaliGateway::statusAnswers()
     QCOMPARE(invalidSpy.front(), (QVariantList{lamp, invalid}));
     QCOMPARE(powerLossSpy.front(), (QVariantList{lamp, powerLoss}));
     QCOMPARE(f.gateway.lamps().value(5).reportedStatus, std::optional<quint8>(status));
-    QCOMPARE(f.gateway.lamps().value(5).lastStatusTime, f.clock.now().toUTC());
+    QCOMPARE(f.gateway.lamps().value(5).lastStatusTime, std::optional(f.clock.monotonicMs()));
 }
 
 void tst_DaliGateway::overlongLineClosesConnection()
@@ -844,6 +847,58 @@ void tst_DaliGateway::fullQueueRefuses()
     f.peer.silent = false;
     QTRY_COMPARE(f.gateway.getCurrentFaultCode(), Model::Fault::FaultNone);
     QCOMPARE(f.peer.connectionCount(), 1);
+}
+
+void tst_DaliGateway::pollsKeepTheirIntervalAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<bool>("sensor");
+    ClockSteps::addRows("lamp status", [](QTestData &row) { row << false; });
+    ClockSteps::addRows("light sensor", [](QTestData &row) { row << true; });
+}
+
+void tst_DaliGateway::pollsKeepTheirIntervalAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(bool, sensor);
+    Fixture f;
+    DaliUnitPeer::Ballast ballast;
+    if (sensor) {
+        ballast.deviceType = 10;
+        ballast.lux = 1200;
+    }
+    f.peer.bus.insert(7, ballast);
+    QVERIFY(f.start());
+    QVERIFY(f.settled());
+    QSignalSpy incoming(&f.gateway, &RouterDeviceBase::incomingDataChanged);
+    f.attach(sensor ? Device::DeviceType::LuxSensor : Device::DeviceType::Lamp, 7, QUuid(),
+             {{"pollingInterval", 5000}});
+    if (sensor)
+        QVERIFY(waitFor([&incoming] { return incoming.size() == 1; }));
+    else
+        QVERIFY(waitFor([&f] { return f.gateway.lamps().value(7).isInitialized(); }));
+    QVERIFY(waitFor([&f] { return f.gateway.queuedRequests().empty(); }));
+    // The timers' own turns change nothing while the clock stands still; the test runs
+    // each turn itself after moving the clock.
+    f.timer("lampServiceTimer")->stop();
+    f.timer("sensorTimer")->stop();
+    // Sensor reads start with QUERY MAX LEVEL, status polls are QUERY STATUS; both go to
+    // short address 7.
+    const QList<int> query{15, sensor ? 161 : 144};
+    const qint64 intervalMs = sensor ? 5000 : 1000;
+    f.clock.advance(std::chrono::milliseconds(intervalMs));
+    ClockSteps::keepsItsInterval(f.clock, stepSeconds, sensor ? 4999 : 0, intervalMs, [&] {
+        const int before = f.peer.countRaw(query);
+        if (sensor)
+            f.gateway.onLuxSensorRequestTimerTimeout();
+        else
+            f.gateway.serviceLamps();
+        if (!waitFor([&f] { return f.gateway.queuedRequests().empty(); })) {
+            qWarning() << "The gateway's queue did not drain";
+            return -1;
+        }
+        return f.peer.countRaw(query) - before;
+    });
 }
 
 QTEST_GUILESS_MAIN(tst_DaliGateway)

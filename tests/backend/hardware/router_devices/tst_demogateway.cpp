@@ -1,6 +1,7 @@
 // The demonstration gateway: simulated answers of sensors, lamps, relay blocks and meters
 // for a fixed local clock and random seed, and the link that is always up and carries
 // nothing.
+#include "clocksteps.h"
 #include "hardware/router_devices/demo/demorouterdevice.h"
 #include "manualclock.h"
 
@@ -115,6 +116,8 @@ private slots:
     void linkIsAlwaysUpAndCarriesNothing();
     void sendsAreConfirmedSoTheGatewayNeverFaults();
     void registeredForQml();
+    void answersKeepTheirIntervalAcrossClockSteps_data();
+    void answersKeepTheirIntervalAcrossClockSteps();
 };
 
 void TestDemoGateway::temperatureSensor_data()
@@ -434,6 +437,66 @@ void TestDemoGateway::registeredForQml()
     auto *gateway = qobject_cast<DemoRouterDevice *>(created.get());
     QVERIFY(gateway);
     QVERIFY(gateway->isConnected());
+}
+
+void TestDemoGateway::answersKeepTheirIntervalAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<qint64>("earlyMs");
+    QTest::addColumn<qint64>("intervalMs");
+    const QVariantMap every5s{{"pollingInterval", 5000}};
+    const auto kind = [](Type type, const QVariantMap &settings, const char *timer,
+                         qint64 earlyMs, qint64 intervalMs) {
+        return [=](QTestData &row) {
+            row << int(type) << settings << QString::fromLatin1(timer) << earlyMs << intervalMs;
+        };
+    };
+    ClockSteps::addRows("light sensor", kind(Type::LuxSensor, every5s, "light", 4999, 5000));
+    ClockSteps::addRows("temperature sensor",
+                        kind(Type::TempSensor, every5s, "temperature", 4999, 5000));
+    ClockSteps::addRows("BME280 G2",
+                        kind(Type::TempSensorBME280G2, every5s, "temperature", 4999, 5000));
+    ClockSteps::addRows("dry contacts", kind(Type::Dorvin6, every5s, "contacts", 4999, 5000));
+    ClockSteps::addRows("beacon", kind(Type::Beacon, every5s, "beacons", 4999, 5000));
+    // Each tick answers for whoever waited longest, once some time has passed.
+    ClockSteps::addRows("lamp status",
+                        kind(Type::Lamp, {{"pollingEnabled", true}}, "status", 0, 1000));
+    ClockSteps::addRows("Mercury meter", kind(Type::MeterMercury, {{"pollingInterval", 25000}},
+                                              "meters", 24999, 25000));
+    ClockSteps::addRows("CE301 meter", kind(Type::MeterEKT301, {{"pollingInterval", 25000}},
+                                            "meters", 24999, 25000));
+}
+
+void TestDemoGateway::answersKeepTheirIntervalAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(int, type);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QString, timer);
+    QFETCH(qint64, earlyMs);
+    QFETCH(qint64, intervalMs);
+    ManualClock clock(local(7, 15));
+    DemoUnderTest gateway(clock);
+    Received received(gateway);
+    const QUuid device = gateway.attach(Type(type), 40, {}, settings);
+    const QHash<QString, std::function<void()>> timers{
+            {"light", [&] { gateway.pollLightSensors(); }},
+            {"temperature", [&] { gateway.pollTempSensors(); }},
+            {"contacts", [&] { gateway.pollContactSensors(); }},
+            {"beacons", [&] { gateway.pollBeacons(); }},
+            {"status", [&] { gateway.pollLampAndRelayStatus(); }},
+            {"meters", [&] { gateway.pollMeters(); }},
+    };
+    QVERIFY(timers.contains(timer));
+    received.clear();
+    // Every simulated answer carries a signal strength.
+    ClockSteps::keepsItsInterval(clock, stepSeconds, earlyMs, intervalMs, [&] {
+        timers.value(timer)();
+        return int(received.rssis.take(device).size());
+    });
 }
 
 QTEST_GUILESS_MAIN(TestDemoGateway)

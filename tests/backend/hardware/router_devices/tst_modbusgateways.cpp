@@ -2,9 +2,11 @@
 // loopback and a Modbus RTU server at the far end of a serial line made of two
 // pseudo-terminal pairs joined back to back. Reads, writes, held writes, and the faults
 // of a server that stops and comes back.
+#include "clocksteps.h"
 #include "hardware/host_devices/serialportclaims.h"
 #include "hardware/router_devices/modbus/rtu/modbusrturouterdevice.h"
 #include "hardware/router_devices/modbus/tcp/modbustcprouterdevice.h"
+#include "manualclock.h"
 #include "pseudoterminal.h"
 
 #include <QModbusRtuSerialClient>
@@ -197,6 +199,8 @@ private slots:
     void rtuPortFollowsAdapter_data();
     void rtuPortFollowsAdapter();
     void rtuPortIsClaimed();
+    void trafficKeepsItsIntervalAcrossClockSteps_data();
+    void trafficKeepsItsIntervalAcrossClockSteps();
 };
 
 void tst_ModbusGateways::tcpReadsWritesAndSurvivesOutage()
@@ -574,6 +578,69 @@ void tst_ModbusGateways::rtuPortIsClaimed()
     // Gone with the gateway.
     QVERIFY(!SerialPortClaim::isClaimed(adapter));
     SerialPortEnumerator::setLister(previous);
+}
+
+void tst_ModbusGateways::trafficKeepsItsIntervalAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<bool>("writes");
+    ClockSteps::addRows("register reads", [](QTestData &row) { row << false; });
+    ClockSteps::addRows("refused write sent again", [](QTestData &row) { row << true; });
+}
+
+void tst_ModbusGateways::trafficKeepsItsIntervalAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(bool, writes);
+    const quint16 port = freeTcpPort();
+    auto *refusing = new RefusingSlave;
+    auto slave = loopbackSlave(refusing, port);
+    QVERIFY(slave->connectDevice());
+
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+    ModbusTCPRouterDevice gateway;
+    gateway.setClock(clock);
+    QSignalSpy reads(&gateway, &ModbusRouterDeviceBase::modbusDataReceived);
+    auto *parameters = new ModbusGatewayParameters;
+    parameters->networkAddress = QStringLiteral("127.0.0.1:%1").arg(port);
+    initialiseGateway(gateway, parameters, "ModbusTCPRouter.qml");
+    const Model::DeviceDescriptor device = registerDevice(3, 1, 10, 5000);
+    gateway.attachDevice(int(Device::DeviceType::ModbusUnit), device);
+    QTRY_VERIFY_WITH_TIMEOUT(gateway.client() != nullptr
+                                     && gateway.client()->state() == QModbusDevice::ConnectedState,
+                             waitMs);
+    // The gateway's own timers decide on the manual clock too: while it stands still they
+    // send nothing, and each turn of the test moves it first.
+    const auto unitIdle = [&] {
+        const RoutedModbusDevice routed = gateway.devices().value(device.uid);
+        const auto &units = writes ? routed.writeUnits : routed.readUnits;
+        return !units.empty() && units.front().idle;
+    };
+    const auto settled = [&] { return QTest::qWaitFor(unitIdle, waitMs); };
+
+    qint64 intervalMs = 5000;
+    std::function<int()> turn = [&] {
+        const qsizetype before = reads.size();
+        gateway.pollRegisters();
+        return settled() ? int(reads.size() - before) : -1;
+    };
+    if (writes) {
+        // Every write is refused; each is sent again once the time-out (300 ms) is over.
+        intervalMs = 300;
+        refusing->refusals = 1000;
+        gateway.writeRegister(device.uid, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 10,
+                                                          QList<quint16>{777}));
+        QVERIFY(settled());
+        turn = [&] {
+            const int before = refusing->writes;
+            gateway.retryWrites();
+            return settled() ? refusing->writes - before : -1;
+        };
+    } else {
+        QVERIFY(settled());
+    }
+    clock.advance(std::chrono::milliseconds(intervalMs));
+    ClockSteps::keepsItsInterval(clock, stepSeconds, intervalMs - 1, intervalMs, turn);
 }
 
 QTEST_MAIN(tst_ModbusGateways)

@@ -2,6 +2,7 @@
 // lamps, numbered by lamp count and zone uid from the offset on; group assignments taught
 // to lamps and switches; flushes and repeats that replace a zone's single commands by one
 // group command when the whole zone has one level.
+#include "clocksteps.h"
 #include "hardware/router_devices/tarvikgrouprouterdevicebase.h"
 #include "manualclock.h"
 
@@ -118,6 +119,8 @@ private slots:
     void switchesLearnNoGroup();
     void lampStatusRequest();
     void offsetChangedWhileDownRenumbersOnConnect();
+    void trafficKeepsItsIntervalAcrossClockSteps_data();
+    void trafficKeepsItsIntervalAcrossClockSteps();
 };
 
 void TestRadioGroups::zonesAreNumberedByLampCount()
@@ -252,7 +255,7 @@ void TestRadioGroups::flushSendsGroupCommand()
     QCOMPARE(groupRepeats, groupCommands);
     QCOMPARE(singleRepeats, singleCommands);
     for (const QUuid &uid : lamps)
-        QCOMPARE(radio.lamp(uid).lastSent, start);
+        QCOMPARE(radio.lamp(uid).lastSent, std::optional(clock.monotonicMs()));
 }
 
 void TestRadioGroups::zoneBeyondTheGroupRangeCommandsNoOtherZone()
@@ -373,7 +376,7 @@ void TestRadioGroups::repeatOfUniformZone()
 
     // Only the first lamp is due.
     clock.advance(std::chrono::seconds(16));
-    const QDateTime due = clock.now().toUTC();
+    const qint64 due = clock.monotonicMs();
     radio.lamp(lamps.at(1)).lastSent = due;
     radio.lamp(lamps.at(2)).lastSent = due;
     clock.advance(std::chrono::seconds(1));
@@ -385,7 +388,7 @@ void TestRadioGroups::repeatOfUniformZone()
     QCOMPARE(repeats.front().prefix, quint8(1));
     QCOMPARE(repeats.front().payload, level(204));
     for (const QUuid &uid : lamps)
-        QCOMPARE(radio.lamp(uid).lastSent, clock.now().toUTC());
+        QCOMPARE(radio.lamp(uid).lastSent, std::optional(clock.monotonicMs()));
 }
 
 void TestRadioGroups::repeatSkipsQueuedLamp()
@@ -399,7 +402,7 @@ void TestRadioGroups::repeatSkipsQueuedLamp()
     clock.advance(std::chrono::seconds(16));
     radio.repeatLampPower();
     QCOMPARE(radio.withTag(MRFRouterRequest::TagLampLevelRepeat).size(), before);
-    QCOMPARE(radio.lamp(lamp).lastSent, clock.now().toUTC());
+    QCOMPARE(radio.lamp(lamp).lastSent, std::optional(clock.monotonicMs()));
 
     // Nothing due: nothing at all, not even assignments.
     radio.dropQueue();
@@ -505,6 +508,42 @@ void TestRadioGroups::offsetChangedWhileDownRenumbersOnConnect()
     radio.onDisconnected();
     radio.onConnected();
     QVERIFY(!radio.groupTimer->isActive());
+}
+
+void TestRadioGroups::trafficKeepsItsIntervalAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<qint64>("earlyMs");
+    QTest::addColumn<qint64>("intervalMs");
+    // The zone's level is repeated once the lamps' repeat interval (15 s) is over.
+    ClockSteps::addRows("group level repeat", [](QTestData &row) {
+        row << int(MRFRouterRequest::TagLampLevelRepeat) << qint64(15000) << qint64(15001);
+    });
+    // An assignment is taught again once 600 whole seconds have passed.
+    ClockSteps::addRows("group assignment", [](QTestData &row) {
+        row << int(MRFRouterRequest::TagGroupAssignRepeat) << qint64(600999) << qint64(601000);
+    });
+}
+
+void TestRadioGroups::trafficKeepsItsIntervalAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(int, tag);
+    QFETCH(qint64, earlyMs);
+    QFETCH(qint64, intervalMs);
+    ManualClock clock(start);
+    GroupRadio radio(clock);
+    for (quint16 address : {0x20, 0x21})
+        radio.setLampPower(radio.attach(Type::Lamp, address, zoneUid(1)), 80);
+    radio.assignGroups();
+    ClockSteps::keepsItsInterval(clock, stepSeconds, earlyMs, intervalMs, [&] {
+        radio.flushPendingOutputs();
+        radio.repeatLampPower();
+        const int sent = int(radio.withTag(Tag(tag)).size());
+        radio.dropQueue();
+        return sent;
+    });
 }
 
 QTEST_GUILESS_MAIN(TestRadioGroups)

@@ -1,7 +1,9 @@
 // The radio engine reading electricity meters: a cycle's chain of requests driven by the
 // meter's answers from a scripted field, failed cycles counted and retried at low
 // priority, IEC 61107 meters on one bus taking turns, the binary-frame meter's single-
-// phase cycle and error codes, and surplus requests dropped when an answer arrives.
+// phase cycle and error codes, surplus requests dropped when an answer arrives, and cycles
+// that keep their interval when the station's clock is set.
+#include "clocksteps.h"
 #include "scriptedradio.h"
 
 #include <QTest>
@@ -31,6 +33,21 @@ std::optional<QByteArray> mercuryAnswer(const MRFRouterRequest &request)
     return std::nullopt;
 }
 
+// An Energomera CE301 answering every reading with ones: the parameter group it was
+// asked for, with one value for energy and three for the phases.
+std::optional<QByteArray> iecAnswer(const MRFRouterRequest &request)
+{
+    const qsizetype group = request.payload.indexOf("GROUP(");
+    if (group < 0)
+        return std::nullopt;
+    const QByteArray code = request.payload.mid(group + 6, 4);
+    const QByteArray text = code + (code == "1001" ? "(1)" : "(1)(1)(1)") + '\x03';
+    int sum = 0;
+    for (const char byte : text)
+        sum += quint8(byte);
+    return '\x02' + text + char(sum & 0x7F);
+}
+
 } // namespace
 
 class tst_RadioMeterSequencing : public QObject
@@ -46,6 +63,8 @@ private slots:
     void binaryErrorCodes();
     void binaryReplyOfAnotherReading();
     void answerDropsSurplusRequests();
+    void cyclesKeepTheirIntervalAcrossClockSteps_data();
+    void cyclesKeepTheirIntervalAcrossClockSteps();
 };
 
 void tst_RadioMeterSequencing::mercuryCycle()
@@ -258,6 +277,49 @@ void tst_RadioMeterSequencing::answerDropsSurplusRequests()
     QCOMPARE(waiting.size(), 2);
     QVERIFY2(waiting.at(0).startsWith("4@32 060101"), qPrintable(waiting.join(' ')));
     QVERIFY2(waiting.at(1).startsWith("4@32 05081611"), qPrintable(waiting.join(' ')));
+}
+
+void tst_RadioMeterSequencing::cyclesKeepTheirIntervalAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<Type>("type");
+    QTest::addColumn<QVariantMap>("settings");
+    const auto meter = [](Type type, const QVariantMap &settings) {
+        return [type, settings](QTestData &row) { row << type << settings; };
+    };
+    ClockSteps::addRows("Mercury 230", meter(Type::MeterMercury, {{"rsAddress", 5}}));
+    ClockSteps::addRows("Energomera CE301",
+                        meter(Type::MeterEKT301, {{"rsAddress", "1"}, {"rs485Mode", 2}}));
+    ClockSteps::addRows("Energomera CE307",
+                        meter(Type::MeterEKT307R33, {{"rsAddress", "1"}, {"model", 1}}));
+}
+
+void tst_RadioMeterSequencing::cyclesKeepTheirIntervalAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(Type, type);
+    QFETCH(QVariantMap, settings);
+    ManualClock clock(start);
+    ScriptedRadio radio(clock);
+    const QByteArray singlePhaseEnergy = hex("C04800000100" "57012F00000039300000D8C0");
+    radio.field = [&](const MRFRouterRequest &request) -> std::optional<QByteArray> {
+        switch (type) {
+        case Type::MeterMercury:
+            return mercuryAnswer(request);
+        case Type::MeterEKT301:
+            return iecAnswer(request);
+        default:
+            return singlePhaseEnergy;
+        }
+    };
+    radio.attach(type, "m", 32, settings);
+    // A whole cycle is answered on the meter tick that starts it; then nothing is read
+    // until the next interval (25 s) begins.
+    ClockSteps::keepsItsInterval(clock, stepSeconds, 24999, 25000, [&] {
+        radio.pollMeters();
+        radio.drain();
+        return int(radio.takeTransmitted().size());
+    });
 }
 
 QTEST_GUILESS_MAIN(tst_RadioMeterSequencing)

@@ -1,6 +1,7 @@
 // The radio engine's polling and its handling of replies: sensors polled at their own
 // intervals, one queued poll per address, unanswered polls reported, the lamp and relay
 // status poll, and every kind's reply decoded into the tags its component reads.
+#include "clocksteps.h"
 #include "scriptedradio.h"
 
 #include <QTest>
@@ -10,6 +11,60 @@ using namespace std::chrono_literals;
 using namespace RadioTest;
 
 namespace {
+
+// A kind of the engine's periodic traffic: the device it serves, the timer's work, and how
+// far into a period nothing is sent yet (earlyMs) and when the next send is due.
+struct PeriodicTraffic
+{
+    const char *name;
+    Type type;
+    QVariantMap settings;
+    std::function<void(ScriptedRadio &)> work;
+    qint64 earlyMs;
+    qint64 intervalMs;
+};
+
+const std::vector<PeriodicTraffic> &periodicTraffic()
+{
+    const auto call = [](void (ScriptedRadio::*operation)()) {
+        return [operation](ScriptedRadio &radio) { (radio.*operation)(); };
+    };
+    const QVariantMap every5s{{"pollingInterval", 5000}};
+    static const std::vector<PeriodicTraffic> kinds{
+            {"light sensor", Type::LuxSensor, every5s, call(&ScriptedRadio::pollLightSensors),
+             4999, 5000},
+            {"temperature sensor", Type::TempSensor, every5s,
+             call(&ScriptedRadio::pollTempSensors), 4999, 5000},
+            {"BME280 G1", Type::TempSensorBME280G1, every5s, call(&ScriptedRadio::pollTempSensors),
+             4999, 5000},
+            {"BME280 G2", Type::TempSensorBME280G2, every5s, call(&ScriptedRadio::pollTempSensors),
+             4999, 5000},
+            {"dry contacts", Type::Dorvin6, {{"pollingInterval", 5000}, {"contactAddress", 3}},
+             call(&ScriptedRadio::pollContactSensors), 4999, 5000},
+            {"beacon", Type::Beacon,
+             {{"pollingEnabled", true}, {"pollingInterval", 5000}, {"pollingCommand", "0a"}},
+             call(&ScriptedRadio::pollBeacons), 4999, 5000},
+            {"relay switch", Type::NorvelSwitch, every5s, call(&ScriptedRadio::pollSwitches), 4999,
+             5000},
+            // Each tick polls whoever waited longest, once some time has passed.
+            {"lamp status", Type::Lamp, {{"pollingEnabled", true}},
+             call(&ScriptedRadio::pollLampAndRelayStatus), 0, 1000},
+            {"relay block status", Type::Relvo16,
+             {{"pollingEnabled", true}, {"contactorAddress", 200}, {"switch1", true}},
+             call(&ScriptedRadio::pollLampAndRelayStatus), 0, 1000},
+            // The level goes out at once, then again each time the repeat interval is over.
+            {"lamp level repeat", Type::Lamp, {{"repeatInterval", 5000}},
+             [](ScriptedRadio &radio) {
+                 radio.flushPendingOutputs();
+                 radio.repeatLampPower();
+             },
+             5000, 5001},
+            {"relay block refresh", Type::Relvo16,
+             {{"contactorAddress", 200}, {"switch1", true}, {"pollingInterval", 5000}},
+             call(&ScriptedRadio::refreshRelayBlocks), 5000, 5001},
+    };
+    return kinds;
+}
 
 // A BME280 calibration reply of the node: 0x08 and the trimming words of a typical
 // sensor, each high byte first.
@@ -43,6 +98,8 @@ private slots:
     void repliesGoToEveryDeviceAtTheAddress();
     void foreignPacketsAreIgnored();
     void endDeviceRebindsWhileReported();
+    void trafficKeepsItsIntervalAcrossClockSteps_data();
+    void trafficKeepsItsIntervalAcrossClockSteps();
 };
 
 void tst_RadioPolling::sensorPolledAtItsInterval()
@@ -495,6 +552,32 @@ void tst_RadioPolling::endDeviceRebindsWhileReported()
     radio.pollLampAndRelayStatus();
     radio.drain();
     QCOMPARE(radio.routedAddresses().value(7).devices.size(), size_t(3));
+}
+
+void tst_RadioPolling::trafficKeepsItsIntervalAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<int>("kind");
+    for (std::size_t kind = 0; kind < periodicTraffic().size(); ++kind)
+        ClockSteps::addRows(periodicTraffic()[kind].name,
+                            [kind](QTestData &row) { row << int(kind); });
+}
+
+void tst_RadioPolling::trafficKeepsItsIntervalAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(int, kind);
+    const PeriodicTraffic &traffic = periodicTraffic()[std::size_t(kind)];
+    ManualClock clock(start);
+    ScriptedRadio radio(clock);
+    const QUuid uid = radio.attach(traffic.type, "device", 7, traffic.settings);
+    if (traffic.type == Type::Lamp)
+        radio.setLampPower(uid, 80);
+    ClockSteps::keepsItsInterval(clock, stepSeconds, traffic.earlyMs, traffic.intervalMs, [&] {
+        traffic.work(radio);
+        radio.drain();
+        return int(radio.takeTransmitted().size());
+    });
 }
 
 QTEST_GUILESS_MAIN(tst_RadioPolling)

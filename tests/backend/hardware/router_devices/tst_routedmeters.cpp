@@ -4,6 +4,7 @@
 #include "hardware/router_devices/routedmeterenergomera301.h"
 #include "hardware/router_devices/routedmeterenergomera307.h"
 #include "hardware/router_devices/routedmetermercury230.h"
+#include "clocksteps.h"
 #include "manualclock.h"
 
 #include <QQmlComponent>
@@ -88,6 +89,8 @@ private slots:
     void binaryShortDataWarns();
     void binaryCosinesUsePowers();
     void binaryAveragePower();
+    void binaryAveragePowerAcrossClockSteps_data();
+    void binaryAveragePowerAcrossClockSteps();
     void binaryFromSettings_data();
     void binaryFromSettings();
     void binaryEscaping();
@@ -147,7 +150,7 @@ void tst_RoutedMeters::sequences()
     QCOMPARE(meter->lastRequest(), RoutedMeterBase::RequestEnergy);
     QCOMPARE(meter->nextRequest(RoutedMeterBase::RequestNone), RoutedMeterBase::RequestNone);
     QCOMPARE(meter->currentRequest, int(RoutedMeterBase::RequestNone));
-    QVERIFY(meter->cycleStart.isNull());
+    QVERIFY(!meter->cycleStart);
     QCOMPARE(meter->failedCycles, 0);
     QCOMPARE(meter->pollingInterval, 25000);
 }
@@ -458,6 +461,30 @@ void tst_RoutedMeters::binaryAveragePower()
     QVERIFY(meter.parseReply(RoutedMeterBase::RequestEnergy, at100_00));
     QCOMPARE(meter.averagePower(), 0.0);
     QCOMPARE(meter.lastEnergy(), 100.0);
+}
+
+void tst_RoutedMeters::binaryAveragePowerAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("energy readings an hour apart");
+}
+
+void tst_RoutedMeters::binaryAveragePowerAcrossClockSteps()
+{
+    // The power is the energy over the time that passed, whatever the station's clock was
+    // set to in between.
+    QFETCH(int, stepSeconds);
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    RoutedMeterEnergomera307 meter(1, 25000, 1, false, &clock);
+    QVERIFY(meter.parseReply(RoutedMeterBase::RequestEnergy,
+                             hex("C04800000100" "57012F00000039300000D8C0")));
+    clock.set(clock.now().addSecs(stepSeconds));
+    clock.advance(std::chrono::hours(1));
+    QVERIFY(meter.parseReply(RoutedMeterBase::RequestEnergy,
+                             hex("C04800000100" "57012F000000CF30000012C0")));
+    QCOMPARE(meter.lastEnergy(), 124.95);
+    QVERIFY2(std::abs(meter.averagePower() - 1500.0) < 1e-6,
+             qPrintable(QString::number(meter.averagePower())));
 }
 
 void tst_RoutedMeters::binaryFromSettings_data()

@@ -6,6 +6,7 @@
 
 #include "../../devices/devicetestsupport.h"
 #include "devices/hostdevicescontroller.h"
+#include "clocksteps.h"
 #include "hardware/host_devices/serialpacket.h"
 #include "manualclock.h"
 #include "recordinggateway.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -82,6 +84,8 @@ private slots:
     void answerReachesEngine();
     void foreignAndFailedAnswers();
     void backOffAndRecovery();
+    void backOffKeepsItsWaitsAcrossClockSteps_data();
+    void backOffKeepsItsWaitsAcrossClockSteps();
     void overlongLineClosesConnection();
     void networkAddress_data();
     void networkAddress();
@@ -274,6 +278,42 @@ void TestRS485TcpGateway::backOffAndRecovery()
     QVERIFY(peer->acceptedCount() > acceptedBefore);
     // The level set while the link was down goes out.
     QTRY_VERIFY(!peer->commands().isEmpty());
+}
+
+void TestRS485TcpGateway::backOffKeepsItsWaitsAcrossClockSteps_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("converter away");
+}
+
+void TestRS485TcpGateway::backOffKeepsItsWaitsAcrossClockSteps()
+{
+    QFETCH(int, stepSeconds);
+    auto gateway = connectedGateway(new TcpParameters);
+    QVERIFY(gateway);
+    auto *timer = gateway->findChild<QTimer *>(QStringLiteral("reconnectTimer"));
+    QVERIFY(timer);
+    peer->shutDown();
+    QTRY_COMPARE_WITH_TIMEOUT(gateway->currentReconnectDelayMs(), 300, 5000);
+    QVERIFY(!gateway->isConnected());
+    // The test runs the timer's turns itself; a turn that starts an attempt stops it.
+    const auto tickStartsAttempt = [&] {
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout");
+        return !timer->isActive();
+    };
+    clock->set(clock->now().addSecs(stepSeconds));
+    for (const int waitMs : {300, 600}) {
+        const QByteArray wait = QByteArray::number(waitMs) + " ms wait";
+        QVERIFY2(!tickStartsAttempt(), ("an attempt at the start of the " + wait).constData());
+        clock->advance(std::chrono::milliseconds(waitMs - 1));
+        QVERIFY2(!tickStartsAttempt(),
+                 ("an attempt 1 ms before the end of the " + wait).constData());
+        clock->advance(std::chrono::milliseconds(1));
+        QVERIFY2(tickStartsAttempt(), ("no attempt at the end of the " + wait).constData());
+        // The converter is still away: the next wait is longer.
+        QTRY_COMPARE_WITH_TIMEOUT(gateway->currentReconnectDelayMs(), waitMs + 300, 5000);
+    }
 }
 
 void TestRS485TcpGateway::overlongLineClosesConnection()

@@ -3,7 +3,6 @@
 #include "hardware/router_devices/rs485/tcp/rs485tcpanswer.h"
 
 #include "devices/hostdevicescontroller.h"
-#include "storage/clock.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -86,6 +85,7 @@ RS485TCPRouterDevice::RS485TCPRouterDevice(QObject *parent)
 {
     // A longer line is refused anyway; this keeps the socket from buffering more.
     socket.setReadBufferSize(2 * maximumLineBytes);
+    reconnectTimer.setObjectName(QStringLiteral("reconnectTimer"));
     reconnectTimer.setSingleShot(true);
     connect(&socket, &QAbstractSocket::stateChanged, this, &RS485TCPRouterDevice::onStateChanged);
     connect(&socket, &QIODevice::readyRead, this, &RS485TCPRouterDevice::onDataReadyToRead);
@@ -143,7 +143,7 @@ void RS485TCPRouterDevice::connectToConverter()
     if (socket.state() != QAbstractSocket::UnconnectedState || m_host.isEmpty())
         return;
     reconnectTimer.stop();
-    reconnectDue = QDateTime();
+    reconnectDue.reset();
     socket.connectToHost(m_host, m_port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -155,20 +155,20 @@ void RS485TCPRouterDevice::reconnect()
 void RS485TCPRouterDevice::startReconnectWait(int delayMs)
 {
     m_lastDelayMs = delayMs;
-    reconnectDue = clock().now().addMSecs(delayMs);
+    reconnectDue = monotonicNowMs() + delayMs;
     reconnectTimer.start(std::min(delayMs, reconnectTickMs));
 }
 
 void RS485TCPRouterDevice::onReconnectTick()
 {
-    if (!reconnectDue.isValid())
+    if (!reconnectDue)
         return;
-    const qint64 remaining = clock().now().msecsTo(reconnectDue);
+    const qint64 remaining = *reconnectDue - monotonicNowMs();
     if (remaining > 0) {
         reconnectTimer.start(int(std::min<qint64>(remaining, reconnectTickMs)));
         return;
     }
-    reconnectDue = QDateTime();
+    reconnectDue.reset();
     reconnect();
 }
 

@@ -2,7 +2,7 @@
 // the converter, each bus frame sent as one "rs485-raw" JSON command line carrying the
 // line settings and the reply wait, and the converter's answer line turned into a
 // received packet. The connection is reopened on its own after a pause that grows by
-// 300 ms per failed attempt up to 15 s, counted on the gateway's clock. A 16-bit id,
+// 300 ms per failed attempt up to 15 s, counted on the gateway's monotonic clock. A 16-bit id,
 // unique among the gateways, tells the converter which gateway a command came from.
 // QML element "RS485TCPRouterDevice".
 //
@@ -13,7 +13,6 @@
 #include "hardware/router_devices/rs485/rs485routerdevicebase.h"
 
 #include <QAbstractSocket>
-#include <QDateTime>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -66,8 +65,9 @@ private:
     QByteArray traceLine(const PacketData &packet, const MRFRouterRequest &request) const;
 
     QTcpSocket socket;
-    QTimer reconnectTimer;
-    QDateTime reconnectDue;
+    // A named child, so that tests can run its turn themselves.
+    QTimer reconnectTimer{this};
+    std::optional<qint64> reconnectDue; // monotonic ms
     bool m_connected = false;
     QString m_host;
     quint16 m_port = defaultPort;
