@@ -311,6 +311,9 @@ signals:
     void faultsReceived(const QMap<QUuid, Model::Fault> &faults);
     void faultsHistoryReceived(const QMap<QUuid, std::vector<Model::Fault>> &faults,
                                const QUuid &requestId);
+    // The history asked under `requestId` will not come: refused, unreadable, timed out or
+    // never sent; `reason` is for the operator.
+    void faultsHistoryFailed(const QUuid &requestId, const QString &reason);
     void faultCodesReceived(const QHash<int, QString> &faultCodes);
     void actionNodesReceived(const std::vector<Model::NodeDescription> &nodes);
     void shopPartsReceived(const std::vector<Model::ShopPart> &parts);

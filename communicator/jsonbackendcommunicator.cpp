@@ -1068,18 +1068,36 @@ void JsonBackendCommunicator::getFaultsHistory(const QDateTime &from, const QDat
     JsonAPI::Request request = JsonAPI::Request::makeGet(u"faults"_s, QString());
     request.query = query;
     const auto handler = sendRequest(request, DefaultTimeoutMs);
+    // A failure is told as such: an empty history would read as a device without faults.
     handler->addJsonCallback([this, requestId](const QByteArray &body) {
         m_decodingPool.start([this, body, requestId] {
-            const JsonAPI::Response response = readResponse(body);
-            emit faultsHistoryReceived(
-                    response.data.empty()
-                            ? QMap<QUuid, std::vector<Model::Fault>>()
-                            : JsonAPI::Fault::faultsHistoryFromVariant(response.data.front()),
-                    requestId);
+            bool parsed = false;
+            const JsonAPI::Response response = readResponse(body, &parsed);
+            if (!parsed) {
+                emit faultsHistoryFailed(requestId,
+                                         tr("Ответ сервера на запрос истории сбоев не читается"));
+            } else if (!response.errors.empty()) {
+                const JsonAPI::Error &error = response.errors.front();
+                emit faultsHistoryFailed(requestId,
+                                         error.detail.isEmpty() ? error.title : error.detail);
+            } else {
+                emit faultsHistoryReceived(
+                        response.data.empty()
+                                ? QMap<QUuid, std::vector<Model::Fault>>()
+                                : JsonAPI::Fault::faultsHistoryFromVariant(response.data.front()),
+                        requestId);
+            }
         });
     });
-    handler->addDiscardCallback([this, requestId](BackendReplyHandler::DiscardReason) {
-        emit faultsHistoryReceived({}, requestId);
+    handler->addKeyValueCallback([this, requestId](const QByteArray &) {
+        emit faultsHistoryFailed(requestId,
+                                 tr("Ответ сервера на запрос истории сбоев не читается"));
+    });
+    handler->addDiscardCallback([this, requestId](BackendReplyHandler::DiscardReason reason) {
+        emit faultsHistoryFailed(requestId,
+                                 reason == BackendReplyHandler::Timeout
+                                         ? tr("Сервер не ответил на запрос истории сбоев")
+                                         : tr("Запрос истории сбоев прерван"));
     });
 }
 

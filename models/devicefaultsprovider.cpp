@@ -36,6 +36,8 @@ DeviceFaultsProvider::DeviceFaultsProvider(AbstractBackendCommunicator *communic
     // The communicator decodes histories on its own pool.
     connect(communicator, &AbstractBackendCommunicator::faultsHistoryReceived, this,
             &DeviceFaultsProvider::onFaultsHistoryReceived, Qt::QueuedConnection);
+    connect(communicator, &AbstractBackendCommunicator::faultsHistoryFailed, this,
+            &DeviceFaultsProvider::onFaultsHistoryFailed, Qt::QueuedConnection);
 }
 
 DeviceFaultsProvider::~DeviceFaultsProvider() = default;
@@ -65,6 +67,8 @@ QVariant DeviceFaultsProvider::data(const QModelIndex &index, int role) const
         return item.faultsList;
     case LoadedRole:
         return item.loaded;
+    case ErrorRole:
+        return item.error;
     default:
         return {};
     }
@@ -80,6 +84,7 @@ QHash<int, QByteArray> DeviceFaultsProvider::roleNames() const
             {FaultsModelRole, "faultsModel"},
             {FaultsListRole, "faultsList"},
             {LoadedRole, "loaded"},
+            {ErrorRole, "error"},
     };
     return names;
 }
@@ -154,7 +159,7 @@ void DeviceFaultsProvider::requestOne(const QString &uid)
 void DeviceFaultsProvider::sendRequest(const std::vector<QUuid> &uids)
 {
     const QUuid requestId = QUuid::createUuid();
-    m_pendingRequests.insert(requestId);
+    m_pendingRequests.insert(requestId, uids);
     m_communicator->getFaultsHistory(m_from, m_to, uids, requestId);
 }
 
@@ -183,6 +188,7 @@ void DeviceFaultsProvider::onDevicesUpdated()
         if (row >= 0) {
             item.faultsModel = m_items[std::size_t(row)].faultsModel;
             item.faultsList = m_items[std::size_t(row)].faultsList;
+            item.error = m_items[std::size_t(row)].error;
         }
         newItems.push_back(std::move(item));
     }
@@ -213,10 +219,19 @@ void DeviceFaultsProvider::onFaultCodesUpdated(const QHash<int, QString> &change
 }
 
 void DeviceFaultsProvider::onFaultsHistoryReceived(
-        const QMap<QUuid, std::vector<Model::Fault>> &faults, const QUuid &requestId)
+        const QMap<QUuid, std::vector<Model::Fault>> &reply, const QUuid &requestId)
 {
-    if (!m_pendingRequests.remove(requestId))
+    const auto pending = m_pendingRequests.constFind(requestId);
+    if (pending == m_pendingRequests.cend())
         return;
+    // The server leaves out what it holds nothing for (a window of no length): that row's
+    // wait ends all the same.
+    History faults = reply;
+    for (const QUuid &uid : pending.value()) {
+        if (!faults.contains(uid))
+            faults.insert(uid, {});
+    }
+    m_pendingRequests.erase(pending);
     const QDateTime now = m_communicator->cache().time();
     qDebug() << "Received" << historyUids(faults);
 
@@ -253,6 +268,35 @@ void DeviceFaultsProvider::onFaultsHistoryReceived(
             });
 }
 
+void DeviceFaultsProvider::onFaultsHistoryFailed(const QUuid &requestId, const QString &reason)
+{
+    const auto pending = m_pendingRequests.constFind(requestId);
+    if (pending == m_pendingRequests.cend())
+        return;
+    const std::vector<QUuid> uids = pending.value();
+    m_pendingRequests.erase(pending);
+    qDebug() << "Faults history failed:" << reason;
+    const QString text = reason.isEmpty() ? tr("Сервер не назвал причину") : reason;
+    for (const QUuid &uid : uids) {
+        const bool askedAgain = std::any_of(m_pendingRequests.cbegin(), m_pendingRequests.cend(),
+                                            [&uid](const std::vector<QUuid> &asked) {
+                                                return std::find(asked.cbegin(), asked.cend(), uid)
+                                                       != asked.cend();
+                                            });
+        const int row = findRow(uid);
+        if (askedAgain || row < 0)
+            continue;
+        Item &item = m_items[std::size_t(row)];
+        // The lines of an earlier window must not stand for this one.
+        item.faultsModel.clear();
+        item.faultsList.clear();
+        item.loaded = true;
+        item.error = text;
+        emit dataChanged(index(row, 0), index(row, 0),
+                         {FaultsModelRole, FaultsListRole, LoadedRole, ErrorRole});
+    }
+}
+
 void DeviceFaultsProvider::deferredHistoryUpdate(const QUuid &uid, const QVariantList &model,
                                                  const QVariantList &list,
                                                  const QSet<int> &usedCodes)
@@ -265,7 +309,9 @@ void DeviceFaultsProvider::deferredHistoryUpdate(const QUuid &uid, const QVarian
     item.faultsModel = model;
     item.faultsList = list;
     item.loaded = true;
-    emit dataChanged(index(row, 0), index(row, 0), {FaultsModelRole, FaultsListRole, LoadedRole});
+    item.error.clear();
+    emit dataChanged(index(row, 0), index(row, 0),
+                     {FaultsModelRole, FaultsListRole, LoadedRole, ErrorRole});
     const QSet<int> united = m_usedCodes + usedCodes;
     if (united != m_usedCodes) {
         m_usedCodes = united;

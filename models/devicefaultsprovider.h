@@ -4,7 +4,8 @@
 // model; histories are asked from the server per request id and turned into timelines on
 // the global thread pool, the results coming back to the GUI thread one device at a time.
 // Also the fault code texts and the codes seen in the histories loaded since the last
-// rebuild, for the charts' colours and legend. GUI thread, but for the background task.
+// rebuild, for the charts' colours and legend. A request that fails ends its rows' wait with
+// the reason and no lines. GUI thread, but for the background task.
 #pragma once
 
 #include "model/devicedescriptor.h"
@@ -12,6 +13,7 @@
 #include "models/uidkeyabstractlistmodel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -43,7 +45,11 @@ public:
         QString sort;
         QVariantList faultsModel;
         QVariantList faultsList;
+        // The wait for the last request has ended, with the history or with `error`.
         bool loaded = false;
+        // Why the history of the last finished request could not be read; empty after one
+        // that brought it.
+        QString error;
     };
 
     enum Roles {
@@ -54,6 +60,7 @@ public:
         FaultsModelRole,
         FaultsListRole,
         LoadedRole,
+        ErrorRole,
     };
     Q_ENUM(Roles)
 
@@ -78,7 +85,7 @@ public:
     QList<int> usedFaultCodes() const;
 
     // Asks the history of all rows, or of one, for the current window; the rows' "loaded"
-    // stays false until their result is placed.
+    // stays false until their result is placed or the request has failed.
     Q_INVOKABLE void request();
     Q_INVOKABLE void requestOne(const QString &uid);
 
@@ -96,8 +103,12 @@ public:
 public slots:
     void onDevicesUpdated();
     void onFaultCodesUpdated(const QHash<int, QString> &changed);
+    // A row asked about that the reply does not name gets an empty history.
     void onFaultsHistoryReceived(const QMap<QUuid, std::vector<Model::Fault>> &faults,
                                  const QUuid &requestId);
+    // The rows of that request end their wait with `reason` and no lines, but for those a
+    // later request still pending asks about as well.
+    void onFaultsHistoryFailed(const QUuid &requestId, const QString &reason);
     void deferredHistoryUpdate(const QUuid &uid, const QVariantList &model,
                                const QVariantList &list, const QSet<int> &usedCodes);
 
@@ -123,5 +134,6 @@ private:
     QVariantMap m_faultCodes;
     QList<int> m_faultCodeNumbers;
     QSet<int> m_usedCodes;
-    QSet<QUuid> m_pendingRequests;
+    // Each request not yet answered, with the devices it asks about.
+    QHash<QUuid, std::vector<QUuid>> m_pendingRequests;
 };

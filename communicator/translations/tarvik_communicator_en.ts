@@ -113,6 +113,18 @@
         <translation>The statistics query was interrupted</translation>
     </message>
     <message>
+        <source>Ответ сервера на запрос истории сбоев не читается</source>
+        <translation>The server&apos;s answer to the fault history query cannot be read</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил на запрос истории сбоев</source>
+        <translation>The server did not answer the fault history query</translation>
+    </message>
+    <message>
+        <source>Запрос истории сбоев прерван</source>
+        <translation>The fault history query was interrupted</translation>
+    </message>
+    <message>
         <source>Сервер не ответил</source>
         <translation>The server did not answer</translation>
     </message>

@@ -103,6 +103,13 @@
     </message>
 </context>
 <context>
+    <name>DeviceFaultsProvider</name>
+    <message>
+        <source>Сервер не назвал причину</source>
+        <translation>The server gave no reason</translation>
+    </message>
+</context>
+<context>
     <name>DevicePowerOnStatisticsListModel</name>
     <message>
         <source>Наработка устройств на %1</source>

@@ -188,6 +188,7 @@ Item {
             required property var model
             readonly property bool rowLoaded: model.loaded
             readonly property alias loadingPlaceholder: loadingPlaceholder
+            readonly property alias failurePlaceholder: failurePlaceholder
             readonly property alias listButton: listButton
             readonly property alias refreshButton: refreshButton
 
@@ -306,6 +307,20 @@ Item {
                 anchors.centerIn: parent
                 visible: !chart.model.loaded
                 running: visible
+            }
+
+            // A request that failed ends the wait and says why; the refresh button asks again.
+            PlaceholderControl {
+                id: failurePlaceholder
+
+                objectName: "historyFailure"
+                parent: chart.chartContainer
+                visible: chart.model.loaded && (chart.model.error ?? "") !== ""
+                color: chart.color
+                title: qsTr("Не удалось прочитать историю сбоев")
+                text: chart.model.error ?? ""
+                icon.source: FluidControls.Utils.iconUrl("alert/error_outline")
+                button.visible: false
             }
         }
 

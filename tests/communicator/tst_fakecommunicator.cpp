@@ -21,7 +21,7 @@ private slots:
     void completionKinds();
     void modbusMappingNeedsExactlyOne_data();
     void modbusMappingNeedsExactlyOne();
-    void expiryEndsQueriesWithEmptyResults();
+    void expiryEndsEveryQuery();
     void publicationsRunTheDecoders();
     void contextScopeRestores();
 };
@@ -110,12 +110,12 @@ void TestFakeCommunicator::modbusMappingNeedsExactlyOne()
     QCOMPARE(received, called);
 }
 
-void TestFakeCommunicator::expiryEndsQueriesWithEmptyResults()
+void TestFakeCommunicator::expiryEndsEveryQuery()
 {
     FakeCommunicator comm;
     comm.login();
     QSignalSpy log(&comm, &AbstractBackendCommunicator::logReceived);
-    QSignalSpy faults(&comm, &AbstractBackendCommunicator::faultsHistoryReceived);
+    QSignalSpy faults(&comm, &AbstractBackendCommunicator::faultsHistoryFailed);
     QSignalSpy statistics(&comm, &AbstractBackendCommunicator::statisticsReceived);
     const QUuid logId = QUuid::createUuid(), faultsId = QUuid::createUuid(),
                 statisticsId = QUuid::createUuid();
@@ -128,8 +128,11 @@ void TestFakeCommunicator::expiryEndsQueriesWithEmptyResults()
     QCOMPARE(comm.pendingRequestCount(), 0);
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().last().toUuid(), logId);
+    // A history that did not come is told as a failure, never as a device without faults.
     QCOMPARE(faults.size(), 1);
-    QCOMPARE(faults.first().last().toUuid(), faultsId);
+    QCOMPARE(faults.first().first().toUuid(), faultsId);
+    QCOMPARE(faults.first().last().toString(),
+             QStringLiteral("Сервер не ответил на запрос истории сбоев"));
     QCOMPARE(statistics.size(), 1);
     QCOMPARE(statistics.first().last().toUuid(), statisticsId);
     QVERIFY(!statistics.first().first().value<Model::Statistics>().failure.isEmpty());

@@ -91,7 +91,10 @@ private slots:
     void requestAndReply();
     void requestOne();
     void repliesTakenOnce();
-    void failedRequest();
+    void replyWithoutARowEndsItsWait();
+    void failedRequestEndsTheWait_data();
+    void failedRequestEndsTheWait();
+    void olderFailureLeavesTheNewerRequestWaiting();
     void requestWithoutAConnectionEnds();
     void providerGoneBeforeTheTask();
 
@@ -126,6 +129,30 @@ private:
     QVariant role(int row, int role) const
     {
         return m_provider->data(m_provider->index(row, 0), role);
+    }
+    // The row's value under the role QML reads by that name.
+    QVariant roleNamed(int row, const QByteArray &name) const
+    {
+        const int key = m_provider->roleNames().key(name, -1);
+        return key < 0 ? QVariant() : role(row, key);
+    }
+    // Two devices of the zone with a history placed for a window of an hour.
+    bool twoRowsLoaded()
+    {
+        publishDevices({device(1, north), device(2, north)});
+        m_provider->setZoneUid(north.toString());
+        m_provider->setFrom(origin);
+        m_provider->setTo(origin.addSecs(3600));
+        m_provider->onFaultCodesUpdated({{0, "ok"}, {1, "lost"}});
+        m_provider->request();
+        replyHistory(m_comm->take("faults"),
+                     {{numberedUid(1), {fault(60, 1)}}, {numberedUid(2), {fault(30, 0, 0, 2)}}});
+        return QTest::qWaitFor(
+                [this] {
+                    return role(0, Roles::LoadedRole).toBool()
+                           && role(1, Roles::LoadedRole).toBool();
+                },
+                TarvikTest::DefaultWaitMs);
     }
     // Routes the history replies to the test instead of the provider, which then takes
     // them up only when the test hands them over.
@@ -468,53 +495,134 @@ void tst_DeviceFaultsProvider::repliesTakenOnce()
     QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
 }
 
-void tst_DeviceFaultsProvider::failedRequest()
+// The server names no records for a row it was asked about (a window it holds nothing for):
+// the row ends its wait with an empty history instead of waiting for good.
+void tst_DeviceFaultsProvider::replyWithoutARowEndsItsWait()
 {
-    publishDevices({device(1, north)});
+    publishDevices({device(1, north), device(2, north)});
     m_provider->setZoneUid(north.toString());
     m_provider->setFrom(origin);
     m_provider->setTo(origin.addSecs(3600));
-    interceptReplies();
-
+    m_provider->onFaultCodesUpdated({{0, "ok"}, {1, "lost"}});
     m_provider->request();
-    m_comm->replyErrors(m_comm->take("faults"), {{"failed", "Failed", ""}});
-    QVERIFY(m_replies.tryAcquire(1, 30000));
-    const auto [faults, id] = m_intercepted;
-    QVERIFY(faults.isEmpty());
-    m_provider->onFaultsHistoryReceived(faults, id);
+    replyHistory(m_comm->take("faults"), {{numberedUid(1), {fault(60, 1)}}});
+    QTRY_COMPARE(role(1, Roles::LoadedRole).toBool(), true);
+    QTRY_COMPARE(role(0, Roles::LoadedRole).toBool(), true);
+    QCOMPARE(role(1, Roles::FaultsModelRole).toList(),
+             (QVariantList{QVariantList{0.0}, QVariantList{0.0}}));
+    QCOMPARE(role(1, Roles::FaultsListRole).toList(), QVariantList());
+    QCOMPARE(roleNamed(1, "error").toString(), QString());
+    QCOMPARE(roleNamed(0, "error").toString(), QString());
+}
+
+void tst_DeviceFaultsProvider::failedRequestEndsTheWait_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("refused by the server")
+            << "refused"
+            << "Слишком много записей в ответе: не больше 100000, сузьте интервал";
+    QTest::addRow("refused with a detail") << "detailed"
+                                           << "Хранилище занято";
+    QTest::addRow("timed out") << "timeout"
+                               << "Сервер не ответил на запрос истории сбоев";
+    QTest::addRow("reply not JSON") << "unreadable"
+                                    << "Ответ сервера на запрос истории сбоев не читается";
+    QTest::addRow("answered as a download") << "keyValue"
+                                            << "Ответ сервера на запрос истории сбоев не читается";
+}
+
+// However the request fails, each of its rows ends its wait, says why, and shows no lines of
+// an earlier window; asked again, the row waits anew and takes the history that comes.
+void tst_DeviceFaultsProvider::failedRequestEndsTheWait()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    QVERIFY(twoRowsLoaded());
+    QCOMPARE(roleNamed(0, "error").toString(), QString());
+
+    m_provider->setTo(origin.addSecs(7200));
+    m_provider->request();
+    const FakeCommunicator::Request request = m_comm->take("faults");
+    QVERIFY(!request.id.isEmpty());
+    if (failure == "refused")
+        m_comm->replyErrors(request, {{"query_size_error", reason, ""}});
+    else if (failure == "detailed")
+        m_comm->replyErrors(request, {{"storage_error", "Ошибка", reason}});
+    else if (failure == "timeout")
+        m_comm->expire();
+    else if (failure == "unreadable")
+        m_comm->replyJson(request, "not a document");
+    else
+        m_comm->replyKeyValue(request, KeyValueMessage("faults"));
+
+    QTRY_COMPARE(role(0, Roles::LoadedRole).toBool(), true);
+    QTRY_COMPARE(role(1, Roles::LoadedRole).toBool(), true);
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(roleNamed(row, "error").toString(), reason);
+        QCOMPARE(role(row, Roles::FaultsModelRole).toList(), QVariantList());
+        QCOMPARE(role(row, Roles::FaultsListRole).toList(), QVariantList());
+    }
+
+    m_provider->requestOne(numberedUid(1).toString());
+    QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
+    replyHistory(m_comm->take("faults"), {{numberedUid(1), {fault(60, 1), fault(600, 0)}}});
+    QTRY_COMPARE(role(0, Roles::LoadedRole).toBool(), true);
+    QCOMPARE(roleNamed(0, "error").toString(), QString());
+    QCOMPARE(role(0, Roles::FaultsListRole).toList().size(), 2);
+    QCOMPARE(roleNamed(1, "error").toString(), reason);
+}
+
+// A row asked again while an earlier request for it was still out keeps waiting for the
+// later one when the earlier fails; the other rows of the earlier request end their wait.
+void tst_DeviceFaultsProvider::olderFailureLeavesTheNewerRequestWaiting()
+{
+    QVERIFY(twoRowsLoaded());
+    m_provider->request();
+    m_provider->requestOne(numberedUid(1).toString());
+    const FakeCommunicator::Request older = m_comm->take("faults");
+    const FakeCommunicator::Request newer = m_comm->take("faults");
+    QCOMPARE(requestedUids(newer), QStringList{numberedUid(1).toString()});
+    m_comm->replyErrors(older, {{"failed", "Отказано", ""}});
+    QTRY_COMPARE(role(1, Roles::LoadedRole).toBool(), true);
+    QCOMPARE(roleNamed(1, "error").toString(), QStringLiteral("Отказано"));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
+
+    replyHistory(newer, {{numberedUid(1), {fault(60, 1)}}});
+    QTRY_COMPARE(role(0, Roles::LoadedRole).toBool(), true);
+    QCOMPARE(roleNamed(0, "error").toString(), QString());
+    QCOMPARE(role(0, Roles::FaultsListRole).toList().size(), 1);
 }
 
-// A request that cannot go out ends in its discard, after the call that made it: the id is no
-// longer pending, so a late history under it finds nothing to fill.
+// A request that cannot go out ends in its discard, after the call that made it: the row ends
+// its wait saying so, and a late history under that id finds nothing to fill.
 void tst_DeviceFaultsProvider::requestWithoutAConnectionEnds()
 {
     publishDevices({device(1, north)});
     m_provider->setZoneUid(north.toString());
     m_provider->setFrom(origin);
     m_provider->setTo(origin.addSecs(3600));
-    interceptReplies();
+    QSignalSpy failed(m_comm.get(), SIGNAL(faultsHistoryFailed(QUuid, QString)));
+    QVERIFY(failed.isValid());
     m_comm->disconnectFromServer();
 
     m_provider->requestOne(numberedUid(1).toString());
     QVERIFY(m_comm->requests.isEmpty());
-    QCOMPARE(m_replies.available(), 0);
-    QTRY_COMPARE(m_replies.available(), 1);
-    QVERIFY(m_replies.tryAcquire(1));
-    const auto [faults, id] = m_intercepted;
-    QVERIFY(faults.isEmpty());
-    QVERIFY(!id.isNull());
-    m_provider->onFaultsHistoryReceived(faults, id);
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    QCOMPARE(failed.size(), 0);
     QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
+    QTRY_COMPARE(failed.size(), 1);
+    const QUuid id = failed.at(0).at(0).toUuid();
+    QVERIFY(!id.isNull());
+    QTRY_COMPARE(role(0, Roles::LoadedRole).toBool(), true);
+    QCOMPARE(roleNamed(0, "error").toString(), QStringLiteral("Запрос истории сбоев прерван"));
     m_provider->onFaultsHistoryReceived(
             DeviceFaultsProvider::History{{numberedUid(1), Faults{fault(0, 1)}}}, id);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    QCOMPARE(role(0, Roles::LoadedRole).toBool(), false);
+    QCOMPARE(role(0, Roles::FaultsListRole).toList(), QVariantList());
+    QCOMPARE(roleNamed(0, "error").toString(), QStringLiteral("Запрос истории сбоев прерван"));
 }
 
 void tst_DeviceFaultsProvider::providerGoneBeforeTheTask()

@@ -1461,6 +1461,10 @@
         <translation>List</translation>
     </message>
     <message>
+        <source>Не удалось прочитать историю сбоев</source>
+        <translation>The fault history could not be read</translation>
+    </message>
+    <message>
         <source>Обновить</source>
         <translation>Refresh</translation>
     </message>

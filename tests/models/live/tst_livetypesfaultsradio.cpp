@@ -110,8 +110,8 @@ void tst_LiveTypesFaultsRadio::faultHistory()
     provider.request();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, LiveServer::WaitMs);
     QVERIFY(!answered.front().at(1).value<QUuid>().isNull());
-    // Only a reply under the request's id fills the rows; a device without faults in the
-    // window may be absent from it and stays unloaded.
+    // The reply under the request's id fills every row it asked about, a device the reply
+    // leaves out with an empty history.
     const auto loadedRows = [&provider] {
         int loaded = 0;
         for (int row = 0; row < provider.rowCount(); ++row)
@@ -121,7 +121,8 @@ void tst_LiveTypesFaultsRadio::faultHistory()
     };
     const DeviceFaultsProvider::History history
             = answered.front().at(0).value<DeviceFaultsProvider::History>();
-    QTRY_COMPARE_WITH_TIMEOUT(loadedRows(), int(history.size()), LiveServer::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(loadedRows(), provider.rowCount(), LiveServer::WaitMs);
+    QVERIFY(int(history.size()) <= provider.rowCount());
     // Every listed device gets a timeline per fault code: one slot per 10 minutes of the day
     // and a minute when it had faults in the window, a single empty slot when it had none
     // (which devices the simulated site has faults for depends on when the test runs).

@@ -2,12 +2,14 @@
 // faults store holds a lamp's communication fault of today, written before its server started
 // with the server's heartbeat over that time: the tab and its history view chosen by mouse,
 // the lamp's zone picked, its card's band and the legend, and the lamp's records opened as a
-// list through the window's navigator.
+// list through the window's navigator. A temperature sensor of another zone holds more records
+// of today than the server hands out in one reply: its card tells the server's refusal.
 #include "awayfrommidnight.h"
 #include "guisite.h"
 #include "sitesteps.h"
 #include "statisticsfiller.h"
 
+#include "api/resources/querylimits.h"
 #include "model/fault.h"
 #include "storage/faultsstorage.h"
 
@@ -15,6 +17,8 @@
 #include <QJSValue>
 #include <QQmlListReference>
 #include <QQmlProperty>
+#include <QSignalSpy>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -43,6 +47,7 @@ class tst_DeviceFaultsOnSite : public QObject
 private slots:
     void initTestCase();
     void historyShowsTheFaultAsABand();
+    void refusedHistoryIsToldOnItsCard();
     void listButtonOpensTheRecords();
 
 private:
@@ -51,11 +56,18 @@ private:
     static QString titleOf(QQuickItem *card);
     QString describeCards() const;
     void chooseZone(const QString &name);
+    // Until the client's error dialog shows `text`, then closed by its button.
+    bool closeErrorDialog(const QString &text);
 
     std::unique_ptr<GuiSite> m_site;
     QUuid m_lamp;
     QString m_lampName;
+    // A device of another zone whose history the server refuses to hand out.
+    QUuid m_sensor;
+    QString m_sensorName;
+    QString m_sensorZoneName;
     QString m_zoneName;
+    QUuid m_lampZone;
     // The lamp's records as seeded, oldest first.
     std::vector<Model::Fault> m_records;
     // What the server records itself after its start comes later than this.
@@ -153,6 +165,25 @@ void tst_DeviceFaultsOnSite::chooseZone(const QString &name)
     QCOMPARE(picker->property("selectedText").toString(), name);
 }
 
+bool tst_DeviceFaultsOnSite::closeErrorDialog(const QString &text)
+{
+    QObject *dialog = m_site->object(u"errorPopup"_s);
+    if (!dialog)
+        return false;
+    if (!QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, GuiSite::WaitMs)) {
+        qWarning("the error dialog did not open");
+        return false;
+    }
+    const QString shown = m_site->text(u"errorPopupText"_s);
+    if (shown != text) {
+        qWarning("the error dialog says \"%s\"", qPrintable(shown));
+        return false;
+    }
+    return m_site->click(m_site->item(u"errorPopupOk"_s))
+           && QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); },
+                              GuiSite::WaitMs);
+}
+
 void tst_DeviceFaultsOnSite::initTestCase()
 {
     m_site = std::make_unique<GuiSite>();
@@ -166,6 +197,7 @@ void tst_DeviceFaultsOnSite::initTestCase()
             && !item.descriptor.zoneUid.isNull()) {
             m_lamp = item.descriptor.uid;
             m_lampName = item.prettyString;
+            m_lampZone = item.descriptor.zoneUid;
             for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
                 if (zone.uid == item.descriptor.zoneUid)
                     m_zoneName = zone.name;
@@ -176,6 +208,19 @@ void tst_DeviceFaultsOnSite::initTestCase()
     QVERIFY2(!m_lamp.isNull() && !m_zoneName.isEmpty(),
              "the demonstration site needs a lamp in a zone");
     QVERIFY(!m_lampName.isEmpty());
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.url.toString().contains(u"TemperatureSensor"_s)
+            && !item.descriptor.zoneUid.isNull() && item.descriptor.zoneUid != m_lampZone) {
+            m_sensor = item.descriptor.uid;
+            m_sensorName = item.prettyString;
+            for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+                if (zone.uid == item.descriptor.zoneUid)
+                    m_sensorZoneName = zone.name;
+            }
+        }
+    }
+    QVERIFY2(!m_sensor.isNull() && !m_sensorName.isEmpty() && !m_sensorZoneName.isEmpty(),
+             "the demonstration site needs a temperature sensor outside the lamp's zone");
 
     // Today, before now: a communication fault over half of the day so far, cleared again.
     const QDateTime now = QDateTime::currentDateTime();
@@ -186,6 +231,16 @@ void tst_DeviceFaultsOnSite::initTestCase()
                  {m_lamp, dayStart.addSecs(elapsed / 4), Model::Fault::FaultCommunication, 0},
                  {m_lamp, dayStart.addSecs(elapsed * 3 / 4), Model::Fault::FaultNone, 0}};
     m_seededAt = now;
+    // One past the most records the server hands out in one reply, over the half of today
+    // before now (but its last second).
+    const qint64 sensorRecords = QueryLimits().faultRows + 1;
+    const qint64 spanMs = elapsed * 500;
+    std::vector<Model::Fault> chatter;
+    chatter.reserve(std::size_t(sensorRecords));
+    for (qint64 i = 0; i < sensorRecords; ++i) {
+        chatter.emplace_back(m_sensor, now.addMSecs(i * spanMs / sensorRecords - spanMs - 1000),
+                             i % 2 ? Model::Fault::FaultCommunication : Model::Fault::FaultNone, 0);
+    }
     QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
         // The server keeps its faults beside its statistics, in "<data folder>/db", and
         // passes on only those of times it ran.
@@ -194,7 +249,7 @@ void tst_DeviceFaultsOnSite::initTestCase()
         if (!StatisticsFiller::markRunning(folder, dayStart, now))
             return false;
         FaultsStorage storage{QDir(folder + u"/db"_s)};
-        return storage.addFaults(m_records);
+        return storage.addFaults(m_records) && storage.addFaults(chatter);
     }));
     QVERIFY(settledAfterRestart(*m_site));
 
@@ -321,6 +376,64 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     // The chart draws its new series on a later frame.
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"DeviceFaultsHistory"_s).isEmpty());
+}
+
+// The sensor's history of today holds more records than the server hands out in one reply:
+// the server refuses it, the client's error dialog names the refusal, and the sensor's card
+// ends its wait and says that the history could not be read and why; its refresh button asks
+// again and meets the same answer. The lamp's zone and search come back for the next case.
+void tst_DeviceFaultsOnSite::refusedHistoryIsToldOnItsCard()
+{
+    // The zone first, while the lamp's name leaves no card of it: the keyboard is then in the
+    // search as the card comes, and the error dialog hands it back there. (Back in the zone
+    // picker, which opens its list whenever it gets the keyboard, it would open the list.)
+    TARVIK_STEP(chooseZone(m_sensorZoneName));
+    QQuickItem *field = m_site->item(u"filterField"_s);
+    QVERIFY(field);
+    QVERIFY(typeInto(*m_site, field, m_sensorName));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY2_WITH_TIMEOUT((card = cardOf(m_sensor)) && card->property("rowLoaded").toBool(),
+                              qPrintable(describeCards()), GuiSite::WaitMs);
+    QCOMPARE(titleOf(card), m_sensorName);
+    auto *failure = card->property("failurePlaceholder").value<QQuickItem *>();
+    auto *busy = card->property("loadingPlaceholder").value<QQuickItem *>();
+    QVERIFY(failure && busy);
+    QVERIFY(failure->isVisible());
+    QVERIFY(!busy->isVisible());
+    QCOMPARE(failure->property("title").toString(), u"Не удалось прочитать историю сбоев"_s);
+    const QString reason = failure->property("text").toString();
+    QVERIFY2(reason.contains(QString::number(QueryLimits().faultRows)), qPrintable(reason));
+    QCOMPARE(QQmlListReference(card, "valueSources").count(), 0);
+    QVERIFY(closeErrorDialog(reason));
+
+    // The server answers the card's request, asked through the raw API, with that refusal.
+    const QString timeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+    QUrlQuery query;
+    query.addQueryItem(u"from"_s, card->property("dataStart").toDateTime().toString(timeFormat));
+    query.addQueryItem(u"to"_s, card->property("dataEnd").toDateTime().toString(timeFormat));
+    query.addQueryItem(u"uids"_s, u"[\"%1\"]"_s.arg(m_sensor.toString()));
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"faults?"_s + query.query());
+    QVERIFY(reply);
+    const QVariantList errors = reply->value(u"errors"_s).toList();
+    QVERIFY2(!errors.isEmpty(), "the server handed the history out");
+    QCOMPARE(errors.front().toMap().value(u"title"_s).toString(), reason);
+
+    // Asked again, the card waits and then tells the refusal once more.
+    QSignalSpy failed(&m_site->communicator(), &AbstractBackendCommunicator::faultsHistoryFailed);
+    auto *refresh = card->property("refreshButton").value<QQuickItem *>();
+    QVERIFY(m_site->click(refresh));
+    QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(card->property("rowLoaded").toBool() && failure->isVisible(),
+                             GuiSite::WaitMs);
+    QCOMPARE(failure->property("text").toString(), reason);
+    QVERIFY(closeErrorDialog(reason));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"DeviceFaultsHistoryRefused"_s).isEmpty());
+
+    TARVIK_STEP(chooseZone(m_zoneName));
+    QVERIFY(typeInto(*m_site, field, m_lampName.toUpper()));
+    QTRY_VERIFY2_WITH_TIMEOUT((card = cardOf(m_lamp)) && card->property("rowLoaded").toBool(),
+                              qPrintable(describeCards()), GuiSite::WaitMs);
 }
 
 // "Списком" opens the lamp's records over the tab, titled with its name, oldest first.
