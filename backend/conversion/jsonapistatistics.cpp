@@ -10,6 +10,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using JsonAPI::appendJsonText;
+using JsonAPI::appendJsonValue;
 using JsonAPI::dateTimeFromVariant;
 using JsonAPI::dateTimeToText;
 
@@ -120,24 +122,6 @@ bool parseLocalTimeText(const QString &text, qint64 &wall)
     return true;
 }
 
-// A value as the document layer writes it, for what the plain forms below do not cover.
-void appendJsonValue(QByteArray &json, const QVariant &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)})
-                                     .toJson(QJsonDocument::Compact);
-    json.append(array.constData() + 1, array.size() - 2);
-}
-
-// Text that JSON carries between quotes as it is.
-bool plainJsonText(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == u'"' || c == u'\\')
-            return false;
-    }
-    return true;
-}
-
 // The samples of a series as the rows of its "values" array, without the brackets.
 void appendRows(QByteArray &json, const Model::Statistics::Series &series)
 {
@@ -146,15 +130,7 @@ void appendRows(QByteArray &json, const Model::Statistics::Series &series)
         if (index > 0)
             json.append(',');
         json.append('[');
-        const QString time = localTimeText(sample);
-        if (plainJsonText(time)) {
-            json.append('"');
-            for (const QChar c : time)
-                json.append(char(c.unicode()));
-            json.append('"');
-        } else {
-            appendJsonValue(json, time);
-        }
+        appendJsonText(json, localTimeText(sample));
         const qsizetype count = sample.valueCount();
         for (qsizetype i = 0; i < count; ++i) {
             json.append(',');

@@ -4,8 +4,10 @@
 
 #include "model/jsonapientity.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QUuid>
 #include <QVariant>
 #include <QVariantList>
@@ -30,6 +32,11 @@ QStringList textsFromVariant(const QVariant &value);
 QString dateTimeToText(const QDateTime &time);
 // The same forms (fractional seconds accepted); anything else gives an invalid date-time.
 QDateTime dateTimeFromVariant(const QVariant &value);
+
+// For replies written straight from their records: a value, and a text (quotes included),
+// appended as the document layer's compact JSON writes them.
+void appendJsonValue(QByteArray &json, const QVariant &value);
+void appendJsonText(QByteArray &json, QStringView text);
 
 // An attribute that one plain field of a record carries unchanged, for the records with
 // many such fields; read with the standard conversion, a missing key giving 0 or empty.

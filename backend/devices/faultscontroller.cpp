@@ -191,7 +191,8 @@ QHash<int, QString> FaultsController::translatedFaultCodes(const QString &locale
 }
 
 QHash<QUuid, std::vector<Model::Fault>> FaultsController::getFaultsHistory(
-        const std::vector<QUuid> &uids, const QDateTime &from, const QDateTime &to, bool *ok)
+        const std::vector<QUuid> &uids, const QDateTime &from, const QDateTime &to, bool *ok,
+        qint64 rowLimit)
 {
     if (ok)
         *ok = true;
@@ -203,8 +204,17 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsController::getFaultsHistory(
         return result;
     }
 
-    const QHash<QUuid, std::vector<Model::Fault>> stored = storage.loadFaults(uids, from, to, ok);
+    const QHash<QUuid, std::vector<Model::Fault>> stored
+            = storage.loadFaults(uids, from, to, ok, rowLimit);
     qCDebug(lcTarvikDevices) << "Faults size:" << stored.size();
+    if (rowLimit >= 0) {
+        qint64 rows = 0;
+        for (const std::vector<Model::Fault> &faults : stored)
+            rows += qint64(faults.size());
+        // The read stopped past the limit: the history is refused, not built.
+        if (rows > rowLimit)
+            return stored;
+    }
     const std::vector<HeartbeatDatabase::TimelinePoint> timeline = heartbeat.getTimeline(from, to);
     qCDebug(lcTarvikDevices) << "Timeline size:" << timeline.size();
 

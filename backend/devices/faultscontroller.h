@@ -45,10 +45,14 @@ public:
     QHash<QUuid, Model::Fault> currentFaults() const;
     // The faults of the devices in [from, to], with the server's down-times as
     // power-loss records. Empty, and *ok false, when the stored faults could not be read.
+    // With a `rowLimit` of zero or more, a store that holds more faults than that for the
+    // request is read only up to one fault past it, and those stored faults are returned
+    // as they are, without the down-times: more than the limit, for the caller to refuse.
     QHash<QUuid, std::vector<Model::Fault>> getFaultsHistory(const std::vector<QUuid> &uids,
                                                              const QDateTime &from,
                                                              const QDateTime &to,
-                                                             bool *ok = nullptr);
+                                                             bool *ok = nullptr,
+                                                             qint64 rowLimit = -1);
 
     // Writes the entries changed since the last pass, stamped with the pass's time,
     // and arms the next pass; the storage timer (the child QTimer "storeTimer", a

@@ -170,7 +170,8 @@ std::vector<Model::Fault> FaultsStorage::loadLatest(bool *ok)
 
 QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vector<QUuid> &uids,
                                                                   const QDateTime &from,
-                                                                  const QDateTime &to, bool *ok)
+                                                                  const QDateTime &to, bool *ok,
+                                                                  qint64 rowLimit)
 {
     QHash<QUuid, std::vector<Model::Fault>> result;
     bool read = true;
@@ -186,7 +187,11 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
     for (const QUuid &uid : uids)
         uidBytes.append(uid.toRfc4122());
 
+    // One fault past the limit tells the caller that the range holds more.
+    qint64 rowsLeft = rowLimit < 0 ? -1 : rowLimit + 1;
     for (const QUuid &uid : uids) {
+        if (rowsLeft == 0)
+            break;
         std::vector<Model::Fault> atStart;
         const bool found = reader.exec(uR"(SELECT uid, error_general, error_detail FROM FullView
                     WHERE uid == :uid AND utc <= :from
@@ -199,20 +204,29 @@ QHash<QUuid, std::vector<Model::Fault>> FaultsStorage::loadFaults(const std::vec
         if (found)
             result.insert(uid, atStart);
         read = read && found;
+        if (rowsLeft > 0)
+            rowsLeft -= qint64(atStart.size());
     }
 
-    read = read && reader.exec(
-            uR"(SELECT uid, timestamp, error_general, error_detail, utc FROM FullView
+    // SQLite takes a negative limit as none.
+    if (rowsLeft != 0) {
+        read = read
+               && reader.exec(
+                       uR"(SELECT uid, timestamp, error_general, error_detail, utc FROM FullView
                     WHERE uid IN (:uids) AND utc BETWEEN :from AND :to
-                    ORDER BY entity_id, utc, fault_id)"_s,
-            {{u":uids"_s, uidBytes}, {u":from"_s, fromUtc + 1}, {u":to"_s, to.toSecsSinceEpoch()}},
-            [&result](QSqlQuery &query) {
-                while (query.next()) {
-                    const Model::Fault fault = faultFromRow(
-                            query, decimalRowTime(query.value(4), query.value(1)), 2);
-                    result[fault.byUid].push_back(fault);
-                }
-            });
+                    ORDER BY entity_id, utc, fault_id LIMIT :limit)"_s,
+                       {{u":uids"_s, uidBytes},
+                        {u":from"_s, fromUtc + 1},
+                        {u":to"_s, to.toSecsSinceEpoch()},
+                        {u":limit"_s, rowsLeft}},
+                       [&result](QSqlQuery &query) {
+                           while (query.next()) {
+                               const Model::Fault fault = faultFromRow(
+                                       query, decimalRowTime(query.value(4), query.value(1)), 2);
+                               result[fault.byUid].push_back(fault);
+                           }
+                       });
+    }
     if (ok)
         *ok = read;
     if (!read)

@@ -30,10 +30,12 @@ public:
     std::vector<Model::Fault> loadLatest(bool *ok = nullptr);
     // For each device asked for: the fault in effect at `from`, stamped `from`, then
     // its faults after `from` up to and including `to`, in ascending time. Empty, and *ok
-    // false, when any of it could not be read: a history with gaps would misreport.
+    // false, when any of it could not be read: a history with gaps would misreport. With a
+    // `rowLimit` of zero or more the read stops once it holds one fault past it, so a caller
+    // that refuses more than the limit never holds the whole range.
     QHash<QUuid, std::vector<Model::Fault>> loadFaults(const std::vector<QUuid> &uids,
                                                        const QDateTime &from, const QDateTime &to,
-                                                       bool *ok = nullptr);
+                                                       bool *ok = nullptr, qint64 rowLimit = -1);
 
 private:
     void createOrUpgrade();

@@ -93,6 +93,26 @@ QString fillMarkers(const QString &text, const QStringList &parameters)
     return result;
 }
 
+// The entries of a time range, of one user or of every user, at most `:limit` of them;
+// its bindings come from rangeBindings.
+const QString rangeClause
+        = QStringLiteral(" FROM Log INNER JOIN LogEntries ON Log.entry_id = LogEntries.id"
+                         " WHERE Log.time BETWEEN :from AND :to"
+                         " AND (Log.username = :username OR :anyuser)"
+                         // SQLite takes a negative limit as none.
+                         " LIMIT :limit");
+
+QVariantMap rangeBindings(const QDateTime &from, const QDateTime &to,
+                          const std::optional<QString> &username, qint64 rowLimit)
+{
+    const QString user = username.value_or(QString());
+    return {{QStringLiteral(":from"), from.toMSecsSinceEpoch()},
+            {QStringLiteral(":to"), to.toMSecsSinceEpoch()},
+            {QStringLiteral(":username"), user},
+            {QStringLiteral(":anyuser"), user.isEmpty() ? 1 : 0},
+            {QStringLiteral(":limit"), rowLimit}};
+}
+
 } // namespace
 
 SystemLogDatabase::SystemLogDatabase(const Translator &root, const QString &folder,
@@ -351,7 +371,7 @@ std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const
     std::vector<Model::LogEntry> entries;
     const bool read = this->read(
             locale, from, to,
-            [&entries](const Model::LogEntry &entry) { entries.push_back(entry); },
+            [&entries](const Model::LogEntry &entry) { entries.push_back(entry); }, -1,
             std::move(username));
     if (ok)
         *ok = read;
@@ -362,30 +382,38 @@ std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const
 
 bool SystemLogDatabase::read(const QString &locale, const QDateTime &from, const QDateTime &to,
                              const std::function<void(const Model::LogEntry &)> &onEntry,
-                             std::optional<QString> username) const
+                             qint64 rowLimit, std::optional<QString> username) const
 {
     DbManager::Client reader = manager.open();
     // Rows are read once, in order: no copy of the result is kept, and a row that cannot be
     // read fails the statement instead of ending it early.
     reader.setForwardOnly(true);
-    const QString user = username.value_or(QString());
     return reader.exec(
             QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
-                           " Log.parameters"
-                           " FROM Log INNER JOIN LogEntries ON Log.entry_id = LogEntries.id"
-                           " WHERE Log.time BETWEEN :from AND :to"
-                           " AND (Log.username = :username OR :anyuser)"),
-            {{QStringLiteral(":from"), from.toMSecsSinceEpoch()},
-             {QStringLiteral(":to"), to.toMSecsSinceEpoch()},
-             {QStringLiteral(":username"), user},
-             {QStringLiteral(":anyuser"), user.isEmpty() ? 1 : 0}},
-            [&](QSqlQuery &query) {
+                           " Log.parameters")
+                    + rangeClause,
+            rangeBindings(from, to, username, rowLimit), [&](QSqlQuery &query) {
                 while (query.next()) {
                     onEntry(readEntry(locale, query.value(0).toLongLong(),
                                       query.value(1).toString(), query.value(2).toString(),
                                       query.value(3).toString(), query.value(4).toByteArray()));
                 }
             });
+}
+
+std::optional<qint64> SystemLogDatabase::count(const QDateTime &from, const QDateTime &to,
+                                               qint64 rowLimit,
+                                               std::optional<QString> username) const
+{
+    DbManager::Client reader = manager.open();
+    std::optional<qint64> found;
+    const bool counted
+            = reader.exec(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1") + rangeClause + u')',
+                          rangeBindings(from, to, username, rowLimit), [&found](QSqlQuery &query) {
+                              if (query.next())
+                                  found = query.value(0).toLongLong();
+                          });
+    return counted ? found : std::nullopt;
 }
 
 Model::LogEntry SystemLogDatabase::readEntry(const QString &locale, qint64 time,

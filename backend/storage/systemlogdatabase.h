@@ -56,11 +56,15 @@ public:
                                      std::optional<QString> username = std::nullopt,
                                      bool *ok = nullptr) const;
     // The same entries handed to `onEntry` one by one as they are read, so that the caller
-    // keeps only what it makes of them; false when they could not all be read (`onEntry`
-    // may have had some of them).
+    // keeps only what it makes of them; with a `rowLimit` of zero or more, no more than that
+    // many are read. False when they could not all be read (`onEntry` may have had some).
     bool read(const QString &locale, const QDateTime &from, const QDateTime &to,
-              const std::function<void(const Model::LogEntry &)> &onEntry,
+              const std::function<void(const Model::LogEntry &)> &onEntry, qint64 rowLimit = -1,
               std::optional<QString> username = std::nullopt) const;
+    // How many of those entries there are, counted up to `rowLimit` when it is zero or more:
+    // far cheaper than reading them. None when they could not be counted.
+    std::optional<qint64> count(const QDateTime &from, const QDateTime &to, qint64 rowLimit = -1,
+                                std::optional<QString> username = std::nullopt) const;
     // Size in bytes of the main database file.
     qint64 fileSize() const;
 

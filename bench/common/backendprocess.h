@@ -11,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace BenchBackend {
@@ -44,6 +46,18 @@ Value median(std::vector<Value> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? Value() : values[values.size() / 2];
+}
+
+// The benchmark's data folder `name` below TARVIK_BENCH_DIR, which keeps it for later runs,
+// or else below a temporary folder that `temporary` holds for this run.
+inline QString dataFolder(std::unique_ptr<QTemporaryDir> &temporary, const QString &name)
+{
+    QString root = qEnvironmentVariable("TARVIK_BENCH_DIR");
+    if (root.isEmpty()) {
+        temporary = std::make_unique<QTemporaryDir>();
+        root = temporary->path();
+    }
+    return QDir(root).filePath(name);
 }
 
 // tarvik-backend on a data folder; ended when this goes.
@@ -138,6 +152,24 @@ inline Measured measureRequest(const Process &process, zmq::socket_t &dealer,
         measured.peakMb = -1;
     }
     return measured;
+}
+
+// The request's cost on a server started for it alone, logged in as the built-in
+// administrator; a peak of -1 when a step failed (told on stderr).
+inline Measured measureOnFreshServer(const QString &folder, const QByteArray &requestId,
+                                     const QByteArray &body)
+{
+    Process process(folder);
+    if (!process.start())
+        return {};
+    zmq::context_t context;
+    zmq::socket_t dealer(context, zmq::socket_type::dealer);
+    dealer.set(zmq::sockopt::linger, 0);
+    dealer.set(zmq::sockopt::rcvtimeo, 600000);
+    dealer.connect(process.endpoint());
+    if (!BenchApi::loginAsAdmin(dealer))
+        return {};
+    return measureRequest(process, dealer, requestId, body);
 }
 
 } // namespace BenchBackend

@@ -60,6 +60,21 @@ qint64 olderTime(qint64 filled, qint64 index)
     return filled - 10 * daySecs - 60 - (olderRows - index) * olderStepSecs;
 }
 
+// Every row of a store, older ones first, with its time and its number within its block.
+template<typename Write>
+bool writeRows(qint64 filled, const Write &write)
+{
+    for (qint64 i = 0; i < olderRows; ++i) {
+        if (!write(olderTime(filled, i), i))
+            return false;
+    }
+    for (qint64 i = 0; i < recentRows; ++i) {
+        if (!write(recentTime(filled, i), i))
+            return false;
+    }
+    return true;
+}
+
 QUuid deviceUid(int index)
 {
     return QUuid(0x2b000000u + uint(index), 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 0);
@@ -120,15 +135,7 @@ bool fillJournal(const QString &folder, qint64 filled)
                                         .toJson(QJsonDocument::Indented));
             return run(insert);
         };
-        for (qint64 i = 0; i < olderRows; ++i) {
-            if (!write(olderTime(filled, i), i))
-                return false;
-        }
-        for (qint64 i = 0; i < recentRows; ++i) {
-            if (!write(recentTime(filled, i), i))
-                return false;
-        }
-        return true;
+        return writeRows(filled, write);
     });
 }
 
@@ -155,15 +162,7 @@ bool fillFaults(const QString &folder, qint64 filled)
             insert.bindValue(3, index % devices + 1);
             return run(insert);
         };
-        for (qint64 i = 0; i < olderRows; ++i) {
-            if (!write(olderTime(filled, i), i))
-                return false;
-        }
-        for (qint64 i = 0; i < recentRows; ++i) {
-            if (!write(recentTime(filled, i), i))
-                return false;
-        }
-        return true;
+        return writeRows(filled, write);
     });
 }
 
@@ -269,18 +268,7 @@ qint64 replyRows(const QByteArray &reply)
 
 BenchBackend::Measured askOnce(const QString &folder, const Ask &ask)
 {
-    BenchBackend::Measured measured;
-    BenchBackend::Process process(folder);
-    if (!process.start())
-        return measured;
-    zmq::context_t context;
-    zmq::socket_t dealer(context, zmq::socket_type::dealer);
-    dealer.set(zmq::sockopt::linger, 0);
-    dealer.set(zmq::sockopt::rcvtimeo, 600000);
-    dealer.connect(process.endpoint());
-    if (BenchApi::loginAsAdmin(dealer))
-        measured = BenchBackend::measureRequest(process, dealer, "history", ask.body);
-    return measured;
+    return BenchBackend::measureOnFreshServer(folder, "history", ask.body);
 }
 
 } // namespace
@@ -290,12 +278,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     std::unique_ptr<QTemporaryDir> temporary;
-    QString root = qEnvironmentVariable("TARVIK_BENCH_DIR");
-    if (root.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        root = temporary->path();
-    }
-    const QString folder = QDir(root).filePath(QStringLiteral("history-refusal-site"));
+    const QString folder
+            = BenchBackend::dataFolder(temporary, QStringLiteral("history-refusal-site"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     qint64 filled = readFilled(folder);
     if (filled <= 0 || now - filled > keptDays * daySecs) {

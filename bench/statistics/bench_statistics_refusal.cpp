@@ -97,29 +97,16 @@ std::vector<QUuid> readLamps(const QString &folder)
 
 BenchBackend::Measured refuseOnce(const QString &folder, const std::vector<QUuid> &lamps)
 {
-    BenchBackend::Measured round;
-    BenchBackend::Process process(folder);
-    if (!process.start())
-        return round;
-    zmq::context_t context;
-    zmq::socket_t dealer(context, zmq::socket_type::dealer);
-    dealer.set(zmq::sockopt::linger, 0);
-    dealer.set(zmq::sockopt::rcvtimeo, 600000);
-    dealer.connect(process.endpoint());
-    if (BenchApi::loginAsAdmin(dealer)) {
-        JsonAPI::Statistics::Request query;
-        query.to = QDateTime::currentDateTime();
-        query.from = query.to.addDays(-31);
-        for (const QUuid &lamp : lamps)
-            JsonAPI::Statistics::insertEntity(query.entities, lamp, lampType);
-        JsonAPI::Request request
-                = JsonAPI::Request::makeGet(QStringLiteral("statistics"), QStringLiteral("minute"));
-        request.query = JsonAPI::Statistics::requestToQuery(query);
-        const QByteArray body = BenchApi::document(request.toVariant().toMap());
-
-        round = BenchBackend::measureRequest(process, dealer, "statistics", body);
-    }
-    return round;
+    JsonAPI::Statistics::Request query;
+    query.to = QDateTime::currentDateTime();
+    query.from = query.to.addDays(-31);
+    for (const QUuid &lamp : lamps)
+        JsonAPI::Statistics::insertEntity(query.entities, lamp, lampType);
+    JsonAPI::Request request
+            = JsonAPI::Request::makeGet(QStringLiteral("statistics"), QStringLiteral("minute"));
+    request.query = JsonAPI::Statistics::requestToQuery(query);
+    return BenchBackend::measureOnFreshServer(folder, "statistics",
+                                              BenchApi::document(request.toVariant().toMap()));
 }
 
 } // namespace
@@ -129,12 +116,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     std::unique_ptr<QTemporaryDir> temporary;
-    QString root = qEnvironmentVariable("TARVIK_BENCH_DIR");
-    if (root.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        root = temporary->path();
-    }
-    const QString folder = QDir(root).filePath(QStringLiteral("statistics-refusal-site"));
+    const QString folder
+            = BenchBackend::dataFolder(temporary, QStringLiteral("statistics-refusal-site"));
     std::vector<QUuid> lamps = readLamps(folder);
     if (lamps.empty()) {
         // The gateways' types, as a server instance registers them before it loads a site.

@@ -108,7 +108,8 @@ JsonAPIDispatcher::Reply getFaults(const JsonAPIDispatcher &dispatcher,
         uids.push_back(QUuid::fromString(element.toString()));
     bool read = false;
     const QHash<QUuid, std::vector<Model::Fault>> history
-            = dispatcher.state().faultsController().getFaultsHistory(uids, from, to, &read);
+            = dispatcher.state().faultsController().getFaultsHistory(uids, from, to, &read,
+                                                                     limits.faultRows);
     // An unreadable store is not an empty history: the client would show "no faults".
     if (!read) {
         return dispatcher.errorReply(

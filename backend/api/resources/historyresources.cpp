@@ -138,22 +138,32 @@ JsonAPIDispatcher::Reply getSystemLog(const JsonAPIDispatcher &dispatcher,
     if (!rangeWithin(from, to, limits.journalDays))
         return rangeRefused(dispatcher, request, limits.journalDays);
 
-    bool read = false;
-    const std::vector<Model::LogEntry> entries
-            = dispatcher.journal().get(request.locale, from, to, std::nullopt, &read);
     // An unreadable journal is not an empty one: the client would show "no entries".
-    if (!read) {
+    const auto unreadable = [&dispatcher, &request] {
         return dispatcher.errorReply(
                 request.locale, u"storage_error"_s,
                 QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать журнал"));
-    }
-    if (qint64(entries.size()) > limits.journalRows)
+    };
+    // The range is counted first, up to one entry past what a reply may carry, so a refusal
+    // reads no entry.
+    const SystemLogDatabase &journal = dispatcher.journal();
+    const std::optional<qint64> found = journal.count(from, to, limits.journalRows + 1);
+    if (!found)
+        return unreadable();
+    if (*found > limits.journalRows)
         return rowsRefused(dispatcher, request, limits.journalRows);
-    QVariantList entities;
-    entities.reserve(qsizetype(entries.size()));
-    for (const Model::LogEntry &entry : entries)
-        entities.append(JsonAPI::LogEntry::toVariant(entry));
-    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(entities));
+    // Held as records and variants, entries took some 4 KB each: the reply is written
+    // straight from the rows.
+    JsonAPI::LogEntry::ReplyWriter reply;
+    if (!journal.read(
+                request.locale, from, to,
+                [&reply](const Model::LogEntry &entry) { reply.append(entry); },
+                limits.journalRows + 1))
+        return unreadable();
+    // Entries written since the count can take the range past the limit.
+    if (reply.count() > limits.journalRows)
+        return rowsRefused(dispatcher, request, limits.journalRows);
+    return {JsonAPIDispatcher::Reply::JsonDocument, reply.take()};
 }
 
 } // namespace HistoryResources

@@ -187,6 +187,32 @@ QMap<QString, QByteArray> zipEntries(const QByteArray &archive)
     return entries;
 }
 
+// A read at the cap of three rows and past it: the rows in the range, the unreadable ones
+// after them, and the error the request is answered with.
+void capRows()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("unreadableAfter");
+    QTest::addColumn<QString>("code");
+
+    QTest::addRow("at the cap") << 3 << 0 << "";
+    QTest::addRow("one past the cap") << 4 << 0 << "query_size_error";
+    QTest::addRow("one past the cap, more behind it") << 4 << 5 << "query_size_error";
+}
+
+// The faults a fault history reply holds for the device.
+qsizetype faultsOf(const QVariantMap &reply, const QUuid &device)
+{
+    return dataEntity(reply)
+            .value("attributes")
+            .toMap()
+            .value("by_uid")
+            .toMap()
+            .value(device.toString())
+            .toList()
+            .size();
+}
+
 // The first database file of that name below the folder; empty when there is none.
 QString databaseFile(const QString &folder, const QString &name)
 {
@@ -307,10 +333,14 @@ private slots:
     void journalInEnglish();
     void journalLimits_data();
     void journalLimits();
+    void journalReadStopsPastItsCap_data();
+    void journalReadStopsPastItsCap();
     void unreadableJournalIsAnError_data();
     void unreadableJournalIsAnError();
     void faultsLimits_data();
     void faultsLimits();
+    void faultsReadStopsPastItsCap_data();
+    void faultsReadStopsPastItsCap();
     void unreadableFaultsAreAnError_data();
     void unreadableFaultsAreAnError();
 
@@ -1114,6 +1144,43 @@ void TestSystemResources::journalLimits()
     QVERIFY(errorTitle(reply).contains(limitInTitle));
 }
 
+// The journal is read up to one entry past the rows one reply may carry and no further: the
+// entries after it cannot be read here, and a read that went on would fail on them.
+void TestSystemResources::journalReadStopsPastItsCap_data()
+{
+    capRows();
+}
+
+void TestSystemResources::journalReadStopsPastItsCap()
+{
+    QFETCH(int, rows);
+    QFETCH(int, unreadableAfter);
+    QFETCH(QString, code);
+
+    QueryLimits limits;
+    limits.journalRows = 3;
+    m_dispatcher->setQueryLimits(limits);
+    const qint64 first = journalDay();
+    QVERIFY(writeJournalRows(first, rows, "Проверка предела журнала"));
+    if (unreadableAfter > 0) {
+        QVERIFY(writeJournalRows(first + rows * 1000, unreadableAfter,
+                                 "Проверка предела журнала: дальше"));
+    }
+    const UnreadableRows unreadable(databaseFile(m_folder.path(), "systemlog.sqlite"), "LogEntries",
+                                    "text", "text = 'Проверка предела журнала: дальше'");
+    QVERIFY(unreadable.isReady());
+
+    const QVariantMap reply
+            = replyDocument(call("user", request("GET", journalLink(first, first + 60000))));
+    QCOMPARE(errorCode(reply), code);
+    if (code.isEmpty()) {
+        QCOMPARE(reply.value("data").toList().size(), rows);
+    } else {
+        QVERIFY(errorTitle(reply).contains("3"));
+        QVERIFY(!reply.contains("data"));
+    }
+}
+
 // A journal that cannot be read answers an error, never an empty or a shortened list.
 void TestSystemResources::unreadableJournalIsAnError_data()
 {
@@ -1206,6 +1273,46 @@ void TestSystemResources::faultsLimits()
     }
 }
 
+// The fault history is read up to one fault past the rows one reply may carry and no
+// further: the faults after it cannot be read here, and a read that went on would fail on
+// them.
+void TestSystemResources::faultsReadStopsPastItsCap_data()
+{
+    capRows();
+}
+
+void TestSystemResources::faultsReadStopsPastItsCap()
+{
+    QFETCH(int, rows);
+    QFETCH(int, unreadableAfter);
+    QFETCH(QString, code);
+
+    QueryLimits limits;
+    limits.faultRows = 3;
+    m_dispatcher->setQueryLimits(limits);
+    const QUuid device = QUuid::createUuid();
+    const QDateTime from = QDateTime::currentDateTime();
+    QList<QDateTime> times;
+    for (int i = 0; i < rows + unreadableAfter; ++i)
+        times.append(from.addSecs(10 * (i + 1)));
+    QVERIFY(writeFaults(device, times));
+    const qint64 unreadableFrom = from.addSecs(10 * (rows + 1)).toSecsSinceEpoch();
+    const UnreadableRows unreadable(databaseFile(m_folder.path(), "faults.sqlite"), "FullView",
+                                    "error_general",
+                                    QStringLiteral("utc >= %1").arg(unreadableFrom));
+    QVERIFY(unreadable.isReady());
+
+    const QVariantMap reply = replyDocument(call(
+            "user", request("GET", faultsLink({device.toString()}, from, from.addSecs(3600)))));
+    QCOMPARE(errorCode(reply), code);
+    if (code.isEmpty()) {
+        QCOMPARE(faultsOf(reply, device), rows);
+    } else {
+        QVERIFY(errorTitle(reply).contains("3"));
+        QVERIFY(!reply.contains("data"));
+    }
+}
+
 // A fault store that cannot be read answers an error, never an empty or a shortened
 // history.
 void TestSystemResources::unreadableFaultsAreAnError_data()
@@ -1226,15 +1333,7 @@ void TestSystemResources::unreadableFaultsAreAnError()
     const QList<QDateTime> times{from.addSecs(10), from.addSecs(20), from.addSecs(30)};
     QVERIFY(writeFaults(device, times));
     const QString link = faultsLink({device.toString()}, from, from.addSecs(3600));
-    QCOMPARE(dataEntity(replyDocument(call("user", request("GET", link))))
-                     .value("attributes")
-                     .toMap()
-                     .value("by_uid")
-                     .toMap()
-                     .value(device.toString())
-                     .toList()
-                     .size(),
-             times.size());
+    QCOMPARE(faultsOf(replyDocument(call("user", request("GET", link))), device), times.size());
 
     // The view every reader goes through.
     const UnreadableRows rows(

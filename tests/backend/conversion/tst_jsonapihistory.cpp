@@ -54,6 +54,8 @@ private slots:
     void queryMalformedEntities();
     void logEntryGolden_data();
     void logEntryGolden();
+    void logEntryReplyAsTheDocumentLayerWritesIt_data();
+    void logEntryReplyAsTheDocumentLayerWritesIt();
     void logEntryCauseWords_data();
     void logEntryCauseWords();
     void timeInfoGolden();
@@ -271,6 +273,53 @@ void tst_JsonApiHistory::logEntryGolden()
     QCOMPARE(read.cause, record.cause > 2 ? Model::LogEntry::System : record.cause);
     QCOMPARE(read.username, record.username);
     QCOMPARE(read.action, record.action);
+}
+
+void tst_JsonApiHistory::logEntryReplyAsTheDocumentLayerWritesIt_data()
+{
+    QTest::addColumn<std::vector<Model::LogEntry>>("entries");
+    using Model::LogEntry;
+    const QDateTime utc(QDate(2024, 3, 1), QTime(12, 0, 0, 123), Qt::UTC);
+
+    QTest::addRow("no entries") << std::vector<LogEntry>{};
+    QTest::addRow("every cause, local and UTC")
+            << std::vector<LogEntry>{{utc, LogEntry::Schedule, QString(), u"Утро"_s},
+                                     {local(8, 15), LogEntry::User, u"admin"_s, u"Вход"_s},
+                                     {local(8, 16), LogEntry::System, u""_s, u"Запуск"_s}};
+    QTest::addRow("cause outside the enumeration, no time")
+            << std::vector<LogEntry>{{local(8, 15), LogEntry::Cause(5), u"admin"_s, u"x"_s},
+                                     {QDateTime(), LogEntry::User, u"admin"_s, u"y"_s}};
+    QTest::addRow("a zone's offset") << std::vector<LogEntry>{
+            {QDateTime(QDate(2024, 7, 1), QTime(9, 30), QTimeZone(u"Europe/Moscow"_s.toLatin1())),
+             LogEntry::User, u"BACnet"_s, u"Команда"_s}};
+    // Texts that need escapes, characters of every UTF-8 length, pairs and lone halves of
+    // surrogates, and texts that look like the frame around the entries.
+    QTest::addRow("texts") << std::vector<LogEntry>{
+            {local(9, 0), LogEntry::User, u"say \"hi\" \\ there"_s, u"Зона 'Цех' в 50%"_s},
+            {local(9, 1), LogEntry::User, u"tab\tnew line\n\x01\x1f\x7f"_s,
+             u"\u00e9\u0800\uffff\u2028/"_s},
+            {local(9, 2), LogEntry::System, u"\U0001F600"_s,
+             QString(QChar(0xd800)) + u"x"_s + QChar(0xdc00)},
+            {local(9, 3), LogEntry::System, u"\"data\":[]"_s, u"],\"server_version\":\"0\""_s}};
+}
+
+// The reply of a journal read, written straight from its entries, is the text the document
+// layer writes for their entities: the client reads it as ever.
+void tst_JsonApiHistory::logEntryReplyAsTheDocumentLayerWritesIt()
+{
+    QFETCH(std::vector<Model::LogEntry>, entries);
+    QVariantList entities;
+    JsonAPI::LogEntry::ReplyWriter writer;
+    for (const Model::LogEntry &entry : entries) {
+        entities.append(JsonAPI::LogEntry::toVariant(entry));
+        writer.append(entry);
+    }
+    QCOMPARE(writer.count(), qint64(entries.size()));
+    const QByteArray expected = JsonAPI::Response(entities).toJson();
+    QCOMPARE(writer.take(), expected);
+    // Taken, it starts again from no entries.
+    QCOMPARE(writer.count(), qint64(0));
+    QCOMPARE(writer.take(), JsonAPI::Response(QVariantList()).toJson());
 }
 
 void tst_JsonApiHistory::logEntryCauseWords_data()

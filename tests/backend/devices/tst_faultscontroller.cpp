@@ -570,6 +570,7 @@ void tst_FaultsController::history_data()
     QTest::addColumn<Records>("stored");
     QTest::addColumn<QDateTime>("from");
     QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<qint64>("rowLimit");
     QTest::addColumn<Records>("expected");
 
     const Fault::GeneralFault comm = Fault::FaultCommunication;
@@ -579,26 +580,42 @@ void tst_FaultsController::history_data()
     QTest::addRow("running throughout, fault from before the window")
             << Periods{{at(8, 0), at(12, 0)}}
             << Records{fault(deviceA, at(8, 30), comm), fault(deviceA, at(9, 30), none)} << at(9, 0)
-            << at(10, 0)
+            << at(10, 0) << qint64(-1)
             << Records{fault(deviceA, at(9, 0), comm), fault(deviceA, at(9, 30), none)};
     QTest::addRow("down at the window's start")
             << Periods{{at(7, 0), at(8, 0)}, {at(9, 30), at(12, 0)}}
-            << Records{fault(deviceA, at(7, 30), comm)} << at(9, 0) << at(10, 0)
+            << Records{fault(deviceA, at(7, 30), comm)} << at(9, 0) << at(10, 0) << qint64(-1)
             << Records{fault(deviceA, at(9, 0), loss), fault(deviceA, at(9, 30), comm)};
     QTest::addRow("running period starts on a record")
             << Periods{{at(8, 0), at(8, 30)}, {at(9, 30), at(12, 0)}}
             << Records{fault(deviceA, at(8, 10), comm), fault(deviceA, at(9, 30), none)} << at(8, 0)
-            << at(10, 0)
+            << at(10, 0) << qint64(-1)
             << Records{fault(deviceA, at(8, 10), comm), fault(deviceA, at(8, 30), loss),
                        fault(deviceA, at(9, 30), none)};
     QTest::addRow("records while down are not copied")
             << Periods{{at(8, 0), at(8, 30)}, {at(9, 30), at(12, 0)}}
             << Records{fault(deviceA, at(8, 10), comm), fault(deviceA, at(9, 0), none)} << at(8, 0)
-            << at(10, 0)
+            << at(10, 0) << qint64(-1)
             << Records{fault(deviceA, at(8, 10), comm), fault(deviceA, at(8, 30), loss),
                        fault(deviceA, at(9, 30), none)};
     QTest::addRow("no records") << Periods{{at(8, 0), at(8, 30)}, {at(9, 30), at(12, 0)}}
-                                << Records{} << at(8, 0) << at(10, 0) << Records{};
+                                << Records{} << at(8, 0) << at(10, 0) << qint64(-1) << Records{};
+
+    // A flapping device while the server was down: five records, four of them dropped from
+    // the history. At the limit the history is built; past it, the store is read only to one
+    // record past the limit, and what was read comes back as it is, more than the limit: a
+    // history built from it would end with the wrong fault and fit the limit.
+    const Records flapping{fault(deviceA, at(8, 10), comm), fault(deviceA, at(9, 0), none),
+                           fault(deviceA, at(9, 5), comm), fault(deviceA, at(9, 10), none),
+                           fault(deviceA, at(9, 15), comm)};
+    QTest::addRow("records at the limit")
+            << Periods{{at(8, 0), at(8, 30)}, {at(9, 30), at(12, 0)}} << flapping << at(8, 0)
+            << at(10, 0) << qint64(5)
+            << Records{fault(deviceA, at(8, 10), comm), fault(deviceA, at(8, 30), loss),
+                       fault(deviceA, at(9, 30), comm)};
+    QTest::addRow("records past the limit")
+            << Periods{{at(8, 0), at(8, 30)}, {at(9, 30), at(12, 0)}} << flapping << at(8, 0)
+            << at(10, 0) << qint64(3) << Records(flapping.begin(), flapping.begin() + 4);
 }
 
 void tst_FaultsController::history()
@@ -607,6 +624,7 @@ void tst_FaultsController::history()
     QFETCH(Records, stored);
     QFETCH(QDateTime, from);
     QFETCH(QDateTime, to);
+    QFETCH(qint64, rowLimit);
     QFETCH(Records, expected);
 
     // The server's runs, each ended by its last tick.
@@ -622,7 +640,9 @@ void tst_FaultsController::history()
     }
     start(running.last().second);
     controller->initialize();
-    const History history = controller->getFaultsHistory({deviceA}, from, to);
+    bool ok = false;
+    const History history = controller->getFaultsHistory({deviceA}, from, to, &ok, rowLimit);
+    QVERIFY(ok);
     QCOMPARE(history.size(), 1);
     COMPARE_FAULTS(history.value(deviceA), expected);
 }

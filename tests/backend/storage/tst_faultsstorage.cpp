@@ -71,6 +71,8 @@ private slots:
     void unknownStoredCodeIsADeviceFault();
     void window();
     void emptyUidList();
+    void windowStopsPastItsLimit_data();
+    void windowStopsPastItsLimit();
     void repeatedAutumnHour();
     void upgradeGivesOlderRowsTheirInstant();
     void failedUpgradeRefusesFaults();
@@ -224,6 +226,53 @@ void tst_FaultsStorage::window()
 
     // A device not asked for gets no entry.
     QVERIFY(!storage.loadFaults({deviceB}, at(10, 0), at(11, 0)).contains(deviceA));
+}
+
+// The read holds at most one fault past the limit, the faults in effect at the start
+// counted: so a caller that refuses more than the limit knows it, and no more is read.
+void tst_FaultsStorage::windowStopsPastItsLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("faults");
+
+    // Three devices in effect at the start, and four faults of A after it: seven in all.
+    QTest::addRow("no limit") << qint64(-1) << 7;
+    QTest::addRow("above") << qint64(8) << 7;
+    QTest::addRow("at the limit") << qint64(7) << 7;
+    QTest::addRow("one below") << qint64(6) << 7;
+    QTest::addRow("within the faults in effect") << qint64(1) << 2;
+    QTest::addRow("zero") << qint64(0) << 1;
+}
+
+void tst_FaultsStorage::windowStopsPastItsLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(int, faults);
+    FaultsStorage storage{QDir(dir->path())};
+    QVERIFY(storage.addFaults({fault(deviceA, at(9, 0), Fault::FaultCommunication),
+                               fault(deviceB, at(9, 0), Fault::FaultDevice),
+                               fault(deviceC, at(9, 0), Fault::FaultAuth),
+                               fault(deviceA, at(10, 10), Fault::FaultNone),
+                               fault(deviceA, at(10, 20), Fault::FaultDevice),
+                               fault(deviceA, at(10, 30), Fault::FaultNone),
+                               fault(deviceA, at(10, 40), Fault::FaultDevice)}));
+    bool ok = false;
+    const History history
+            = storage.loadFaults({deviceA, deviceB, deviceC}, at(10, 0), at(11, 0), &ok, limit);
+    QVERIFY(ok);
+    int read = 0;
+    for (const std::vector<Fault> &each : history)
+        read += int(each.size());
+    QCOMPARE(read, faults);
+    // What is read is the start of the history, in its order.
+    if (read == 7) {
+        COMPARE_FAULTS(history.value(deviceA),
+                       std::vector<Fault>({fault(deviceA, at(10, 0), Fault::FaultCommunication),
+                                           fault(deviceA, at(10, 10), Fault::FaultNone),
+                                           fault(deviceA, at(10, 20), Fault::FaultDevice),
+                                           fault(deviceA, at(10, 30), Fault::FaultNone),
+                                           fault(deviceA, at(10, 40), Fault::FaultDevice)}));
+    }
 }
 
 void tst_FaultsStorage::emptyUidList()

@@ -96,6 +96,8 @@ private slots:
     void timeRange_data();
     void timeRange();
     void userFilter();
+    void readStopsAtItsLimit_data();
+    void readStopsAtItsLimit();
     void unreadableJournalIsReported_data();
     void unreadableJournalIsReported();
     void unknownCauseReadsAsSystem();
@@ -294,6 +296,35 @@ void tst_SystemLogDatabase::timeRange()
     QCOMPARE(texts, expected);
 }
 
+// Reading and counting a range stop at the limit.
+void tst_SystemLogDatabase::readStopsAtItsLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("entries");
+
+    QTest::addRow("no limit") << qint64(-1) << 3;
+    QTest::addRow("above") << qint64(4) << 3;
+    QTest::addRow("at the entries") << qint64(3) << 3;
+    QTest::addRow("below") << qint64(2) << 2;
+    QTest::addRow("zero") << qint64(0) << 0;
+}
+
+void tst_SystemLogDatabase::readStopsAtItsLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(int, entries);
+    open();
+    for (const QString &text :
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        write(Cause::System, QString(), text);
+    int handed = 0;
+    QVERIFY(journal->read(
+            "ru_RU", start, start.addSecs(60), [&handed](const Model::LogEntry &) { ++handed; },
+            limit));
+    QCOMPARE(handed, entries);
+    QCOMPARE(journal->count(start, start.addSecs(60), limit), std::optional<qint64>(entries));
+}
+
 // A journal that cannot be read is told apart from one without entries.
 void tst_SystemLogDatabase::unreadableJournalIsReported_data()
 {
@@ -312,6 +343,7 @@ void tst_SystemLogDatabase::unreadableJournalIsReported()
     bool ok = false;
     QCOMPARE(journal->get("ru_RU", start, to, std::nullopt, &ok).size(), size_t(2));
     QVERIFY(ok);
+    QCOMPARE(journal->count(start, to), std::optional<qint64>(2));
     QStringList handed;
     QVERIFY(journal->read("ru_RU", start, to,
                           [&handed](const Model::LogEntry &entry) { handed.append(entry.action); }));
@@ -322,6 +354,7 @@ void tst_SystemLogDatabase::unreadableJournalIsReported()
     QVERIFY(journal->get("ru_RU", start, to, std::nullopt, &ok).empty());
     QVERIFY(!ok);
     QVERIFY(!journal->read("ru_RU", start, to, [](const Model::LogEntry &) {}));
+    QVERIFY(!journal->count(start, to));
 }
 
 void tst_SystemLogDatabase::userFilter()
