@@ -13,6 +13,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
+class QSettings;
+
 class AppSettingsProxy : public QObject
 {
     Q_OBJECT
@@ -22,9 +26,12 @@ public:
     // location.
     AppSettingsProxy(const QString &folderName, const QString &fileName,
                      QObject *parent = nullptr);
+    // The file at `filePath`.
+    explicit AppSettingsProxy(const QString &filePath, QObject *parent = nullptr);
 
     QString settingsFilePath() const { return m_settingsFilePath; }
 
+    // A change that cannot be written leaves the file as it was and is warned about.
     Q_INVOKABLE void setValue(const QString &key, const QVariant &value);
     Q_INVOKABLE QVariant getValue(const QString &key, const QVariant &defaultValue) const;
     Q_INVOKABLE QVariant getValue(const QString &key) const;
@@ -52,5 +59,7 @@ public:
     static int timeZoneAt(const QDateTime &moment);
 
 private:
+    bool update(const std::function<void(QSettings &settings)> &change);
+
     const QString m_settingsFilePath;
 };

@@ -3,6 +3,7 @@
 // file it would have replaced keeps its content and no empty one appears; once the disk
 // has room again the same write goes through.
 #include "api/resources/serverbackuparchive.h"
+#include "app/client/appsettingsproxy.h"
 #include "app/client/embedded/backuparchive.h"
 #include "app/client/frontendsettings.h"
 #include "app/client/languagecontroller.h"
@@ -136,6 +137,18 @@ void tst_FileWriters::fullDisk_data()
                 // Written when it goes.
                 FrontendSettings settings(nullptr, folder, false, false, false);
                 settings.setDarkTheme(!settings.darkTheme());
+                return true;
+            }};
+    // QML's store: a change of one value writes the whole file again.
+    QTest::addRow("client INI store") << FileWriter{
+            u"frontend.ini"_s,
+            "[General]\nkept=the content it had\n"_ba,
+            u"^Cannot write the client's settings file"_s,
+            false,
+            {},
+            [](const QDir &folder, const Sources &) {
+                AppSettingsProxy store(folder.filePath(u"frontend.ini"_s));
+                store.setValue(u"shopContentX"_s, QString(4000, u'x'));
                 return true;
             }};
     QTest::addRow("backup archive") << FileWriter{
