@@ -11,13 +11,17 @@ JsonAPIDispatcher::Reply login(const JsonAPIDispatcher &dispatcher,
 {
     const JsonAPI::Entity credentials = request.entity();
     const QString login = credentials.attribute<QString>(u"login"_s);
+    const QString sentLocale = credentials.attribute<QString>(u"locale"_s);
+    // The reply speaks the language the login asks for: a connection's first login has no
+    // session whose locale could stand in, and a refused one must not answer in the language
+    // of the session it would have replaced.
+    const QString locale = sentLocale.isEmpty() ? request.locale : sentLocale;
     // The controller journals the attempt, successful or not.
     const std::optional<Model::UserInfo> user = dispatcher.auth().login(
             connection.sessionKey, login, credentials.attribute<QString>(u"password"_s),
-            credentials.attribute<QString>(u"locale"_s), request.clientVersion,
-            connection.peerAddress);
+            sentLocale, request.clientVersion, connection.peerAddress);
     if (!user) {
-        return dispatcher.errorReply(request.locale, u"auth_error"_s,
+        return dispatcher.errorReply(locale, u"auth_error"_s,
                                      QT_TRANSLATE_NOOP("SystemMessage", "Неверный логин/пароль"));
     }
 
@@ -28,13 +32,13 @@ JsonAPIDispatcher::Reply login(const JsonAPIDispatcher &dispatcher,
     JsonAPI::Response response(entity.toVariant());
     if (!dispatcher.isCompatible(request.clientVersion)) {
         const QString detail = dispatcher.systemMessage(
-                request.locale,
+                locale,
                 QT_TRANSLATE_NOOP("SystemMessage",
                                   "Внимание! Версия клиента (%1) старше, чем версия сервера (%2). "
                                   "Часть функционала может работать некорректно. Для полноценной "
                                   "работы обновите программу"));
         response.addError(u"old_client_error"_s,
-                          dispatcher.systemMessage(request.locale,
+                          dispatcher.systemMessage(locale,
                                                    QT_TRANSLATE_NOOP("SystemMessage",
                                                                      "Старая версия программы")),
                           detail.arg(request.clientVersion.toString(),

@@ -354,22 +354,27 @@ void TestJsonApiDispatcher::compatibility()
 
 void TestJsonApiDispatcher::oldClientWarnedAtLogin()
 {
-    // The first login of a connection has no session locale yet: Russian texts.
+    // The first login of a connection has no session yet: the login's own locale applies.
     const QVariantMap document
-            = replyDocument(call("old", loginRequest("admin", adminPassword, "en_GB", "4.9.0")));
+            = replyDocument(call("old", loginRequest("admin", adminPassword, "ru_RU", "4.9.0")));
     QCOMPARE(dataEntity(document).value("type").toString(), "auth");
     QCOMPARE(errorCode(document), "old_client_error");
     QCOMPARE(errorTitle(document), QStringLiteral("Старая версия программы"));
     const QString detail = document.value("errors").toList().value(0).toMap().value("detail").toString();
     QVERIFY2(detail.contains("(4.9.0)") && detail.contains("(5.8.0)"), qPrintable(detail));
 
-    // Logged in again on the same connection, the session's locale applies.
+    // Logged in again on the same connection in English: the login's locale, not the
+    // session's Russian.
     const QVariantMap again
             = replyDocument(call("old", loginRequest("admin", adminPassword, "en_GB", "4.9.0")));
     QCOMPARE(errorTitle(again), "Obsolete program version");
     QCOMPARE(again.value("errors").toList().value(0).toMap().value("detail").toString(),
              "Warning! The client version (4.9.0) is older than the server's (5.8.0). To "
              "continue, please update the program");
+    // A first login in English.
+    const QVariantMap english
+            = replyDocument(call("old english", loginRequest("admin", adminPassword, "en_GB", "4.9.0")));
+    QCOMPARE(errorTitle(english), "Obsolete program version");
 }
 
 void TestJsonApiDispatcher::pingReadsTheClock()

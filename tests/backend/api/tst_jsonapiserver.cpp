@@ -75,6 +75,8 @@ private slots:
 
     void loginGetsItsSession();
     void requestsBeforeLoginNeedIt();
+    void refusedLoginInTheLoginsLocale_data();
+    void refusedLoginInTheLoginsLocale();
     void unknownResourceInSessionLocale();
     void tooOldClientRefused();
     void compressedAndPlainRequestsAgree();
@@ -153,6 +155,42 @@ void TestJsonApiServer::requestsBeforeLoginNeedIt()
     const std::optional<QVariantMap> still = dealer.call(request("GET", "ping"));
     QVERIFY(still);
     QCOMPARE(errorCode(*still), "auth_needed");
+}
+
+void TestJsonApiServer::refusedLoginInTheLoginsLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("loginBefore");
+    QTest::addColumn<QString>("title");
+    // A connection's first login has no session yet: the locale it sends is the only one.
+    QTest::addRow("English, first login") << "en_GB" << QString() << "Incorrect login/password";
+    QTest::addRow("Russian, first login") << "ru_RU" << QString()
+                                          << QStringLiteral("Неверный логин/пароль");
+    QTest::addRow("no locale") << QString() << QString()
+                               << QStringLiteral("Неверный логин/пароль");
+    // The login speaks for itself, whatever the session it would replace speaks.
+    QTest::addRow("English after a Russian session") << "en_GB" << "ru_RU"
+                                                     << "Incorrect login/password";
+    QTest::addRow("Russian after an English session") << "ru_RU" << "en_GB"
+                                                       << QStringLiteral("Неверный логин/пароль");
+}
+
+void TestJsonApiServer::refusedLoginInTheLoginsLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, loginBefore);
+    QFETCH(QString, title);
+    Dealer dealer(m_context, m_port);
+    if (!loginBefore.isNull()) {
+        login(dealer, loginBefore);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const std::optional<QVariantMap> reply = dealer.call(loginRequest("admin", "wrong", locale));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), "auth_error");
+    QCOMPARE(errorTitle(*reply), title);
+    QVERIFY(reply->value("data").isNull());
 }
 
 void TestJsonApiServer::unknownResourceInSessionLocale()
