@@ -44,7 +44,7 @@ AuthController::~AuthController()
 
 qint64 AuthController::nowMs() const
 {
-    return m_clock.msecsSinceEpoch();
+    return m_clock.monotonicMs();
 }
 
 std::optional<Model::UserInfo> AuthController::login(const QByteArray &identity,
@@ -77,8 +77,7 @@ std::optional<Model::UserInfo> AuthController::login(const QByteArray &identity,
         const qint64 now = nowMs();
         if (user) {
             m_failures.remove(peerName);
-            m_sessions.insert(identity, Session{*user, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC),
-                                                locale, clientVersion});
+            m_sessions.insert(identity, Session{*user, now, locale, clientVersion});
         } else {
             startedWait = recordFailure(peerName, now);
         }
@@ -171,12 +170,12 @@ void AuthController::updateLists(const QString &login)
 
 std::optional<AuthController::Session> AuthController::getSession(const QByteArray &identity)
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+    const qint64 now = nowMs();
     QMutexLocker locker(&m_mutex);
     const auto found = m_sessions.find(identity);
     if (found == m_sessions.end())
         return std::nullopt;
-    found->lastAccess = now;
+    found->lastAccessMs = now;
     return *found;
 }
 
@@ -210,13 +209,13 @@ qsizetype AuthController::sessionCount() const
 
 void AuthController::doTtlCheck()
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+    const qint64 now = nowMs();
     const qint64 limitMs = qint64(m_ttl) * 2000;
     QStringList expired;
     {
         QMutexLocker locker(&m_mutex);
         m_sessions.removeIf([&](const auto &entry) {
-            if (entry.value().lastAccess.msecsTo(now) <= limitMs)
+            if (now - entry.value().lastAccessMs <= limitMs)
                 return false;
             expired << entry.value().user.login;
             return true;

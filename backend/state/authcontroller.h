@@ -10,7 +10,6 @@
 #include "storage/usersdatabase.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -32,13 +31,16 @@ public:
         // The user as stored at login (or at the last change that kept the user's rights);
         // it carries no password.
         Model::UserInfo user;
-        QDateTime lastAccess; // UTC
+        // When the session was last used, on the monotonic clock (Clock::monotonicMs): its
+        // idleness must not stretch or shrink when the station's clock is set.
+        qint64 lastAccessMs = 0;
         QString locale;
         QVersionNumber clientVersion;
     };
 
     // Consecutive failed logins from one peer within `FailureWindowMs` after which that peer's
     // attempts are refused for a while; each further failure doubles the wait up to the cap.
+    // The window and the wait are counted on the monotonic clock.
     static constexpr int FailuresBeforeDelay = 5;
     static constexpr qint64 FailureWindowMs = 60'000;
     static constexpr qint64 FirstDelayMs = 2'000;
@@ -78,12 +80,14 @@ public slots:
 private:
     struct PeerFailures
     {
-        std::vector<qint64> recent; // times of the last failures in a row, oldest first
-        qint64 blockedUntil = 0;
+        // Monotonic times of the last failures in a row, oldest first.
+        std::vector<qint64> recent;
+        qint64 blockedUntil = 0; // monotonic
         qint64 delay = 0;
         bool journalled = false;
     };
 
+    // Now on the monotonic clock: every age, window and wait here is a difference of these.
     qint64 nowMs() const;
     // Under m_mutex. True when `peer` must wait; drops failure records that have lapsed.
     bool isHeldBack(const QString &peer, qint64 now);

@@ -2,6 +2,7 @@
 
 #include "storage/systemlogdatabase.h"
 
+#include "clocksteps.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
@@ -57,6 +58,8 @@ private slots:
     void newLoginReplacesTheSession();
     void olderUnsaltedDigestLogsInAndIsUpgraded();
     void sessionsExpireAfterTwiceTheTtl();
+    void sessionsKeepTheirTtlWhenTheClockIsSet_data();
+    void sessionsKeepTheirTtlWhenTheClockIsSet();
     void changesThatEndRights_data();
     void changesThatEndRights();
     void listChangesReachOpenSessions_data();
@@ -67,6 +70,10 @@ private slots:
     void heldBackPeerWaitsLongerAfterEachFailure();
     void heldBackWaitNeverExceedsAMinute();
     void failuresFarApartAreNotHeldBack();
+    void holdBackLastsItsDelayWhenTheClockIsSet_data();
+    void holdBackLastsItsDelayWhenTheClockIsSet();
+    void failureWindowKeepsItsLengthWhenTheClockIsSet_data();
+    void failureWindowKeepsItsLengthWhenTheClockIsSet();
     void slowLoginDoesNotStallRequests();
 
 private:
@@ -139,8 +146,7 @@ void tst_AuthController::freshInstanceAdministratorLogsIn()
     QCOMPARE(session->user, *user);
     QCOMPARE(session->locale, u"ru_RU"_s);
     QCOMPARE(session->clientVersion, clientVersion);
-    QCOMPARE(session->lastAccess, start);
-    QCOMPARE(session->lastAccess.timeSpec(), Qt::UTC);
+    QCOMPARE(session->lastAccessMs, clock->monotonicMs());
     QVERIFY(!auth->getSession("peer-2"));
 
     QString group;
@@ -186,6 +192,7 @@ void tst_AuthController::newLoginReplacesTheSession()
     QVERIFY(auth->users().addUser(makeUser(u"anna"_s, u"pw-anna"_s, u"user"_s)));
     QVERIFY(logIn("peer-1", u"admin"_s, u"rpjda"_s));
     QVERIFY(logIn("peer-2", u"admin"_s, u"rpjda"_s));
+    const qint64 firstLogin = clock->monotonicMs();
     clock->advance(5s);
     QVERIFY(auth->login("peer-1", u"anna"_s, u"pw-anna"_s, u"en_GB"_s, QVersionNumber(4, 9, 0)));
 
@@ -195,7 +202,7 @@ void tst_AuthController::newLoginReplacesTheSession()
     QCOMPARE(session->user.group, u"user"_s);
     QCOMPARE(session->locale, u"en_GB"_s);
     QCOMPARE(session->clientVersion, QVersionNumber(4, 9, 0));
-    QCOMPARE(session->lastAccess, start.addSecs(5));
+    QCOMPARE(session->lastAccessMs, firstLogin + 5000);
     // The other connection of the same user stays as it was.
     QCOMPARE(auth->getSession("peer-2")->user.login, u"admin"_s);
 }
@@ -227,10 +234,10 @@ void tst_AuthController::sessionsExpireAfterTwiceTheTtl()
     QVERIFY(logIn("used", u"anna"_s, u"pw-anna"_s));
     clock->advance(1ms);
     QVERIFY(logIn("late", u"anna"_s, u"pw-anna"_s));
-    clock->set(start.addSecs(700));
+    clock->advance(699999ms); // 700 s after the first logins
     QVERIFY(auth->getSession("used")); // a request renews the session
 
-    clock->set(start.addMSecs(2 * ttl * 1000 + 1));
+    clock->advance(20001ms); // 2 × TTL + 1 ms after the first logins
     auth->doTtlCheck();
 
     QVERIFY(!auth->getSession("early")); // idle 720.001 s
@@ -244,6 +251,44 @@ void tst_AuthController::sessionsExpireAfterTwiceTheTtl()
     QVERIFY(!auth->getSession("late"));
     QVERIFY(!auth->getSession("used"));
     QCOMPARE(journalTexts().filter(u"Сессия истекла"_s).size(), 3);
+}
+
+void tst_AuthController::sessionsKeepTheirTtlWhenTheClockIsSet_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("sessions");
+}
+
+// Idleness is counted on the monotonic clock: a clock set back an hour does not let sessions
+// outlive their time, and one set forward does not end them all at the next check.
+void tst_AuthController::sessionsKeepTheirTtlWhenTheClockIsSet()
+{
+    QFETCH(int, stepSeconds);
+    const qint64 limitMs = 2 * qint64(ttl) * 1000;
+    QVERIFY(auth->users().addUser(makeUser(u"anna"_s, u"pw-anna"_s, u"user"_s)));
+    QVERIFY(logIn("idle", u"admin"_s, u"rpjda"_s));
+    QVERIFY(logIn("used", u"anna"_s, u"pw-anna"_s));
+    clock->set(clock->now().addSecs(stepSeconds));
+
+    clock->advance(std::chrono::milliseconds(limitMs / 2));
+    QVERIFY(auth->getSession("used")); // renewed across the step
+    clock->advance(std::chrono::milliseconds(limitMs / 2));
+    auth->doTtlCheck();
+    QVERIFY2(auth->sessionCount() == 2, "a session idle exactly twice the TTL ended");
+    clock->advance(1ms);
+    auth->doTtlCheck();
+    QVERIFY2(auth->sessionCount() == 1, "a session idle past twice the TTL stayed");
+    QVERIFY(auth->getSession("used"));
+
+    // The renewed session keeps its own full time after the step too.
+    clock->advance(std::chrono::milliseconds(limitMs));
+    auth->doTtlCheck();
+    QCOMPARE(auth->sessionCount(), 1);
+    clock->advance(1ms);
+    auth->doTtlCheck();
+    QCOMPARE(auth->sessionCount(), 0);
+    QCOMPARE(journalTexts().filter(u"Сессия истекла"_s),
+             (QStringList{u"admin: Сессия истекла 'admin'"_s, u"anna: Сессия истекла 'anna'"_s}));
 }
 
 void tst_AuthController::changesThatEndRights_data()
@@ -466,6 +511,57 @@ void tst_AuthController::failuresFarApartAreNotHeldBack()
     }
     QVERIFY(logIn("conn-1", u"admin"_s, u"rpjda"_s));
     QVERIFY(journalTexts().filter(u"временно отклоняются"_s).isEmpty());
+}
+
+void tst_AuthController::holdBackLastsItsDelayWhenTheClockIsSet_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("held back");
+}
+
+// The wait is counted on the monotonic clock: set back an hour, a held-back peer does not
+// wait an hour longer; set forward, it is not let in at once.
+void tst_AuthController::holdBackLastsItsDelayWhenTheClockIsSet()
+{
+    QFETCH(int, stepSeconds);
+    for (int i = 0; i < AuthController::FailuresBeforeDelay; ++i)
+        QVERIFY(!logIn("conn-1", u"admin"_s, u"falsch"_s, u"10.0.0.7"_s));
+    clock->set(clock->now().addSecs(stepSeconds));
+    QVERIFY2(!logIn("conn-1", u"admin"_s, u"rpjda"_s, u"10.0.0.7"_s), "let in right after the step");
+    clock->advance(std::chrono::milliseconds(AuthController::FirstDelayMs - 1));
+    QVERIFY2(!logIn("conn-1", u"admin"_s, u"rpjda"_s, u"10.0.0.7"_s),
+             "let in 1 ms before the end of the wait");
+    clock->advance(1ms);
+    QVERIFY2(logIn("conn-1", u"admin"_s, u"rpjda"_s, u"10.0.0.7"_s),
+             "still held back at the end of the wait");
+}
+
+void tst_AuthController::failureWindowKeepsItsLengthWhenTheClockIsSet_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<qint64>("lastAfterMs");
+    QTest::addColumn<bool>("heldBack");
+    ClockSteps::addRows("last failure at the end of the window", [](QTestData &row) {
+        row << AuthController::FailureWindowMs << true;
+    });
+    ClockSteps::addRows("last failure past the window", [](QTestData &row) {
+        row << AuthController::FailureWindowMs + 1 << false;
+    });
+}
+
+// The failures in a row are those within the window on the monotonic clock, whatever the
+// wall clock did between them.
+void tst_AuthController::failureWindowKeepsItsLengthWhenTheClockIsSet()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(qint64, lastAfterMs);
+    QFETCH(bool, heldBack);
+    for (int i = 0; i < AuthController::FailuresBeforeDelay - 1; ++i)
+        QVERIFY(!logIn("conn-1", u"admin"_s, u"falsch"_s, u"10.0.0.7"_s));
+    clock->set(clock->now().addSecs(stepSeconds));
+    clock->advance(std::chrono::milliseconds(lastAfterMs));
+    QVERIFY(!logIn("conn-1", u"admin"_s, u"falsch"_s, u"10.0.0.7"_s));
+    QCOMPARE(bool(logIn("conn-1", u"admin"_s, u"rpjda"_s, u"10.0.0.7"_s)), !heldBack);
 }
 
 void tst_AuthController::slowLoginDoesNotStallRequests()
