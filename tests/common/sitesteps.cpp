@@ -57,6 +57,51 @@ bool openPopupBy(GuiSite &site, const std::function<QQuickItem *()> &find, QObje
     return site.waitForFrame() || notDone(u"no frame came after %1 opened"_s.arg(name));
 }
 
+bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!editor)
+        return notDone(u"there is no editor view to choose \"%1\" in"_s.arg(text));
+    const QPointer<QQuickItem> list = editor->property("list").value<QQuickItem *>();
+    if (!list)
+        return notDone(u"%1 is no editor view"_s.arg(editor->objectName()));
+    int index = -1;
+    QStringList rows;
+    // Found anew at each look: the list's rows are made again whenever its model changes.
+    const auto row = [&]() -> QQuickItem * {
+        index = -1;
+        rows.clear();
+        const int count = list ? list->property("count").toInt() : 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                      Q_ARG(int, i));
+            const QString shown = item ? item->property("text").toString() : QString();
+            rows << shown;
+            if (item && shown == text) {
+                index = i;
+                return item;
+            }
+        }
+        return nullptr;
+    };
+    const auto chosen = [&] {
+        return index >= 0 && editor->property("currentIndex").toInt() == index
+               && editor->property("currentItem").value<QObject *>();
+    };
+    if (!site.clickWhenStill(row, chosen)) {
+        if (index < 0)
+            return notDone(u"%1 lists no \"%2\", only: %3"_s.arg(editor->objectName(), text,
+                                                                    rows.join(u", "_s)));
+        return notDone(u"a click on \"%1\" did not choose it: row %2 of %3 is chosen"_s
+                               .arg(text)
+                               .arg(editor->property("currentIndex").toInt())
+                               .arg(rows.join(u", "_s)));
+    }
+    return site.waitForFrame() || notDone(u"no frame came after \"%1\" was chosen"_s.arg(text));
+}
+
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
 {
     if (QTest::currentTestFailed())
@@ -170,6 +215,35 @@ QQuickItem *actionButton(const GuiSite &site, const QString &actionName)
         return nullptr;
     };
     return site.window() ? find(site.window()->contentItem()) : nullptr;
+}
+
+bool pressAndHoldUntil(GuiSite &site, const std::function<QQuickItem *()> &find,
+                       const std::function<bool()> &done)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!site.waitUntilSettled())
+        return false;
+    QPoint resting(-1, -1);
+    const bool still = QTest::qWaitFor(
+            [&] {
+                QQuickItem *target = find();
+                if (!target)
+                    return false;
+                const QPoint centre = GuiSite::centreOf(target);
+                const bool same = centre == resting
+                        && site.window()->contentItem()->contains(QPointF(centre));
+                resting = centre;
+                site.waitForFrame();
+                return same;
+            },
+            GuiSite::WaitMs);
+    if (!still)
+        return notDone(u"the item to hold never stood still"_s);
+    QTest::mousePress(site.window(), Qt::LeftButton, Qt::NoModifier, resting);
+    const bool held = QTest::qWaitFor(done, GuiSite::WaitMs);
+    QTest::mouseRelease(site.window(), Qt::LeftButton, Qt::NoModifier, resting);
+    return held || notDone(u"holding the press did nothing"_s);
 }
 
 bool tap(GuiSite &site, QQuickItem *target)

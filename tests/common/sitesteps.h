@@ -20,6 +20,12 @@ bool showLink(GuiSite &site, const QString &link);
 // completely (a dialog of the platform's kind says only that it shows).
 bool openPopupBy(GuiSite &site, const std::function<QQuickItem *()> &find, QObject *popup);
 
+// Clicks the row of an editor view (the list of records beside the chosen one's editor) that
+// shows `text`, once it stands still, and again while the view does not follow: a row that
+// the list lays out anew as its model changes, or that a sliding page moves, takes no click
+// meanwhile. True once the view has chosen that row and made its editor.
+bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text);
+
 // Replaces the field's text with `text` as keys do: a click into it, Ctrl+A, Delete, then a
 // key press per character. What the field makes of the keys is the caller's to check.
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text);
@@ -46,6 +52,13 @@ bool waitForStillPicture(GuiSite &site);
 // The shown button of the main window's app bar (or a page's) that stands for the action of
 // that object name; null when none is shown.
 QQuickItem *actionButton(const GuiSite &site, const QString &actionName);
+
+// Presses the item that `find` gives once it stands still (its centre the same over two
+// frames) and holds it until `done` (what the hold does: the controls' own press-and-hold
+// interval, which a loaded machine stretches, has passed), then lets go. False, with a
+// failure, when it never stood still or `done` never followed.
+bool pressAndHoldUntil(GuiSite &site, const std::function<QQuickItem *()> &find,
+                       const std::function<bool()> &done);
 
 // A tap of one finger on the touch screen in the middle of the item, once the window has
 // settled and drawn the next frame: a second hand beside the mouse, whose press it leaves

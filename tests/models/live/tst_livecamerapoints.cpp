@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQmlEngine>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -51,13 +52,20 @@ void tst_LiveCameraPoints::addChangeRemove()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QJSEngine::setObjectOwnership(&model, QJSEngine::CppOwnership);
     engine.globalObject().setProperty(u"model"_s, engine.newQObject(&model));
+    // The rows the site has before the test adds any come with the points' own publication,
+    // which may follow the others by seconds on a loaded machine.
+    QSignalSpy sitePoints(&communicator, &AbstractBackendCommunicator::view3DCameraPointsReceived);
     QVERIFY(communicator.init(m_server->address(), u"admin"_s, u"rpjda"_s));
 
-    // The administrator's record (no whitelist) and the site's plan parts.
+    // The administrator's record (no whitelist), the site's plan parts and its points.
     QTRY_VERIFY_WITH_TIMEOUT(users.currentUser().login == u"admin"_s
                                      && !users.currentUser().zonesWhitelist
-                                     && !communicator.cache().shopParts().empty(),
+                                     && !communicator.cache().shopParts().empty()
+                                     && !sitePoints.isEmpty(),
                              LiveServer::WaitMs);
+    QCOMPARE(model.rowCount(), int(sitePoints.constLast().at(0)
+                                           .value<std::vector<Model::View3DCameraPoint>>()
+                                           .size()));
     const QString part = communicator.cache().shopParts().front().uid.toString();
     const QString zone = QUuid::createUuid().toString();
     const int before = model.rowCount();

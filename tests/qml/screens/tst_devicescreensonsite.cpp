@@ -11,7 +11,6 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QStyleHints>
 
 using namespace Qt::StringLiterals;
 
@@ -192,13 +191,45 @@ private:
         m_window->setProperty("page", u"zone"_s);
         m_window->setProperty("zoneUid", uid);
     }
-    // Held past the press-and-hold interval the controls measure: a fixed wait by what it is.
-    void pressAndHold(QQuickItem *item)
+    // The card's header held until the zone screen's selection has `selected` cards: the
+    // press waits until the card stands still, as the grid moves its cards when one comes or
+    // goes.
+    bool holdCard(const QString &uid, int selected)
     {
-        const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, point);
-        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300);
-        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, point);
+        return pressAndHoldUntil(
+                *m_site, [this, uid] { return cardHeader(uid); },
+                [this, selected] { return screen()->property("selectedCount").toInt() == selected; });
+    }
+    // Scrolls the gateways page until the item is in view and clicks it there at once, in the
+    // same pass: the gateways' cards above it grow and shrink as their faults come and go,
+    // which on a loaded machine moves it between any two frames; the click meets the item
+    // where the page holds it now. Again, up to `attempts` clicks, while `done` does not
+    // follow within `waitMs`.
+    bool revealAndClick(const std::function<QQuickItem *()> &find, const std::function<bool()> &done,
+                        int attempts = 3, int waitMs = 3000)
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (QTest::currentTestFailed() || !m_site->waitUntilSettled())
+                return false;
+            QQuickItem *item = find();
+            if (!item) {
+                QTest::qFail("there is no item to reveal", __FILE__, __LINE__);
+                return false;
+            }
+            QMetaObject::invokeMethod(m_window, "reveal", Q_ARG(QVariant, QVariant::fromValue(item)));
+            const QPoint centre = GuiSite::centreOf(item);
+            if (!QRect(QPoint(0, 0), m_window->size()).contains(centre)) {
+                QTest::qFail(qPrintable(u"the item lies outside the window, "_s + describePlace(item)),
+                             __FILE__, __LINE__);
+                return false;
+            }
+            if (!m_site->clickAt(centre))
+                return false;
+            if (QTest::qWaitFor(done, waitMs))
+                return true;
+        }
+        QTest::qFail("the click on the revealed item did nothing", __FILE__, __LINE__);
+        return false;
     }
 
     std::unique_ptr<GuiSite> m_site;
@@ -288,8 +319,7 @@ void tst_DeviceScreensOnSite::zoneRenamed()
 {
     showZone(m_assembly);
     QObject *dialog = dialogOf(screen(), "zoneNameDialog");
-    m_site->click(findIn(screen(), u"zoneNameHeader"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(dialog), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneNameHeader"_s); }, dialog));
     QCOMPARE(dialog->property("title").toString(), u"Изменить название зоны"_s);
     QQuickItem *field = content(dialog);
     QCOMPARE(field->property("text").toString(), u"Сборочный участок"_s);
@@ -305,8 +335,7 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     showZone(m_assembly);
     const int before = zoneDevices(m_assembly).size();
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
-    m_site->click(findIn(screen(), u"zoneAddButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(dialog), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
     QQuickItem *form = content(dialog);
     QVERIFY(form);
     // The site's one gateway and the first type it takes: the lamp.
@@ -360,10 +389,9 @@ void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
     QTRY_VERIFY(tile(lamps[0]) && tile(lamps[1]));
 
     // Press and hold selects; with a selection a click selects too, and no card offers removal.
-    pressAndHold(cardHeader(lamps[0]));
-    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 1);
-    m_site->click(cardHeader(lamps[1]));
-    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 2);
+    QVERIFY(holdCard(lamps[0], 1));
+    QVERIFY(m_site->clickWhenStill([&] { return cardHeader(lamps[1]); },
+                                   [this] { return screen()->property("selectedCount").toInt() == 2; }));
     QVERIFY(!findIn(tile(lamps[0]), u"removeButton"_s)->isVisible());
     QVERIFY(findIn(tile(lamps[0]), u"selectionCircle"_s)->isVisible());
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
@@ -411,27 +439,28 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
     QVERIFY(screen()->property("allSelected").toBool());
     // Press and hold on a selected card deselects it.
     const QString first = devices.firstKey();
-    pressAndHold(cardHeader(first));
-    QTRY_COMPARE(screen()->property("selectedCount").toInt(), count - 1);
+    QVERIFY(holdCard(first, count - 1));
     QMetaObject::invokeMethod(screen(), "deselectAll");
     QTRY_VERIFY(!screen()->property("hasSelected").toBool());
     QVERIFY(findIn(tile(first), u"removeButton"_s)->isVisible());
 
-    // The card's remove button removes at once.
-    m_site->click(findIn(tile(first), u"removeButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(first), GuiSite::WaitMs);
+    // The card's remove button removes at once; clicked once, as a second click would ask the
+    // server again.
+    QVERIFY(m_site->clickWhenStill([&] { return findIn(tile(first), u"removeButton"_s); },
+                                   [&] { return !zoneDevices(m_assembly).contains(first); }, 1,
+                                   GuiSite::WaitMs));
     QTRY_COMPARE(tileCount(), count - 1);
 
     // The selection's removal is one request for all of it.
     devices = zoneDevices(m_assembly);
     const QStringList two{devices.keys().value(0), devices.keys().value(1)};
-    m_site->click(cardHeader(two[0]));
-    QTRY_VERIFY(isOpen(dialogOf(screen(), "deviceEditDialog")));
+    // The grid closes the gap of the removed card: its cards move meanwhile.
+    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(two[0]); },
+                        dialogOf(screen(), "deviceEditDialog")));
     QMetaObject::invokeMethod(dialogOf(screen(), "deviceEditDialog"), "reject");
     QTRY_VERIFY(!isShown(dialogOf(screen(), "deviceEditDialog")));
-    pressAndHold(cardHeader(two[0]));
-    pressAndHold(cardHeader(two[1]));
-    QTRY_COMPARE(screen()->property("selectedCount").toInt(), 2);
+    QVERIFY(holdCard(two[0], 1));
+    QVERIFY(holdCard(two[1], 2));
     QMetaObject::invokeMethod(screen(), "removeSelected");
     QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(m_assembly).contains(two[0])
                                      && !zoneDevices(m_assembly).contains(two[1]), GuiSite::WaitMs);
@@ -460,8 +489,8 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
     QTRY_VERIFY_WITH_TIMEOUT(faultCode() != 0, GuiSite::WaitMs);
     const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
-    m_site->click(cardHeader(lamp));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
+    // The new card takes its place in the grid: clicked once it stands there.
+    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(lamp); }, edit));
     // Its fault line and its live working data show.
     QQuickItem *fault = findIn(content(edit), u"editFaultLine"_s);
     QTRY_VERIFY(fault->isVisible());
@@ -508,8 +537,7 @@ void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()
     // There is room: the zone's name stays above the cover and can still be clicked.
     QVERIFY(placeholder->y() > 0);
     QObject *add = dialogOf(screen(), "deviceAddDialog");
-    m_site->click(findIn(placeholder, u"placeholderButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(*m_site, [&] { return findIn(placeholder, u"placeholderButton"_s); }, add));
     QCOMPARE(add->property("uid").toString(), empty);
     QMetaObject::invokeMethod(add, "reject");
     QTRY_VERIFY(!isShown(add));
@@ -554,12 +582,8 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     const QMap<QString, QVariantMap> before = gateways();
     QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
     QVERIFY(add);
-    QQuickItem *addButton = findIn(tab, u"gatewayAddButton"_s);
-    // In view on the frame the click is made in: cards above it change height as faults come.
-    QTRY_VERIFY_WITH_TIMEOUT(reveal(addButton) && m_site->waitForFrame() && reveal(addButton),
-                             GuiSite::WaitMs);
-    m_site->clickAt(addButton->mapToScene(QPointF(addButton->width() / 2, addButton->height() / 2))
-                            .toPoint());
+    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
+                           [add] { return isShown(add); }));
     QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
     QQuickItem *form = content(add);
     // Gateways work through no gateway: no picker, no address.
@@ -586,8 +610,8 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
 
     // A click on the card edits the gateway.
     QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(reveal(findIn(tab, u"gateway "_s + added)), GuiSite::WaitMs);
-    m_site->click(findIn(findIn(tab, u"gateway "_s + added), u"cardHeader"_s));
+    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"cardHeader"_s); },
+                           [edit] { return isShown(edit); }));
     QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
     name = findIn(content(edit), u"parameter name"_s)->property("item").value<QQuickItem *>();
     QCOMPARE(name->property("text").toString(), u"Второй демо-шлюз"_s);
@@ -598,11 +622,10 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     QTRY_COMPARE_WITH_TIMEOUT(gateways().value(added).value(u"persistent_data"_s).toMap()
                                       .value(u"name"_s).toString(), u"Демо-шлюз склада"_s, GuiSite::WaitMs);
 
-    // Its close button removes it at once.
-    QQuickItem *card = findIn(tab, u"gateway "_s + added);
-    QTRY_VERIFY_WITH_TIMEOUT(reveal(card), GuiSite::WaitMs);
-    m_site->click(findIn(card, u"removeButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!gateways().contains(added), GuiSite::WaitMs);
+    // Its close button removes it at once; clicked once, as a second click would ask the
+    // server again.
+    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
+                           [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
     QTRY_VERIFY(!findIn(tab, u"gateway "_s + added));
 }
 
