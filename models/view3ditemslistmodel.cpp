@@ -262,9 +262,6 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
     m_texturesModel.setBundle(bundle);
     m_materialsModel.setBundle(bundle);
     settleMaterials();
-    // Published after the server took them: the rows show what it holds now.
-    std::vector<QJSValue> answered;
-    answered.swap(m_changesAwaitingBundle);
 
     const QDateTime now = m_clock->now().toUTC();
     for (Item &row : m_items) {
@@ -278,8 +275,6 @@ void View3DItemsListModel::onView3DBundleUpdated(const Model::View3DBundle &bund
     }
 
     finishMerge();
-    for (const QJSValue &callback : answered)
-        answerChange(callback, true);
 }
 
 void View3DItemsListModel::settleMaterials()
@@ -334,7 +329,8 @@ void View3DItemsListModel::onUsersChanged()
 }
 
 // ---------------------------------------------------------------------------------------
-// Edits: requests only; the rows follow the server's next bundle.
+// Edits: requests; the rows follow the server's bundles, and a change the server answers as
+// stored.
 
 namespace {
 
@@ -461,35 +457,36 @@ void View3DItemsListModel::change(const QString &uid, const QVariantMap &item,
         for (const QVariant &action : value("pressActions").toList())
             changed.pressActions.push_back(Model::View3DItem::parametersFromVariant(action));
     }
-    if (!callback.isCallable()) {
-        m_communicator->changeView3DItem(changed, {});
-        return;
-    }
     // The communicator reports a refusal to the operator itself; a reply may outlive the
     // model.
     m_communicator->changeView3DItem(
             changed,
-            [model = QPointer<View3DItemsListModel>(this), changed,
+            [model = QPointer<View3DItemsListModel>(this), base = row->item, changed,
              callback](const std::vector<Model::Result::Error> &errors) {
                 if (model)
-                    model->onChangeAnswered(changed, errors.empty(), callback);
+                    model->onChangeAnswered(base, changed, errors.empty(), callback);
             });
 }
 
-void View3DItemsListModel::onChangeAnswered(const Model::View3DItem &sent, bool stored,
+void View3DItemsListModel::onChangeAnswered(const Model::View3DItem &base,
+                                            const Model::View3DItem &sent, bool stored,
                                             const QJSValue &callback)
 {
-    if (!stored) {
-        answerChange(callback, false);
-        return;
+    // The server holds what it took from now on. The bundle that carries it may come before
+    // the reply, long after it, or never (a publication the connection lost): a row that
+    // still shows what the change was made from takes it now, so that the item stands where
+    // the server has it whatever comes, and a later edit starts from there. A row that shows
+    // anything else has a later publication already, which stands.
+    if (stored && !(base == sent)) {
+        const auto row = std::find_if(m_items.begin(), m_items.end(),
+                                      [&sent](const Item &row) { return row.item.uid == sent.uid; });
+        if (row != m_items.end() && row->item == base) {
+            row->item = sent;
+            const QModelIndex changedRow = index(int(row - m_items.begin()));
+            emit dataChanged(changedRow, changedRow);
+        }
     }
-    // The bundle that holds the change may come before the reply or after it.
-    const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
-                                  [&sent](const Item &row) { return row.item.uid == sent.uid; });
-    if (row == m_items.cend() || row->item == sent)
-        answerChange(callback, true);
-    else
-        m_changesAwaitingBundle.push_back(callback);
+    answerChange(callback, stored);
 }
 
 void View3DItemsListModel::answerChange(const QJSValue &callback, bool stored)

@@ -7,8 +7,9 @@
 // ("boundsMinimum", "boundsMaximum") are read from its file as it is verified, so the scene
 // can size what goes around a model before it has drawn it; both are undefined while not
 // known. A mesh file that fails the mesh check is never handed to the scene: its row stays
-// not ready, and "meshError" says why (empty otherwise). Edits only send
-// requests; rows change when the server publishes the next bundle. GUI thread.
+// not ready, and "meshError" says why (empty otherwise). Edits send requests; rows
+// change when the server publishes a bundle, and when it answers that it stored a change.
+// GUI thread.
 #pragma once
 
 #include "models/filecache.h"
@@ -112,11 +113,12 @@ public:
     // one that cannot be read, or holds nothing, is not sent and the callback gets an
     // empty list.
     Q_INVOKABLE bool add(const QString &filePath, const QString &partUid, const QJSValue &callback);
-    // Sends the row's item with the fields item holds changed (by role name). A function
-    // `callback` hears whether the server took it: false at once for an unknown row, on a
-    // refusal or when no answer came (the rows still hold what the server published), true
-    // once the rows show what the server took, so that a view holding a moved item till
-    // then never shows it anywhere the server does not have it.
+    // Sends the row's item with the fields item holds changed (by role name). Once the server
+    // answers that it took it, the row holds the change, unless a later publication came
+    // first. A function `callback` hears whether the server took it, once the rows show where
+    // the server has the item: false at once for an unknown row, on a refusal or when no
+    // answer came (the rows hold what the server published), else true; so a view holding a
+    // moved item till then never shows it anywhere the server does not have it.
     Q_INVOKABLE void change(const QString &uid, const QVariantMap &item,
                             const QJSValue &callback = QJSValue());
     Q_INVOKABLE void remove(const QStringList &uids, const QJSValue &callback);
@@ -128,7 +130,9 @@ private:
     void setMesh(Item &row, const QUrl &url);
     // Brings each row's not-ready materials in line with the materials model.
     void settleMaterials();
-    void onChangeAnswered(const Model::View3DItem &sent, bool stored, const QJSValue &callback);
+    // `base` is the row's item that `sent` was made from.
+    void onChangeAnswered(const Model::View3DItem &base, const Model::View3DItem &sent,
+                          bool stored, const QJSValue &callback);
     static void answerChange(const QJSValue &callback, bool stored);
 
     AbstractBackendCommunicator *m_communicator;
@@ -139,7 +143,4 @@ private:
     View3DMaterialsListModel m_materialsModel;
     std::vector<Item> m_items;
     PlanItems::AccessFilter m_access;
-    // Callbacks of changes the server took before the rows showed them: answered once the
-    // next bundle is applied.
-    std::vector<QJSValue> m_changesAwaitingBundle;
 };

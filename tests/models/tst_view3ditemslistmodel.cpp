@@ -111,6 +111,8 @@ private slots:
     void changeOfAnUnknownRowSendsNothing();
     void changeCallbackHearsTheAnswer_data();
     void changeCallbackHearsTheAnswer();
+    void rowEndsWhereTheServerHasIt_data();
+    void rowEndsWhereTheServerHasIt();
     void removeSendsUidsOnly();
     void addSendsTheArchive();
     void addWithoutAFileSendsNothing_data();
@@ -610,8 +612,10 @@ void tst_View3DItemsListModel::changeCallbackHearsTheAnswer()
         QTRY_COMPARE(answers().size(), 1);
     } else if (answer == u"taken first"_s) {
         m_comm->replyUids(request, {});
-        // Taken, but the rows do not show it yet.
-        QCOMPARE(answers(), QStringList());
+        // Taken: the row shows it before the bundle that carries it comes.
+        QCOMPARE(answers(), QStringList{u"true"_s});
+        QCOMPARE(role(0, View3DItemsListModel::PositionRole).value<QVector3D>(),
+                 QVector3D(4, 5, 6));
         publish(pumpBundle({moved}));
     } else if (answer == u"published first"_s) {
         publish(pumpBundle({moved}));
@@ -630,6 +634,86 @@ void tst_View3DItemsListModel::changeCallbackHearsTheAnswer()
     // Answered once: a later bundle calls nothing again.
     publish(pumpBundle({original}));
     QCOMPARE(answers().size(), 1);
+}
+
+void tst_View3DItemsListModel::rowEndsWhereTheServerHasIt_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QVector3D>("shown"); // where the row ends, with no bundle after the reply
+    QTest::addColumn<QStringList>("heard"); // what the callbacks hear, in order
+    // The bundle that carries the move never comes.
+    QTest::addRow("taken, its bundle lost") << QString() << QVector3D(4, 5, 6)
+                                            << QStringList{u"true"_s};
+    // As the edit dialog asks, without a callback.
+    QTest::addRow("taken, asked without a callback") << u"no callback"_s << QVector3D(4, 5, 6)
+                                                     << QStringList();
+    // A second move of the same item, made before the first one's bundle came.
+    QTest::addRow("taken, the next move refused")
+            << u"refused"_s << QVector3D(4, 5, 6) << QStringList{u"true"_s, u"false"_s};
+    QTest::addRow("taken, the next move unanswered")
+            << u"expired"_s << QVector3D(4, 5, 6) << QStringList{u"true"_s, u"false"_s};
+    // Another operator's move of the item was published before the reply came: it is what
+    // the server has now.
+    QTest::addRow("taken, another move published before the reply")
+            << u"other first"_s << QVector3D(7, 8, 9) << QStringList{u"true"_s};
+}
+
+// Where a view shows an item after a move: the row holds what the server has, whether or not
+// the bundle that carries the move comes, and a refused or unanswered later move leaves it
+// there; every callback is answered by then.
+void tst_View3DItemsListModel::rowEndsWhereTheServerHasIt()
+{
+    QFETCH(QString, after);
+    QFETCH(QVector3D, shown);
+    QFETCH(QStringList, heard);
+    Model::View3DItem original = item(1, partA, pumpMesh);
+    original.x = 1;
+    publish(pumpBundle({original}));
+    m_comm->requests.clear();
+    m_engine->globalObject().setProperty(u"answers"_s, m_engine->newArray());
+    const QJSValue callback
+            = m_engine->evaluate(u"(function (stored) { answers.push(String(stored)) })"_s);
+    const auto answers = [this] {
+        return m_engine->globalObject().property(u"answers"_s).toVariant().toStringList();
+    };
+    const auto moveTo = [&](const QVector3D &position) {
+        m_model->change(itemUid(1).toString(), {{u"position"_s, position}},
+                        after == u"no callback"_s ? QJSValue() : callback);
+        return m_comm->take(u"view_3d_items"_s);
+    };
+    const auto position = [this] {
+        return role(0, View3DItemsListModel::PositionRole).value<QVector3D>();
+    };
+
+    const FakeCommunicator::Request first = moveTo(QVector3D(4, 5, 6));
+    QVERIFY(!first.id.isEmpty());
+    if (after == u"other first"_s) {
+        Model::View3DItem other = original;
+        other.x = 7;
+        other.y = 8;
+        other.z = 9;
+        publish(pumpBundle({other}));
+    }
+    m_comm->replyUids(first, {});
+    if (after == u"refused"_s || after == u"expired"_s) {
+        const FakeCommunicator::Request second = moveTo(QVector3D(-3, -3, -3));
+        QVERIFY(!second.id.isEmpty());
+        if (after == u"refused"_s)
+            m_comm->replyErrors(second, {{u"view_3d_item_not_found"_s, u"Refused"_s, QString()}});
+        else
+            m_comm->expire();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_model->rowCount(), 1);
+    QCOMPARE(position(), shown);
+    QCOMPARE(answers(), heard);
+
+    // A bundle still has the last word.
+    Model::View3DItem later = original;
+    later.x = -1;
+    publish(pumpBundle({later}));
+    QCOMPARE(position(), QVector3D(-1, 0, 0));
+    QCOMPARE(answers(), heard);
 }
 
 void tst_View3DItemsListModel::removeSendsUidsOnly()
