@@ -2,15 +2,22 @@
 
 #include "actions/actioninstance.h"
 #include "actions/actiontimenodes.h"
-#include "state/clockevent.h"
 
 #include <algorithm>
+#include <limits>
 
 using Model::TypedValue;
 
 ActionTimerNode::ActionTimerNode(ActionInstance *instance)
     : ActionNode(instance, nodeDescription())
-{ }
+    , m_timer(this)
+{
+    // One shot per turn, re-armed against the due time: a run longer than the period, or a
+    // period longer than the timer's int of milliseconds, is then no burst of timeouts.
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ActionTimerNode::onTimerTimeout);
+}
 
 ActionTimerNode::~ActionTimerNode() = default;
 
@@ -60,60 +67,63 @@ void ActionTimerNode::evaluate()
     if (interval != m_intervalMs) {
         m_intervalMs = interval;
         // A new interval restarts the period of a running timer.
-        if (m_event)
+        if (m_dueMs)
             start();
     }
-    if (active && !m_event)
+    if (active && !m_dueMs)
         start();
-    else if (!active && m_event)
+    else if (!active && m_dueMs)
         stop();
-}
-
-QDateTime ActionTimerNode::nextTimeout() const
-{
-    return m_event ? m_event->time() : QDateTime();
 }
 
 void ActionTimerNode::resync()
 {
-    if (m_event)
-        m_event->resync();
+    if (m_dueMs)
+        arm();
 }
 
 void ActionTimerNode::start()
 {
-    const Clock &clock = instanceClock(instance());
-    const QDateTime due = clock.now().addMSecs(m_intervalMs);
-    if (m_event) {
-        m_event->start(due);
-        return;
-    }
-    m_event = std::make_unique<ClockEvent>(due, clock);
-    // Queued, so that a run that stops the timer never deletes the event inside its own
-    // signal.
-    connect(m_event.get(), &ClockEvent::triggered, this, &ActionTimerNode::onTimeout,
-            Qt::QueuedConnection);
+    m_dueMs = instanceClock(instance()).monotonicMs() + m_intervalMs;
+    arm();
 }
 
 void ActionTimerNode::stop()
 {
-    m_event.reset();
+    m_timer.stop();
+    m_dueMs.reset();
 }
 
-void ActionTimerNode::onTimeout(const QDateTime &due)
+void ActionTimerNode::arm()
 {
-    // A timeout queued before the timer was stopped or restarted belongs to no period.
-    if (!m_event || m_event->time() != due)
+    const qint64 left = *m_dueMs - instanceClock(instance()).monotonicMs();
+    m_timer.start(int(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max())));
+}
+
+void ActionTimerNode::onTimerTimeout()
+{
+    if (!m_dueMs)
         return;
+    // A period longer than the timer can count in one go waits for the rest.
+    if (instanceClock(instance()).monotonicMs() < *m_dueMs) {
+        arm();
+        return;
+    }
+    onTimeout();
+}
+
+void ActionTimerNode::onTimeout()
+{
     ++timesFired;
     triggeredFlag = true;
-    // The next period counts from the due time, so the rate keeps to the clock; after a
-    // jump of the clock (or a run longer than the period) it counts from now instead of
-    // firing a burst to catch up.
-    const QDateTime now = instanceClock(instance()).now();
-    QDateTime next = due.addMSecs(m_intervalMs);
+    // The next period counts from the due time, so the rate keeps to the clock; after a run
+    // longer than the period (or an event loop held up as long) it counts from now instead
+    // of firing a burst to catch up.
+    const qint64 now = instanceClock(instance()).monotonicMs();
+    qint64 next = *m_dueMs + m_intervalMs;
     if (next <= now)
-        next = now.addMSecs(m_intervalMs);
-    m_event->start(next);
+        next = now + m_intervalMs;
+    m_dueMs = next;
+    arm();
     instance()->tryExecute();
 }

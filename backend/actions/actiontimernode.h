@@ -1,16 +1,14 @@
 // The "timer" node: makes its instance run by itself at a regular interval, counted on the
-// server's clock, and tells the graph whether a run came from the timer and how many
-// timeouts there have been. Lives in its instance's thread, whose event loop delivers the
-// timeouts.
+// monotonic clock of the server's clock (setting the station's clock neither holds nor
+// hurries it), and tells the graph whether a run came from the timer and how many timeouts
+// there have been. Lives in its instance's thread, whose event loop delivers the timeouts.
 #pragma once
 
 #include "actions/actionnode.h"
 
-#include <QDateTime>
+#include <QTimer>
 
-#include <memory>
-
-class ClockEvent;
+#include <optional>
 
 class ActionTimerNode : public ActionNode
 {
@@ -29,23 +27,28 @@ public:
 
     static Model::NodeDescription nodeDescription();
 
-    bool isRunning() const { return m_event != nullptr; }
+    bool isRunning() const { return m_dueMs.has_value(); }
     qint64 intervalMs() const { return m_intervalMs; }
-    // When the running timer falls due next, on the server's clock; invalid while stopped.
-    QDateTime nextTimeout() const;
-    // Re-arms the running timer against the clock as it reads now: for a clock that was
-    // set, or moved by hand in tests.
+    // When the running timer falls due next, on the monotonic clock (Clock::monotonicMs);
+    // none while stopped.
+    std::optional<qint64> dueMs() const { return m_dueMs; }
+    // Re-arms the running timer against the clock as it reads now: for a clock moved by
+    // hand in tests, which the event loop's timer does not follow.
     void resync();
 
 protected:
     void evaluate() override;
 
 private:
-    void onTimeout(const QDateTime &due);
+    void onTimerTimeout();
+    void onTimeout();
     void start();
     void stop();
+    // Starts the event loop's timer for what is left of the period.
+    void arm();
 
-    std::unique_ptr<ClockEvent> m_event;
+    QTimer m_timer;
+    std::optional<qint64> m_dueMs;
     qint64 m_intervalMs = 0;
     qint64 timesFired = 0;
     bool triggeredFlag = false;

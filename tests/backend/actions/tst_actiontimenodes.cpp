@@ -5,6 +5,7 @@
 #include "storage/systemlogdatabase.h"
 
 #include "../devices/devicetestsupport.h"
+#include "clocksteps.h"
 #include "computegraph.h"
 #include "manualclock.h"
 #include "messagecapture.h"
@@ -382,28 +383,28 @@ private slots:
         instance->execute();
         auto *node = findNode<ActionTimerNode>(*instance);
         QVERIFY(node && node->isRunning());
-        QCOMPARE(node->nextTimeout(), start.addMSecs(1000));
+        QCOMPARE(node->dueMs(), std::optional<qint64>(1000));
 
         clock.advance(std::chrono::milliseconds(400));
         instance->execute(); // same interval: the period goes on
-        QCOMPARE(node->nextTimeout(), start.addMSecs(1000));
+        QCOMPARE(node->dueMs(), std::optional<qint64>(1000));
 
         instance->setVariable(u"interval"_s, I(250));
         instance->execute();
         QCOMPARE(node->intervalMs(), qint64(250));
-        QCOMPARE(node->nextTimeout(), start.addMSecs(650));
+        QCOMPARE(node->dueMs(), std::optional<qint64>(650));
 
         clock.advance(std::chrono::milliseconds(250));
         node->resync();
         QTRY_COMPARE(instance->runRequests, 1);
-        QCOMPARE(node->nextTimeout(), start.addMSecs(900));
+        QCOMPARE(node->dueMs(), std::optional<qint64>(900));
 
         // Longer again, in a run of the timer's own: counted from that run.
         instance->setVariable(u"interval"_s, I(2000));
         clock.advance(std::chrono::milliseconds(250));
         node->resync();
         QTRY_COMPARE(instance->runRequests, 2);
-        QCOMPARE(node->nextTimeout(), start.addMSecs(900 + 2000));
+        QCOMPARE(node->dueMs(), std::optional<qint64>(900 + 2000));
     }
 
     // A jump of the server's clock by five periods gives one run, not five, and the next
@@ -434,6 +435,43 @@ private slots:
         clock.advance(std::chrono::milliseconds(1));
         node->resync();
         QTRY_COMPARE(instance->runRequests, 2);
+    }
+
+    void timerKeepsItsPeriodWhenTheClockIsSet_data()
+    {
+        QTest::addColumn<int>("stepSeconds");
+        ClockSteps::addRows("timer");
+    }
+
+    // The period is counted on the monotonic clock: set back an hour, a running timer is not
+    // held for the hour; set forward, it neither fires at once nor catches up.
+    void timerKeepsItsPeriodWhenTheClockIsSet()
+    {
+        QFETCH(int, stepSeconds);
+        ManualClock clock(QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+        ManualClock::ReleaseOnExit release{clock};
+        ClockHost host(clock);
+        ComputeGraph graph;
+        const QUuid timer = graph.add(u"timer"_s);
+        graph.feed(timer, u"active"_s, u"active"_s);
+        auto instance = startActive(graph, host);
+        auto *node = findNode<ActionTimerNode>(*instance);
+        QVERIFY(node && node->isRunning());
+        const qint64 interval = node->intervalMs();
+
+        // One turn of the timer against the clock as the test moved it: re-armed, a due
+        // timer fires in the next pass of the event loop, and its run is delivered there.
+        int seen = 0;
+        const auto runs = [&] {
+            node->resync();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            const int fresh = instance->runRequests - seen;
+            seen = instance->runRequests;
+            return fresh;
+        };
+        clock.advance(std::chrono::milliseconds(interval)); // the first period ends
+        ClockSteps::keepsItsInterval(clock, stepSeconds, interval - 1, interval, runs);
     }
 
     void sunCalculator_data()
