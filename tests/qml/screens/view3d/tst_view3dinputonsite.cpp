@@ -131,6 +131,29 @@ private:
         }
         return grip;
     }
+    // Presses the gizmo's X arrow once it stands still and drags it 80 px along in steps, as a
+    // hand moves (the handler may take the first move as its new start), the button still
+    // down; true once `node` stands away from x `before` where the gizmo put it.
+    bool dragAlongX(QObject *node, double before, QPoint *grip)
+    {
+        const auto nodeX = [node] { return node->property("position").value<QVector3D>().x(); };
+        if (!m_site->waitUntilSettled())
+            return false;
+        *grip = steadyPointOnHandle(u"gizmoX"_s);
+        if (grip->x() < 0)
+            return false;
+        QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, *grip);
+        if (inScreen(u"mouseHandler.handleMode"_s).toInt() != 2) { // GizmoX
+            QTest::qFail("the press did not take the gizmo's X arrow", __FILE__, __LINE__);
+            return false;
+        }
+        for (int step = 1; step <= 5; ++step)
+            move(*grip + QPoint(16 * step, 0));
+        if (std::abs(nodeX() - before) > 0.5)
+            return true;
+        QTest::qFail(qPrintable(u"the drag left it at x %1"_s.arg(nodeX())), __FILE__, __LINE__);
+        return false;
+    }
     // The handler's point (x, y) in window coordinates.
     QPoint handlerPoint(qreal x, qreal y)
     {
@@ -582,16 +605,10 @@ void tst_View3DInputOnSite::refusedModelMoveGoesBack()
     const auto nodeX = [node] { return node->property("position").value<QVector3D>().x(); };
     const double before = serverItem(m_box).value(u"x"_s).toDouble();
     QCOMPARE(nodeX(), float(before));
-    QVERIFY(m_site->waitUntilSettled());
 
-    const QPoint grip = steadyPointOnHandle(u"gizmoX"_s);
-    QVERIFY(grip.x() >= 0);
-    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip);
-    QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
-    for (int step = 1; step <= 5; ++step)
-        move(grip + QPoint(16 * step, 0));
     // Where the gizmo puts it while it drags.
-    QVERIFY2(std::abs(nodeX() - before) > 0.5, qPrintable(QString::number(nodeX())));
+    QPoint grip;
+    QVERIFY(dragAlongX(node, before, &grip));
     QTest::mouseRelease(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(80, 0));
 
     // Refused: the operator reads why, and the model stands where the server has it.
@@ -649,15 +666,9 @@ void tst_View3DInputOnSite::editingLeftMidDragDropsTheMove()
     const auto nodeX = [node] { return node->property("position").value<QVector3D>().x(); };
     const double before = serverX();
     QCOMPARE(nodeX(), float(before));
-    QVERIFY(m_site->waitUntilSettled());
 
-    const QPoint grip = steadyPointOnHandle(u"gizmoX"_s);
-    QVERIFY(grip.x() >= 0);
-    QTest::mousePress(m_site->window(), Qt::LeftButton, Qt::NoModifier, grip);
-    QCOMPARE(inScreen(u"mouseHandler.handleMode"_s).toInt(), 2); // GizmoX
-    for (int step = 1; step <= 5; ++step)
-        move(grip + QPoint(16 * step, 0));
-    QVERIFY2(std::abs(nodeX() - before) > 0.5, qPrintable(QString::number(nodeX())));
+    QPoint grip;
+    QVERIFY(dragAlongX(node, before, &grip));
 
     QObject *shop = m_site->evaluate(u"shopController"_s).value<QObject *>();
     QVERIFY(shop);
