@@ -206,6 +206,9 @@ void FrontendManager::setTranslators(std::vector<std::unique_ptr<QTranslator>> &
         QCoreApplication::installTranslator(translator.get());
     m_translators = std::move(translators);
     translators.clear();
+    // Qt.uiLanguage tells the screens' locale bindings (dates, month and day names) to read
+    // the default locale again; the catalogues' texts follow the retranslation.
+    m_engine.setUiLanguage(QLocale().name());
     m_engine.retranslate();
     if (m_communicator && m_communicator->status() == AbstractBackendCommunicator::Connected)
         m_communicator->reconnect();

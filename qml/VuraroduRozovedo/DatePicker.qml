@@ -12,7 +12,11 @@ TextField {
     id: field
 
     property var selectedDate: new Date()
-    property var locale: Qt.locale()
+    // The program's language, read again when it changes: a field may outlive a switch.
+    property var locale: {
+        Qt.uiLanguage;
+        return Qt.locale();
+    }
     readonly property string dateFormat: "yyyy-MM-dd"
     readonly property var formatRegex: /^(\d{4})-(\d{2})-(\d{2})$/
     // The text names a real day in the field's one form.

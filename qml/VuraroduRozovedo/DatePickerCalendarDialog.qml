@@ -25,6 +25,11 @@ Dialog {
     FluidControls.DatePicker {
         id: picker
 
+        // The header's texts are white: on the main window's primary colour, a light grey, they
+        // would not show. The accent, as the statistics' month and year pickers head theirs.
+        Material.primary: dialog.Material.theme === Material.Dark ? dialog.Material.dialogColor
+                                                                  : dialog.Material.accent
+
         function accept() {
             dialog.selectedDate = picker.selectedDate;
             if (dialog.dateCallback)

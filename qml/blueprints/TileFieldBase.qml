@@ -364,7 +364,6 @@ Item {
         EM.DatePicker {
             label: row.caption
             helperText: row.helper
-            locale: Qt.locale()
             selectedDate: Date.fromLocaleString(Qt.locale("C"), String(row.value), "yyyy-MM-dd")
             onSelectedDateChanged: row.emitValue(Qt.formatDate(selectedDate, dateFormat))
         }

@@ -48,7 +48,6 @@ Column {
         objectName: "exportFrom"
         width: parent.width
         label: qsTr("От")
-        locale: Qt.locale()
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
     }
     EM.DatePicker {
@@ -57,7 +56,6 @@ Column {
         objectName: "exportTo"
         width: parent.width
         label: qsTr("До")
-        locale: Qt.locale()
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
     }
     EM.MenuField {

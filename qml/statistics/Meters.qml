@@ -150,7 +150,6 @@ QC2.Pane {
                 width: parent.width
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("От")
-                locale: Qt.locale()
                 selectedDate: tab.timeRow ? new Date(tab.timeRow.from) : new Date()
             }
             Item { width: 1; height: 16 }
@@ -161,7 +160,6 @@ QC2.Pane {
                 width: parent.width
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("До")
-                locale: Qt.locale()
                 selectedDate: tab.timeRow ? new Date(tab.timeRow.to) : new Date()
             }
             Item { width: 1; height: 16 }

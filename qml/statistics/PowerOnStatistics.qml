@@ -336,7 +336,6 @@ QC2.Pane {
                 width: parent.width
                 visible: editor.byDate
                 label: qsTr("От")
-                locale: Qt.locale()
                 selectedDate: new Date()
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }

@@ -200,7 +200,11 @@ Pane {
         }
     }
 
-    locale: Qt.locale()
+    // The program's language, read again when it changes: the page outlives a switch.
+    locale: {
+        Qt.uiLanguage;
+        return Qt.locale();
+    }
     leftPadding: 16
     rightPadding: 16
     topPadding: 0

@@ -328,7 +328,6 @@ FluidControls.Card {
         EM.DatePicker {
             readonly property var loader: parent
             label: loader.description
-            locale: Qt.locale()
             selectedDate: Date.fromLocaleString(Qt.locale("C"), String(loader.value), "yyyy-MM-dd")
             onSelectedDateChanged: card.setValue(loader.name, Qt.formatDate(selectedDate, dateFormat))
         }

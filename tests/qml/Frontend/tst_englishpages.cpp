@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QWheelEvent>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -107,8 +109,10 @@ class tst_EnglishPages : public QObject
 private slots:
     void initTestCase();
     void fileDialogsInRussian();
+    void statisticsOpenedInRussian();
     void englishChosenOnTheSettingsPage();
     void fileDialogsInEnglish();
+    void statisticsDatesFollowTheLanguage();
     void pagesInEnglish_data();
     void pagesInEnglish();
 
@@ -163,6 +167,9 @@ private:
     void checkFileDialogs(const FileDialogTexts &texts, const QString &screenshotFolder);
     // Opens the client settings tab's page of that name by a click on its row.
     void chooseClientPage(const QString &name);
+    // The statistics page's period, once its row shows it: the button's text, and the day it
+    // begins, written as the locale of that name writes a day in full.
+    bool statisticsPeriodReads(const QString &localeName);
     // The texts of the window's shown content that are cut off or run past their box.
     QStringList cutTexts() const;
     // Until every shown text stands where it stood over three drawn frames: pages and tabs
@@ -239,6 +246,89 @@ void tst_EnglishPages::fileDialogsInRussian()
 {
     checkFileDialogs({u"Имя файла"_s, u"Фильтр"_s, u"Сохранить"_s, u"Открыть"_s, u"Отмена"_s},
                      QString());
+}
+
+bool tst_EnglishPages::statisticsPeriodReads(const QString &localeName)
+{
+    if (!showLink(*m_site, u"statistics"_s))
+        return false;
+    // The electricity tab, which has the period row.
+    QObject *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    if (!page || (page->property("currentTabIndex").toInt() != 1
+                  && !m_site->clickWhenStill(
+                          [&] { return m_site->item(u"statisticsTab_1"_s); },
+                          [&] { return page->property("currentTabIndex").toInt() == 1; }))) {
+        QTest::qFail("the statistics page did not show its electricity tab", __FILE__, __LINE__);
+        return false;
+    }
+    QQuickItem *button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = m_site->item(u"dropdownButton"_s)) && button->isVisible(); },
+                         GuiSite::WaitMs)) {
+        QTest::qFail("the statistics page shows no period", __FILE__, __LINE__);
+        return false;
+    }
+    const QDate day = button->property("from").toDateTime().date();
+    QString expected = QLocale(localeName).toString(day, QLocale::LongFormat);
+    expected[0] = expected[0].toUpper();
+    const QString shown = button->property("text").toString();
+    if (shown != expected) {
+        QTest::qFail(qPrintable(u"the period reads \"%1\", not \"%2\""_s.arg(shown, expected)),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+// The statistics page opened before the language changes, as an operator opens it first: its
+// period reads in Russian.
+void tst_EnglishPages::statisticsOpenedInRussian()
+{
+    QVERIFY(statisticsPeriodReads(u"ru_RU"_s));
+}
+
+// After the switch the same page's period, and the calendar its button opens, read in English;
+// the calendar's header shows its white texts on a colour they stand out from.
+void tst_EnglishPages::statisticsDatesFollowTheLanguage()
+{
+    QVERIFY(statisticsPeriodReads(u"en_GB"_s));
+    QQuickItem *button = m_site->item(u"dropdownButton"_s);
+    const QDate day = button->property("from").toDateTime().date();
+    QVERIFY(m_site->click(button));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = m_site->evaluate(u"EM.GlobalDialogs.dialogLoader.item"_s)
+                                               .value<QObject *>())
+                                     && dialog->property("opened").toBool(),
+                             GuiSite::WaitMs);
+    const auto closeDialog = qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "close"); });
+    auto *picker = dialog->property("item").value<QQuickItem *>();
+    QVERIFY(picker);
+    QQuickItem *month = findIn(picker, u"monthLabel"_s);
+    QVERIFY(month);
+    QCOMPARE(month->property("text").toString(), QLocale(u"en_GB"_s).toString(day, u"MMMM yyyy"_s));
+    QQuickItem *selected = findIn(picker, u"selectedDateLabel"_s);
+    QVERIFY(selected);
+    QCOMPARE(selected->property("text").toString(), QLocale(u"en_GB"_s).toString(day, u"ddd, d MMM"_s));
+    // Large text needs a contrast of 3:1 with what lies behind it.
+    QQuickItem *header = selected->parentItem();
+    while (header && !header->inherits("QQuickRectangle"))
+        header = header->parentItem();
+    QVERIFY(header);
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+                + 0.0722 * channel(color.blueF());
+    };
+    const double text = luminance(selected->property("color").value<QColor>());
+    const double behind = luminance(header->property("color").value<QColor>());
+    const double contrast = (std::max(text, behind) + 0.05) / (std::min(text, behind) + 0.05);
+    QVERIFY2(contrast >= 3.0,
+             qPrintable(u"%1 on %2: %3"_s.arg(selected->property("color").value<QColor>().name(),
+                                              header->property("color").value<QColor>().name())
+                                .arg(contrast)));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"en/statistics-date-dialog"_s).isEmpty());
 }
 
 void tst_EnglishPages::chooseClientPage(const QString &name)

@@ -35,6 +35,15 @@ Item {
         }
     }
 
+    // A window with the main window's own primary colour, a light grey, whose popups inherit it.
+    Controls.ApplicationWindow {
+        id: lightPrimary
+
+        width: 600
+        height: 700
+        Material.primary: Material.color(Material.Grey, Material.Shade100)
+    }
+
     Controls.Button {
         id: focusSink
 
@@ -349,6 +358,65 @@ Item {
             mouseClick(dialog.negativeButton);
             tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(callbacks, 0);
+        }
+    }
+    TestCase {
+        name: "PickerDialogHeaders"
+        when: windowShown
+
+        // The relative luminance of a colour, as the contrast of two colours is reckoned.
+        function luminance(color) {
+            const channel = value => value <= 0.03928 ? value / 12.92
+                                                      : Math.pow((value + 0.055) / 1.055, 2.4);
+            return 0.2126 * channel(color.r) + 0.7152 * channel(color.g) + 0.0722 * channel(color.b);
+        }
+        function contrast(first, second) {
+            const a = luminance(first);
+            const b = luminance(second);
+            return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        }
+        // The header's large white texts stand out from its colour (3:1, as large text needs).
+        function checkHeader(label, name) {
+            verify(label, name);
+            // The first item behind the label that paints a colour.
+            let header = label.parent;
+            while (header && header.color === undefined)
+                header = header.parent;
+            verify(header, name);
+            verify(contrast(label.color, header.color) >= 3,
+                   name + ": " + label.color + " on " + header.color);
+        }
+
+        function test_headersShowTheirTexts_data() {
+            return [ { tag: "calendar" }, { tag: "clock" } ];
+        }
+
+        function test_headersShowTheirTexts(data) {
+            lightPrimary.show();
+            tryCompare(lightPrimary, "visible", true, TestSupport.waitMs);
+            const overlay = lightPrimary.contentItem;
+            if (data.tag === "calendar")
+                EM.GlobalDialogs.getDateDialog(overlay, new Date(2024, 4, 17), function() {});
+            else
+                EM.GlobalDialogs.getTimeDialog(overlay, new Date(2024, 4, 17, 8, 5, 0), function() {});
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            verify(dialog);
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
+            if (data.tag === "calendar")
+                checkHeader(findChild(dialog.item, "selectedDateLabel"), data.tag);
+            else
+                checkHeader(findChild(dialog.item, "timePart1"), data.tag);
+            verify(waitForRendering(lightPrimary.contentItem, TestSupport.waitMs));
+            verify(TestSupport.screenshot(lightPrimary.contentItem, "controls-" + data.tag + "-dialog-header"));
+        }
+
+        // A failed row leaves no dialog open over the next one.
+        function cleanup() {
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            if (dialog)
+                dialog.close();
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
+            lightPrimary.hide();
         }
     }
 }
