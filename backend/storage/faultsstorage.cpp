@@ -151,6 +151,9 @@ std::vector<Model::Fault> FaultsStorage::loadLatest(bool *ok)
 {
     std::vector<Model::Fault> faults;
     DbManager::Client reader = database.open();
+    // Rows are read once, in order: a row that cannot be read fails the statement instead
+    // of ending it early with the devices read so far.
+    reader.setForwardOnly(true);
     // Every row at the latest instant of its device.
     const bool read = reader.exec(uR"(SELECT uid, timestamp, error_general, error_detail, utc
                     FROM FullView AS FV1

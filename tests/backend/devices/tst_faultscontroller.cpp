@@ -126,6 +126,7 @@ private slots:
     void faultChangedBackBetweenPassesIsNotWritten();
     void failedPassKeepsItsChangesPending();
     void restartLoadsTheStoredFaults();
+    void restartThatCannotReadEveryStoredFaultSaysSo();
     void destructionPublishesAndWritesPendingReports();
     void nextStoreTime_data();
     void nextStoreTime();
@@ -489,6 +490,36 @@ void tst_FaultsController::restartLoadsTheStoredFaults()
     // Loaded faults count as stored: the next pass writes none of them.
     passAt(at(13, 0, 10));
     QCOMPARE(storedRows().size(), 2);
+}
+
+// A start whose read of the stored faults fails part-way says so, and takes no part of the
+// read for the whole: the devices it did not reach would look free of faults.
+void tst_FaultsController::restartThatCannotReadEveryStoredFaultSaysSo()
+{
+    start(at(12, 0));
+    controller->initialize();
+    controller->addFault(fault(deviceA, at(12, 0), Fault::FaultCommunication));
+    controller->addFault(fault(deviceB, at(12, 0), Fault::FaultAuth, 3));
+    runBatch();
+    passAt(at(12, 0, 10));
+    stop();
+    QCOMPARE(storedRows().size(), 2);
+
+    // The rows of the device stored second can no longer be read.
+    const SqliteFile db(dir->filePath(QStringLiteral("db/faults.sqlite")));
+    QVERIFY(db.exec(QStringLiteral("DROP VIEW FullView")));
+    QVERIFY(db.exec(QStringLiteral(
+            "CREATE VIEW FullView AS SELECT uid, timestamp,"
+            " CASE WHEN entity_id > 1 THEN json('not json') ELSE error_general END"
+            " AS error_general, error_detail, entity_id, utc, Faults.id AS fault_id"
+            " FROM Faults LEFT JOIN Entities ON Entities.id == entity_id")));
+    start(at(13, 0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored faults could not be read"));
+    controller->initialize();
+    QCOMPARE(partialUpdates->size(), 1);
+    COMPARE_FAULTS(partialUpdates->first().first().value<std::vector<Fault>>(),
+                   std::vector<Fault>());
+    QVERIFY(controller->currentFaults().isEmpty());
 }
 
 void tst_FaultsController::destructionPublishesAndWritesPendingReports()

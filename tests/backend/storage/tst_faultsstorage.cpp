@@ -76,6 +76,7 @@ private slots:
     void repeatedAutumnHour();
     void upgradeGivesOlderRowsTheirInstant();
     void failedUpgradeRefusesFaults();
+    void unreadableFaultsAreReported_data();
     void unreadableFaultsAreReported();
 
 private:
@@ -354,22 +355,40 @@ void tst_FaultsStorage::failedUpgradeRefusesFaults()
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Entities")).toInt(), 0);
 }
 
+void tst_FaultsStorage::unreadableFaultsAreReported_data()
+{
+    QTest::addColumn<QString>("view");
+    // The view every reader goes through can no longer be read.
+    QTest::addRow("every row") << QStringLiteral("CREATE VIEW FullView AS SELECT * FROM Faults"
+                                                 " WHERE json('not json') IS NOT NULL");
+    // Past the first device: the read fails once it has begun, and what it read before is
+    // no whole answer.
+    QTest::addRow("the rows of later devices")
+            << QStringLiteral("CREATE VIEW FullView AS SELECT uid, timestamp,"
+                              " CASE WHEN entity_id > 1 THEN json('not json')"
+                              " ELSE error_general END AS error_general,"
+                              " error_detail, entity_id, utc, Faults.id AS fault_id"
+                              " FROM Faults LEFT JOIN Entities ON Entities.id == entity_id");
+}
+
 void tst_FaultsStorage::unreadableFaultsAreReported()
 {
+    QFETCH(QString, view);
     FaultsStorage storage{QDir(dir->path())};
     QVERIFY(storage.addFaults({fault(deviceA, at(12, 0), Fault::FaultCommunication)}));
+    QVERIFY(storage.addFaults({fault(deviceB, at(12, 1), Fault::FaultDevice)}));
+    QVERIFY(storage.addFaults({fault(deviceC, at(12, 2), Fault::FaultAuth)}));
     bool ok = false;
-    QCOMPARE(storage.loadLatest(&ok).size(), size_t(1));
+    QCOMPARE(storage.loadLatest(&ok).size(), size_t(3));
     QVERIFY(ok);
-    QCOMPARE(storage.loadFaults({deviceA}, at(11, 0), at(13, 0), &ok).size(), 1);
+    QCOMPARE(storage.loadFaults({deviceA, deviceB, deviceC}, at(11, 0), at(13, 0), &ok).size(), 3);
     QVERIFY(ok);
-    // The view every reader goes through can no longer be read.
     QVERIFY(file().exec(QStringLiteral("DROP VIEW FullView")));
-    QVERIFY(file().exec(QStringLiteral("CREATE VIEW FullView AS SELECT * FROM Faults"
-                                       " WHERE json('not json') IS NOT NULL")));
-    QVERIFY(storage.loadLatest(&ok).empty());
-    QVERIFY(!ok);
-    QVERIFY(storage.loadFaults({deviceA}, at(11, 0), at(13, 0), &ok).isEmpty());
+    QVERIFY(file().exec(view));
+    const std::vector<Fault> latest = storage.loadLatest(&ok);
+    QVERIFY2(!ok, qPrintable(describe(latest)));
+    QVERIFY(latest.empty());
+    QVERIFY(storage.loadFaults({deviceA, deviceB, deviceC}, at(11, 0), at(13, 0), &ok).isEmpty());
     QVERIFY(!ok);
 }
 
