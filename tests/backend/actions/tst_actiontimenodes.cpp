@@ -60,6 +60,15 @@ std::unique_ptr<CountingInstance> startActive(const ComputeGraph &graph, ActionI
     return instance;
 }
 
+// A timer node fed the variable "active", in an instance started with it true.
+std::unique_ptr<CountingInstance> activeTimer(ActionInstanceHost &host)
+{
+    ComputeGraph graph;
+    const QUuid timer = graph.add(u"timer"_s);
+    graph.feed(timer, u"active"_s, u"active"_s);
+    return startActive(graph, host);
+}
+
 template <typename Node>
 Node *findNode(const ActionInstance &instance)
 {
@@ -414,10 +423,7 @@ private slots:
         ManualClock clock(QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
         ManualClock::ReleaseOnExit release{clock};
         ClockHost host(clock);
-        ComputeGraph graph;
-        const QUuid timer = graph.add(u"timer"_s);
-        graph.feed(timer, u"active"_s, u"active"_s);
-        auto instance = startActive(graph, host);
+        auto instance = activeTimer(host);
         auto *node = findNode<ActionTimerNode>(*instance);
         QVERIFY(node && node->isRunning());
         QCOMPARE(node->intervalMs(), qint64(1000));
@@ -451,10 +457,7 @@ private slots:
         ManualClock clock(QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
         ManualClock::ReleaseOnExit release{clock};
         ClockHost host(clock);
-        ComputeGraph graph;
-        const QUuid timer = graph.add(u"timer"_s);
-        graph.feed(timer, u"active"_s, u"active"_s);
-        auto instance = startActive(graph, host);
+        auto instance = activeTimer(host);
         auto *node = findNode<ActionTimerNode>(*instance);
         QVERIFY(node && node->isRunning());
         const qint64 interval = node->intervalMs();

@@ -144,6 +144,8 @@ private:
     void runBatch();
     // One storage pass at `time`, as the storage timer would run it.
     void passAt(const QDateTime &time);
+    // A first run that stores a fault of deviceA and one of deviceB at 12:00:10, then stops.
+    bool storeFaultsOfTwoDevices();
     QList<QVariantList> storedRows() const
     {
         return SqliteFile(dir->filePath(QStringLiteral("db/faults.sqlite")))
@@ -471,7 +473,7 @@ void tst_FaultsController::failedPassKeepsItsChangesPending()
     QCOMPARE(storedRows(), QList<QVariantList>({{deviceA.toRfc4122(), 20250301120020LL, 1, 0}}));
 }
 
-void tst_FaultsController::restartLoadsTheStoredFaults()
+bool tst_FaultsController::storeFaultsOfTwoDevices()
 {
     start(at(12, 0));
     controller->initialize();
@@ -480,7 +482,12 @@ void tst_FaultsController::restartLoadsTheStoredFaults()
     runBatch();
     passAt(at(12, 0, 10));
     stop();
+    return !QTest::currentTestFailed();
+}
 
+void tst_FaultsController::restartLoadsTheStoredFaults()
+{
+    QVERIFY(storeFaultsOfTwoDevices());
     start(at(13, 0));
     controller->initialize();
     COMPARE_FAULTS(sortedByDevice(partialUpdates->first().first().value<std::vector<Fault>>()),
@@ -496,13 +503,7 @@ void tst_FaultsController::restartLoadsTheStoredFaults()
 // read for the whole: the devices it did not reach would look free of faults.
 void tst_FaultsController::restartThatCannotReadEveryStoredFaultSaysSo()
 {
-    start(at(12, 0));
-    controller->initialize();
-    controller->addFault(fault(deviceA, at(12, 0), Fault::FaultCommunication));
-    controller->addFault(fault(deviceB, at(12, 0), Fault::FaultAuth, 3));
-    runBatch();
-    passAt(at(12, 0, 10));
-    stop();
+    QVERIFY(storeFaultsOfTwoDevices());
     QCOMPARE(storedRows().size(), 2);
 
     // The rows of the device stored second can no longer be read.
