@@ -177,8 +177,9 @@ public:
                           LogType logType, bool *ok = nullptr) const;
     Model::Statistics get(const QUuid &uid, const QString &type, const QDateTime &from,
                           const QDateTime &to, LogType logType, bool *ok = nullptr) const;
-    // Times of the first and the last aggregate row; null when there is none.
-    std::pair<QDateTime, QDateTime> getStatisticsTimeframe() const;
+    // Times of the first and the last aggregate row; null when there is none. Null as well,
+    // and *ok false, when they could not be read.
+    std::pair<QDateTime, QDateTime> getStatisticsTimeframe(bool *ok = nullptr) const;
 
 private:
     // "Entries" for minute rows, "HourlyEntries" for every other log type.

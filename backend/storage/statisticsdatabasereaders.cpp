@@ -355,19 +355,27 @@ Model::Statistics StatisticsDatabase::readUidSeries(const QString &entitiesSql,
     return finish();
 }
 
-std::pair<QDateTime, QDateTime> StatisticsDatabase::getStatisticsTimeframe() const
+std::pair<QDateTime, QDateTime> StatisticsDatabase::getStatisticsTimeframe(bool *ok) const
 {
-    DbManager::Client client = manager.open();
+    DbManager::Client client = openReader();
     std::pair<QDateTime, QDateTime> frame;
-    const auto read = [&client](const char *order, QDateTime *time) {
-        client.exec(u"SELECT time FROM HourlyEntries ORDER BY time %1 LIMIT 1"_s.arg(
-                            QLatin1String(order)),
-                    [time](QSqlQuery &query) {
-                        if (query.next())
-                            *time = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong());
-                    });
-    };
-    read("ASC", &frame.first);
-    read("DESC", &frame.second);
-    return frame;
+    bool read = false;
+    {
+        // Both ends from one state of the file.
+        ReadSnapshot snapshot(client);
+        const auto end = [&client](const char *order, QDateTime *time) {
+            return client.exec(u"SELECT time FROM HourlyEntries ORDER BY time %1 LIMIT 1"_s.arg(
+                                       QLatin1String(order)),
+                               [time](QSqlQuery &query) {
+                                   if (query.next())
+                                       *time = QDateTime::fromMSecsSinceEpoch(
+                                               query.value(0).toLongLong());
+                               });
+        };
+        read = end("ASC", &frame.first) && end("DESC", &frame.second);
+    }
+    if (ok)
+        *ok = read;
+    // Null times would say the store holds nothing.
+    return read ? frame : std::pair<QDateTime, QDateTime>();
 }

@@ -21,6 +21,15 @@ QDateTime journalBound(const QUrlQuery &query, const QString &key)
     return QDateTime::fromMSecsSinceEpoch(query.queryItemValue(key).toLongLong(), Qt::UTC);
 }
 
+// An unreadable store is not an empty history: the client would draw "no values".
+JsonAPIDispatcher::Reply statisticsUnreadable(const JsonAPIDispatcher &dispatcher,
+                                              const JsonAPI::Request &request)
+{
+    return dispatcher.errorReply(
+            request.locale, u"storage_error"_s,
+            QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать статистику"));
+}
+
 } // namespace
 
 namespace HistoryResources {
@@ -102,12 +111,8 @@ JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
     const Model::Statistics statistics = dispatcher.statistics().get(
             uids, types, query.from, query.to, logType, limits.statisticsRows, &read);
     qDebug() << "JSONAPI Statistics Request finished";
-    // An unreadable store is not an empty history: the client would draw "no values".
-    if (!read) {
-        return dispatcher.errorReply(
-                request.locale, u"storage_error"_s,
-                QT_TRANSLATE_NOOP("SystemMessage", "Не удалось прочитать статистику"));
-    }
+    if (!read)
+        return statisticsUnreadable(dispatcher, request);
     if (statistics.valueCount() > limits.statisticsRows)
         return rowsRefused(dispatcher, request, limits.statisticsRows);
     // A month of minute rows is megabytes of text: written straight from the series, not
@@ -116,11 +121,15 @@ JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
             JsonAPI::Statistics::toResponseJson(statistics)};
 }
 
-JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher)
+JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher,
+                                           const JsonAPI::Request &request)
 {
     StatisticsDatabase &statistics = dispatcher.statistics();
     Model::StatisticsInfo info;
-    std::tie(info.dataFrom, info.dataTo) = statistics.getStatisticsTimeframe();
+    bool read = false;
+    std::tie(info.dataFrom, info.dataTo) = statistics.getStatisticsTimeframe(&read);
+    if (!read)
+        return statisticsUnreadable(dispatcher, request);
     info.statisticsSize = statistics.fileSize();
     info.logSize = dispatcher.journal().fileSize();
     info.availableSize = statistics.availableSize();

@@ -14,7 +14,9 @@ namespace HistoryResources {
 JsonAPIDispatcher::Reply getStatistics(const JsonAPIDispatcher &dispatcher,
                                        const JsonAPI::Request &request,
                                        StatisticsDatabase::LogType logType);
-JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher);
+// An aggregate span that cannot be read is answered "storage_error".
+JsonAPIDispatcher::Reply getStatisticsInfo(const JsonAPIDispatcher &dispatcher,
+                                           const JsonAPI::Request &request);
 // "from" and "to": milliseconds since the epoch, bounds included.
 JsonAPIDispatcher::Reply getSystemLog(const JsonAPIDispatcher &dispatcher,
                                       const JsonAPI::Request &request);

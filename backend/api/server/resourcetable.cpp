@@ -161,9 +161,7 @@ void JsonAPIDispatcher::registerResources()
     add(u"system_log"_s, Resource()
                                  .setGetOne(everyone, u"4.2.0"_s, systemLog)
                                  .setGetAll(everyone, u"4.2.0"_s, systemLog));
-    const Handler statisticsInfo = [this](const JsonAPI::Request &, const ApiConnection &) {
-        return HistoryResources::getStatisticsInfo(*this);
-    };
+    const Handler statisticsInfo = handler(&HistoryResources::getStatisticsInfo);
     add(u"statistics_info"_s, Resource()
                                       .setGetOne(everyone, u"4.2.0"_s, statisticsInfo)
                                       .setGetAll(everyone, u"4.2.0"_s, statisticsInfo));

@@ -116,6 +116,8 @@ private slots:
     void unreadableStoreIsReported_data();
     void unreadableStoreIsReported();
     void timeframe();
+    void unreadableTimeframeIsReported_data();
+    void unreadableTimeframeIsReported();
 
 private:
     void open();
@@ -918,6 +920,34 @@ void tst_StatisticsDatabase::timeframe()
     QVERIFY(db->log({lampItem(zone, 60, 1), lampItem(lamp, -40, 1)}, StatisticsDatabase::Hourly));
     // Minute rows never count.
     QCOMPARE(db->getStatisticsTimeframe(), std::make_pair(minute(-40), minute(60)));
+}
+
+void tst_StatisticsDatabase::unreadableTimeframeIsReported_data()
+{
+    QTest::addColumn<QStringList>("breakage");
+    QTest::addRow("no aggregates") << QStringList{"ALTER TABLE HourlyEntries RENAME TO Gone"};
+    // The first row reads; the read fails on a later one.
+    QTest::addRow("a later aggregate")
+            << QStringList{"ALTER TABLE HourlyEntries RENAME TO Gone",
+                           QStringLiteral("CREATE VIEW HourlyEntries AS SELECT CASE WHEN time > %1"
+                                          " THEN json('not json') ELSE time END AS time FROM Gone")
+                                   .arg(minute(20).toMSecsSinceEpoch())};
+}
+
+// Null times stand for a store without aggregates: one that cannot be read says so instead.
+void tst_StatisticsDatabase::unreadableTimeframeIsReported()
+{
+    QFETCH(QStringList, breakage);
+    registerSite();
+    QVERIFY(db->log({lampItem(lamp, 20, 1), lampItem(lamp, 80, 1)}, StatisticsDatabase::Hourly));
+    bool ok = false;
+    QCOMPARE(db->getStatisticsTimeframe(&ok), std::make_pair(minute(20), minute(80)));
+    QVERIFY(ok);
+
+    for (const QString &statement : breakage)
+        QVERIFY2(file().exec(statement), qPrintable(statement));
+    QCOMPARE(db->getStatisticsTimeframe(&ok), (std::pair<QDateTime, QDateTime>{}));
+    QVERIFY(!ok);
 }
 
 TARVIK_TEST_MAIN(tst_StatisticsDatabase)
