@@ -330,6 +330,8 @@ private slots:
     void unreadableStatisticsAreAnError_data();
     void unreadableStatisticsAreAnError();
     void statisticsInfo();
+    void unreadableStatisticsInfoIsAnError_data();
+    void unreadableStatisticsInfoIsAnError();
     void journalInEnglish();
     void journalLimits_data();
     void journalLimits();
@@ -1078,6 +1080,34 @@ void TestSystemResources::statisticsInfo()
              statisticsStart);
     QCOMPARE(QDateTime::fromString(attributes.value("data_to").toString(), Qt::ISODate),
              statisticsStart.addSecs(3600));
+}
+
+// The span of the history that cannot be read is an error, never null times: the client
+// would say the store holds nothing.
+void TestSystemResources::unreadableStatisticsInfoIsAnError_data()
+{
+    QTest::addColumn<QString>("unreadable");
+    QTest::addRow("every aggregate") << "1";
+    QTest::addRow("an aggregate after the first")
+            << QStringLiteral("time > %1").arg(statisticsStart.toMSecsSinceEpoch());
+}
+
+void TestSystemResources::unreadableStatisticsInfoIsAnError()
+{
+    QFETCH(QString, unreadable);
+    writeLampStatistics();
+    QCOMPARE(errorCode(replyDocument(call("user", request("GET", "statistics_info")))), QString());
+
+    const QString path = databaseFile(m_folder.path(), "statistics.sqlite");
+    QVERIFY(!path.isEmpty());
+    const UnreadableRows rows(path, "HourlyEntries", "time", unreadable);
+    QVERIFY(rows.isReady());
+    for (const QString link : {"statistics_info", "statistics_info/x"}) {
+        const QVariantMap reply = replyDocument(call("user", request("GET", link)));
+        QCOMPARE(errorCode(reply), QString("storage_error"));
+        QCOMPARE(errorTitle(reply), QString("Could not read the statistics"));
+        QVERIFY(!reply.contains("data"));
+    }
 }
 
 void TestSystemResources::journalInEnglish()
