@@ -12,7 +12,8 @@ import VuraroduRozovedo
 // `selectedFile` before open(); on accepted, `selectedFile` is the file URL of the name in the
 // folder shown, with the default suffix. The proposed folder is made when it is missing, so a
 // first start does not offer a folder that is not there; the typed name stays while the
-// operator walks between folders.
+// operator walks between folders. A name of a file that is there already is taken only once
+// the operator has agreed to replace that file.
 Controls.Dialog {
     id: dialog
 
@@ -39,6 +40,49 @@ Controls.Dialog {
     readonly property alias fileNameField: nameField
     readonly property alias fileList: listView
     readonly property alias filterLabel: filterText
+    // What every desktop's save dialog asks; "Отмена" keeps the file and the dialog. Held as a
+    // property: a popup declared among the dialog's content would be a child of its list.
+    readonly property Controls.Dialog replaceQuestion: Controls.Dialog {
+        id: replaceQuestion
+
+        property url file
+
+        objectName: "fileReplaceQuestion"
+        parent: dialog.parent
+        modal: true
+        implicitWidth: 440
+        width: parent ? Math.min(implicitWidth, parent.width - 2 * FluidCore.Device.gridUnit)
+                      : implicitWidth
+        x: parent ? Math.floor((parent.width - width) / 2) : 0
+        y: parent ? Math.floor((parent.height - height) / 2) : 0
+        title: qsTr("Заменить файл?")
+
+        onAccepted: dialog.finish(file)
+        onRejected: nameField.forceActiveFocus()
+
+        Controls.Label {
+            objectName: "fileReplaceText"
+            width: parent ? parent.width : implicitWidth
+            wrapMode: Text.Wrap
+            text: qsTr("Файл «%1» уже есть в этой папке. Если его заменить, прежнее содержимое будет потеряно.")
+                  .arg(QmlFileDialogHelper.getFileName(replaceQuestion.file))
+        }
+
+        footer: Controls.DialogButtonBox {
+            Controls.Button {
+                objectName: "fileReplaceNo"
+                text: qsTr("Отмена")
+                flat: true
+                Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.RejectRole
+            }
+            Controls.Button {
+                objectName: "fileReplaceYes"
+                text: qsTr("Заменить")
+                flat: true
+                Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.AcceptRole
+            }
+        }
+    }
 
     function openFolder(url) {
         currentFolder = url
@@ -54,6 +98,11 @@ Controls.Dialog {
 
     onAboutToShow: {
         currentFolder = QmlFileDialogHelper.existingFolder(currentFolder)
+        // The list reads the folder anew on every opening: the folder model, given a folder
+        // before it was made, keeps the listing it had whatever is written there since, and
+        // takes the same folder again as no change.
+        folderModel.folder = ""
+        folderModel.folder = Qt.binding(() => dialog.currentFolder)
         nameField.text = QmlFileDialogHelper.getFileName(selectedFile)
         // The start of the name is what tells files apart; the field shows it, not the suffix.
         nameField.cursorPosition = 0
@@ -61,9 +110,19 @@ Controls.Dialog {
     }
 
     function save() {
-        if (target.toString() === "")
+        const file = target
+        if (file.toString() === "")
             return
-        selectedFile = target
+        if (QmlFileDialogHelper.isExistingFile(file)) {
+            replaceQuestion.file = file
+            replaceQuestion.open()
+            return
+        }
+        finish(file)
+    }
+
+    function finish(file) {
+        selectedFile = file
         accept()
     }
 

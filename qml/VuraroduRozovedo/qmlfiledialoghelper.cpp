@@ -92,6 +92,12 @@ QString QmlFileDialogHelper::getFileName(const QUrl &url) const
     return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+bool QmlFileDialogHelper::isExistingFile(const QUrl &url) const
+{
+    const QString path = localPathOf(url);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 bool QmlFileDialogHelper::openFileExternally(const QUrl &url) const
 {
     return QDesktopServices::openUrl(url);

@@ -35,6 +35,9 @@ public:
     // separator).
     Q_INVOKABLE QUrl saveTarget(const QUrl &folder, const QString &name,
                                 const QString &suffix) const;
+    // Whether the URL (a file URL or a bare local path) names a file that is there, or a link
+    // to one; false for a folder.
+    Q_INVOKABLE bool isExistingFile(const QUrl &url) const;
     // True when the desktop could be asked to open the URL.
     Q_INVOKABLE bool openFileExternally(const QUrl &url) const;
     // Opens the file at the local path with the desktop's application, through its file URL

@@ -3261,6 +3261,18 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>Заменить файл?</source>
+        <translation>Replace the file?</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Файл «%1» уже есть в этой папке. Если его заменить, прежнее содержимое будет потеряно.</source>
+        <translation>The file “%1” is in this folder already. Replacing it loses what it holds now.</translation>
+    </message>
+    <message>
         <source>Имя файла</source>
         <translation>File name</translation>
     </message>
