@@ -33,7 +33,10 @@ Item {
         }
     }
 
-    Timer {
+    // On the steady clock: a Timer follows the animation clock, which falls behind while the
+    // window draws slowly and then catches up at once, and so ended a message early, at times
+    // as it came.
+    SteadyTimer {
         id: queueTimer
 
         interval: popupsQueueModel.count >= 4 ? 1000 / popupsQueueModel.count : snackbar.queueTop.timeout
