@@ -98,8 +98,14 @@ RowLayout {
 
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-        minimumValue: Math.ceil(root.minMs / unitField.multiplier(unitField.selectedIndex))
-        maximumValue: Math.floor(root.maxMs / unitField.multiplier(unitField.selectedIndex))
+        // A side without a limit of its own keeps the field's "none": divided down, the largest
+        // safe number would read as a bound ("до 9007199254740" seconds).
+        minimumValue: root.minMs <= Number.MIN_SAFE_INTEGER
+                      ? Number.MIN_SAFE_INTEGER
+                      : Math.ceil(root.minMs / unitField.multiplier(unitField.selectedIndex))
+        maximumValue: root.maxMs >= Number.MAX_SAFE_INTEGER
+                      ? Number.MAX_SAFE_INTEGER
+                      : Math.floor(root.maxMs / unitField.multiplier(unitField.selectedIndex))
         MaterialStyle.containerStyle: root.MaterialStyle.containerStyle
         onValueChanged: {
             if (root.valueInLimits())

@@ -6,8 +6,9 @@ import QtTest
 import VuraroduRozovedo 1.0 as EM
 import TarvikTest 1.0
 
-// Numbers typed into the spin box (clamping, range message, display form), the slider coupled
-// to it, and the interval selectors' units, limits and Russian plurals.
+// Numbers typed into the spin box (clamping, or the typed text kept with its error, range
+// message, display form), the slider coupled to it, and the interval selectors' units, limits
+// (none shown where a side has none) and Russian plurals.
 Item {
     id: root
 
@@ -105,6 +106,52 @@ Item {
             verify(spin.hasError);
             focusSink.forceActiveFocus();
             compare(spin.text, "502");
+        }
+
+        // Without clamping a text that is no number of the range is never committed, and the
+        // field keeps it and its error after the focus has gone, until a value is set.
+        function test_unclampedKeepsTheTypedText_data() {
+            return [
+                { tag: "above the maximum", typed: "99999", value: 9999 },
+                { tag: "one past the maximum", typed: "65536", value: 6553 },
+                { tag: "below the minimum", typed: "0", value: 502 },
+                { tag: "empty", typed: "", value: 502 },
+                { tag: "a sign alone", typed: "-", value: 502 }
+            ];
+        }
+
+        function test_unclampedKeepsTheTypedText(data) {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 1, maximumValue: 65535, value: 502,
+                                                 clampsTyped: false });
+            typeInto(spin, data.typed);
+            // The last number of the range on the way there, never one it was made into.
+            compare(spin.value, data.value);
+            verify(spin.hasError);
+            focusSink.forceActiveFocus();
+            compare(spin.text, data.typed);
+            verify(spin.hasError);
+            compare(spin.value, data.value);
+            spin.setValue(600);
+            compare(spin.text, "600");
+            verify(!spin.hasError);
+            typeInto(spin, "1502");
+            focusSink.forceActiveFocus();
+            compare(spin.value, 1502);
+            compare(spin.text, "1502");
+        }
+
+        function test_unclampedValueSetFromOutside() {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 0, maximumValue: 255, value: 1,
+                                                 clampsTyped: false });
+            typeInto(spin, "256");
+            focusSink.forceActiveFocus();
+            compare(spin.text, "256");
+            // Another value than the one held replaces the kept text at once.
+            spin.value = 7;
+            compare(spin.text, "7");
+            verify(!spin.hasError);
         }
 
         function test_rejectedCharacters() {
@@ -246,6 +293,26 @@ Item {
             typeInto(selector.valueField, "3");
             compare(selector.milliseconds, 180000);
             compare(selector.unitField.selectedIndex, 2);
+        }
+
+        // A side without a limit of its own shows none, in any unit, rather than the largest
+        // safe number divided down ("до 9007199254740" seconds).
+        function test_unboundedSideShowsNoBound_data() {
+            return [
+                { tag: "no maximum", minMs: 1000, maxMs: Number.MAX_SAFE_INTEGER, ms: 15000,
+                  text: "Значение от 1" },
+                { tag: "neither", minMs: Number.MIN_SAFE_INTEGER, maxMs: Number.MAX_SAFE_INTEGER,
+                  ms: 15000, text: "Числовое значение" },
+                { tag: "an hour", minMs: 1000, maxMs: 3600000, ms: 15000, text: "Значение от 1 до 3600" }
+            ];
+        }
+
+        function test_unboundedSideShowsNoBound(data) {
+            const selector = createTemporaryObject(msComponent, root,
+                                                   { minMs: data.minMs, maxMs: data.maxMs,
+                                                     milliseconds: data.ms });
+            compare(selector.unitField.selectedIndex, 1);
+            compare(selector.valueField.errorText, data.text);
         }
 
         function test_typedAboveMaximumIsClamped() {
