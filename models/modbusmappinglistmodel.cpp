@@ -96,7 +96,7 @@ ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *comm
     connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
         ++m_connection;
         m_serverAddress = m_communicator->address();
-        takeMapping(Model::ModbusMapping());
+        takeMapping(takeServerState(Model::ModbusMapping()));
         m_baseFromServer = false;
         setReceived(false);
     });
@@ -110,7 +110,7 @@ ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *comm
         // A connection to another server starts without a change of the address property.
         if (m_communicator->address() != m_serverAddress) {
             m_serverAddress = m_communicator->address();
-            takeMapping(Model::ModbusMapping());
+            takeMapping(takeServerState(Model::ModbusMapping()));
             m_baseFromServer = false;
         }
     });
@@ -227,9 +227,23 @@ void ModbusMappingListModel::update()
             [self, connection = m_connection](const Model::ModbusMapping &mapping) {
                 if (!self || connection != self->m_connection)
                     return;
-                self->onMappingRead(mapping);
+                self->onMappingRead(self->takeServerState(mapping));
                 self->setReceived(true);
             });
+}
+
+Model::ModbusMapping ModbusMappingListModel::takeServerState(const Model::ModbusMapping &read)
+{
+    const Model::ModbusMapping::ServerState &state = read.serverState;
+    const QString error = state.reported && read.enabled && !state.listening ? state.error
+                                                                             : QString();
+    if (error != m_serverError) {
+        m_serverError = error;
+        emit serverErrorChanged();
+    }
+    Model::ModbusMapping settings = read;
+    settings.serverState = {};
+    return settings;
 }
 
 void ModbusMappingListModel::reload()
@@ -239,7 +253,7 @@ void ModbusMappingListModel::reload()
             [self, connection = m_connection](const Model::ModbusMapping &mapping) {
                 if (!self || connection != self->m_connection)
                     return;
-                self->takeMapping(mapping);
+                self->takeMapping(self->takeServerState(mapping));
                 self->m_baseFromServer = true;
                 self->setReceived(true);
             });
@@ -261,8 +275,18 @@ bool ModbusMappingListModel::save()
         self->m_base = sent;
         self->setServerMapping(std::nullopt);
         self->noteEdit();
-        emit self->saved();
-        self->update();
+        // Taken is not yet served: the read back tells whether the server could listen.
+        self->m_communicator->getModbusMapping(
+                [self, connection](const Model::ModbusMapping &mapping) {
+                    if (!self || connection != self->m_connection)
+                        return;
+                    self->onMappingRead(self->takeServerState(mapping));
+                    self->setReceived(true);
+                    if (self->m_serverError.isEmpty())
+                        emit self->saved();
+                    else
+                        emit self->savedNotServed(self->m_serverError);
+                });
     });
     return true;
 }

@@ -5,7 +5,8 @@
 // stays, and `serverChanged` tells that the server's mapping is no longer the one the edits
 // began from, until `takeServerMapping` or a save. Only a copy of what the connected server
 // sent is saved: before its first read, and from a change of server or a lost connection
-// until the next read, `save` is refused (a change of server also drops the copy). GUI thread.
+// until the next read, `save` is refused (a change of server also drops the copy). Each read
+// also tells whether the server's Modbus TCP server serves its map (`serverError`). GUI thread.
 #pragma once
 
 #include "model/modbusmapping.h"
@@ -31,6 +32,9 @@ class ModbusMappingListModel : public QAbstractListModel
     Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged)
     Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged)
     Q_PROPERTY(bool received READ received NOTIFY receivedChanged)
+    // Why the server's enabled map is not served, as its last read said; empty while it is
+    // served, is off, or the server tells nothing of it.
+    Q_PROPERTY(QString serverError READ serverError NOTIFY serverErrorChanged)
 
 public:
     // Fixed underlying type: QML and stored mappings can hand over a type number outside the
@@ -95,12 +99,15 @@ public:
     bool serverChanged() const { return m_serverMapping.has_value(); }
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
+    QString serverError() const { return m_serverError; }
 
     // Reads the server's mapping; unsaved edits stay (see above).
     Q_INVOKABLE void update();
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
-    // False, with a warning and nothing sent, while `received` is false.
+    // False, with a warning and nothing sent, while `received` is false. Once the server took
+    // the map it is read back: `saved` when the server serves it (or it is off), else
+    // `savedNotServed`.
     Q_INVOKABLE bool save();
     // An address outside 0 to 65535 adds or changes nothing.
     Q_INVOKABLE void add(int address, ModbusMappingListModel::TypeEnum type, const QUuid &uid,
@@ -124,6 +131,9 @@ public:
 
 signals:
     void saved();
+    // The server stored the map but does not serve it; `error` says why.
+    void savedNotServed(const QString &error);
+    void serverErrorChanged();
     void hasInvalidChanged();
     void enabledChanged();
     void portChanged();
@@ -135,6 +145,9 @@ signals:
 
 private:
     void onMappingRead(const Model::ModbusMapping &mapping);
+    // Takes the server's state from a read and leaves a copy without it, which is what may
+    // be kept and sent back.
+    Model::ModbusMapping takeServerState(const Model::ModbusMapping &read);
     void takeMapping(const Model::ModbusMapping &mapping);
     void noteEdit();
     void setServerMapping(std::optional<Model::ModbusMapping> mapping);
@@ -159,4 +172,5 @@ private:
     // Counts changes of server and lost connections: a reply of an earlier one is dropped.
     quint64 m_connection = 0;
     QSet<int> m_invalidRows;
+    QString m_serverError;
 };

@@ -78,6 +78,10 @@ QVariant ModbusMapping::toVariant(const Model::ModbusMapping &mapping)
     entity.setAttribute(u"zones"_s, zones);
     entity.setAttribute(u"device_properties"_s, properties);
     entity.setAttribute(u"buttons"_s, buttons);
+    if (mapping.serverState.reported) {
+        entity.setAttribute(u"listening"_s, mapping.serverState.listening);
+        entity.setAttribute(u"listen_error"_s, mapping.serverState.error);
+    }
     return entity.toVariant();
 }
 
@@ -88,6 +92,12 @@ Model::ModbusMapping ModbusMapping::fromVariant(const Entity &entity)
     mapping.port = wideInteger(entity.attributes.value(u"port"_s));
     mapping.bindAddress = entity.attribute<QString>(u"bind_address"_s);
     mapping.deviceId = wideInteger(entity.attributes.value(u"device_id"_s));
+    const auto listening = entity.attributes.constFind(u"listening"_s);
+    if (listening != entity.attributes.cend()) {
+        mapping.serverState.reported = true;
+        mapping.serverState.listening = listening->toBool();
+        mapping.serverState.error = entity.attributes.value(u"listen_error"_s).toString();
+    }
 
     for (const QVariant &element : listFromVariant(entity.attributes.value(u"zones"_s))) {
         const QVariantMap map = element.toMap();

@@ -9,10 +9,12 @@
 
 namespace JsonAPI::ModbusMapping {
 
+// Writes the server's state only when it was reported.
 QVariant toVariant(const Model::ModbusMapping &mapping);
 // Never fails. Items come back grouped: zones, then properties, then buttons. Ports,
 // unit ids and addresses outside their range are kept as given (not wrapped), so that
-// the one who applies the mapping refuses them; nothing is checked here.
+// the one who applies the mapping refuses them; nothing is checked here. The server's state
+// ("listening", "listen_error") is read only where the entity carries it.
 Model::ModbusMapping fromVariant(const Entity &entity);
 
 } // namespace JsonAPI::ModbusMapping

@@ -142,6 +142,19 @@ struct ModbusMapping
     int deviceId = 1;
     // In the order the user defined it.
     std::vector<MapItem> items;
+
+    // What the server's Modbus TCP server made of the map when it was read: told by the
+    // server with each read, never stored, never taken from a client, and no part of the
+    // settings two maps are compared by.
+    struct ServerState
+    {
+        // False when the server told nothing (one that predates it, or a map from a client).
+        bool reported = false;
+        bool listening = false;
+        // Why an enabled map is not served, for the operator; empty while it is or is off.
+        QString error;
+    };
+    ServerState serverState;
 };
 
 } // namespace Model

@@ -9,6 +9,9 @@
 #include "model/modbusmapping.h"
 #include "state/changeresult.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,21 @@ class BackendState;
 class DbManager;
 class StatisticsDatabase;
 class SystemLogDatabase;
+
+// Whether the Modbus TCP server serves the current map, as a reader of the map is told.
+struct ModbusServerState
+{
+    // False from a service that cannot tell.
+    bool reported = false;
+    bool enabled = false;
+    // False for a stored map that the server does not serve (one that is not valid).
+    bool servable = true;
+    bool listening = false;
+    // Where it was told to listen ("127.0.0.1:502", "[::1]:502") and, when it cannot, the
+    // system's words for why.
+    QString endpoint;
+    QString reason;
+};
 
 class ModbusMappingService
 {
@@ -35,6 +53,16 @@ public:
     {
         return changeMapping(mapping) == ChangeResult::Done;
     }
+    // The settings of `mapping` the Modbus TCP server cannot use ("bind_address", "port",
+    // "device_id", as the API names them); empty when it can use them all.
+    virtual QStringList unfitSettings(const Model::ModbusMapping &mapping) const
+    {
+        Q_UNUSED(mapping);
+        return {};
+    }
+    // Once the last map handed to the server has been tried: a reader right after a change
+    // learns the outcome of that change.
+    virtual ModbusServerState serverState() const { return {}; }
 };
 
 class BacnetMappingService

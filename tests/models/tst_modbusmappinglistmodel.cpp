@@ -93,6 +93,7 @@ private slots:
     void savedOnlyFromTheConnectedServersMapping();
     void entryFoundByWhatItHolds();
     void refusedSaveKeepsEditsConfirmedSaveReadsBack();
+    void savedOnlyWhereTheServerServesTheMap();
     void replyAfterTheModelIsGone();
     void exportWorkbook();
     void exportWithoutRowsAndIntoMissingFolder();
@@ -721,15 +722,72 @@ void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
     QCOMPARE(sent.items.size(), 1u);
     QVERIFY(sent.enabled);
     m_comm->replyUids(request, {});
-    QCOMPARE(saved.size(), 1);
+    // Saved once the read back says the server serves it.
+    QVERIFY(saved.isEmpty());
     const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("modbus_mapping"));
     QCOMPARE(reread.document.method, JsonAPI::Request::Get);
     // The rows show what the server stored.
     Model::ModbusMapping stored = sent;
     stored.items.front().address = 6;
     m_comm->reply(reread, mappingReply(stored));
+    QCOMPARE(saved.size(), 1);
     QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(), 6);
+}
+
+// A map the server took but cannot serve is no "saved": the read back's reason comes instead,
+// and stays the model's until a read finds the map served or off. The state the server told is
+// never sent back with a map.
+void tst_ModbusMappingListModel::savedOnlyWhereTheServerServesTheMap()
+{
+    Model::ModbusMapping notServed;
+    notServed.enabled = true;
+    notServed.serverState = {true, false, QStringLiteral("Port 1502 is held")};
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(notServed));
+    QCOMPARE(m_model->serverError(), QStringLiteral("Port 1502 is held"));
+
+    QSignalSpy saved(m_model.get(), &ModbusMappingListModel::saved);
+    QSignalSpy notServedSaves(m_model.get(), &ModbusMappingListModel::savedNotServed);
+    QSignalSpy errorChanges(m_model.get(), &ModbusMappingListModel::serverErrorChanged);
+    m_model->setPort(1503);
+    QVERIFY(m_model->save());
+    FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
+    const QVariantMap attributes = request.document.entity().attributes;
+    QVERIFY(!attributes.contains(QStringLiteral("listening")));
+    QVERIFY(!attributes.contains(QStringLiteral("listen_error")));
+    m_comm->replyUids(request, {});
+    Model::ModbusMapping stored = sentRecords(request, JsonAPI::ModbusMapping::fromVariant).at(0);
+    stored.serverState = {true, false, QStringLiteral("Port 1503 is held")};
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(notServedSaves.size(), 1);
+    QCOMPARE(notServedSaves.at(0).at(0).toString(), QStringLiteral("Port 1503 is held"));
+    QCOMPARE(m_model->serverError(), QStringLiteral("Port 1503 is held"));
+    QCOMPARE(errorChanges.size(), 1);
+    QCOMPARE(m_model->port(), 1503);
+    QVERIFY(!m_model->hasEdits());
+
+    // Saved again once the port is free: served, and the reason goes.
+    QVERIFY(m_model->save());
+    request = m_comm->take(QStringLiteral("modbus_mapping"));
+    m_comm->replyUids(request, {});
+    stored.serverState = {true, true, QString()};
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(notServedSaves.size(), 1);
+    QCOMPARE(m_model->serverError(), QString());
+
+    // Off is no failure, whatever the server says of its listening.
+    m_model->setEnabled(false);
+    QVERIFY(m_model->save());
+    request = m_comm->take(QStringLiteral("modbus_mapping"));
+    m_comm->replyUids(request, {});
+    stored.enabled = false;
+    stored.serverState = {true, false, QString()};
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(m_model->serverError(), QString());
 }
 
 void tst_ModbusMappingListModel::replyAfterTheModelIsGone()

@@ -8,13 +8,66 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// What the operator reads of the server's state beside the map, in the request's language.
+Model::ModbusMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher,
+                                             const JsonAPI::Request &request,
+                                             const ModbusServerState &state)
+{
+    Model::ModbusMapping::ServerState shown;
+    if (!state.reported)
+        return shown;
+    shown.reported = true;
+    shown.listening = state.enabled && state.servable && state.listening;
+    if (!state.enabled || shown.listening)
+        return shown;
+    if (!state.servable) {
+        shown.error = dispatcher.systemMessage(
+                request.locale,
+                QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP не запущен: сохранённая "
+                                                   "карта недопустима или не прочитана"));
+    } else if (state.reason.isEmpty()) {
+        shown.error = dispatcher.systemMessage(
+                request.locale, QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP ещё не запущен"));
+    } else {
+        shown.error = dispatcher.systemMessage(request.locale,
+                                               QT_TRANSLATE_NOOP("SystemMessage",
+                                                                 "Сервер Modbus TCP не принимает "
+                                                                 "подключения на %1: %2"))
+                              .arg(state.endpoint, state.reason);
+    }
+    return shown;
+}
+
+// Each unfit setting by its name and the value sent.
+QString namedSettings(const Model::ModbusMapping &mapping, const QStringList &fields)
+{
+    QStringList named;
+    for (const QString &field : fields) {
+        if (field == u"bind_address"_s)
+            named << u"bind_address = \"%1\""_s.arg(mapping.bindAddress);
+        else if (field == u"port"_s)
+            named << u"port = %1"_s.arg(mapping.port);
+        else if (field == u"device_id"_s)
+            named << u"device_id = %1"_s.arg(mapping.deviceId);
+        else
+            named << field;
+    }
+    return named.join(u", "_s);
+}
+
+} // namespace
+
 namespace MappingResources {
 
 JsonAPIDispatcher::Reply getModbusMapping(const JsonAPIDispatcher &dispatcher,
-                                          const JsonAPI::Request &)
+                                          const JsonAPI::Request &request)
 {
     const ModbusMappingService *service = dispatcher.state().modbusMapping();
-    const Model::ModbusMapping mapping = service ? service->mapping() : Model::ModbusMapping();
+    Model::ModbusMapping mapping = service ? service->mapping() : Model::ModbusMapping();
+    if (service)
+        mapping.serverState = shownState(dispatcher, request, service->serverState());
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response(JsonAPI::ModbusMapping::toVariant(mapping)));
 }
@@ -26,6 +79,19 @@ JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
     dispatcher.journal().logUser(request.user.login,
                                  QT_TRANSLATE_NOOP("SystemMessage",
                                                    "Изменение настроек карты Modbus"));
+    const ModbusMappingService *service = dispatcher.state().modbusMapping();
+    const QStringList unfit = service ? service->unfitSettings(mapping) : QStringList();
+    if (!unfit.isEmpty()) {
+        const QString message
+                = dispatcher.systemMessage(request.locale,
+                                           QT_TRANSLATE_NOOP("SystemMessage",
+                                                             "Настройки Modbus не сохранены: "
+                                                             "недопустимые значения [%1]"))
+                          .arg(namedSettings(mapping, unfit));
+        return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(
+                u"modbus_mapping"_s,
+                {Model::Result::makeError(u"modbus_mapping_error"_s, message, {})}));
+    }
     const std::vector<Model::Result> results = dispatcher.state().apiSetModbusMapping(mapping);
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response::changeReport(u"modbus_mapping"_s, results));

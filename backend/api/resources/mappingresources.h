@@ -6,10 +6,12 @@
 
 namespace MappingResources {
 
-// Get-all: the map in force (the default, disabled map on an instance without a Modbus server).
+// Get-all: the map in force (the default, disabled map on an instance without a Modbus server)
+// with whether its server listens, once its last start has run.
 JsonAPIDispatcher::Reply getModbusMapping(const JsonAPIDispatcher &dispatcher,
                                           const JsonAPI::Request &request);
-// Post: journals the attempt, then sets the first entity of the request as the map.
+// Post: journals the attempt, then sets the first entity of the request as the map; settings
+// the server cannot use are refused, each named with the value sent.
 JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
                                            const JsonAPI::Request &request);
 

@@ -347,5 +347,21 @@
         <source>Недопустимые числа [%1]</source>
         <translation>Invalid numbers [%1]</translation>
     </message>
+    <message>
+        <source>Сервер Modbus TCP не принимает подключения на %1: %2</source>
+        <translation>Modbus TCP server is not listening on %1: %2</translation>
+    </message>
+    <message>
+        <source>Сервер Modbus TCP не запущен: сохранённая карта недопустима или не прочитана</source>
+        <translation>Modbus TCP server is not running: the stored map is not valid or could not be read</translation>
+    </message>
+    <message>
+        <source>Сервер Modbus TCP ещё не запущен</source>
+        <translation>Modbus TCP server has not started yet</translation>
+    </message>
+    <message>
+        <source>Настройки Modbus не сохранены: недопустимые значения [%1]</source>
+        <translation>Modbus settings not saved: invalid values [%1]</translation>
+    </message>
 </context>
 </TS>

@@ -4,9 +4,13 @@
 #include "integration/modbus/modbussite.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QDeadlineTimer>
+#include <QHostAddress>
+
 #include <modbus/modbus.h>
 
 #include <limits>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 using Model::ModbusMapping;
@@ -66,8 +70,25 @@ bool ModbusAPIProvider::applyMapping(const ModbusMapping &mapping)
         m_properties.setItems(mapping.items);
         m_buttons.setItems(mapping.items);
     }
-    return QMetaObject::invokeMethod(this, &ModbusAPIProvider::startModbusServerInternal,
-                                     Qt::QueuedConnection);
+    {
+        QMutexLocker locker(&m_listenMutex);
+        ++m_pendingStarts;
+    }
+    if (QMetaObject::invokeMethod(this, &ModbusAPIProvider::startModbusServerInternal,
+                                  Qt::QueuedConnection))
+        return true;
+    QMutexLocker locker(&m_listenMutex);
+    --m_pendingStarts;
+    m_startsRun.wakeAll();
+    return false;
+}
+
+ModbusServerState ModbusAPIProvider::listenState(int waitMs) const
+{
+    QMutexLocker locker(&m_listenMutex);
+    const QDeadlineTimer deadline(waitMs);
+    while (m_pendingStarts > 0 && m_startsRun.wait(&m_listenMutex, deadline)) { }
+    return m_listenState;
 }
 
 QModbusDataUnitMap ModbusAPIProvider::buildDataUnitMap(const std::vector<ModbusMapping::MapItem> &items)
@@ -275,11 +296,23 @@ void ModbusAPIProvider::startModbusServerInternal()
 
     QString bindAddress;
     quint16 port = 0;
+    // Every start that was queued ends here, whatever it made of the mapping.
+    const auto finish = [this](const ModbusServerState &state) {
+        {
+            QMutexLocker locker(&m_listenMutex);
+            m_listenState = state;
+            m_pendingStarts = qMax(0, m_pendingStarts - 1);
+            m_startsRun.wakeAll();
+        }
+        emit serverStateChanged(state.listening);
+    };
     {
         QMutexLocker locker(&m_mutex);
         if (!m_mapping.enabled) {
             locker.unlock();
-            emit serverStateChanged(false);
+            ModbusServerState off;
+            off.reported = true;
+            finish(off);
             return;
         }
         bindAddress = m_mapping.bindAddress;
@@ -311,8 +344,27 @@ void ModbusAPIProvider::startModbusServerInternal()
     }
     // Clients are let in only now, so none sees the zeroed tables of a restart. A server that
     // cannot listen stays, and its tables keep following the caches until the next mapping.
-    const bool listening = m_server->listen(bindAddress, port);
-    emit serverStateChanged(listening);
+    int error = 0;
+    ModbusServerState state;
+    state.reported = true;
+    state.enabled = true;
+    state.listening = m_server->listen(bindAddress, port, &error);
+    const QHostAddress host(bindAddress);
+    state.endpoint = (host.protocol() == QAbstractSocket::IPv6Protocol
+                              ? u"[%1]:%2"_s
+                              : u"%1:%2"_s)
+                             .arg(bindAddress)
+                             .arg(port);
+    if (!state.listening) {
+        state.reason = QString::fromStdString(std::generic_category().message(error));
+        qWarning("%s", qPrintable(u"The Modbus TCP server cannot listen on %1: %2"_s.arg(
+                               state.endpoint, state.reason)));
+        m_journal.logSystem(QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                    "SystemMessage",
+                                    "Сервер Modbus TCP не принимает подключения на %1: %2")),
+                            {state.endpoint, state.reason});
+    }
+    finish(state);
 }
 
 void ModbusAPIProvider::stopModbusServerInternal()

@@ -16,6 +16,7 @@
 #include "model/devicestate.h"
 #include "model/devicetypeinfo.h"
 #include "model/modbusmapping.h"
+#include "state/mappingservices.h"
 
 #include <QHash>
 #include <QModbusDataUnitMap>
@@ -23,6 +24,7 @@
 #include <QObject>
 #include <QThread>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <functional>
 #include <memory>
@@ -44,8 +46,12 @@ public:
 
     // Takes a mapping its caller has already checked and (re)starts the server with it in the
     // provider's thread: every call drops connected clients. A disabled mapping stops it.
-    // True when the restart could be queued.
+    // True when the restart could be queued. A server that cannot listen says where and why
+    // in the log and the journal.
     bool applyMapping(const Model::ModbusMapping &mapping);
+    // Whether the server listens, once every restart queued before the call has run or
+    // `waitMs` has passed (then as the last one that ran left it). Any thread.
+    ModbusServerState listenState(int waitMs) const;
 
     // One block per table, from the lowest to the highest register its items occupy, zeroed.
     static QModbusDataUnitMap buildDataUnitMap(const std::vector<Model::ModbusMapping::MapItem> &items);
@@ -106,4 +112,10 @@ private:
     ModbusButtonRegisters m_buttons{this};
     // Filled and emptied in the register server's thread only.
     std::vector<std::function<void()>> m_deferredChanges;
+    // What the last start made of the mapping, and the starts queued but not run yet; never
+    // held together with m_mutex.
+    mutable QMutex m_listenMutex;
+    mutable QWaitCondition m_startsRun;
+    int m_pendingStarts = 0;
+    ModbusServerState m_listenState;
 };

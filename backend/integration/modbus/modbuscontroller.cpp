@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 
+using namespace Qt::StringLiterals;
+
 ModbusController::ModbusController(ModbusSite &site, DbManager &configuration,
                                    SystemLogDatabase &journal, QObject *parent)
     : QObject(parent)
@@ -24,15 +26,52 @@ ModbusController::ModbusController(std::unique_ptr<ModbusSite> site, DbManager &
 
 ModbusController::~ModbusController() = default;
 
+QStringList ModbusController::unfitSettingsOf(const Model::ModbusMapping &mapping)
+{
+    QStringList unfit;
+    // Numeric only: a host name would be looked up, and a name is no interface to bind.
+    if (QHostAddress(mapping.bindAddress).isNull())
+        unfit << u"bind_address"_s;
+    if (mapping.port < 1 || mapping.port > 65535)
+        unfit << u"port"_s;
+    if (mapping.deviceId < 0 || mapping.deviceId > 255)
+        unfit << u"device_id"_s;
+    return unfit;
+}
+
+QStringList ModbusController::unfitSettings(const Model::ModbusMapping &mapping) const
+{
+    return unfitSettingsOf(mapping);
+}
+
 bool ModbusController::isServable(const Model::ModbusMapping &mapping)
 {
-    if (mapping.port < 1 || mapping.port > 65535)
-        return false;
-    if (mapping.deviceId < 0 || mapping.deviceId > 255)
-        return false;
-    if (QHostAddress(mapping.bindAddress).isNull())
-        return false;
-    return mapping.isValid();
+    return unfitSettingsOf(mapping).isEmpty() && mapping.isValid();
+}
+
+ModbusServerState ModbusController::serverState() const
+{
+    bool enabled = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        enabled = m_mapping.enabled;
+        if (m_loadFailed || m_unservable) {
+            ModbusServerState state;
+            state.reported = true;
+            state.enabled = enabled;
+            state.servable = false;
+            return state;
+        }
+    }
+    ModbusServerState state = m_provider.listenState(5000);
+    // A map nothing started yet, as the default one before the first load.
+    state.enabled = enabled;
+    if (!enabled) {
+        state.listening = false;
+        state.reason.clear();
+    }
+    state.reported = true;
+    return state;
 }
 
 bool ModbusController::load()
@@ -41,6 +80,7 @@ bool ModbusController::load()
     bool read = false;
     m_mapping = m_storage.load(&read);
     m_loadFailed = !read;
+    m_unservable = read && !isServable(m_mapping);
     if (!read) {
         qWarning() << "The stored Modbus map could not be read; the Modbus server stays off and"
                       " map changes are refused";
@@ -83,6 +123,7 @@ ChangeResult ModbusController::changeMapping(const Model::ModbusMapping &mapping
     if (!m_storage.save(next))
         return ChangeResult::Refused;
     m_mapping = std::move(next);
+    m_unservable = false;
     m_journal.logSystem(QString::fromUtf8(
             QT_TRANSLATE_NOOP("SystemMessage", "Изменены настройки Modbus")));
     m_provider.applyMapping(m_mapping);

@@ -40,9 +40,15 @@ public:
     // servable, Refused when the store refused it or the stored map could not be read.
     ChangeResult changeMapping(const Model::ModbusMapping &mapping) override;
 
-    // No two items of one table share a register, every item lies within 0..65535, the port
-    // is 1..65535, the unit id 0..255 and the bind address an IP address.
+    // No two items of one table share a register, every item lies within 0..65535 and no
+    // setting is unfit (below).
     static bool isServable(const Model::ModbusMapping &mapping);
+    // The API's names of the settings outside what a server can take: a bind address that is
+    // no numeric IP address, a port outside 1..65535, a unit id outside 0..255.
+    static QStringList unfitSettingsOf(const Model::ModbusMapping &mapping);
+    QStringList unfitSettings(const Model::ModbusMapping &mapping) const override;
+    // Waits for the server's last start at most a few seconds: a start only binds a socket.
+    ModbusServerState serverState() const override;
 
     ModbusAPIProvider &provider() { return m_provider; }
 
@@ -54,4 +60,6 @@ private:
     mutable QMutex m_mutex;
     Model::ModbusMapping m_mapping;
     bool m_loadFailed = false;
+    // The current map was stored so but is not served.
+    bool m_unservable = false;
 };

@@ -235,11 +235,17 @@ ModbusTcpRegisterServer::~ModbusTcpRegisterServer()
         modbus_mapping_free(m_tables);
 }
 
-bool ModbusTcpRegisterServer::listen(const QString &address, quint16 port)
+bool ModbusTcpRegisterServer::listen(const QString &address, quint16 port, int *error)
 {
     stop();
-    if (!m_context || !m_tables)
+    // The system's reason, kept before a close can change errno.
+    const auto fail = [error](int reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (!m_context || !m_tables)
+        return fail(ENOMEM);
     const QHostAddress host(address);
     sockaddr_storage storage{};
     socklen_t storageLength = 0;
@@ -265,12 +271,12 @@ bool ModbusTcpRegisterServer::listen(const QString &address, quint16 port)
         }
         storageLength = sizeof(sockaddr_in6);
     } else {
-        return false;
+        return fail(EAFNOSUPPORT);
     }
 
     m_listener = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
-        return false;
+        return fail(errno);
     const int on = 1;
     // A restart binds the same port again while the old connections wind down.
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -278,13 +284,15 @@ bool ModbusTcpRegisterServer::listen(const QString &address, quint16 port)
         ::setsockopt(m_listener, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
     if (::bind(m_listener, reinterpret_cast<const sockaddr *>(&storage), storageLength) != 0
         || ::listen(m_listener, SOMAXCONN) != 0) {
+        const int reason = errno;
         closeSocket(m_listener);
-        return false;
+        return fail(reason);
     }
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wake < 0) {
+        const int reason = errno;
         closeSocket(m_listener);
-        return false;
+        return fail(reason);
     }
     m_thread = std::thread([this] { serve(); });
     ::pthread_setname_np(m_thread.native_handle(), "ModbusTcpServer");

@@ -48,8 +48,9 @@ public:
     ModbusTcpRegisterServer &operator=(const ModbusTcpRegisterServer &) = delete;
 
     // Listens on a numeric address (IPv4 or IPv6) and starts serving; false when the address
-    // cannot be bound. Call it without holding the lock.
-    bool listen(const QString &address, quint16 port);
+    // cannot be bound, with the system's error number in `error`. Call it without holding
+    // the lock.
+    bool listen(const QString &address, quint16 port, int *error = nullptr);
     // Closes the listening socket and every connection and waits for the server's thread.
     // Call it without holding the lock.
     void stop();

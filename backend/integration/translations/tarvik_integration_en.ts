@@ -98,5 +98,9 @@
         <source>Команда зонам [%1] не выполнена: ими управляет кнопка '%2'</source>
         <translation>Command to zones [%1] not carried out: the button '%2' drives them</translation>
     </message>
+    <message>
+        <source>Сервер Modbus TCP не принимает подключения на %1: %2</source>
+        <translation>Modbus TCP server is not listening on %1: %2</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,8 @@
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace ApiTest;
@@ -27,10 +29,16 @@ private slots:
     void postedMapIsServedAndWritesAreJournalled();
     void conflictingMapIsRefusedAndTheOldOneServes();
     void refusedStoreWriteIsNoConflict();
+    void unfitSettingsRefusedNamingTheField_data();
+    void unfitSettingsRefusedNamingTheField();
+    void readShowsWhetherTheServerListens();
 
 private:
     QVariantMap post(const ModbusMapping &mapping);
     ModbusMapping read();
+    // The attributes of the server's "modbus_mapping" entity as a read gives them.
+    QVariantMap readAttributes();
+    std::vector<Model::LogEntry> systemEntries();
 
     QTemporaryDir m_folder;
     quint16 m_apiPort = 0;
@@ -78,6 +86,28 @@ ModbusMapping tst_ModbusMappingResource::read()
     if (!reply)
         return {};
     return JsonAPI::ModbusMapping::fromVariant(JsonAPI::Entity::fromVariant(dataEntity(*reply)));
+}
+
+QVariantMap tst_ModbusMappingResource::readAttributes()
+{
+    const auto reply = m_dealer->call(request(u"GET"_s, u"modbus_mapping"_s));
+    if (!reply)
+        return {};
+    return dataEntity(*reply).value(u"attributes"_s).toMap();
+}
+
+std::vector<Model::LogEntry> tst_ModbusMappingResource::systemEntries()
+{
+    SystemLogDatabase &journal = m_root->journal();
+    journal.waitForWrites();
+    std::vector<Model::LogEntry> entries;
+    for (const Model::LogEntry &entry :
+         journal.get(u"en_GB"_s, QDateTime::currentDateTimeUtc().addDays(-1),
+                     QDateTime::currentDateTimeUtc().addDays(1))) {
+        if (entry.cause == Model::LogEntry::System)
+            entries.push_back(entry);
+    }
+    return entries;
 }
 
 void tst_ModbusMappingResource::offByDefault()
@@ -166,6 +196,105 @@ void tst_ModbusMappingResource::refusedStoreWriteIsNoConflict()
     QVERIFY(storage.exec(u"DROP TRIGGER refuse_map"_s));
     QCOMPARE(errorCode(post(changed)), QString());
     QCOMPARE(read().deviceId, 9);
+}
+
+void tst_ModbusMappingResource::unfitSettingsRefusedNamingTheField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("named");
+
+    QTest::addRow("address with a part over 255")
+            << u"bind_address"_s << QVariant(u"999.1.1.1"_s) << u"bind_address = \"999.1.1.1\""_s;
+    QTest::addRow("address of five parts")
+            << u"bind_address"_s << QVariant(u"1.2.3.4.5"_s) << u"bind_address = \"1.2.3.4.5\""_s;
+    QTest::addRow("empty address") << u"bind_address"_s << QVariant(u""_s)
+                                   << u"bind_address = \"\""_s;
+    QTest::addRow("host name") << u"bind_address"_s << QVariant(u"localhost"_s)
+                               << u"bind_address = \"localhost\""_s;
+    QTest::addRow("port 0") << u"port"_s << QVariant(0) << u"port = 0"_s;
+    QTest::addRow("port 65536") << u"port"_s << QVariant(65536) << u"port = 65536"_s;
+    QTest::addRow("port 99999") << u"port"_s << QVariant(99999) << u"port = 99999"_s;
+    QTest::addRow("unit id 256") << u"device_id"_s << QVariant(256) << u"device_id = 256"_s;
+    QTest::addRow("unit id -1") << u"device_id"_s << QVariant(-1) << u"device_id = -1"_s;
+}
+
+// A setting the Modbus TCP server could not use is refused with an error that names the field
+// and what was sent; the server keeps its map.
+void tst_ModbusMappingResource::unfitSettingsRefusedNamingTheField()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, named);
+
+    const QVariantMap before = readAttributes();
+    QVERIFY(!before.isEmpty());
+    QVariantMap entity = JsonAPI::ModbusMapping::toVariant(read()).toMap();
+    QVariantMap attributes = entity.value(u"attributes"_s).toMap();
+    attributes.insert(field, value);
+    entity.insert(u"attributes"_s, attributes);
+    const auto reply
+            = m_dealer->call(request(u"POST"_s, u"modbus_mapping"_s, QVariantList{entity}));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), u"modbus_mapping_error"_s);
+    QVERIFY2(errorTitle(*reply).contains(named), qPrintable(errorTitle(*reply)));
+    const QVariantMap after = readAttributes();
+    for (const QString &kept : {u"bind_address"_s, u"port"_s, u"device_id"_s, u"enabled"_s})
+        QCOMPARE(after.value(kept), before.value(kept));
+}
+
+// A map that the server took is read back with whether its Modbus TCP server listens, and why
+// not when it does not: a port another program holds, then an address this host does not have.
+void tst_ModbusMappingResource::readShowsWhetherTheServerListens()
+{
+    const ModbusMapping serving = read();
+    QVERIFY(serving.enabled);
+    QCOMPARE(readAttributes().value(u"listening"_s), QVariant(true));
+    QCOMPARE(readAttributes().value(u"listen_error"_s), QVariant(u""_s));
+
+    const quint16 held = freeLoopbackPort();
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, held));
+    ModbusMapping blocked = serving;
+    blocked.port = held;
+    const std::size_t journalled = systemEntries().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Modbus TCP server cannot listen"_s));
+    QCOMPARE(errorCode(post(blocked)), QString());
+    // The read answers once the server has tried: no waiting for it here.
+    QVariantMap attributes = readAttributes();
+    QCOMPARE(attributes.value(u"port"_s).toInt(), int(held));
+    QCOMPARE(attributes.value(u"listening"_s), QVariant(false));
+    const QString endpoint = u"127.0.0.1:%1"_s.arg(held);
+    QVERIFY2(attributes.value(u"listen_error"_s).toString().contains(endpoint),
+             qPrintable(attributes.value(u"listen_error"_s).toString()));
+    const std::vector<Model::LogEntry> entries = systemEntries();
+    QVERIFY(entries.size() > journalled);
+    QVERIFY2(std::any_of(entries.begin(), entries.end(),
+                         [&](const Model::LogEntry &entry) {
+                             return entry.action.startsWith(
+                                     u"Modbus TCP server is not listening on %1: "_s.arg(endpoint));
+                         }),
+             qPrintable(entries.back().action));
+
+    ModbusMapping elsewhere = serving;
+    elsewhere.bindAddress = u"192.0.2.1"_s;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^The Modbus TCP server cannot listen"_s));
+    QCOMPARE(errorCode(post(elsewhere)), QString());
+    attributes = readAttributes();
+    QCOMPARE(attributes.value(u"listening"_s), QVariant(false));
+    QVERIFY(attributes.value(u"listen_error"_s).toString().contains(u"192.0.2.1:"_s));
+
+    // Off is no failure.
+    ModbusMapping off = serving;
+    off.enabled = false;
+    QCOMPARE(errorCode(post(off)), QString());
+    QCOMPARE(readAttributes().value(u"listening"_s), QVariant(false));
+    QCOMPARE(readAttributes().value(u"listen_error"_s), QVariant(u""_s));
+
+    QCOMPARE(errorCode(post(serving)), QString());
+    QCOMPARE(readAttributes().value(u"listening"_s), QVariant(true));
+    LibmodbusClient modbus(u"127.0.0.1"_s, m_modbusPort, quint8(serving.deviceId));
+    QVERIFY(modbus.holding(40, 1));
 }
 
 TARVIK_TEST_MAIN(tst_ModbusMappingResource)

@@ -15,6 +15,8 @@
 #include "tarviktest.h"
 
 #include <QMutex>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -184,6 +186,8 @@ private slots:
     void disablingStopsAndEnablingRefills();
     void restartDropsConnectedClients();
     void portInUseServesNoClient();
+    void serverThatCannotListenSaysWhy_data();
+    void serverThatCannotListenSaysWhy();
     void loadServesOnlyAServableStoredMap();
     void unreadableStoredMapServesNothing_data();
     void unreadableStoredMapServesNothing();
@@ -205,6 +209,8 @@ private:
     }
     std::vector<Model::LogEntry> modbusEntries();
     int systemEntries(const QString &text);
+    // The system entries of the journal whose text begins with `prefix`.
+    QStringList systemEntriesStartingWith(const QString &prefix);
     void makeController();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -323,6 +329,19 @@ int tst_ModbusServer::systemEntries(const QString &text)
     return int(std::count_if(entries.begin(), entries.end(), [&](const Model::LogEntry &entry) {
         return entry.cause == Model::LogEntry::System && entry.action == text;
     }));
+}
+
+QStringList tst_ModbusServer::systemEntriesStartingWith(const QString &prefix)
+{
+    m_journal->waitForWrites();
+    QStringList texts;
+    for (const Model::LogEntry &entry :
+         m_journal->get(u"ru_RU"_s, QDateTime::currentDateTimeUtc().addDays(-1),
+                        QDateTime::currentDateTimeUtc().addDays(1))) {
+        if (entry.cause == Model::LogEntry::System && entry.action.startsWith(prefix))
+            texts << entry.action;
+    }
+    return texts;
 }
 
 void tst_ModbusServer::servesZonesPropertiesAndButtons()
@@ -781,6 +800,45 @@ void tst_ModbusServer::portInUseServesNoClient()
     QVERIFY(apply(siteMap()));
     QCOMPARE(m_serverStates.last(), true);
     QCOMPARE(client()->holding(10, 1), Words({0x002E}));
+}
+
+void tst_ModbusServer::serverThatCannotListenSaysWhy_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("portHeld");
+    QTest::addRow("port held by another program") << u"127.0.0.1"_s << true;
+    // An address of the range kept for documentation, which no interface of this host has.
+    QTest::addRow("address not on this host") << u"192.0.2.1"_s << false;
+}
+
+// A map the server took but cannot serve where it was told: the log and the journal say where
+// it does not listen and why, once per start; a start that listens again adds nothing.
+void tst_ModbusServer::serverThatCannotListenSaysWhy()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, portHeld);
+    QTcpServer occupant;
+    if (portHeld)
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, m_port));
+    ModbusMapping mapping = siteMap();
+    mapping.bindAddress = address;
+    const QString endpoint = u"%1:%2"_s.arg(address).arg(m_port);
+    const QString prefix = u"Сервер Modbus TCP не принимает подключения на %1: "_s.arg(endpoint);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^The Modbus TCP server cannot listen on "_s
+                                            + QRegularExpression::escape(endpoint) + u": .+"_s));
+    QVERIFY(apply(mapping));
+    QCOMPARE(m_serverStates.last(), false);
+    const QStringList said = systemEntriesStartingWith(prefix);
+    QCOMPARE(said.size(), 1);
+    // The system's own reason follows the place.
+    QVERIFY2(said.front().size() > prefix.size(), qPrintable(said.front()));
+
+    occupant.close();
+    QVERIFY(apply(siteMap()));
+    QCOMPARE(m_serverStates.last(), true);
+    QCOMPARE(client()->holding(10, 1), Words({0x002E}));
+    QCOMPARE(systemEntriesStartingWith(u"Сервер Modbus TCP не принимает подключения"_s).size(), 1);
 }
 
 void tst_ModbusServer::loadServesOnlyAServableStoredMap()

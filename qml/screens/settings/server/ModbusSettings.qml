@@ -15,7 +15,10 @@ import FrontendSettings 1.0
 // by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the page
 // says when the server's map changed meanwhile, with a button that takes the server's; the
 // host's refresh takes the server's map in any case. `saved()` follows only the server's
-// acceptance, never the sending. Saving waits for the connected server's first map.
+// acceptance, never the sending, and only where its Modbus TCP server then serves the map: a
+// map it took but cannot listen for is said as an error, and the page shows why beside the
+// settings. An address, port or unit id that is none stays in its field, marked, and saving
+// waits for it. Saving waits for the connected server's first map.
 Column {
     id: page
 
@@ -40,6 +43,11 @@ Column {
         else if (modelType === ModbusMappingListModel.TypeButton)
             prefix = "0";
         return prefix + ("00000" + address).slice(-5);
+    }
+
+    // A whole dotted IPv4 address: four numbers of 0 to 255, none with more than three digits.
+    function isIPv4Address(text) {
+        return /^(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$/.test(text);
     }
 
     function onSave() {
@@ -196,13 +204,17 @@ Column {
         target: ModbusMappingListModel
 
         function onSaved() { page.saved(); }
+        function onSavedNotServed(error) {
+            Errors.logError("modbus_not_listening",
+                            qsTr("Настройки Modbus сохранены, но не действуют. %1").arg(error));
+        }
         // The fields follow the model, whose readings replace what the user typed.
         function onAddressChanged() {
             if (addressField.text !== ModbusMappingListModel.address)
                 addressField.text = ModbusMappingListModel.address;
         }
-        function onPortChanged() { portField.value = ModbusMappingListModel.port; }
-        function onDeviceIdChanged() { deviceIdField.value = ModbusMappingListModel.deviceId; }
+        function onPortChanged() { portField.setValue(ModbusMappingListModel.port); }
+        function onDeviceIdChanged() { deviceIdField.setValue(ModbusMappingListModel.deviceId); }
     }
 
     EM.ModelItemObserver {
@@ -256,6 +268,31 @@ Column {
         }
     }
 
+    Row {
+        id: notListeningNote
+
+        objectName: "modbusNotListening"
+        width: page.width
+        spacing: 16
+        visible: ModbusMappingListModel.serverError !== ""
+
+        FluidControls.Icon {
+            id: notListeningIcon
+
+            anchors.verticalCenter: parent.verticalCenter
+            name: "alert/error"
+            color: Material.color(Material.Red, Material.Shade500)
+        }
+        Controls.Label {
+            objectName: "modbusNotListeningText"
+            width: parent.width - notListeningIcon.width - parent.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            wrapMode: Text.Wrap
+            color: Material.color(Material.Red, Material.Shade500)
+            text: ModbusMappingListModel.serverError
+        }
+    }
+
     EM.CheckBox {
         id: enabledBox
 
@@ -279,9 +316,10 @@ Column {
         label: qsTr("IP-адрес")
         helperText: qsTr("Позволяет ограничить Modbus сервер только для определенных сетевых интерфейсов")
         text: ModbusMappingListModel.address
-        validator: RegularExpressionValidator {
-            regularExpression: /^(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$/
-        }
+        // No validator: one would drop the keys that make the text no address ("999" would
+        // read "99"), where the field is to show what was typed and say what is wrong.
+        hasError: !page.isIPv4Address(text)
+        errorText: qsTr("IPv4-адрес: четыре числа от 0 до 255 через точку")
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: ModbusMappingListModel.address = text
     }
@@ -295,6 +333,7 @@ Column {
         helperText: qsTr("По умолчанию 502")
         minimumValue: 1
         maximumValue: 65535
+        clampsTyped: false
         value: ModbusMappingListModel.port
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: ModbusMappingListModel.port = value
@@ -308,6 +347,7 @@ Column {
         label: qsTr("ID устройства")
         minimumValue: 0
         maximumValue: 255
+        clampsTyped: false
         value: ModbusMappingListModel.deviceId
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: ModbusMappingListModel.deviceId = value
