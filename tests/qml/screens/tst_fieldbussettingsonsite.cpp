@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +65,9 @@ private slots:
     void modbusEditsKeptWhenShownAgain();
     void modbusDialogEditsItsOwnEntry();
     void modbusExport();
+    void modbusPortAndUnitIdOutOfRange_data();
+    void modbusPortAndUnitIdOutOfRange();
+    void modbusServerThatCannotListenShown();
     void bacnetShowsTheServersMapping();
     void bacnetObjectEditedAndSaved();
     void bacnetDeviceObjectMultiplier();
@@ -72,6 +79,8 @@ private slots:
     void bacnetLanguageMenu_data();
     void bacnetLanguageMenu();
     void bacnetObjectNameNotEditable();
+    void bacnetObjectIdThatIsNoneKeptAndOkWaits_data();
+    void bacnetObjectIdThatIsNoneKeptAndOkWaits();
     void bacnetEmptyInterfaceSavedAsTheServerHasIt();
     void mapsSavedOnlyFromTheConnectedServer();
     void cleanupTestCase();
@@ -537,6 +546,7 @@ void tst_FieldbusSettingsOnSite::modbusAddressField_data()
 
     QTest::addRow("a part missing") << u"192.168.1."_s << false;
     QTest::addRow("three parts") << u"10.0.0"_s << false;
+    QTest::addRow("a part over 255") << u"999.1.1.1"_s << false;
     QTest::addRow("loopback") << u"127.0.0.1"_s << true;
     QTest::addRow("top of every part") << u"255.255.255.255"_s << true;
     QTest::addRow("any interface") << u"0.0.0.0"_s << true;
@@ -562,6 +572,9 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
         // Only a bounded wait shows that nothing is sent late.
         QTest::qWait(300);
         QCOMPARE(mapping(u"modbus_mapping"_s).value(u"bind_address"_s).toString(), stored);
+        // The field still shows what was typed, and says it is no address.
+        QCOMPARE(field->property("text").toString(), typed);
+        QVERIFY(field->property("hasError").toBool());
     }
 }
 
@@ -754,6 +767,108 @@ void tst_FieldbusSettingsOnSite::modbusExport()
     QTRY_COMPARE(snacks().constLast(), u"Не удалось сохранить карту Modbus"_s);
     QCOMPARE(snackButtons().constLast(), QString());
     QVERIFY(QDir().mkpath(downloads));
+}
+
+void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("typed");
+
+    QTest::addRow("port over 65535") << u"portField"_s << u"port"_s << u"99999"_s;
+    QTest::addRow("port one past the top") << u"portField"_s << u"port"_s << u"65536"_s;
+    QTest::addRow("port 0") << u"portField"_s << u"port"_s << u"0"_s;
+    QTest::addRow("unit id one past the top") << u"deviceIdField"_s << u"device_id"_s << u"256"_s;
+    QTest::addRow("no unit id") << u"deviceIdField"_s << u"device_id"_s << u""_s;
+}
+
+// A port or unit id that is none stays in its field as typed, marked, also once the field has
+// lost the focus to the save button; saving refuses it and sends nothing, where the field once
+// put the nearest bound in its place and saved that. The host's refresh brings the server's.
+void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, typed);
+
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    QQuickItem *input = modbusPage()->property(field.toLatin1()).value<QQuickItem *>();
+    QVERIFY(input);
+    QVERIFY(typeInto(input, typed, false));
+    QVERIFY2(input->property("hasError").toBool(), qPrintable(input->property("text").toString() + u" value "_s + input->property("value").toString()));
+    TARVIK_STEP(clickSave());
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), false);
+    TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
+    QCOMPARE(input->property("text").toString(), typed);
+    QVERIFY(input->property("hasError").toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"modbus-settings-unfit-"_s + attribute).isEmpty());
+    for (const QString &kept : {u"bind_address"_s, u"port"_s, u"device_id"_s, u"enabled"_s})
+        QCOMPARE(mapping(u"modbus_mapping"_s).value(kept), stored.value(kept));
+
+    m_site->click(m_site->item(u"refreshButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                              stored.value(attribute).toString(), GuiSite::WaitMs);
+    QVERIFY(!input->property("hasError").toBool());
+}
+
+// A port that another program holds: the server takes the map but cannot listen there, and
+// the page says so instead of "Сохранено", beside the settings; once the port is free, saving
+// again serves the map and the note goes.
+void tst_FieldbusSettingsOnSite::modbusServerThatCannotListenShown()
+{
+    const QVariantMap stored = mapping(u"modbus_mapping"_s);
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(occupant.serverPort());
+    QQuickItem *enabled = m_site->item(u"modbusEnabled"_s);
+    QVERIFY(enabled);
+    if (!enabled->property("checked").toBool()) {
+        clickInPage(u"modbusEnabled"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(enabled->property("checked").toBool(), GuiSite::WaitMs);
+    }
+    QVERIFY(typeInto(modbusPage()->property("addressField").value<QQuickItem *>(),
+                     u"127.0.0.1"_s, false));
+    QVERIFY(typeInto(modbusPage()->property("portField").value<QQuickItem *>(), port, false));
+    const int saved = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    // The system's words for a port in use, as this process reads them.
+    const QString inUse = QString::fromStdString(std::generic_category().message(EADDRINUSE));
+    const QString notListening
+            = u"Сервер Modbus TCP не принимает подключения на 127.0.0.1:%1: %2"_s.arg(port, inUse);
+    TARVIK_STEP(expectErrorPopup(u"Настройки Modbus сохранены, но не действуют. "_s
+                                 + notListening));
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saved);
+    QQuickItem *note = m_site->item(u"modbusNotListening"_s);
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(m_site->text(u"modbusNotListeningText"_s), notListening);
+    // At the server: the map is stored, enabled, and nothing listens for it.
+    QVariantMap server = mapping(u"modbus_mapping"_s);
+    QVERIFY(server.value(u"enabled"_s).toBool());
+    QCOMPARE(server.value(u"port"_s).toString(), port);
+    QCOMPARE(server.value(u"listening"_s), QVariant(false));
+    revealInPage(note);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"modbus-settings-not-listening"_s).isEmpty());
+
+    occupant.close();
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saved + 1, GuiSite::WaitMs);
+    QVERIFY(!m_site->item(u"modbusNotListening"_s)
+            || !m_site->item(u"modbusNotListening"_s)->isVisible());
+    server = mapping(u"modbus_mapping"_s);
+    QCOMPARE(server.value(u"listening"_s), QVariant(true));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(port.toUInt()));
+    QVERIFY(client.waitForConnected(GuiSite::WaitMs));
+
+    // The site as it was for the cases after this one.
+    QVERIFY(postRecord(u"modbus_mapping"_s, stored));
+    m_site->click(m_site->item(u"refreshButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            modbusPage()->property("portField").value<QQuickItem *>()->property("text").toString(),
+            stored.value(u"port"_s).toString(), GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
@@ -1139,6 +1254,69 @@ void tst_FieldbusSettingsOnSite::bacnetObjectNameNotEditable()
 
 // A server that holds no interface keeps none through a save: the menu shows no choice and
 // writes only what the user picks.
+void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("one past the top") << u"4194303"_s;
+    QTest::addRow("far past the top") << u"99999999"_s;
+    QTest::addRow("below 0") << u"-1"_s;
+    QTest::addRow("empty") << u""_s;
+}
+
+// An object id that is none stays in its field as typed and marked, also once the operator
+// has moved on to another field, and the dialog's OK waits for it: the dialog once closed on
+// the old id, or the nearest bound, without a word, and a save sent that. Mended, OK takes it
+// and a save brings it to the server.
+void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits()
+{
+    QFETCH(QString, typed);
+    QVERIFY(m_bacnetRow >= 0);
+    const QVariantMap stored = bacnetEntries().value(m_bacnetRow).toMap();
+    const QString description = u"Hall %1"_s.arg(QTest::currentDataTag());
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow %1"_s.arg(m_bacnetRow), dialog));
+    QQuickItem *form = content(dialog);
+    QQuickItem *instance = findIn(form, u"bacnetObjectInstance"_s);
+    QVERIFY(typeInto(instance, typed));
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), description));
+    QCOMPARE(instance->property("text").toString(), typed);
+    QVERIFY(instance->property("hasError").toBool());
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(m_site->click(ok));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(dialog->property("opened").toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"bacnet-object-dialog-unfit-id"_s).isEmpty());
+    QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); },
+                            GuiSite::WaitMs));
+    // A save sends nothing of it.
+    int before = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
+    QVariantMap entry = bacnetEntries().value(m_bacnetRow).toMap();
+    QCOMPARE(entry.value(u"instance_id"_s), stored.value(u"instance_id"_s));
+    QCOMPARE(entry.value(u"description"_s), stored.value(u"description"_s));
+
+    // Mended, OK takes it.
+    QVERIFY(openDialog(u"bacnetRow %1"_s.arg(m_bacnetRow), dialog));
+    form = content(dialog);
+    instance = findIn(form, u"bacnetObjectInstance"_s);
+    QVERIFY(typeInto(instance, u"424242"_s));
+    QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), description));
+    QVERIFY(!instance->property("hasError").toBool());
+    ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok->isEnabled());
+    QVERIFY(accept(dialog));
+    before = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
+    entry = bacnetEntries().value(m_bacnetRow).toMap();
+    QCOMPARE(entry.value(u"instance_id"_s).toInt(), 424242);
+    QCOMPARE(entry.value(u"description"_s).toString(), description);
+}
+
 void tst_FieldbusSettingsOnSite::bacnetEmptyInterfaceSavedAsTheServerHasIt()
 {
     showPage(u"bacnet"_s);

@@ -14,7 +14,7 @@ import Backend 1.0
 // page says when the server's mapping changed meanwhile, with a button that takes the
 // server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
 // the server's acceptance, never the sending. Saving and the reset wait for the connected
-// server's first mapping.
+// server's first mapping. The object dialog's OK waits for an object id that is one.
 Column {
     id: page
 
@@ -393,6 +393,8 @@ Column {
 
         objectName: "bacnetObjectDialog"
         title: qsTr("Настройка объекта")
+        // An id that is none stays in its field, marked, until it is mended: OK waits for it.
+        positiveButton.enabled: item ? !item.instanceField.hasError : false
         implicitWidth: 512
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -425,7 +427,7 @@ Column {
                 }
                 typeField.selectedIndex = selected;
                 descriptionField.text = entry.description;
-                instanceField.value = entry.instanceId;
+                instanceField.setValue(entry.instanceId);
                 multiplierField.value = entry.multiplier;
             }
 
@@ -496,6 +498,7 @@ Column {
                 label: qsTr("ID")
                 minimumValue: 0
                 maximumValue: 4194302
+                clampsTyped: false
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
 
