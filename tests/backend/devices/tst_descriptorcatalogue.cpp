@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace {
 
 const QString devicesFolder = QStringLiteral(":/tarvik/backend/devices/");
@@ -56,6 +58,7 @@ class tst_DescriptorCatalogue : public QObject
 
 private slots:
     void everyDescriptorParses();
+    void everyIntervalHasAnUpperBound();
     void shippedTypes_data();
     void shippedTypes();
     void entryNames_data();
@@ -89,6 +92,42 @@ void tst_DescriptorCatalogue::everyDescriptorParses()
     }
     // Every type has its Russian main file and its English overlay.
     QCOMPARE(files, 2 * (18 + 9));
+}
+
+// An interval without "max" reaches the forms as 2^53 - 1 milliseconds, a bound nobody reads,
+// and past the 32-bit milliseconds a device keeps its intervals in; every shipped interval
+// states its own.
+void tst_DescriptorCatalogue::everyIntervalHasAnUpperBound()
+{
+    int intervals = 0;
+    for (const QString &folder : {devicesFolder, routersFolder}) {
+        for (const QString &relative :
+             FileManager::findFiles(QDir(folder), {QStringLiteral("*.json")})) {
+            if (relative.endsWith(QStringLiteral("_en.json")))
+                continue;
+            QString error;
+            const QVariantMap map = readJson(folder + relative, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(relative + QStringLiteral(": ") + error));
+            for (const QString &list : {QStringLiteral("parameters"), QStringLiteral("state")}) {
+                for (const QVariant &element : map.value(list).toList()) {
+                    const QVariantMap entry = element.toMap();
+                    if (entry.value(QStringLiteral("inputHint")).toString()
+                        != QStringLiteral("interval_ms"))
+                        continue;
+                    ++intervals;
+                    const QString name = relative + QLatin1Char(' ')
+                            + entry.value(QStringLiteral("identificator")).toString();
+                    QVERIFY2(entry.contains(QStringLiteral("max")),
+                             qPrintable(name + QStringLiteral(" has no \"max\"")));
+                    const qlonglong max = entry.value(QStringLiteral("max")).toLongLong();
+                    QVERIFY2(max >= entry.value(QStringLiteral("min")).toLongLong()
+                                     && max <= std::numeric_limits<qint32>::max(),
+                             qPrintable(name + QStringLiteral(": ") + QString::number(max)));
+                }
+            }
+        }
+    }
+    QVERIFY(intervals > 0);
 }
 
 void tst_DescriptorCatalogue::addDevice(const QString &folder, const QString &url,

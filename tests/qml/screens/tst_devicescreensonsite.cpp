@@ -58,6 +58,7 @@ private slots:
     void zoneRenamed();
     void devicesAddedFromTypedList();
     void severalLampsEditedAtOnce();
+    void lampIntervalBoundReadable();
     void selectionAndRemoval();
     void deviceFunctionRuns();
     void emptyZoneShowsPlaceholder();
@@ -425,6 +426,65 @@ void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
              attributesOf(u"devices"_s, lamps[1]).value(u"persistent_data"_s));
     QMetaObject::invokeMethod(screen(), "deselectAll");
     QTRY_COMPARE(screen()->property("selectedCount").toInt(), 0);
+}
+
+// A lamp's control repeat interval offers a bound an operator can read, in the unit the form
+// shows ("до 3600" seconds, an hour, where it read "до 9007199254740"), the form's OK waits
+// while the interval lies past it, and the server takes the bound and refuses a millisecond more.
+void tst_DeviceScreensOnSite::lampIntervalBoundReadable()
+{
+    showZone(m_assembly);
+    QString lamp;
+    for (const auto &[uid, attributes] : zoneDevices(m_assembly).asKeyValueRange()) {
+        if (attributes.value(u"url"_s) == u"Lamp.qml"_s && lamp.isEmpty())
+            lamp = uid;
+    }
+    QVERIFY(!lamp.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), GuiSite::WaitMs);
+    QObject *edit = dialogOf(screen(), "deviceEditDialog");
+    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(lamp); }, edit));
+    QQuickItem *form = content(edit);
+    QQuickItem *interval = findIn(form, u"parameter repeatInterval"_s)->property("item").value<QQuickItem *>();
+    QVERIFY(interval);
+    QQuickItem *number = interval->property("valueField").value<QQuickItem *>();
+    QQuickItem *unit = interval->property("unitField").value<QQuickItem *>();
+    QVERIFY(number && unit);
+    if (unit->property("selectedText").toString() != u"Секунды"_s)
+        QVERIFY(pickInMenu(*m_site, unit, u"Секунды"_s));
+    QVERIFY(typeInto(*m_site, number, u"3601"_s));
+    QVERIFY(number->property("hasError").toBool());
+    QCOMPARE(number->property("errorText").toString(), u"Значение от 1 до 3600"_s);
+    QVERIFY(!button(edit, "positiveButton")->isEnabled());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"device-edit-interval-bound"_s).isEmpty());
+
+    QVERIFY(typeInto(*m_site, number, u"3600"_s));
+    QVERIFY(!number->property("hasError").toBool());
+    m_site->pressKey(Qt::Key_Tab);
+    m_site->click(button(edit, "positiveButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(attributesOf(u"devices"_s, lamp)
+                                      .value(u"persistent_data"_s)
+                                      .toMap()
+                                      .value(u"repeatInterval"_s)
+                                      .toLongLong(),
+                              3600000LL, GuiSite::WaitMs);
+
+    // The server holds the same bound against any client.
+    QVariantMap attributes = attributesOf(u"devices"_s, lamp);
+    QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    data.insert(u"repeatInterval"_s, 3600001);
+    attributes.insert(u"persistent_data"_s, data);
+    const std::optional<QVariantMap> refused = m_site->api(
+            u"POST"_s, u"devices"_s,
+            QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, bare(lamp)}, {u"attributes"_s, attributes}});
+    QVERIFY(refused);
+    QCOMPARE(ApiTest::errorCode(*refused), u"device_parameter_error"_s);
+    QVERIFY2(ApiTest::errorTitle(*refused).contains(u"repeatInterval"_s),
+             qPrintable(ApiTest::errorTitle(*refused)));
+    QCOMPARE(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
+                     .value(u"repeatInterval"_s).toLongLong(),
+             3600000LL);
 }
 
 void tst_DeviceScreensOnSite::selectionAndRemoval()
