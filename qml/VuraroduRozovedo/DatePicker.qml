@@ -64,8 +64,26 @@ TextField {
             text = formatted;
     }
 
-    hasError: !acceptableInput || !dateValid
-    errorText: qsTr("Дата в виде ГГГГ-ММ-ДД")
+    // The first and the last day the field takes (their time of day aside), or null: a real
+    // day outside them is the field's error, told with rangeErrorText.
+    property var notBefore: null
+    property var notAfter: null
+    property string rangeErrorText: ""
+    readonly property bool outOfRange: dateValid
+                                       && ((!!notBefore && dayNumber(selectedDate) < dayNumber(notBefore))
+                                           || (!!notAfter && dayNumber(selectedDate) > dayNumber(notAfter)))
+
+    // A calendar day as one number, its time of day aside.
+    function dayNumber(date) {
+        return new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
+    }
+
+    // For a user that sets errors of its own: this field's error and its text.
+    readonly property bool formatError: !acceptableInput || !dateValid
+    readonly property string formatErrorText: qsTr("Дата в виде ГГГГ-ММ-ДД")
+
+    hasError: formatError || outOfRange
+    errorText: formatError ? formatErrorText : rangeErrorText
 
     validator: RegularExpressionValidator {
         regularExpression: /\d{0,4}(?:-?\d{0,2})(?:-?\d{0,2})/

@@ -80,6 +80,8 @@ FocusScope {
             readOnly: !root.canEditDuration
             helperText: root.canEditDuration ? "" : qsTr("Последняя точка, нельзя сдвинуть конец")
             hasError: formatError || d.startNotBeforeEnd
+            errorText: formatError ? formatErrorText
+                                   : qsTr("Время конца должно быть больше, чем время начала")
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         }
 

@@ -48,6 +48,9 @@ Column {
         objectName: "exportFrom"
         width: parent.width
         label: qsTr("От")
+        // A first day after the last is no period: told here, never asked of the server.
+        notAfter: toPicker.formatError ? null : toPicker.selectedDate
+        rangeErrorText: qsTr("Начало периода позже его конца")
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
     }
     EM.DatePicker {
@@ -56,6 +59,8 @@ Column {
         objectName: "exportTo"
         width: parent.width
         label: qsTr("До")
+        notBefore: fromPicker.formatError ? null : fromPicker.selectedDate
+        rangeErrorText: qsTr("Конец периода раньше его начала")
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
     }
     EM.MenuField {

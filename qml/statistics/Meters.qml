@@ -150,6 +150,9 @@ QC2.Pane {
                 width: parent.width
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("От")
+                // A first day after the last is no period: told here, never asked of the server.
+                notAfter: toField.formatError ? null : toField.selectedDate
+                rangeErrorText: qsTr("Начало периода позже его конца")
                 selectedDate: tab.timeRow ? new Date(tab.timeRow.from) : new Date()
             }
             Item { width: 1; height: 16 }
@@ -160,6 +163,8 @@ QC2.Pane {
                 width: parent.width
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("До")
+                notBefore: fromField.formatError ? null : fromField.selectedDate
+                rangeErrorText: qsTr("Конец периода раньше его начала")
                 selectedDate: tab.timeRow ? new Date(tab.timeRow.to) : new Date()
             }
             Item { width: 1; height: 16 }

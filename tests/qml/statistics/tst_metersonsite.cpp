@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -81,6 +82,8 @@ private slots:
     void exportKinds();
     void exportWithoutMetersFails();
     void exportRefusesAWrongDate();
+    void exportRefusesFromAfterTo_data();
+    void exportRefusesFromAfterTo();
 
 private:
     QQuickItem *table() const { return m_site->item(u"metersHourlyTable"_s); }
@@ -887,6 +890,68 @@ void tst_MetersOnSite::exportRefusesAWrongDate()
     QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), GuiSite::WaitMs);
     m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+}
+
+void tst_MetersOnSite::exportRefusesFromAfterTo_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<bool>("refused");
+    // `days` from the day the other field holds.
+    QTest::addRow("from the day after to") << u"fromField"_s << 1 << true;
+    QTest::addRow("to the day before from") << u"toField"_s << -1 << true;
+    QTest::addRow("from on the day of to") << u"fromField"_s << 0 << false;
+    QTest::addRow("to a day after from") << u"toField"_s << 1 << false;
+}
+
+// A period whose first day comes after its last is refused at the fields, each saying what is
+// wrong, and nothing can be asked of the server; a period of one day or more exports.
+void tst_MetersOnSite::exportRefusesFromAfterTo()
+{
+    QFETCH(QString, field);
+    QFETCH(int, days);
+    QFETCH(bool, refused);
+
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    // Closed afterwards however the case ended: the site's clicks stop once it has failed.
+    const auto closeDialog = qScopeGuard([dialog] {
+        QMetaObject::invokeMethod(dialog, "close");
+        QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
+    });
+    auto *typed = content->property(field.toLatin1()).value<QQuickItem *>();
+    auto *other = content->property(field == u"fromField"_s ? "toField" : "fromField").value<QQuickItem *>();
+    auto *exportButton = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(typed && other && exportButton);
+    QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), GuiSite::WaitMs);
+    const QDate day = other->property("selectedDate").toDateTime().date().addDays(days);
+    QVERIFY(typeInto(*m_site, typed, day.toString(u"yyyy-MM-dd"_s)));
+    m_site->pressKey(Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(typed->property("selectedDate").toDateTime().date(), day, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(exportButton->isEnabled(), !refused, GuiSite::WaitMs);
+    // Both fields say what is wrong with the pair, each from its side.
+    QCOMPARE(typed->property("hasError").toBool(), refused);
+    QCOMPARE(other->property("hasError").toBool(), refused);
+    if (refused) {
+        QQuickItem *from = field == u"fromField"_s ? typed : other;
+        QQuickItem *to = field == u"fromField"_s ? other : typed;
+        QCOMPARE(from->property("errorText").toString(), u"Начало периода позже его конца"_s);
+        QCOMPARE(to->property("errorText").toString(), u"Конец периода раньше его начала"_s);
+        if (field == u"fromField"_s) {
+            // Once the message of an earlier case has gone from over the dialog.
+            QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                                     GuiSite::WaitMs);
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(u"MetersExportFromAfterTo"_s).isEmpty());
+        }
+        // Mended at the other field: the period is whole again.
+        QVERIFY(typeInto(*m_site, other, day.toString(u"yyyy-MM-dd"_s)));
+        m_site->pressKey(Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), GuiSite::WaitMs);
+        QVERIFY(!typed->property("hasError").toBool());
+        QVERIFY(!other->property("hasError").toBool());
+    }
 }
 
 // Before main, so that Qt and the server read the moved clock from their start.
