@@ -1,6 +1,8 @@
 // The bodies of GuiSite, compiled once for every screen test (see guisite.h).
 #include "guisite.h"
 
+#include <algorithm>
+
 bool GuiSite::prepareProcess(const Options &site)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -223,6 +225,24 @@ bool GuiSite::waitForFrame(int timeoutMs)
 
 bool GuiSite::inTransition() const
 {
+    // A popup or stack inside an item a view made (a list's row, a loaded page's frame) is no
+    // QObject child of the window: such delegates have no QObject parent. Every shown popup
+    // stands in the window's overlay, its item's QObject parent being the popup itself.
+    const std::function<bool(QQuickItem *)> inTree = [&](QQuickItem *item) {
+        if (item->inherits("QQuickPopupItem")) {
+            const QObject *popup = item->parent();
+            if (popup && popup->inherits("QQuickPopup")
+                && popup->property("visible").toBool() != popup->property("opened").toBool())
+                return true;
+        } else if (item->inherits("QQuickStackView") && item->isVisible()
+                   && item->property("busy").toBool()) {
+            return true;
+        }
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(), inTree);
+    };
+    if (inTree(m_window->contentItem()))
+        return true;
     for (QObject *object : m_window->findChildren<QObject *>()) {
         // A popup is shown but not yet (or no longer) open while its enter or exit transition
         // runs; one of another window, or of none, is not this window's to wait for.

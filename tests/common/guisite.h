@@ -214,7 +214,8 @@ public:
     QString screenshot(const QString &name);
 
 private:
-    // Whether the window has a popup opening or closing or a stack moving a page.
+    // Whether the window has a popup opening or closing or a stack moving a page, wherever
+    // it was declared.
     bool inTransition() const;
     // The common start of every input helper: false once the case has failed or when the
     // window did not settle.

@@ -84,47 +84,63 @@ private:
         return m_site->shell().frontendFolder().filePath(name);
     }
     QObject *frontendSettings() { return singleton(*m_site, "FrontendSettings"); }
-    // The settings page with the client's tab chosen by a click, as an operator opens it.
-    void openClientTab()
+    // False, with a failure that says what did not happen, unless a failure before says why.
+    static bool notDone(const QString &what)
     {
-        QVERIFY(showLink(*m_site, u"settings"_s));
-        QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
-        QVERIFY(tabs);
-        if (tabs->property("currentIndex").toInt() != 2)
-            m_site->click(m_site->item(u"settingsTab_client"_s));
-        QTRY_COMPARE(tabs->property("currentIndex").toInt(), 2);
-        QTRY_VERIFY(screen() && screen()->isVisible());
-        // The tabs slide into place: clicks wait until the screen stands still.
-        QPointF at;
-        QTRY_VERIFY(([&] {
-            const QPointF before = at;
-            at = screen()->mapToScene(QPointF(0, 0));
-            return m_site->waitForFrame() && at == before
-                   && at == screen()->mapToScene(QPointF(0, 0));
-        }()));
+        if (!QTest::currentTestFailed())
+            QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return false;
     }
-    // Clicks the list row of the page with that name; waits until the page is made.
-    void choosePage(const QString &name)
+    // The settings page with the client's tab chosen by a click, as an operator opens it; true
+    // once the tab's screen stands still.
+    bool openClientTab()
     {
-        const int row = int(pageNames().indexOf(name));
-        QVERIFY2(row >= 0, qPrintable(name + u" is not listed: "_s + pageNames().join(u", "_s)));
-        QVERIFY(m_site->waitForFrame());
-        QQuickItem *rowItem = m_site->item(u"clientSettingsRow %1"_s.arg(row));
-        QVERIFY(rowItem);
-        m_site->click(rowItem);
-        QTRY_COMPARE(screen()->property("currentName").toString(), name);
-        QTRY_VERIFY(page() != nullptr);
-        QVERIFY(m_site->waitForFrame());
+        if (!showLink(*m_site, u"settings"_s))
+            return false;
+        QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+        if (!tabs)
+            return notDone(u"the settings page has no tabs"_s);
+        const auto onClientTab = [tabs] { return tabs->property("currentIndex").toInt() == 2; };
+        if (!onClientTab()
+            && !m_site->clickWhenStill([this] { return m_site->item(u"settingsTab_client"_s); },
+                                       onClientTab))
+            return notDone(u"the client's tab was not chosen"_s);
+        if (!QTest::qWaitFor([this] { return screen() && screen()->isVisible(); }, GuiSite::WaitMs))
+            return notDone(u"the client's tab shows no screen"_s);
+        // The tabs slide into place: clicks wait until the screen stands still.
+        QPointF at(-1, -1);
+        const bool still = QTest::qWaitFor(
+                [&] {
+                    const QPointF before = at;
+                    at = screen()->mapToScene(QPointF(0, 0));
+                    return m_site->waitForFrame() && at == before
+                           && at == screen()->mapToScene(QPointF(0, 0));
+                },
+                GuiSite::WaitMs);
+        return still || notDone(u"the client's screen kept moving"_s);
+    }
+    // Clicks the list row of the page with that name as an operator does; true once the page
+    // is made.
+    bool choosePage(const QString &name)
+    {
+        if (!chooseInEditor(*m_site, screen(), name))
+            return false;
+        return QTest::qWaitFor([this] { return page() != nullptr; }, GuiSite::WaitMs)
+               || notDone(u"the page \"%1\" was not made"_s.arg(name));
     }
     QQuickItem *named(const QString &name) const { return m_site->item(name); }
-    void clickNamed(const QString &name)
+    bool clickNamed(const QString &name)
     {
-        QVERIFY(m_site->waitForFrame());
+        if (QTest::currentTestFailed())
+            return false;
+        if (!m_site->waitForFrame())
+            return notDone(u"no frame came before \"%1\" was clicked"_s.arg(name));
         QQuickItem *found = named(name);
-        QVERIFY2(found, qPrintable(name + u" is not shown"_s));
-        m_site->click(found);
+        if (!found)
+            return notDone(name + u" is not shown"_s);
+        return m_site->click(found);
     }
-    void save() { clickNamed(u"clientSettingsSaveFab"_s); }
+    bool save() { return clickNamed(u"clientSettingsSaveFab"_s); }
     // The main window's snackbar messages since the start, in order.
     std::unique_ptr<SnackRecorder> m_snacks;
 
@@ -140,7 +156,7 @@ void tst_ClientSettingsOnSite::initTestCase()
     // Every message the snackbar queues, as the operator reads them one after the other.
     m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
     QVERIFY(m_snacks->valid());
-    openClientTab();
+    QVERIFY(openClientTab());
     // The clock's tool answers on this computer (its programs are recorded, never run).
     QTRY_VERIFY(screen()->property("timeAvailable").toBool());
 }
@@ -173,7 +189,7 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
     QCOMPARE(pageNames(), admin);
 
     // A rebuilt list keeps the chosen page, made anew.
-    choosePage(u"PIN-код"_s);
+    QVERIFY(choosePage(u"PIN-код"_s));
     QPointer<QObject> before = page();
     screen()->setProperty("displayAvailable", true);
     QTRY_VERIFY(!before);
@@ -181,12 +197,12 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
     screen()->setProperty("displayAvailable", false);
 
     QVERIFY(m_site->loginAsUser());
-    openClientTab();
+    QVERIFY(openClientTab());
     QCOMPARE(pageNames(), QStringList{u"Демо-режим"_s});
     QCOMPARE(screen()->property("currentName").toString(), u"Демо-режим"_s);
 
     QVERIFY(m_site->loginAsAdmin());
-    openClientTab();
+    QVERIFY(openClientTab());
     QCOMPARE(pageNames(), admin);
 
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
@@ -198,7 +214,7 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
     QCOMPARE(pageNames(), QStringList{u"Демо-режим"_s});
     servers.start(instance);
     QVERIFY(m_site->waitConnected());
-    openClientTab();
+    QVERIFY(openClientTab());
     QTRY_COMPARE(pageNames(), admin);
 }
 
@@ -207,13 +223,13 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
 // comes back the same way.
 void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
 {
-    choosePage(u"Интерфейс"_s);
+    QVERIFY(choosePage(u"Интерфейс"_s));
     QVERIFY(pickInMenu(*m_site, named(u"clientLanguageField"_s), u"English"_s));
-    clickNamed(u"clientStatisticsEnabled"_s);
-    clickNamed(u"clientEditConnections"_s);
+    QVERIFY(clickNamed(u"clientStatisticsEnabled"_s));
+    QVERIFY(clickNamed(u"clientEditConnections"_s));
     QCOMPARE(singleton(*m_site, "LanguageController")->property("locale").toString(), u"ru_RU"_s);
     const qsizetype snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_COMPARE(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
                  u"en_GB"_s);
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
@@ -225,14 +241,14 @@ void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
 
     // The client asks the server again, in English.
     QVERIFY(m_site->waitConnected());
-    openClientTab();
+    QVERIFY(openClientTab());
     QTRY_COMPARE(m_site->text(u"settingsTab_client"_s), u"Client"_s);
     QTRY_COMPARE(pageNames().value(0), u"Interface"_s);
-    choosePage(u"Interface"_s);
+    QVERIFY(choosePage(u"Interface"_s));
     QVERIFY(pickInMenu(*m_site, named(u"clientLanguageField"_s), u"Русский"_s));
-    clickNamed(u"clientStatisticsEnabled"_s);
-    clickNamed(u"clientEditConnections"_s);
-    save();
+    QVERIFY(clickNamed(u"clientStatisticsEnabled"_s));
+    QVERIFY(clickNamed(u"clientEditConnections"_s));
+    QVERIFY(save());
     QTRY_COMPARE(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
                  u"ru_RU"_s);
     QCOMPARE(
@@ -241,7 +257,7 @@ void tst_ClientSettingsOnSite::interfaceTurnsEnglishAndBack()
             true);
     QCOMPARE(frontendSettings()->property("lockConnections").toBool(), false);
     QVERIFY(m_site->waitConnected());
-    openClientTab();
+    QVERIFY(openClientTab());
     QTRY_COMPARE(m_site->text(u"settingsTab_client"_s), u"Клиент"_s);
     QTRY_COMPARE(pageNames().value(0), u"Интерфейс"_s);
 }
@@ -259,7 +275,7 @@ void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
 {
     QFETCH(bool, narrow);
     QVERIFY(m_site->resize(narrow ? QSize(900, 800) : GuiSite::WindowSize));
-    openClientTab();
+    QVERIFY(openClientTab());
     QTRY_COMPARE_WITH_TIMEOUT(screen()->property("mobile").toBool(), narrow, GuiSite::WaitMs);
     QObject *settingsPage = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
     QVERIFY(settingsPage);
@@ -297,9 +313,7 @@ void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
     };
     for (const Round &round : {Round{u"English"_s, u"en_GB"_s, u"Интерфейс"_s, u"Interface"_s, u"Сохранить"_s},
                                Round{u"Русский"_s, u"ru_RU"_s, u"Interface"_s, u"Интерфейс"_s, u"Save"_s}}) {
-        QVERIFY(m_site->waitForFrame());
-        m_site->click(named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(round.pageBefore))));
-        QTRY_COMPARE_WITH_TIMEOUT(screen()->property("currentName").toString(), round.pageBefore, GuiSite::WaitMs);
+        QVERIFY(choosePage(round.pageBefore));
         QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(), GuiSite::WaitMs);
         auto *shownPage = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
         const int depth = m_site->evaluate(u"mainWindow.pageStack.depth"_s).toInt();
@@ -310,7 +324,7 @@ void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
         if (narrow)
             QVERIFY(saveInToolBar(round.save));
         else
-            save();
+            QVERIFY(save());
         QTRY_COMPARE_WITH_TIMEOUT(readJson(frontendFile(u"frontend_locale.json"_s)).value(u"locale"_s).toString(),
                      round.locale, GuiSite::WaitMs);
         // Logged in again, in the new language.
@@ -360,7 +374,7 @@ void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
     }
     QVERIFY(m_site->resize(GuiSite::WindowSize));
     // The cases after this one start on the client tab.
-    openClientTab();
+    QVERIFY(openClientTab());
 }
 
 void tst_ClientSettingsOnSite::displayIdleMinutes_data()
@@ -382,18 +396,18 @@ void tst_ClientSettingsOnSite::displayIdleMinutes()
     QFETCH(QString, typed);
     QFETCH(int, shown);
     screen()->setProperty("displayAvailable", true);
-    choosePage(u"Настройка дисплея"_s);
+    QVERIFY(choosePage(u"Настройка дисплея"_s));
     QQuickItem *minutes = named(u"clientScreenPoweroffInterval"_s);
     QVERIFY(minutes);
     QVERIFY(typeInto(*m_site, minutes, typed));
     const qsizetype snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_COMPARE(frontendSettings()->property("screenPoweroffInterval").toInt(), shown * 60000);
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
 
-    choosePage(u"Демо-режим"_s);
-    choosePage(u"Настройка дисплея"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QVERIFY(choosePage(u"Настройка дисплея"_s));
     QCOMPARE(named(u"clientScreenPoweroffInterval"_s)->property("text").toString(),
              QString::number(shown));
 }
@@ -402,18 +416,18 @@ void tst_ClientSettingsOnSite::displayIdleMinutes()
 void tst_ClientSettingsOnSite::displayIdleTimeWrittenToTheFile()
 {
     screen()->setProperty("displayAvailable", true);
-    choosePage(u"Настройка дисплея"_s);
-    clickNamed(u"clientScreenPoweroff"_s);
+    QVERIFY(choosePage(u"Настройка дисплея"_s));
+    QVERIFY(clickNamed(u"clientScreenPoweroff"_s));
     QVERIFY(typeInto(*m_site, named(u"clientScreenPoweroffInterval"_s), u"5"_s));
-    save();
+    QVERIFY(save());
     const QString file = frontendFile(FrontendSettings::FileName);
     QTRY_VERIFY_WITH_TIMEOUT(readJson(file).value(u"screen_poweroff_interval"_s).toInt() == 300000,
                              int(FrontendSettings::DefaultSaveInterval.count()) + 10000);
     QCOMPARE(readJson(file).value(u"use_screen_poweroff"_s).toBool(), true);
     // Back off: the window would switch the display off while the test idles.
-    choosePage(u"Настройка дисплея"_s);
-    clickNamed(u"clientScreenPoweroff"_s);
-    save();
+    QVERIFY(choosePage(u"Настройка дисплея"_s));
+    QVERIFY(clickNamed(u"clientScreenPoweroff"_s));
+    QVERIFY(save());
     QTRY_VERIFY(!frontendSettings()->property("useScreenPoweroff").toBool());
     screen()->setProperty("displayAvailable", false);
 }
@@ -424,10 +438,10 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
 {
     QObject *settings = frontendSettings();
     QCOMPARE(settings->property("pincode").toString(), QString());
-    choosePage(u"PIN-код"_s);
+    QVERIFY(choosePage(u"PIN-код"_s));
     QVERIFY(typeInto(*m_site, named(u"clientPincodeField"_s), u"12a34"_s));
     qsizetype snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     // Only digits are taken.
     QTRY_COMPARE(settings->property("pincode").toString(), u"1234"_s);
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
@@ -436,11 +450,11 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
 
     QObject *lock = m_site->object(u"pincodeLock"_s);
     QVERIFY(lock);
-    choosePage(u"Демо-режим"_s);
-    choosePage(u"PIN-код"_s);
-    clickNamed(u"clientPincodeSettingsArea"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QVERIFY(choosePage(u"PIN-код"_s));
+    QVERIFY(clickNamed(u"clientPincodeSettingsArea"_s));
     snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_VERIFY(lock->property("opened").toBool());
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"client-settings-pincode"_s).isEmpty());
@@ -452,7 +466,7 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QCOMPARE(m_snacks->texts.size(), snacks);
 
     // The page still holds the change; this time the PIN is given.
-    save();
+    QVERIFY(save());
     QTRY_VERIFY(lock->property("opened").toBool());
     QVERIFY(m_site->waitForFrame());
     m_site->click(m_site->item(u"pincodeField"_s));
@@ -464,11 +478,11 @@ void tst_ClientSettingsOnSite::pincodeAskedBeforeSaving()
     QTRY_VERIFY(!lock->property("visible").toBool());
 
     // An emptied field, saved with the PIN, leaves no PIN.
-    choosePage(u"Демо-режим"_s);
-    choosePage(u"PIN-код"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QVERIFY(choosePage(u"PIN-код"_s));
     QVERIFY(typeInto(*m_site, named(u"clientPincodeField"_s), QString()));
-    clickNamed(u"clientPincodeSettingsArea"_s);
-    save();
+    QVERIFY(clickNamed(u"clientPincodeSettingsArea"_s));
+    QVERIFY(save());
     QTRY_VERIFY(lock->property("opened").toBool());
     QVERIFY(m_site->waitForFrame());
     m_site->click(m_site->item(u"pincodeField"_s));
@@ -510,17 +524,17 @@ void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
         m_site->evaluate(u"pincodeLock.close(); FrontendSettings.pincode = \"\""_s);
     });
 
-    choosePage(u"Демо-режим"_s);
-    choosePage(u"PIN-код"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QVERIFY(choosePage(u"PIN-код"_s));
     QVERIFY(typeInto(*m_site, named(u"clientPincodeField"_s), pincode));
     qsizetype snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_COMPARE(settings->property("pincode").toString(), pincode);
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
 
     snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_VERIFY(lock->property("opened").toBool());
     QVERIFY(m_site->waitForFrame());
     QQuickItem *field = m_site->item(u"pincodeField"_s);
@@ -563,11 +577,11 @@ void tst_ClientSettingsOnSite::savedPincodeOpensTheLock()
 void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
 {
     screen()->setProperty("keyboardAvailable", true);
-    choosePage(u"Экранная клавиатура"_s);
+    QVERIFY(choosePage(u"Экранная клавиатура"_s));
     QCOMPARE(named(u"clientLayout_de_DE"_s)->property("text").toString(), u"Deutsch"_s);
-    clickNamed(u"clientLayout_de_DE"_s);
-    clickNamed(u"clientLayout_en_GB"_s);
-    save();
+    QVERIFY(clickNamed(u"clientLayout_de_DE"_s));
+    QVERIFY(clickNamed(u"clientLayout_en_GB"_s));
+    QVERIFY(save());
     const QString file = frontendFile(u"frontend_locale.json"_s);
     QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
                  (QStringList{u"en_GB"_s, u"de_DE"_s}));
@@ -576,13 +590,13 @@ void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
              (QStringList{u"en_GB"_s, u"de_DE"_s}));
 
     // Opened again, the page ticks what is active.
-    choosePage(u"Демо-режим"_s);
-    choosePage(u"Экранная клавиатура"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QVERIFY(choosePage(u"Экранная клавиатура"_s));
     QVERIFY(named(u"clientLayout_en_GB"_s)->property("checked").toBool());
     QVERIFY(!named(u"clientLayout_ru_RU"_s)->property("checked").toBool());
-    clickNamed(u"clientLayout_de_DE"_s);
-    clickNamed(u"clientLayout_en_GB"_s);
-    save();
+    QVERIFY(clickNamed(u"clientLayout_de_DE"_s));
+    QVERIFY(clickNamed(u"clientLayout_en_GB"_s));
+    QVERIFY(save());
     QTRY_COMPARE(readJson(file).value(u"activeLayouts"_s).toVariant().toStringList(),
                  QStringList());
     QCOMPARE(singleton(*m_site, "LanguageController")->property("activeLayouts").toStringList(),
@@ -594,7 +608,7 @@ void tst_ClientSettingsOnSite::keyboardLayoutsSavedInListOrder()
 // change is pending and comes back after Save.
 void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
 {
-    choosePage(u"Демо-режим"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
     QObject *demo = page();
     QQuickItem *exportButton = named(u"clientDemoExport"_s);
     QVERIFY(exportButton->isEnabled());
@@ -608,7 +622,7 @@ void tst_ClientSettingsOnSite::demoPresetFromACancelledDialogLoadsNothing()
     QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
     QSignalSpy loaded(&servers, &EmbeddedBackendServer::loadFromFileSuccess);
     const qsizetype snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(m_snacks->texts.last(), u"Сохранено"_s);
     // Only a bounded wait shows that no load starts late.
@@ -632,7 +646,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not an archive");
     }
-    choosePage(u"Демо-режим"_s);
+    QVERIFY(choosePage(u"Демо-режим"_s));
     QObject *demo = page();
     auto *dialog = demo->property("openDialog").value<QObject *>();
     QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
@@ -672,12 +686,12 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
     // Save hands the file to the server the client is connected to and connects anew, which
     // builds the page anew.
-    save();
+    QVERIFY(save());
     QTRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toUrl(), QUrl::fromLocalFile(path));
     QTRY_VERIFY(m_snacks->texts.contains(u"Не удалось загрузить демо-объект"_s));
     QVERIFY(m_site->waitConnected());
-    openClientTab();
+    QVERIFY(openClientTab());
 }
 
 // A preset of the program's own, chosen by its name: Save loads that archive of the program's
@@ -729,7 +743,7 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
                            });
     };
     commands.clear();
-    choosePage(u"Время и дата"_s);
+    QVERIFY(choosePage(u"Время и дата"_s));
     // The page reads the clock as it opens.
     QTRY_VERIFY(timedatectlRan());
     QCOMPARE(screen()->property("globalActions").toList().size(), 1);
@@ -760,7 +774,7 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
 void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
 {
     RecordingCommandRunner &commands = m_site->commands();
-    choosePage(u"Время и дата"_s);
+    QVERIFY(choosePage(u"Время и дата"_s));
     QObject *controller = singleton(*m_site, "ClientTimeController");
     QVERIFY(controller);
     QTRY_VERIFY(controller->property("timeInfoReceived").toBool());
@@ -770,7 +784,7 @@ void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
     });
     commands.clear();
     const qsizetype snacks = m_snacks->texts.size();
-    save();
+    QVERIFY(save());
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
     QCOMPARE(m_snacks->texts.last(), u"Не удалось установить время компьютера (set-timezone)"_s);
     QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
@@ -798,7 +812,7 @@ void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
     QTRY_VERIFY_WITH_TIMEOUT(configurator->available(), GuiSite::WaitMs);
     QTRY_COMPARE(pageNames(), (QStringList{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s,
                                            u"Настройка сети"_s, u"Демо-режим"_s}));
-    choosePage(u"Настройка сети"_s);
+    QVERIFY(choosePage(u"Настройка сети"_s));
     QCOMPARE(screen()->property("pageSaves").toBool(), false);
     QVERIFY(!named(u"clientSettingsSaveFab"_s) || !named(u"clientSettingsSaveFab"_s)->isVisible());
     const qsizetype before = peer.lines().count(u"GET /api/ru_RU/network"_s);
@@ -819,7 +833,7 @@ void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
 void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
 {
     QVERIFY(m_site->resize(QSize(900, 800)));
-    openClientTab();
+    QVERIFY(openClientTab());
     QTRY_VERIFY(screen()->property("mobile").toBool());
     QCOMPARE(screen()->property("globalActions").toList().size(), 0);
     const auto actionTexts = [this] {
@@ -863,8 +877,8 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
 {
     // The load before reconnected the client, which went back to its first page.
     QVERIFY(m_site->waitConnected());
-    openClientTab();
-    choosePage(u"Демо-режим"_s);
+    QVERIFY(openClientTab());
+    QVERIFY(choosePage(u"Демо-режим"_s));
     QObject *demo = page();
     QQuickItem *mode = named(u"clientDemoMode"_s);
     QVERIFY(mode->property("checked").toBool());
@@ -873,8 +887,9 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
 
     auto *dialog = demo->property("saveDialog").value<QObject *>();
     const qsizetype snacks = m_snacks->texts.size();
+    QSignalSpy statuses(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
     QTRY_VERIFY_WITH_TIMEOUT(named(u"clientDemoExport"_s)->isEnabled(), GuiSite::WaitMs);
-    clickNamed(u"clientDemoExport"_s);
+    QVERIFY(clickNamed(u"clientDemoExport"_s));
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
     const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
     QVERIFY(path.endsWith(u".tkb2"_s));
@@ -884,7 +899,11 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QQuickItem *save = buttonIn(fileDialogBox(*m_site), {u"Сохранить"_s});
     QVERIFY(save);
     QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), GuiSite::WaitMs);
-    m_site->click(save);
+    QVERIFY(m_site->click(save));
+    // The dialog belongs to a page a list made, whose items no QObject holds: the next click
+    // still waits until it has closed, as a click during its exit would be dropped.
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY2(!dialog->property("visible").toBool(), "the file dialog was still closing");
     const QString written = u"Демо-объект экспортирован"_s;
     const QString failed = u"Не удалось экспортировать демо-объект"_s;
     QTRY_VERIFY_WITH_TIMEOUT(m_snacks->texts.mid(snacks).contains(written)
@@ -901,11 +920,12 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QVERIFY2(entries.contains(u"backend/storage.sqlite"_s), qPrintable(entries.join(u", "_s)));
     QVERIFY(entries.contains(u"backend/view3ditems_storage.sqlite"_s));
     QVERIFY2(entries.filter(u"users.sqlite"_s).isEmpty(), qPrintable(entries.join(u", "_s)));
-    // The export stopped and restarted the server under the client, which went back to its
-    // first page: the next case finds the client's tab again.
-    QVERIFY(m_site->waitConnected());
+    // The server ran on through the export, and the client stayed connected to it, on this
+    // page.
+    QCOMPARE(statuses.size(), 0);
+    QCOMPARE(m_site->communicator().status(), AbstractBackendCommunicator::Connected);
     QVERIFY(m_site->api(u"GET"_s, u"zones"_s).has_value());
-    openClientTab();
+    QCOMPARE(screen()->property("currentName").toString(), u"Демо-режим"_s);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ClientSettingsOnSite)
