@@ -159,6 +159,16 @@ private:
                 m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     QVariant role(int row, int role) const { return m_model->data(m_model->index(row), role); }
+    // A change callback as the screen passes one, which records each answer in `answers`.
+    QJSValue recordingCallback()
+    {
+        m_engine->globalObject().setProperty(u"answers"_s, m_engine->newArray());
+        return m_engine->evaluate(u"(function (stored) { answers.push(String(stored)) })"_s);
+    }
+    QStringList answers() const
+    {
+        return m_engine->globalObject().property(u"answers"_s).toVariant().toStringList();
+    }
     static QString cacheFolder()
     {
         return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
@@ -583,12 +593,7 @@ void tst_View3DItemsListModel::changeCallbackHearsTheAnswer()
     if (answer == u"unsent"_s)
         m_comm->disconnectFromServer();
     QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
-    m_engine->globalObject().setProperty(u"answers"_s, m_engine->newArray());
-    const QJSValue callback
-            = m_engine->evaluate(u"(function (stored) { answers.push(String(stored)) })"_s);
-    const auto answers = [this] {
-        return m_engine->globalObject().property(u"answers"_s).toVariant().toStringList();
-    };
+    const QJSValue callback = recordingCallback();
     const QString uid = (answer == u"unknown"_s ? itemUid(2) : itemUid(1)).toString();
     // As the screen calls it.
     QVERIFY2(QMetaObject::invokeMethod(
@@ -670,12 +675,7 @@ void tst_View3DItemsListModel::rowEndsWhereTheServerHasIt()
     original.x = 1;
     publish(pumpBundle({original}));
     m_comm->requests.clear();
-    m_engine->globalObject().setProperty(u"answers"_s, m_engine->newArray());
-    const QJSValue callback
-            = m_engine->evaluate(u"(function (stored) { answers.push(String(stored)) })"_s);
-    const auto answers = [this] {
-        return m_engine->globalObject().property(u"answers"_s).toVariant().toStringList();
-    };
+    const QJSValue callback = recordingCallback();
     const auto moveTo = [&](const QVector3D &position) {
         m_model->change(itemUid(1).toString(), {{u"position"_s, position}},
                         after == u"no callback"_s ? QJSValue() : callback);
