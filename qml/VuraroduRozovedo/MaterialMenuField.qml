@@ -287,6 +287,10 @@ MaterialFieldBase {
         padding: 0
         modal: false
         closePolicy: Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape
+        // The rows take the field's colours, and so does the list window: it would take the
+        // window's, and under a dark part of a light window drew white rows on white.
+        Material.theme: field.Material.theme
+        Material.background: field.Material.background
         Material.primary: field.Material.primaryTextColor
 
         onAboutToHide: placement.closing = true

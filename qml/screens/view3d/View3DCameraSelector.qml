@@ -56,6 +56,9 @@ Item {
     height: 56
     visible: sortedCamerasModel.count > 0
     Material.theme: Material.Dark
+    // The window's light background would reach the drop-down's list under the dark theme's
+    // white text.
+    Material.background: backgroundColor
 
     // The observer takes its first row while the sorting proxy beside it is still incomplete,
     // so in the source model's order, and then follows that row wherever the sort puts it:

@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,6 +174,7 @@ private slots:
     void longNameLabelStaysWithinTheScreen();
     void jiggleTogglesOnePixel();
     void buttonProxyFollowsAndSwitchesItsButton();
+    void cameraPointMenuIsReadable();
     void otherPartsPointSwitchesThePart();
     void partTabFollowsTheSidebarAndCameraPoints();
     void switchlessZoneShowsNoPower();
@@ -860,6 +862,78 @@ void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
     QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? offColour : onColour, GuiSite::WaitMs);
     // No zone is bound, so nothing was selected.
     QCOMPARE(inScreen(u"zonesView.selectedCount + items3DView.selectedCount"_s).toInt(), 0);
+}
+
+// The selected point's drop-down lists its siblings in text a person can read on its rows:
+// each row's text against the row's own background as the window draws it, at least the
+// 4.5 : 1 contrast of readable text. Choosing the point it holds closes it again.
+void tst_View3DOnSite::cameraPointMenuIsReadable()
+{
+    QObject *selector = screenObject(u"cameraSelector"_s);
+    QVERIFY(selector);
+    QVERIFY(pointMenuRow(u"Другой корпус"_s));
+    auto *field = selector->property("camerasMenuField").value<QQuickItem *>();
+    auto *list = field ? field->property("list").value<QQuickItem *>() : nullptr;
+    QVERIFY(list);
+    // The drop-down's own row of that text (the chip above it shows the point's name too).
+    const auto menuRow = [list](const QString &text) -> QQuickItem * {
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content ? content->childItems() : QList<QQuickItem *>()) {
+            if (child->isVisible() && child->property("text").toString() == text)
+                return child;
+        }
+        return nullptr;
+    };
+    QVERIFY(menuRow(u"Цех"_s) && menuRow(u"Другой корпус"_s));
+    QVERIFY(m_site->waitUntilSettled());
+    waitFrames();
+    QVERIFY(!m_site->screenshot(u"View3DCameraMenu"_s).isEmpty());
+    const QImage image = m_site->window()->grabWindow();
+    QVERIFY(!image.isNull());
+    // Relative luminance as the contrast rule of readable text defines it.
+    const auto luminance = [](QRgb pixel) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel))
+               + 0.0722 * channel(qBlue(pixel));
+    };
+    for (const QString &text : {u"Цех"_s, u"Другой корпус"_s}) {
+        QQuickItem *entry = menuRow(text);
+        QVERIFY(entry);
+        const QRect area = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()))
+                                   .toAlignedRect()
+                                   .intersected(image.rect());
+        QVERIFY2(area.width() > 20 && area.height() > 20, qPrintable(text));
+        // The row's own colour is what most of its pixels show; its text, the pixel that
+        // stands out from it the most.
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[image.pixel(x, y) & 0xffffff];
+        }
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(background))
+                background = it.key();
+        }
+        double ratio = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double a = luminance(it.key()), b = luminance(background);
+            ratio = std::max(ratio, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(u"\"%1\": its text stands %2 : 1 against its row's %3"_s.arg(text)
+                                    .arg(ratio, 0, 'f', 2)
+                                    .arg(QColor(background).name())));
+    }
+
+    QVERIFY(m_site->click(menuRow(u"Цех"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"popup.visible"_s, field).toBool(),
+                             GuiSite::WaitMs);
+    QCOMPARE(selector->property("selectedCamera").toMap().value(u"uid"_s).toString(),
+             m_pointHere);
 }
 
 void tst_View3DOnSite::otherPartsPointSwitchesThePart()
