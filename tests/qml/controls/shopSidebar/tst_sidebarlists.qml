@@ -241,7 +241,13 @@ TestCase {
         menu.itemAt(3).triggered()
         menu.close()
         compare(confirmations.length, 1)
-        compare(confirmations[0].text, "Удалить зону 'Серверная'?")
+        // The server removes the zone's devices with it: the question names both of them, a
+        // line each, by title (here without the types' names) and address.
+        const lines = confirmations[0].text.split("\n")
+        compare(lines.length, 3)
+        compare(lines[0], "Удалить зону 'Серверная'? Вместе с ней будут удалены её устройства:")
+        verify(lines[1].startsWith("• ") && lines[2].startsWith("• "), lines.join(" | "))
+        compare(lines.slice(1).map(line => line.split(": ")[1]).sort(), ["6", "9"])
         compare([confirmations[0].ok, confirmations[0].cancel], ["Удалить", "Отмена"])
         compare(list.count, 2)
         confirmations[0].callback()
@@ -390,5 +396,63 @@ TestCase {
         column.hidden.visible = true
         tryCompare(items[2], "opacity", 1, TestSupport.waitMs)
         verify(column.height > 0)
+    }
+
+    // A fade that another change of its action meets half-way still ends where the action
+    // then stands: shown and opaque, or faint while disabled, or gone from the column.
+    function test_editButtonsFadeInterrupted_data() {
+        return [
+            { tag: "hidden, shown again while fading out", row: 0, first: "hide", then: "show",
+              visible: true, opacity: 1 },
+            { tag: "shown, hidden again while fading in", row: 2, first: "show", then: "hide",
+              visible: false, opacity: 0 },
+            { tag: "disabled while fading in", row: 2, first: "show", then: "disable",
+              visible: true, opacity: 0.3 },
+            { tag: "enabled while fading in", row: 1, first: "hideAndShow", then: "enable",
+              visible: true, opacity: 1 }
+        ]
+    }
+
+    function test_editButtonsFadeInterrupted(data) {
+        const column = createTemporaryObject(editButtonsComponent, testCase)
+        const items = []
+        for (let i = 0; i < column.children.length; ++i) {
+            if (column.children[i].objectName === "shopEditButton")
+                items.push(column.children[i])
+        }
+        const actions = [column.shown, column.disabled, column.hidden]
+        const item = items[data.row]
+        const action = actions[data.row]
+        // Settled first: the visible actions faded in.
+        tryCompare(items[0], "opacity", 1, TestSupport.waitMs)
+        tryCompare(items[1], "opacity", 0.3, TestSupport.waitMs)
+        compare(items[2].visible, false)
+        const start = item.opacity
+        if (data.first === "hide") {
+            action.visible = false
+        } else if (data.first === "show") {
+            action.visible = true
+        } else {
+            action.visible = false
+            tryCompare(item, "visible", false, TestSupport.waitMs)
+            action.visible = true
+        }
+        // Half-way: the opacity has left where it was and not yet reached its end.
+        tryVerify(() => item.opacity !== start && item.opacity > 0.02 && item.opacity < 0.98
+                        && item.opacity !== 0.3, TestSupport.waitMs)
+        if (data.then === "show")
+            action.visible = true
+        else if (data.then === "hide")
+            action.visible = false
+        else if (data.then === "disable")
+            action.enabled = false
+        else
+            action.enabled = true
+        tryCompare(item, "opacity", data.opacity, TestSupport.waitMs)
+        tryCompare(item, "visible", data.visible, TestSupport.waitMs)
+        // And stays there once every fade has had its time.
+        wait(300)
+        compare(item.opacity, data.opacity)
+        compare(item.visible, data.visible)
     }
 }
