@@ -2,6 +2,9 @@
 
 #include "models/userslistmodel.h"
 
+#include "model/devicedescriptor.h"
+#include "model/devicetypeinfo.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -42,6 +45,9 @@ IndicatorsListModel::IndicatorsListModel(AbstractBackendCommunicator *communicat
             &IndicatorsListModel::onDeviceStatesUpdated);
     connect(cache, &BackendDataCache::indicatorStatesChanged, this,
             &IndicatorsListModel::onIndicatorStatesUpdated);
+    connect(cache, &BackendDataCache::devicesChanged, this, &IndicatorsListModel::onDevicesUpdated);
+    connect(cache, &BackendDataCache::devicesTypesChanged, this,
+            &IndicatorsListModel::onDevicesUpdated);
     connect(usersModel, &UsersListModel::usersChanged, this,
             &IndicatorsListModel::onUsersChanged);
 }
@@ -137,9 +143,29 @@ QString IndicatorsListModel::displayedText(const Item &row)
         const QJsonDocument document = QJsonDocument::fromVariant(row.value);
         if (!document.isEmpty())
             return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-        return row.value.toString();
+        const QString value = row.value.toString();
+        return value.isEmpty() || row.unit.isEmpty() ? value : value + u' ' + row.unit;
     }
     return row.indicator.label;
+}
+
+QString IndicatorsListModel::unitOf(const QString &description)
+{
+    const qsizetype comma = description.lastIndexOf(u", "_s);
+    return comma < 0 ? QString() : description.mid(comma + 2).trimmed();
+}
+
+void IndicatorsListModel::fillValue(Item &row, const QHash<QUuid, Model::DeviceState> &states) const
+{
+    const std::optional<Model::Indicator::DisplayValue> &display = row.indicator.displayValue;
+    const auto device = display ? m_devices.constFind(display->device) : m_devices.cend();
+    if (device == m_devices.cend()) {
+        row.value = QVariant();
+        row.unit.clear();
+        return;
+    }
+    row.value = displayedValue(states, display->device, display->property);
+    row.unit = device->value(display->property);
 }
 
 QVariant IndicatorsListModel::displayedValue(const QHash<QUuid, Model::DeviceState> &states,
@@ -162,9 +188,7 @@ void IndicatorsListModel::onIndicatorsUpdated(const std::vector<Model::Indicator
             continue;
         Item row;
         row.indicator = indicator;
-        if (indicator.displayValue)
-            row.value = displayedValue(deviceStates, indicator.displayValue->device,
-                                       indicator.displayValue->property);
+        fillValue(row, deviceStates);
         row.state = m_states.value(indicator.uid, Model::IndicatorState(indicator.uid));
         rows.push_back(std::move(row));
     }
@@ -227,7 +251,42 @@ void IndicatorsListModel::onDeviceStatesUpdated(const QHash<QUuid, Model::Device
         const std::optional<Model::Indicator::DisplayValue> &display = row.indicator.displayValue;
         if (!display || !all.contains(display->device))
             continue;
-        row.value = displayedValue(all, display->device, display->property);
+        // The cache keeps the last state of a device the server has removed: such a row
+        // stays without a value.
+        const QVariant before = row.value;
+        fillValue(row, all);
+        if (!m_devices.contains(display->device) && row.value == before)
+            continue;
+        const QModelIndex at = index(i, 0);
+        emit dataChanged(at, at, roles);
+    }
+}
+
+void IndicatorsListModel::onDevicesUpdated()
+{
+    const BackendDataCache &cache = m_communicator->cache();
+    QHash<QUrl, QHash<QString, QString>> typeUnits;
+    for (const Model::DeviceTypeInfo &type : cache.deviceTypes()) {
+        QHash<QString, QString> &units = typeUnits[type.url];
+        for (const Model::DeviceTypeInfo::Parameter &field : type.state) {
+            const QString unit = unitOf(field.description);
+            if (!unit.isEmpty())
+                units.insert(field.identificator, unit);
+        }
+    }
+    m_devices.clear();
+    for (const Model::DeviceDescriptor &device : cache.deviceDescriptors())
+        m_devices.insert(device.uid, typeUnits.value(device.url));
+
+    static const QList<int> roles{TextRole};
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        Item &row = m_rows[std::size_t(i)];
+        if (!row.indicator.displayValue)
+            continue;
+        const QString before = displayedText(row);
+        fillValue(row, cache.deviceStates());
+        if (displayedText(row) == before)
+            continue;
         const QModelIndex at = index(i, 0);
         emit dataChanged(at, at, roles);
     }

@@ -1,9 +1,11 @@
 // The indicators on the plans that the logged-in user may see, for QML: the context
 // property "indicatorsListModel". Each row merges three sources: the published indicator,
 // the run-time overrides of its latest indicator state (opacity, text, colours, icon), and
-// the current value of the device property a value indicator shows. Rows follow the data
-// cache's indicator list; states and device values update rows in place, each announcing
-// only the roles it touched. The edits only send requests. GUI thread.
+// the current value of the device property a value indicator shows, with the unit its
+// device type gives that property. A device the server no longer has shows no value, even
+// while its last state stays in the cache. Rows follow the data cache's indicator list;
+// states, devices and device values update rows in place, each announcing only the roles it
+// touched. The edits only send requests. GUI thread.
 #pragma once
 
 #include "models/planitems.h"
@@ -56,7 +58,8 @@ public:
     {
         Model::Indicator indicator;
         Model::IndicatorState state; // only the uid while none is published
-        QVariant value; // of the shown device property; empty when unknown
+        QVariant value; // of the shown device property; empty when unknown or the device is gone
+        QString unit; // of the shown device property, from its type; empty when it has none
     };
 
     // Both must outlive the model.
@@ -68,8 +71,11 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The state's text, else a value indicator's device value (a map or list as compact
-    // JSON), else the label.
+    // JSON) followed by its unit, else the label.
     static QString displayedText(const Item &row);
+    // The unit a device type's state field names at the end of its description, after the
+    // last ", " ("Температура, °C" gives "°C"); empty when it names none.
+    static QString unitOf(const QString &description);
     // The value of one property of one device in the table; empty when either is missing.
     static QVariant displayedValue(const QHash<QUuid, Model::DeviceState> &states,
                                    const QUuid &device, const QString &property);
@@ -79,6 +85,9 @@ public slots:
     void onIndicatorStatesUpdated(const std::vector<Model::IndicatorState> &updated);
     void onDeviceStatesUpdated(const QHash<QUuid, Model::DeviceState> &all,
                                const std::vector<Model::DeviceState> &states);
+    // The cache's devices or device types changed: which devices exist and the units of
+    // their fields.
+    void onDevicesUpdated();
 
 public:
     // value: {partUid, width, height, textColor, iconColor, horizontalAlignment[, x, y]}; a
@@ -96,10 +105,14 @@ public:
 private:
     void onUsersChanged();
     const Item *findRow(const QUuid &uid) const;
+    // The row's value and unit as the cache and the known devices give them now.
+    void fillValue(Item &row, const QHash<QUuid, Model::DeviceState> &states) const;
 
     AbstractBackendCommunicator *m_communicator;
     UsersListModel *m_usersModel;
     std::vector<Item> m_rows;
     QHash<QUuid, Model::IndicatorState> m_states;
+    // The devices the server has, each with the units of its type's state fields by name.
+    QHash<QUuid, QHash<QString, QString>> m_devices;
     PlanItems::AccessFilter m_access;
 };

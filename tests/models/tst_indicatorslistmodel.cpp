@@ -5,7 +5,10 @@
 #include "clientmodelfixture.h"
 #include "modelnotifications.h"
 
+#include "communicator/jsonbackendcommunicator.h"
+#include "conversion/jsonapidevice.h"
 #include "conversion/jsonapidevicestate.h"
+#include "conversion/jsonapidevicetypeinfo.h"
 #include "conversion/jsonapiindicator.h"
 #include "models/indicatorslistmodel.h"
 
@@ -79,6 +82,9 @@ private slots:
     void displayedText_data();
     void displayedText();
     void deviceValuesAnnounceTheText();
+    void removedDeviceShowsNoValue();
+    void unitOfADescription_data();
+    void unitOfADescription();
     void stateOverrides();
     void droppedStateUnsetsOnlyWhatWasSet();
     void statesBeforeIndicators();
@@ -103,15 +109,45 @@ private:
     {
         m_comm->publish("indicator_states", entities(states, JsonAPI::IndicatorState::toVariant));
     }
+    // The state of a device the server has: its descriptor joins the published devices, of a
+    // sensor type whose "reading" names no unit and whose "temperature" is in °C.
     void publishDevice(quint32 device, const QVariantMap &state)
     {
+        if (!m_devices.contains(device)) {
+            m_devices.insert(device);
+            publishDevices();
+        }
         m_comm->publish("device_states",
                         entities(std::vector<Model::DeviceState>{{deviceUid(device), state}},
                                  JsonAPI::DeviceState::toVariant));
     }
+    void publishDevices()
+    {
+        Model::DeviceTypeInfo sensor{QUrl(QStringLiteral("Sensor.qml"))};
+        for (const auto &[name, description] :
+             {std::pair{"reading", "Показание"}, std::pair{"temperature", "Температура, °C"}}) {
+            Model::DeviceTypeInfo::Parameter field;
+            field.identificator = QString::fromUtf8(name);
+            field.description = QString::fromUtf8(description);
+            sensor.state.push_back(field);
+        }
+        m_comm->publish("device_types/ru_RU", entities(std::vector<Model::DeviceTypeInfo>{sensor},
+                                                       JsonAPI::DeviceTypeInfo::toVariant));
+        std::vector<JsonAPI::Entity> devices;
+        for (quint32 number : std::as_const(m_devices)) {
+            const Model::DeviceDescriptor descriptor(QUrl(QStringLiteral("Sensor.qml")),
+                                                     deviceUid(number), QUuid(), 1,
+                                                     Model::TypedValue::fromInteger(number), {},
+                                                     QUuid());
+            devices.push_back(JsonAPI::Entity::fromVariant(JsonAPI::DeviceDescriptor::toVariant(
+                    descriptor, JsonBackendCommunicator::clientVersion())));
+        }
+        m_comm->publish("devices", devices);
+    }
 
     std::unique_ptr<IndicatorsListModel> m_indicators;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
+    QSet<quint32> m_devices;
 };
 
 void tst_IndicatorsListModel::init()
@@ -125,6 +161,7 @@ void tst_IndicatorsListModel::init()
 
 void tst_IndicatorsListModel::cleanup()
 {
+    m_devices.clear();
     m_tester.reset();
     m_indicators.reset();
     stopClient();
@@ -213,23 +250,38 @@ void tst_IndicatorsListModel::displayedText_data()
     QTest::addColumn<QVariant>("value"); // invalid: the device has no such property
     QTest::addColumn<QVariant>("stateText"); // invalid: no override
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("property"); // "reading" when not given
 
     const QVariant none;
-    QTest::addRow("value: a number") << 1u << QVariant(21.5) << none << "21.5";
-    QTest::addRow("value: a text") << 1u << QVariant(QStringLiteral("open")) << none << "open";
+    QTest::addRow("value: a number") << 1u << QVariant(21.5) << none << "21.5" << QString();
+    QTest::addRow("value: a number in its unit")
+            << 1u << QVariant(21.5) << none << "21.5 °C" << QStringLiteral("temperature");
+    QTest::addRow("value: zero in its unit")
+            << 1u << QVariant(0) << none << "0 °C" << QStringLiteral("temperature");
+    QTest::addRow("value: a map takes no unit")
+            << 1u << QVariant(QVariantMap{{"a", 1}}) << none << R"({"a":1})"
+            << QStringLiteral("temperature");
+    QTest::addRow("value: none, and so no unit")
+            << 1u << none << none << "" << QStringLiteral("temperature");
+    QTest::addRow("value: the state's text takes no unit")
+            << 1u << QVariant(21.5) << QVariant(QStringLiteral("Alarm")) << "Alarm"
+            << QStringLiteral("temperature");
+    QTest::addRow("text type: the label takes no unit")
+            << 0u << QVariant(21.5) << none << "Label 1" << QStringLiteral("temperature");
+    QTest::addRow("value: a text") << 1u << QVariant(QStringLiteral("open")) << none << "open" << QString();
     QTest::addRow("value: a map as compact JSON")
             << 1u << QVariant(QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}}) << none
-            << R"({"a":1,"b":"x"})";
+            << R"({"a":1,"b":"x"})" << QString();
     QTest::addRow("value: a list as compact JSON")
-            << 1u << QVariant(QVariantList{1, 2}) << none << "[1,2]";
-    QTest::addRow("value: unknown property gives empty") << 1u << none << none << "";
+            << 1u << QVariant(QVariantList{1, 2}) << none << "[1,2]" << QString();
+    QTest::addRow("value: unknown property gives empty") << 1u << none << none << "" << QString();
     QTest::addRow("value: the state's text wins")
             << 1u << QVariant(QVariantMap{{"a", 1}}) << QVariant(QStringLiteral("Alarm"))
-            << "Alarm";
+            << "Alarm" << QString();
     QTest::addRow("text type with a display: the label")
-            << 0u << QVariant(21.5) << none << "Label 1";
+            << 0u << QVariant(21.5) << none << "Label 1" << QString();
     QTest::addRow("text type: the state's text wins")
-            << 0u << QVariant(21.5) << QVariant(QStringLiteral("Alarm")) << "Alarm";
+            << 0u << QVariant(21.5) << QVariant(QStringLiteral("Alarm")) << "Alarm" << QString();
 }
 
 void tst_IndicatorsListModel::displayedText()
@@ -238,17 +290,72 @@ void tst_IndicatorsListModel::displayedText()
     QFETCH(QVariant, value);
     QFETCH(QVariant, stateText);
     QFETCH(QString, text);
+    QFETCH(QString, property);
+    if (property.isEmpty())
+        property = QStringLiteral("reading");
     QVariantMap state{{QStringLiteral("other"), 0}};
     if (value.isValid())
-        state.insert(QStringLiteral("reading"), value);
+        state.insert(property, value);
     publishDevice(7, state);
     if (stateText.isValid()) {
         Model::IndicatorState override(indicatorUid(1));
         override.text = stateText.toString();
         publishStates({override});
     }
-    publishIndicators({valueIndicator(1, 7, QStringLiteral("reading"), type)});
+    publishIndicators({valueIndicator(1, 7, property, type)});
     QCOMPARE(role(0, Roles::TextRole).toString(), text);
+}
+
+// The server removes a device (its zone went): the cache keeps its last state, and the
+// indicator that showed it shows no value from then on, announced once; a later state of the
+// other device leaves it so.
+void tst_IndicatorsListModel::removedDeviceShowsNoValue()
+{
+    publishDevice(7, {{QStringLiteral("reading"), 9}});
+    publishDevice(8, {{QStringLiteral("reading"), 4}});
+    publishIndicators({valueIndicator(1, 7, QStringLiteral("reading")),
+                       valueIndicator(2, 8, QStringLiteral("reading"))});
+    QCOMPARE(role(0, Roles::TextRole).toString(), QStringLiteral("9"));
+    ModelNotifications log(m_indicators.get());
+    m_devices.remove(7);
+    publishDevices();
+    QCOMPARE(log.lines, QStringList{"change 0 1 [264]"});
+    QCOMPARE(role(0, Roles::TextRole).toString(), QString());
+    QCOMPARE(role(1, Roles::TextRole).toString(), QStringLiteral("4"));
+    log.lines.clear();
+    publishDevice(8, {{QStringLiteral("reading"), 5}});
+    m_comm->publish("device_states",
+                    entities(std::vector<Model::DeviceState>{
+                                     {deviceUid(7), {{QStringLiteral("reading"), 10}}}},
+                             JsonAPI::DeviceState::toVariant));
+    QCOMPARE(role(0, Roles::TextRole).toString(), QString());
+    // Each state update announces the row of the device that is there, and only that one.
+    QCOMPARE(log.lines, (QStringList{"change 1 1 [264]", "change 1 1 [264]"}));
+    // The indicators published again: still none.
+    publishIndicators({valueIndicator(1, 7, QStringLiteral("reading")),
+                       valueIndicator(2, 8, QStringLiteral("reading"))});
+    QCOMPARE(role(0, Roles::TextRole).toString(), QString());
+    QCOMPARE(role(1, Roles::TextRole).toString(), QStringLiteral("5"));
+}
+
+void tst_IndicatorsListModel::unitOfADescription_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("unit");
+    QTest::addRow("after the comma") << "Температура, °C" << "°C";
+    QTest::addRow("after the last comma") << "Сила тока по первой фазе, А" << "А";
+    QTest::addRow("of two commas, the last") << "Мощность, сессия, Вт-ч" << "Вт-ч";
+    QTest::addRow("none named") << "Missing responses" << "";
+    QTest::addRow("a comma without a space") << "Режим 1,2" << "";
+    QTest::addRow("nothing after the comma") << "Показание, " << "";
+    QTest::addRow("empty") << "" << "";
+}
+
+void tst_IndicatorsListModel::unitOfADescription()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, unit);
+    QCOMPARE(IndicatorsListModel::unitOf(description), unit);
 }
 
 void tst_IndicatorsListModel::deviceValuesAnnounceTheText()

@@ -16,6 +16,22 @@ SidebarListView {
     signal addZoneClicked()
     signal editZoneClicked(string uid)
 
+    // The server removes a zone's devices with it, so the question names them: the first
+    // ten by title, and how many more there are.
+    function removalQuestion(zone) {
+        const devices = typeof devicesListModel !== "undefined" && devicesListModel
+                        ? devicesListModel.zonesToDevices([zone.uid]) : []
+        if (devices.length === 0)
+            return qsTr("Удалить зону '%1'?").arg(zone.name)
+        const titles = devices.map(uid => String(devicesListModel.getByUid(uid).prettyString))
+        titles.sort((a, b) => a.localeCompare(b))
+        const shown = titles.slice(0, 10).map(title => "• " + title)
+        if (titles.length > shown.length)
+            shown.push(qsTr("• и ещё %1").arg(titles.length - shown.length))
+        return qsTr("Удалить зону '%1'? Вместе с ней будут удалены её устройства:")
+                .arg(zone.name) + "\n" + shown.join("\n")
+    }
+
     title: qsTr("Зоны")
     icon: FluidControls.Utils.iconUrl("action/view_quilt")
     hideObjectSelector: false
@@ -83,7 +99,7 @@ SidebarListView {
             text: qsTr("Удалить")
             onTriggered: {
                 const uid = zoneEditMenu.model.uid
-                root.confirmRemove(qsTr("Удалить зону '%1'?").arg(zoneEditMenu.model.name),
+                root.confirmRemove(root.removalQuestion(zoneEditMenu.model),
                                    () => zonesListModel.removeZones([uid]))
             }
         }

@@ -22,6 +22,7 @@ private slots:
     void buttonDropSnapsAndGlides();
     void buttonReleaseSendsNextState();
     void indicatorResizeIsStored();
+    void indicatorShowsItsValueInItsUnit();
     void pictureKeepsItsAspectAndLocks();
     void screenshotShowsSelectionMarks();
 
@@ -226,6 +227,36 @@ void tst_PlanTilesOnSite::indicatorResizeIsStored()
     QCOMPARE(serverRecord(u"indicators"_s, uid).value(u"x"_s).toDouble(), snapped(before.x()));
     QTRY_COMPARE(indicator->width(), serverRecord(u"indicators"_s, uid).value(u"width"_s).toDouble());
     QCOMPARE(indicator->height(), snapped(before.height()));
+}
+
+// The office's indicator shows the temperature of its sensor as the server holds it, in the
+// unit the sensor's type gives that value, as a person reads it on the plan.
+void tst_PlanTilesOnSite::indicatorShowsItsValueInItsUnit()
+{
+    TARVIK_STEP(showPart(u"Офис"_s));
+    QQuickItem *indicator = tile("indicatorsView");
+    QVERIFY(indicator);
+    const QVariantMap record = serverRecord(u"indicators"_s, indicator->property("uid").toString());
+    const QString device = record.value(u"display_value_device"_s).toString();
+    QCOMPARE(record.value(u"display_value_property"_s).toString(), u"temperature"_s);
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((text = indicator->findChild<QQuickItem *>(u"indicatorText"_s)),
+                             GuiSite::WaitMs);
+    // The demonstration's values move: the tile and the server are read together until they
+    // agree.
+    QString expected;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QVariant value = serverRecord(u"device_states"_s, device)
+                                               .value(u"state"_s).toMap().value(u"temperature"_s);
+                expected = value.isValid() ? value.toString() + u" °C"_s : QString();
+                return !expected.isEmpty() && text->property("text").toString() == expected;
+            }(),
+            qPrintable(u"the tile reads \"%1\", the server's value in its unit \"%2\""_s
+                               .arg(text->property("text").toString(), expected)),
+            GuiSite::WaitMs);
+    QVERIFY(text->isVisible());
+    QVERIFY(!m_site->screenshot(u"plan-indicator-unit"_s).isEmpty());
 }
 
 void tst_PlanTilesOnSite::pictureKeepsItsAspectAndLocks()

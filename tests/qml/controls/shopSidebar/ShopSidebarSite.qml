@@ -9,7 +9,7 @@ import controls.shopSidebar 1.0
 import tiles 1.0
 
 // A window of the client for the sidebar's screen tests, set up as the plan page sets up its
-// sidebar: the plan canvas of the part shown (its pictures and buttons) anchored to the
+// sidebar: the plan canvas of the part shown (its pictures, buttons and indicators) anchored to the
 // sidebar's left edge, and the sidebar with the plan page's five tabs, the scale slider as its
 // footer and one edit action. It declares what the main window offers the sidebar (the narrow
 // flag and the confirmation dialog), and keeps the zone selection as the plan screen would:
@@ -23,6 +23,7 @@ ApplicationWindow {
     property double planScale: 1
     property alias sidebar: sidebar
     property alias planArea: planArea
+    property alias indicatorsView: indicatorsView
     property alias confirmationDialog: confirmationDialog
 
     function openConfirmationDialog(text, okButton, cancelButton, callback) {
@@ -91,6 +92,32 @@ ApplicationWindow {
                     offColor: model.offColor
                     toggle: model.toggle
                     active: !!model.state
+                    control.canvas: canvas
+                }
+            }
+
+            GridTilesView {
+                id: indicatorsView
+                anchors.fill: parent
+                model: indicatorsListModel
+                uidRole: "partUid"
+                allowedUids: mainWindow.partUid
+                delegate: IndicatorTile {
+                    id: indicatorTile
+                    x: model.x
+                    y: model.y
+                    width: model.width
+                    height: model.height
+                    z: 5
+                    uid: model.uid
+                    label: model.label
+                    iconColor: model.iconColor
+                    textColor: model.textColor
+                    icon: model.icon
+                    text: model.text
+                    indicatorType: model.indicatorType
+                    visibility: model.visible
+                    horizontalAlignment: model.horizontalAlignment
                     control.canvas: canvas
                 }
             }

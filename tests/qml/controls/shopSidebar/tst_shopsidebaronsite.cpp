@@ -6,6 +6,7 @@
 // whose button list switches a button at the server; a user sees no check box and a tab bar
 // 70 high; the screenshots "shop-sidebar" and "shop-sidebar-drawer".
 #include "guisite.h"
+#include "sitesteps.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ private slots:
     void zoneRowsOnlyAskForSelection();
     void scaleSliderStepsThePlan();
     void zoneDeletionAsksAndReachesTheServer();
+    void zoneDeletionTakesTheIndicatorsValue();
     void narrowWindowUsesTheDrawer();
     void userSeesNoCheckBox();
 
@@ -68,6 +70,21 @@ private:
     // Clicks the tab and waits until its list is the sidebar's current content.
     void openTab(int index, const QString &listName);
     QVariantMap serverRecord(const QString &resource, const QString &uid);
+    // The uids of the devices the server places in the zone.
+    QStringList serverDevicesOf(const QString &zoneUid);
+    QString zoneUid(const QString &name) const
+    {
+        for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+            if (zone.name == name)
+                return zone.uid.toString();
+        }
+        return {};
+    }
+    // The zone's row menu in the zones tab of that part, and its "Удалить": the confirmation
+    // dialog once it shows, with nothing removed yet; null, with a failure, when it did not.
+    QObject *askToRemoveZone(const QString &part, const QString &zone);
+    // Accepts the dialog; true once the server has neither the zone nor its devices.
+    bool acceptRemoval(QObject *dialog, const QString &zoneUid, const QStringList &devices);
     bool resizeTo(int width);
 
     std::unique_ptr<GuiSite> m_site;
@@ -235,42 +252,136 @@ void tst_ShopSidebarOnSite::scaleSliderStepsThePlan()
     QTRY_COMPARE(host()->property("planScale").toDouble(), 1.0);
 }
 
+QStringList tst_ShopSidebarOnSite::serverDevicesOf(const QString &zoneUid)
+{
+    QStringList uids;
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"devices"_s);
+    if (!reply)
+        return uids;
+    for (const QVariant &entry : reply->value(u"data"_s).toList()) {
+        const QVariantMap record = entry.toMap();
+        if (QUuid::fromString(record.value(u"attributes"_s).toMap().value(u"zone_uid"_s).toString())
+            == QUuid::fromString(zoneUid))
+            uids.append(QUuid::fromString(record.value(u"id"_s).toString()).toString());
+    }
+    uids.sort();
+    return uids;
+}
+
+QObject *tst_ShopSidebarOnSite::askToRemoveZone(const QString &part, const QString &zone)
+{
+    setEditing(true);
+    host()->setProperty("partUid", partUid(part));
+    openTab(1, u"zonesListView"_s);
+    if (QTest::currentTestFailed())
+        return nullptr;
+    QQuickItem *row = nullptr;
+    if (!QTest::qWaitFor([&] { return (row = shown(u"zoneRow"_s, zone)) != nullptr; },
+                         GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(zone + u" has no row"_s), __FILE__, __LINE__);
+        return nullptr;
+    }
+    QQuickItem *menuButton = find(row, u"rowMenuButton"_s, {});
+    if (!menuButton || !m_site->click(menuButton))
+        return nullptr;
+    QQuickItem *entry = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (entry = shown(u"removeZoneEntry"_s)) && entry->opacity() == 1.0;
+        }, GuiSite::WaitMs)) {
+        QTest::qFail("the zone's menu did not open", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (!m_site->click(entry))
+        return nullptr;
+    auto *dialog = host()->property("confirmationDialog").value<QObject *>();
+    if (!QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); },
+                         GuiSite::WaitMs)) {
+        QTest::qFail("no question was asked", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return dialog;
+}
+
+bool tst_ShopSidebarOnSite::acceptRemoval(QObject *dialog, const QString &zoneUid,
+                                          const QStringList &devices)
+{
+    auto *accept = dialog->property("positiveButton").value<QQuickItem *>();
+    if (!accept || !m_site->click(accept))
+        return false;
+    const bool gone = QTest::qWaitFor(
+            [&] {
+                return serverRecord(u"zones"_s, zoneUid).isEmpty()
+                        && serverDevicesOf(zoneUid).isEmpty()
+                        && std::none_of(devices.cbegin(), devices.cend(), [&](const QString &uid) {
+                               return !serverRecord(u"devices"_s, uid).isEmpty();
+                           });
+            },
+            GuiSite::WaitMs);
+    if (!gone)
+        QTest::qFail("the server still has the zone or its devices", __FILE__, __LINE__);
+    return gone;
+}
+
+// The question names the devices that the server removes with the zone, and once accepted
+// the server has neither.
 void tst_ShopSidebarOnSite::zoneDeletionAsksAndReachesTheServer()
 {
-    TARVIK_STEP(setEditing(true));
-    host()->setProperty("partUid", partUid(u"Производственный цех"_s));
-    TARVIK_STEP(openTab(1, u"zonesListView"_s));
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Проходная"_s)));
-    QString uid;
-    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
-        if (zone.name == u"Проходная"_s)
-            uid = zone.uid.toString();
-    }
+    const QString uid = zoneUid(u"Проходная"_s);
     QVERIFY(!serverRecord(u"zones"_s, uid).isEmpty());
+    const QStringList devices = serverDevicesOf(uid);
+    QCOMPARE(devices.size(), 2);
 
-    QQuickItem *menuButton = find(row, u"rowMenuButton"_s, {});
-    QVERIFY(menuButton);
-    m_site->click(menuButton);
-    QQuickItem *entry = nullptr;
-    QTRY_VERIFY((entry = shown(u"removeZoneEntry"_s)));
-    QTRY_COMPARE(entry->property("opacity").toDouble(), 1.0);
-    m_site->click(entry);
-
-    auto *dialog = host()->property("confirmationDialog").value<QObject *>();
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    QCOMPARE(dialog->property("text").toString(), u"Удалить зону 'Проходная'?"_s);
+    QObject *dialog = askToRemoveZone(u"Производственный цех"_s, u"Проходная"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("text").toString(),
+             u"Удалить зону 'Проходная'? Вместе с ней будут удалены её устройства:\n"
+             "• Датчик сухого контакта: 4 [1:]\n"
+             "• Маяк: 7"_s);
     QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
     QCOMPARE(dialog->property("negativeButtonText").toString(), u"Отмена"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"shop-sidebar-zone-question"_s).isEmpty());
     // Asking deletes nothing.
     QVERIFY(!serverRecord(u"zones"_s, uid).isEmpty());
-    auto *accept = dialog->property("positiveButton").value<QQuickItem *>();
-    QVERIFY(accept);
-    QTRY_VERIFY(accept->isVisible());
-    m_site->click(accept);
-    QTRY_VERIFY_WITH_TIMEOUT(serverRecord(u"zones"_s, uid).isEmpty(), GuiSite::WaitMs);
+    QCOMPARE(serverDevicesOf(uid), devices);
+    QVERIFY(acceptRemoval(dialog, uid, devices));
     QTRY_VERIFY_WITH_TIMEOUT(!shown(u"zoneRow"_s, u"Проходная"_s), GuiSite::WaitMs);
     QVERIFY(shown(u"zoneRow"_s, u"Склад"_s));
+}
+
+// The office's indicator shows the temperature sensor of the server room. Removing the zone
+// removes the sensor, and the indicator then shows no value, not the last one it had; the
+// server keeps the indicator as it was, naming the device that is gone.
+void tst_ShopSidebarOnSite::zoneDeletionTakesTheIndicatorsValue()
+{
+    const QString uid = zoneUid(u"Серверная"_s);
+    const QStringList devices = serverDevicesOf(uid);
+    QCOMPARE(devices.size(), 2);
+    host()->setProperty("partUid", partUid(u"Офис"_s));
+    auto *view = host()->property("indicatorsView").value<QObject *>();
+    QVERIFY(view);
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tile = find(m_site->window()->contentItem(), u"indicatorTile"_s, {})),
+                             GuiSite::WaitMs);
+    const QString indicator = tile->property("uid").toString();
+    const QVariantMap stored = serverRecord(u"indicators"_s, indicator);
+    const QString device
+            = QUuid::fromString(stored.value(u"display_value_device"_s).toString()).toString();
+    QVERIFY2(devices.contains(device), qPrintable(device));
+    QTRY_VERIFY_WITH_TIMEOUT(!tile->property("text").toString().isEmpty(), GuiSite::WaitMs);
+
+    QObject *dialog = askToRemoveZone(u"Офис"_s, u"Серверная"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("text").toString(),
+             u"Удалить зону 'Серверная'? Вместе с ней будут удалены её устройства:\n"
+             "• Датчик температуры: 6\n"
+             "• Электросчетчик Энергомера: 9 [9]"_s);
+    QVERIFY(acceptRemoval(dialog, uid, devices));
+    QTRY_COMPARE_WITH_TIMEOUT(tile->property("text").toString(), QString(), GuiSite::WaitMs);
+    // The record stays as the operator made it.
+    QCOMPARE(serverRecord(u"indicators"_s, indicator), stored);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"shop-sidebar-zone-removed"_s).isEmpty());
 }
 
 void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()

@@ -241,7 +241,13 @@ TestCase {
         menu.itemAt(3).triggered()
         menu.close()
         compare(confirmations.length, 1)
-        compare(confirmations[0].text, "Удалить зону 'Серверная'?")
+        // The server removes the zone's devices with it: the question names both of them, a
+        // line each, by title (here without the types' names) and address.
+        const lines = confirmations[0].text.split("\n")
+        compare(lines.length, 3)
+        compare(lines[0], "Удалить зону 'Серверная'? Вместе с ней будут удалены её устройства:")
+        verify(lines[1].startsWith("• ") && lines[2].startsWith("• "), lines.join(" | "))
+        compare(lines.slice(1).map(line => line.split(": ")[1]).sort(), ["6", "9"])
         compare([confirmations[0].ok, confirmations[0].cancel], ["Удалить", "Отмена"])
         compare(list.count, 2)
         confirmations[0].callback()
