@@ -136,8 +136,8 @@ private:
         const int key = m_provider->roleNames().key(name, -1);
         return key < 0 ? QVariant() : role(row, key);
     }
-    // Two devices of the zone with a history placed for a window of an hour.
-    bool twoRowsLoaded()
+    // Two devices of the zone asked about for a window of an hour, with two fault codes.
+    void requestTwoRows()
     {
         publishDevices({device(1, north), device(2, north)});
         m_provider->setZoneUid(north.toString());
@@ -145,6 +145,11 @@ private:
         m_provider->setTo(origin.addSecs(3600));
         m_provider->onFaultCodesUpdated({{0, "ok"}, {1, "lost"}});
         m_provider->request();
+    }
+    // Those two with a history placed.
+    bool twoRowsLoaded()
+    {
+        requestTwoRows();
         replyHistory(m_comm->take("faults"),
                      {{numberedUid(1), {fault(60, 1)}}, {numberedUid(2), {fault(30, 0, 0, 2)}}});
         return QTest::qWaitFor(
@@ -499,12 +504,7 @@ void tst_DeviceFaultsProvider::repliesTakenOnce()
 // the row ends its wait with an empty history instead of waiting for good.
 void tst_DeviceFaultsProvider::replyWithoutARowEndsItsWait()
 {
-    publishDevices({device(1, north), device(2, north)});
-    m_provider->setZoneUid(north.toString());
-    m_provider->setFrom(origin);
-    m_provider->setTo(origin.addSecs(3600));
-    m_provider->onFaultCodesUpdated({{0, "ok"}, {1, "lost"}});
-    m_provider->request();
+    requestTwoRows();
     replyHistory(m_comm->take("faults"), {{numberedUid(1), {fault(60, 1)}}});
     QTRY_COMPARE(role(1, Roles::LoadedRole).toBool(), true);
     QTRY_COMPARE(role(0, Roles::LoadedRole).toBool(), true);
