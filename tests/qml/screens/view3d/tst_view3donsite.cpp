@@ -203,6 +203,15 @@ private:
         return {};
     }
     QColor clearColour() { return inScreen(u"sceneView.environment.clearColor"_s).value<QColor>(); }
+    // The camera and the point it shows, for a failure's message.
+    QString cameraState()
+    {
+        return inScreen(u"'point ' + (cameraSelector.selectedCamera ? cameraSelector.selectedCamera.name : 'none')"
+                        " + ', distance ' + camera.distance + ', yaw ' + camera.yawDegrees"
+                        " + ', pitch ' + camera.pitchDegrees + ', centre ' + camera.viewCenter"
+                        " + ', editing ' + shopController.isEditingEnabled"_s)
+                .toString();
+    }
     void waitFrames()
     {
         for (int i = 0; i < 3; ++i)
@@ -383,9 +392,8 @@ void tst_View3DOnSite::screenShowsLitModels()
                      .toBool(),
              true);
     waitFrames();
-    const QString path = m_site->screenshot(u"View3DScreen"_s);
-    QVERIFY(!path.isEmpty());
-    const QImage image(path);
+    QVERIFY(!m_site->screenshot(u"View3DScreen"_s).isEmpty());
+    const QImage image = m_site->window()->grabWindow();
     // The box's lit top and the face toward the camera: neither the background nor black, and
     // not alike (the lights shade the faces).
     const QColor clear = clearColour();
@@ -436,9 +444,8 @@ void tst_View3DOnSite::manualZoneShowsCheckerboard()
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(camera->property("distance").toDouble() - 6) < 1e-6,
                              GuiSite::WaitMs);
     waitFrames();
-    const QString path = m_site->screenshot(u"View3DManualZone"_s);
-    QVERIFY(!path.isEmpty());
-    const QImage image(path);
+    QVERIFY(!m_site->screenshot(u"View3DManualZone"_s).isEmpty());
+    const QImage image = m_site->window()->grabWindow();
     // Along a line across the surface the colour alternates: at least two cells of each kind.
     const QPoint from = windowPoint({-1.2f, -1.5f, 0.01f});
     const QPoint to = windowPoint({1.2f, -1.5f, 0.01f});
@@ -448,7 +455,17 @@ void tst_View3DOnSite::manualZoneShowsCheckerboard()
         if (runs.isEmpty() || distance(runs.last(), pixel) > 20)
             runs.append(pixel);
     }
-    QVERIFY2(runs.size() >= 4, qPrintable(QString::number(runs.size())));
+    QStringList seen;
+    for (QRgb run : runs)
+        seen << QColor(run).name();
+    QVERIFY2(runs.size() >= 4,
+             qPrintable(u"%1 runs (%2) from %3 to %4; manual %5, colour %6; %7"_s.arg(runs.size())
+                                .arg(seen.join(u' '))
+                                .arg(u"%1,%2"_s.arg(from.x()).arg(from.y()),
+                                     u"%1,%2"_s.arg(to.x()).arg(to.y()),
+                                     material->property("manual").toString(),
+                                     material->property("color").value<QColor>().name(),
+                                     cameraState())));
     // The outline of a manual zone is black.
     QObject *outline = findObject(u"outlineMesh"_s);
     QVERIFY(outline);
@@ -719,11 +736,14 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
     // The child point's pin stands in front of it: up the pin and its label until this one's.
     QPoint onPin;
     const QString wanted = u"|"_s + m_pointHere;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QStringList hits;
+    QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
+                hits.clear();
                 for (float z = 0.2f; z < 3.5f; z += 0.1f) {
                     const QPoint point = windowPoint({0, 0, z});
                     const QString hit = pickAt(point);
+                    hits << u"%1@%2,%3 %4"_s.arg(z).arg(point.x()).arg(point.y()).arg(hit);
                     if ((hit.startsWith(u"cameraPin|"_s) || hit.startsWith(u"cameraLabel|"_s))
                         && hit.endsWith(wanted)) {
                         onPin = point;
@@ -732,6 +752,8 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
                 }
                 return false;
             }(),
+            qPrintable(u"this point's pin %1 is not hit; %2; hits: %3"_s.arg(
+                    m_pointHere, cameraState(), hits.join(u"; "_s))),
             GuiSite::WaitMs);
     clickScene(onPin);
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"camerasView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
