@@ -84,6 +84,14 @@ TextField {
 
     hasError: formatError || outOfRange
     errorText: formatError ? formatErrorText : rangeErrorText
+    // The tally of the page that saves this field (an object with an int `fieldsInError`), or
+    // null: the field's error counts there while it lasts.
+    property var errorTally: null
+
+    FieldErrorTally {
+        tally: field.errorTally
+        inError: field.hasError
+    }
 
     validator: RegularExpressionValidator {
         regularExpression: /\d{0,4}(?:-?\d{0,2})(?:-?\d{0,2})/

@@ -76,6 +76,14 @@ TextField {
 
     hasError: formatError
     errorText: formatErrorText
+    // The tally of the page that saves this field (an object with an int `fieldsInError`), or
+    // null: the field's error counts there while it lasts.
+    property var errorTally: null
+
+    FieldErrorTally {
+        tally: field.errorTally
+        inError: field.hasError
+    }
 
     validator: RegularExpressionValidator {
         regularExpression: /(?:[0-9]{0,2})?(?:\:?[0-9]{0,2})?(?:\:?[0-9]{0,2})?/

@@ -27,6 +27,8 @@ Tile {
     readonly property alias nodeHeader: nodeHeader
     // The pointer has been over the tile: its header buttons are tool buttons from then on.
     property bool buttonsMade: false
+    // Where its fields count their errors (see FieldErrorTally), or null.
+    property var errorTally: null
 
     signal connectionDragStarted(Item outputItem, Item dragable)
     signal connectionDragFinished()
@@ -312,6 +314,7 @@ Tile {
                 width: column.width
                 fieldModel: modelData
                 tileModel: tile.model
+                errorTally: tile.errorTally
                 tileIndex: tile.index
                 connectedCaptionColor: tile.Material.primaryTextColor
                 freeCaptionColor: tile.Material.secondaryTextColor

@@ -16,6 +16,8 @@ Item {
     property var tileModel
     property int tileIndex: 0
     property var valueModel: ({})
+    // The tally of the canvas that saves the blueprint (see FieldErrorTally), or null.
+    property var errorTally: null
     // The ports, captions and settings button exist only where the field has them: a canvas
     // of hundreds of rows would otherwise make and lay out as many hidden ones. Null without.
     readonly property Item inputItem: inputLoader.item
@@ -364,6 +366,7 @@ Item {
         EM.DatePicker {
             label: row.caption
             helperText: row.helper
+            errorTally: row.errorTally
             selectedDate: Date.fromLocaleString(Qt.locale("C"), String(row.value), "yyyy-MM-dd")
             onSelectedDateChanged: row.emitValue(Qt.formatDate(selectedDate, dateFormat))
         }
@@ -375,6 +378,7 @@ Item {
         EM.TimePicker {
             label: row.caption
             helperText: row.helper
+            errorTally: row.errorTally
             locale: Qt.locale()
             selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(row.value),
                                                 "yyyy-MM-dd HH:mm:ss")

@@ -16,6 +16,7 @@ FocusScope {
     property bool canEditTime: true
     property bool canEditDuration: true
     readonly property bool hasError: timePicker.hasError || durationPicker.hasError
+                                     || paramEditor.hasError
     readonly property alias timePicker: timePicker
     readonly property alias durationPicker: durationPicker
     readonly property alias paramEditor: paramEditor

@@ -25,6 +25,8 @@ ColumnLayout {
     readonly property alias hiddenCheckbox: hiddenCheckbox
     readonly property alias parametersEditor: parametersEditor
     readonly property alias colorPicker: colorPicker
+    // An action's date or time in error keeps the value it had: the dialog refuses to save.
+    readonly property bool hasError: parametersEditor.hasError
 
     function colorText(color) {
         return color.a < 1 ? color.toString() : Qt.rgba(color.r, color.g, color.b, 1).toString();

@@ -533,6 +533,7 @@ FocusScope {
         implicitWidth: 520
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Ок")
+        positiveButton.enabled: !item || !item.hasError
 
         ButtonEditScreen {
             uid: buttonDialog.uid

@@ -328,6 +328,7 @@ FluidControls.Card {
         EM.DatePicker {
             readonly property var loader: parent
             label: loader.description
+            errorTally: card.editor
             selectedDate: Date.fromLocaleString(Qt.locale("C"), String(loader.value), "yyyy-MM-dd")
             onSelectedDateChanged: card.setValue(loader.name, Qt.formatDate(selectedDate, dateFormat))
         }
@@ -339,6 +340,7 @@ FluidControls.Card {
         EM.TimePicker {
             readonly property var loader: parent
             label: loader.description
+            errorTally: card.editor
             locale: Qt.locale()
             selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(loader.value),
                                                 "yyyy-MM-dd HH:mm:ss")

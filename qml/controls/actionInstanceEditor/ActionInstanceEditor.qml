@@ -17,6 +17,10 @@ ListView {
     property bool showZoneSelector: false
     property bool showControlSelector: false
     readonly property alias sequenceModel: sequenceModel
+    // The parameter fields whose text is no value of theirs (a date or time in error): they
+    // keep the value they had, and the host refuses to save while there is one.
+    property int fieldsInError: 0
+    readonly property bool hasError: fieldsInError > 0
     readonly property alias listEditDialog: listEditDialog
 
     interactive: false
