@@ -16,6 +16,7 @@
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +42,29 @@ QJsonObject readJson(const QString &path)
 
 } // namespace
 
+// Moments on the steady clock since it was made; -1 until they come.
+class SteadyStopwatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    SteadyStopwatch() { m_clock.start(); }
+    void mark(qint64 *moment) const
+    {
+        if (*moment < 0)
+            *moment = m_clock.elapsed();
+    }
+
+    qint64 cameAt = -1;
+    qint64 closingAt = -1;
+
+public slots:
+    void closing() { mark(&closingAt); }
+
+private:
+    QElapsedTimer m_clock;
+};
+
 class tst_ClientSettingsOnSite : public QObject
 {
     Q_OBJECT
@@ -62,7 +86,9 @@ private slots:
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
     void demoPresetOfTheProgramLoadsItsArchive();
+    void demoExportConfirmationStaysItsTime();
     void demoModeShownAndItsSiteExported();
+    void demoExportAsksBeforeReplacingAFile();
     void clockSetThroughTimedatectl();
     void clockFailureIsToldAsFailure();
     void networkPageOverTheLocalConfigurator();
@@ -870,6 +896,60 @@ void tst_ClientSettingsOnSite::cleanupTestCase()
     m_site.reset();
 }
 
+// The run's first export: "Демо-объект экспортирован" stays up its own four seconds, counted
+// on the steady clock from when it came until the bar begins to close (less 10 ms for the
+// clocks' rounding), and the archive holds the site.
+void tst_ClientSettingsOnSite::demoExportConfirmationStaysItsTime()
+{
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(openClientTab());
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QObject *snackbar = m_site->object(u"snackbar"_s);
+    QObject *popup = m_site->object(u"snackbarPopup"_s);
+    QAbstractItemModel *queue = snackbar ? snackbar->findChild<QAbstractItemModel *>() : nullptr;
+    QVERIFY(popup && queue);
+    // The messages of the cases before have gone, as a person waits for them to.
+    QTRY_VERIFY_WITH_TIMEOUT(queue->rowCount() == 0 && !popup->property("visible").toBool(),
+                             GuiSite::WaitMs);
+    const QString written = u"Демо-объект экспортирован"_s;
+    SteadyStopwatch watch;
+    const QMetaObject::Connection onQueued = connect(
+            queue, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first) {
+                const int role = queue->roleNames().key("text");
+                if (queue->index(first, 0).data(role).toString() == written)
+                    watch.mark(&watch.cameAt);
+            });
+    const auto disconnectQueue = qScopeGuard([&] { disconnect(onQueued); });
+    QVERIFY(connect(popup, SIGNAL(aboutToHide()), &watch, SLOT(closing())));
+
+    auto *dialog = page()->property("saveDialog").value<QObject *>();
+    QVERIFY(dialog);
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                                 .filePath(u"первый экспорт.tkb2"_s);
+    const qsizetype snacks = m_snacks->texts.size();
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"clientDemoExport"_s)->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(
+            *m_site, [this] { return named(u"clientDemoExport"_s); }, dialog));
+    QVERIFY(typeInto(*m_site, named(u"fileNameTextField"_s), u"первый экспорт"_s));
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));
+    QVERIFY(m_snacks->waitFor(snacks, written));
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool() || watch.closingAt >= 0,
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"client-settings-demo-exported"_s).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.closingAt >= 0, GuiSite::WaitMs);
+    QVERIFY(watch.cameAt >= 0);
+    QVERIFY2(watch.closingAt - watch.cameAt >= 3990,
+             qPrintable(u"the confirmation began to close %1 ms after it came"_s.arg(
+                     watch.closingAt - watch.cameAt)));
+    QCOMPARE(m_snacks->texts.mid(snacks), QStringList{written});
+
+    QuaZip zip(path);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QVERIFY2(zip.getFileNameList().contains(u"backend/storage.sqlite"_s),
+             qPrintable(zip.getFileNameList().join(u", "_s)));
+}
+
 // In a demonstration run the page shows the mode on (the run's command line set it, so it
 // cannot be unticked here), and "Экспортировать..." writes the site of the demonstration
 // server the client is connected to, without its accounts.
@@ -926,6 +1006,129 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QCOMPARE(m_site->communicator().status(), AbstractBackendCommunicator::Connected);
     QVERIFY(m_site->api(u"GET"_s, u"zones"_s).has_value());
     QCOMPARE(screen()->property("currentName").toString(), u"Демо-режим"_s);
+}
+
+// An export into a folder that is not there yet: the dialog makes it and the archive lands in
+// it; the next dialog lists that archive and a file put there since. Saving over that file
+// asks first: "Отмена" keeps its bytes and the dialog open, "Заменить" writes the archive
+// over it.
+void tst_ClientSettingsOnSite::demoExportAsksBeforeReplacingAFile()
+{
+    const QDir folder(QDir(QDir::homePath()).filePath(u"новые экспорты"_s));
+    QVERIFY(!folder.exists());
+    m_site->evaluate(u"ConnectionStorage.backupFolder = \"%1\""_s.arg(
+            QUrl::fromLocalFile(folder.absolutePath()).toString()));
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    auto *dialog = page()->property("saveDialog").value<QObject *>();
+    QVERIFY(dialog);
+    const QString written = u"Демо-объект экспортирован"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"clientDemoExport"_s)->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(
+            *m_site, [this] { return named(u"clientDemoExport"_s); }, dialog));
+    QVERIFY(folder.exists());
+    QVERIFY(typeInto(*m_site, named(u"fileNameTextField"_s), u"копия"_s));
+    qsizetype snacks = m_snacks->texts.size();
+    QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));
+    QVERIFY(m_snacks->waitFor(snacks, written));
+    QVERIFY(QFileInfo(folder.filePath(u"копия.tkb2"_s)).isFile());
+
+    const QString keptPath = folder.filePath(u"оставить.tkb2"_s);
+    const QByteArray kept = "bytes the operator keeps";
+    {
+        QFile file(keptPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(kept), kept.size());
+    }
+    const auto keptBytes = [&] {
+        QFile file(keptPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The rows the dialog lists, once the list stands laid out.
+    const auto listed = [this] {
+        QStringList names;
+        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+        QQuickItem *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        for (QQuickItem *child : content ? content->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s) && child->isVisible())
+                names << child->property("fileName").toString();
+        }
+        names.sort();
+        return names;
+    };
+    const auto row = [this](const QString &name) -> QQuickItem * {
+        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+        QQuickItem *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        for (QQuickItem *child : content ? content->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s) && child->isVisible()
+                && child->property("fileName").toString() == name)
+                return child;
+        }
+        return nullptr;
+    };
+    QVERIFY(openPopupBy(
+            *m_site, [this] { return named(u"clientDemoExport"_s); }, dialog));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{u"копия.tkb2"_s, u"оставить.tkb2"_s}),
+                              GuiSite::WaitMs);
+    QQuickItem *fileName = named(u"fileNameTextField"_s);
+    QVERIFY(fileName);
+    QVERIFY(m_site->clickWhenStill(
+            [&] { return row(u"оставить.tkb2"_s); },
+            [&] { return fileName->property("text").toString() == u"оставить.tkb2"_s; }));
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    QSignalSpy exported(&servers, &EmbeddedBackendServer::writeToFileSuccess);
+    QSignalSpy refused(&servers, &EmbeddedBackendServer::writeToFileFailure);
+    // The question, once it is open; null, with a failure, when the dialog went without it.
+    QObject *question = nullptr;
+    const auto askedAndAnswered = [&](const QString &answer) {
+        QQuickItem *save = buttonIn(fileDialogBox(*m_site), {u"Сохранить"_s});
+        if (!save || !m_site->click(save))
+            return false;
+        const auto asked = [&] {
+            question = dialog->property("replaceQuestion").value<QObject *>();
+            return question && question->property("opened").toBool();
+        };
+        if (!QTest::qWaitFor([&] { return asked() || !dialog->property("visible").toBool(); },
+                             GuiSite::WaitMs)
+            || !asked()) {
+            QTest::qFail("the dialog saved over the file without asking", __FILE__, __LINE__);
+            return false;
+        }
+        if (answer.isEmpty())
+            return true;
+        QQuickItem *button
+                = m_site->item(answer == u"Заменить"_s ? u"fileReplaceYes"_s : u"fileReplaceNo"_s);
+        return button && button->property("text").toString() == answer && m_site->click(button)
+               && QTest::qWaitFor([&] { return !question->property("visible").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    QVERIFY(askedAndAnswered(QString()));
+    QQuickItem *text = m_site->item(u"fileReplaceText"_s);
+    QVERIFY(text);
+    QVERIFY2(text->property("text").toString().contains(u"«оставить.tkb2»"_s),
+             qPrintable(text->property("text").toString()));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"client-settings-demo-export-replace"_s).isEmpty());
+    QQuickItem *no = m_site->item(u"fileReplaceNo"_s);
+    QVERIFY(no && no->property("text").toString() == u"Отмена"_s);
+    QVERIFY(m_site->click(no));
+    QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(dialog->property("visible").toBool());
+    QCOMPARE(fileName->property("text").toString(), u"оставить.tkb2"_s);
+    QCOMPARE(exported.size() + refused.size(), 0);
+    QCOMPARE(keptBytes(), kept);
+
+    snacks = m_snacks->texts.size();
+    QVERIFY(askedAndAnswered(u"Заменить"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_snacks->waitFor(snacks, written));
+    QCOMPARE(exported.size(), 1);
+    QCOMPARE(exported.at(0).at(0).toUrl(), QUrl::fromLocalFile(keptPath));
+    QVERIFY(keptBytes().startsWith("PK\x03\x04"));
+    QuaZip zip(keptPath);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QVERIFY(zip.getFileNameList().contains(u"backend/storage.sqlite"_s));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ClientSettingsOnSite)
