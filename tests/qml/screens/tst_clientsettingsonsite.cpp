@@ -21,11 +21,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <quazip/quazip.h>
 
+#include <atomic>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +91,7 @@ private slots:
     void demoExportConfirmationStaysItsTime();
     void demoModeShownAndItsSiteExported();
     void demoExportAsksBeforeReplacingAFile();
+    void clockSaveBeforeItsReadingSaysSo();
     void clockSetThroughTimedatectl();
     void clockFailureIsToldAsFailure();
     void networkPageOverTheLocalConfigurator();
@@ -756,6 +759,58 @@ void tst_ClientSettingsOnSite::demoPresetOfTheProgramLoadsItsArchive()
     TARVIK_STEP(openClientTab());
 }
 
+// Save on the time page before timedatectl has told the clock's settings since the page
+// opened sends nothing and says so; once the reading has come, Save sets the clock.
+void tst_ClientSettingsOnSite::clockSaveBeforeItsReadingSaysSo()
+{
+    RecordingCommandRunner &commands = m_site->commands();
+    // The clock's tool tells its settings only when the test lets it.
+    const auto answer = std::make_shared<QSemaphore>();
+    const auto asked = std::make_shared<std::atomic<bool>>(false);
+    commands.setStandIn([answer, asked](const QString &,
+                                        const QStringList &arguments) -> std::optional<CommandResult> {
+        if (arguments.value(0) == u"show"_s || arguments.value(0) == u"status"_s) {
+            *asked = true;
+            answer->acquire();
+        }
+        return std::nullopt;
+    });
+    const auto answered = qScopeGuard([&commands, answer] {
+        commands.setStandIn({});
+        answer->release(1000);
+    });
+    const auto setCommands = [&commands] {
+        QStringList lines;
+        for (const RecordingCommandRunner::Command &command : commands.commands()) {
+            if (command.arguments.value(0).startsWith(u"set-"_s))
+                lines << (QStringList{command.program} + command.arguments).join(u' ');
+        }
+        return lines;
+    };
+    TARVIK_STEP(choosePage(u"Время и дата"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(asked->load(), GuiSite::WaitMs);
+    commands.clear();
+    qsizetype snacks = m_snacks->texts.size();
+    TARVIK_STEP(save());
+    QTRY_VERIFY_WITH_TIMEOUT(m_snacks->texts.size() > snacks, GuiSite::WaitMs);
+    QCOMPARE(m_snacks->texts.mid(snacks),
+             QStringList{u"Не сохранено: часы ещё не прочитаны, сохраните ещё раз"_s});
+    QCOMPARE(setCommands(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(),
+                              m_snacks->texts.last(), GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"client-settings-time-not-read"_s).isEmpty());
+
+    answer->release(1000);
+    QObject *form = page()->property("form").value<QObject *>();
+    QVERIFY(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form->property("saveEnabled").toBool(), GuiSite::WaitMs);
+    snacks = m_snacks->texts.size();
+    TARVIK_STEP(save());
+    QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
+    QCOMPARE(setCommands().size(), 3);
+}
+
 // The time page sets this computer's clock through timedatectl with what its form hands on,
 // and "Сохранено" comes once the commands have run.
 void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
@@ -796,7 +851,7 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
 }
 
 // Save on the time page waits for the clock's reading; a step of timedatectl that fails is
-// told as a failure that names it, never as "Сохранено".
+// told as a failure that says in words what was left undone, never as "Сохранено".
 void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
 {
     RecordingCommandRunner &commands = m_site->commands();
@@ -804,6 +859,8 @@ void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
     QObject *controller = singleton(*m_site, "ClientTimeController");
     QVERIFY(controller);
     QTRY_VERIFY(controller->property("timeInfoReceived").toBool());
+    // The page's own reading, which Save waits for.
+    QTRY_VERIFY(page()->property("form").value<QObject *>()->property("saveEnabled").toBool());
     commands.setResultFor(u"timedatectl set-timezone"_s, CommandResult{true, 1, {}, {}});
     const auto restore = qScopeGuard([&commands] {
         commands.setResultFor(u"timedatectl set-timezone"_s, CommandResult{true, 0, {}, {}});
@@ -812,7 +869,8 @@ void tst_ClientSettingsOnSite::clockFailureIsToldAsFailure()
     const qsizetype snacks = m_snacks->texts.size();
     QVERIFY(save());
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);
-    QCOMPARE(m_snacks->texts.last(), u"Не удалось установить время компьютера (set-timezone)"_s);
+    QCOMPARE(m_snacks->texts.last(),
+             u"Не удалось установить время компьютера: часовой пояс не установлен"_s);
     QVERIFY(!m_snacks->texts.mid(snacks).contains(u"Сохранено"_s));
     // The picture shows it once the messages before it have gone: each of them stays its
     // own time on screen, which a loaded machine stretches.
