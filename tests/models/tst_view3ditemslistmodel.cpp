@@ -169,6 +169,15 @@ private:
     {
         return m_engine->globalObject().property(u"answers"_s).toVariant().toStringList();
     }
+    // The one item of the scene at x 1, as published, with no request sent since.
+    Model::View3DItem publishedPumpAtXOne()
+    {
+        Model::View3DItem original = item(1, partA, pumpMesh);
+        original.x = 1;
+        publish(pumpBundle({original}));
+        m_comm->requests.clear();
+        return original;
+    }
     static QString cacheFolder()
     {
         return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
@@ -586,10 +595,7 @@ void tst_View3DItemsListModel::changeCallbackHearsTheAnswer()
     QFETCH(QString, answer);
     QFETCH(bool, stored);
     QFETCH(bool, told);
-    Model::View3DItem original = item(1, partA, pumpMesh);
-    original.x = 1;
-    publish(pumpBundle({original}));
-    m_comm->requests.clear();
+    const Model::View3DItem original = publishedPumpAtXOne();
     if (answer == u"unsent"_s)
         m_comm->disconnectFromServer();
     QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
@@ -671,10 +677,7 @@ void tst_View3DItemsListModel::rowEndsWhereTheServerHasIt()
     QFETCH(QString, after);
     QFETCH(QVector3D, shown);
     QFETCH(QStringList, heard);
-    Model::View3DItem original = item(1, partA, pumpMesh);
-    original.x = 1;
-    publish(pumpBundle({original}));
-    m_comm->requests.clear();
+    const Model::View3DItem original = publishedPumpAtXOne();
     const QJSValue callback = recordingCallback();
     const auto moveTo = [&](const QVector3D &position) {
         m_model->change(itemUid(1).toString(), {{u"position"_s, position}},
