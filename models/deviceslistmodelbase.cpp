@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 const QVersionNumber localFaultsBelow(4, 10, 0);
@@ -133,7 +135,8 @@ QVariant DevicesListModelBase::data(const QModelIndex &index, int role) const
     case RadioStringRole:
         return item.radioString;
     case PowerOnHoursRole:
-        return int(item.powerOnInfo.powerOnHours);
+        // Whole hours, as a double: a count the server holds may lie past what an int takes.
+        return std::trunc(item.powerOnInfo.powerOnHours);
     case IsRadioRawRole:
     case HasCustomRadioRole:
         return false;

@@ -65,6 +65,10 @@ struct DeviceFunctionCall
 
 struct DevicePowerOnInfo
 {
+    // The most hours a device can have run: a million hours is 114 years, longer than any
+    // device in service has existed. More is a typing slip, and no count ever reaches it.
+    static constexpr double MaximumHours = 1000000.0;
+
     // Not explicit: containers fill new entries with `{}`, which an explicit default
     // constructor refuses (clang holds to that).
     DevicePowerOnInfo() = default;

@@ -192,7 +192,8 @@ std::vector<ChangeResult> PowerOnStatisticsController::changePowerOnInfo(
             const QString address = hasDevice && descriptors.contains(info.uid)
                     ? descriptors.value(info.uid).address.toString()
                     : u"?"_s;
-            lines.append(u"%1 = %2"_s.arg(address, QString::number(record->powerOnHours, 'g', 6)));
+            // Every digit of the whole hours: six would journal a million as "1e+06".
+            lines.append(u"%1 = %2"_s.arg(address, QString::number(record->powerOnHours, 'g', 15)));
         }
         if (!storeRecords(changed)) {
             for (ChangeResult &outcome : outcomes) {

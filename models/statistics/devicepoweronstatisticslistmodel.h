@@ -27,6 +27,8 @@ struct Zone;
 class DevicePowerOnStatisticsListModel : public UidKeyAbstractListModel
 {
     Q_OBJECT
+    // The most hours the server takes for a device (Model::DevicePowerOnInfo::MaximumHours).
+    Q_PROPERTY(double maximumHours READ maximumHours CONSTANT)
 
 public:
     enum Roles {
@@ -53,6 +55,8 @@ public:
                                      DevicesListModelBase *devicesModel, const Clock &clock,
                                      QObject *parent = nullptr);
     ~DevicePowerOnStatisticsListModel() override;
+
+    static double maximumHours() { return Model::DevicePowerOnInfo::MaximumHours; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

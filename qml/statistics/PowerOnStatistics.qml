@@ -9,7 +9,8 @@ import FrontendSettings 1.0
 
 // The power-on hours tab: every device the server counts hours for, by plan part and zone,
 // with corrections of one device or of a zone's listed devices for the full-rights group, and
-// the power-on report through the page's save action.
+// the power-on report through the page's save action. The hours shown are those the server
+// holds, however many; a correction takes no more than a device can have run.
 QC2.Pane {
     id: tab
 
@@ -224,7 +225,7 @@ QC2.Pane {
 
                                     required property string uid
                                     required property string prettyString
-                                    required property int powerOnHours
+                                    required property real powerOnHours
 
                                     objectName: "powerOnDevice"
                                     width: groups.width
@@ -268,7 +269,7 @@ QC2.Pane {
         id: editDialog
 
         property var uids: []
-        property int hours: 0
+        property real hours: 0
         readonly property bool dateEditAvailable: versionController.compareVersions(
                                                       Backend.versionMajor, Backend.versionMinor,
                                                       Backend.versionPatch, 4, 5, 1) >= 0
@@ -285,8 +286,8 @@ QC2.Pane {
             id: editor
 
             readonly property bool byDate: editDialog.dateEditAvailable && modeField.selectedIndex === 1
-            // A date in error is no date to count from.
-            readonly property bool entryValid: !byDate || !datePicker.hasError
+            // A date in error is no date to count from, nor hours past the bound a count of them.
+            readonly property bool entryValid: byDate ? !datePicker.hasError : !hoursField.hasError
 
             function accept() {
                 if (byDate)
@@ -347,6 +348,8 @@ QC2.Pane {
                 visible: !editor.byDate
                 label: qsTr("Часы")
                 minimumValue: 0
+                maximumValue: powerOnStatisticsListModel.maximumHours
+                clampsTyped: false
                 decimals: 0
                 value: editDialog.hours
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined

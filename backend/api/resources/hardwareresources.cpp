@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,8 +72,30 @@ JsonAPIDispatcher::Reply postPowerOn(const JsonAPIDispatcher &dispatcher,
     return RecordResource::changeListed<Model::DevicePowerOnInfo>(
             dispatcher, request, &JsonAPI::DevicePowerOnInfo::fromVariant,
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение времени наработки устройств"),
-            [&state](const std::vector<Model::DevicePowerOnInfo> &corrections) {
-                return state.apiChangePowerOnStatistics(corrections);
+            [&](const std::vector<Model::DevicePowerOnInfo> &corrections) {
+                // Hours no device can have run, or fewer than none, are refused before anything
+                // is stored; the other corrections of the request go on, in their places.
+                std::vector<Model::Result> results(corrections.size());
+                std::vector<Model::DevicePowerOnInfo> fitting;
+                std::vector<std::size_t> places;
+                for (std::size_t i = 0; i < corrections.size(); ++i) {
+                    const double hours = corrections[i].powerOnHours;
+                    if (std::isfinite(hours) && hours >= 0.0
+                        && hours <= Model::DevicePowerOnInfo::MaximumHours) {
+                        fitting.push_back(corrections[i]);
+                        places.push_back(i);
+                    } else {
+                        results[i] = RecordResource::invalidNumbersResult(
+                                dispatcher, request, corrections[i].uid, {u"power_on_hours"_s});
+                    }
+                }
+                if (!fitting.empty()) {
+                    const std::vector<Model::Result> changed
+                            = state.apiChangePowerOnStatistics(fitting);
+                    for (std::size_t j = 0; j < changed.size() && j < places.size(); ++j)
+                        results[places[j]] = changed[j];
+                }
+                return results;
             },
             u"power_on_statistics"_s);
 }

@@ -447,6 +447,20 @@ void TestSiteResources::everySlotByGroup_data()
     row("power_on_statistics post uncounted", u"POST"_s, u"power_on_statistics"_s,
         entity(u"device_power_on_info"_s, text(m_autoLamp), {{u"power_on_hours"_s, 12}}), denied,
         u"power_on_statistics_info_not_found"_s);
+    // Hours are judged before the device is looked for: a million is the most a device can
+    // have run, and none fewer than none.
+    row("power_on_statistics post a million hours", u"POST"_s, u"power_on_statistics"_s,
+        entity(u"device_power_on_info"_s, text(m_autoLamp), {{u"power_on_hours"_s, 1000000}}),
+        denied, u"power_on_statistics_info_not_found"_s);
+    row("power_on_statistics post an hour past a million", u"POST"_s, u"power_on_statistics"_s,
+        entity(u"device_power_on_info"_s, text(m_autoLamp), {{u"power_on_hours"_s, 1000001}}),
+        denied, u"invalid_number"_s);
+    row("power_on_statistics post 1e14 hours", u"POST"_s, u"power_on_statistics"_s,
+        entity(u"device_power_on_info"_s, text(m_autoLamp), {{u"power_on_hours"_s, 1e14}}),
+        denied, u"invalid_number"_s);
+    row("power_on_statistics post negative hours", u"POST"_s, u"power_on_statistics"_s,
+        entity(u"device_power_on_info"_s, text(m_autoLamp), {{u"power_on_hours"_s, -1}}), denied,
+        u"invalid_number"_s);
     row("faults get-all", u"GET"_s, u"faults?from=2024-01-01%2000:00:00&to=2024-01-02%2000:00:00"_s,
         none, u"data:faults"_s, u"data:faults"_s);
     row("faults get-all without query", u"GET"_s, u"faults"_s, none, u"faults_no_query"_s,

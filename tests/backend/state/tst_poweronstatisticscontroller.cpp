@@ -288,7 +288,8 @@ void tst_PowerOnStatisticsController::operatorEdits_data()
     QTest::addRow("past time kept") << 1500.0 << -600 << 1500.0 << -600 << u"? = 1500"_s;
     QTest::addRow("negative hours become 0") << -5.0 << -600 << 0.0 << -600 << u"? = 0"_s;
     QTest::addRow("future time becomes now") << 20.5 << 600 << 20.5 << 0 << u"? = 20.5"_s;
-    QTest::addRow("no time becomes now") << 1234567.0 << 1 << 1234567.0 << 0 << u"? = 1.23457e+06"_s;
+    // Journalled as stored, every digit: rounded to six it read a different count.
+    QTest::addRow("no time becomes now") << 1234567.0 << 1 << 1234567.0 << 0 << u"? = 1234567"_s;
 }
 
 void tst_PowerOnStatisticsController::operatorEdits()

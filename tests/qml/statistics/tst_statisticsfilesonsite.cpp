@@ -2,7 +2,8 @@
 // page on the demonstration site, whose statistics store holds a zone's lamps from yesterday
 // on, written before its server started: the export dialog's device tree and a CSV export of
 // two lamps read back from Downloads; the power-on list, a zone's correction and the report
-// as "admin", and the tab again as "user", whose correction the server refuses.
+// as "admin", and the tab again as "user", whose correction the server refuses; hours past what
+// a device can have run, shown as stored and refused by the dialog and the server.
 #include "awayfrommidnight.h"
 #include "guisite.h"
 #include "sitesteps.h"
@@ -10,6 +11,8 @@
 #include "xlsxreadback.h"
 
 #include "models/statistics/devicestatisticsprovidermodel.h"
+#include "storage/dbmanager.h"
+#include "storage/poweronstatisticsstorage.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -40,6 +43,18 @@ static bool settledAfterRestart(GuiSite &site)
             GuiSite::WaitMs);
 }
 
+// Hours in the power-on store of the instance's data folder, as an older server may have
+// taken them; true once stored. Write while the instance is stopped.
+static bool storePowerOnHours(const QString &dataFolder, const QUuid &device, double hours)
+{
+    DbManager database(QDir(dataFolder + u"/db"_s), u"poweron_statistics"_s, DbManager::Wal);
+    PowerOnStatisticsStorage storage(&database);
+    Model::DevicePowerOnInfo info(device);
+    info.powerOnHours = hours;
+    info.lastUpdate = QDateTime::currentDateTimeUtc();
+    return storage.createOrUpgrade() && storage.save(info);
+}
+
 class tst_StatisticsFilesOnSite : public QObject
 {
     Q_OBJECT
@@ -53,6 +68,7 @@ private slots:
     void zoneCorrection();
     void powerOnReport();
     void userCannotCorrect();
+    void hoursNoDeviceCanHaveRunRefused();
 
 private:
     // The statistics page with tab `index` shown and its screen made.
@@ -72,6 +88,9 @@ private:
     QQuickItem *snackButton() const;
     // The hours the server keeps for each device.
     QHash<QUuid, double> serverHours();
+    // The power-on tab's block of the lamps' zone, once it shows; null, with a failure, when
+    // it does not.
+    QQuickItem *powerOnZone();
     QStringList downloads(const QString &pattern) const;
     // A lamp of that type added to the zone through the raw API client; its uid, or null.
     QUuid addLamp(const QString &type, const QUuid &zone, const QString &name);
@@ -244,6 +263,24 @@ QHash<QUuid, double> tst_StatisticsFilesOnSite::serverHours()
                      entity.value(u"attributes"_s).toMap().value(u"power_on_hours"_s).toDouble());
     }
     return hours;
+}
+
+QQuickItem *tst_StatisticsFilesOnSite::powerOnZone()
+{
+    QQuickItem *zone = nullptr;
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QQuickItem *block : items(u"powerOnZone"_s)) {
+                    if (withText(u"zoneName"_s, m_zoneName, block))
+                        zone = block;
+                }
+                return zone != nullptr;
+            },
+            GuiSite::WaitMs);
+    if (!shown)
+        QTest::qFail(qPrintable(u"the power-on tab shows no zone "_s + m_zoneName), __FILE__,
+                     __LINE__);
+    return zone;
 }
 
 QStringList tst_StatisticsFilesOnSite::downloads(const QString &pattern) const
@@ -583,15 +620,8 @@ void tst_StatisticsFilesOnSite::powerOnList()
 
     QObject *page = showTab(3);
     QVERIFY(page);
-    QQuickItem *zone = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (QQuickItem *block : items(u"powerOnZone"_s)) {
-                                     if (withText(u"zoneName"_s, m_zoneName, block))
-                                         zone = block;
-                                 }
-                                 return zone != nullptr;
-                             }()),
-                             GuiSite::WaitMs);
+    QQuickItem *zone = powerOnZone();
+    QVERIFY(zone);
     QList<QQuickItem *> rows;
     QTRY_COMPARE((rows = items(u"powerOnDevice"_s, zone)).size(), m_lamps.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -608,7 +638,8 @@ void tst_StatisticsFilesOnSite::powerOnList()
 }
 
 // The zone's edit button opens the dialog at its largest hours; "Установить" sets every lamp
-// of the zone at the server, and a negative entry is kept at 0.
+// of the zone at the server. A negative entry never becomes the hours: it stays marked in the
+// field, and "Установить" waits for it.
 void tst_StatisticsFilesOnSite::zoneCorrection()
 {
     QVERIFY(showTab(3));
@@ -640,18 +671,21 @@ void tst_StatisticsFilesOnSite::zoneCorrection()
     QVERIFY(mode);
     QCOMPARE(mode->isVisible(), dialog->property("dateEditAvailable").toBool());
 
-    // Below 0 the field keeps 0.
+    // Below 0 the hours stay what they were, and the field says why it takes nothing.
+    auto *set = dialog->property("positiveButton").value<QQuickItem *>();
     m_site->click(hours);
     QTRY_VERIFY(hours->hasActiveFocus());
     m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
     m_site->typeText(u"-5"_s);
-    QTRY_COMPARE(hours->property("value").toDouble(), 0.0);
+    QTRY_COMPARE(hours->property("text").toString(), u"-5"_s);
+    QVERIFY(hours->property("hasError").toBool());
+    QCOMPARE(hours->property("value").toDouble(), 250.0);
+    QVERIFY(!set->isEnabled());
     m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
     m_site->typeText(u"321"_s);
     QTRY_COMPARE(hours->property("value").toDouble(), 321.0);
     QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEdit"_s).isEmpty());
 
-    auto *set = dialog->property("positiveButton").value<QQuickItem *>();
     QCOMPARE(set->property("text").toString(), u"Установить"_s);
     m_site->click(set);
     QTRY_VERIFY(!dialog->property("visible").toBool());
@@ -749,6 +783,77 @@ void tst_StatisticsFilesOnSite::userCannotCorrect()
     QVERIFY(snackText().size() > QStringLiteral("Часы наработки не установлены: ").size());
     QCOMPARE(int(serverHours().value(m_lamps[0].first)), 321);
     QVERIFY(m_site->loginAsAdmin());
+}
+
+// Hours that an older server took from a client (1e14, more than any device has run since
+// there were any) are shown as stored, where the row read "--"; the dialog opens on them
+// marked, takes nothing past a million hours (114 years) and sets the bound itself; the
+// server refuses an hour more, naming the field.
+void tst_StatisticsFilesOnSite::hoursNoDeviceCanHaveRunRefused()
+{
+    const QUuid lamp = m_lamps.last().first;
+    QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
+        return storePowerOnHours(folder, lamp, 1e14);
+    }));
+    QVERIFY(settledAfterRestart(*m_site));
+    QTRY_COMPARE_WITH_TIMEOUT(serverHours().value(lamp), 1e14, GuiSite::WaitMs);
+
+    QVERIFY(showTab(3));
+    QQuickItem *zone = powerOnZone();
+    QVERIFY(zone);
+    QList<QQuickItem *> rows;
+    QTRY_COMPARE_WITH_TIMEOUT((rows = items(u"powerOnDevice"_s, zone)).size(), m_lamps.size(),
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rows.last()->property("valueText").toString(),
+                              u"100000000000000 ч"_s, GuiSite::WaitMs);
+
+    TARVIK_STEP(reveal(zone));
+    const QList<QQuickItem *> edit = items(u"deviceEditButton"_s, rows.last());
+    QCOMPARE(edit.size(), 1);
+    TARVIK_STEP(reveal(edit.front()));
+    QObject *dialog = m_site->object(u"powerOnEditDialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy(*m_site, [&] { return items(u"deviceEditButton"_s, rows.last()).value(0); },
+                        dialog));
+    QQuickItem *hours = m_site->item(u"powerOnHoursField"_s);
+    QVERIFY(hours && hours->isVisible());
+    auto *set = dialog->property("positiveButton").value<QQuickItem *>();
+    // What is stored, said to lie past what a device can have run.
+    QCOMPARE(hours->property("text").toString(), u"100000000000000"_s);
+    QVERIFY(hours->property("hasError").toBool());
+    QCOMPARE(hours->property("errorText").toString(), u"Значение от 0 до 1000000"_s);
+    QVERIFY(!set->isEnabled());
+    QVERIFY(typeInto(*m_site, hours, u"1000001"_s));
+    m_site->pressKey(Qt::Key_Tab);
+    QCOMPARE(hours->property("text").toString(), u"1000001"_s);
+    QVERIFY(hours->property("hasError").toBool());
+    QVERIFY(!set->isEnabled());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEditPastTheBound"_s).isEmpty());
+    QCOMPARE(serverHours().value(lamp), 1e14);
+
+    QVERIFY(typeInto(*m_site, hours, u"1000000"_s));
+    QVERIFY(!hours->property("hasError").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled(), GuiSite::WaitMs);
+    m_site->click(set);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(serverHours().value(lamp), 1e6, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(items(u"powerOnDevice"_s, zone).last()->property("valueText").toString(),
+                              u"1000000 ч"_s, GuiSite::WaitMs);
+
+    // Any client: an hour past the bound is refused, and so is a negative count.
+    for (const double refused : {1e6 + 1, -1.0}) {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, u"power_on_statistics"_s,
+                QVariantMap{{u"type"_s, u"device_power_on_info"_s},
+                            {u"id"_s, lamp.toString()},
+                            {u"attributes"_s, QVariantMap{{u"power_on_hours"_s, refused}}}});
+        QVERIFY(reply);
+        QCOMPARE(ApiTest::errorCode(*reply), u"invalid_number"_s);
+        QVERIFY2(ApiTest::errorTitle(*reply).contains(u"power_on_hours"_s),
+                 qPrintable(ApiTest::errorTitle(*reply)));
+    }
+    QCOMPARE(serverHours().value(lamp), 1e6);
 }
 
 // In the narrow window every statistics tab stands whole within the tab bar, the last one
