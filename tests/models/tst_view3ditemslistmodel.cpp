@@ -775,10 +775,15 @@ void tst_View3DItemsListModel::addWithoutAFileSendsNothing_data()
     QTest::addColumn<QString>("file"); // in a fresh folder
     QTest::addColumn<QByteArray>("content"); // null: no such file
     QTest::addColumn<bool>("asUrl"); // false: the plain path, which is no file URL
-    QTest::addRow("plain path") << u"scene.zip"_s << QByteArray("bytes") << false;
-    QTest::addRow("missing file") << u"missing.zip"_s << QByteArray() << true;
-    QTest::addRow("empty file") << u"empty.zip"_s << QByteArray("") << true;
-    QTest::addRow("a folder") << u"folder.zip"_s << QByteArray() << true;
+    QTest::addColumn<QString>("warning"); // the failure's warning; empty: none
+    const QString unopened = u"^The 3D bundle .* cannot be opened: "_s;
+    QTest::addRow("plain path") << u"scene.zip"_s << QByteArray("bytes") << false << QString();
+    QTest::addRow("missing file") << u"missing.zip"_s << QByteArray() << true << unopened;
+    QTest::addRow("empty file") << u"empty.zip"_s << QByteArray("") << true << QString();
+    QTest::addRow("a folder") << u"folder.zip"_s << QByteArray() << true << unopened;
+    // It opens, and its first read fails (EIO at address 0).
+    QTest::addRow("a file that cannot be read") << u"/proc/self/mem"_s << QByteArray() << true
+                                                << u"^The 3D bundle .* cannot be read: "_s;
 }
 
 // Nothing goes to the server; a file that could not be read is reported through the
@@ -788,8 +793,9 @@ void tst_View3DItemsListModel::addWithoutAFileSendsNothing()
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     QFETCH(bool, asUrl);
+    QFETCH(QString, warning);
     QTemporaryDir folder;
-    const QString path = folder.filePath(file);
+    const QString path = QDir::isAbsolutePath(file) ? file : folder.filePath(file);
     if (file.startsWith(u"folder"_s)) {
         QVERIFY(QDir(folder.path()).mkdir(file));
     } else if (!content.isNull()) {
@@ -800,6 +806,8 @@ void tst_View3DItemsListModel::addWithoutAFileSendsNothing()
     m_engine->globalObject().setProperty(u"unread"_s, QJSValue());
     const QJSValue callback = m_engine->evaluate(u"(function(uids) { unread = uids; })"_s);
     const auto heard = [this] { return m_engine->globalObject().property(u"unread"_s); };
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     QCOMPARE(m_model->add(asUrl ? QUrl::fromLocalFile(path).toString() : path, partA.toString(),
                           callback),
              asUrl);

@@ -6,6 +6,7 @@
 // a device can have run, shown as stored and refused by the dialog and the server.
 #include "awayfrommidnight.h"
 #include "guisite.h"
+#include "quickitems.h"
 #include "sitesteps.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QQmlProperty>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -63,6 +65,7 @@ private slots:
     void initTestCase();
     void everyTabShowsInTheNarrowWindow();
     void exportTreeSelection();
+    void exportRefusesFromAfterTo();
     void csvExportOfTwoLamps();
     void powerOnList();
     void zoneCorrection();
@@ -78,6 +81,9 @@ private:
     QQuickItem *withText(const QString &objectName, const QString &text,
                          QQuickItem *root = nullptr) const;
     QQuickItem *headerButton(QObject *page, const QString &toolTip) const;
+    // The devices tab's export dialog, opened by its title bar button; null, with a failure,
+    // when it did not open.
+    QObject *openDevicesExport();
     // Scrolls the flickables around `item` until it lies within each of them, as the wheel
     // would, so that a click lands on it.
     void reveal(QQuickItem *item);
@@ -402,16 +408,24 @@ void tst_StatisticsFilesOnSite::initTestCase()
 // Ticking a folded zone chooses all its lamps without showing them; unfolded, all are ticked;
 // unticking one leaves the zone's box partly checked, and its box chooses all again.
 // "Экспортировать" is on exactly while a device is chosen.
-void tst_StatisticsFilesOnSite::exportTreeSelection()
+QObject *tst_StatisticsFilesOnSite::openDevicesExport()
 {
     QObject *page = showTab(2);
-    QVERIFY(page);
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    m_site->click(save);
+    QQuickItem *save = page ? headerButton(page, u"Экспорт"_s) : nullptr;
     QObject *dialog = m_site->object(u"exportDialog"_s);
+    if (!save || !dialog || !m_site->click(save)
+        || !QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, GuiSite::WaitMs)) {
+        if (!QTest::currentTestFailed())
+            QTest::qFail("the devices tab's export dialog did not open", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return dialog;
+}
+
+void tst_StatisticsFilesOnSite::exportTreeSelection()
+{
+    QObject *dialog = openDevicesExport();
     QVERIFY(dialog);
-    QTRY_VERIFY(dialog->property("opened").toBool());
     auto *exportButton = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(exportButton);
     QCOMPARE(exportButton->property("text").toString(), u"Экспортировать"_s);
@@ -480,8 +494,7 @@ void tst_StatisticsFilesOnSite::exportTreeSelection()
     // Cancelled; opened again, nothing is chosen and the zone is folded.
     m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
     QTRY_VERIFY(!dialog->property("visible").toBool());
-    m_site->click(save);
-    QTRY_VERIFY(dialog->property("opened").toBool());
+    QVERIFY(openDevicesExport());
     QVERIFY(!exportButton->isEnabled());
     form = dialog->property("item").value<QQuickItem *>();
     QTRY_VERIFY((zoneRow = withText(u"exportZoneRow"_s, m_zoneName, form)));
@@ -493,17 +506,54 @@ void tst_StatisticsFilesOnSite::exportTreeSelection()
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
+// A period whose first day comes after its last is refused at its fields, each saying what is
+// wrong, and the export cannot be asked for until the period is whole again.
+void tst_StatisticsFilesOnSite::exportRefusesFromAfterTo()
+{
+    QObject *dialog = openDevicesExport();
+    QVERIFY(dialog);
+    // Closed afterwards however the case ended: the site's clicks stop once it has failed.
+    const auto closeDialog = qScopeGuard([dialog] {
+        QMetaObject::invokeMethod(dialog, "close");
+        QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
+    });
+    auto *exportButton = dialog->property("positiveButton").value<QQuickItem *>();
+    auto *form = dialog->property("item").value<QQuickItem *>();
+    QVERIFY(exportButton && form);
+    QQuickItem *zoneRow = nullptr;
+    QTRY_VERIFY((zoneRow = withText(u"exportZoneRow"_s, m_zoneName, form)));
+    TARVIK_STEP(reveal(zoneRow));
+    m_site->click(zoneRow->property("checkBox").value<QQuickItem *>());
+    QTRY_VERIFY(exportButton->isEnabled());
+
+    QQuickItem *from = findIn(form, u"exportFrom"_s);
+    QQuickItem *to = findIn(form, u"exportTo"_s);
+    QVERIFY(from && to);
+    const QDate after = to->property("selectedDate").toDateTime().date().addDays(1);
+    TARVIK_STEP(reveal(from));
+    QVERIFY(typeInto(*m_site, from, after.toString(u"yyyy-MM-dd"_s)));
+    m_site->pressKey(Qt::Key_Tab);
+    QTRY_VERIFY(!exportButton->isEnabled());
+    QVERIFY(from->property("hasError").toBool());
+    QVERIFY(to->property("hasError").toBool());
+    QCOMPARE(from->property("errorText").toString(), u"Начало периода позже его конца"_s);
+    QCOMPARE(to->property("errorText").toString(), u"Конец периода раньше его начала"_s);
+    QVERIFY(!m_site->screenshot(u"DevicesExportFromAfterTo"_s).isEmpty());
+
+    TARVIK_STEP(reveal(to));
+    QVERIFY(typeInto(*m_site, to, after.toString(u"yyyy-MM-dd"_s)));
+    m_site->pressKey(Qt::Key_Tab);
+    QTRY_VERIFY(exportButton->isEnabled());
+    QVERIFY(!from->property("hasError").toBool());
+    QVERIFY(!to->property("hasError").toBool());
+}
+
 // Two lamps chosen by mouse as CSV: the file in Downloads, its time column, value texts and
 // quoting, the snackbar and its "Открыть".
 void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
 {
-    QObject *page = showTab(2);
-    QVERIFY(page);
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    m_site->click(save);
-    QObject *dialog = m_site->object(u"exportDialog"_s);
-    QTRY_VERIFY(dialog->property("opened").toBool());
+    QObject *dialog = openDevicesExport();
+    QVERIFY(dialog);
     auto *form = dialog->property("item").value<QQuickItem *>();
     QVERIFY(form);
     TARVIK_STEP(pick(form->property("formatField").value<QQuickItem *>(), 0));
