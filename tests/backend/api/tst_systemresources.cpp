@@ -872,42 +872,45 @@ void TestSystemResources::systemTimeRefused()
 
 void TestSystemResources::systemTimeFailureToldInWords_data()
 {
-    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("failing");
     QTest::addColumn<bool>("ntp");
     QTest::addColumn<QString>("title");
 
-    QTest::addRow("time") << "timedatectl set-time" << false
+    QTest::addRow("time") << QStringList{"timedatectl set-time"} << false
                           << "Не удалось установить системное время: время не установлено";
-    QTest::addRow("zone") << "timedatectl set-timezone" << false
+    QTest::addRow("zone") << QStringList{"timedatectl set-timezone"} << false
                           << "Не удалось установить системное время: часовой пояс не установлен";
-    QTest::addRow("NTP off") << "timedatectl set-ntp" << false
+    QTest::addRow("NTP off") << QStringList{"timedatectl set-ntp"} << false
                              << "Не удалось установить системное время: синхронизация времени по "
                                 "NTP не выключена";
-    QTest::addRow("NTP on") << "timedatectl set-ntp" << true
+    QTest::addRow("NTP on") << QStringList{"timedatectl set-ntp"} << true
                             << "Не удалось установить системное время: синхронизация времени по "
                                "NTP не включена";
-    QTest::addRow("every step") << "timedatectl" << false
-                                << "Не удалось установить системное время: синхронизация времени по "
-                                   "NTP не выключена; время не установлено; часовой пояс не "
-                                   "установлен";
+    QTest::addRow("every step")
+            << QStringList{"timedatectl set-ntp", "timedatectl set-time", "timedatectl set-timezone"}
+            << false
+            << "Не удалось установить системное время: синхронизация времени по NTP не выключена; "
+               "время не установлено; часовой пояс не установлен";
 }
 
 // A clock the tool did not set is said in words, each step that failed by what was left
 // undone, and the journal records no change of the system time; one that was set is recorded.
 void TestSystemResources::systemTimeFailureToldInWords()
 {
-    QFETCH(QString, failing);
+    QFETCH(QStringList, failing);
     QFETCH(bool, ntp);
     QFETCH(QString, title);
 
     const QStringList journalBefore = journalTexts();
-    m_stateCommands->setResultFor(failing, {true, 1, {}, {}});
+    for (const QString &command : failing)
+        m_stateCommands->setResultFor(command, {true, 1, {}, {}});
     const QVariantMap reply = replyDocument(
             admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp)));
-    m_stateCommands->setResultFor(failing, {true, 0, {}, {}});
+    for (const QString &command : failing)
+        m_stateCommands->setResultFor(command, {true, 0, {}, {}});
+    QCOMPARE(journalTexts(), journalBefore);
     QCOMPARE(errorCode(reply), "system_time_error");
     QCOMPARE(errorTitle(reply), title);
-    QCOMPARE(journalTexts(), journalBefore);
 
     // Nor is a request refused before anything ran.
     QCOMPARE(outcome(admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "--help", ntp))),
