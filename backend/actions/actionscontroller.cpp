@@ -58,6 +58,12 @@ ActionsController::ActionsController(const Translator *translator, DbManager *st
     , m_systemLog(systemLog)
 {
     registerActionsControllerTypes();
+    if (m_systemLog) {
+        // A shipped blueprint's name reads in the reader's language, as the blueprint list
+        // gives it.
+        m_systemLog->translateParameter(journalExecuted, 0, standardBlueprintsContext);
+        m_systemLog->translateParameter(journalExecutedInZones, 0, standardBlueprintsContext);
+    }
     if (m_devicesController) {
         connect(m_devicesController, &DevicesControllerBase::devicesUpdated, this,
                 &ActionsController::onDevicesChanged, Qt::QueuedConnection);
@@ -517,8 +523,14 @@ std::vector<Model::NodeDescription> ActionsController::nodeDescriptions(const QS
 void ActionsController::logExecution(const Model::ActionBlueprint &blueprint,
                                      const QSet<QUuid> &zones)
 {
+    // A user's blueprint keeps the name it was given, whatever language it reads like.
+    const auto marked = [&blueprint](QStringList parameters) {
+        if (blueprint.system)
+            parameters.append(SystemLogDatabase::serverNameMark());
+        return parameters;
+    };
     if (zones.isEmpty()) {
-        logSystem(journalExecuted, {blueprint.name});
+        logSystem(journalExecuted, marked({blueprint.name}));
         return;
     }
     QStringList names;
@@ -530,7 +542,7 @@ void ActionsController::logExecution(const Model::ActionBlueprint &blueprint,
                 names.append(it->name);
         }
     }
-    logSystem(journalExecutedInZones, {blueprint.name, names.join(QLatin1String(", "))});
+    logSystem(journalExecutedInZones, marked({blueprint.name, names.join(QLatin1String(", "))}));
 }
 
 void ActionsController::logSystem(const char *text, const QStringList &parameters)

@@ -42,18 +42,16 @@ Model::LogEntry::Cause causeFromCode(const QString &code)
     return Model::LogEntry::System;
 }
 
-// Fills the place markers in one pass: the lowest-numbered marker takes the
-// first parameter, the next one the second, and so on, every occurrence of a
-// marker alike. Parameter texts are not searched again, so a name that itself
-// holds "%2" comes out as written.
-QString fillMarkers(const QString &text, const QStringList &parameters)
+struct Marker
 {
-    struct Marker
-    {
-        qsizetype position;
-        qsizetype length;
-        int number;
-    };
+    qsizetype position;
+    qsizetype length;
+    int number;
+};
+
+// The place markers of a text (%1 to %99, %L1 alike), in the order they stand.
+std::vector<Marker> markersOf(const QString &text)
+{
     std::vector<Marker> markers;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != u'%')
@@ -71,12 +69,29 @@ QString fillMarkers(const QString &text, const QStringList &parameters)
         if (digits > 0 && number > 0)
             markers.push_back({i, j - i, number});
     }
+    return markers;
+}
 
+// The numbers the markers use, each once, lowest first: a marker's rank among them is the
+// parameter it takes.
+std::vector<int> markerNumbers(const std::vector<Marker> &markers)
+{
     std::vector<int> numbers;
     for (const Marker &marker : markers)
         numbers.push_back(marker.number);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+// Fills the place markers in one pass: the lowest-numbered marker takes the
+// first parameter, the next one the second, and so on, every occurrence of a
+// marker alike. Parameter texts are not searched again, so a name that itself
+// holds "%2" comes out as written.
+QString fillMarkers(const QString &text, const QStringList &parameters)
+{
+    const std::vector<Marker> markers = markersOf(text);
+    const std::vector<int> numbers = markerNumbers(markers);
 
     QString result;
     qsizetype copied = 0;
@@ -260,6 +275,43 @@ void SystemLogDatabase::logSchedule(const QString &text, const QStringList &para
     asyncLog(Model::LogEntry::Schedule, QString(), text, parameters);
 }
 
+QString SystemLogDatabase::serverNameMark()
+{
+    // A control character starts it: no name typed in a field reads so.
+    return QStringLiteral("\u001Fserver-name");
+}
+
+void SystemLogDatabase::translateParameter(const char *text, int parameter, const char *context)
+{
+    QMutexLocker locker(&translatedMutex);
+    translatedParameters.insert(QString::fromUtf8(text),
+                                {parameter, QByteArray(context)});
+}
+
+void SystemLogDatabase::translateMarkedParameter(const QString &locale, const QString &text,
+                                                 QStringList &parameters) const
+{
+    // The mark counts only just past the parameters the text takes: anything else is an
+    // entry of a writer that knew no mark, and reads as it was written.
+    if (parameters.isEmpty() || parameters.last() != serverNameMark()
+        || parameters.size() != qsizetype(markerNumbers(markersOf(text)).size()) + 1)
+        return;
+    parameters.removeLast();
+    TranslatedParameter translated;
+    {
+        QMutexLocker locker(&translatedMutex);
+        const auto found = translatedParameters.constFind(text);
+        if (found == translatedParameters.cend())
+            return;
+        translated = *found;
+    }
+    if (translated.parameter < 0 || translated.parameter >= parameters.size())
+        return;
+    QString &name = parameters[translated.parameter];
+    name = root.translate(locale, translated.context.constData(), name.toUtf8().constData(),
+                          nullptr, -1);
+}
+
 void SystemLogDatabase::waitForWrites()
 {
     QMutexLocker locker(&queueMutex);
@@ -429,6 +481,7 @@ Model::LogEntry SystemLogDatabase::readEntry(const QString &locale, qint64 time,
         for (const QJsonValue &value : document.array())
             values.append(value.toString());
     }
+    translateMarkedParameter(locale, text, values);
     return Model::LogEntry(QDateTime::fromMSecsSinceEpoch(time), causeFromCode(cause), username,
                            fillMarkers(translated, values));
 }

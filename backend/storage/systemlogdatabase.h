@@ -48,6 +48,14 @@ public:
     void logUser(const QString &username, const QString &text, const QStringList &parameters = {});
     void logSchedule(const QString &text, const QStringList &parameters = {});
 
+    // The parameter an entry carries past those its text takes when one of them is a name of
+    // the server's own (a shipped blueprint's, say), which reads in the reader's language.
+    // Readers that know no mark take it for a surplus parameter and leave it out.
+    static QString serverNameMark();
+    // Entries of `text` (a source text) that carry the mark read their parameter
+    // `parameter` (counted from 0) translated in `context`; the others read as written.
+    void translateParameter(const char *text, int parameter, const char *context);
+
     // Entries whose time lies in [from, to], texts translated for the locale; an
     // empty or absent user name reads the entries of every user. None, and *ok false, when
     // they could not all be read.
@@ -92,8 +100,20 @@ private:
                               const QString &username, const QString &text,
                               const QByteArray &parameters) const;
 
+    struct TranslatedParameter
+    {
+        int parameter;
+        QByteArray context;
+    };
+    // The parameter of `parameters` translated for the locale when the entry of `text`
+    // carries the mark, which is taken off; without the mark `parameters` stays as it is.
+    void translateMarkedParameter(const QString &locale, const QString &text,
+                                  QStringList &parameters) const;
+
     const Translator &root;
     const Clock &clock;
+    mutable QMutex translatedMutex;
+    QHash<QString, TranslatedParameter> translatedParameters;
     QThreadPool *const pool;
     // Readers open their own connections from const operations.
     mutable DbManager manager;

@@ -485,6 +485,46 @@ private slots:
                  QStringList{u"Action removed 'doomed'"_s});
     }
 
+    // A standard blueprint's name in the journal reads in the reader's language, as the
+    // blueprint list gives it; a blueprint of the user's keeps the name it was given, even
+    // one that reads like a standard one's.
+    void standardBlueprintJournalledInTheReadersLanguage()
+    {
+        QUuid manual;
+        const QHash<QUuid, Model::ActionBlueprint> table = controller->blueprints(u"ru_RU"_s);
+        for (const Model::ActionBlueprint &blueprint : table) {
+            if (blueprint.system && blueprint.name == u"Перевести в ручной режим"_s)
+                manual = blueprint.uid;
+        }
+        QVERIFY(!manual.isNull());
+        QCOMPARE(controller->blueprints(u"en_GB"_s).value(manual).name, u"Set manual mode"_s);
+        Model::ActionBlueprint mine = variableBlueprint(u"Моё действие"_s);
+        const QUuid own = controller->addBlueprint(mine);
+        Model::Zone hall;
+        hall.partUid = site->parts.addParts(Model::ShopPart({}, u"1"_s));
+        hall.name = u"Зал"_s;
+        const QUuid zone = site->zones.addZone(hall);
+        QVERIFY(!zone.isNull());
+
+        QTest::ignoreMessage(QtDebugMsg, "Executing oneshot: \"Перевести в ручной режим\"");
+        controller->singleshot({Model::ActionBlueprintInstance(manual, {}, QSet<QUuid>{zone})},
+                               ActionsController::Manual);
+        QTest::ignoreMessage(QtDebugMsg, "Executing oneshot: \"Перевести в ручной режим\"");
+        controller->singleshot({Model::ActionBlueprintInstance(manual, {}, {})},
+                               ActionsController::Manual);
+        QTest::ignoreMessage(QtDebugMsg, "Executing oneshot: \"Моё действие\"");
+        controller->singleshot({Model::ActionBlueprintInstance(own, {}, {})},
+                               ActionsController::Manual);
+        QCOMPARE(site->journalTexts().filter(u"executed"_s),
+                 (QStringList{u"Action 'Set manual mode' with zones [Зал] executed"_s,
+                              u"Action 'Set manual mode' executed"_s,
+                              u"Action 'Моё действие' executed"_s}));
+        QCOMPARE(site->journalTexts(u"ru_RU"_s).filter(u"Выполнение"_s),
+                 (QStringList{u"Выполнение действия \"Перевести в ручной режим\" с зонами [Зал]"_s,
+                              u"Выполнение действия \"Перевести в ручной режим\""_s,
+                              u"Выполнение действия \"Моё действие\""_s}));
+    }
+
     void singleshotRunsOnceAndStaysUnlisted()
     {
         const QUuid uid = controller->addBlueprint(variableBlueprint(u"once"_s));

@@ -33,7 +33,12 @@ public:
                 return QStringLiteral("Zone added '%1'");
             if (source == QStringLiteral("Изменена зона '%1' -> '%2'"))
                 return QStringLiteral("Zone changed '%1' -> '%2'");
+            if (source == QStringLiteral("Выполнение действия \"%1\" с зонами [%2]"))
+                return QStringLiteral("Action '%1' with zones [%2] executed");
         }
+        if (locale == QLatin1String("en_GB") && qstrcmp(context, "Names") == 0
+            && source == QStringLiteral("Перевести в ручной режим"))
+            return QStringLiteral("Set manual mode");
         return source;
     }
 };
@@ -92,6 +97,8 @@ private slots:
 
     void entriesReadBackTranslated_data();
     void entriesReadBackTranslated();
+    void serverNamesReadInTheLocale_data();
+    void serverNamesReadInTheLocale();
     void sameTextIsStoredOnce();
     void timeRange_data();
     void timeRange();
@@ -248,6 +255,62 @@ void tst_SystemLogDatabase::entriesReadBackTranslated()
     QCOMPARE(entries.size(), size_t(1));
     QCOMPARE(entries.front(), Model::LogEntry(start, Cause::System, QString(), expected));
     QCOMPARE(entries.front().time.timeSpec(), Qt::LocalTime);
+}
+
+void tst_SystemLogDatabase::serverNamesReadInTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("expected");
+    const QString mark = SystemLogDatabase::serverNameMark();
+    const QString manual = QStringLiteral("Перевести в ручной режим");
+    QTest::addRow("marked, English")
+            << "en_GB" << QStringList{manual, "Hall", mark}
+            << "Action 'Set manual mode' with zones [Hall] executed";
+    QTest::addRow("marked, Russian")
+            << "ru_RU" << QStringList{manual, "Hall", mark}
+            << "Выполнение действия \"Перевести в ручной режим\" с зонами [Hall]";
+    // A name a user gave that reads like the server's own stays as it was given.
+    QTest::addRow("unmarked, English")
+            << "en_GB" << QStringList{manual, "Hall"}
+            << "Action 'Перевести в ручной режим' with zones [Hall] executed";
+    QTest::addRow("marked, no translation")
+            << "en_GB" << QStringList{"Моё действие", "Hall", mark}
+            << "Action 'Моё действие' with zones [Hall] executed";
+    // Only the name is translated, never the other parameters.
+    QTest::addRow("marked, the zones not translated")
+            << "en_GB" << QStringList{manual, manual, mark}
+            << "Action 'Set manual mode' with zones [Перевести в ручной режим] executed";
+    // Two past the markers is no mark: the entry reads as any other.
+    QTest::addRow("two past the markers")
+            << "en_GB" << QStringList{manual, "Hall", mark, mark}
+            << "Action 'Перевести в ручной режим' with zones [Hall] executed";
+    QTest::addRow("too few parameters")
+            << "en_GB" << QStringList{manual}
+            << "Action 'Перевести в ручной режим' with zones [%2] executed";
+}
+
+// A text whose name parameter the server registered reads that name in the reader's language
+// when the entry carries the mark past its markers.
+void tst_SystemLogDatabase::serverNamesReadInTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, expected);
+    static const char text[] = "Выполнение действия \"%1\" с зонами [%2]";
+    open();
+    journal->translateParameter(text, 0, "Names");
+    write(Cause::System, QString(), QString::fromUtf8(text), parameters);
+    // Another text with the same parameters is not touched.
+    write(Cause::System, QString(), QStringLiteral("Добавлена зона '%1'"), parameters.mid(0, 1));
+    const std::vector<Model::LogEntry> entries = journal->get(locale, start, start);
+    QCOMPARE(entries.size(), size_t(2));
+    QStringList texts{entries[0].action, entries[1].action};
+    texts.sort();
+    QVERIFY2(texts.contains(expected), qPrintable(texts.join(QStringLiteral(" | "))));
+    const QString zone = locale == QLatin1String("en_GB") ? QStringLiteral("Zone added '%1'")
+                                                          : QStringLiteral("Добавлена зона '%1'");
+    QVERIFY(texts.contains(zone.arg(parameters.first())));
 }
 
 void tst_SystemLogDatabase::sameTextIsStoredOnce()
