@@ -547,14 +547,15 @@ std::vector<Model::Result> BackendState::apiRemoveShopParts(
     });
 }
 
-std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zone> &zones)
+std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zone> &zones,
+                                                     const QString &locale)
 {
     return eachItem(zones, [&](const Model::Zone &zone) {
         if (!m_shopParts.isLoaded() || !m_zones.isLoaded())
             return storeUnreadResult();
         if (!m_shopParts.contains(zone.partUid))
             return Model::Result::makeError(Model::ResultError::ZonePartMissing);
-        return addedResult(m_zones.addZone(zone));
+        return addedResult(m_zones.addZone(zone, locale));
     });
 }
 

@@ -148,7 +148,9 @@ public:
     std::vector<Model::Result> apiAddShopParts(const std::vector<Model::ShopPart> &parts);
     std::vector<Model::Result> apiChangeShopParts(const std::vector<Model::ShopPart> &parts);
     std::vector<Model::Result> apiRemoveShopParts(const std::vector<Model::ShopPart> &parts);
-    std::vector<Model::Result> apiAddZones(const std::vector<Model::Zone> &zones);
+    // Zones added without a name are named in `locale`, the asker's.
+    std::vector<Model::Result> apiAddZones(const std::vector<Model::Zone> &zones,
+                                           const QString &locale = QString());
     std::vector<Model::Result> apiChangeZones(const std::vector<Model::Zone> &zones);
     std::vector<Model::Result> apiRemoveZones(const std::vector<Model::Zone> &zones);
     std::vector<Model::Result> apiAddButtons(const std::vector<Model::Button> &buttons);

@@ -64,13 +64,14 @@ bool ZonesController::contains(const QUuid &uid) const
     return m_zones.contains(uid);
 }
 
-QString ZonesController::newZoneName() const
+QString ZonesController::newZoneName(const QString &locale) const
 {
     QSet<QString> taken;
     for (const Model::Zone &zone : m_zones)
         taken.insert(zone.name);
     const QString pattern
-            = m_texts.translate(serverLocale(), "QObject", QT_TRANSLATE_NOOP("QObject", "Зона %1"));
+            = m_texts.translate(locale.isEmpty() ? serverLocale() : locale, "QObject",
+                                QT_TRANSLATE_NOOP("QObject", "Зона %1"));
     const bool numbered = pattern.contains(QLatin1String("%1"));
     const auto candidate = [&](qsizetype number) {
         return numbered ? pattern.arg(number, 2, 10, QLatin1Char('0')) : pattern;
@@ -101,7 +102,7 @@ void ZonesController::journalChange(const QString &oldName, const QString &newNa
     }
 }
 
-QUuid ZonesController::addZone(const Model::Zone &zone)
+QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale)
 {
     Model::Zone added = zone;
     added.uid = QUuid::createUuid();
@@ -110,7 +111,7 @@ QUuid ZonesController::addZone(const Model::Zone &zone)
         if (!m_loaded)
             return {};
         if (added.name.isEmpty())
-            added.name = newZoneName();
+            added.name = newZoneName(locale);
         if (!m_storage.add(added))
             return {};
         m_zones.insert(added.uid, added);

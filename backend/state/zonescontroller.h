@@ -47,9 +47,10 @@ public:
     bool contains(const QUuid &uid) const;
 
     // Adds the zone under a fresh uid (the given one is ignored); an empty name becomes
-    // the first free default name. The plan part is not checked here. Returns the new
-    // uid, or a null uid when the zone was refused.
-    QUuid addZone(const Model::Zone &zone);
+    // the first free default name in the locale of the one who asked (the server's own
+    // when none is given). The plan part is not checked here. Returns the new uid, or a
+    // null uid when the zone was refused.
+    QUuid addZone(const Model::Zone &zone, const QString &locale = QString());
     // Replaces the zone with the same uid as a whole; its state stays.
     ChangeResult changeZones(const Model::Zone &zone);
     ChangeResult removeZones(const QUuid &uid);
@@ -78,7 +79,7 @@ private slots:
 
 private:
     // Under the mutex.
-    QString newZoneName() const;
+    QString newZoneName(const QString &locale) const;
     void journalChange(const QString &oldName, const QString &newName);
 
     mutable QMutex m_mutex;

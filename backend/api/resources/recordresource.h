@@ -66,6 +66,8 @@ struct RecordKind
     // A copy of every record by uid.
     std::function<QHash<QUuid, Record>()> records;
     Operation add;
+    // Stands for `add` where set, for kinds that name what they add in the asker's language.
+    std::function<Results(const std::vector<Record> &, const QString &locale)> addInLocale;
     Operation change;
     Operation remove;
     // The record delete-one removes: only its uid matters.
@@ -176,7 +178,8 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
     }
     if (!fresh.empty()) {
         journal(dispatcher, request, kind.texts.adding);
-        const Results added = kind.add(fresh);
+        const Results added
+                = kind.addInLocale ? kind.addInLocale(fresh, request.locale) : kind.add(fresh);
         results.insert(results.end(), added.begin(), added.end());
         if (kind.addedJoinWhitelist)
             dispatcher.collectRequestUids(request.user, added);

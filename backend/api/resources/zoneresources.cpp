@@ -21,7 +21,10 @@ RecordResource::RecordKind<Model::Zone> zones(const JsonAPIDispatcher &dispatche
     kind.write = JsonAPI::Zone::toVariant;
     kind.read = JsonAPI::Zone::fromVariant;
     kind.records = [&state] { return state.zonesController().zones(); };
-    kind.add = RecordResource::operation(state, &BackendState::apiAddZones);
+    // A zone sent without a name is named in the language its sender reads.
+    kind.addInLocale = [&state](const std::vector<Model::Zone> &zones, const QString &locale) {
+        return state.apiAddZones(zones, locale);
+    };
     kind.change = RecordResource::operation(state, &BackendState::apiChangeZones);
     kind.remove = RecordResource::operation(state, &BackendState::apiRemoveZones);
     kind.texts = {QT_TRANSLATE_NOOP("SystemMessage", "Добавление зон"),

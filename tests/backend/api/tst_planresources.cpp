@@ -126,6 +126,8 @@ private slots:
     void subscriberGetsZonesAtOnce();
     void additionsAreReportedAndPublished();
     void mixedPostAddsThenChanges();
+    void unnamedZoneNamedInTheSendersLanguage_data();
+    void unnamedZoneNamedInTheSendersLanguage();
     void whitelistGuardsEveryKind();
     void whitelistChangesReachOpenSessions();
     void zoneImageRoundTrip();
@@ -259,6 +261,36 @@ void TestPlanResources::additionsAreReportedAndPublished()
     QVERIFY(!QUuid::fromString(zones.first()).isNull());
     QCOMPARE(dataEntity(zoneReply).value("type").toString(), "response");
     QVERIFY(awaitEntity(subscriber, "zones", zones.first()));
+}
+
+void TestPlanResources::unnamedZoneNamedInTheSendersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("English") << "en_GB" << "Zone 01";
+    QTest::addRow("Russian") << "ru_RU" << "Зона 01";
+}
+
+// A zone sent without a name is named in the language of the session that sent it, not in
+// the server's own.
+void TestPlanResources::unnamedZoneNamedInTheSendersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    Dealer dealer(m_context, m_port);
+    const std::optional<QVariantMap> loggedIn
+            = dealer.call(loginRequest("admin", adminPassword, locale));
+    QVERIFY(loggedIn);
+    QCOMPARE(errorCode(*loggedIn), QString());
+    const std::optional<QVariantMap> reply = dealer.call(
+            request("POST", "zones", QVariantList{zoneEntity(makeZone({}, m_part, ""))}));
+    QVERIFY(reply);
+    const QStringList added = reportedIds(*reply, "added");
+    QCOMPARE(added.size(), 1);
+    const std::optional<Model::Zone> zone
+            = m_root->state().zonesController().zone(QUuid::fromString(added.first()));
+    QVERIFY(zone);
+    QCOMPARE(zone->name, expected);
 }
 
 void TestPlanResources::mixedPostAddsThenChanges()

@@ -68,6 +68,7 @@ private slots:
     void defaultNames_data();
     void defaultNames();
     void defaultNameInServerLanguage();
+    void defaultNameInTheAskersLanguage();
     void addGivesFreshUidAndJournals();
     void changeJournalsNamesAndKeepsState();
     void unknownUidChangesNothing();
@@ -135,6 +136,29 @@ void tst_ZonesController::defaultNameInServerLanguage()
     QCOMPARE(plan.zones.zone(plan.zones.addZone(plan.zoneOn(part, {})))->name, u"Зона"_s);
     QCOMPARE(plan.zones.zone(plan.zones.addZone(plan.zoneOn(part, {})))->name, u"Зона(1)"_s);
     QCOMPARE(plan.zones.zone(plan.zones.addZone(plan.zoneOn(part, {})))->name, u"Зона(1)(2)"_s);
+}
+
+// A zone added without a name is named in the language of the one who asked for it: an
+// operator of an English client reads "Zone 01" where a Russian one reads "Зона 01", and the
+// numbers of each language count on their own names.
+void tst_ZonesController::defaultNameInTheAskersLanguage()
+{
+    Plan plan;
+    plan.site.translator.table.insert({u"en_GB"_s, u"Зона %1"_s}, u"Zone %1"_s);
+    QVERIFY(plan.load());
+    const QUuid part = plan.parts.addParts(Model::ShopPart({}, u"1"_s));
+    const auto added = [&](const QString &locale) {
+        return plan.zones.zone(plan.zones.addZone(plan.zoneOn(part, {}), locale))->name;
+    };
+    QCOMPARE(added(u"en_GB"_s), u"Zone 01"_s);
+    QCOMPARE(added(u"en_GB"_s), u"Zone 02"_s);
+    QCOMPARE(added(u"ru_RU"_s), u"Зона 01"_s);
+    // A language without a catalogue, and none given: the server's own.
+    QCOMPARE(added(u"de_DE"_s), u"Зона 02"_s);
+    QCOMPARE(added(QString()), u"Зона 03"_s);
+    QCOMPARE(added(u"en_GB"_s), u"Zone 03"_s);
+    // The journal keeps the name as given.
+    QCOMPARE(plan.site.journalTexts().last(), u"Добавлена зона 'Zone 03'"_s);
 }
 
 void tst_ZonesController::addGivesFreshUidAndJournals()
