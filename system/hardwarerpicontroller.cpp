@@ -124,7 +124,7 @@ QVariant HardwareRPiController::systemInfo() const
     return info;
 }
 
-QString HardwareRPiController::findUpdater() const
+QString HardwareRPiController::locateUpdater() const
 {
     for (const QString &name : updaterProgramNames()) {
         const QFileInfo beside(m_root.programFile(name));
@@ -134,8 +134,20 @@ QString HardwareRPiController::findUpdater() const
         if (installed.isFile())
             return installed.absoluteFilePath();
     }
-    qWarning("Could not find TarvikUpdater!");
     return {};
+}
+
+QString HardwareRPiController::findUpdater() const
+{
+    const QString updater = locateUpdater();
+    if (updater.isEmpty())
+        qWarning("Could not find TarvikUpdater!");
+    return updater;
+}
+
+bool HardwareRPiController::hasUpdater() const
+{
+    return !locateUpdater().isEmpty();
 }
 
 bool HardwareRPiController::runUpdater(const QString &command, const QString &path)
@@ -173,6 +185,11 @@ bool HardwareRPiController::makeBackup(const QString &file, bool withStatistics)
 
 bool HardwareRPiController::restoreBackup(const QString &file)
 {
+    // A job handed to an updater that is not there would wait for nobody.
+    if (!hasUpdater()) {
+        qWarning("Cannot restore a backup: the controller device's updater is not on this machine");
+        return false;
+    }
     return runUpdater(QString::fromLatin1(RestoreBackupCommand), file);
 }
 

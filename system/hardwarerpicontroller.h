@@ -53,9 +53,12 @@ public:
     // updater's last report.
     QVariant systemInfo() const;
 
-    // The updater program, beside this program or in the installation folder; empty when
-    // there is none.
+    // The updater program, beside this program or in the installation folder; empty, with a
+    // warning, when there is none.
     QString findUpdater() const;
+    // Whether the updater is there to take a restore, asked without a warning: a client asks
+    // each time it shows its restore.
+    bool hasUpdater() const;
     // Hands a job to the updater service: writes the hand-over file whole and starts the
     // service half a second later, so that the request is answered first. False when the
     // file could not be written (nothing is started then).
@@ -63,7 +66,8 @@ public:
     // Runs the updater for a backup into `file` and waits, at most the updater's bound;
     // true when it exited with code 0.
     bool makeBackup(const QString &file, bool withStatistics) const;
-    // Each false when the hand-over failed.
+    // Each false when the hand-over failed; a restore also without the updater, when nothing
+    // is handed over.
     bool restoreBackup(const QString &file);
     bool updateFirmware(const QString &file);
     // With a network connections manager, the device's default network settings are saved
@@ -79,6 +83,7 @@ public:
 
 private:
     QString besideProgramOrInstalled(const QString &name) const;
+    QString locateUpdater() const;
 
     Processes &m_processes;
     const SystemRoot m_root;

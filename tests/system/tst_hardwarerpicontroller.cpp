@@ -14,6 +14,7 @@
 #include "tarviktest.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 using namespace std::chrono_literals;
@@ -41,6 +42,7 @@ private slots:
     void handOverFile_data();
     void handOverFile();
     void handOverNotWritten();
+    void restoreWithoutTheUpdaterHandsNothingOver();
     void factoryResetWithNetworkDefaults();
     void updaterNamesBeforeFolders();
     void backupArguments_data();
@@ -288,6 +290,9 @@ void TestHardwareRPiController::handOverFile()
     QFETCH(int, operation);
     QFETCH(QByteArray, bytes);
 
+    // A restore is handed over only where the updater is.
+    QVERIFY(m_root.write("/opt/tarvik/TarvikUpdater", "#"));
+    const auto removeUpdater = qScopeGuard([this] { QFile::remove(m_root.path("/opt/tarvik/TarvikUpdater")); });
     QElapsedTimer timer;
     timer.start();
     const bool written = operation == 0   ? m_controller.restoreBackup("/tmp/x.tkb2")
@@ -341,6 +346,23 @@ void TestHardwareRPiController::handOverNotWritten()
     // Nothing is started for a job the updater would never learn of.
     QTest::qWait(800);
     QCOMPARE(m_stubs.log(), QStringList());
+}
+
+// Without the updater a restore is refused, and no hand-over file is written: the service
+// would start on a job nobody takes. Whether it is there is asked without a warning.
+void TestHardwareRPiController::restoreWithoutTheUpdaterHandsNothingOver()
+{
+    QTest::failOnWarning(QRegularExpression("Could not find TarvikUpdater"));
+    QVERIFY(!m_controller.hasUpdater());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot restore a backup: the "
+                                                          "controller device's updater"));
+    QVERIFY(!m_controller.restoreBackup("/tmp/x.tkb2"));
+    QVERIFY(!QFileInfo::exists(m_root.path("/opt/tarvik/.updater-args")));
+    QCOMPARE(m_stubs.log(), QStringList());
+
+    QVERIFY(m_root.write("/opt/tarvik/TarvikUpdater", "#"));
+    const auto removeUpdater = qScopeGuard([this] { QFile::remove(m_root.path("/opt/tarvik/TarvikUpdater")); });
+    QVERIFY(m_controller.hasUpdater());
 }
 
 void TestHardwareRPiController::updaterNamesBeforeFolders()
