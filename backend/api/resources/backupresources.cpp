@@ -1,6 +1,7 @@
 #include "api/resources/backupresources.h"
 
 #include "api/resources/serverbackuparchive.h"
+#include "model/jsonapientity.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
 #include "storage/atomicfile.h"
@@ -19,6 +20,11 @@ JsonAPIDispatcher::Reply backupFailed(const JsonAPIDispatcher &dispatcher,
             request.locale, u"backup_failed_error"_s,
             QT_TRANSLATE_NOOP("SystemMessage", "Не удалось создать резервную копию"));
 }
+
+// Restores are the controller device's updater's work: without it none can run here.
+const char *const restoreUnavailable = QT_TRANSLATE_NOOP(
+        "SystemMessage", "Резервную копию на этом сервере восстановить нельзя: восстановление "
+                         "выполняет программа обновления контроллера, а её здесь нет");
 
 JsonAPIDispatcher::Reply restoreFailed(const JsonAPIDispatcher &dispatcher,
                                        const JsonAPI::Request &request)
@@ -98,6 +104,10 @@ JsonAPIDispatcher::Reply restore(const JsonAPIDispatcher &dispatcher,
                                  const JsonAPI::Request &request)
 {
     HostSystem &host = dispatcher.host();
+    if (!host.hardware().hasUpdater()) {
+        qWarning("Restore refused: the controller device's updater is not on this machine");
+        return dispatcher.errorReply(request.locale, u"backup_restore_failed"_s, restoreUnavailable);
+    }
     const QByteArray archive = uploadedArchive(request.entity());
     // Nothing to restore: the updater would only be started on an empty file.
     if (archive.isEmpty()) {
@@ -129,6 +139,19 @@ JsonAPIDispatcher::Reply restore(const JsonAPIDispatcher &dispatcher,
     }
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response::changeReport(u"system_backup_restore"_s, {Model::Result()}));
+}
+
+JsonAPIDispatcher::Reply restoreState(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request)
+{
+    const bool available = dispatcher.host().hardware().hasUpdater();
+    JsonAPI::Entity state(u"system_backup_restore"_s, u"1"_s);
+    state.setAttribute(u"available"_s, available);
+    state.setAttribute(u"reason"_s, available
+                                           ? QString()
+                                           : dispatcher.systemMessage(request.locale,
+                                                                      restoreUnavailable));
+    return JsonAPIDispatcher::jsonReply(JsonAPI::Response(state.toVariant()));
 }
 
 JsonAPIDispatcher::Reply factoryReset(const JsonAPIDispatcher &dispatcher,

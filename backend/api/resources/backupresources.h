@@ -13,8 +13,13 @@ namespace BackupResources {
 // A key/value reply: "topic", "filename", "data", in that order; or an error.
 JsonAPIDispatcher::Reply backup(const JsonAPIDispatcher &dispatcher,
                                 const JsonAPI::Request &request);
+// Refused, before anything is written, where the controller device's updater is not.
 JsonAPIDispatcher::Reply restore(const JsonAPIDispatcher &dispatcher,
                                  const JsonAPI::Request &request);
+// Get-all: whether a restore can run on this server ("available") and, when not, why
+// ("reason"), so that a client says so before it asks for a file.
+JsonAPIDispatcher::Reply restoreState(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request);
 JsonAPIDispatcher::Reply factoryReset(const JsonAPIDispatcher &dispatcher,
                                       const JsonAPI::Request &request);
 

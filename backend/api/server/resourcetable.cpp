@@ -200,7 +200,9 @@ void JsonAPIDispatcher::registerResources()
     add(u"system_backup"_s,
         Resource().setGetAll(admins, u"4.2.0"_s, handler(&BackupResources::backup)));
     add(u"system_backup_restore"_s,
-        Resource().setPost(admins, u"4.2.0"_s, handler(&BackupResources::restore)));
+        Resource()
+                .setGetAll(admins, u"5.8.0"_s, handler(&BackupResources::restoreState))
+                .setPost(admins, u"4.2.0"_s, handler(&BackupResources::restore)));
     add(u"system_factory_reset"_s,
         Resource().setPost(admins, u"4.2.0"_s, handler(&BackupResources::factoryReset)));
     add(u"radio_status"_s,

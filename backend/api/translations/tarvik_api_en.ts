@@ -363,5 +363,9 @@
         <source>Настройки Modbus не сохранены: недопустимые значения [%1]</source>
         <translation>Modbus settings not saved: invalid values [%1]</translation>
     </message>
+    <message>
+        <source>Резервную копию на этом сервере восстановить нельзя: восстановление выполняет программа обновления контроллера, а её здесь нет</source>
+        <translation>A backup cannot be restored on this server: restores are made by the controller device&apos;s updater, which this machine does not have</translation>
+    </message>
 </context>
 </TS>

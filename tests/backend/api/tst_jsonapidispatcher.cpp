@@ -96,7 +96,7 @@ void TestJsonApiDispatcher::tableIsComplete()
             QVERIFY(!slot->minimumVersion.isNull());
         }
     }
-    QCOMPARE(methods, 109);
+    QCOMPARE(methods, 110);
 }
 
 // Every resource with its six slots, each the groups allowed and the lowest client version,
@@ -131,7 +131,7 @@ void TestJsonApiDispatcher::tableMatchesTheGoldenTable()
             "blueprints       | all 4.2.0  | all 4.2.0  | -          | admin 4.3.0  | admin 4.2.0  | admin 4.2.0",
             "action_nodes     | -          | all 4.2.0  | -          | -            | -            | -",
             "system_backup    | -          | admin 4.2.0 | -         | -            | -            | -",
-            "system_backup_restore | -     | -          | -          | admin 4.2.0  | -            | -",
+            "system_backup_restore | -     | admin 5.8.0 | -         | admin 4.2.0  | -            | -",
             "system_factory_reset | -      | -          | -          | admin 4.2.0  | -            | -",
             "radio_status     | -          | admin 4.2.0 | -         | -            | -            | -",
             "available_com_ports | -       | admin 4.2.0 | -         | -            | -            | -",
@@ -185,8 +185,15 @@ void TestJsonApiDispatcher::requestsMeetTheTable_data()
     QTest::addColumn<QString>("expected");
 
     QTest::addRow("post-only resource read") << QByteArray("admin") << "GET"
-                                             << "system_backup_restore" << "5.8.0"
+                                             << "system_factory_reset" << "5.8.0"
                                              << "access_denied_error";
+    // The restore's state is read from the version that has it on.
+    QTest::addRow("restore state read") << QByteArray("admin") << "GET"
+                                        << "system_backup_restore" << "5.8.0"
+                                        << "data:system_backup_restore";
+    QTest::addRow("restore state read by an older client")
+            << QByteArray("admin") << "GET" << "system_backup_restore" << "5.6.0"
+            << "client_version_too_old_error";
     QTest::addRow("auth read") << QByteArray("admin") << "GET" << "auth" << "5.8.0"
                                << "unsupported_method_error";
     QTest::addRow("get-one only, no id") << QByteArray("admin") << "GET" << "view_3d_model"

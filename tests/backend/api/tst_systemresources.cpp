@@ -356,6 +356,7 @@ private slots:
     void restoreWithoutArchiveRefused();
     void restoreRemovesOnlyItsOwnFile();
     void restoreFailures();
+    void restoreWithoutTheUpdaterRefusedBeforeAnything();
     void restoreOntoAFullDisk();
     void factoryReset();
 
@@ -1598,22 +1599,66 @@ void TestSystemResources::restoreFailures()
     QCOMPARE(errorCode(reply), "backup_restore_failed");
     QCOMPARE(errorTitle(reply), "Failed to restore the backup");
 
-    // No hand-over file: the updater would never learn of the job.
+    // No hand-over file, the updater there: it would never learn of the job.
     init();
     // A name of its own: the earlier restores' files stay where they are.
     m_clock.advance(std::chrono::minutes(1));
     const QStringList before = temporaryFiles();
-    const QString tarvik = m_systemRoot.filePath("opt/tarvik");
-    QVERIFY(QFile::rename(tarvik, tarvik + ".away"));
+    const QString handOver = m_systemRoot.filePath("opt/tarvik/.updater-args");
+    QFile::remove(handOver);
+    // A folder where the file goes takes no file.
+    QVERIFY(QDir().mkdir(handOver));
     reply = replyDocument(admin("POST", "system_backup_restore", upload));
     const QString factoryCode = errorCode(replyDocument(admin("POST", "system_factory_reset")));
-    QVERIFY(QFile::rename(tarvik + ".away", tarvik));
+    QVERIFY(QDir().rmdir(handOver));
     QCOMPARE(errorCode(reply), "backup_restore_failed");
     QCOMPARE(factoryCode, "factory_reset_failed");
     // The upload that nobody will restore does not stay in the temporary folder.
     QCOMPARE(temporaryFiles(), before);
     init();
     QCOMPARE(m_runner->commands().size(), 0);
+}
+
+// Where the controller device's updater is not, the server says so to a client that asks
+// before it offers the restore, and refuses an upload with that reason before anything is
+// written or started; once the updater is there again it restores.
+void TestSystemResources::restoreWithoutTheUpdaterRefusedBeforeAnything()
+{
+    const QString why = "A backup cannot be restored on this server: restores are made by the "
+                        "controller device's updater, which this machine does not have";
+    const QString updater = m_systemRoot.filePath("opt/tarvik/TarvikUpdater");
+    QVERIFY(QFile::rename(updater, updater + ".away"));
+    auto back = qScopeGuard([&updater] { QFile::rename(updater + ".away", updater); });
+    QFile::remove(m_systemRoot.filePath("opt/tarvik/.updater-args"));
+
+    QVariantMap reply = replyDocument(admin("GET", "system_backup_restore"));
+    QCOMPARE(errorCode(reply), QString());
+    QVariantMap state = dataEntity(reply);
+    QCOMPARE(state.value("type").toString(), "system_backup_restore");
+    QCOMPARE(state.value("attributes").toMap().value("available"), QVariant(false));
+    QCOMPARE(state.value("attributes").toMap().value("reason").toString(), why);
+    // Users get no say in restores.
+    QCOMPARE(errorCode(replyDocument(call("user", request("GET", "system_backup_restore")))),
+             "access_denied_error");
+
+    const QStringList before = temporaryFiles();
+    const QVariantMap upload{
+            {"type", "binary_wrapper"}, {"id", ""}, {"attributes", QVariantMap{{"data", "archive"}}}};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Restore refused: "));
+    reply = replyDocument(admin("POST", "system_backup_restore", upload));
+    QCOMPARE(errorCode(reply), "backup_restore_failed");
+    QCOMPARE(errorTitle(reply), why);
+    QCOMPARE(temporaryFiles(), before);
+    QCOMPARE(updaterArguments(), QString());
+    QCOMPARE(m_runner->commands().size(), 0);
+
+    back.dismiss();
+    QVERIFY(QFile::rename(updater + ".away", updater));
+    state = dataEntity(replyDocument(admin("GET", "system_backup_restore")));
+    QCOMPARE(state.value("attributes").toMap().value("available"), QVariant(true));
+    QCOMPARE(state.value("attributes").toMap().value("reason").toString(), QString());
+    QCOMPARE(outcome(admin("POST", "system_backup_restore", upload)), "data:response");
+    QVERIFY(updaterArguments().startsWith("UPDATER_CMD=--restore-backup\n"));
 }
 
 // An upload the disk cannot take is refused: the updater is never started on an empty file.
