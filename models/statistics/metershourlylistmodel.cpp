@@ -874,6 +874,16 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
     m_rows.clear();
     m_footer.clear();
     m_totalEnergy.clear();
+    // The day's table joins the hourly and the latest minute series: with one of them
+    // missing its sums would be short, and read as the whole consumption. The provider's
+    // failure says why the table is empty.
+    if (!data.failure.isEmpty()) {
+        endResetModel();
+        emit headerChanged();
+        emit footerChanged();
+        emit totalEnergyChanged();
+        return;
+    }
 
     // Without a period set the buckets lie on the samples' own grid.
     const qint64 from = m_from.isValid() ? m_from.toMSecsSinceEpoch() : MeterSample::NoTime;

@@ -593,4 +593,17 @@ Item {
         icon.source: "qrc:/icons/tarvik/counter.svg"
         text: qsTr("В системе отсутствуют электросчетчики")
     }
+
+    // A query that failed leaves the table empty: the reason says it is no empty period.
+    FluidControls.Placeholder {
+        id: failurePlaceholder
+
+        objectName: "metersTableFailure"
+        anchors.fill: parent
+        visible: table.count > 0 && !tableModel.provider.loading
+                 && tableModel.provider.failure !== ""
+        enabled: false
+        icon.source: "qrc:/icons/tarvik/counter.svg"
+        text: qsTr("Показания счетчиков не получены: %1").arg(tableModel.provider.failure)
+    }
 }

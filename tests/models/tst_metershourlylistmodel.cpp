@@ -2,12 +2,14 @@
 // rows of a day with zeros and the footer's sums, the first hour unscaled, the scaling of
 // phases to metered energy, calendar-month rows (also across a daylight saving change), end
 // readings, the provider's margins, the export's slots, titles, file names and the three
-// tables read back by openpyxl, and the export's refusals and failures.
+// tables read back by openpyxl, and the export's refusals and failures; a query of which
+// one series fails, however it fails, leaves no table of the other.
 #include "fakecommunicator.h"
 #include "namesmodel.h"
 #include "xlsxreadback.h"
 
 #include "communicator/clientcontext.h"
+#include "conversion/jsonapistatistics.h"
 #include "models/export/xlsxdocument.h"
 #include "models/statistics/metershourlylistmodel.h"
 
@@ -80,6 +82,8 @@ private slots:
     void init();
     void hourRowsOfADay();
     void emptyReply();
+    void failedSeriesLeavesNoTable_data();
+    void failedSeriesLeavesNoTable();
     void scalePhasesToEnergy_data();
     void scalePhasesToEnergy();
     void averagePerInterval();
@@ -220,6 +224,80 @@ void tst_MetersHourlyListModel::emptyReply()
     QVERIFY(model.footer().isEmpty());
     QVERIFY(model.totalEnergy().isEmpty());
     QCOMPARE(header.count() + footer.count() + total.count(), 3);
+}
+
+void tst_MetersHourlyListModel::failedSeriesLeavesNoTable_data()
+{
+    QTest::addColumn<bool>("hourFails"); // else the minute series fails
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    for (const bool hourFails : {false, true}) {
+        const char *series = hourFails ? "hours" : "minutes";
+        QTest::addRow("%s unreadable at the server", series)
+                << hourFails << QStringLiteral("storage")
+                << QStringLiteral("Не удалось прочитать статистику");
+        QTest::addRow("%s past the reply's size", series)
+                << hourFails << QStringLiteral("size")
+                << QStringLiteral("Слишком много записей в ответе: не больше 500000, сузьте "
+                                  "интервал");
+        QTest::addRow("%s timed out", series) << hourFails << QStringLiteral("timeout")
+                                              << QStringLiteral("Сервер не ответил на запрос "
+                                                                "статистики");
+        QTest::addRow("%s reply not JSON", series)
+                << hourFails << QStringLiteral("notJson")
+                << QStringLiteral("Ответ сервера на запрос статистики не читается");
+    }
+}
+
+// The day's table comes from two series, hours and the latest minutes; with one of them
+// missing its sums would be short. The table is left empty and the provider says why.
+void tst_MetersHourlyListModel::failedSeriesLeavesNoTable()
+{
+    QFETCH(bool, hourFails);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    MetersHourlyListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setFilter({meterA.toString()});
+    model.setFrom(at(5, 1, 0));
+    model.setTo(at(5, 1, 0));
+    m_communicator->requests.clear();
+    model.provider()->requestStatistics();
+    const FakeCommunicator::Request hours = m_communicator->take(QStringLiteral("statistics"));
+    const FakeCommunicator::Request minutes = m_communicator->take(QStringLiteral("statistics"));
+    QVERIFY(!hours.id.isEmpty() && !minutes.id.isEmpty());
+
+    Model::Statistics data;
+    addSeries(data, meterA, {{at(5, 1, 2, 0), 100, 200, 300, 10},
+                             {at(5, 1, 3, 0), 100, 200, 300, 11}});
+    JsonAPI::Response answer(JsonAPI::Statistics::toVariant(data));
+    answer.serverVersion = JsonBackendCommunicator::clientVersion();
+    const FakeCommunicator::Request &failing = hourFails ? hours : minutes;
+    m_communicator->reply(hourFails ? minutes : hours, answer);
+    if (failure == QLatin1String("storage"))
+        m_communicator->replyErrors(failing, {{QStringLiteral("storage_error"), reason, {}}});
+    else if (failure == QLatin1String("size"))
+        m_communicator->replyErrors(failing, {{QStringLiteral("query_size_error"), reason, {}}});
+    else if (failure == QLatin1String("timeout"))
+        m_communicator->expire();
+    else
+        m_communicator->replyJson(failing, "not a document");
+    QTRY_VERIFY_WITH_TIMEOUT(!model.provider()->loading(), TarvikTest::DefaultWaitMs);
+    QCOMPARE(model.provider()->failure(), reason);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(model.header().isEmpty());
+    QVERIFY(model.footer().isEmpty());
+    QVERIFY(model.totalEnergy().isEmpty());
+
+    // Both series answered, the table is there again.
+    model.provider()->requestStatistics();
+    for (FakeCommunicator::Request request = m_communicator->take(QStringLiteral("statistics"));
+         !request.id.isEmpty(); request = m_communicator->take(QStringLiteral("statistics")))
+        m_communicator->reply(request, answer);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.provider()->loading() && model.rowCount() > 0,
+                             TarvikTest::DefaultWaitMs);
+    QCOMPARE(model.provider()->failure(), QString());
+    QCOMPARE(model.header(), QStringList{meterA.toString(QUuid::WithBraces)});
 }
 
 void tst_MetersHourlyListModel::scalePhasesToEnergy_data()
