@@ -94,6 +94,8 @@ QVariant DeviceStatisticsProviderModel::data(const QModelIndex &index, int role)
         return row.comparisonPoints;
     case LoadedRole:
         return row.loaded;
+    case ErrorRole:
+        return row.failure.isEmpty() ? row.comparisonFailure : row.failure;
     default:
         return {};
     }
@@ -107,7 +109,8 @@ QHash<int, QByteArray> DeviceStatisticsProviderModel::roleNames() const
             {FieldIndexRole, "fieldIndex"}, {MaxValueRole, "maxValue"},
             {MinValueRole, "minValue"},     {FromRole, "from"},
             {ToRole, "to"},                 {PointsRole, "points"},
-            {ComparisonPointsRole, "comparisonPoints"}, {LoadedRole, "loaded"}};
+            {ComparisonPointsRole, "comparisonPoints"}, {LoadedRole, "loaded"},
+            {ErrorRole, "error"}};
     return names;
 }
 
@@ -295,8 +298,12 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
     qDebug() << "Received request reply" << statistics.valueCount()
              << (comparison ? "Comparison" : "Normal");
     const quint64 generation = m_generation;
+    // A query of which a series failed brings a part of the period at most: its series are
+    // not shown as the whole of it, and its rows say why.
+    const QString &failure = statistics.failure;
+    const std::vector<Model::Statistics::Item> noItems;
 
-    for (const Model::Statistics::Item &item : statistics.items) {
+    for (const Model::Statistics::Item &item : failure.isEmpty() ? statistics.items : noItems) {
         bool matched = false;
         for (std::size_t k = 0; k < m_rows.size(); ++k) {
             Item &row = m_rows[k];
@@ -309,6 +316,11 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
             qDebug() << "Updating points model for" << row.deviceType << row.uid.toString()
                      << "With" << item.values.size() << "data points";
             QList<int> roles = providerReplyRoles;
+            if (QString &rowFailure = comparison ? row.comparisonFailure : row.failure;
+                !rowFailure.isEmpty()) {
+                rowFailure.clear();
+                roles.append(ErrorRole);
+            }
             const bool economy = row.fieldKey == economyKey;
             const Series series = economy ? economySeries(item) : fieldSeries(item, row.fieldKey);
             if (comparison) {
@@ -329,7 +341,7 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
 
     // Nothing came (no data, or the request failed): the rows stop waiting. Only the
     // reply's own series goes, so an empty comparison leaves the chart it compares with.
-    if (!statistics.items.empty())
+    if (failure.isEmpty() && !statistics.items.empty())
         return;
     bool matched = false;
     for (std::size_t k = 0; k < m_rows.size(); ++k) {
@@ -344,9 +356,14 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
                  << "With no data";
         clearKind(row, key.kind);
         row.loaded = true;
-        emit dataChanged(index(int(k)), index(int(k)),
-                         {MinValueRole, MaxValueRole, FromRole, ToRole, PointsRole,
-                          ComparisonPointsRole, LoadedRole});
+        QList<int> roles{MinValueRole, MaxValueRole, FromRole,    ToRole,
+                         PointsRole,   ComparisonPointsRole, LoadedRole};
+        if (QString &rowFailure = comparison ? row.comparisonFailure : row.failure;
+            rowFailure != failure) {
+            rowFailure = failure;
+            roles.append(ErrorRole);
+        }
+        emit dataChanged(index(int(k)), index(int(k)), roles);
         if (generation != m_generation)
             return;
     }

@@ -45,6 +45,8 @@ public:
         PointsRole,
         ComparisonPointsRole,
         LoadedRole,
+        // Why the row's chart (or its comparison) is missing; empty while none failed.
+        ErrorRole,
     };
 
     enum RequestKind { Normal = 0, Comparison = 1 };
@@ -81,6 +83,9 @@ public:
         std::optional<QDateTime> comparisonFirstTime;
         std::optional<QDateTime> comparisonLastTime;
         bool loaded = false;
+        // The failure of the owner's last answer of each kind, until its next answer.
+        QString failure;
+        QString comparisonFailure;
     };
 
     using Series = StatisticsChartsHelper::Series;

@@ -135,7 +135,9 @@ TimeChartBase {
         anchors.bottomMargin: 12
         anchors.leftMargin: 1
         anchors.rightMargin: 1
-        text: qsTr("Нет данных")
+        // A query that failed is no empty period: the reason stands where the chart would.
+        text: card.model.error ? qsTr("Статистика не получена: %1").arg(card.model.error)
+                               : qsTr("Нет данных")
         icon.source: FluidControls.Utils.iconUrl("action/timeline")
         button.visible: false
     }

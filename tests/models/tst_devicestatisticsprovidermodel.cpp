@@ -2,7 +2,8 @@
 // the zone's devices (zone-grouped types once and first, a savings row after a lamp's power),
 // one request per owner, period and kind whose reply fills every row of its owner, period
 // and comparison changes, replies without data and failed ones (each clears only its own
-// series), dropped requests whose late notifications change nothing, and the series
+// series, and a failed one says why on its owner's rows until the owner's next answer),
+// dropped requests whose late notifications change nothing, and the series
 // arithmetic: bucket lengths, savings, comparison shift, value limits and time spans.
 #include "clientmodelfixture.h"
 #include "modelnotifications.h"
@@ -101,6 +102,8 @@ private slots:
     void comparisonStartAloneResets();
     void emptyReplies_data();
     void emptyReplies();
+    void failedRequestSaysWhy_data();
+    void failedRequestSaysWhy();
     void droppedRequestsChangeNothing();
     void destroyedWithPendingRequests();
 
@@ -120,6 +123,8 @@ private:
     // the rest without data.
     void answer(const Statistics &statistics);
     int rowOf(const QUuid &uid, const QString &fieldKey) const;
+    // The row's value under the role QML reads by that name.
+    QVariant roleNamed(const QUuid &uid, const QString &fieldKey, const QByteArray &name) const;
     const Provider::Item &row(const QUuid &uid, const QString &fieldKey) const;
 
     std::unique_ptr<ManualClock> m_clock;
@@ -222,6 +227,14 @@ int tst_DeviceStatisticsProviderModel::rowOf(const QUuid &uid, const QString &fi
             return int(i);
     }
     return -1;
+}
+
+QVariant tst_DeviceStatisticsProviderModel::roleNamed(const QUuid &uid, const QString &fieldKey,
+                                                     const QByteArray &name) const
+{
+    const int key = m_model->roleNames().key(name, -1);
+    const int found = rowOf(uid, fieldKey);
+    return key < 0 || found < 0 ? QVariant() : m_model->data(m_model->index(found), key);
 }
 
 const Provider::Item &tst_DeviceStatisticsProviderModel::row(const QUuid &uid,
@@ -517,6 +530,99 @@ void tst_DeviceStatisticsProviderModel::emptyReplies()
     QCOMPARE(row(numberedUid(4), "power").maxValue, maxValue);
     // Other owners' rows are not touched.
     QVERIFY(!row(numberedUid(3), "power").loaded);
+}
+
+void tst_DeviceStatisticsProviderModel::failedRequestSaysWhy_data()
+{
+    QTest::addColumn<bool>("comparison"); // the comparison query fails, else the normal one
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    for (const bool comparison : {false, true}) {
+        const char *query = comparison ? "comparison" : "normal";
+        QTest::addRow("%s: unreadable at the server", query)
+                << comparison << QStringLiteral("storage")
+                << QStringLiteral("Не удалось прочитать статистику");
+        QTest::addRow("%s: past the reply's size", query)
+                << comparison << QStringLiteral("size")
+                << QStringLiteral("Слишком много записей в ответе: не больше 500000, сузьте "
+                                  "интервал");
+        QTest::addRow("%s: timed out", query)
+                << comparison << QStringLiteral("timeout")
+                << QStringLiteral("Сервер не ответил на запрос статистики");
+        QTest::addRow("%s: reply not JSON", query)
+                << comparison << QStringLiteral("notJson")
+                << QStringLiteral("Ответ сервера на запрос статистики не читается");
+    }
+}
+
+// A query of which a series fails (here its minutes, its hours answered) ends its owner's
+// wait with the reason on each of its rows and none of its points, the series of the other
+// query left as they came; the owner's next answer clears the reason. Other owners' rows are
+// not touched.
+void tst_DeviceStatisticsProviderModel::failedRequestSaysWhy()
+{
+    QFETCH(bool, comparison);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+
+    m_model->setZoneUid(hall.toString());
+    m_model->setComparisonEnabled(comparison);
+    const QString dimmer = numberedUid(4).toString();
+    const Statistics normal({minutes(numberedUid(4), "Dimmer.qml", "power", dayStart, {5, 6})},
+                            dayStart, dayEnd);
+    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", dimmer, dayStart.addDays(-7));
+    QCOMPARE(m_comm->requests.size(), comparison ? 4 : 2);
+    if (comparison) {
+        QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests.mid(2);
+        m_comm->requests = m_comm->requests.mid(0, 2);
+        answer(normal);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->pendingRequestCount(), 1, TarvikTest::DefaultWaitMs);
+        m_comm->requests = comparisonQuery;
+    }
+    const FakeCommunicator::Request hours = m_comm->take(QStringLiteral("statistics"));
+    const FakeCommunicator::Request minutesQuery = m_comm->take(QStringLiteral("statistics"));
+    QVERIFY(!hours.id.isEmpty() && !minutesQuery.id.isEmpty());
+    m_comm->requests = {hours};
+    answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power",
+                               comparison ? dayStart.addDays(-7) : dayStart, {7, 8})},
+                      dayStart, dayEnd));
+    if (failure == QLatin1String("storage"))
+        m_comm->replyErrors(minutesQuery, {{QStringLiteral("storage_error"), reason, {}}});
+    else if (failure == QLatin1String("size"))
+        m_comm->replyErrors(minutesQuery, {{QStringLiteral("query_size_error"), reason, {}}});
+    else if (failure == QLatin1String("timeout"))
+        m_comm->expire();
+    else
+        m_comm->replyJson(minutesQuery, "not a document");
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->pendingRequestCount(), 0, TarvikTest::DefaultWaitMs);
+
+    for (const QString &field : {QStringLiteral("power"), QStringLiteral("i"),
+                                 QStringLiteral("u")}) {
+        const Provider::Item &item = row(numberedUid(4), field);
+        QVERIFY2(item.loaded, qPrintable(field));
+        QCOMPARE(roleNamed(numberedUid(4), field, "error").toString(), reason);
+        QVERIFY(item.comparisonPoints.isEmpty());
+    }
+    QCOMPARE(numbers(row(numberedUid(4), "power").points),
+             (comparison ? QList<double>{5, 6} : QList<double>{}));
+    QVERIFY(!row(numberedUid(3), "power").loaded);
+    QCOMPARE(roleNamed(numberedUid(3), "power", "error").toString(), QString());
+
+    // Asked again for the same period, both queries answered: the reason goes.
+    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", dimmer, dayStart.addDays(-7));
+    const QList<FakeCommunicator::Request> asked = m_comm->requests;
+    QCOMPARE(asked.size(), comparison ? 4 : 2);
+    m_comm->requests = asked.mid(0, 2);
+    answer(normal);
+    m_comm->requests = asked.mid(2);
+    answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power", dayStart.addDays(-7),
+                               {1, 2})},
+                      dayStart, dayEnd));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->pendingRequestCount(), 0, TarvikTest::DefaultWaitMs);
+    QCOMPARE(roleNamed(numberedUid(4), "power", "error").toString(), QString());
+    QCOMPARE(numbers(row(numberedUid(4), "power").points), (QList<double>{5, 6}));
+    if (comparison)
+        QCOMPARE(numbers(row(numberedUid(4), "power").comparisonPoints), (QList<double>{1, 2}));
 }
 
 void tst_DeviceStatisticsProviderModel::droppedRequestsChangeNothing()

@@ -82,18 +82,25 @@ Item {
                 {tag: "comparison without data", loaded: true, points: [], comparison: true,
                  busy: false, placeholder: true, series: 0},
                 {tag: "comparison", loaded: true, points: [1, 2], comparison: true,
-                 busy: false, placeholder: false, series: 2}
+                 busy: false, placeholder: false, series: 2},
+                {tag: "failed", loaded: true, points: [], error: "Не удалось прочитать статистику",
+                 busy: false, placeholder: true, series: 0},
+                {tag: "comparison failed", loaded: true, points: [], comparison: true,
+                 error: "Сервер не ответил на запрос статистики", busy: false,
+                 placeholder: true, series: 0}
             ]
         }
         function test_states(data) {
-            const chart = make({model: root.row({loaded: data.loaded, points: data.points}),
+            const chart = make({model: root.row({loaded: data.loaded, points: data.points,
+                                                 error: data.error ?? ""}),
                                 comparisonEnabled: !!data.comparison})
             compare(chart.busyIndicator.visible, data.busy)
             compare(chart.placeholder.visible, data.placeholder)
             compare(chart.valueSources.length, data.series)
             compare(chart.legend.visible, true)
             if (data.placeholder) {
-                compare(chart.placeholder.text, "Нет данных")
+                compare(chart.placeholder.text, data.error ? "Статистика не получена: " + data.error
+                                                           : "Нет данных")
                 compare(chart.placeholder.y, chart.chartTopMargin)
                 compare(chart.placeholder.height, chart.height - chart.chartTopMargin - 12)
                 compare(chart.placeholder.x, 1)
