@@ -106,6 +106,7 @@ public:
     using StatisticsInfoCallback = std::function<void(const Model::StatisticsInfo &info)>;
     using BackupCallback = std::function<void(const QString &fileName, const QByteArray &data)>;
     using ModbusMappingCallback = std::function<void(const Model::ModbusMapping &mapping)>;
+    using RestoreStateCallback = std::function<void(bool available, const QString &reason)>;
 
     // Inbound caps: the largest frame either socket takes (libzmq drops a connection that
     // sends more) and the largest uncompressed size a compressed body may declare.
@@ -249,6 +250,10 @@ public:
                                   ErrorsCallback callback = {}) = 0;
     virtual void getBackup(BackupCallback callback) = 0;
     virtual void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) = 0;
+    // Whether the server can restore a backup here and, when not, why (for the operator).
+    // A server too old to tell is not asked, and `callback` is not called then, nor for a
+    // request that fails.
+    virtual void getRestoreState(RestoreStateCallback callback) { Q_UNUSED(callback); }
     virtual void factoryReset() = 0;
     virtual void reservedOperation() = 0;
     virtual void setSettings(const Model::Settings &settings) = 0;

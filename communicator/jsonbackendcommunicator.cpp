@@ -1162,6 +1162,23 @@ void JsonBackendCommunicator::restoreBackup(const QByteArray &archive, Completio
     addCompletionOnSuccess(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
 }
 
+void JsonBackendCommunicator::getRestoreState(RestoreStateCallback callback)
+{
+    // Older servers know no such read, and would report it as an error to the operator.
+    static const QVersionNumber restoreStateVersion(5, 8, 0);
+    if (serverVersion() < restoreStateVersion)
+        return;
+    const auto handler = sendRequest(
+            JsonAPI::Request::makeGet(u"system_backup_restore"_s, QString()), DefaultTimeoutMs);
+    handler->addJsonCallback([callback = std::move(callback)](const QByteArray &body) {
+        const JsonAPI::Response response = readResponse(body);
+        if (!callback || !response.errors.empty() || response.data.empty())
+            return;
+        const JsonAPI::Entity &state = response.data.front();
+        callback(state.attribute<bool>(u"available"_s, true), state.attribute<QString>(u"reason"_s));
+    });
+}
+
 void JsonBackendCommunicator::factoryReset()
 {
     // The central check reports the reply's errors; nothing else is read.

@@ -124,6 +124,7 @@ public:
                           ErrorsCallback callback = {}) override;
     void getBackup(BackupCallback callback) override;
     void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) override;
+    void getRestoreState(RestoreStateCallback callback) override;
     void factoryReset() override;
     void reservedOperation() override;
     void setSettings(const Model::Settings &settings) override;

@@ -19,31 +19,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The outcome of one backup, reported exactly once: as written when the archive arrived and
-// was saved, otherwise as not written when the last copy of the communicator's callback
-// goes, which is how a request that times out, is refused or is aborted ends.
-class BackupOutcome
+// The outcome of one backup or restore, reported exactly once: as done when the server's
+// answer came and was taken, otherwise as not done when the last copy of the communicator's
+// callback goes, which is how a request that times out, is refused or is aborted ends.
+class OnceOutcome
 {
 public:
-    BackupOutcome(SettingsModel *model, const QUrl &fileUrl)
+    using Signal = void (SettingsModel::*)(const QUrl &fileUrl, bool done);
+
+    OnceOutcome(SettingsModel *model, Signal signal, const QUrl &fileUrl)
         : m_model(model)
+        , m_signal(signal)
         , m_fileUrl(fileUrl)
     { }
-    ~BackupOutcome() { report(false); }
-    BackupOutcome(const BackupOutcome &) = delete;
-    BackupOutcome &operator=(const BackupOutcome &) = delete;
+    ~OnceOutcome() { report(false); }
+    OnceOutcome(const OnceOutcome &) = delete;
+    OnceOutcome &operator=(const OnceOutcome &) = delete;
 
-    void report(bool written)
+    void report(bool done)
     {
         if (m_reported)
             return;
         m_reported = true;
         if (m_model)
-            emit m_model->backupFinished(m_fileUrl, written);
+            emit(m_model->*m_signal)(m_fileUrl, done);
     }
 
 private:
     QPointer<SettingsModel> m_model;
+    const Signal m_signal;
     const QUrl m_fileUrl;
     bool m_reported = false;
 };
@@ -118,6 +122,14 @@ SettingsModel::SettingsModel(AbstractBackendCommunicator *communicator, QObject 
 
 void SettingsModel::onStatusChanged()
 {
+    // What one server said of its restores says nothing of the next one's.
+    ++m_connection;
+    if (!m_restoreUnavailableReason.isEmpty()) {
+        m_restoreUnavailableReason.clear();
+        emit restoreUnavailableReasonChanged();
+    }
+    if (m_communicator->status() == AbstractBackendCommunicator::Connected)
+        checkRestore();
     if (m_communicator->status() == AbstractBackendCommunicator::Connected
         || (!m_settingsReceived && m_settings == Model::Settings()))
         return;
@@ -173,7 +185,7 @@ bool SettingsModel::backup(const QUrl &fileUrl)
         qWarning() << "Backup refused: no writable local file at" << fileUrl;
         return false;
     }
-    auto outcome = std::make_shared<BackupOutcome>(this, fileUrl);
+    auto outcome = std::make_shared<OnceOutcome>(this, &SettingsModel::backupFinished, fileUrl);
     m_communicator->getBackup([outcome, path](const QString &, const QByteArray &data) {
         outcome->report(writeBackupFile(path, data));
     });
@@ -187,6 +199,10 @@ bool SettingsModel::restore(const QUrl &fileUrl)
         qWarning() << "Restore refused: no local file at" << fileUrl;
         return false;
     }
+    if (!m_restoreUnavailableReason.isEmpty()) {
+        qWarning().noquote() << "Restore refused:" << m_restoreUnavailableReason;
+        return false;
+    }
     // Its child: a read that ends after the model has gone sends nothing.
     auto *watcher = new QFutureWatcher<BackupRead>(this);
     connect(watcher, &QFutureWatcher<BackupRead>::finished, this, [this, watcher, fileUrl, path] {
@@ -195,14 +211,40 @@ bool SettingsModel::restore(const QUrl &fileUrl)
         if (!read.error.isEmpty()) {
             qWarning().noquote() << "Restore refused: the backup" << path
                                  << "cannot be read:" << read.error;
-            emit restoreStarted(fileUrl, false);
+            emit restoreFinished(fileUrl, false);
             return;
         }
-        m_communicator->restoreBackup(read.archive, [] { qDebug("Backup restored"); });
-        emit restoreStarted(fileUrl, true);
+        // Started once the server has taken it, and only then.
+        auto outcome = std::make_shared<OnceOutcome>(this, &SettingsModel::restoreFinished, fileUrl);
+        m_communicator->restoreBackup(read.archive, [outcome] {
+            qDebug("Backup restored");
+            outcome->report(true);
+        });
     });
     watcher->setFuture(QtConcurrent::run(&readBackupFile, path));
     return true;
+}
+
+void SettingsModel::checkRestore()
+{
+    // Restores are the administrators' alone: anyone else would be refused the read, and
+    // shown that refusal at each connection.
+    if (m_communicator->userGroup() != u"admin"_s)
+        return;
+    QPointer<SettingsModel> self(this);
+    m_communicator->getRestoreState(
+            [self, connection = m_connection](bool available, const QString &reason) {
+                if (!self || connection != self->m_connection)
+                    return;
+                const QString why = available ? QString()
+                        : reason.isEmpty()
+                        ? tr("Этот сервер не восстанавливает резервные копии")
+                        : reason;
+                if (why == self->m_restoreUnavailableReason)
+                    return;
+                self->m_restoreUnavailableReason = why;
+                emit self->restoreUnavailableReasonChanged();
+            });
 }
 
 void SettingsModel::resetSettings()

@@ -22,6 +22,10 @@ class SettingsModel : public AbstractController
     // until it is.
     Q_PROPERTY(bool backendSettingsReceived READ backendSettingsReceived
                        NOTIFY backendSettingsChanged)
+    // Why the connected server cannot restore a backup, as it said; empty while it can, or has
+    // not told (an older server, or before its answer).
+    Q_PROPERTY(QString restoreUnavailableReason READ restoreUnavailableReason
+                       NOTIFY restoreUnavailableReasonChanged)
 
 public:
     explicit SettingsModel(AbstractBackendCommunicator *communicator, QObject *parent = nullptr);
@@ -36,14 +40,17 @@ public:
     void setBackendSettings(const QVariant &value);
 
     AppSettingsProxy *appSettings() { return &m_appSettingsProxy; }
+    QString restoreUnavailableReason() const { return m_restoreUnavailableReason; }
 
 signals:
     void backendSettingsChanged();
     // Once per accepted `backup`: whether the archive was written to `fileUrl`; false also
     // when the server's answer did not come, was refused or could not be written.
     void backupFinished(const QUrl &fileUrl, bool written);
-    // Once per accepted `restore`: whether the file was read whole and sent to the server.
-    void restoreStarted(const QUrl &fileUrl, bool sent);
+    // Once per accepted `restore`: whether the server took the file and started the restore;
+    // false also when the file could not be read, the server refused it or did not answer.
+    void restoreFinished(const QUrl &fileUrl, bool started);
+    void restoreUnavailableReasonChanged();
 
 public slots:
     void onSettingsReceived(const Model::Settings &settings);
@@ -53,10 +60,13 @@ public slots:
     // False at once, asking nothing, for a URL that is no writable local file. The file is
     // replaced only by a complete archive; `backupFinished` tells the outcome.
     bool backup(const QUrl &fileUrl);
-    // False at once, sending nothing, for a URL that is no local file. The file is read off
-    // the window's thread, since it may be large or on a slow disk; `restoreStarted` tells
-    // whether it could be read and was sent.
+    // False at once, sending nothing, for a URL that is no local file, or while the server has
+    // said it cannot restore. The file is read off the window's thread, since it may be large
+    // or on a slow disk; `restoreFinished` tells the outcome.
     bool restore(const QUrl &fileUrl);
+    // Asks the connected server whether it can restore, where the login is an administrator's;
+    // it is asked again at each connection.
+    void checkRestore();
     void resetSettings();
 
 private:
@@ -66,4 +76,7 @@ private:
     Model::Settings m_settings;
     bool m_settingsReceived = false;
     AppSettingsProxy m_appSettingsProxy;
+    QString m_restoreUnavailableReason;
+    // Counts connections: an answer about an earlier one is dropped.
+    quint64 m_connection = 0;
 };

@@ -143,6 +143,9 @@ private slots:
     void androidBackupNamedAfterMoment();
     void restoreSendsFile();
     void refusedRestoreIsNoRestore();
+    void restoreRefusedWhereTheServerCannotRestore();
+    void restoreStateAskedAtEachConnection_data();
+    void restoreStateAskedAtEachConnection();
     void restoreOfUnreadableFileSendsNothing_data();
     void restoreOfUnreadableFileSendsNothing();
     void restoreReadsTheFileOffTheWindowsThread();
@@ -394,19 +397,22 @@ void tst_SettingsModel::restoreSendsFile()
     const QString source = path(u"site.tkb2"_s);
     QVERIFY(writeFile(source, "PK archive bytes"));
     MessageCapture capture;
-    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
+    QSignalSpy finished(m_model.get(), &SettingsModel::restoreFinished);
     QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
-    // Read off the window's thread.
-    QTRY_COMPARE(started.size(), 1);
-    QCOMPARE(started[0], (QVariantList{QUrl::fromLocalFile(source), true}));
-
+    // Read off the window's thread, then sent.
+    QVERIFY(QTest::qWaitFor([this] { return !m_communicator->requests.isEmpty(); },
+                            TarvikTest::DefaultWaitMs));
     const FakeCommunicator::Request request = m_communicator->take(u"system_backup_restore"_s);
     QVERIFY(request.keyValue);
     QVERIFY(request.message.find("data"));
     QCOMPARE(request.message.find("data")->second, "PK archive bytes"_ba);
+    // Sent is not started: only the server's acceptance is.
+    QCOMPARE(finished.size(), 0);
     QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
     m_communicator->replyUids(request, {});
     QVERIFY(MessageCapture::logged(u"Backup restored"_s));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0], (QVariantList{QUrl::fromLocalFile(source), true}));
 }
 
 void tst_SettingsModel::refusedRestoreIsNoRestore()
@@ -414,12 +420,116 @@ void tst_SettingsModel::refusedRestoreIsNoRestore()
     const QString source = path(u"site.tkb2"_s);
     QVERIFY(writeFile(source, "not an archive"));
     MessageCapture capture;
-    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
+    QSignalSpy finished(m_model.get(), &SettingsModel::restoreFinished);
     QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
-    QTRY_COMPARE(started.size(), 1);
+    QVERIFY(QTest::qWaitFor([this] { return !m_communicator->requests.isEmpty(); },
+                            TarvikTest::DefaultWaitMs));
+    QCOMPARE(finished.size(), 0);
     m_communicator->replyErrors(m_communicator->take(u"system_backup_restore"_s),
                                 {{u"bad_backup"_s, u"Bad backup"_s, QString()}});
     QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
+    // One outcome, and it is no start.
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0], (QVariantList{QUrl::fromLocalFile(source), false}));
+}
+
+namespace {
+
+// Answers a read of the restore's state as a server would.
+void replyRestoreState(FakeCommunicator &communicator, const FakeCommunicator::Request &asked,
+                       bool available, const QString &reason)
+{
+    JsonAPI::Entity state(u"system_backup_restore"_s, u"1"_s);
+    state.setAttribute(u"available"_s, available);
+    state.setAttribute(u"reason"_s, reason);
+    communicator.reply(asked, JsonAPI::Response(state.toVariant()));
+}
+
+} // namespace
+
+// A server that says it cannot restore: its reason is the model's, and a restore is refused
+// before any file is read or anything sent, until a server that can is connected.
+void tst_SettingsModel::restoreRefusedWhereTheServerCannotRestore()
+{
+    const QString source = path(u"site.tkb2"_s);
+    QVERIFY(writeFile(source, "PK archive bytes"));
+    QSignalSpy reasons(m_model.get(), &SettingsModel::restoreUnavailableReasonChanged);
+    m_model->checkRestore();
+    const FakeCommunicator::Request asked = m_communicator->take(u"system_backup_restore"_s);
+    QCOMPARE(asked.document.method, JsonAPI::Request::Get);
+    replyRestoreState(*m_communicator, asked, false, u"No updater here"_s);
+    QCOMPARE(m_model->restoreUnavailableReason(), u"No updater here"_s);
+    QCOMPARE(reasons.size(), 1);
+
+    QSignalSpy finished(m_model.get(), &SettingsModel::restoreFinished);
+    QTest::ignoreMessage(QtWarningMsg, "Restore refused: No updater here");
+    QVERIFY(!m_model->restore(QUrl::fromLocalFile(source)));
+    QVERIFY(m_communicator->requests.isEmpty());
+    QCOMPARE(finished.size(), 0);
+
+    // A server that can.
+    m_model->checkRestore();
+    replyRestoreState(*m_communicator, m_communicator->take(u"system_backup_restore"_s), true,
+                      QString());
+    QCOMPARE(m_model->restoreUnavailableReason(), QString());
+    QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+    QVERIFY(QTest::qWaitFor([this] { return !m_communicator->requests.isEmpty(); },
+                            TarvikTest::DefaultWaitMs));
+    QVERIFY(m_communicator->take(u"system_backup_restore"_s).keyValue);
+}
+
+void tst_SettingsModel::restoreStateAskedAtEachConnection_data()
+{
+    QTest::addColumn<QVersionNumber>("server");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("asked");
+
+    QTest::addRow("a server that tells") << QVersionNumber(5, 8, 0) << u"admin"_s << true;
+    QTest::addRow("a later one") << QVersionNumber(5, 9, 0) << u"admin"_s << true;
+    QTest::addRow("one too old to know the read")
+            << QVersionNumber(5, 7, 9) << u"admin"_s << false;
+    QTest::addRow("a login that may not restore") << QVersionNumber(5, 8, 0) << u"user"_s << false;
+}
+
+// What one server said of its restores is forgotten when the connection changes, and the
+// next server is asked as it connects, where it is new enough to know the read and the login
+// may restore: otherwise the server would answer with an error that the operator is shown.
+// Neither a reason without words nor an answer about the connection before is taken as told.
+void tst_SettingsModel::restoreStateAskedAtEachConnection()
+{
+    QFETCH(QVersionNumber, server);
+    QFETCH(QString, group);
+    QFETCH(bool, asked);
+
+    m_model->checkRestore();
+    replyRestoreState(*m_communicator, m_communicator->take(u"system_backup_restore"_s), false,
+                      QString());
+    QCOMPARE(m_model->restoreUnavailableReason(),
+             u"Этот сервер не восстанавливает резервные копии"_s);
+    m_model->checkRestore();
+    const FakeCommunicator::Request late = m_communicator->take(u"system_backup_restore"_s);
+    QVERIFY(!late.id.isEmpty());
+
+    QSignalSpy reasons(m_model.get(), &SettingsModel::restoreUnavailableReasonChanged);
+    m_communicator->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s);
+    QCOMPARE(m_model->restoreUnavailableReason(), QString());
+    QCOMPARE(reasons.size(), 1);
+    JsonAPI::Entity login(u"auth"_s, u"1"_s);
+    login.setAttribute(u"group"_s, group);
+    JsonAPI::Response accepted(login.toVariant());
+    accepted.serverVersion = server;
+    m_communicator->reply(m_communicator->takeLast(u"auth"_s), accepted);
+    QCOMPARE(m_communicator->status(), int(AbstractBackendCommunicator::Connected));
+
+    const FakeCommunicator::Request next = m_communicator->take(u"system_backup_restore"_s);
+    QCOMPARE(!next.id.isEmpty(), asked);
+    replyRestoreState(*m_communicator, late, false, u"About the server before"_s);
+    QCOMPARE(m_model->restoreUnavailableReason(), QString());
+    if (asked) {
+        QCOMPARE(next.document.method, JsonAPI::Request::Get);
+        replyRestoreState(*m_communicator, next, false, u"No updater here"_s);
+        QCOMPARE(m_model->restoreUnavailableReason(), u"No updater here"_s);
+    }
 }
 
 // A URL that is no local file is refused at once; a file that turns out unreadable once
@@ -443,14 +553,14 @@ void tst_SettingsModel::restoreOfUnreadableFileSendsNothing()
     const QUrl fileUrl = url.startsWith(u"@FOLDER@"_s)
             ? QUrl::fromLocalFile(url.replace(u"@FOLDER@"_s, m_folder->path()))
             : QUrl(url);
-    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
+    QSignalSpy finished(m_model.get(), &SettingsModel::restoreFinished);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Restore refused"_s));
     QCOMPARE(m_model->restore(fileUrl), accepted);
     if (accepted) {
-        QTRY_COMPARE(started.size(), 1);
-        QCOMPARE(started[0], (QVariantList{fileUrl, false}));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0], (QVariantList{fileUrl, false}));
     } else {
-        QCOMPARE(started.size(), 0);
+        QCOMPARE(finished.size(), 0);
     }
     QVERIFY(m_communicator->requests.isEmpty());
 }
@@ -478,14 +588,14 @@ void tst_SettingsModel::restoreReadsTheFileOffTheWindowsThread()
     });
     const auto join = qScopeGuard([&writer] { writer.join(); });
 
-    QSignalSpy started(m_model.get(), &SettingsModel::restoreStarted);
+    QSignalSpy finished(m_model.get(), &SettingsModel::restoreFinished);
     QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
     returned.release();
     QVERIFY2(!heldTheWindow, "the backup file was read in the window's thread");
     bool answered = false;
     QTimer::singleShot(0, [&answered] { answered = true; });
     QTRY_VERIFY(answered);
-    QCOMPARE(started.size(), 0);
+    QCOMPARE(finished.size(), 0);
     QVERIFY(m_communicator->requests.isEmpty());
 
     // The writer's end opens only while a reader holds the other.
@@ -498,11 +608,12 @@ void tst_SettingsModel::restoreReadsTheFileOffTheWindowsThread()
     QTRY_VERIFY(openWriter());
     QCOMPARE(::write(end, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     ::close(end);
-    QTRY_COMPARE(started.size(), 1);
-    QCOMPARE(started[0], (QVariantList{QUrl::fromLocalFile(source), true}));
+    QVERIFY(QTest::qWaitFor([this] { return !m_communicator->requests.isEmpty(); },
+                            TarvikTest::DefaultWaitMs));
     const FakeCommunicator::Request request = m_communicator->take(u"system_backup_restore"_s);
     QVERIFY(request.keyValue);
     QCOMPARE(request.message.find("data")->second, bytes);
+    QCOMPARE(finished.size(), 0);
 }
 
 void tst_SettingsModel::resetSettings()

@@ -40,7 +40,7 @@ private slots:
     void humanFileSize_data();
     void humanFileSize();
     void backupWrittenToTheChosenFile();
-    void restoreStartedFromTheChosenFile();
+    void restoreSaysWhyItCannotRunBeforeAFileIsPicked();
     void restoreOfAFileGoneBeforeItIsReadSaysSo();
     void automaticBackups();
 
@@ -120,6 +120,12 @@ private:
         return buttonBeside(m_site->item(u"fileDialogListView"_s), texts);
     }
     QString m_backupFile;
+    // Whether the connected server, as it told the client, can restore a backup.
+    bool settingsRestoreOffered()
+    {
+        return m_site->evaluate(u"settingsController.restoreUnavailableReason"_s).toString().isEmpty()
+               && record(u"system_backup_restore"_s).value(u"available"_s).toBool();
+    }
 
     // The server's settings record as its API gives it.
     QVariantMap settings() { return record(u"settings"_s); }
@@ -605,35 +611,56 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
              QUrl::fromLocalFile(folder).toString());
 }
 
-// The restore chooser starts in the folder of the last backup; the file picked there is sent to
-// the server. The server hands it to the controller device's updater, which this machine does
-// not have: the server's refusal reaches the error report, and only there.
-void tst_SettingsOnSite::restoreStartedFromTheChosenFile()
+// A restore is the controller device's updater's work, and this machine has none: the page
+// says so on the restore before any file is picked, and offers no chooser. It once opened the
+// chooser, said "Запущено восстановление…" for the file sent and the server's refusal at once.
+// The server says the same to any client, and refuses an upload before writing anything.
+void tst_SettingsOnSite::restoreSaysWhyItCannotRunBeforeAFileIsPicked()
 {
     QVERIFY(!m_backupFile.isEmpty());
+    const QString why = u"Резервную копию на этом сервере восстановить нельзя: восстановление "
+                        "выполняет программа обновления контроллера, а её здесь нет"_s;
+    m_window->setProperty("page", u"backup"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"restoreBackupItem"_s), GuiSite::WaitMs);
+    QQuickItem *item = named(u"restoreBackupItem"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(item->property("subText").toString(), why, GuiSite::WaitMs);
+    QVERIFY(!item->isEnabled());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"backup-restore-unavailable"_s).isEmpty());
+
     const qsizetype before = snacks().size();
-    QQuickItem *open = chooseRestoreFile(QFileInfo(m_backupFile).fileName());
-    QVERIFY(open);
-    QStringList errors;
-    const QMetaObject::Connection reported
-            = connect(&m_site->communicator(), &AbstractBackendCommunicator::errorsReceived, this,
-                      [&errors](const std::vector<Model::Result::Error> &received) {
-                          for (const Model::Result::Error &error : received)
-                              errors << error.code;
-                      });
-    m_site->click(open);
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
-    QCOMPARE(snacks().last(), u"Запущено восстановление резверной копии"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(errors, QStringList{u"backup_restore_failed"_s}, GuiSite::WaitMs);
-    disconnect(reported);
-    QCOMPARE(snacks().size(), before + 1);
+    QObject *dialog = backupPage()->property("restoreDialog").value<QObject *>();
+    clickInPage(u"restoreBackupItem"_s);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!dialog->property("visible").toBool());
+    QVERIFY(!m_site->item(u"fileDialogListView"_s));
+    QCOMPARE(snacks().size(), before);
+
+    // At the server: the reason before a file, and the upload refused with it.
+    const QVariantMap state = record(u"system_backup_restore"_s);
+    QCOMPARE(state.value(u"available"_s), QVariant(false));
+    QCOMPARE(state.value(u"reason"_s).toString(), why);
+    QFile backup(m_backupFile);
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    const std::optional<QVariantMap> refused = m_site->api(
+            u"POST"_s, u"system_backup_restore"_s,
+            QVariantMap{{u"type"_s, u"binary_wrapper"_s},
+                        {u"id"_s, QString()},
+                        {u"attributes"_s, QVariantMap{{u"data"_s, backup.readAll()}}}});
+    QVERIFY(refused);
+    QCOMPARE(ApiTest::errorCode(*refused), u"backup_restore_failed"_s);
+    QCOMPARE(ApiTest::errorTitle(*refused), why);
 }
 
 // A file chosen for a restore that is gone once it is read: the operator is told the restore
-// failed, and not that it started.
+// failed, and not that it started. Only a server that can restore offers the chooser; the
+// settings model's test reads a file gone the same way without one.
 void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
 {
     QVERIFY(!m_backupFile.isEmpty());
+    if (!settingsRestoreOffered())
+        QSKIP("this server cannot restore (no updater): no restore file is picked here");
     const QString gone = QFileInfo(m_backupFile).absolutePath() + u"/gone.tkb2"_s;
     {
         QFile file(gone);

@@ -13,7 +13,9 @@ import controls 1.0
 // The server's configuration saved to a backup file, restored from one or reset to factory
 // state, through the settings controller; and, when the server runs on the controller device,
 // that device's automatic backups (their schedule and the stored copies), through its
-// configurator service.
+// configurator service. A server that cannot restore (one without the controller device's
+// updater) says why, and the restore offers no file to pick; a restore is said started only
+// once the server has taken it.
 Flow {
     id: root
 
@@ -46,6 +48,7 @@ Flow {
     }
 
     function refresh() {
+        settingsController.checkRestore()
         if (configurator)
             configurator.requestAutobackups()
     }
@@ -115,7 +118,7 @@ Flow {
         backupDialog.open()
     }
 
-    // The file is read off the window's thread: whether it was sent comes with restoreStarted.
+    // The file is read off the window's thread; the server's acceptance comes with restoreFinished.
     function restoreFrom(fileUrl) {
         rememberFolder(fileUrl)
         if (!settingsController.restore(fileUrl))
@@ -147,9 +150,9 @@ Flow {
             if (written)
                 root.showMessage(qsTr("Резервная копия сохранена в '%1'").arg(root.localPath(fileUrl)))
         }
-        function onRestoreStarted(fileUrl, sent) {
-            root.showMessage(sent ? qsTr("Запущено восстановление резверной копии")
-                                  : qsTr("Не удалось произвести восстановление"))
+        function onRestoreFinished(fileUrl, started) {
+            root.showMessage(started ? qsTr("Запущено восстановление резверной копии")
+                                     : qsTr("Не удалось произвести восстановление"))
         }
     }
 
@@ -203,10 +206,18 @@ Flow {
                 onClicked: root.saveBackup()
             }
             FluidControls.ListItem {
+                // Why the connected server cannot restore; empty while it can.
+                readonly property string unavailable: settingsController.restoreUnavailableReason
+
                 objectName: "restoreBackupItem"
                 width: parent.width
+                enabled: unavailable === ""
                 text: qsTr("Восстановить конфигурацию...")
-                subText: qsTr("Восстановливает конфигурации сервера из файла")
+                subText: unavailable !== "" ? unavailable
+                                            : qsTr("Восстановливает конфигурации сервера из файла")
+                subTextColor: unavailable !== "" ? Material.color(Material.Red, Material.Shade500)
+                                                 : Material.secondaryTextColor
+                maximumLineCount: unavailable !== "" ? 4 : 2
                 onClicked: {
                     if (tarvikRPi) {
                         qmlFileDialog.folder = root.startFolder
