@@ -275,6 +275,9 @@ Item {
 
                     objectName: "listButton"
                     text: qsTr("Списком")
+                    // A history not read (yet) has no records to list: its empty list would
+                    // read as a device without faults. The card says why instead.
+                    enabled: chart.model.loaded && (chart.model.error ?? "") === ""
                     onClicked: {
                         // The main window's navigator, reached by its id like every page does.
                         const navigator = typeof nav !== "undefined" ? nav

@@ -405,6 +405,13 @@ void tst_DeviceFaultsOnSite::refusedHistoryIsToldOnItsCard()
     QVERIFY2(reason.contains(QString::number(QueryLimits().faultRows)), qPrintable(reason));
     QCOMPARE(QQmlListReference(card, "valueSources").count(), 0);
     QVERIFY(closeErrorDialog(reason));
+    // Nor does "Списком" list the history it did not read as one without records.
+    auto *listButton = card->property("listButton").value<QQuickItem *>();
+    QVERIFY(listButton);
+    QVERIFY(!listButton->isEnabled());
+    const QString link = m_site->evaluate(u"nav.currentLink"_s).toString();
+    m_site->click(listButton);
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), link);
 
     // The server answers the card's request, asked through the raw API, with that refusal.
     const QString timeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
