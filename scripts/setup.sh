@@ -49,6 +49,8 @@ packages=(
   libbenchmark-dev xvfb xauth tzdata
   # where the benchmarks' memory goes, by allocating call stack
   heaptrack
+  # the word lists the tests spell the English texts by
+  wbritish wamerican
   # reads back the workbooks and CSV files that the client writes
   python3 python3-openpyxl
   # independent Modbus TCP client and server that check our Modbus server

@@ -364,7 +364,7 @@
     </message>
     <message>
         <source>Целое число или тип данных, приводимый к числу. У дробного числа будет отброшена дробная часть</source>
-        <translation>Integer value or another type that could be converted to integer. For a real value the decimal part would be droppped</translation>
+        <translation>Integer value or another type that could be converted to integer. For a real value the decimal part would be dropped</translation>
     </message>
     <message>
         <source>AND (И)</source>
@@ -792,7 +792,7 @@
     </message>
     <message>
         <source>Вычитает из первого числа второе и выдает результат. Если на входе строки, то убирает все совпадения со второй строкой из первой и выдает результат</source>
-        <translation>Substracts the second number from the first and outputs the result. If the inputs are strings, then removes all instances of the second string from the first</translation>
+        <translation>Subtracts the second number from the first and outputs the result. If the inputs are strings, then removes all instances of the second string from the first</translation>
     </message>
     <message>
         <source>Уменьшаемое</source>
@@ -828,7 +828,7 @@
     </message>
     <message>
         <source>Делит Делимое на Делитель и выдает результат деления и остаток. Если все входные числа целые, то результат и остаток тоже целые, иначе дробные</source>
-        <translation>Divides the Dividend by Devisor and outputs the result and the remainder. If all inputs are integers then the result and remainder are also integers, otherwise the result and remainder are real numbers</translation>
+        <translation>Divides the Dividend by the Divisor and outputs the result and the remainder. If all inputs are integers then the result and remainder are also integers, otherwise the result and remainder are real numbers</translation>
     </message>
     <message>
         <source>Делимое</source>
@@ -1000,7 +1000,7 @@
     </message>
     <message>
         <source>Начальное значение на Выводе узла</source>
-        <translation>Initial Output valiue</translation>
+        <translation>Initial Output value</translation>
     </message>
     <message>
         <source>Учитывать время</source>
@@ -1272,7 +1272,7 @@
     </message>
     <message>
         <source>Активность таймера. Позволяет приостановить таймер</source>
-        <translation>Tiimer activity. Allows to pause the timer</translation>
+        <translation>Timer activity. Allows to pause the timer</translation>
     </message>
     <message>
         <source>Интервал</source>
@@ -1336,7 +1336,7 @@
     </message>
     <message>
         <source>Тип времени рассвета и заката, который вычисляется. Официальный - Солнце наиболее высоко, Астрономический - наиболее низко</source>
-        <translation>The calculated type of sunset or sunrise. Where Official is when the Sun is the hightest and Astronomical - where the Sun is the lowest</translation>
+        <translation>The calculated type of sunset or sunrise. Where Official is when the Sun is the highest and Astronomical - where the Sun is the lowest</translation>
     </message>
     <message>
         <source>Дата, для которой вычисляется время рассвета и заката, Год-Месяц-День в формате yyyy-MM-dd</source>
@@ -1344,7 +1344,7 @@
     </message>
     <message>
         <source>Широта местности, для которой вычисляется время рассвета и заката, в градусах. Северная широта положительная, южная - отрицательная</source>
-        <translation>Latitude of the area in degrees. Northen latitude is positive, southern - negative</translation>
+        <translation>Latitude of the area in degrees. Northern latitude is positive, southern - negative</translation>
     </message>
     <message>
         <source>Долгота местности, для которой вычисляется время рассвета и заката, в градусах. Восточная долгота положительная, западная - отрицательная</source>
@@ -1460,7 +1460,7 @@
     </message>
     <message>
         <source>Код локали для форматирования дат и времени, если выбран формат, зависящий от локали. Может быть от двух букв обозначения языка, например &apos;ru&apos;, &apos;en&apos;, до более подробных спецификаций, например &apos;ru_RU&apos;, &apos;en_GB, &apos;en_US&apos; и т.д. Подробнее: https://doc.qt.io/qt-6/qlocale.html#QLocale-1</source>
-        <translation>Locale code for date-time format, if the chosen format is dependent of the locale. The minimum code should contain at least to letters of the language abbriviation, ex. &apos;ru&apos;, &apos;en&apos;, for more info see https://doc.qt.io/qt-6/qlocale.html#QLocale-1</translation>
+        <translation>Locale code for date-time format, if the chosen format is dependent of the locale. It may be as short as the two letters of the language, ex. &apos;ru&apos;, &apos;en&apos;, or more detailed, ex. &apos;ru_RU&apos;, &apos;en_GB&apos;, &apos;en_US&apos; and so on. For more info see https://doc.qt.io/qt-6/qlocale.html#QLocale-1</translation>
     </message>
     <message>
         <source>Вложенные действия</source>

@@ -2,6 +2,7 @@
 #include "model/devicetypeinfo.h"
 #include "storage/filemanager.h"
 
+#include "englishspelling.h"
 #include "tarviktest.h"
 
 #include <QDir>
@@ -63,6 +64,8 @@ private slots:
     void shippedTypes();
     void entryNames_data();
     void entryNames();
+    void englishTextsAreSpelt();
+    void unnamedDeviceIsTitledByItsType();
 
 private:
     void addDevice(const QString &folder, const QString &url, const QString &russian,
@@ -347,6 +350,102 @@ void tst_DescriptorCatalogue::entryNames()
     const QVariantMap context{{QStringLiteral("address"), 5}, {QStringLiteral("data"), data}};
     QCOMPARE(Model::renderMustache(file.value(QStringLiteral("entryString")).toString(), context),
              expected);
+}
+
+namespace {
+
+// The texts of a descriptor that a person reads, each with where it stands: the type's name,
+// description, sub names and entry template, and the descriptions and choices of its
+// parameters, state fields, functions with their arguments, and statistics fields.
+QList<std::pair<QString, QString>> readTexts(const QVariantMap &descriptor)
+{
+    QList<std::pair<QString, QString>> texts;
+    const auto take = [&texts](const QString &where, const QVariant &value) {
+        if (value.typeId() == QMetaType::QString)
+            texts.append({where, value.toString()});
+        for (const QVariant &item : value.toList())
+            texts.append({where, item.toString()});
+    };
+    for (const char *key : {"name", "description", "subNames", "entryString"})
+        take(QString::fromLatin1(key), descriptor.value(QString::fromLatin1(key)));
+    const std::function<void(const QString &, const QVariantList &)> fields =
+            [&](const QString &list, const QVariantList &entries) {
+                for (const QVariant &element : entries) {
+                    const QVariantMap entry = element.toMap();
+                    const QString where = list + QLatin1Char(' ')
+                            + entry.value(QStringLiteral("identificator"),
+                                          entry.value(QStringLiteral("name")))
+                                      .toString();
+                    take(where, entry.value(QStringLiteral("description")));
+                    take(where, entry.value(QStringLiteral("items")));
+                    fields(where, entry.value(QStringLiteral("parameters")).toList());
+                }
+            };
+    for (const char *list : {"parameters", "state", "functions"})
+        fields(QString::fromLatin1(list), descriptor.value(QString::fromLatin1(list)).toList());
+    fields(QStringLiteral("statistics"), descriptor.value(QStringLiteral("statistics")).toMap()
+                                                 .value(QStringLiteral("fields")).toList());
+    return texts;
+}
+
+} // namespace
+
+// Every English text of the devices and gateways is spelt as a word list has it: a person
+// reads them on the device pages, the cards and the editors' choices.
+void tst_DescriptorCatalogue::englishTextsAreSpelt()
+{
+    QVERIFY2(EnglishSpelling::loadError().isEmpty(), qPrintable(EnglishSpelling::loadError()));
+    QStringList faults;
+    int read = 0;
+    for (const QString &folder : {devicesFolder, routersFolder}) {
+        for (const QString &relative :
+             FileManager::findFiles(QDir(folder), {QStringLiteral("*_en.json")})) {
+            QString error;
+            const QVariantMap map = readJson(folder + relative, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(relative + QStringLiteral(": ") + error));
+            for (const auto &[where, text] : readTexts(map)) {
+                ++read;
+                const QStringList unknown = EnglishSpelling::unknownWords(text);
+                if (!unknown.isEmpty())
+                    faults.append(QStringLiteral("%1, %2: \"%3\" in \"%4\"")
+                                          .arg(relative, where,
+                                               unknown.join(QStringLiteral("\", \"")), text));
+            }
+        }
+    }
+    QVERIFY(read > 100);
+    for (const QString &fault : std::as_const(faults))
+        qWarning().noquote() << fault;
+    QCOMPARE(faults, QStringList());
+}
+
+// A device without a name of its own is titled by its type: the entry template's fallback is
+// the type's name, or the first words of it ("Lamp" of "Lamp G2"), quotes aside, in both
+// languages.
+void tst_DescriptorCatalogue::unnamedDeviceIsTitledByItsType()
+{
+    QStringList faults;
+    int devices = 0;
+    for (const QString &relative :
+         FileManager::findFiles(QDir(devicesFolder), {QStringLiteral("*.json")})) {
+        QString error;
+        const QVariantMap map = readJson(devicesFolder + relative, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(relative + QStringLiteral(": ") + error));
+        const QVariantMap context{{QStringLiteral("address"), 5},
+                                  {QStringLiteral("data"), QVariantMap()}};
+        const QString title = Model::renderMustache(
+                map.value(QStringLiteral("entryString")).toString(), context)
+                                      .section(QStringLiteral(": "), 0, 0);
+        const QString name = map.value(QStringLiteral("name")).toString().remove(u'\'');
+        ++devices;
+        if (title.isEmpty() || (name != title && !name.startsWith(title + u' ')))
+            faults.append(QStringLiteral("%1: titled \"%2\", named \"%3\"")
+                                  .arg(relative, title, name));
+    }
+    QCOMPARE(devices, 2 * 18);
+    for (const QString &fault : std::as_const(faults))
+        qWarning().noquote() << fault;
+    QCOMPARE(faults, QStringList());
 }
 
 TARVIK_TEST_MAIN(tst_DescriptorCatalogue)

@@ -6,6 +6,7 @@
 // more. A folder without a catalogue must hold no text to translate. The catalogues are read
 // where the build compiles them from, so a text added to a source without its translation
 // fails here at once.
+#include "englishspelling.h"
 #include "tarviktest.h"
 
 #include <QDir>
@@ -150,6 +151,7 @@ std::vector<Library> libraries()
              {u"communicator/translations/tarvik_communicator_en.ts"_s},
              {u"communicator"_s, u"backend/conversion/faultcodes.cpp"_s},
              {}},
+            {u"tarvik_system"_s, {u"system/translations/tarvik_system_en.ts"_s}, {u"system"_s}, {}},
             {u"tarvik_models"_s, {u"models/translations/tarvik_models_en.ts"_s}, {u"models"_s}, {}},
             {u"tarvik_qmlhelpers"_s,
              {u"qmlhelpers/translations/tarvik_qmlhelpers_en.ts"_s},
@@ -312,6 +314,55 @@ private slots:
                 faults.append(u"Russian letters in the English text: "_s + describe(message)
                               + u" -> \""_s + message.translation + u'"');
             }
+        }
+        for (const QString &fault : std::as_const(faults))
+            qWarning().noquote() << fault;
+        QCOMPARE(faults, QStringList());
+    }
+
+    // The English texts read right: every word is spelt as a word list has it, and a name,
+    // unit or abbreviation the Russian text writes in Latin letters ("PIN", "BACnet", "ru_RU")
+    // stands in the English text too.
+    void englishTextsReadRight_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        for (const Library &library : libraries()) {
+            for (const QString &catalogue : library.catalogues) {
+                if (catalogue.endsWith(u"_en.ts"_s))
+                    QTest::addRow("%s", qPrintable(QFileInfo(catalogue).fileName())) << catalogue;
+            }
+        }
+    }
+
+    void englishTextsReadRight()
+    {
+        QFETCH(QString, catalogue);
+        QVERIFY2(EnglishSpelling::loadError().isEmpty(), qPrintable(EnglishSpelling::loadError()));
+        const Catalogue read = readCatalogue(m_root.filePath(catalogue));
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        static const QRegularExpression notNames(u"https?://\\S+|%L?\\d+"_s);
+        static const QRegularExpression latin(u"(?<![A-Za-z0-9])[A-Za-z][A-Za-z0-9]+"_s);
+        QStringList faults;
+        for (const Message &message : read.messages) {
+            if (message.type == u"vanished"_s || message.type == u"obsolete"_s)
+                continue;
+            const QString arrow = describe(message) + u" -> \""_s + message.translation + u'"';
+            const QStringList unknown = EnglishSpelling::unknownWords(message.translation);
+            if (!unknown.isEmpty())
+                faults.append(u"misspelt \"%1\": "_s.arg(unknown.join(u"\", \""_s)) + arrow);
+            const QString source = QString(message.source).replace(notNames, u" "_s);
+            QStringList dropped;
+            for (const QRegularExpressionMatch &name : latin.globalMatch(source)) {
+                // As a word ("ping" does not write "PIN"), or the plural of one.
+                const QRegularExpression word(u"(?<![A-Za-z0-9])"_s
+                                                      + QRegularExpression::escape(name.captured())
+                                                      + u"s?(?![A-Za-z0-9])"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+                if (!message.translation.contains(word))
+                    dropped.append(name.captured());
+            }
+            if (!dropped.isEmpty())
+                faults.append(u"drops \"%1\": "_s.arg(dropped.join(u"\", \""_s)) + arrow);
         }
         for (const QString &fault : std::as_const(faults))
             qWarning().noquote() << fault;

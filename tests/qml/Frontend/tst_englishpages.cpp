@@ -3,6 +3,7 @@
 // client's language before and after (Qt's own dialog: its labels and buttons, and the accepting
 // button of a saving dialog says so); then the main pages and their tabs once more, each saved
 // as screenshots/en/<screen>.png, where no text may be cut off or run past its box.
+#include "englishspelling.h"
 #include "guisite.h"
 #include "sitesteps.h"
 #include "quickitems.h"
@@ -12,11 +13,13 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,8 @@ struct FileDialogTexts
     QString save;
     QString open;
     QString cancel;
+    // The demonstration page's row that opens its archive chooser.
+    QString fromFile;
 };
 
 // The first shown item under `root` whose text reads `text`.
@@ -112,6 +117,8 @@ private slots:
     void statisticsOpenedInRussian();
     void englishChosenOnTheSettingsPage();
     void fileDialogsInEnglish();
+    void settingsSpeltInEnglish();
+    void serverNamesInEnglish();
     void statisticsDatesFollowTheLanguage();
     void pagesInEnglish_data();
     void pagesInEnglish();
@@ -162,8 +169,8 @@ private:
             return false;
         return QTest::qWaitFor([&] { return serverPage() != nullptr; }, GuiSite::WaitMs);
     }
-    // The backup page's save and open choosers: their labels and buttons read `texts`, and a
-    // cancelled chooser writes nothing.
+    // The backup page's saving chooser and the demonstration page's opening one: their labels
+    // and buttons read `texts`, and a cancelled chooser writes nothing.
     void checkFileDialogs(const FileDialogTexts &texts, const QString &screenshotFolder);
     // Opens the client settings tab's page of that name by a click on its row.
     void chooseClientPage(const QString &name);
@@ -172,6 +179,8 @@ private:
     bool statisticsPeriodReads(const QString &localeName);
     // The texts of the window's shown content that are cut off or run past their box.
     QStringList cutTexts() const;
+    // The shown texts under `root` with a word that no word list knows, each with the words.
+    static QStringList misspeltTexts(QQuickItem *root);
     // Until every shown text stands where it stood over three drawn frames: pages and tabs
     // slide in, lists lay out their rows.
     bool standStill();
@@ -195,29 +204,49 @@ void tst_EnglishPages::initTestCase()
 
 void tst_EnglishPages::checkFileDialogs(const FileDialogTexts &texts, const QString &prefix)
 {
-    QVERIFY(openServerTab(0));
-    QQuickItem *page = serverPage();
-    QCOMPARE(page->objectName(), u"backupRestoreSettings"_s);
     const QStringList before = QDir(m_downloads).entryList(QDir::Files);
 
-    const struct
-    {
-        const char *item;
-        const char *dialog;
-        QString accept;
-        QString shot;
-    } choosers[] = {{"saveBackupItem", "backupDialog", texts.save, u"file-dialog-save"_s},
-                    {"restoreBackupItem", "restoreDialog", texts.open, u"file-dialog-open"_s}};
-    for (const auto &chooser : choosers) {
-        auto *dialog = page->property(chooser.dialog).value<QObject *>();
+    // The saving chooser of the backup page, and the opening one of the demonstration page
+    // (the server's restore offers none where, as here, the controller device's updater is not).
+    for (const bool saving : {true, false}) {
+        QObject *dialog = nullptr;
+        std::function<bool()> open;
+        if (saving) {
+            QVERIFY(openServerTab(0));
+            QQuickItem *page = serverPage();
+            QCOMPARE(page->objectName(), u"backupRestoreSettings"_s);
+            dialog = page->property("backupDialog").value<QObject *>();
+            open = [&] {
+                return clickStill([&] { return findIn(serverPage(), u"saveBackupItem"_s); },
+                                  [&] { return dialog->property("visible").toBool(); });
+            };
+        } else {
+            QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
+            QQuickItem *screen = m_site->item(u"clientSettingsEditor"_s);
+            QVERIFY(screen);
+            const int last = int(screen->property("pages").toList().size()) - 1;
+            QVERIFY(clickStill([&] { return m_site->item(u"clientSettingsRow %1"_s.arg(last)); },
+                               [&] { return screen->property("currentIndex").toInt() == last; }));
+            QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"clientDemoPreset"_s)
+                                             && screen->property("currentPage").value<QObject *>(),
+                                     GuiSite::WaitMs);
+            dialog = screen->property("currentPage").value<QObject *>()->property("openDialog")
+                             .value<QObject *>();
+            open = [&] {
+                return pickInMenu(*m_site, m_site->item(u"clientDemoPreset"_s), texts.fromFile)
+                       && QTest::qWaitFor([&] { return dialog->property("visible").toBool(); },
+                                          GuiSite::WaitMs);
+            };
+        }
         QVERIFY(dialog);
+        const QString accept = saving ? texts.save : texts.open;
+        const QString shot = saving ? u"file-dialog-save"_s : u"file-dialog-open"_s;
         // A failed check leaves no open dialog over the next case's clicks.
         const auto closeDialog = qScopeGuard([dialog] {
             if (dialog->property("visible").toBool())
                 QMetaObject::invokeMethod(dialog, "reject");
         });
-        QVERIFY(clickStill([&] { return findIn(serverPage(), QString::fromLatin1(chooser.item)); },
-                           [&] { return dialog->property("visible").toBool(); }));
+        QVERIFY(open());
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = m_site->item(u"fileDialogListView"_s))
                                          && list->isVisible(),
@@ -226,15 +255,14 @@ void tst_EnglishPages::checkFileDialogs(const FileDialogTexts &texts, const QStr
         QVERIFY(box);
         QTRY_VERIFY_WITH_TIMEOUT(shownText(box, texts.filter), GuiSite::WaitMs);
         // Only the saving chooser asks for a name.
-        QCOMPARE(shownText(box, texts.fileName) != nullptr, chooser.accept == texts.save);
-        QVERIFY2(buttonIn(box, {chooser.accept}),
-                 qPrintable(chooser.accept + u" is not a button of the dialog"_s));
-        if (chooser.accept == texts.save)
+        QCOMPARE(shownText(box, texts.fileName) != nullptr, saving);
+        QVERIFY2(buttonIn(box, {accept}), qPrintable(accept + u" is not a button of the dialog"_s));
+        if (saving)
             QVERIFY2(!buttonIn(box, {texts.open}), "a saving dialog offers to open");
         QQuickItem *cancel = buttonIn(box, {texts.cancel});
         QVERIFY2(cancel, qPrintable(texts.cancel + u" is not a button of the dialog"_s));
         QVERIFY(standStill());
-        QVERIFY(!m_site->screenshot(prefix + chooser.shot).isEmpty());
+        QVERIFY(!m_site->screenshot(prefix + shot).isEmpty());
         m_site->click(cancel);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
     }
@@ -244,7 +272,8 @@ void tst_EnglishPages::checkFileDialogs(const FileDialogTexts &texts, const QStr
 
 void tst_EnglishPages::fileDialogsInRussian()
 {
-    checkFileDialogs({u"Имя файла"_s, u"Фильтр"_s, u"Сохранить"_s, u"Открыть"_s, u"Отмена"_s},
+    checkFileDialogs({u"Имя файла"_s, u"Фильтр"_s, u"Сохранить"_s, u"Открыть"_s, u"Отмена"_s,
+                      u"Из файла..."_s},
                      QString());
 }
 
@@ -370,7 +399,239 @@ void tst_EnglishPages::englishChosenOnTheSettingsPage()
 
 void tst_EnglishPages::fileDialogsInEnglish()
 {
-    TARVIK_STEP(checkFileDialogs({u"File name"_s, u"Filter"_s, u"Save"_s, u"Open"_s, u"Cancel"_s}, u"en/"_s));
+    TARVIK_STEP(checkFileDialogs(
+            {u"File name"_s, u"Filter"_s, u"Save"_s, u"Open"_s, u"Cancel"_s, u"From file..."_s},
+            u"en/"_s));
+}
+
+QStringList tst_EnglishPages::misspeltTexts(QQuickItem *root)
+{
+    QStringList found;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextInput")) {
+            const QString text = item->property("text").toString();
+            const QStringList unknown = EnglishSpelling::unknownWords(text);
+            if (!unknown.isEmpty())
+                found.append(u"\"%1\" in \"%2\""_s.arg(unknown.join(u"\", \""_s), text));
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    found.removeDuplicates();
+    return found;
+}
+
+// Each page of the client settings, opened row by row as an operator opens them, and the
+// page of the zone that holds a meter: every word shown is spelt, and each choice of the PIN
+// page names the PIN.
+void tst_EnglishPages::settingsSpeltInEnglish()
+{
+    QVERIFY2(EnglishSpelling::loadError().isEmpty(), qPrintable(EnglishSpelling::loadError()));
+    QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
+    QQuickItem *screen = m_site->item(u"clientSettingsEditor"_s);
+    QVERIFY(screen);
+    const QVariantList pages = screen->property("pages").toList();
+    QVERIFY(pages.size() >= 3);
+    QStringList faults;
+    bool pinPage = false;
+    for (int row = 0; row < int(pages.size()); ++row) {
+        const QString name = pages[row].toMap().value(u"name"_s).toString();
+        QVERIFY(clickStill([&] { return m_site->item(u"clientSettingsRow %1"_s.arg(row)); },
+                           [&] { return screen->property("currentName").toString() == name; }));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = screen->property("currentPage").value<QQuickItem *>()),
+                                 GuiSite::WaitMs);
+        QVERIFY(standStill());
+        for (const QString &text : misspeltTexts(m_site->window()->contentItem()))
+            faults.append(name + u": "_s + text);
+        bool pinChoices = false;
+        for (const char *area : {"clientPincodeSettingsArea", "clientPincodeConnectionsArea",
+                                 "clientPincodeUserChangeArea"}) {
+            QQuickItem *choice = findIn(page, QString::fromLatin1(area));
+            if (!choice)
+                continue;
+            pinChoices = pinPage = true;
+            const QString text = choice->property("text").toString();
+            if (!text.contains(QRegularExpression(u"\\bPIN\\b"_s)))
+                faults.append(name + u": \""_s + text + u"\" does not name the PIN"_s);
+        }
+        if (pinChoices)
+            QVERIFY(!m_site->screenshot(u"en/client-settings-pin"_s).isEmpty());
+    }
+    QVERIFY2(pinPage, "no page shows the PIN's choices");
+    // A meter's tile on its zone's page: its type and the captions of its readings, as the
+    // server's English descriptor gives them (the titles drawn from a descriptor's template,
+    // which this site shows only beside statistics, are read where the catalogue is checked).
+    QVERIFY(showLink(*m_site, u"zone"_s));
+    const auto meterShown = [this] {
+        bool found = false;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (found || !item->isVisible() || item->opacity() == 0)
+                return;
+            if (item->inherits("QQuickText")
+                && item->property("text").toString().contains(u"Energomera"_s))
+                found = true;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_site->window()->contentItem());
+        return found;
+    };
+    QVERIFY(clickStill([this] { return m_site->item(u"zoneTab_Серверная"_s); }, meterShown));
+    QVERIFY(standStill());
+    for (const QString &text : misspeltTexts(m_site->window()->contentItem()))
+        faults.append(u"zone: "_s + text);
+    QVERIFY(!m_site->screenshot(u"en/zone-meter-spelt"_s).isEmpty());
+    for (const QString &fault : std::as_const(faults))
+        qWarning().noquote() << fault;
+    QCOMPARE(faults, QStringList());
+}
+
+namespace {
+
+// The shown items under `root` with that object name whose property has that value.
+QQuickItem *shownWith(QQuickItem *root, const QString &objectName, const char *property,
+                      const QVariant &value)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName && root->property(property) == value)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = shownWith(child, objectName, property, value))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// What the server names itself reads in English: a zone added on the plan in English is
+// named "Zone 01", and the journal names the standard blueprint that the plan's mode button
+// ran by its English name, on the journal page and in the server's English reply alike.
+void tst_EnglishPages::serverNamesInEnglish()
+{
+    QVERIFY(showLink(*m_site, u"desktop"_s));
+    QString workshop;
+    for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
+        if (part.name == u"Производственный цех"_s)
+            workshop = part.uid.toString();
+    }
+    QVERIFY(!workshop.isEmpty());
+    const auto shownPart = [this, workshop] {
+        return m_site->evaluate(u"ConnectionStorage.shopUid"_s).toString() == workshop;
+    };
+    QVERIFY(shownPart()
+            || m_site->clickWhenStill(
+                    [this] { return m_site->item(u"partTab_Производственный цех"_s); }, shownPart));
+    QObject *shopController = m_site->shell().engine()->rootContext()
+                                      ->contextProperty(u"shopController"_s).value<QObject *>();
+    QVERIFY(shopController);
+    const auto stopEditing = qScopeGuard([shopController] {
+        shopController->setProperty("isEditingEnabled", false);
+    });
+
+    // A zone added from the plan editor's zone list.
+    QVERIFY(m_site->clickWhenStill([this] { return actionButton(*m_site, u"editModeAction"_s); },
+                                   [shopController] {
+                                       return shopController->property("isEditingEnabled").toBool();
+                                   }));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"shopTabButton1"_s); }, [this] {
+        return m_site->item(u"zonesListView"_s) && m_site->item(u"zonesListView"_s)->isVisible();
+    }));
+    const auto serverZone = [this](const QString &name) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"zones"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            if (entry.toMap().value(u"attributes"_s).toMap().value(u"name"_s) == name)
+                return entry.toMap().value(u"id"_s).toString();
+        }
+        return QString();
+    };
+    QVERIFY(serverZone(u"Zone 01"_s).isEmpty());
+    const qsizetype zones = m_site->communicator().cache().zones().size();
+    QVERIFY(m_site->clickWhenStill(
+            [this] { return findIn(m_site->item(u"zonesListView"_s), u"sidebarAddButton"_s); },
+            [this, zones] { return m_site->communicator().cache().zones().size() > size_t(zones); }));
+    QString added;
+    QTRY_VERIFY_WITH_TIMEOUT(!(added = serverZone(u"Zone 01"_s)).isEmpty(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(shownWith(m_site->item(u"zonesListView"_s), u"zoneRow"_s, "text",
+                                       u"Zone 01"_s),
+                             GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"en/plan-zone-added"_s).isEmpty());
+    // Gone again through the server, so that the pages after this one show the site as it was.
+    const std::optional<QVariantMap> removed = m_site->api(u"DELETE"_s, u"zones/"_s + added);
+    QVERIFY(removed && !removed->contains(u"errors"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return actionButton(*m_site, u"editModeAction"_s); },
+                                   [shopController] {
+                                       return !shopController->property("isEditingEnabled").toBool();
+                                   }));
+
+    // The assembly zone's mode switched by its button on the plan.
+    QString assembly;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.name == u"Сборочный участок"_s)
+            assembly = zone.uid.toString();
+    }
+    QVERIFY(!assembly.isEmpty());
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tile = shownWith(m_site->window()->contentItem(), u"zoneTile"_s,
+                                               "name", u"Сборочный участок"_s)),
+                             GuiSite::WaitMs);
+    const qint64 since = QDateTime::currentMSecsSinceEpoch() - 1000;
+    QVERIFY(m_site->click(tile));
+    QQuickItem *mode = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((mode = shownWith(m_site->window()->contentItem(), u"modeButton"_s,
+                                               "visible", true)),
+                             GuiSite::WaitMs);
+    const bool toManual = mode->property("text").toString() == u"To manual mode"_s;
+    QVERIFY2(toManual || mode->property("text").toString() == u"To auto mode"_s,
+             qPrintable(mode->property("text").toString()));
+    QVERIFY(m_site->click(mode));
+    const QString expected = u"Action '%1' with zones [Сборочный участок] executed"_s.arg(
+            toManual ? u"Set manual mode"_s : u"Set auto mode"_s);
+    const QString russian = u"Выполнение действия \"%1\" с зонами [Сборочный участок]"_s.arg(
+            toManual ? u"Перевести в ручной режим"_s : u"Перевести в автоматический режим"_s);
+
+    // At the server, read in English and in Russian.
+    zmq::context_t context;
+    ApiTest::Dealer english(context, m_site->port());
+    const std::optional<QVariantMap> login
+            = english.call(ApiTest::loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
+    QVERIFY(login && !login->contains(u"errors"_s));
+    const auto journal = [&](const std::function<std::optional<QVariantMap>(const QString &)> &get) {
+        QStringList actions;
+        const std::optional<QVariantMap> reply = get(
+                u"system_log?from=%1&to=%2"_s.arg(since).arg(QDateTime::currentMSecsSinceEpoch() + 1000));
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            actions.append(entry.toMap().value(u"attributes"_s).toMap().value(u"action"_s).toString());
+        return actions;
+    };
+    const auto inEnglish = [&](const QString &link) {
+        return english.call(ApiTest::request(u"GET"_s, link));
+    };
+    const auto inRussian = [&](const QString &link) { return m_site->api(u"GET"_s, link); };
+    QStringList read;
+    QTRY_VERIFY2_WITH_TIMEOUT((read = journal(inEnglish)).contains(expected),
+                              qPrintable(read.join(u" | "_s)), GuiSite::WaitMs);
+    QVERIFY2(journal(inRussian).contains(russian), qPrintable(journal(inRussian).join(u" | "_s)));
+
+    // On the journal page.
+    QVERIFY(showLink(*m_site, u"statistics"_s));
+    QObject *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    QVERIFY(page);
+    auto *bar = m_site->item(u"statisticsTabs"_s)->property("contentItem").value<QQuickItem *>();
+    if (bar && bar->metaObject()->indexOfMethod("positionViewAtIndex(int,int)") >= 0)
+        QMetaObject::invokeMethod(bar, "positionViewAtIndex", Q_ARG(int, 5), Q_ARG(int, 4));
+    if (page->property("currentTabIndex").toInt() != 5)
+        QVERIFY(clickStill([&] { return m_site->item(u"statisticsTab_5"_s); },
+                           [&] { return page->property("currentTabIndex").toInt() == 5; }));
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(m_site->window()->contentItem(), expected), GuiSite::WaitMs);
+    QVERIFY(standStill());
+    QVERIFY(!m_site->screenshot(u"en/journal-standard-blueprint"_s).isEmpty());
 }
 
 void tst_EnglishPages::pagesInEnglish_data()
