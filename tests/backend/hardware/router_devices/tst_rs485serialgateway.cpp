@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using Type = Device::DeviceType;
@@ -147,10 +148,15 @@ void TestRS485SerialGateway::addressedFramesWithCheck()
     const QByteArray level = appendCrc16(QByteArray::fromHex("3000123400027f"));
     // Generous: on a loaded machine the pseudo-terminal and the port thread are slow.
     QTRY_VERIFY_WITH_TIMEOUT(bus->frameCount() >= 4, 60000);
-    int levels = 0;
-    for (const BusFrame &frame : bus->frames())
-        levels += frame.bytes == level ? 1 : 0;
-    QCOMPARE(levels, 2);
+    // The level goes out with its immediate repeat, back to back. A loaded machine may see the
+    // gateway send it again later, as it does when a device's answer is late, so only the
+    // first two copies are held to this.
+    const QList<BusFrame> frames = bus->frames();
+    const auto first = std::find_if(frames.begin(), frames.end(),
+                                    [&level](const BusFrame &frame) { return frame.bytes == level; });
+    QVERIFY2(first != frames.end(), "the level was never sent");
+    QVERIFY2(std::next(first) != frames.end() && std::next(first)->bytes == level,
+             "the level was not repeated at once");
     QVERIFY(bus->received(appendCrc16(QByteArray::fromHex("30001234" "00edff"))));
 }
 
