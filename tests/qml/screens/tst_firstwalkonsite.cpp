@@ -745,13 +745,22 @@ void tst_FirstWalkOnSite::valueIndicatorShowsItsValue()
     QVERIFY(text->width() > 16);
     QQuickItem *icon = findIn(tiles.first(), u"indicatorIcon"_s);
     QVERIFY(icon && icon->isVisible() && icon->width() > 0);
+    // The value, then the unit its device type gives the temperature.
+    const auto shownValue = [text](bool *number) {
+        const QString shown = text->property("text").toString();
+        if (!shown.endsWith(u" °C"_s)) {
+            *number = false;
+            return 0.0;
+        }
+        return shown.chopped(3).toDouble(number);
+    };
     bool number = false;
-    const double shown = text->property("text").toString().toDouble(&number);
+    const double shown = shownValue(&number);
     QVERIFY2(number, qPrintable(text->property("text").toString()));
     // The sensor's value at the server, which moves on while the test reads it.
     QTRY_VERIFY2(qAbs(serverState(indicator->displayValue->device, indicator->displayValue->property)
                                .toDouble()
-                       - text->property("text").toString().toDouble())
+                       - shownValue(&number))
                          < 1e-9,
                  qPrintable(u"shown %1, the server has %2"_s.arg(shown).arg(
                          serverState(indicator->displayValue->device,
