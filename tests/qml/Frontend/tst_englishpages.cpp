@@ -632,6 +632,29 @@ void tst_EnglishPages::serverNamesInEnglish()
     QTRY_VERIFY_WITH_TIMEOUT(shownText(m_site->window()->contentItem(), expected), GuiSite::WaitMs);
     QVERIFY(standStill());
     QVERIFY(!m_site->screenshot(u"en/journal-standard-blueprint"_s).isEmpty());
+
+    // The zone switched back by the same button, so that the pages after this one show the
+    // site as it was; the other standard blueprint reads in English too.
+    QVERIFY(showLink(*m_site, u"desktop"_s));
+    const QString back = toManual ? u"To auto mode"_s : u"To manual mode"_s;
+    const auto modeButton = [this, &back] {
+        QQuickItem *shown = shownWith(m_site->window()->contentItem(), u"modeButton"_s,
+                                      "visible", true);
+        return shown && shown->property("text").toString() == back ? shown : nullptr;
+    };
+    if (!modeButton()) {
+        QVERIFY(m_site->clickWhenStill(
+                [this] {
+                    return shownWith(m_site->window()->contentItem(), u"zoneTile"_s, "name",
+                                     u"Сборочный участок"_s);
+                },
+                [&] { return modeButton() != nullptr; }));
+    }
+    QVERIFY(m_site->click(modeButton()));
+    const QString undone = u"Action '%1' with zones [Сборочный участок] executed"_s.arg(
+            toManual ? u"Set auto mode"_s : u"Set manual mode"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT((read = journal(inEnglish)).contains(undone),
+                              qPrintable(read.join(u" | "_s)), GuiSite::WaitMs);
 }
 
 void tst_EnglishPages::pagesInEnglish_data()
