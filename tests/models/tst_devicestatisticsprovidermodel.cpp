@@ -7,6 +7,7 @@
 // arithmetic: bucket lengths, savings, comparison shift, value limits and time spans.
 #include "clientmodelfixture.h"
 #include "modelnotifications.h"
+#include "statisticsreadfailures.h"
 
 #include "conversion/jsonapidevice.h"
 #include "conversion/jsonapidevicetypeinfo.h"
@@ -538,20 +539,11 @@ void tst_DeviceStatisticsProviderModel::failedRequestSaysWhy_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
     for (const bool comparison : {false, true}) {
-        const char *query = comparison ? "comparison" : "normal";
-        QTest::addRow("%s: unreadable at the server", query)
-                << comparison << QStringLiteral("storage")
-                << QStringLiteral("Не удалось прочитать статистику");
-        QTest::addRow("%s: past the reply's size", query)
-                << comparison << QStringLiteral("size")
-                << QStringLiteral("Слишком много записей в ответе: не больше 500000, сузьте "
-                                  "интервал");
-        QTest::addRow("%s: timed out", query)
-                << comparison << QStringLiteral("timeout")
-                << QStringLiteral("Сервер не ответил на запрос статистики");
-        QTest::addRow("%s: reply not JSON", query)
-                << comparison << QStringLiteral("notJson")
-                << QStringLiteral("Ответ сервера на запрос статистики не читается");
+        StatisticsReadFailures::forEach([comparison](const char *title, const QString &failure,
+                                                     const QString &reason) {
+            QTest::addRow("%s: %s", comparison ? "comparison" : "normal", title)
+                    << comparison << failure << reason;
+        });
     }
 }
 
@@ -586,14 +578,7 @@ void tst_DeviceStatisticsProviderModel::failedRequestSaysWhy()
     answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power",
                                comparison ? dayStart.addDays(-7) : dayStart, {7, 8})},
                       dayStart, dayEnd));
-    if (failure == QLatin1String("storage"))
-        m_comm->replyErrors(minutesQuery, {{QStringLiteral("storage_error"), reason, {}}});
-    else if (failure == QLatin1String("size"))
-        m_comm->replyErrors(minutesQuery, {{QStringLiteral("query_size_error"), reason, {}}});
-    else if (failure == QLatin1String("timeout"))
-        m_comm->expire();
-    else
-        m_comm->replyJson(minutesQuery, "not a document");
+    StatisticsReadFailures::fail(*m_comm, minutesQuery, failure, reason);
     QTRY_COMPARE_WITH_TIMEOUT(m_model->pendingRequestCount(), 0, TarvikTest::DefaultWaitMs);
 
     for (const QString &field : {QStringLiteral("power"), QStringLiteral("i"),

@@ -6,6 +6,7 @@
 // one series fails, however it fails, leaves no table of the other.
 #include "fakecommunicator.h"
 #include "namesmodel.h"
+#include "statisticsreadfailures.h"
 #include "xlsxreadback.h"
 
 #include "communicator/clientcontext.h"
@@ -232,20 +233,11 @@ void tst_MetersHourlyListModel::failedSeriesLeavesNoTable_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
     for (const bool hourFails : {false, true}) {
-        const char *series = hourFails ? "hours" : "minutes";
-        QTest::addRow("%s unreadable at the server", series)
-                << hourFails << QStringLiteral("storage")
-                << QStringLiteral("Не удалось прочитать статистику");
-        QTest::addRow("%s past the reply's size", series)
-                << hourFails << QStringLiteral("size")
-                << QStringLiteral("Слишком много записей в ответе: не больше 500000, сузьте "
-                                  "интервал");
-        QTest::addRow("%s timed out", series) << hourFails << QStringLiteral("timeout")
-                                              << QStringLiteral("Сервер не ответил на запрос "
-                                                                "статистики");
-        QTest::addRow("%s reply not JSON", series)
-                << hourFails << QStringLiteral("notJson")
-                << QStringLiteral("Ответ сервера на запрос статистики не читается");
+        StatisticsReadFailures::forEach([hourFails](const char *title, const QString &failure,
+                                                    const QString &reason) {
+            QTest::addRow("%s %s", hourFails ? "hours" : "minutes", title)
+                    << hourFails << failure << reason;
+        });
     }
 }
 
@@ -274,14 +266,7 @@ void tst_MetersHourlyListModel::failedSeriesLeavesNoTable()
     answer.serverVersion = JsonBackendCommunicator::clientVersion();
     const FakeCommunicator::Request &failing = hourFails ? hours : minutes;
     m_communicator->reply(hourFails ? minutes : hours, answer);
-    if (failure == QLatin1String("storage"))
-        m_communicator->replyErrors(failing, {{QStringLiteral("storage_error"), reason, {}}});
-    else if (failure == QLatin1String("size"))
-        m_communicator->replyErrors(failing, {{QStringLiteral("query_size_error"), reason, {}}});
-    else if (failure == QLatin1String("timeout"))
-        m_communicator->expire();
-    else
-        m_communicator->replyJson(failing, "not a document");
+    StatisticsReadFailures::fail(*m_communicator, failing, failure, reason);
     QTRY_VERIFY_WITH_TIMEOUT(!model.provider()->loading(), TarvikTest::DefaultWaitMs);
     QCOMPARE(model.provider()->failure(), reason);
     QCOMPARE(model.rowCount(), 0);
