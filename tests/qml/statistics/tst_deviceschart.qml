@@ -105,6 +105,10 @@ Item {
                 compare(chart.placeholder.height, chart.height - chart.chartTopMargin - 12)
                 compare(chart.placeholder.x, 1)
             }
+            if (data.tag === "failed") {
+                waitForRendering(chart, TestSupport.waitMs)
+                verify(TestSupport.screenshot(chart, "DevicesChartFailed"))
+            }
         }
 
         // Comparison adds its legend entry with the comparison start; switching it off takes
