@@ -30,6 +30,9 @@ Item {
     // blueprint's tiles one after the other, and every curve looking its two tiles up again
     // after each of them would cost the number of tiles times the number of curves.
     property int tilesRevision: 0
+    // The tiles' fields whose text is no value of theirs (a date or time in error): they keep
+    // the value they had, and the blueprint is not saved while there is one.
+    property int fieldsInError: 0
 
     signal openNodesMenu(string uid)
 
@@ -52,6 +55,13 @@ Item {
     }
 
     function save() {
+        if (fieldsInError > 0) {
+            const window = Controls.ApplicationWindow.window;
+            if (window && window.snackbar)
+                window.snackbar.open(qsTr("Схема действия '%1' не сохранена: исправьте поля с ошибкой")
+                                     .arg(actionBlueprintModel.name));
+            return;
+        }
         saveDialog.open();
     }
 
@@ -226,6 +236,7 @@ Item {
 
                 objectName: "tile"
                 z: dragged ? 3 : 2
+                errorTally: display
                 onConnectionDragStarted: (outputItem, dragable) => {
                     unfinishedConnection.sourceNode = outputItem;
                     unfinishedConnection.destinationNode = dragable;

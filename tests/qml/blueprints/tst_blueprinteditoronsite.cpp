@@ -48,6 +48,7 @@ private slots:
     void exposedNodesReorderInALongList();
     void typedTimeStoredAsTheServerReadsIt_data();
     void typedTimeStoredAsTheServerReadsIt();
+    void timeThatIsNoTimeIsNotSaved();
     void passwordPropertyStaysOutOfTheLog();
 
 private:
@@ -729,6 +730,40 @@ void tst_BlueprintEditorOnSite::typedTimeStoredAsTheServerReadsIt()
     QVERIFY(reopened);
     QCOMPARE(reopened->property("text").toString(), expected);
     QVERIFY(!reopened->property("hasError").toBool());
+}
+
+// A time property's field whose text is no time keeps the time it had, and the blueprint is
+// not saved while it shows the error: the editor says why and sends nothing; mended, it saves.
+void tst_BlueprintEditorOnSite::timeThatIsNoTimeIsNotSaved()
+{
+    QVERIFY(!m_timeUid.isEmpty());
+    QVERIFY(selectRow(m_timeUid));
+    QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    const QString before = storedProperty(m_timeUid, u"time_input"_s, u"time"_s).toString();
+    QVERIFY(!before.isEmpty());
+    QQuickItem *field = propertyEditor(0, u"time"_s);
+    QVERIFY(field);
+    QVERIFY(typeInto(*m_site, field, u"23:75"_s));
+    QVERIFY(field->property("hasError").toBool());
+    const qsizetype told = snacks().size();
+    QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > told, GuiSite::WaitMs);
+    QCOMPARE(snacks().mid(told),
+             QStringList{u"Схема действия '%1' не сохранена: исправьте поля с ошибкой"_s.arg(currentName())});
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QVERIFY(!saveDialog->property("visible").toBool());
+    QCOMPARE(storedProperty(m_timeUid, u"time_input"_s, u"time"_s).toString(), before);
+    QVERIFY(!m_site->screenshot(u"BlueprintTimeFieldRefused"_s).isEmpty());
+
+    QVERIFY(typeInto(*m_site, field, u"23:45"_s));
+    QVERIFY(!field->property("hasError").toBool());
+    QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedProperty(m_timeUid, u"time_input"_s, u"time"_s).toString(),
+                              u"23:45:00"_s, GuiSite::WaitMs);
 }
 
 QQuickItem *tst_BlueprintEditorOnSite::ofType(QQuickItem *root, const char *type)

@@ -592,6 +592,9 @@ void tst_SchedulesOnSite::pointStartMustBeBeforeEnd()
         QCOMPARE(endField->property("hasError").toBool(), !accepted);
         QCOMPARE(startField->property("errorText").toString(),
                  u"Время начала должно быть меньше, чем время конца"_s);
+        // Each field says what is wrong with the pair, not that it is no time.
+        QCOMPARE(endField->property("errorText").toString(),
+                 u"Время конца должно быть больше, чем время начала"_s);
     } else {
         QQuickItem *wrong = startTyped ? endField : startField;
         QVERIFY(wrong->property("hasError").toBool());
@@ -712,6 +715,13 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QVERIFY(reopened);
     QCOMPARE(reopened->property("text").toString(), expected);
     QVERIFY(!reopened->property("hasError").toBool());
+    // A text that is no time is the field's error, and the point cannot be taken with it.
+    QVERIFY(ok->isEnabled());
+    QVERIFY(typeInto(*m_site, reopened, u"23:75"_s));
+    QVERIFY(reopened->property("hasError").toBool());
+    QTRY_VERIFY(!ok->isEnabled());
+    QVERIFY(typeInto(*m_site, reopened, expected));
+    QTRY_VERIFY(ok->isEnabled());
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(closeDialog(dialog()));
 }
