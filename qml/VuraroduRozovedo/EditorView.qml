@@ -17,6 +17,9 @@ FocusScope {
     property alias header: viewHeader.children
     property alias footer: viewFooter.children
     property var currentItem: null
+    // Set by a host whose editors can hold edits not yet saved: called with the step that
+    // gives the current editor up for another row's, which it takes at once, later, or never.
+    property var confirmLeave: null
     readonly property alias list: listView
     property real listWidth: 200
     property bool mobile: width < 500
@@ -47,6 +50,20 @@ FocusScope {
 
     function deactivateView() {
         currentIndex = -1
+    }
+
+    // Makes the row current, and then does what the host's `chosen` does, once the host lets
+    // the current editor go.
+    function chooseRow(index, chosen) {
+        const step = function () {
+            view.currentIndex = index
+            if (typeof chosen === "function")
+                chosen()
+        }
+        if (index !== currentIndex && typeof confirmLeave === "function")
+            confirmLeave(step)
+        else
+            step()
     }
 
     function showDetail(index) {

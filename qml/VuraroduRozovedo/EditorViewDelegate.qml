@@ -3,13 +3,15 @@ import QtQuick.Controls as Controls
 import Fluid.Controls 1.1 as FluidControls
 
 // A row of an EditorView's list: highlighted while current, its full text as a tool tip when
-// elided, and a click selects it in the editor view.
+// elided, and a click selects it in the editor view, then runs `chosen`, once the view's host
+// lets the current editor go.
 FluidControls.ListItem {
     id: row
 
     readonly property var parentEditor: ListView.view ? ListView.view.parent : null
     // The label that shows the row's text, to tell when it is elided.
     property Item textLabel: null
+    property var chosen: null
 
     highlighted: ListView.isCurrentItem
     showDivider: !!(parentEditor && parentEditor.mobile)
@@ -22,7 +24,7 @@ FluidControls.ListItem {
 
     onClicked: {
         if (parentEditor)
-            parentEditor.currentIndex = index
+            parentEditor.chooseRow(index, chosen)
     }
 
     function findLabel(item) {

@@ -65,6 +65,35 @@ Item {
         saveDialog.open();
     }
 
+    // Sends the blueprint as it is edited, its exposed nodes in the given order; a refusal is
+    // said in the server's words.
+    function send(nodeOrder) {
+        // The answer may come after this canvas is gone: the callback keeps to plain values
+        // and the window's snack bar.
+        const window = Controls.ApplicationWindow.window;
+        const bar = window ? window.snackbar : null;
+        const refusal = qsTr("Схема действия '%1' не сохранена: %2").arg(actionBlueprintModel.name);
+        actionsListModel.change(actionBlueprintModel.blueprint, nodeOrder, function(message) {
+            if (message !== "" && bar)
+                bar.open(refusal.arg(message));
+        });
+    }
+
+    // Sends the blueprint under its name, its exposed nodes in their present order, as the
+    // save dialog does when nothing is changed in it; false, sending nothing, where a field in
+    // error keeps it from being saved (which save() then says).
+    function sendAsItIs() {
+        if (fieldsInError > 0) {
+            save();
+            return false;
+        }
+        const order = [];
+        for (const node of actionBlueprintModel.exposedNodes())
+            order.push({ "uid": String(node.uid) });
+        send(order);
+        return true;
+    }
+
     function addNode(type) {
         actionBlueprintModel.addNode(type, lastClick.x, lastClick.y);
     }
@@ -127,17 +156,7 @@ Item {
         id: saveDialog
 
         blueprintModel: actionBlueprintModel
-        onSave: nodeOrder => {
-            // The answer may come after this canvas is gone: the callback keeps to plain values
-            // and the window's snack bar.
-            const window = Controls.ApplicationWindow.window;
-            const bar = window ? window.snackbar : null;
-            const refusal = qsTr("Схема действия '%1' не сохранена: %2").arg(actionBlueprintModel.name);
-            actionsListModel.change(actionBlueprintModel.blueprint, nodeOrder, function(message) {
-                if (message !== "" && bar)
-                    bar.open(refusal.arg(message));
-            });
-        }
+        onSave: nodeOrder => display.send(nodeOrder)
     }
 
     TileFieldPropertySettingsDialog {

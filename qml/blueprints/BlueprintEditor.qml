@@ -5,11 +5,13 @@ import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import SortFilterProxyModel 0.2
+import controls
 
 // The server's blueprints beside the canvas of the chosen one: search, add, paste from the
 // clipboard, copy and remove in the list; paste, layout and save on the canvas. System
 // blueprints come first and stay read-only. Messages go to the window's snack bar; a removal is
-// reported once the server confirmed it, a refusal with the server's own words.
+// reported once the server confirmed it, a refusal with the server's own words. A blueprint
+// left for another with edits not saved asks first whether to save them.
 EM.EditorView {
     id: editor
 
@@ -26,6 +28,15 @@ EM.EditorView {
     readonly property alias pasteAction: pasteAction
     readonly property alias layoutAction: layoutAction
     readonly property alias saveAction: saveAction
+    readonly property alias unsavedEditsDialog: unsavedEditsDialog
+
+    // Shows the blueprint of that uid, when the one shown now may be left.
+    function follow(uid) {
+        editor.confirmLeave(function() {
+            editor.followUid = uid;
+            editor.selectByUid(uid);
+        });
+    }
 
     function selectByUid(uid) {
         const uidRole = sortModel.roleForName("uid");
@@ -55,6 +66,17 @@ EM.EditorView {
     }
 
     objectName: "blueprintsEditor"
+    confirmLeave: function(step) {
+        const page = editor.currentItem;
+        const display = page ? page.blueprintDisplay : null;
+        if (!display || page.systemBlueprint || !display.blueprintModel.modified) {
+            step();
+            return;
+        }
+        unsavedEditsDialog.ask(qsTr("Изменения схемы действия «%1» не сохранены. Сохранить их?")
+                               .arg(page.blueprintName),
+                               function() { return display.sendAsItIs(); }, step);
+    }
     Material.primary: "black"
     listWidth: 320
     mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
@@ -132,6 +154,10 @@ EM.EditorView {
         value: actionsAdapter.visibleActions
     }
 
+    UnsavedEditsDialog {
+        id: unsavedEditsDialog
+    }
+
     BlueprintNodesDialog {
         id: nodesMenu
 
@@ -189,8 +215,15 @@ EM.EditorView {
         icon.source: model.system ? FluidControls.Utils.iconUrl("action/lock") : ""
         focus: false
         focusPolicy: Qt.NoFocus
+        // The uid as the row shows it now: the list may sort the rows anew before the step.
+        chosen: {
+            const uid = String(model.uid);
+            return function() {
+                editor.followUid = uid;
+                editor.selectByUid(uid);
+            };
+        }
         onClicked: {
-            editor.followUid = model.uid;
             if (searchField.activeFocus)
                 searchField.focus = false;
         }
@@ -249,8 +282,8 @@ EM.EditorView {
                     text: qsTr("Добавить")
                     icon.source: FluidControls.Utils.iconUrl("content/add")
                     onTriggered: actionsListModel.add(function(uids) {
-                        editor.followUid = uids[0];
-                        editor.selectByUid(editor.followUid);
+                        if (uids.length > 0)
+                            editor.follow(String(uids[0]));
                     })
                 }
             }
@@ -264,10 +297,8 @@ EM.EditorView {
                     text: qsTr("Из буфера обмена")
                     icon.source: FluidControls.Utils.iconUrl("content/content_paste")
                     onTriggered: actionsListModel.addFromClipboard(function(uids) {
-                        if (uids.length > 0) {
-                            editor.followUid = uids[0];
-                            editor.selectByUid(editor.followUid);
-                        }
+                        if (uids.length > 0)
+                            editor.follow(String(uids[0]));
                     })
                 }
             }

@@ -4,8 +4,8 @@ import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
 
 // Saving a blueprint: its name, and the order in which its exposed properties are offered
-// elsewhere, by node, changed by dragging a row up or down. OK writes the name into the node
-// model and hands the order on; the host sends the blueprint.
+// elsewhere, by node, changed by dragging a row up or down. OK, or Enter in the name, writes
+// the name into the node model and hands the order on; the host sends the blueprint.
 EM.Dialog {
     id: dialog
 
@@ -55,6 +55,7 @@ EM.Dialog {
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             label: qsTr("Название схемы")
             text: dialog.blueprintModel ? dialog.blueprintModel.name : ""
+            onAccepted: dialog.accept()
         }
 
         ListView {

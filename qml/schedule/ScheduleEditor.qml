@@ -13,7 +13,7 @@ import controls 1.0
 // One day schedule: its name, the timeline of its points, its week days and its zones. The
 // points are edited in a working copy and the boxes hold the choices; save() sends it all as
 // one change, and nothing reaches the server before. The point rows reach formatTime,
-// formatDuration and pointsModel of this file by name.
+// formatDuration, swapPoints and pointsModel of this file by name.
 Column {
     id: root
 
@@ -26,6 +26,26 @@ Column {
     readonly property alias pointEditorWindow: pointEditorWindow
     readonly property alias delegateMenu: delegateMenu
     readonly property bool clipboardHoldsPoint: FluidCore.Clipboard.text.indexOf("TarvikDured schedule point data") >= 0
+    // The name the server holds.
+    readonly property string shownName: modelData ? String(modelData.name) : ""
+    // The timeline was edited since the server's points were last taken in.
+    property bool pointsEdited: false
+    // What is shown differs from what the server holds: the name, the timeline, the days or
+    // the zones.
+    readonly property bool hasUnsavedEdits: {
+        if (!modelData)
+            return false
+        if (pointsEdited || dayNameField.text !== shownName)
+            return true
+        daysRepeater.revision
+        const sameSet = (shown, held) => {
+            const stored = held ? Array.from(held, value => String(value)) : []
+            const now = Array.from(shown, value => String(value))
+            return now.length === stored.length && now.every(value => stored.indexOf(value) >= 0)
+        }
+        return !sameSet(daysRepeater.getDays(), modelData.days)
+                || !sameSet(zoneView.wantedUids, modelData.zones)
+    }
 
     // Times of day travel on this day; its date is never shown or stored.
     function referenceTime(h, m, s) {
@@ -57,6 +77,7 @@ Column {
         return text
     }
 
+    // True once the change is sent.
     function save() {
         const name = dayNameField.text
         // The answer may come after this editor is gone: the callback keeps to plain values.
@@ -68,6 +89,12 @@ Column {
                                          if (bar)
                                              bar.open(saved)
                                      })
+        return true
+    }
+
+    function swapPoints(from, to) {
+        pointsModel.swap(from, to)
+        pointsEdited = true
     }
 
     function openPointEditor(point, index) {
@@ -130,6 +157,8 @@ Column {
         points: root.modelData ? root.modelData.points : []
         blueprints: typeof actionsListModel !== "undefined" && actionsListModel ? actionsListModel.blueprints : []
         devicesModel: typeof devicesListModel !== "undefined" ? devicesListModel : null
+        // The server's points taken in anew.
+        onPointsChanged: root.pointsEdited = false
     }
 
     ActionSequenceBuilder {
@@ -165,6 +194,7 @@ Column {
                 pointsModel.add(res.hour, res.minute, res.second, res.duration, res.actions)
             else
                 pointsModel.change(pointEditorWindow.pointIndex, res)
+            root.pointsEdited = true
         }
 
         SchedulePointEditor {
@@ -201,6 +231,7 @@ Column {
             onTriggered: {
                 delegateMenu.close()
                 pointsModel.remove(delegateMenu.modelIndex)
+                root.pointsEdited = true
             }
         }
     }

@@ -7,7 +7,7 @@ import Fluid.Controls as FluidControls
 // One point of a day's timeline: its colour, start, length and actions. A click opens the
 // point, the menu button asks for the row menu, and a long press lifts the row so that it can
 // be dragged over the others, exchanging its actions with theirs while every start time stays.
-// Uses formatTime, formatDuration and pointsModel of the day editor that creates it.
+// Uses formatTime, formatDuration, swapPoints and pointsModel of the day editor that creates it.
 MouseArea {
     id: root
 
@@ -181,7 +181,7 @@ MouseArea {
         onEntered: drag => {
             const from = drag.source ? drag.source.modelIndex : -1
             if (from >= 0 && from !== root.modelIndex)
-                pointsModel.swap(from, root.modelIndex)
+                swapPoints(from, root.modelIndex)
         }
     }
 }

@@ -9,7 +9,8 @@ import controls 1.0
 
 // The day schedules of the server, searchable and sorted by name, beside the editor of the
 // chosen one. Every change goes through schedulesListModel and shows once the server has
-// published it; the saved and removed messages wait for the server's confirmation.
+// published it; the saved and removed messages wait for the server's confirmation. A day
+// left for another with edits not saved asks first whether to save them.
 EM.EditorView {
     id: editor
 
@@ -23,16 +24,23 @@ EM.EditorView {
     readonly property alias listMenu: listMenu
     readonly property alias saveAction: saveAction
     readonly property alias placeholder: placeholder
+    readonly property alias unsavedEditsDialog: unsavedEditsDialog
 
     function showMessage(text) {
         if (typeof snackbar !== "undefined" && snackbar)
             snackbar.open(text)
     }
 
+    // Shows the schedule of that uid once its row is there, when the day shown now may be
+    // left.
+    function follow(uid) {
+        editor.confirmLeave(function () { editor.followUid = uid })
+    }
+
     // Shows the first new schedule once its row arrives; an empty answer changes nothing.
     function followAdded(uids) {
         if (uids && uids.length > 0)
-            editor.followUid = String(uids[0])
+            editor.follow(String(uids[0]))
     }
 
     function addSchedule() {
@@ -50,6 +58,15 @@ EM.EditorView {
     }
 
     objectName: "schedulesEditor"
+    confirmLeave: function (step) {
+        const day = editor.currentItem ? editor.currentItem.weekEditor : null
+        if (!day || !day.hasUnsavedEdits) {
+            step()
+            return
+        }
+        unsavedEditsDialog.ask(qsTr("Изменения расписания «%1» не сохранены. Сохранить их?")
+                               .arg(day.shownName), function () { return day.save() }, step)
+    }
     Material.primary: "black"
     listWidth: 320
     mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
@@ -160,8 +177,12 @@ EM.EditorView {
         text: model.name
         focus: false
         focusPolicy: Qt.NoFocus
+        // The uid as the row shows it now: the list may sort the rows anew before the step.
+        chosen: {
+            const uid = String(model.uid)
+            return function () { editor.followUid = uid }
+        }
         onClicked: {
-            editor.followUid = String(model.uid)
             if (searchField.activeFocus)
                 searchField.focus = false
         }
@@ -324,6 +345,10 @@ EM.EditorView {
                       || delegateFlickable.visibleArea.yPosition
                          >= 1 - delegateFlickable.visibleArea.heightRatio * 1.1
         }
+    }
+
+    UnsavedEditsDialog {
+        id: unsavedEditsDialog
     }
 
     PlaceholderControl {

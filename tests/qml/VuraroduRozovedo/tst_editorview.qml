@@ -178,4 +178,38 @@ TestCase {
         tryVerify(() => view.currentItem !== null, TestSupport.waitMs)
         compare(view.currentItem.recordName, "Weekdays")
     }
+
+    // A host that can hold edits is asked before a click on another row gives the current
+    // editor up: the row changes, and the row's own step runs, only once the host takes the
+    // step it was given; a click on the current row asks nothing.
+    function test_leaveAskedFirst() {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 500 })
+        const view = window.editor
+        waitForRendering(window.contentItem, TestSupport.waitMs)
+        tryVerify(() => view.currentItem !== null, TestSupport.waitMs)
+        let held = []
+        view.confirmLeave = function (step) { held.push(step) }
+        let chosen = []
+        rowItem(view, 1).chosen = function () { chosen.push(view.currentIndex) }
+
+        mouseClick(rowItem(view, 0))
+        compare(held.length, 0, "the current row asks nothing")
+        compare(view.currentIndex, 0)
+
+        mouseClick(rowItem(view, 1))
+        compare(held.length, 1)
+        compare(view.currentIndex, 0, "the row waits for the host")
+        compare(view.currentItem.recordName, "Weekdays")
+        compare(chosen.length, 0)
+        // Asked again while the first question waits, and stayed: nothing moves.
+        mouseClick(rowItem(view, 2))
+        compare(held.length, 2)
+        compare(view.currentIndex, 0)
+
+        held[0]()
+        compare(view.currentIndex, 1)
+        compare(chosen, [1], "the row's step follows the change of row")
+        compare(view.currentItem.recordName, "Weekends")
+        compare(editorsAlive, 1)
+    }
 }

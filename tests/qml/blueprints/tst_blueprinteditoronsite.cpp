@@ -40,6 +40,8 @@ private slots:
     void initTestCase();
     void systemBlueprintIsReadOnlyButCopies();
     void buildWireMoveAndSave();
+    void blueprintLeftWithEditsAsks_data();
+    void blueprintLeftWithEditsAsks();
     void dialogsOfATile();
     void paletteOpensWithinSixteenPixels_data();
     void paletteOpensWithinSixteenPixels();
@@ -100,9 +102,18 @@ private:
     void addNodeAt(const QPoint &point, const PortNode &node, bool screenshot = false);
     // The stored blueprint of that uid, as the server gives it; empty when it has none.
     QVariantMap stored(const QString &uid);
+    // The list's row of that blueprint, scrolled so that the list makes and shows it; null
+    // while it has not.
+    QQuickItem *listRow(const QString &uid) const;
     void openRowMenu(const QString &uid);
     // A new blueprint of the user's, shown in the editor with an empty canvas.
     void addBlueprint();
+    QObject *question() const { return editor()->property("unsavedEditsDialog").value<QObject *>(); }
+    // Clicks the list's row of another blueprint, once, and waits for the question about the
+    // shown one's edits; without it, says what the click did instead.
+    bool leaveFor(const QString &uid);
+    // Answers the question with its button of that name; true once it has closed.
+    bool answer(const char *button);
     // Clicks the list's row of that blueprint; true once the editor shows it.
     bool selectRow(const QString &uid);
     // The editor of the property in the shown tile of that row; null without one.
@@ -179,6 +190,24 @@ QVariantMap tst_BlueprintEditorOnSite::stored(const QString &uid)
     return {};
 }
 
+QQuickItem *tst_BlueprintEditorOnSite::listRow(const QString &uid) const
+{
+    QQuickItem *list = m_site->item(u"editorList"_s);
+    if (!list)
+        return nullptr;
+    QAbstractItemModel *rows = sortModel();
+    const int uidRole = rows->roleNames().key("uid");
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
+    }
+    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (child->objectName() == u"blueprintRow"_s && child->property("blueprintUid").toString() == uid)
+            return child;
+    }
+    return nullptr;
+}
+
 void tst_BlueprintEditorOnSite::openRowMenu(const QString &uid)
 {
     // The row of that uid: its button opens the menu.
@@ -191,23 +220,12 @@ void tst_BlueprintEditorOnSite::openRowMenu(const QString &uid)
         }
         return nullptr;
     };
-    QQuickItem *list = m_site->item(u"editorList"_s);
-    QVERIFY(list);
-    // Scrolled so that the row is made and shown, and looked up anew at each try: after a
-    // reconnection the list takes its rows in again, and a click can go while it lays them out.
+    QVERIFY(m_site->item(u"editorList"_s));
+    // Looked up anew at each try: after a reconnection the list takes its rows in again, and a
+    // click can go while it lays them out.
     const auto findButton = [&]() -> QQuickItem * {
-        QAbstractItemModel *rows = sortModel();
-        const int uidRole = rows->roleNames().key("uid");
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
-                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
-        }
-        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-            if (child->objectName() == u"blueprintRow"_s
-                && child->property("blueprintUid").toString() == uid)
-                return menuButton(child);
-        }
-        return nullptr;
+        QQuickItem *row = listRow(uid);
+        return row ? menuButton(row) : nullptr;
     };
     QVERIFY2(m_site->clickWhenStill(findButton,
                                     [this] {
@@ -370,6 +388,87 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
     QCOMPARE(wired, 1);
 }
 
+void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addRow("stay") << QByteArray("stayButton");
+    QTest::addRow("save") << QByteArray("saveButton");
+    QTest::addRow("discard") << QByteArray("discardButton");
+}
+
+// A value changed in a tile, then another blueprint picked: the question comes first. Staying
+// keeps the value on the canvas and the server's as it was; saving sends the blueprint and
+// shows the other one; going on without it shows the other one, and the server's value comes
+// back when the blueprint is picked again.
+void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks()
+{
+    QFETCH(QByteArray, button);
+    QVERIFY(!m_savedUid.isEmpty());
+    const QString type = u"property_control/number"_s;
+    TARVIK_STEP(addBlueprint());
+    const QString uid = currentUid();
+    QMetaObject::invokeMethod(nodeModel(), "addNode", Q_ARG(QString, type), Q_ARG(double, 64),
+                              Q_ARG(double, 64));
+    QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+    // Stored with its node first under a name of its own, the save dialog confirmed by Enter
+    // in the name.
+    const QString name = u"Уставка "_s + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(typeInto(*m_site, m_site->item(u"blueprintNameField"_s), name));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(storedProperty(uid, type, u"value"_s).isValid(), GuiSite::WaitMs);
+    QCOMPARE(storedProperty(uid, type, u"value"_s).toInt(), 0);
+    QCOMPARE(stored(uid).value(u"name"_s).toString(), name);
+    QTRY_VERIFY_WITH_TIMEOUT(!nodeModel()->property("modified").toBool(), GuiSite::WaitMs);
+
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *field = propertyEditor(0, u"value"_s);
+    QVERIFY(field);
+    QVERIFY(typeInto(*m_site, field, u"42"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeModel()->property("modified").toBool(), GuiSite::WaitMs);
+
+    if (!leaveFor(m_savedUid)) {
+        QVERIFY2(false, qPrintable(u"the server holds %1 for the value"_s
+                                           .arg(storedProperty(uid, type, u"value"_s).toString())));
+    }
+    QCOMPARE(question()->property("text").toString(),
+             u"Изменения схемы действия «%1» не сохранены. Сохранить их?"_s.arg(name));
+    if (button == "stayButton") {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"BlueprintUnsavedQuestion"_s).isEmpty());
+    }
+    QVERIFY(answer(button.constData()));
+
+    if (button == "stayButton") {
+        QCOMPARE(currentUid(), uid);
+        QCOMPARE(propertyEditor(0, u"value"_s), field);
+        QCOMPARE(field->property("value").toInt(), 42);
+        QVERIFY(nodeModel()->property("modified").toBool());
+        QCOMPARE(storedProperty(uid, type, u"value"_s).toInt(), 0);
+        // Left again, for good, as the next row does.
+        QVERIFY(leaveFor(m_savedUid));
+        QVERIFY(answer("discardButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(currentUid(), m_savedUid, GuiSite::WaitMs);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(currentUid(), m_savedUid, GuiSite::WaitMs);
+    if (button == "saveButton") {
+        QTRY_COMPARE_WITH_TIMEOUT(storedProperty(uid, type, u"value"_s).toInt(), 42, GuiSite::WaitMs);
+        return;
+    }
+    QCOMPARE(storedProperty(uid, type, u"value"_s).toInt(), 0);
+    QVERIFY(selectRow(uid));
+    QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(propertyEditor(0, u"value"_s)->property("value").toInt(), 0);
+    QVERIFY(!nodeModel()->property("modified").toBool());
+    QVERIFY(selectRow(m_savedUid));
+}
+
 void tst_BlueprintEditorOnSite::dialogsOfATile()
 {
     QVERIFY(!m_savedUid.isEmpty());
@@ -442,6 +541,17 @@ void tst_BlueprintEditorOnSite::dialogsOfATile()
     QVERIFY(!m_site->screenshot(u"BlueprintSaveDialog"_s).isEmpty());
     m_site->click(saveDialog->property("negativeButton").value<QQuickItem *>());
     QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QCOMPARE(stored(m_savedUid).value(u"nodes"_s).toList().size(), 2);
+
+    // The node stays an edit on the canvas only: leaving asks, and going on without it brings
+    // the stored blueprint back when it is picked again.
+    QAbstractItemModel *list = sortModel();
+    const QString other = list->data(list->index(0, 0), list->roleNames().key("uid")).toString();
+    QVERIFY(leaveFor(other));
+    QVERIFY(answer("discardButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(currentUid(), other, GuiSite::WaitMs);
+    QVERIFY(selectRow(m_savedUid));
+    QTRY_COMPARE_WITH_TIMEOUT(nodeCount(), 2, GuiSite::WaitMs);
     QCOMPARE(stored(m_savedUid).value(u"nodes"_s).toList().size(), 2);
 }
 
@@ -586,7 +696,17 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
 void tst_BlueprintEditorOnSite::addBlueprint()
 {
     const QString before = currentUid();
-    m_site->click(m_site->item(u"addButton"_s));
+    // The button follows the last row: with many blueprints the list is scrolled down to it.
+    QQuickItem *list = m_site->item(u"editorList"_s);
+    QVERIFY(list);
+    const auto findButton = [&]() -> QQuickItem * {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        return m_site->item(u"addButton"_s);
+    };
+    // One click: another would add another blueprint.
+    QVERIFY2(m_site->clickWhenStill(findButton, [&] { return currentUid() != before; }, 1,
+                                    GuiSite::WaitMs),
+             "the add button did not add a blueprint");
     QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before && currentName() == u"Новое действие"_s,
                              GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(display()
@@ -596,28 +716,37 @@ void tst_BlueprintEditorOnSite::addBlueprint()
     QCOMPARE(nodeCount(), 0);
 }
 
+bool tst_BlueprintEditorOnSite::leaveFor(const QString &uid)
+{
+    const QString left = currentUid();
+    const auto asked = [this] { return question() && question()->property("opened").toBool(); };
+    const bool clicked = m_site->clickWhenStill([&] { return listRow(uid); },
+                                                [&] { return asked() || currentUid() != left; }, 1,
+                                                GuiSite::WaitMs);
+    if (!clicked || !asked()) {
+        QTest::qFail(qPrintable(u"no question before %1 was left for %2: the editor shows %3"_s
+                                        .arg(left, uid, currentUid())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool tst_BlueprintEditorOnSite::answer(const char *button)
+{
+    QObject *asked = question();
+    if (!asked || !m_site->click(asked->property(button).value<QQuickItem *>()))
+        return false;
+    return QTest::qWaitFor([asked] { return !asked->property("visible").toBool(); }, GuiSite::WaitMs);
+}
+
 bool tst_BlueprintEditorOnSite::selectRow(const QString &uid)
 {
-    QQuickItem *list = m_site->item(u"editorList"_s);
-    if (!list) {
+    if (!m_site->item(u"editorList"_s)) {
         QTest::qFail("the editor has no list of blueprints", __FILE__, __LINE__);
         return false;
     }
-    const auto findRow = [&]() -> QQuickItem * {
-        QAbstractItemModel *rows = sortModel();
-        const int uidRole = rows->roleNames().key("uid");
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->data(rows->index(i, 0), uidRole).toString() == uid)
-                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
-        }
-        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-            if (child->objectName() == u"blueprintRow"_s
-                && child->property("blueprintUid").toString() == uid)
-                return child;
-        }
-        return nullptr;
-    };
-    if (!m_site->clickWhenStill(findRow, [&] { return currentUid() == uid; }))
+    if (!m_site->clickWhenStill([&] { return listRow(uid); }, [&] { return currentUid() == uid; }))
         return false;
     return QTest::qWaitFor(
             [this] {

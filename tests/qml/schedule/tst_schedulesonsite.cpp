@@ -73,6 +73,8 @@ private slots:
     void formatDuration_data();
     void formatDuration();
     void lastPointRunsToMidnight();
+    void dayLeftWithEditsAsks_data();
+    void dayLeftWithEditsAsks();
     void pointAddedAndDaySaved();
     void noFloatingButtonHidesAControl_data();
     void noFloatingButtonHidesAControl();
@@ -252,6 +254,27 @@ private:
                 },
                 GuiSite::WaitMs);
     }
+    QObject *question() const
+    {
+        return screen()->property("unsavedEditsDialog").value<QObject *>();
+    }
+    // Clicks the row of another day, once, and waits for the question about the shown one's
+    // edits; without it, says what the click did instead.
+    bool leaveFor(const QString &name)
+    {
+        const QString left = shownName();
+        const auto asked = [this] { return question() && question()->property("opened").toBool(); };
+        const bool clicked = m_site->clickWhenStill(
+                [&] { return find(u"scheduleRow "_s + name); },
+                [&] { return asked() || shownName() != left; }, 1, GuiSite::WaitMs);
+        if (!clicked || !asked()) {
+            QTest::qFail(qPrintable(u"no question before \"%1\" was left for \"%2\": the screen "
+                                    "shows \"%3\""_s.arg(left, name, shownName())),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
     bool closeDialog(QObject *popup)
     {
         return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
@@ -425,6 +448,110 @@ void tst_SchedulesOnSite::lastPointRunsToMidnight()
     QCOMPARE(find(u"pointDuration"_s, last)->property("text").toString(), u"Длительность: 1 ч "_s);
     QCOMPARE(find(u"pointDuration"_s, find(u"pointRow 0"_s, editor))->property("text").toString(),
              u"Длительность: 23 ч "_s);
+}
+
+void tst_SchedulesOnSite::dayLeftWithEditsAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("firstDay");
+    QTest::addColumn<int>("tickedDay");
+    // Days of their own: the saved day holds the zone on its days from then on.
+    QTest::addRow("stay") << u"stayButton"_s << 5 << 6;
+    QTest::addRow("save") << u"saveButton"_s << 5 << 6;
+    QTest::addRow("discard") << u"discardButton"_s << 2 << 3;
+}
+
+// A day renamed, with a day and a zone ticked, and then left for another day: the question
+// comes first. Staying keeps the edits on the screen and the server's day as it was; saving
+// sends them all and shows the other day; going on without them shows the other day and
+// leaves the server's day as it was, as the day shows again when chosen.
+void tst_SchedulesOnSite::dayLeftWithEditsAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, firstDay);
+    QFETCH(int, tickedDay);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString name = u"Edited "_s + tag;
+    const QString renamed = u"Renamed "_s + tag;
+    Model::ScheduleDay day;
+    day.name = name;
+    day.points = {powerPoint(0, 20)};
+    day.daysOfWeek = {firstDay};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(selectRow(name));
+    QQuickItem *editor = editorItem();
+
+    QVERIFY(typeInto(*m_site, editor->property("dayNameField").value<QQuickItem *>(), renamed));
+    QQuickItem *ticked = find(u"dayBox %1"_s.arg(tickedDay), editor);
+    QVERIFY(ticked);
+    revealInScreen(ticked);
+    QVERIFY(m_site->click(ticked));
+    QTRY_VERIFY_WITH_TIMEOUT(ticked->property("checked").toBool(), GuiSite::WaitMs);
+    QQuickItem *zone = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((zone = find(u"scheduleZone "_s + m_zoneName, editor)), GuiSite::WaitMs);
+    revealInScreen(zone);
+    QVERIFY(m_site->click(zone));
+    QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
+
+    if (!leaveFor(u"Night"_s)) {
+        const std::optional<Model::ScheduleDay> kept = stored(name);
+        QVERIFY2(false, qPrintable(u"the server still holds \"%1\" on %2 day(s) over %3 zone(s)"_s
+                                           .arg(kept ? kept->name : QString())
+                                           .arg(kept ? kept->daysOfWeek.size() : 0)
+                                           .arg(kept ? kept->zones.size() : 0)));
+    }
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    QObject *asked = question();
+    QCOMPARE(asked->property("text").toString(),
+             u"Изменения расписания «%1» не сохранены. Сохранить их?"_s.arg(name));
+    if (answer == u"stayButton"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"schedules-unsaved-question"_s).isEmpty());
+    }
+    const QStringList before = snacks();
+    QVERIFY(m_site->click(asked->property(answer.toLatin1()).value<QQuickItem *>()));
+    QVERIFY(closeDialog(asked));
+
+    const std::optional<Model::ScheduleDay> stored = this->stored(answer == u"saveButton"_s ? renamed : name);
+    QVERIFY(stored);
+    if (answer == u"stayButton"_s) {
+        QCOMPARE(shownName(), name);
+        QCOMPARE(editorItem(), editor);
+        QCOMPARE(editor->property("dayNameField").value<QQuickItem *>()->property("text").toString(), renamed);
+        QVERIFY(ticked->property("checked").toBool());
+        QVERIFY(zone->property("checked").toBool());
+        QVERIFY(editor->property("hasUnsavedEdits").toBool());
+        QCOMPARE(stored->daysOfWeek, (QSet<int>{firstDay}));
+        QVERIFY(stored->zones.isEmpty());
+        // Left again, and this time for good, as the next row does.
+        QVERIFY(leaveFor(u"Night"_s));
+        QVERIFY(m_site->click(asked->property("discardButton").value<QQuickItem *>()));
+        QVERIFY(closeDialog(asked));
+        QTRY_COMPARE_WITH_TIMEOUT(shownName(), u"Night"_s, GuiSite::WaitMs);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), u"Night"_s, GuiSite::WaitMs);
+    if (answer == u"saveButton"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(renamed));
+        const std::optional<Model::ScheduleDay> saved = this->stored(renamed);
+        QVERIFY(saved);
+        QCOMPARE(saved->uid.toString(QUuid::WithBraces), uid);
+        QCOMPARE(saved->daysOfWeek, (QSet<int>{firstDay, tickedDay}));
+        QCOMPARE(saved->zones, (QSet<QUuid>{QUuid::fromString(m_zone)}));
+        QVERIFY(!this->stored(name));
+        return;
+    }
+    QCOMPARE(snacks(), before);
+    QVERIFY(!this->stored(renamed));
+    QCOMPARE(stored->daysOfWeek, (QSet<int>{firstDay}));
+    QVERIFY(stored->zones.isEmpty());
+    QVERIFY(selectRow(name));
+    QQuickItem *again = editorItem();
+    QCOMPARE(again->property("dayNameField").value<QQuickItem *>()->property("text").toString(), name);
+    QVERIFY(!find(u"dayBox %1"_s.arg(tickedDay), again)->property("checked").toBool());
+    QVERIFY(!again->property("hasUnsavedEdits").toBool());
 }
 
 // A new point offered from 00:00:00 to 23:59:59, set to 08:00–18:00 by typing, cuts into the
@@ -810,6 +937,17 @@ void tst_SchedulesOnSite::pointsSwappedByDragging()
     QCOMPARE(points->index(1, 0).data(hourRole).toInt(), 8);
     // A long press opens no dialog.
     QVERIFY(!dialog()->property("visible").toBool());
+
+    // The swap is an edit of the day: leaving it asks, and going on without it leaves the
+    // server's day as it was.
+    const std::optional<Model::ScheduleDay> before = stored(u"Night"_s);
+    QVERIFY(before);
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    QVERIFY(leaveFor(u"Other"_s));
+    QVERIFY(m_site->click(question()->property("discardButton").value<QQuickItem *>()));
+    QVERIFY(closeDialog(question()));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), u"Other"_s, GuiSite::WaitMs);
+    QCOMPARE(stored(u"Night"_s)->points, before->points);
 }
 
 void tst_SchedulesOnSite::copiedAndPasted()
