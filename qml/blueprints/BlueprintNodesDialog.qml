@@ -192,6 +192,7 @@ Controls.Dialog {
 
                     Rectangle {
                         id: frame
+                        objectName: "previewFrame"
 
                         x: 6
                         width: 128
@@ -213,6 +214,7 @@ Controls.Dialog {
 
                         Loader {
                             id: tileLoader
+                            objectName: "previewLoader"
 
                             x: 1
                             y: 1
@@ -231,15 +233,25 @@ Controls.Dialog {
                         }
                     }
 
+                    // Over a card cut by the box only, fading in with it: while the card is
+                    // still being made the frame is empty, and a fade there would be all the
+                    // cell shows. It ends in the dialog's own colour, which the window's
+                    // background tints, so that the cut card runs out into the page.
                     Rectangle {
+                        objectName: "previewFade"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         height: 24
-                        visible: frame.height >= 120
+                        visible: tileLoader.status === Loader.Ready && frame.height >= 120
+                        opacity: frame.opacity
                         gradient: Gradient {
                             GradientStop { position: 0; color: "transparent" }
-                            GradientStop { position: 1; color: dialog.lightTheme ? "white" : "#1c1b1f" }
+                            GradientStop {
+                                objectName: "previewFadeEnd"
+                                position: 1
+                                color: dialog.Material.dialogColor
+                            }
                         }
                     }
                 }

@@ -33,6 +33,8 @@ ApplicationWindow {
     visible: true
     title: "blueprints"
     Material.accent: Material.Blue
+    // The main window's light background, which dialogs take as their own.
+    Material.background: Qt.rgba(0.976, 0.98, 0.98, 1)
 
     FontLoader {
         id: magistralFont

@@ -45,6 +45,7 @@ private slots:
     void dialogsOfATile();
     void paletteOpensWithinSixteenPixels_data();
     void paletteOpensWithinSixteenPixels();
+    void paletteTableShowsEachNodesCard();
     void refusedToAUser();
     void removalReportedOnceConfirmed();
     void exposedNodesReorderInALongList();
@@ -609,6 +610,130 @@ void tst_BlueprintEditorOnSite::paletteOpensWithinSixteenPixels()
     QMetaObject::invokeMethod(flickable, "resizeContent", Q_ARG(qreal, 32768.0), Q_ARG(qreal, 32768.0),
                               Q_ARG(QPointF, QPointF(0, 0)));
     QTRY_COMPARE(canvas->scale(), 1.0);
+}
+
+// The palette's table on the search page, as an operator meets it while the previews are still
+// being made: a cell shows nothing but its name until its card is there (no fade over an empty
+// frame), every card comes whole, a card taller than its box fades out into the dialog's own
+// colour, and a click on a cell puts that node on the canvas, which the server then stores.
+void tst_BlueprintEditorOnSite::paletteTableShowsEachNodesCard()
+{
+    TARVIK_STEP(addBlueprint());
+    const QString uid = currentUid();
+    QObject *palette = editor()->property("nodesMenu").value<QObject *>();
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    m_site->clickAt(flickable->mapToScene(QPointF(96, 96)).toPoint());
+    QTRY_VERIFY(palette->property("opened").toBool());
+    QVERIFY(m_site->click(m_site->item(u"tableButton"_s)));
+    QTRY_VERIFY(palette->property("tableMode").toBool());
+    QVERIFY(m_site->click(m_site->item(u"nodeSearchField"_s)));
+    QVERIFY(m_site->typeText(u"ло"_s));
+    QTRY_VERIFY(m_site->item(u"searchPage"_s));
+
+    QObject *background = palette->property("background").value<QObject *>();
+    QVERIFY(background);
+    const QColor face = background->property("color").value<QColor>();
+    struct Cell
+    {
+        QPointer<QQuickItem> item;
+        QPointer<QQuickItem> loader;
+        QPointer<QQuickItem> frame;
+        QPointer<QQuickItem> fade;
+    };
+    const auto cells = [&] {
+        std::vector<Cell> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"nodeCell"_s && item->isVisible()) {
+                found.push_back({item, item->findChild<QQuickItem *>(u"previewLoader"_s),
+                                 item->findChild<QQuickItem *>(u"previewFrame"_s),
+                                 item->findChild<QQuickItem *>(u"previewFade"_s)});
+                return;
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_site->item(u"searchPage"_s));
+        return found;
+    };
+    // Looked at again and again while the previews are made, the page as it stands each time.
+    QStringList faults;
+    const auto allMade = [&] {
+        const std::vector<Cell> shown = cells();
+        bool made = !shown.empty();
+        for (const Cell &cell : shown) {
+            if (!cell.loader || !cell.frame || !cell.fade) {
+                faults.append(u"a cell without its preview parts"_s);
+                return true;
+            }
+            const QString name = cell.item->property("nodeName").toString();
+            auto *card = cell.loader->property("item").value<QQuickItem *>();
+            const bool ready = cell.loader->property("status").toInt() == 1 && card;
+            if (!ready)
+                made = false;
+            // The card grows to its implicit height: that, scaled, is what the box cuts.
+            const bool taller = ready && card->implicitHeight() * card->scale() + 2 >= 120;
+            if (cell.fade->isVisible() && !taller)
+                faults.append(u"%1: a fade over %2"_s.arg(name, ready ? u"a card that fits"_s
+                                                                       : u"an empty frame"_s));
+            if (ready && taller && !cell.fade->isVisible())
+                faults.append(u"%1: a card cut without its fade"_s.arg(name));
+            if (ready && cell.frame->opacity() < 1)
+                made = false;
+        }
+        return made;
+    };
+    QVERIFY(QTest::qWaitFor(allMade, GuiSite::WaitMs));
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+
+    // Each preview is its node's card, disabled, with every field row; the fade that cuts a tall
+    // one ends in the colour around it.
+    int cut = 0;
+    for (const Cell &cell : cells()) {
+        auto *card = cell.loader->property("item").value<QQuickItem *>();
+        const QString name = cell.item->property("nodeName").toString();
+        QVERIFY2(!card->isEnabled(), qPrintable(name));
+        auto *row = cell.item->property("model").value<QObject *>();
+        QVERIFY2(row, qPrintable(name));
+        const int fields = int(row->property("fields").toList().size());
+        QVERIFY2(fields > 0, qPrintable(name));
+        QCOMPARE(card->property("fieldRepeater").value<QQuickItem *>()->property("count").toInt(),
+                 fields);
+        QVERIFY2(cell.frame->height() > 2 + 16, qPrintable(name));
+        if (!cell.fade->isVisible())
+            continue;
+        ++cut;
+        QObject *stop = cell.fade->findChild<QObject *>(u"previewFadeEnd"_s);
+        QVERIFY2(stop, qPrintable(name));
+        const QColor end = stop->property("color").value<QColor>();
+        QVERIFY2(end == face, qPrintable(u"%1: the fade ends in %2 on %3"_s
+                                                 .arg(name, end.name(), face.name())));
+    }
+    QVERIFY2(cut > 0, "a node whose card is taller than its box");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintNodesDialogTable"_s).isEmpty());
+
+    // A click on a cell adds its node; saved, the server has it.
+    const std::vector<Cell> shown = cells();
+    const QString type = shown.front().item->property("nodeType").toString();
+    const int before = nodeCount();
+    QVERIFY(m_site->click(shown.front().item));
+    QTRY_VERIFY(!palette->property("visible").toBool());
+    QCOMPARE(nodeCount(), before + 1);
+    m_site->click(m_site->item(u"saveFab"_s));
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QStringList types;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                types.clear();
+                for (const QVariant &node : stored(uid).value(u"nodes"_s).toList())
+                    types.append(node.toMap().value(u"type"_s).toString());
+                return types == QStringList{type};
+            }(),
+            GuiSite::WaitMs);
 }
 
 void tst_BlueprintEditorOnSite::refusedToAUser()
