@@ -3,6 +3,7 @@
 #include "quickitems.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QPointingDevice>
 #include <QQmlEngine>
@@ -177,7 +178,7 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text)
            || notDone(u"the file dialog stayed open after \"%1\""_s.arg(text));
 }
 
-bool waitForStillPicture(GuiSite &site)
+bool waitForStillPicture(GuiSite &site, const QList<QQuickItem *> &live)
 {
     if (QTest::currentTestFailed())
         return false;
@@ -189,6 +190,15 @@ bool waitForStillPicture(GuiSite &site)
                 if (!site.waitForFrame())
                     return false;
                 QImage now = site.window()->grabWindow();
+                if (!now.isNull() && !live.isEmpty()) {
+                    // The painter draws in the window's own units, whatever the image's pixel ratio.
+                    QPainter painter(&now);
+                    for (const QQuickItem *item : live) {
+                        if (!item || !item->isVisible())
+                            continue;
+                        painter.fillRect(item->mapRectToScene(item->boundingRect()), Qt::magenta);
+                    }
+                }
                 const bool same = !now.isNull() && now == last;
                 last = std::move(now);
                 return same;

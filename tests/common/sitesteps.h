@@ -47,7 +47,9 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
 // Until two frames that the window draws one after the other look the same: what was
 // animating (a check mark, a label floating up, a highlight fading out) has come to rest, and
 // a screenshot shows what a person sees. False, with a failure, when it kept changing.
-bool waitForStillPicture(GuiSite &site);
+// The `live` items change by themselves (a clock showing its seconds) and are not looked at:
+// on a loaded machine two frames can lie a second apart, so such a page never looked still.
+bool waitForStillPicture(GuiSite &site, const QList<QQuickItem *> &live = {});
 
 // The shown button of the main window's app bar (or a page's) that stands for the action of
 // that object name; null when none is shown.

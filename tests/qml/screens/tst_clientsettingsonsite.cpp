@@ -798,7 +798,8 @@ void tst_ClientSettingsOnSite::clockSaveBeforeItsReadingSaysSo()
     QCOMPARE(setCommands(), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(),
                               m_snacks->texts.last(), GuiSite::WaitMs);
-    QVERIFY(waitForStillPicture(*m_site));
+    // The terminal's current time ticks on: the picture is still but for it.
+    QVERIFY(waitForStillPicture(*m_site, {m_site->item(u"currentTimeItem"_s)}));
     QVERIFY(!m_site->screenshot(u"client-settings-time-not-read"_s).isEmpty());
 
     answer->release(1000);

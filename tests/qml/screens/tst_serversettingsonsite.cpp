@@ -544,7 +544,8 @@ void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
     // What the box shows: the zone the server holds, first in its list.
     QTRY_COMPARE(zones->property("selectedText").toString(), m_machineZone);
     QCOMPARE(zones->property("selectedIndex").toInt(), 0);
-    QVERIFY(waitForStillPicture(*m_site));
+    // The current time ticks on: the picture is still but for it.
+    QVERIFY(waitForStillPicture(*m_site, {findIn(page(), u"currentTimeItem"_s)}));
     QVERIFY(!m_site->screenshot(u"time-date-settings-server-zone"_s).isEmpty());
     QCOMPARE(findIn(page(), u"currentZoneItem"_s)->property("subText").toString(), m_machineZone);
     QCOMPARE(findIn(page(), u"currentNtpItem"_s)->property("subText").toString(), u"Выключено"_s);
@@ -628,7 +629,7 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
     QTRY_VERIFY(popup->property("opened").toBool());
     QCOMPARE(m_site->text(u"errorPopupText"_s),
              u"Не удалось установить системное время: время не установлено"_s);
-    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(waitForStillPicture(*m_site, {findIn(page(), u"currentTimeItem"_s)}));
     QVERIFY(!m_site->screenshot(u"time-date-settings-refused"_s).isEmpty());
     m_site->click(m_site->item(u"errorPopupOk"_s));
     QTRY_VERIFY(!popup->property("visible").toBool());
