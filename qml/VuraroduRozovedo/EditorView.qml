@@ -223,7 +223,13 @@ FocusScope {
             toolTip: qsTr("Назад")
             shortcut: StandardKey.Back
             visible: pageView.canGoBack
-            onTriggered: pageView.pop()
+            // Back gives the editor up as a click on another row does: once the host lets it.
+            onTriggered: {
+                if (typeof view.confirmLeave === "function")
+                    view.confirmLeave(function () { pageView.pop() })
+                else
+                    pageView.pop()
+            }
         }
 
         readonly property bool stacked: Controls.StackView.view !== null

@@ -135,8 +135,16 @@ TestCase {
         waitForRendering(window.contentItem, TestSupport.waitMs)
         TestSupport.screenshot(window.contentItem.parent, "controls-editorview-narrow")
 
-        // Back: the page leaves the stack and the selection goes.
+        // Back, with a host that holds the editor: nothing goes before it lets it.
+        let held = []
+        view.confirmLeave = function (step) { held.push(step) }
         view.page.leftAction.trigger()
+        compare(held.length, 1)
+        compare(window.pageStack.depth, 2, "the page waits for the host")
+        compare(view.currentIndex, 2)
+        verify(view.currentItem !== null)
+        // Back, let go: the page leaves the stack and the selection goes.
+        held[0]()
         tryCompare(window.pageStack, "depth", 1, TestSupport.waitMs)
         tryCompare(view, "currentIndex", -1, TestSupport.waitMs)
         tryCompare(view, "currentItem", null, TestSupport.waitMs)
