@@ -12,6 +12,8 @@
 //
 // Run: bench_clientstartup [rounds]. The goal: the median first frame of tarvik, and of its
 // demonstration desktop, at most 3 times the empty window's.
+#include "benchtiming.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,26 +67,8 @@ std::optional<double> timeUntil(const QString &program, const QStringList &argum
     return elapsed;
 }
 
-struct Series
-{
-    std::vector<double> times;
-
-    double median() const
-    {
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n == 0 ? 0 : (n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2);
-    }
-    double min() const { return times.empty() ? 0 : *std::min_element(times.begin(), times.end()); }
-    double max() const { return times.empty() ? 0 : *std::max_element(times.begin(), times.end()); }
-};
-
-void report(const char *name, const Series &series)
-{
-    std::printf("%-34s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", name,
-                series.median(), series.min(), series.max(), series.times.size());
-}
+using BenchTiming::report;
+using BenchTiming::Series;
 
 } // namespace
 

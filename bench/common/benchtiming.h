@@ -8,10 +8,35 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 #include <type_traits>
 #include <vector>
 
 namespace BenchTiming {
+
+// The times of the runs of one thing, in milliseconds, for the benchmarks that time whole
+// processes round by round.
+struct Series
+{
+    std::vector<double> times;
+
+    double median() const
+    {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n == 0 ? 0 : (n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2);
+    }
+    double min() const { return times.empty() ? 0 : *std::min_element(times.begin(), times.end()); }
+    double max() const { return times.empty() ? 0 : *std::max_element(times.begin(), times.end()); }
+};
+
+// One line of a series' figures, its name padded to `width`.
+inline void report(const char *name, const Series &series, int width = 34)
+{
+    std::printf("%-*s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", width, name,
+                series.median(), series.min(), series.max(), series.times.size());
+}
 
 inline double medianMs(std::vector<qint64> nanoseconds)
 {
