@@ -48,22 +48,26 @@ Item {
         }
         onTriggered: {
             console.debug("Snackbar timer trigger");
-            reopenAnimation.restart();
+            // The next message enters once this one has gone, not after a time that a slow
+            // frame can end together with the exit: an entry then broke the exit off, the
+            // message stayed first in the queue and came back at every tick.
+            if (popup.visible) {
+                popup.closingForNext = true;
+                popup.close();
+            } else if (popupsQueueModel.count > 0) {
+                popup.open();
+            }
         }
     }
 
-    SequentialAnimation {
-        id: reopenAnimation
+    // The gap between one message's exit and the next one's entry.
+    SteadyTimer {
+        id: gapTimer
 
-        alwaysRunToEnd: true
-
-        ScriptAction { script: popup.close() }
-        PauseAnimation { duration: popupsQueueModel.count > 0 ? 120 : 0 }
-        ScriptAction {
-            script: {
-                if (popupsQueueModel.count > 0)
-                    popup.open();
-            }
+        interval: 120
+        onTriggered: {
+            if (popupsQueueModel.count > 0 && !popup.visible)
+                popup.open();
         }
     }
 
@@ -72,6 +76,11 @@ Item {
 
         objectName: "snackbarPopup"
         property var callbacks: []
+        // The queue's timer closed the message: the next one follows after the gap. One the
+        // operator closed waits for the timer's next tick.
+        property bool closingForNext: false
+        // How long a message takes to fade out.
+        property int exitDuration: 100
         readonly property bool longAction: snackButton.visible && snackButton.width > popup.width / 3
         readonly property real overlayWidth: parent ? parent.width : 0
         readonly property real overlayHeight: parent ? parent.height : 0
@@ -99,6 +108,9 @@ Item {
                 popupsQueueModel.remove(0);
             if (callbacks.length > 0)
                 callbacks.shift();
+            if (closingForNext && popupsQueueModel.count > 0)
+                gapTimer.restart();
+            closingForNext = false;
         }
 
         background: Rectangle {
@@ -113,7 +125,7 @@ Item {
             }
         }
         exit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: popup.exitDuration }
         }
 
         contentItem: Item {

@@ -67,6 +67,28 @@ TestCase {
         compare(snackbar.queueTop.text, "");
     }
 
+    // A loaded machine draws one frame in more time than the message's exit and the gap after
+    // it together, and so ends both in the same frame: the next message must still wait for the
+    // exit to have ended. Stretched here to outlast the gap, the exit ends, and each message
+    // shows once, as the next one comes only then.
+    function test_exitLongerThanTheGap() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        popup.exitDuration = 600;
+        let closings = 0;
+        popup.closed.connect(() => ++closings);
+        snackbar.open("first", 300);
+        snackbar.open("second", 300);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
+        compare(snackbar.queueTop.text, "first");
+        tryVerify(() => snackbar.queueTop.text === "second", TestSupport.waitMs,
+                  "the first message never ended: its exit was broken off by the next entry");
+        compare(closings, 1);
+        tryVerify(() => snackbar.queueTop.text === "", TestSupport.waitMs);
+        tryCompare(popup, "visible", false, TestSupport.waitMs);
+        compare(snackbar.shown, ["first", "second"]);
+    }
+
     // Six queued: the first goes after 1000/6 ms, not after its own 10 s.
     function test_backlogDrains() {
         const snackbar = createSnackbar();
