@@ -344,6 +344,9 @@ signals:
     void serverVersionChanged();
     void availableComPortsReceived(const QStringList &ports);
     void userCredentialsChanged();
+    // The server refused the credentials of this connection's login ("auth_error"); the
+    // connection ends.
+    void loginRefused(const QString &login);
     void bacnetMappingReceived(const QUuid &requestId, const Model::BacnetMapping &mapping);
 
 protected:

@@ -68,6 +68,14 @@ ConnectionsListModel::ConnectionsListModel(AbstractBackendCommunicator *communic
     }
     load();
     m_loaded = true;
+    if (m_communicator) {
+        connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this,
+                [this](AbstractBackendCommunicator::Status status) { onStatusChanged(status); });
+        // Once the refused connection has finished with the reply: going back starts a new
+        // connection, which replaces the socket that delivered it.
+        connect(m_communicator, &AbstractBackendCommunicator::loginRefused, this,
+                &ConnectionsListModel::onLoginRefused, Qt::QueuedConnection);
+    }
 }
 
 ConnectionsListModel::~ConnectionsListModel() = default;
@@ -99,6 +107,7 @@ void ConnectionsListModel::load()
         row.login = std::move(stored.login);
         row.storedPassword = std::move(stored.password);
         row.storage = std::move(stored.storage);
+        row.key = m_nextKey++;
         read.push_back(std::move(row));
     }
     for (Row &row : read) {
@@ -111,6 +120,7 @@ void ConnectionsListModel::load()
     beginResetModel();
     for (Row &row : read)
         m_rows.push_back(std::move(row));
+    refreshDetails();
     endResetModel();
     emit countChanged();
 }
@@ -152,6 +162,8 @@ QVariant ConnectionsListModel::data(const QModelIndex &index, int role) const
         return index.row() == m_currentIndex;
     case TemporaryRole:
         return row.temporary;
+    case DetailRole:
+        return row.detail;
     default:
         return {};
     }
@@ -162,7 +174,7 @@ QHash<int, QByteArray> ConnectionsListModel::roleNames() const
     static const QHash<int, QByteArray> names = {
             {NameRole, "name"},         {AddressRole, "address"}, {LoginRole, "login"},
             {PasswordRole, "password"}, {StorageRole, "storage"}, {ActiveRole, "active"},
-            {TemporaryRole, "temporary"},
+            {TemporaryRole, "temporary"}, {DetailRole, "detail"},
     };
     return names;
 }
@@ -198,12 +210,31 @@ QString ConnectionsListModel::currentPassword() const
     return row ? row->password : QString();
 }
 
+bool ConnectionsListModel::isUsableAddress(const QString &address) const
+{
+    if (address.trimmed().isEmpty())
+        return false;
+    return m_communicator ? m_communicator->endpoints(address).has_value()
+                          : !AbstractBackendCommunicator::hostOf(address).isEmpty();
+}
+
 bool ConnectionsListModel::add(const QString &name, const QString &address, const QString &login,
                                const QString &password, const QVariant &storage)
 {
-    const std::optional<QString> stored = protect(password);
-    if (!stored)
+    m_lastError.clear();
+    if (!isUsableAddress(address)) {
+        m_lastError = tr("адрес сервера не указан или не подходит");
         return false;
+    }
+    if (savedRowOf(name, address, login, password) != -1) {
+        m_lastError = tr("такое подключение уже сохранено");
+        return false;
+    }
+    const std::optional<QString> stored = protect(password);
+    if (!stored) {
+        m_lastError = tr("пароль нельзя сохранить защищённым: хранилище ключей не ответило");
+        return false;
+    }
     // From QML a map arrives as a script value.
     const QVariantMap map = storage.typeId() == QMetaType::QVariantMap ? storage.toMap()
             : storage.typeId() == qMetaTypeId<QJSValue>() ? storage.value<QJSValue>().toVariant().toMap()
@@ -212,13 +243,76 @@ bool ConnectionsListModel::add(const QString &name, const QString &address, cons
     bindings.insert(u":storage"_s, storageText(map));
     if (!m_client.exec(u"INSERT INTO Connections (name, address, login, password, storage)"
                        " VALUES (:name, :address, :login, :password, :storage)"_s,
-                       bindings))
+                       bindings)) {
+        m_lastError = tr("файл подключений не записан");
         return false;
-    beginInsertRows(QModelIndex(), rowCount(), rowCount());
-    m_rows.push_back({name, address, login, password, map, false, stored});
-    endInsertRows();
+    }
+    appendRow({name, address, login, password, map, false, stored});
     emit countChanged();
     return true;
+}
+
+void ConnectionsListModel::appendRow(Row row)
+{
+    row.key = m_nextKey++;
+    beginInsertRows(QModelIndex(), rowCount(), rowCount());
+    m_rows.push_back(std::move(row));
+    m_rows.back().detail = detailOf(rowCount() - 1);
+    endInsertRows();
+    refreshDetails();
+}
+
+int ConnectionsListModel::savedRowOf(const QString &name, const QString &address,
+                                     const QString &login, const QString &password) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        if (!row.temporary && row.name == name && row.address == address && row.login == login
+            && row.password == password)
+            return int(i);
+    }
+    return -1;
+}
+
+int ConnectionsListModel::rowOfKey(quint64 key) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].key == key)
+            return int(i);
+    }
+    return -1;
+}
+
+QString ConnectionsListModel::detailOf(int index) const
+{
+    const Row &row = m_rows[size_t(index)];
+    bool sameName = false;
+    bool sameLogin = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &other = m_rows[i];
+        if (int(i) == index || other.name != row.name || other.address != row.address)
+            continue;
+        sameName = true;
+        sameLogin = sameLogin || other.login == row.login;
+    }
+    if (!sameName)
+        return row.address;
+    // The login first: it is what tells the rows apart, and a narrow list cuts the end off.
+    if (sameLogin && row.temporary)
+        return tr("%1 (временный вход) · %2").arg(row.login, row.address);
+    return tr("%1 · %2").arg(row.login, row.address);
+}
+
+void ConnectionsListModel::refreshDetails(int told)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        QString detail = detailOf(row);
+        if (detail == m_rows[size_t(row)].detail)
+            continue;
+        m_rows[size_t(row)].detail = std::move(detail);
+        if (row != told)
+            emit dataChanged(index(row), index(row), {DetailRole});
+    }
 }
 
 qint64 ConnectionsListModel::findDbId(const QString &name, const QString &address,
@@ -236,31 +330,48 @@ qint64 ConnectionsListModel::findDbId(const QString &name, const QString &addres
 bool ConnectionsListModel::update(int row, const QString &name, const QString &address,
                                   const QString &login, const QString &password)
 {
+    m_lastError.clear();
     if (row < 0 || row >= rowCount() || m_rows[size_t(row)].temporary)
         return false;
+    if (!isUsableAddress(address)) {
+        m_lastError = tr("адрес сервера не указан или не подходит");
+        return false;
+    }
+    const int same = savedRowOf(name, address, login, password);
+    if (same != -1 && same != row) {
+        m_lastError = tr("такое подключение уже сохранено");
+        return false;
+    }
     Row &present = m_rows[size_t(row)];
-    if (!present.storedPassword)
+    const qint64 id = present.storedPassword ? findDbId(present.name, present.address,
+                                                        present.login, *present.storedPassword)
+                                             : -1;
+    if (id == -1) {
+        m_lastError = tr("сохранённое подключение не найдено в файле подключений");
         return false;
-    const qint64 id = findDbId(present.name, present.address, present.login,
-                               *present.storedPassword);
-    if (id == -1)
-        return false;
+    }
     const std::optional<QString> stored = protect(password);
-    if (!stored)
+    if (!stored) {
+        m_lastError = tr("пароль нельзя сохранить защищённым: хранилище ключей не ответило");
         return false;
+    }
     QVariantMap bindings = matchBindings(name, address, login, *stored);
     bindings.insert(u":id"_s, id);
     if (!m_client.exec(u"UPDATE Connections SET name = :name, address = :address, login = :login,"
                        " password = :password WHERE id = :id"_s,
-                       bindings))
+                       bindings)) {
+        m_lastError = tr("файл подключений не записан");
         return false;
+    }
     present.name = name;
     present.address = address;
     present.login = login;
     present.password = password;
     present.storedPassword = stored;
+    refreshDetails(row);
     const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, {NameRole, AddressRole, LoginRole, PasswordRole});
+    emit dataChanged(changed, changed,
+                     {NameRole, AddressRole, LoginRole, PasswordRole, DetailRole});
     if (row == m_currentIndex)
         activate(row);
     return true;
@@ -285,6 +396,7 @@ bool ConnectionsListModel::remove(int index)
     else if (removedCurrent)
         m_currentIndex = -1;
     endRemoveRows();
+    refreshDetails();
     if (currentMoved)
         emit currentIndexChanged();
 
@@ -309,6 +421,9 @@ void ConnectionsListModel::activate(int row)
         return;
     {
         const Row &target = m_rows[size_t(row)];
+        // Another choice than the awaited copy leaves that login's outcome to nobody.
+        if (m_pendingRelogin && m_pendingRelogin->copy != target.key)
+            m_pendingRelogin.reset();
         if (m_communicator)
             m_communicator->init(target.address, target.login, target.password);
     }
@@ -331,12 +446,12 @@ void ConnectionsListModel::activate(int row)
         discardTemporaryRows();
 }
 
-void ConnectionsListModel::discardTemporaryRows()
+void ConnectionsListModel::discardTemporaryRows(quint64 keep)
 {
     bool currentMoved = false;
     bool discarded = false;
     for (int row = rowCount() - 1; row >= 0; --row) {
-        if (!m_rows[size_t(row)].temporary)
+        if (!m_rows[size_t(row)].temporary || m_rows[size_t(row)].key == keep)
             continue;
         beginRemoveRows(QModelIndex(), row, row);
         m_rows.erase(m_rows.begin() + row);
@@ -350,6 +465,8 @@ void ConnectionsListModel::discardTemporaryRows()
         endRemoveRows();
         discarded = true;
     }
+    if (discarded)
+        refreshDetails();
     if (currentMoved)
         emit currentIndexChanged();
     if (discarded)
@@ -365,12 +482,54 @@ void ConnectionsListModel::relogin(int row, const QString &login, const QString 
     copy.password = password;
     copy.temporary = true;
     copy.storedPassword = SecretProtector::shared().protect(password);
-    discardTemporaryRows();
-    beginInsertRows(QModelIndex(), rowCount(), rowCount());
-    m_rows.push_back(std::move(copy));
-    endInsertRows();
+    // The station goes back to the connection it is on when the server refuses the copy's
+    // login; a copy whose own login is still awaited never worked, so back past it.
+    const Row *current = currentRow();
+    quint64 previous = current ? current->key : 0;
+    if (m_pendingRelogin && current && current->key == m_pendingRelogin->copy)
+        previous = m_pendingRelogin->previous;
+    discardTemporaryRows(previous);
+    appendRow(std::move(copy));
+    m_pendingRelogin = PendingRelogin{m_rows.back().key, previous};
     emit countChanged();
     activate(rowCount() - 1);
+}
+
+void ConnectionsListModel::onStatusChanged(int status)
+{
+    const Row *current = currentRow();
+    if (status != AbstractBackendCommunicator::Connected || !m_pendingRelogin || !current
+        || current->key != m_pendingRelogin->copy)
+        return;
+    // The server took the copy's login: it replaces the copy the station was on before.
+    m_pendingRelogin.reset();
+    discardTemporaryRows(current->key);
+}
+
+void ConnectionsListModel::onLoginRefused()
+{
+    const Row *current = currentRow();
+    if (!m_pendingRelogin || !current || current->key != m_pendingRelogin->copy)
+        return;
+    const QString login = current->login;
+    const quint64 previous = m_pendingRelogin->previous;
+    m_pendingRelogin.reset();
+    const int copy = m_currentIndex;
+    beginRemoveRows(QModelIndex(), copy, copy);
+    m_rows.erase(m_rows.begin() + copy);
+    m_currentIndex = -1;
+    endRemoveRows();
+    refreshDetails();
+    emit countChanged();
+    const int back = rowOfKey(previous);
+    if (back >= 0) {
+        activate(back);
+    } else {
+        emit currentIndexChanged();
+        emit currentConnectionChanged();
+        emit storageChanged();
+    }
+    emit reloginRefused(login);
 }
 
 int ConnectionsListModel::getConnectionIndex(const QString &address, const QString &login,
@@ -460,8 +619,10 @@ void ConnectionsListModel::importDeprecatedDatabase(const QString &path)
             return row.name == olderRow.name && row.address == olderRow.address
                    && row.login == olderRow.login && row.password == olderRow.password;
         });
-        if (!present)
-            add(olderRow.name, olderRow.address, olderRow.login, olderRow.password,
-                QVariantMap{{u"scale"_s, olderRow.scale}});
+        if (!present
+            && !add(olderRow.name, olderRow.address, olderRow.login, olderRow.password,
+                    QVariantMap{{u"scale"_s, olderRow.scale}}))
+            qWarning().noquote() << u"The older connection \"%1\" is not imported: %2"_s.arg(
+                    olderRow.name, m_lastError);
     }
 }

@@ -43,6 +43,9 @@ public:
         StorageRole,
         ActiveRole,
         TemporaryRole,
+        // What the list shows under the name: the address, with the login where another row
+        // has the same name and address, so that no two rows read alike.
+        DetailRole,
     };
 
     static inline const QString DatabaseName = QStringLiteral("client_connections");
@@ -64,6 +67,12 @@ public:
     int count() const { return rowCount(); }
     bool loaded() const { return m_loaded; }
 
+    // An address the communicator can connect to: a host, and a port that leaves room for the
+    // update port.
+    Q_INVOKABLE bool isUsableAddress(const QString &address) const;
+    // Why the last `add` or `update` that returned false did not save, for the operator.
+    Q_INVOKABLE QString lastError() const { return m_lastError; }
+    // False, changing nothing, for an address that is not usable.
     Q_INVOKABLE bool add(const QString &name, const QString &address, const QString &login,
                          const QString &password, const QVariant &storage = QVariant());
     Q_INVOKABLE bool remove(int index);
@@ -95,6 +104,9 @@ signals:
     void storedValueChanged(const QString &key, const QVariant &value);
     void storageChanged();
     void loadedChanged();
+    // The server refused the login of a relogin's copy: the copy is gone and the connection
+    // the station was on before it serves again.
+    void reloginRefused(const QString &login);
 
 private:
     struct Row
@@ -109,14 +121,38 @@ private:
         // The password as the table holds it; nothing when it could not be protected, so the
         // row matches no table row.
         std::optional<QString> storedPassword;
+        // Tells the row from every other one for as long as the model lives.
+        quint64 key = 0;
+        // The detail the list was last told of.
+        QString detail;
+    };
+
+    // A relogin whose outcome the server has still to give: its copy, and the row the station
+    // was on before it, to return to when the login is refused (0 for none).
+    struct PendingRelogin
+    {
+        quint64 copy = 0;
+        quint64 previous = 0;
     };
 
     void load();
     qint64 findDbId(const QString &name, const QString &address, const QString &login,
                     const QString &storedPassword);
     bool writeStorage(const Row &row);
-    void discardTemporaryRows();
+    // Discards every temporary row but the one of that key.
+    void discardTemporaryRows(quint64 keep = 0);
     void rewriteProtected(Row &row);
+    void appendRow(Row row);
+    int rowOfKey(quint64 key) const;
+    // The saved row of those four values; -1 when there is none.
+    int savedRowOf(const QString &name, const QString &address, const QString &login,
+                   const QString &password) const;
+    QString detailOf(int row) const;
+    // The detail of every row follows the rows there are; each row whose detail changed is
+    // told, but `told`, whose own change names the role.
+    void refreshDetails(int told = -1);
+    void onStatusChanged(int status);
+    void onLoginRefused();
     const Row *currentRow() const;
     std::optional<QString> protect(const QString &password) const;
 
@@ -127,4 +163,7 @@ private:
     std::vector<Row> m_rows;
     int m_currentIndex = -1;
     bool m_loaded = false;
+    quint64 m_nextKey = 1;
+    QString m_lastError;
+    std::optional<PendingRelogin> m_pendingRelogin;
 };

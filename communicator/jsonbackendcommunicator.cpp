@@ -244,10 +244,8 @@ void JsonBackendCommunicator::checkReplyErrors(const JsonAPI::Response &response
         QMetaObject::invokeMethod(
                 this, [this, row] { scheduleReconnectInRow(row); }, Qt::QueuedConnection);
     }
-    if (authError) {
-        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::disconnectFromServer,
-                                  Qt::QueuedConnection);
-    }
+    if (authError)
+        disconnectLater();
     emit errorsReceived(errors);
 }
 
@@ -269,8 +267,13 @@ void JsonBackendCommunicator::onAuthReply(const QByteArray &body)
 {
     const JsonAPI::Response response = readResponse(body);
     if (!response.errors.empty()) {
-        QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::disconnectFromServer,
-                                  Qt::QueuedConnection);
+        disconnectLater();
+        const bool refused = std::any_of(response.errors.cbegin(), response.errors.cend(),
+                                         [](const JsonAPI::Error &error) {
+                                             return error.code == u"auth_error";
+                                         });
+        if (refused)
+            emit loginRefused(getCurrentLogin());
         return;
     }
     const QVersionNumber &version = response.serverVersion;
@@ -321,8 +324,20 @@ std::vector<QUuid> JsonBackendCommunicator::changedUids(const JsonAPI::Response 
     return uids;
 }
 
+void JsonBackendCommunicator::disconnectLater()
+{
+    QMetaObject::invokeMethod(
+            this,
+            [this, serial = m_loginSerial] {
+                if (serial == m_loginSerial)
+                    disconnectFromServer();
+            },
+            Qt::QueuedConnection);
+}
+
 void JsonBackendCommunicator::auth(const QString &login, const QString &password)
 {
+    ++m_loginSerial;
     JsonAPI::Entity credentials(u"auth"_s, u"1"_s);
     credentials.setAttribute(u"login"_s, login);
     credentials.setAttribute(u"password"_s, password);

@@ -169,11 +169,19 @@ protected:
     // connection once the current message is handled) and "auth_error" (a disconnect).
     void checkReplyErrors(const JsonAPI::Response &response);
     void onAuthReply(const QByteArray &body);
+    // Ends the current connection once the message being handled is done (a new connection
+    // replaces the socket that delivered it); a connection whose login went out since then
+    // is left alone.
+    void disconnectLater();
 
     void onSubscriptionMessage(const QByteArrayList &frames) override;
     void handleTopicMessage(const QByteArray &topic, const JsonAPI::Response &response);
 
 private:
+    // Counts the logins sent, one a connection, so that what one connection left queued
+    // ends no later one.
+    quint64 m_loginSerial = 0;
+
     using TopicHandler = std::function<void(JsonBackendCommunicator *, const JsonAPI::Response &)>;
 
     void fillTopicHandlers();

@@ -14,6 +14,34 @@
         <source>Хранилище ключей не ответило: сохранённые пароли и PIN-код в этом запуске не читаются и не сохраняются</source>
         <translation>The credential store did not answer: saved passwords and the PIN code are neither read nor stored in this run</translation>
     </message>
+    <message>
+        <source>%1 (временный вход) · %2</source>
+        <translation>%1 (temporary login) · %2</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>адрес сервера не указан или не подходит</source>
+        <translation>the server address is missing or cannot be used</translation>
+    </message>
+    <message>
+        <source>такое подключение уже сохранено</source>
+        <translation>this connection is saved already</translation>
+    </message>
+    <message>
+        <source>пароль нельзя сохранить защищённым: хранилище ключей не ответило</source>
+        <translation>the password cannot be stored protected: the credential store did not answer</translation>
+    </message>
+    <message>
+        <source>файл подключений не записан</source>
+        <translation>the connections file was not written</translation>
+    </message>
+    <message>
+        <source>сохранённое подключение не найдено в файле подключений</source>
+        <translation>the saved connection is not in the connections file</translation>
+    </message>
 </context>
 <context>
     <name>Faults</name>

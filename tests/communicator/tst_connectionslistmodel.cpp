@@ -40,6 +40,34 @@ QStringList rowNames(const Connections &model)
     return names;
 }
 
+// Answers the newest login the communicator sent: accepted in `group`, or refused as the
+// server refuses wrong credentials.
+void answerLogin(FakeCommunicator &communicator, const QString &group)
+{
+    const auto request = std::find_if(communicator.requests.crbegin(), communicator.requests.crend(),
+                                      [](const FakeCommunicator::Request &sent) {
+                                          return sent.resource() == "auth";
+                                      });
+    QVERIFY(request != communicator.requests.crend());
+    if (group.isEmpty()) {
+        communicator.replyErrors(*request, {{"auth_error", "Incorrect login/password", QString()}});
+        return;
+    }
+    JsonAPI::Entity entity("auth", "1");
+    entity.setAttribute("group", group);
+    JsonAPI::Response response(entity.toVariant());
+    response.serverVersion = JsonBackendCommunicator::clientVersion();
+    communicator.reply(*request, response);
+}
+
+QStringList details(const Connections &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(roleText(model, row, Connections::DetailRole));
+    return texts;
+}
+
 } // namespace
 
 class TestConnectionsListModel : public QObject
@@ -52,6 +80,8 @@ private slots:
     void userVersion();
     void addedRowComesBackProtected();
     void addRefusesDuplicate();
+    void addressMustBeUsable_data();
+    void addressMustBeUsable();
     void olderRowsAreRewrittenProtected();
     void undecryptablePasswordReadsAsEmpty();
     void silentCredentialStoreIsToldAndNothingIsStored();
@@ -63,6 +93,9 @@ private slots:
     void removeKeepsCurrentConnection();
     void reloginKeepsOneTemporaryRow();
     void savedRowAddedAfterReloginBecomesCurrent();
+    void refusedReloginReturnsToTheWorkingConnection();
+    void refusedReloginOnACopyReturnsToThatCopy();
+    void rowsAlikeShowTheirLogins();
     void getConnectionIndexIgnoresName();
     void storedValues();
     void importRunsOncePerFileVersion();
@@ -159,12 +192,53 @@ void TestConnectionsListModel::addRefusesDuplicate()
     QVERIFY(model->add("Office", "127.0.0.1", "admin", "pw"));
     QSignalSpy counted(model.get(), &Connections::countChanged);
     QVERIFY(!model->add("Office", "127.0.0.1", "admin", "pw"));
+    QCOMPARE(model->lastError(), "такое подключение уже сохранено");
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(counted.size(), 0);
     // Any other value makes it another connection.
     QVERIFY(model->add("Office 2", "127.0.0.1", "admin", "pw"));
     QVERIFY(model->add("Office", "127.0.0.1", "admin", "pw2"));
     QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->lastError(), QString());
+    // Nor does a change make a row another one's twin.
+    QVERIFY(!model->update(2, "Office", "127.0.0.1", "admin", "pw"));
+    QCOMPARE(model->lastError(), "такое подключение уже сохранено");
+    QCOMPARE(model->get(2).toMap().value("password"), "pw2");
+}
+
+void TestConnectionsListModel::addressMustBeUsable_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("usable");
+    QTest::addRow("none") << QString() << false;
+    QTest::addRow("blanks") << "   " << false;
+    QTest::addRow("port alone") << ":23140" << false;
+    QTest::addRow("no port left for updates") << "10.0.0.5:65535" << false;
+    QTest::addRow("last port that leaves one") << "10.0.0.5:65534" << true;
+    QTest::addRow("host") << "10.0.0.5" << true;
+    QTest::addRow("name and port") << "plant.local:23150" << true;
+    QTest::addRow("IPv6 and port") << "[::1]:23150" << true;
+}
+
+// An address the communicator cannot connect to is neither added nor written over a saved one.
+void TestConnectionsListModel::addressMustBeUsable()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, usable);
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QCOMPARE(model->isUsableAddress(address), usable);
+    QCOMPARE(model->add("Office", address, "admin", "pw"), usable);
+    QCOMPARE(model->rowCount(), usable ? 1 : 0);
+    QCOMPARE(model->lastError(), usable ? QString() : "адрес сервера не указан или не подходит");
+
+    QVERIFY(model->add("Plant", "127.0.0.2", "admin", "pp"));
+    const int plant = model->rowCount() - 1;
+    QCOMPARE(model->update(plant, "Plant", address, "admin", "pp"), usable);
+    QCOMPARE(model->get(plant).toMap().value("address").toString(), usable ? address : "127.0.0.2");
+    const SqliteFile file(fixture.dbPath());
+    QCOMPARE(file.value("SELECT count(*) FROM Connections WHERE address = '127.0.0.2'").toInt(),
+             usable ? 0 : 1);
 }
 
 void TestConnectionsListModel::olderRowsAreRewrittenProtected()
@@ -248,6 +322,7 @@ void TestConnectionsListModel::silentCredentialStoreIsToldAndNothingIsStored()
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->get(0).toMap().value("password"), QString());
     QVERIFY(!model->add("Plant", "127.0.0.2", "admin", "other"));
+    QCOMPARE(model->lastError(), "пароль нельзя сохранить защищённым: хранилище ключей не ответило");
     QCOMPARE(model->rowCount(), 1);
     const SqliteFile file(fixture.dbPath());
     QCOMPARE(file.value("SELECT count(*) FROM Connections").toInt(), 1);
@@ -330,7 +405,9 @@ void TestConnectionsListModel::updateOfCurrentRowReconnects()
     QVERIFY(model->update(0, "A2", "127.0.0.3", "user", "pa2"));
     QVERIFY(fixture.takeInits().isEmpty()); // not the current row
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().at(2).value<QList<int>>(), (QList<int>{257, 258, 259, 260}));
+    // The detail under the name shows the new address.
+    QCOMPARE(changed.first().at(2).value<QList<int>>(),
+             (QList<int>{257, 258, 259, 260, Connections::DetailRole}));
 
     QVERIFY(model->update(1, "B", "127.0.0.4", "admin", "pb2"));
     QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.4", "admin", "pb2"}}));
@@ -477,6 +554,115 @@ void TestConnectionsListModel::savedRowAddedAfterReloginBecomesCurrent()
     QVERIFY(!isActive(*model, 0));
     QCOMPARE(index.size(), 2);
     QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1", "user", "pu"}}));
+}
+
+void TestConnectionsListModel::refusedReloginReturnsToTheWorkingConnection()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa"));
+    model->activate(0);
+    answerLogin(fixture.communicator, "admin");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    fixture.takeInits();
+    QSignalSpy refused(model.get(), &Connections::reloginRefused);
+
+    model->relogin(0, "operator", "wrong");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, TarvikTest::DefaultWaitMs);
+    QCOMPARE(refused.at(0).at(0).toString(), "operator");
+    // The copy is gone and the saved connection serves again, with its own credentials.
+    QCOMPARE(rowNames(*model), (QStringList{"A"}));
+    QCOMPARE(model->currentIndex(), 0);
+    QCOMPARE(model->currentLogin(), "admin");
+    QVERIFY(isActive(*model, 0));
+    answerLogin(fixture.communicator, "admin");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "operator", "wrong"},
+                                               {"127.0.0.1:23140", "admin", "pa"}}));
+    // What the refused connection still had queued does not end the one that came back.
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(fixture.communicator.getCurrentLogin(), "admin");
+
+    // An accepted relogin stays, refused or not later.
+    model->relogin(0, "operator", "po");
+    answerLogin(fixture.communicator, "user");
+    QCoreApplication::processEvents();
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    QCOMPARE(model->currentLogin(), "operator");
+    QCOMPARE(refused.size(), 1);
+}
+
+void TestConnectionsListModel::refusedReloginOnACopyReturnsToThatCopy()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa"));
+    model->activate(0);
+    answerLogin(fixture.communicator, "admin");
+    model->relogin(0, "operator", "po");
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    fixture.takeInits();
+
+    // The copy that works stays until the new one is accepted.
+    model->relogin(1, "guest", "wrong");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*", "A*"}));
+    QCOMPARE(model->currentLogin(), "guest");
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->currentLogin(), "operator", TarvikTest::DefaultWaitMs);
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    QCOMPARE(model->currentIndex(), 1);
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "guest", "wrong"},
+                                               {"127.0.0.1:23140", "operator", "po"}}));
+
+    // Accepted, the new copy replaces the one before it.
+    model->relogin(1, "admin", "pa");
+    answerLogin(fixture.communicator, "admin");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    QCOMPARE(model->currentIndex(), 1);
+    QCOMPARE(model->currentLogin(), "admin");
+
+    // A copy whose login is still awaited makes way for the next relogin, which returns to
+    // the copy that worked before both.
+    model->relogin(1, "first", "wrong");
+    model->relogin(2, "second", "wrong");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*", "A*"}));
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->currentLogin(), "admin", TarvikTest::DefaultWaitMs);
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    QCOMPARE(model->currentIndex(), 1);
+}
+
+void TestConnectionsListModel::rowsAlikeShowTheirLogins()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa"));
+    QVERIFY(model->add("B", "127.0.0.1:23140", "admin", "pb"));
+    QCOMPARE(details(*model), (QStringList{"127.0.0.1:23140", "127.0.0.1:23140"}));
+    QSignalSpy changed(model.get(), &Connections::dataChanged);
+
+    // A copy under another login beside its saved row: both name their logins.
+    model->activate(0);
+    model->relogin(0, "operator", "po");
+    QCOMPARE(details(*model), (QStringList{"admin · 127.0.0.1:23140", "127.0.0.1:23140",
+                                           "operator · 127.0.0.1:23140"}));
+    QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &arguments) {
+        return arguments.at(2).value<QList<int>>().contains(Connections::DetailRole)
+               && arguments.at(0).toModelIndex().row() == 0;
+    }));
+    // A copy under the same login too: the copy says it is one.
+    model->relogin(0, "admin", "other");
+    QCOMPARE(details(*model), (QStringList{"admin · 127.0.0.1:23140", "127.0.0.1:23140",
+                                           "admin (временный вход) · 127.0.0.1:23140"}));
+    // Renamed apart, each shows its address alone again.
+    QVERIFY(model->update(1, "C", "127.0.0.1:23140", "admin", "pb"));
+    model->activate(1);
+    QCOMPARE(details(*model), (QStringList{"127.0.0.1:23140", "127.0.0.1:23140"}));
 }
 
 void TestConnectionsListModel::getConnectionIndexIgnoresName()
