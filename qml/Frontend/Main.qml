@@ -90,13 +90,15 @@ FluidControls.ApplicationWindow {
     }
 
     // Adds a connection and makes it current; a connection that could not be stored is
-    // neither added nor activated, and the operator is told.
+    // neither added nor activated, and the operator is told why. True once added.
     function addAndActivate(name, address, login, password, storage) {
         if (!connectionsListModel.add(name, address, login, password, storage)) {
-            snackbar.open(qsTr("Не удалось сохранить подключение «%1»").arg(name))
-            return
+            snackbar.open(qsTr("Не удалось сохранить подключение «%1»: %2")
+                          .arg(name).arg(connectionsListModel.lastError()))
+            return false
         }
         connectionsListModel.activate(connectionsListModel.count - 1)
+        return true
     }
 
     // Each failed start of an embedded server, once: also those that failed while this window
@@ -486,24 +488,16 @@ FluidControls.ApplicationWindow {
         }
     }
 
-    EM.Dialog {
+    ConnectionFormDialog {
         id: tabAddDialog
         objectName: "tabAddDialog"
 
         title: qsTr("Добавление подключения")
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Добавить")
-        implicitWidth: 420
-        // The dialog's own width follows its content; the form takes the width it is given.
-        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
-        acceptCallback: function () {
-            const form = tabAddDialog.item
-            mainWindow.addAndActivate(form.name, form.address, form.login, form.password, {})
-        }
-
-        TabSettingsWindow {
-            id: tabAddProps
-            onAccepted: tabAddDialog.accept()
+        saveValues: function (typed) {
+            return mainWindow.addAndActivate(typed.name, typed.address, typed.login,
+                                             typed.password, {})
         }
     }
 

@@ -68,7 +68,10 @@ Controls.Popup {
                 objectName: "connectionRow" + index
                 width: ListView.view ? ListView.view.width : implicitWidth
                 text: model.name
-                subText: model.address
+                // The address, and the login where rows would read alike without it, on a
+                // second line where the drawer is narrow.
+                subText: model.detail
+                maximumLineCount: 3
                 highlighted: ListView.isCurrentItem
                 onClicked: {
                     connectionsListModel.activate(index)
@@ -175,35 +178,25 @@ Controls.Popup {
         }
     }
 
-    EM.Dialog {
+    ConnectionFormDialog {
         id: tabEditDialog
 
         property var tabData: ({})
         property int tabIndex: 0
 
         objectName: "tabEditDialog"
+        formObjectName: "tabEditProps"
         title: qsTr("Редактирование подключения")
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Сохранить")
-        implicitWidth: 420
-        // The dialog's own width follows its content; the form takes the width it is given.
-        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
-
-        TabSettingsWindow {
-            id: tabEditProps
-
-            objectName: "tabEditProps"
-            name: tabEditDialog.tabData.name ?? ""
-            address: tabEditDialog.tabData.address ?? ""
-            login: tabEditDialog.tabData.login ?? ""
-            password: tabEditDialog.tabData.password ?? ""
-            onAccepted: tabEditDialog.accept()
-
-            function accept() {
-                connectionsListModel.update(tabEditDialog.tabIndex, tabEditProps.name,
-                                            tabEditProps.address, tabEditProps.login,
-                                            tabEditProps.password)
-            }
+        values: tabData
+        saveValues: function (typed) {
+            if (connectionsListModel.update(tabEditDialog.tabIndex, typed.name, typed.address,
+                                            typed.login, typed.password))
+                return true
+            snackbar.open(qsTr("Не удалось сохранить подключение «%1»: %2")
+                          .arg(typed.name).arg(connectionsListModel.lastError()))
+            return false
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Material
+import Fluid.Core as FluidCore
 import Backend 1.0
 import FrontendSettings 1.0
 import SortFilterProxyModel 0.2
@@ -47,13 +48,15 @@ Item {
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
         implicitWidth: 320
+        // The dialog's own width follows its content; the fields take the width they are given.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
 
         ColumnLayout {
             spacing: 16
 
-            // The copy of the current connection with these credentials replaces any earlier
-            // copy; the saved connection keeps its own. A refused login shows through the
-            // connection status.
+            // The copy of the current connection with these credentials replaces the earlier
+            // copy once the server takes the login; the saved connection keeps its own. A
+            // refused login puts the station back on the connection it was on, and says so.
             function accept() {
                 connectionsListModel.relogin(connectionsListModel.currentIndex, loginField.text,
                                              passwordField.text)
@@ -66,6 +69,7 @@ Item {
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 focus: true
                 Layout.fillWidth: true
+                onAccepted: passwordField.forceActiveFocus()
             }
 
             EM.TextField {
@@ -75,7 +79,16 @@ Item {
                 echoMode: TextInput.Password
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 Layout.fillWidth: true
+                onAccepted: userDialog.accept()
             }
+        }
+    }
+
+    Connections {
+        target: connectionsListModel
+        function onReloginRefused(login) {
+            const text = qsTr("Сервер не принял вход «%1»: неверный логин или пароль. Пользователь не сменён")
+            snackbar.open(text.arg(login))
         }
     }
 

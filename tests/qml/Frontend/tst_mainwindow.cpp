@@ -3,10 +3,11 @@
 // navigator's table and every tab and dialog its menus reach (each compiled in, none a stand-in,
 // none warning), the loading page while the server is away and the return to the page that was
 // open, the PIN after idle time (an open prompt becoming the lock, the console closed, the wait
-// after five wrong PINs), the saved connections read anew, the version dialog's contacts, the
-// blinking alarm of unread errors, and the exit.
+// after five wrong PINs), the saved connections read anew, a change of user refused and taken,
+// the version dialog's contacts, the blinking alarm of unread errors, and the exit.
 #include "guisite.h"
 #include "messagecapture.h"
+#include "sitesteps.h"
 #include "model/userinfo.h"
 
 #include <QAbstractItemModelTester>
@@ -41,6 +42,7 @@ private slots:
     void entriesOpenTheirPages();
     void everyLinkOpensWithoutWarnings();
     void userChangeFollowsTheGroup();
+    void refusedUserChangeKeepsTheConnection();
     void reconnectionReturnsToThePage_data();
     void reconnectionReturnsToThePage();
     void idleBringsThePincodeAndClosesTheConsole();
@@ -69,6 +71,14 @@ private:
     void show(const QString &link);
     void openDrawer();
     void changeUser(const QString &login, const QString &password);
+    // The user-change dialog filled and confirmed by keys alone: the login, Enter, the
+    // password, Enter.
+    void changeUserByKeys(const QString &login, const QString &password);
+    // Adds, through the server's API as the site's administrator, a user of group "user";
+    // true once the server confirmed it.
+    bool addOperator(const QString &login, const QString &password);
+    // The server's journal entries of users since `fromMs`, "user: action".
+    QStringList journalSince(qint64 fromMs);
     // Until the page stack rests, with the mouse away from every control, for a picture.
     void settle();
     // Takes one way to the settings page, as the operator does.
@@ -544,13 +554,7 @@ void tst_MainWindow::userChangeFollowsTheGroup()
 {
     QVERIFY(resize(1280, 800));
     TARVIK_STEP(show(u"sliders"_s));
-    Model::UserInfo operatorUser;
-    operatorUser.login = u"operator"_s;
-    operatorUser.password = u"operator-password"_s;
-    operatorUser.group = u"user"_s;
-    bool added = false;
-    m_site->communicator().addUsers({operatorUser}, [&added] { added = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(added, GuiSite::WaitMs);
+    QVERIFY(addOperator(u"operator"_s, u"operator-password"_s));
     const std::optional<QVariantMap> users = m_site->api(u"GET"_s, u"users"_s);
     QVERIFY(users);
     QVERIFY(ApiTest::json(*users).contains("\"operator\""));
@@ -573,6 +577,144 @@ void tst_MainWindow::userChangeFollowsTheGroup()
     QTRY_COMPARE(entries(), adminEntries);
     // The earlier copy made way for this one.
     QCOMPARE(m_site->evaluate(u"connectionsListModel.count"_s).toInt(), saved + 1);
+    QVERIFY(m_site->waitConnected());
+}
+
+void tst_MainWindow::changeUserByKeys(const QString &login, const QString &password)
+{
+    QQuickItem *userButton = m_site->item(u"userButton"_s);
+    QVERIFY(userButton);
+    QObject *dialog = m_site->object(u"userDialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy(*m_site, [userButton] { return userButton; }, dialog));
+    // As wide as the sidebar's frame gives it, inside a window wider than that.
+    QCOMPARE(dialog->property("width").toReal(), 320.0);
+    QQuickItem *loginField = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((loginField = m_site->item(u"loginField"_s)) && loginField->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(login));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QQuickItem *passwordField = m_site->item(u"passwordField"_s);
+    QVERIFY(passwordField);
+    QTRY_VERIFY_WITH_TIMEOUT(passwordField->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(dialog->property("visible").toBool());
+    QVERIFY(m_site->typeText(password));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"main-user-dialog"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+}
+
+bool tst_MainWindow::addOperator(const QString &login, const QString &password)
+{
+    Model::UserInfo user;
+    user.login = login;
+    user.password = password;
+    user.group = u"user"_s;
+    bool added = false;
+    m_site->communicator().addUsers({user}, [&added] { added = true; });
+    return QTest::qWaitFor([&added] { return added; }, GuiSite::WaitMs);
+}
+
+QStringList tst_MainWindow::journalSince(qint64 fromMs)
+{
+    QStringList actions;
+    const std::optional<QVariantMap> reply = m_site->api(
+            u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(fromMs).arg(QDateTime::currentMSecsSinceEpoch() + 1000));
+    if (!reply)
+        return actions;
+    for (const QVariant &entry : reply->value(u"data"_s).toList()) {
+        const QVariantMap attributes = entry.toMap().value(u"attributes"_s).toMap();
+        actions.append(attributes.value(u"username"_s).toString() + u": "_s
+                       + attributes.value(u"action"_s).toString());
+    }
+    return actions;
+}
+
+// A mistyped password in the change of user leaves the station on the connection that served
+// it, says so, and adds no row; a change the server takes shows a row that tells the two
+// logins apart.
+void tst_MainWindow::refusedUserChangeKeepsTheConnection()
+{
+    QVERIFY(resize(1280, 800));
+    TARVIK_STEP(show(u"desktop"_s));
+    QVERIFY(m_site->waitConnected());
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    auto *connections = m_site->evaluate(u"connectionsListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(connections);
+    // A failure part-way leaves the next cases the saved administrator's connection.
+    const auto restore = qScopeGuard([this] {
+        if (QTest::currentTestFailed())
+            m_site->evaluate(u"connectionsListModel.activate(0)"_s);
+    });
+    const int rows = connections->rowCount();
+    const int temporaryRole = connections->roleNames().key("temporary");
+    int saved = 0;
+    for (int row = 0; row < rows; ++row)
+        saved += connections->index(row, 0).data(temporaryRole).toBool() ? 0 : 1;
+    const int current = connections->property("currentIndex").toInt();
+    const QString login = connections->property("currentLogin").toString();
+    const qint64 from = QDateTime::currentMSecsSinceEpoch() - 1000;
+    QVERIFY(addOperator(u"shiftlead"_s, u"lead-password"_s));
+
+    TARVIK_STEP(changeUserByKeys(u"shiftlead"_s, u"mistyped"_s));
+    QVERIFY(snacks.waitFor(0, u"Сервер не принял вход «shiftlead»: неверный логин или пароль. "
+                              "Пользователь не сменён"_s));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"main-user-change-refused"_s).isEmpty());
+    // The attempt reached the server and was refused there.
+    QVERIFY2(QTest::qWaitFor([&] {
+                 return journalSince(from).contains(u"shiftlead: Авторизация пользователя не удалась"_s);
+             }, GuiSite::WaitMs),
+             qPrintable(journalSince(from).join(u'\n')));
+    QVERIFY(m_site->waitConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(connections->property("currentLogin").toString(), login, GuiSite::WaitMs);
+    QCOMPARE(connections->rowCount(), rows);
+    QCOMPARE(connections->property("currentIndex").toInt(), current);
+    QCOMPARE(m_site->communicator().getCurrentLogin(), login);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentLink(), u"desktop"_s, GuiSite::WaitMs);
+    // The server serves the station as its administrator still: the users' list is theirs.
+    std::vector<Model::UserInfo> users;
+    bool listed = false;
+    m_site->communicator().getUserList([&](const std::vector<Model::UserInfo> &list) {
+        users = list;
+        listed = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(listed, GuiSite::WaitMs);
+    QVERIFY(std::any_of(users.cbegin(), users.cend(),
+                        [](const Model::UserInfo &user) { return user.login == u"shiftlead"_s; }));
+
+    // Accepted, the copy stands beside its saved row, in place of any copy before it, and the
+    // two read apart.
+    TARVIK_STEP(changeUserByKeys(u"shiftlead"_s, u"lead-password"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"user"_s,
+                              GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+    QCOMPARE(connections->rowCount(), saved + 1);
+    TARVIK_STEP(show(u"desktop"_s));
+    QObject *drawer = m_site->object(u"connectionsDrawer"_s);
+    QVERIFY(drawer);
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"desktopConnectionButton"_s); }, drawer));
+    QStringList shown;
+    for (int row = 0; row < saved + 1; ++row) {
+        QQuickItem *item = m_site->item(u"connectionRow%1"_s.arg(row));
+        QVERIFY(item);
+        shown.append(item->property("text").toString() + u" | "_s + item->property("subText").toString());
+    }
+    QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size());
+    QVERIFY2(shown.contains(u"Цех Тарвик | shiftlead · %1"_s.arg(m_site->address())),
+             qPrintable(shown.join(u'\n')));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"main-connections-after-user-change"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer->property("visible").toBool(), GuiSite::WaitMs);
+
+    TARVIK_STEP(changeUser(u"admin"_s, u"rpjda"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s,
+                              GuiSite::WaitMs);
     QVERIFY(m_site->waitConnected());
 }
 

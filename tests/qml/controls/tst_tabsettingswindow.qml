@@ -6,7 +6,8 @@ import controls 1.0
 import TarvikTest 1.0
 
 // The connection form: Enter walks from field to field and, in a non-empty password field,
-// accepts the four texts as typed, whatever the others hold.
+// accepts the four texts as typed once the form has an address; without one it keeps every
+// text, marks the address and takes the keyboard there.
 TestCase {
     id: testCase
     name: "TabSettingsWindow"
@@ -66,7 +67,9 @@ TestCase {
         return [
             { tag: "empty password", fields: ["Office", "10.0.0.5:23150", "admin", ""], accepts: false },
             { tag: "all filled", fields: ["Office", "10.0.0.5:23150", "admin", "secret"], accepts: true },
-            { tag: "only password", fields: ["", "", "", "x"], accepts: true },
+            { tag: "only password", fields: ["", "", "", "x"], accepts: false },
+            { tag: "no address", fields: ["Office", "", "admin", "secret"], accepts: false },
+            { tag: "blank address", fields: ["Office", "   ", "admin", "secret"], accepts: false },
             { tag: "markup as typed", fields: ["<b>A</b>", " host ", "ad min", "p w"], accepts: true }
         ];
     }
@@ -88,6 +91,53 @@ TestCase {
         compare(acceptedSpy.count, data.accepts ? 1 : 0);
         if (data.accepts)
             compare(Array.from(acceptedSpy.signalArguments[0]), data.fields);
+        compare([form.name, form.address, form.login, form.password], data.fields);
+        const address = field(form, "connectionAddressField");
+        const refused = data.fields[3] !== "" && !data.accepts;
+        compare(address.hasError, refused);
+        if (refused) {
+            compare(address.errorText, "Укажите адрес сервера");
+            verify(address.activeFocus);
+        }
+    }
+
+    // A fresh form marks nothing; the address is marked while another field holds text and
+    // the address is not being typed, and once it was left empty, whatever the other fields.
+    function test_missingAddressMarked() {
+        const pane = createTemporaryObject(formComponent, testCase);
+        const form = pane.form;
+        const address = field(form, "connectionAddressField");
+        verify(!form.complete);
+        verify(!address.hasError);
+        mouseClick(field(form, "connectionNameField"));
+        tryVerify(() => field(form, "connectionNameField").activeFocus, TestSupport.waitMs);
+        type("Office");
+        verify(address.hasError);
+        compare(address.errorText, "Укажите адрес сервера");
+        mouseClick(address);
+        tryVerify(() => address.activeFocus, TestSupport.waitMs);
+        verify(!address.hasError);
+        mouseClick(field(form, "connectionLoginField"));
+        tryVerify(() => field(form, "connectionLoginField").activeFocus, TestSupport.waitMs);
+        verify(address.hasError);
+        // Left once, the address stays marked while it is typed again and still empty.
+        mouseClick(address);
+        tryVerify(() => address.activeFocus, TestSupport.waitMs);
+        verify(address.hasError);
+        type("10.0.0.5");
+        verify(form.complete);
+        verify(!address.hasError);
+        compare([form.name, form.address, form.login], ["Office", "10.0.0.5", ""]);
+    }
+
+    // Reopened after a save that failed, the form holds the texts and marks what is missing.
+    function test_restoreKeepsTheTexts() {
+        const pane = createTemporaryObject(formComponent, testCase);
+        const form = pane.form;
+        form.restore({ "name": "Office", "address": "", "login": "admin", "password": "pw" }, true);
+        compare(form.typed(), { "name": "Office", "address": "", "login": "admin", "password": "pw" });
+        verify(field(form, "connectionAddressField").hasError);
+        verify(field(form, "connectionAddressField").activeFocus);
     }
 
     function test_screenshot() {

@@ -2,13 +2,15 @@
 // demonstration site: a backup saved before any download folder exists, the folder the save
 // dialogs remember, the save dialog's name, filter and listing, what the backup page says a
 // backup leaves out, texts and widths of dialogs, Russian dates, Enter in the zone's name
-// dialog, a demonstration export that leaves the site running, the language field after a
-// change of language, the value indicator, a zone command that a toggle button holds, the
-// zone list's colours and the empty 3D scene.
+// dialog and in the add-user dialog, the add-connection dialog without an address, a
+// demonstration export that leaves the site running, the language field after a change of
+// language, the value indicator, a zone command that a toggle button holds, the zone list's
+// colours and the empty 3D scene.
 // Effects are read in the files written and at the server.
 #include "guisite.h"
 #include "quickitems.h"
 #include "sitesteps.h"
+#include "model/userinfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +45,8 @@ private slots:
     void userDialogShowsItsWholeSubtitle();
     void russianDateWrittenInLowerCase();
     void connectionDialogHoldsItsFields();
+    void connectionWithoutAddressKeepsItsTexts();
+    void userAddedByEnter();
     void zoneRenameAcceptedByEnter();
     void demoExportLeavesTheSiteRunning_data();
     void demoExportLeavesTheSiteRunning();
@@ -80,6 +84,19 @@ private:
                                          [tabs, index] {
                                              return tabs->property("currentIndex").toInt() == index;
                                          });
+    }
+    // The users page's add-user dialog, opened by its button; null when a step failed.
+    QObject *openAddUserDialog()
+    {
+        if (!openServerTab(1) || serverPage()->objectName() != u"usersSettings"_s)
+            return nullptr;
+        QObject *dialog = nullptr;
+        for (QObject *child : serverPage()->findChildren<QObject *>(u"userEditDialog"_s))
+            dialog = child;
+        if (!dialog
+            || !openPopupBy(*m_site, [this] { return findIn(serverPage(), u"addUserButton"_s); }, dialog))
+            return nullptr;
+        return dialog;
     }
     // The server screen's tab by a click on its row; true once its page is there.
     bool openServerTab(int index)
@@ -479,13 +496,8 @@ void tst_FirstWalkOnSite::backupPageSaysWhatIsLeftOut()
 // The add-user dialog's restriction row says in full what it does.
 void tst_FirstWalkOnSite::userDialogShowsItsWholeSubtitle()
 {
-    QVERIFY(openServerTab(1));
-    QCOMPARE(serverPage()->objectName(), u"usersSettings"_s);
-    QObject *dialog = nullptr;
-    for (QObject *child : serverPage()->findChildren<QObject *>(u"userEditDialog"_s))
-        dialog = child;
+    QObject *dialog = openAddUserDialog();
     QVERIFY(dialog);
-    QVERIFY(openPopupBy(*m_site, [this] { return findIn(serverPage(), u"addUserButton"_s); }, dialog));
     QQuickItem *row = m_site->item(u"restrictionBox"_s);
     QVERIFY(row);
     const QString subText = row->property("subText").toString();
@@ -567,6 +579,165 @@ void tst_FirstWalkOnSite::connectionDialogHoldsItsFields()
                                 .arg(dialog->property("width").toReal())));
     QMetaObject::invokeMethod(dialog, "reject");
     QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// The add-connection dialog without an address stays open with every text typed and marks
+// the address, by its button as by Enter; a connection that cannot be saved opens the form
+// again as typed and says why; with the address, Add connects the station through the new
+// connection.
+void tst_FirstWalkOnSite::connectionWithoutAddressKeepsItsTexts()
+{
+    QVERIFY(showLink(*m_site, u"desktop"_s));
+    auto *connections = m_site->evaluate(u"connectionsListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(connections);
+    const int rows = connections->rowCount();
+    const int current = connections->property("currentIndex").toInt();
+    // A case that fails part-way leaves the station on the connection it was on, without the
+    // one added here.
+    const auto restore = qScopeGuard([&] {
+        if (!QTest::currentTestFailed())
+            return;
+        m_site->evaluate(u"connectionsListModel.activate(%1)"_s.arg(current));
+        if (connections->rowCount() > rows)
+            m_site->evaluate(u"connectionsListModel.remove(%1)"_s.arg(rows));
+    });
+    QObject *drawer = m_site->object(u"connectionsDrawer"_s);
+    QObject *dialog = m_site->object(u"tabAddDialog"_s);
+    QVERIFY(drawer && dialog);
+    const auto openDialog = [&] {
+        return openPopupBy(*m_site, [this] { return m_site->item(u"desktopConnectionButton"_s); }, drawer)
+               && openPopupBy(*m_site, [this] { return m_site->item(u"addConnectionButton"_s); }, dialog);
+    };
+    QVERIFY(openDialog());
+    const auto field = [this](const char *name) { return m_site->item(QString::fromLatin1(name)); };
+    QTRY_VERIFY_WITH_TIMEOUT(field("connectionNameField") && field("connectionNameField")->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(u"Второй вход"_s));
+    QVERIFY(typeInto(*m_site, field("connectionLoginField"), u"admin"_s));
+    QVERIFY(typeInto(*m_site, field("connectionPasswordField"), u"rpjda"_s));
+    const auto texts = [&] {
+        QStringList shown;
+        for (const char *name : {"connectionNameField", "connectionAddressField",
+                                 "connectionLoginField", "connectionPasswordField"})
+            shown.append(field(name) ? field(name)->property("text").toString() : u"(gone)"_s);
+        return shown;
+    };
+    const QStringList typed{u"Второй вход"_s, QString(), u"admin"_s, u"rpjda"_s};
+    QCOMPARE(texts(), typed);
+    // Neither Enter in the password nor the button closes it.
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QVERIFY(m_site->waitForFrame());
+    // Open still, not closing: a closing dialog stays visible while it fades.
+    QVERIFY2(dialog->property("opened").toBool(), "Enter closed the dialog");
+    QCOMPARE(texts(), typed);
+    QQuickItem *address = field("connectionAddressField");
+    QVERIFY(address->property("hasError").toBool());
+    QCOMPARE(address->property("errorText").toString(), u"Укажите адрес сервера"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(address->hasActiveFocus(), GuiSite::WaitMs);
+    auto *add = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(add);
+    QVERIFY(!add->isEnabled());
+    QVERIFY(m_site->click(add));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(dialog->property("opened").toBool());
+    QCOMPARE(texts(), typed);
+    QVERIFY(address->hasActiveFocus());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"connection-add-missing-address"_s).isEmpty());
+    QCOMPARE(connections->rowCount(), rows);
+
+    // With the address typed where Enter put the keyboard, Add saves and connects.
+    QVERIFY(m_site->typeText(m_site->address()));
+    QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(!address->property("hasError").toBool());
+    QVERIFY(m_site->click(add));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(connections->rowCount(), rows + 1, GuiSite::WaitMs);
+    QCOMPARE(connections->property("currentIndex").toInt(), rows);
+    QCOMPARE(m_site->communicator().address(), m_site->address());
+    QVERIFY(m_site->waitConnected());
+    // The server took the new connection's login.
+    QCOMPARE(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s);
+
+    // The same four texts again: the connection is saved already, and the form comes back
+    // with them.
+    const qsizetype snacks = m_snacks->texts.size();
+    QVERIFY(openDialog());
+    QTRY_VERIFY_WITH_TIMEOUT(field("connectionNameField") && field("connectionNameField")->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(u"Второй вход"_s));
+    QVERIFY(typeInto(*m_site, field("connectionAddressField"), m_site->address()));
+    QVERIFY(typeInto(*m_site, field("connectionLoginField"), u"admin"_s));
+    QVERIFY(typeInto(*m_site, field("connectionPasswordField"), u"rpjda"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QVERIFY(m_snacks->waitFor(snacks, u"Не удалось сохранить подключение «Второй вход»: "
+                                      "такое подключение уже сохранено"_s));
+    const QStringList again{u"Второй вход"_s, m_site->address(), u"admin"_s, u"rpjda"_s};
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool() && texts() == again, GuiSite::WaitMs);
+    QCOMPARE(connections->rowCount(), rows + 1);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"connection-add-refused"_s).isEmpty());
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+
+    // Back on the connection the station was on, at the page it showed, for the next cases.
+    m_site->evaluate(u"connectionsListModel.activate(%1)"_s.arg(current));
+    QVERIFY(m_site->evaluate(u"connectionsListModel.remove(%1)"_s.arg(rows)).toBool());
+    QCOMPARE(connections->rowCount(), rows);
+    QVERIFY(m_site->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString() == u"desktop"_s
+                                     && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool(),
+                             GuiSite::WaitMs);
+}
+
+// The add-user dialog by keys alone: Enter in the login goes to the password, Enter there
+// adds the user, unless the dialog would refuse it (a login taken).
+void tst_FirstWalkOnSite::userAddedByEnter()
+{
+    const auto serverHas = [this](const QString &login) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            if (entity.toMap().value(u"attributes"_s).toMap().value(u"login"_s).toString() == login)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(!serverHas(u"nightshift"_s));
+    QObject *dialog = openAddUserDialog();
+    QVERIFY(dialog);
+    QQuickItem *login = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((login = m_site->item(u"loginField"_s)) && login->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    QQuickItem *password = m_site->item(u"passwordField"_s);
+    QVERIFY(password);
+    // A login taken: Enter in the password leaves the dialog open.
+    QVERIFY(m_site->typeText(u"admin"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(password->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(u"night-pass"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(dialog->property("opened").toBool());
+    QVERIFY(login->property("hasError").toBool());
+
+    QVERIFY(m_site->click(login));
+    QTRY_VERIFY_WITH_TIMEOUT(login->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"nightshift"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(password->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"user-add-by-enter"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY2(QTest::qWaitFor([&] { return serverHas(u"nightshift"_s); }, GuiSite::WaitMs),
+             "the server has no user nightshift");
+    Model::UserInfo added;
+    added.login = u"nightshift"_s;
+    bool removed = false;
+    m_site->communicator().removeUsers({added}, [&removed] { removed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(removed, GuiSite::WaitMs);
 }
 
 // Enter in the zone's name field accepts the dialog: the server has the new name.

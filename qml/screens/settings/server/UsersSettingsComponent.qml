@@ -219,6 +219,7 @@ ListView {
                 hasError: form.loginTaken
                 errorText: qsTr("Пользователь с таким логином уже существует")
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                onAccepted: passwordField.forceActiveFocus()
             }
 
             EM.TextField {
@@ -231,6 +232,11 @@ ListView {
                 echoMode: TextInput.Password
                 focus: userEditDialog.existingUser
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+                // Enter stands for the positive button, and is refused as it is.
+                onAccepted: {
+                    if (userEditDialog.positiveButton.enabled)
+                        userEditDialog.accept()
+                }
 
                 // The marker of an unchanged password goes with the first edit, wherever the
                 // cursor stood in it: what is typed then starts the new password instead of
