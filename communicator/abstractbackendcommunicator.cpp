@@ -24,8 +24,6 @@ constexpr int IoThreadsPerContext = 4;
 constexpr qint64 ExpiryMarginMs = 100;
 constexpr qint64 LongestExpiryWaitMs = 10000;
 constexpr qint64 ShortestExpiryPassMs = 1000;
-// The destructor's pause after ending the connection.
-constexpr std::chrono::milliseconds DestructionPause{500};
 
 } // namespace
 
@@ -52,8 +50,9 @@ AbstractBackendCommunicator::AbstractBackendCommunicator(QObject *parent, const 
 AbstractBackendCommunicator::~AbstractBackendCommunicator()
 {
     qCDebug(zmqAComm) << "Communicator Destructor";
+    // No pause follows: both sockets drop what they still hold as they close (no linger),
+    // so nothing is left to go out, and the program's exit waits on this thread.
     disconnectFromServer();
-    m_clock.sleepFor(DestructionPause);
     // The retired sockets still waiting for deletion are children and go with the
     // QObject; their contexts go first and have closed them already.
 }

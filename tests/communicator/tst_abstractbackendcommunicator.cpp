@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,6 +64,22 @@ private:
     QTcpServer m_server;
 };
 
+// The wall clock's time, with every sleep asked of it counted and returned at once.
+class SleepCountingClock final : public Clock
+{
+public:
+    QDateTime now() const override { return Clock::system().now(); }
+    void sleepFor(std::chrono::milliseconds duration) const override { sleptMs += duration.count(); }
+    bool sleepFor(std::chrono::milliseconds duration, const std::atomic<bool> &) const override
+    {
+        sleptMs += duration.count();
+        return true;
+    }
+    void wakeSleepers() const override { }
+
+    mutable std::atomic<qint64> sleptMs = 0;
+};
+
 } // namespace
 
 class TestAbstractBackendCommunicator : public QObject
@@ -100,6 +117,7 @@ private slots:
     void reconnectWait_data();
     void reconnectWait();
     void peerThatClosesIsRetriedWithBackOff();
+    void destructionWaitsForNothing();
 
 private:
     // Connects to the peer and answers the login with an empty document: the table is empty
@@ -122,7 +140,7 @@ private:
 void TestAbstractBackendCommunicator::init()
 {
     m_clock = std::make_unique<ManualClock>(clockStart);
-    // Sleeps return at once (send retries, the closing pause); the time moves only by hand.
+    // Sleeps return at once (send retries); the time moves only by hand.
     m_clock->release();
     m_peer = std::make_unique<ApiServerPeer>();
     QVERIFY(m_peer->start());
@@ -806,6 +824,29 @@ void TestAbstractBackendCommunicator::peerThatClosesIsRetriedWithBackOff()
     m_comm->reconnectPass();
     QCOMPARE(m_comm->authCalls, 4);
     QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Disconnected));
+}
+
+// The program ends through this destructor when its window closes: the sockets it closes
+// keep nothing to send (no linger), so the thread that closes the window waits for nothing.
+void TestAbstractBackendCommunicator::destructionWaitsForNothing()
+{
+    SleepCountingClock clock;
+    m_comm = std::make_unique<TestCommunicator>(nullptr, clock);
+    // The communicator goes before the clock it uses, also when a check ends the case early.
+    const auto dropCommunicator = qScopeGuard([this] { m_comm.reset(); });
+    m_comm->topics = {"zones"};
+    connectAndLogin();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(m_peer->subscriptions.size(), 1);
+    m_comm->sendJson("zones", {});
+    waitFor("zones:2");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(clock.sleptMs.load(), 0);
+
+    m_comm.reset();
+    QCOMPARE(clock.sleptMs.load(), 0);
 }
 
 TARVIK_TEST_MAIN(TestAbstractBackendCommunicator)

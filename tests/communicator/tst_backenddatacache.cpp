@@ -212,7 +212,7 @@ private:
 void TestBackendDataCache::init()
 {
     m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));
-    m_clock->release(); // the communicator's closing pause returns at once
+    m_clock->release(); // the communicator's send retries return at once
     m_communicator = std::make_unique<TestCommunicator>(nullptr, *m_clock);
 }
 
