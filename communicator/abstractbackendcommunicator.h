@@ -226,6 +226,7 @@ public:
     virtual void getLog(const QDateTime &from, const QDateTime &to, const QUuid &requestId) = 0;
     virtual void getFaultsHistory(const QDateTime &from, const QDateTime &to,
                                   const std::vector<QUuid> &uids, const QUuid &requestId) = 0;
+    // `callback` hears the figures, or an info whose `failure` says why none came.
     virtual void getStatisticsInfo(StatisticsInfoCallback callback) = 0;
     virtual void setSystemTime(const Model::TimeInfo &time, CompletionCallback callback = {}) = 0;
     virtual void getSystemTime() = 0;
@@ -313,6 +314,9 @@ signals:
     void imageReceived(const QUuid &uid, const Model::ImageItem::Image &image);
     void zoneImageReceived(const QByteArray &hash, const Model::ImageItem::Image &image);
     void logReceived(const std::vector<Model::LogEntry> &log, const QUuid &requestId);
+    // The journal request `requestId` brought no journal (refused, unreadable, unanswered or
+    // never sent); `reason` says why, for the operator.
+    void logFailed(const QUuid &requestId, const QString &reason);
     void faultsReceived(const QMap<QUuid, Model::Fault> &faults);
     void faultsHistoryReceived(const QMap<QUuid, std::vector<Model::Fault>> &faults,
                                const QUuid &requestId);

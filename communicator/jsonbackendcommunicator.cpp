@@ -81,6 +81,36 @@ std::vector<T> decodeAll(const JsonAPI::Response &response, T (*reader)(const Js
     return records;
 }
 
+// Why a read's reply brings nothing to show, empty when it is a document of the API that
+// the server did not refuse; `response` then holds it. A body that is no JSON, or JSON that
+// carries neither data nor errors, is no document of the API: no history read from it is
+// empty. A refusal is told in the server's words: its detail, else its title, else its code.
+QString readFailure(const QByteArray &body, const QString &unreadable, JsonAPI::Response &response)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return unreadable;
+    response = JsonAPI::Response::fromVariant(document.toVariant());
+    if (response.errors.empty())
+        return document.object().contains("data"_L1) ? QString() : unreadable;
+    response.data.clear();
+    const JsonAPI::Error &refusal = response.errors.front();
+    for (const QString *text : {&refusal.detail, &refusal.title, &refusal.code}) {
+        if (!text->isEmpty())
+            return *text;
+    }
+    return QCoreApplication::translate("JsonBackendCommunicator", "Сервер не назвал причину");
+}
+
+// Why a read that got no reply brings nothing: no reply in time, or none at all (never
+// sent, or dropped with its connection).
+QString discardFailure(BackendReplyHandler::DiscardReason reason, const QString &noReply,
+                       const QString &aborted)
+{
+    return reason == BackendReplyHandler::Timeout ? noReply : aborted;
+}
+
 Model::Statistics failedStatistics(const QString &reason)
 {
     Model::Statistics statistics;
@@ -1017,17 +1047,11 @@ void JsonBackendCommunicator::getStatistics(const QDateTime &from, const QDateTi
     // The decoding task runs on this communicator's pool, which its destructor waits for.
     handler->addJsonCallback([this, requestId](const QByteArray &body) {
         m_decodingPool.start([this, body, requestId] {
-            bool parsed = false;
-            const JsonAPI::Response response = readResponse(body, &parsed);
-            if (!parsed) {
-                emit statisticsReceived(
-                        failedStatistics(tr("Ответ сервера на запрос статистики не читается")),
-                        requestId);
-            } else if (!response.errors.empty()) {
-                const JsonAPI::Error &error = response.errors.front();
-                emit statisticsReceived(
-                        failedStatistics(error.detail.isEmpty() ? error.title : error.detail),
-                        requestId);
+            JsonAPI::Response response;
+            const QString failure = readFailure(
+                    body, tr("Ответ сервера на запрос статистики не читается"), response);
+            if (!failure.isEmpty()) {
+                emit statisticsReceived(failedStatistics(failure), requestId);
             } else {
                 emit statisticsReceived(response.data.empty()
                                                 ? Model::Statistics()
@@ -1042,10 +1066,10 @@ void JsonBackendCommunicator::getStatistics(const QDateTime &from, const QDateTi
                 failedStatistics(tr("Ответ сервера на запрос статистики не читается")), requestId);
     });
     handler->addDiscardCallback([this, requestId](BackendReplyHandler::DiscardReason reason) {
-        emit statisticsReceived(failedStatistics(reason == BackendReplyHandler::Timeout
-                                                         ? tr("Сервер не ответил на запрос статистики")
-                                                         : tr("Запрос статистики прерван")),
-                                requestId);
+        emit statisticsReceived(
+                failedStatistics(discardFailure(reason, tr("Сервер не ответил на запрос статистики"),
+                                                tr("Запрос статистики прерван"))),
+                requestId);
     });
 }
 
@@ -1058,11 +1082,22 @@ void JsonBackendCommunicator::getLog(const QDateTime &from, const QDateTime &to,
     query.addQueryItem(u"to"_s, QString::number(to.toMSecsSinceEpoch()));
     request.query = query;
     const auto handler = sendRequest(request, DefaultTimeoutMs);
+    // A failure is told as such: an empty journal would read as a period without events.
     handler->addJsonCallback([this, requestId](const QByteArray &body) {
-        emit logReceived(decodeAll(readResponse(body), &JsonAPI::LogEntry::fromVariant), requestId);
+        JsonAPI::Response response;
+        const QString failure
+                = readFailure(body, tr("Ответ сервера на запрос журнала не читается"), response);
+        if (!failure.isEmpty())
+            emit logFailed(requestId, failure);
+        else
+            emit logReceived(decodeAll(response, &JsonAPI::LogEntry::fromVariant), requestId);
     });
-    handler->addDiscardCallback([this, requestId](BackendReplyHandler::DiscardReason) {
-        emit logReceived({}, requestId);
+    handler->addKeyValueCallback([this, requestId](const QByteArray &) {
+        emit logFailed(requestId, tr("Ответ сервера на запрос журнала не читается"));
+    });
+    handler->addDiscardCallback([this, requestId](BackendReplyHandler::DiscardReason reason) {
+        emit logFailed(requestId, discardFailure(reason, tr("Сервер не ответил на запрос журнала"),
+                                                 tr("Запрос журнала прерван")));
     });
 }
 
@@ -1086,15 +1121,11 @@ void JsonBackendCommunicator::getFaultsHistory(const QDateTime &from, const QDat
     // A failure is told as such: an empty history would read as a device without faults.
     handler->addJsonCallback([this, requestId](const QByteArray &body) {
         m_decodingPool.start([this, body, requestId] {
-            bool parsed = false;
-            const JsonAPI::Response response = readResponse(body, &parsed);
-            if (!parsed) {
-                emit faultsHistoryFailed(requestId,
-                                         tr("Ответ сервера на запрос истории сбоев не читается"));
-            } else if (!response.errors.empty()) {
-                const JsonAPI::Error &error = response.errors.front();
-                emit faultsHistoryFailed(requestId,
-                                         error.detail.isEmpty() ? error.title : error.detail);
+            JsonAPI::Response response;
+            const QString failure = readFailure(
+                    body, tr("Ответ сервера на запрос истории сбоев не читается"), response);
+            if (!failure.isEmpty()) {
+                emit faultsHistoryFailed(requestId, failure);
             } else {
                 emit faultsHistoryReceived(
                         response.data.empty()
@@ -1110,9 +1141,8 @@ void JsonBackendCommunicator::getFaultsHistory(const QDateTime &from, const QDat
     });
     handler->addDiscardCallback([this, requestId](BackendReplyHandler::DiscardReason reason) {
         emit faultsHistoryFailed(requestId,
-                                 reason == BackendReplyHandler::Timeout
-                                         ? tr("Сервер не ответил на запрос истории сбоев")
-                                         : tr("Запрос истории сбоев прерван"));
+                                 discardFailure(reason, tr("Сервер не ответил на запрос истории сбоев"),
+                                                tr("Запрос истории сбоев прерван")));
     });
 }
 
@@ -1122,10 +1152,29 @@ void JsonBackendCommunicator::getStatisticsInfo(StatisticsInfoCallback callback)
         return;
     const auto handler = sendRequest(JsonAPI::Request::makeGet(u"statistics_info"_s, QString()),
                                      DefaultTimeoutMs);
-    handler->addJsonCallback([callback = std::move(callback)](const QByteArray &body) {
-        const JsonAPI::Response response = readResponse(body);
-        if (!response.data.empty())
+    // A read that brings no figures is told as such, with why, in the info's `failure`.
+    const auto failed = [callback](const QString &reason) {
+        Model::StatisticsInfo info;
+        info.failure = reason;
+        callback(info);
+    };
+    handler->addJsonCallback([callback, failed](const QByteArray &body) {
+        const QString unreadable = tr("Ответ сервера на запрос сведений о статистике не читается");
+        JsonAPI::Response response;
+        const QString failure = readFailure(body, unreadable, response);
+        if (!failure.isEmpty())
+            failed(failure);
+        else if (response.data.empty())
+            failed(unreadable);
+        else
             callback(JsonAPI::StatisticsInfo::fromVariant(response.data.front()));
+    });
+    handler->addKeyValueCallback([failed](const QByteArray &) {
+        failed(tr("Ответ сервера на запрос сведений о статистике не читается"));
+    });
+    handler->addDiscardCallback([failed](BackendReplyHandler::DiscardReason reason) {
+        failed(discardFailure(reason, tr("Сервер не ответил на запрос сведений о статистике"),
+                              tr("Запрос сведений о статистике прерван")));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QString>
 #include <QtGlobal>
 
 namespace Model {
@@ -20,6 +21,8 @@ struct StatisticsInfo
     qint64 statisticsSize = 0;
     qint64 logSize = 0;
     qint64 availableSize = 0;
+    // Why a read brought no figures; empty for figures read. Never sent.
+    QString failure;
 };
 
 } // namespace Model

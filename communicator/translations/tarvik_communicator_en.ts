@@ -153,6 +153,34 @@
         <translation>The fault history query was interrupted</translation>
     </message>
     <message>
+        <source>Ответ сервера на запрос журнала не читается</source>
+        <translation>The server&apos;s answer to the journal query cannot be read</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил на запрос журнала</source>
+        <translation>The server did not answer the journal query</translation>
+    </message>
+    <message>
+        <source>Запрос журнала прерван</source>
+        <translation>The journal query was interrupted</translation>
+    </message>
+    <message>
+        <source>Ответ сервера на запрос сведений о статистике не читается</source>
+        <translation>The server&apos;s answer to the statistics information query cannot be read</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил на запрос сведений о статистике</source>
+        <translation>The server did not answer the statistics information query</translation>
+    </message>
+    <message>
+        <source>Запрос сведений о статистике прерван</source>
+        <translation>The statistics information query was interrupted</translation>
+    </message>
+    <message>
+        <source>Сервер не назвал причину</source>
+        <translation>The server gave no reason</translation>
+    </message>
+    <message>
         <source>Сервер не ответил</source>
         <translation>The server did not answer</translation>
     </message>

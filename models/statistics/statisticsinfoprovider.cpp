@@ -44,6 +44,15 @@ void StatisticsInfoProvider::refresh()
 
 void StatisticsInfoProvider::applyStatisticsInfo(const Model::StatisticsInfo &info)
 {
+    if (m_failure != info.failure) {
+        m_failure = info.failure;
+        emit failureChanged();
+    }
+    // A refresh that failed leaves the figures of the last one that did not.
+    if (!info.failure.isEmpty()) {
+        qWarning() << "StatisticsInfoProvider: no figures:" << info.failure;
+        return;
+    }
     m_statisticsStart = info.dataFrom;
     m_statisticsEnd = info.dataTo;
     m_databaseSizeMb = megabytes(info.statisticsSize);

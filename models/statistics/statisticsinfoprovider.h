@@ -30,6 +30,9 @@ class StatisticsInfoProvider : public QObject
     Q_PROPERTY(double databaseSizeMb READ databaseSizeMb NOTIFY statisticsInfoUpdated)
     Q_PROPERTY(double logSizeMb READ logSizeMb NOTIFY statisticsInfoUpdated)
     Q_PROPERTY(double availableSpaceMb READ availableSpaceMb NOTIFY statisticsInfoUpdated)
+    // Why the last refresh brought no figures (those shown are then of an earlier one);
+    // empty once one did.
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
 
 public:
     // The communicator is the client's, from its context.
@@ -44,6 +47,7 @@ public:
     double databaseSizeMb() const { return m_databaseSizeMb; }
     double logSizeMb() const { return m_logSizeMb; }
     double availableSpaceMb() const { return m_availableSpaceMb; }
+    QString failure() const { return m_failure; }
 
     // Asks the server for the statistics store's figures; they change when it answers.
     Q_INVOKABLE void refresh();
@@ -54,6 +58,7 @@ public:
 signals:
     void shopInfoUpdated() const;
     void statisticsInfoUpdated() const;
+    void failureChanged() const;
 
 private slots:
     void onDevicesUpdated(const std::vector<Model::DeviceDescriptor> &devices);
@@ -73,4 +78,5 @@ private:
     double m_databaseSizeMb = 0;
     double m_logSizeMb = 0;
     double m_availableSpaceMb = 0;
+    QString m_failure;
 };

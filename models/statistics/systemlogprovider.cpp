@@ -20,6 +20,8 @@ SystemLogProvider::SystemLogProvider(QObject *parent)
     // communicator's handling of the reply.
     connect(m_communicator, &AbstractBackendCommunicator::logReceived, this,
             &SystemLogProvider::updateLog, Qt::QueuedConnection);
+    connect(m_communicator, &AbstractBackendCommunicator::logFailed, this,
+            &SystemLogProvider::onLogFailed, Qt::QueuedConnection);
 }
 
 int SystemLogProvider::rowCount(const QModelIndex &parent) const
@@ -83,14 +85,40 @@ void SystemLogProvider::update()
         qWarning() << "SystemLogProvider: no communicator to ask for the journal";
         return;
     }
+    if (!m_loading) {
+        m_loading = true;
+        emit loadingChanged();
+    }
     m_communicator->getLog(m_from, m_to, m_requestId);
 }
 
 void SystemLogProvider::updateLog(const std::vector<Model::LogEntry> &entries, const QUuid &id)
 {
+    if (id == m_requestId)
+        finish(entries, QString());
+}
+
+void SystemLogProvider::onLogFailed(const QUuid &id, const QString &reason)
+{
     if (id != m_requestId)
         return;
+    qWarning() << "SystemLogProvider: the journal was not read:" << reason;
+    // The rows of an earlier answer, of another range maybe, would pass for this one's.
+    finish({}, reason);
+}
+
+void SystemLogProvider::finish(const std::vector<Model::LogEntry> &entries,
+                               const QString &failure)
+{
     beginResetModel();
     m_entries = entries;
     endResetModel();
+    if (m_failure != failure) {
+        m_failure = failure;
+        emit failureChanged();
+    }
+    if (m_loading) {
+        m_loading = false;
+        emit loadingChanged();
+    }
 }

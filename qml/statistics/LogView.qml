@@ -201,4 +201,16 @@ ListView {
         anchors.fill: parent
         flickable: logView
     }
+
+    // A journal that was not read is no empty period: the reason stands over the list until
+    // an answer comes.
+    FluidControls.Placeholder {
+        objectName: "logFailure"
+        parent: logView
+        anchors.fill: parent
+        visible: logView.systemLog.failure !== ""
+        enabled: false
+        icon.source: FluidControls.Utils.iconUrl("alert/error_outline")
+        text: qsTr("Журнал не получен: %1").arg(logView.systemLog.failure)
+    }
 }

@@ -22,6 +22,8 @@ private slots:
     void modbusMappingNeedsExactlyOne_data();
     void modbusMappingNeedsExactlyOne();
     void expiryEndsEveryQuery();
+    void failedHistoryReadsSayWhy_data();
+    void failedHistoryReadsSayWhy();
     void publicationsRunTheDecoders();
     void contextScopeRestores();
 };
@@ -114,7 +116,9 @@ void TestFakeCommunicator::expiryEndsEveryQuery()
 {
     FakeCommunicator comm;
     comm.login();
-    QSignalSpy log(&comm, &AbstractBackendCommunicator::logReceived);
+    // By name: a journal that did not come is told as such, never as an empty journal.
+    QSignalSpy log(&comm, SIGNAL(logFailed(QUuid,QString)));
+    QVERIFY(log.isValid());
     QSignalSpy faults(&comm, &AbstractBackendCommunicator::faultsHistoryFailed);
     QSignalSpy statistics(&comm, &AbstractBackendCommunicator::statisticsReceived);
     const QUuid logId = QUuid::createUuid(), faultsId = QUuid::createUuid(),
@@ -127,7 +131,8 @@ void TestFakeCommunicator::expiryEndsEveryQuery()
     comm.expire();
     QCOMPARE(comm.pendingRequestCount(), 0);
     QCOMPARE(log.size(), 1);
-    QCOMPARE(log.first().last().toUuid(), logId);
+    QCOMPARE(log.first().first().toUuid(), logId);
+    QCOMPARE(log.first().last().toString(), QStringLiteral("Сервер не ответил на запрос журнала"));
     // A history that did not come is told as a failure, never as a device without faults.
     QCOMPARE(faults.size(), 1);
     QCOMPARE(faults.first().first().toUuid(), faultsId);
@@ -136,6 +141,114 @@ void TestFakeCommunicator::expiryEndsEveryQuery()
     QCOMPARE(statistics.size(), 1);
     QCOMPARE(statistics.first().last().toUuid(), statisticsId);
     QVERIFY(!statistics.first().first().value<Model::Statistics>().failure.isEmpty());
+}
+
+void TestFakeCommunicator::failedHistoryReadsSayWhy_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+
+    const struct
+    {
+        const char *resource;
+        const char *noun;
+    } reads[] = {{"system_log", "журнала"},
+                 {"statistics", "статистики"},
+                 {"faults", "истории сбоев"}};
+    for (const auto &read : reads) {
+        const QString noun = QString::fromUtf8(read.noun);
+        const auto row = [&](const char *name, const char *failure, const QString &reason) {
+            QTest::addRow("%s: %s", read.resource, name)
+                    << QString::fromLatin1(read.resource) << QString::fromLatin1(failure)
+                    << reason;
+        };
+        row("refused, its title", "title", QStringLiteral("Не удалось прочитать"));
+        row("refused, its detail", "detail", QStringLiteral("Хранилище занято"));
+        // No text to show: the code is still the server's reason, not a blank one.
+        row("refused with a code alone", "code", QStringLiteral("storage_error"));
+        row("timed out", "timeout", QStringLiteral("Сервер не ответил на запрос ") + noun);
+        row("reply not JSON", "notJson",
+            QStringLiteral("Ответ сервера на запрос %1 не читается").arg(noun));
+        // JSON, but neither data nor errors: no answer of the API, so not an empty one.
+        row("reply no document", "noDocument",
+            QStringLiteral("Ответ сервера на запрос %1 не читается").arg(noun));
+        row("answered as a download", "keyValue",
+            QStringLiteral("Ответ сервера на запрос %1 не читается").arg(noun));
+        row("never sent", "unsent", QStringLiteral("Запрос %1 прерван").arg(noun));
+    }
+}
+
+// Each read of the server's history that ends without its answer is told as a failure with
+// the server's reason, or with what happened to the request, under the request's id.
+void TestFakeCommunicator::failedHistoryReadsSayWhy()
+{
+    QFETCH(QString, read);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+
+    FakeCommunicator comm;
+    comm.login();
+    comm.requests.clear();
+    QSignalSpy logFailed(&comm, SIGNAL(logFailed(QUuid,QString)));
+    QSignalSpy logAnswered(&comm, &AbstractBackendCommunicator::logReceived);
+    QSignalSpy statistics(&comm, &AbstractBackendCommunicator::statisticsReceived);
+    QSignalSpy faultsFailed(&comm, &AbstractBackendCommunicator::faultsHistoryFailed);
+    QSignalSpy faultsAnswered(&comm, &AbstractBackendCommunicator::faultsHistoryReceived);
+    if (failure == QLatin1String("unsent"))
+        comm.disconnectFromServer();
+    // The login's own reads wait still; a time-out ends them too.
+    const qsizetype othersPending = failure == QLatin1String("timeout") ? 0
+                                                                         : comm.pendingRequestCount();
+
+    const QUuid id = QUuid::createUuid();
+    const QDateTime to = QDateTime::currentDateTimeUtc();
+    if (read == QLatin1String("system_log"))
+        comm.getLog(to.addDays(-1), to, id);
+    else if (read == QLatin1String("statistics"))
+        comm.getStatistics(to.addDays(-1), to, {{QUuid::createUuid(), QString()}},
+                           Model::Statistics::Hour, id);
+    else
+        comm.getFaultsHistory(to.addDays(-1), to, {QUuid::createUuid()}, id);
+
+    const FakeCommunicator::Request request = comm.take(read);
+    QCOMPARE(request.id.isEmpty(), failure == QLatin1String("unsent"));
+    if (failure == QLatin1String("title"))
+        comm.replyErrors(request, {{QStringLiteral("storage_error"), reason, QString()}});
+    else if (failure == QLatin1String("detail"))
+        comm.replyErrors(request, {{QStringLiteral("storage_error"), QStringLiteral("Ошибка"),
+                                    reason}});
+    else if (failure == QLatin1String("code"))
+        comm.replyErrors(request, {{reason, QString(), QString()}});
+    else if (failure == QLatin1String("timeout"))
+        comm.expire();
+    else if (failure == QLatin1String("notJson"))
+        comm.replyJson(request, "not a document");
+    else if (failure == QLatin1String("noDocument"))
+        comm.replyJson(request, R"({"server_version": "5.8.0"})");
+    else if (failure == QLatin1String("keyValue"))
+        comm.replyKeyValue(request, KeyValueMessage(read.toUtf8()));
+
+    // Told once, from the decoding pool or from this thread.
+    const auto told = [&] {
+        return logFailed.size() + logAnswered.size() + statistics.size() + faultsFailed.size()
+               + faultsAnswered.size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told(), 1, TarvikTest::DefaultWaitMs);
+    if (read == QLatin1String("system_log")) {
+        QVERIFY(logFailed.isValid());
+        QCOMPARE(logFailed.size(), 1);
+        QCOMPARE(logFailed.first().first().toUuid(), id);
+        QCOMPARE(logFailed.first().last().toString(), reason);
+    } else if (read == QLatin1String("statistics")) {
+        QCOMPARE(statistics.first().last().toUuid(), id);
+        QCOMPARE(statistics.first().first().value<Model::Statistics>().failure, reason);
+    } else {
+        QCOMPARE(faultsFailed.size(), 1);
+        QCOMPARE(faultsFailed.first().first().toUuid(), id);
+        QCOMPARE(faultsFailed.first().last().toString(), reason);
+    }
+    QCOMPARE(comm.pendingRequestCount(), othersPending);
 }
 
 void TestFakeCommunicator::publicationsRunTheDecoders()

@@ -530,6 +530,12 @@ void tst_DeviceFaultsProvider::failedRequestEndsTheWait_data()
                                     << "Ответ сервера на запрос истории сбоев не читается";
     QTest::addRow("answered as a download") << "keyValue"
                                             << "Ответ сервера на запрос истории сбоев не читается";
+    // The server's code is its reason when it gives no text; JSON that is no document of the
+    // API is no empty history.
+    QTest::addRow("refused with a code alone") << "code"
+                                               << "storage_error";
+    QTest::addRow("reply no document") << "noDocument"
+                                       << "Ответ сервера на запрос истории сбоев не читается";
 }
 
 // However the request fails, each of its rows ends its wait, says why, and shows no lines of
@@ -553,6 +559,10 @@ void tst_DeviceFaultsProvider::failedRequestEndsTheWait()
         m_comm->expire();
     else if (failure == "unreadable")
         m_comm->replyJson(request, "not a document");
+    else if (failure == "code")
+        m_comm->replyErrors(request, {{reason, "", ""}});
+    else if (failure == "noDocument")
+        m_comm->replyJson(request, "{}");
     else
         m_comm->replyKeyValue(request, KeyValueMessage("faults"));
 

@@ -1,6 +1,7 @@
 // The statistics overview's figures: counts that follow the client's data cache, the
-// store's span and sizes from one "statistics_info" request, the megabyte conversion at its
-// bounds, and a reply that finds the provider gone.
+// store's span and sizes from one "statistics_info" request, a request that fails however it
+// fails (the figures of the last answer stay, with the reason they are not current), the
+// megabyte conversion at its bounds, and a reply that finds the provider gone.
 #include "models/statistics/statisticsinfoprovider.h"
 
 #include "communicator/clientcontext.h"
@@ -50,6 +51,7 @@ private slots:
     void cleanup();
     void countsFollowTheCache();
     void refresh();
+    void failedRefreshKeepsFigures_data();
     void failedRefreshKeepsFigures();
     void replyAfterTheProviderIsGone();
     void megabytes_data();
@@ -126,23 +128,72 @@ void TestStatisticsInfoProvider::refresh()
     QCOMPARE(provider.availableSpaceMb(), 0.0);
 }
 
+void TestStatisticsInfoProvider::failedRefreshKeepsFigures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("unreadable at the server")
+            << u"storage"_s << u"Не удалось прочитать статистику"_s;
+    QTest::addRow("refused with a detail") << u"detail"_s << u"Хранилище занято"_s;
+    QTest::addRow("refused with a code alone") << u"code"_s << u"internal_error"_s;
+    QTest::addRow("timed out")
+            << u"timeout"_s << u"Сервер не ответил на запрос сведений о статистике"_s;
+    QTest::addRow("reply not JSON")
+            << u"notJson"_s << u"Ответ сервера на запрос сведений о статистике не читается"_s;
+    QTest::addRow("reply without the figures")
+            << u"noData"_s << u"Ответ сервера на запрос сведений о статистике не читается"_s;
+    QTest::addRow("answered as a download")
+            << u"keyValue"_s << u"Ответ сервера на запрос сведений о статистике не читается"_s;
+    QTest::addRow("never sent") << u"unsent"_s << u"Запрос сведений о статистике прерван"_s;
+}
+
+// A refresh that brings no figures leaves those of the last answer, and says why they are not
+// current; the next answer clears the reason.
 void TestStatisticsInfoProvider::failedRefreshKeepsFigures()
 {
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
     StatisticsInfoProvider provider;
     QSignalSpy updated(&provider, &StatisticsInfoProvider::statisticsInfoUpdated);
     Model::StatisticsInfo info;
     info.statisticsSize = 3 * 1048576;
     provider.refresh();
     communicator->reply(communicator->take(u"statistics_info"_s), infoAnswer(info));
-    QTRY_COMPARE(updated.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, TarvikTest::DefaultWaitMs);
+    QCOMPARE(provider.property("failure").toString(), QString());
+
+    if (failure == u"unsent")
+        communicator->disconnectFromServer();
     provider.refresh();
-    communicator->replyErrors(communicator->take(u"statistics_info"_s),
-                              {JsonAPI::Error{u"internal_error"_s, u"Broken"_s, QString()}});
-    provider.refresh();
-    communicator->expire();
-    QTest::qWait(20);
+    const FakeCommunicator::Request request = communicator->take(u"statistics_info"_s);
+    QCOMPARE(request.id.isEmpty(), failure == u"unsent");
+    if (failure == u"storage")
+        communicator->replyErrors(request, {{u"storage_error"_s, reason, QString()}});
+    else if (failure == u"detail")
+        communicator->replyErrors(request, {{u"storage_error"_s, u"Ошибка"_s, reason}});
+    else if (failure == u"code")
+        communicator->replyErrors(request, {{reason, QString(), QString()}});
+    else if (failure == u"timeout")
+        communicator->expire();
+    else if (failure == u"notJson")
+        communicator->replyJson(request, "not a document");
+    else if (failure == u"noData")
+        communicator->replyJson(request, R"({"data": []})");
+    else if (failure == u"keyValue")
+        communicator->replyKeyValue(request, KeyValueMessage("statistics_info"));
+    QTRY_COMPARE_WITH_TIMEOUT(provider.property("failure").toString(), reason,
+                              TarvikTest::DefaultWaitMs);
     QCOMPARE(updated.size(), 1);
     QCOMPARE(provider.databaseSizeMb(), 3.0);
+
+    if (failure == u"unsent")
+        communicator->login();
+    communicator->requests.clear();
+    info.statisticsSize = 2 * 1048576;
+    provider.refresh();
+    communicator->reply(communicator->take(u"statistics_info"_s), infoAnswer(info));
+    QTRY_COMPARE_WITH_TIMEOUT(provider.databaseSizeMb(), 2.0, TarvikTest::DefaultWaitMs);
+    QCOMPARE(provider.property("failure").toString(), QString());
 }
 
 void TestStatisticsInfoProvider::replyAfterTheProviderIsGone()

@@ -434,6 +434,10 @@ void TestStatisticsProvider::everyEndingEndsLoading_data()
     QTest::addRow("key/value reply") << u"keyvalue"_s;
     QTest::addRow("time-out") << u"timeout"_s;
     QTest::addRow("reply without data") << u"nodata"_s;
+    // Failures all the same: no text of the server's is no success, nor is JSON that is no
+    // document of the API.
+    QTest::addRow("error reply with a code alone") << u"code"_s;
+    QTest::addRow("reply no document") << u"nodocument"_s;
 }
 
 void TestStatisticsProvider::everyEndingEndsLoading()
@@ -458,9 +462,13 @@ void TestStatisticsProvider::everyEndingEndsLoading()
         communicator->replyKeyValue(minute, KeyValueMessage());
     else if (ending == u"timeout")
         communicator->expire();
+    else if (ending == u"code")
+        communicator->replyErrors(minute, {JsonAPI::Error{u"storage_error"_s, QString(), QString()}});
+    else if (ending == u"nodocument")
+        communicator->replyJson(minute, R"({"meta": {}})");
     else
         communicator->reply(minute, statisticsAnswer(Statistics()));
-    QTRY_VERIFY(!provider.loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!provider.loading(), TarvikTest::DefaultWaitMs);
     QCOMPARE(delivered.size(), 1);
     // The hourly series that did arrive is kept; a failure says why the rest is missing.
     const Statistics result = delivered.first().first().value<Statistics>();

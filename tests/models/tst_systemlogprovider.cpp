@@ -1,5 +1,6 @@
 // The journal provider through the in-process communicator: the request it sends, rows only
-// from the newest answer whichever comes first, and an expired request emptying the rows.
+// from the newest answer whichever comes first, and a request that fails however it fails:
+// the wait ends, the rows of an earlier answer go, and the reason stays until an answer.
 #include "models/statistics/systemlogprovider.h"
 
 #include "communicator/clientcontext.h"
@@ -44,11 +45,17 @@ private slots:
     void requestOfADay();
     void newestAnswerOnly_data();
     void newestAnswerOnly();
-    void expiredEmpties();
+    void failedRequestSaysWhy_data();
+    void failedRequestSaysWhy();
+    void olderFailureChangesNothing();
     void rolesAndBounds();
     void propertiesSendNothing();
 
 private:
+    // The provider's state as QML reads it.
+    bool loading() const { return provider->property("loading").toBool(); }
+    QString failureText() const { return provider->property("failure").toString(); }
+
     std::unique_ptr<FakeCommunicator> communicator;
     std::unique_ptr<ClientContext::Scope> scope;
     std::unique_ptr<SystemLogProvider> provider;
@@ -128,14 +135,96 @@ void TestSystemLogProvider::newestAnswerOnly()
              QVariant(u"new a"_s));
 }
 
-void TestSystemLogProvider::expiredEmpties()
+void TestSystemLogProvider::failedRequestSaysWhy_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("unreadable at the server") << u"storage"_s << u"Не удалось прочитать журнал"_s;
+    QTest::addRow("more entries than a reply carries")
+            << u"size"_s << u"Слишком много записей в ответе: не больше 100000, сузьте интервал"_s;
+    QTest::addRow("refused with a detail") << u"detail"_s << u"Журнал занят"_s;
+    QTest::addRow("refused with a code alone") << u"code"_s << u"storage_error"_s;
+    QTest::addRow("timed out") << u"timeout"_s << u"Сервер не ответил на запрос журнала"_s;
+    QTest::addRow("reply not JSON")
+            << u"notJson"_s << u"Ответ сервера на запрос журнала не читается"_s;
+    QTest::addRow("reply no document")
+            << u"noDocument"_s << u"Ответ сервера на запрос журнала не читается"_s;
+    QTest::addRow("answered as a download")
+            << u"keyValue"_s << u"Ответ сервера на запрос журнала не читается"_s;
+    QTest::addRow("never sent") << u"unsent"_s << u"Запрос журнала прерван"_s;
+}
+
+// However the request fails, the wait ends, the entries of the earlier answer (of another
+// range, maybe) are gone and the reason is told; asked again, the next answer fills the rows
+// and the reason goes.
+void TestSystemLogProvider::failedRequestSaysWhy()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    QVERIFY(!loading());
+    provider->update();
+    QVERIFY(loading());
+    communicator->reply(communicator->take(u"system_log"_s), logAnswer({entry(u"one"_s)}));
+    QTRY_COMPARE_WITH_TIMEOUT(provider->rowCount(), 1, TarvikTest::DefaultWaitMs);
+    QVERIFY(!loading());
+    QCOMPARE(failureText(), QString());
+
+    if (failure == u"unsent")
+        communicator->disconnectFromServer();
+    provider->update();
+    QVERIFY(loading());
+    const FakeCommunicator::Request request = communicator->take(u"system_log"_s);
+    QCOMPARE(request.id.isEmpty(), failure == u"unsent");
+    if (failure == u"storage")
+        communicator->replyErrors(request, {{u"storage_error"_s, reason, QString()}});
+    else if (failure == u"size")
+        communicator->replyErrors(request, {{u"query_size_error"_s, reason, QString()}});
+    else if (failure == u"detail")
+        communicator->replyErrors(request, {{u"storage_error"_s, u"Ошибка"_s, reason}});
+    else if (failure == u"code")
+        communicator->replyErrors(request, {{reason, QString(), QString()}});
+    else if (failure == u"timeout")
+        communicator->expire();
+    else if (failure == u"notJson")
+        communicator->replyJson(request, "not a document");
+    else if (failure == u"noDocument")
+        communicator->replyJson(request, "[]");
+    else if (failure == u"keyValue")
+        communicator->replyKeyValue(request, KeyValueMessage("system_log"));
+    QTRY_VERIFY_WITH_TIMEOUT(!loading(), TarvikTest::DefaultWaitMs);
+    QCOMPARE(failureText(), reason);
+    QCOMPARE(provider->rowCount(), 0);
+
+    if (failure == u"unsent")
+        communicator->login();
+    communicator->requests.clear();
+    provider->update();
+    // The reason stands while the next request is out.
+    QCOMPARE(failureText(), reason);
+    communicator->reply(communicator->take(u"system_log"_s),
+                        logAnswer({entry(u"two"_s), entry(u"three"_s)}));
+    QTRY_COMPARE_WITH_TIMEOUT(provider->rowCount(), 2, TarvikTest::DefaultWaitMs);
+    QCOMPARE(failureText(), QString());
+    QVERIFY(!loading());
+}
+
+// A request overtaken by a newer one may fail as it likes: the newer one's wait and its
+// answer are what count.
+void TestSystemLogProvider::olderFailureChangesNothing()
 {
     provider->update();
-    communicator->reply(communicator->take(u"system_log"_s), logAnswer({entry(u"one"_s)}));
-    QTRY_COMPARE(provider->rowCount(), 1);
     provider->update();
-    communicator->expire();
-    QTRY_COMPARE(provider->rowCount(), 0);
+    const FakeCommunicator::Request older = communicator->take(u"system_log"_s);
+    const FakeCommunicator::Request newer = communicator->take(u"system_log"_s);
+    QSignalSpy reset(provider.get(), &SystemLogProvider::modelReset);
+    communicator->replyErrors(older, {{u"storage_error"_s, u"Не удалось прочитать журнал"_s,
+                                       QString()}});
+    communicator->reply(newer, logAnswer({entry(u"new"_s)}));
+    QTRY_COMPARE_WITH_TIMEOUT(provider->rowCount(), 1, TarvikTest::DefaultWaitMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(failureText(), QString());
+    QVERIFY(!loading());
 }
 
 void TestSystemLogProvider::rolesAndBounds()

@@ -102,4 +102,14 @@ Column {
         text: qsTr("Свободное место")
         valueText: column.sizeText(StatisticsInfoProvider.availableSpaceMb)
     }
+    // The dates and sizes above are then of an earlier answer, or none.
+    FluidControls.BodyLabel {
+        objectName: "infoFailure"
+        width: parent.width
+        topPadding: 8
+        visible: StatisticsInfoProvider.failure !== ""
+        wrapMode: Text.Wrap
+        color: Material.color(Material.Red)
+        text: qsTr("Сведения о статистике не получены: %1").arg(StatisticsInfoProvider.failure)
+    }
 }
