@@ -176,6 +176,10 @@
         <source>Внимание, сброс настроек удалит все зоны, устройства и расписания, а также сбросит сетевые настройки!</source>
         <translation>Warning! Settings reset would remove all zones, devices and schedules and also would reset network settings!</translation>
     </message>
+    <message>
+        <source>Настройки автоматических резервных копий не сохранены: время создания не является временем суток</source>
+        <translation>Automatic backup settings not saved: the backup time is not a time of day</translation>
+    </message>
 </context>
 <context>
     <name>BacnetInterfacesMenu</name>
@@ -436,6 +440,10 @@
         <source>Без учета текущей расстановки</source>
         <translation>Ignore the current layout</translation>
     </message>
+    <message>
+        <source>Схема действия &apos;%1&apos; не сохранена: исправьте поля с ошибкой</source>
+        <translation>Blueprint &apos;%1&apos; not saved: mend the fields in error</translation>
+    </message>
 </context>
 <context>
     <name>BlueprintEditor</name>
@@ -490,6 +498,10 @@
     <message>
         <source>Из буфера обмена</source>
         <translation>From clipboard</translation>
+    </message>
+    <message>
+        <source>Изменения схемы действия «%1» не сохранены. Сохранить их?</source>
+        <translation>The changes to the action blueprint “%1” are not saved. Save them?</translation>
     </message>
 </context>
 <context>
@@ -867,7 +879,7 @@
     </message>
     <message>
         <source>Загружает готовый демо-проект и отображает его в программе без необходимости во внешнем сервере</source>
-        <translation>Loads preset and allows to interact with it without external serverl</translation>
+        <translation>Loads a ready-made demonstration project and shows it in the program without an external server</translation>
     </message>
     <message>
         <source>Демо-объект</source>
@@ -1032,11 +1044,11 @@
     </message>
     <message>
         <source>PIN-код для временной смены пользователя</source>
-        <translation>Use ping for temporary user change</translation>
+        <translation>PIN for a temporary change of user</translation>
     </message>
     <message>
         <source>Диалог ввода PIN-кода отображается при попытке временной смены пользователя</source>
-        <translation>PIN dialog is displayed when temporary changing current user</translation>
+        <translation>PIN dialog is displayed when temporarily changing the current user</translation>
     </message>
 </context>
 <context>
@@ -1100,8 +1112,8 @@
 <context>
     <name>ClientTimeDateSettings</name>
     <message>
-        <source>Не удалось установить время компьютера (%1)</source>
-        <translation>Could not set the computer&apos;s clock (%1)</translation>
+        <source>Не удалось установить время компьютера: %1</source>
+        <translation>Could not set the computer&apos;s clock: %1</translation>
     </message>
 </context>
 <context>
@@ -1152,6 +1164,10 @@
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить подключение «%1»: %2</source>
+        <translation>Could not save the connection “%1”: %2</translation>
     </message>
 </context>
 <context>
@@ -1530,6 +1546,10 @@
         <source>Нет данных</source>
         <translation>No data</translation>
     </message>
+    <message>
+        <source>Статистика не получена: %1</source>
+        <translation>Statistics not received: %1</translation>
+    </message>
 </context>
 <context>
     <name>DevicesListView</name>
@@ -1681,6 +1701,14 @@
     <message>
         <source>В системе нет устройств выбранного типа</source>
         <translation>No devices of selected type</translation>
+    </message>
+    <message>
+        <source>Начало периода позже его конца</source>
+        <translation>The period begins after it ends</translation>
+    </message>
+    <message>
+        <source>Конец периода раньше его начала</source>
+        <translation>The period ends before it begins</translation>
     </message>
 </context>
 <context>
@@ -1929,6 +1957,10 @@
         <source>Свободное место</source>
         <translation>Free space</translation>
     </message>
+    <message>
+        <source>Сведения о статистике не получены: %1</source>
+        <translation>Statistics information not received: %1</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -1972,6 +2004,10 @@
     <message>
         <source>Смена пользователя</source>
         <translation>Change user</translation>
+    </message>
+    <message>
+        <source>Сервер не принял вход «%1»: неверный логин или пароль. Пользователь не сменён</source>
+        <translation>The server refused the login “%1”: wrong login or password. The user was not changed</translation>
     </message>
     <message>
         <source>Ок</source>
@@ -2303,6 +2339,10 @@
         <source>Расписание</source>
         <translation>Schedule</translation>
     </message>
+    <message>
+        <source>Журнал не получен: %1</source>
+        <translation>Journal not received: %1</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>
@@ -2315,8 +2355,8 @@
         <translation>Demo-mode</translation>
     </message>
     <message>
-        <source>Не удалось сохранить подключение «%1»</source>
-        <translation>Could not save the connection “%1”</translation>
+        <source>Не удалось сохранить подключение «%1»: %2</source>
+        <translation>Could not save the connection “%1”: %2</translation>
     </message>
     <message>
         <source>Для доступа к управлению системой необходимо ввести PIN-код</source>
@@ -2531,6 +2571,14 @@
         <source>Экспортирование статистики...</source>
         <translation>Exporting statistics...</translation>
     </message>
+    <message>
+        <source>Начало периода позже его конца</source>
+        <translation>The period begins after it ends</translation>
+    </message>
+    <message>
+        <source>Конец периода раньше его начала</source>
+        <translation>The period ends before it begins</translation>
+    </message>
 </context>
 <context>
     <name>MetersChart</name>
@@ -2615,6 +2663,10 @@
     <message>
         <source>Время</source>
         <translation>Time</translation>
+    </message>
+    <message>
+        <source>Показания счетчиков не получены: %1</source>
+        <translation>Meter readings not received: %1</translation>
     </message>
     <message>
         <source>Потреблено на %1: %2 кВт-ч</source>
@@ -2871,6 +2923,14 @@
     <message>
         <source>Запись карты изменилась на сервере, изменение не применено</source>
         <translation>The map entry changed on the server; the change was not applied</translation>
+    </message>
+    <message>
+        <source>Настройки Modbus сохранены, но не действуют. %1</source>
+        <translation>Modbus settings saved, but not in effect. %1</translation>
+    </message>
+    <message>
+        <source>IPv4-адрес: четыре числа от 0 до 255 через точку</source>
+        <translation>IPv4 address: four numbers from 0 to 255 separated by dots</translation>
     </message>
 </context>
 <context>
@@ -3561,6 +3621,10 @@
         <source>Действия</source>
         <translation>Actions</translation>
     </message>
+    <message>
+        <source>Время конца должно быть больше, чем время начала</source>
+        <translation>The end time must be later than the start time</translation>
+    </message>
 </context>
 <context>
     <name>SchedulesColumn</name>
@@ -3626,6 +3690,10 @@
     <message>
         <source>Для начала работы, добавьте новое дневное расписание, задайте ему временной график и выберите зоны действия</source>
         <translation>To get started, add a new daily schedule, set its hourly schedule, and choose affected zones</translation>
+    </message>
+    <message>
+        <source>Изменения расписания «%1» не сохранены. Сохранить их?</source>
+        <translation>The changes to the schedule “%1” are not saved. Save them?</translation>
     </message>
 </context>
 <context>
@@ -3907,6 +3975,14 @@
     <message>
         <source>Пароль</source>
         <translation>Password</translation>
+    </message>
+    <message>
+        <source>Укажите адрес сервера</source>
+        <translation>Enter the server address</translation>
+    </message>
+    <message>
+        <source>Это не адрес сервера: укажите IP-адрес или имя, при необходимости с портом</source>
+        <translation>This is no server address: enter an IP address or a name, with a port where needed</translation>
     </message>
 </context>
 <context>
@@ -4351,6 +4427,14 @@
         <source>Время</source>
         <translation>Time</translation>
     </message>
+    <message>
+        <source>Не сохранено: часы ещё не прочитаны, сохраните ещё раз</source>
+        <translation>Not saved: the clock has not been read yet, save again</translation>
+    </message>
+    <message>
+        <source>Не сохранено: дата или время указаны неверно</source>
+        <translation>Not saved: the date or the time is not valid</translation>
+    </message>
 </context>
 <context>
     <name>TimePicker</name>
@@ -4410,6 +4494,29 @@
     <message>
         <source>Не выбран</source>
         <translation>Not selected</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedEditsDialog</name>
+    <message>
+        <source>Изменения не сохранены. Сохранить их?</source>
+        <translation>The changes are not saved. Save them?</translation>
+    </message>
+    <message>
+        <source>Несохранённые изменения</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Остаться</source>
+        <translation>Stay</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
     </message>
 </context>
 <context>
@@ -5063,6 +5170,21 @@
     <message>
         <source>Удалить зону &apos;%1&apos;?</source>
         <translation>Remove zone &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Удалить зону &apos;%1&apos;? Вместе с ней будут удалены её устройства:</source>
+        <translation>Remove zone &apos;%1&apos;? Its devices will be removed with it:</translation>
+    </message>
+    <message>
+        <source>• и ещё %1</source>
+        <translation>• and %1 more</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsModel</name>
+    <message>
+        <source>Этот сервер не восстанавливает резервные копии</source>
+        <translation>This server does not restore backups</translation>
     </message>
 </context>
 </TS>

@@ -407,7 +407,18 @@ void tst_FrontendManager::embeddedConnectionNotStored()
     QObject *window = shell.engine()->rootObjects().value(0);
     QVERIFY(window);
     QQmlExpression message(qmlContext(window), window, u"snackbar.queueTop.text"_s);
-    QTRY_COMPARE(message.evaluate().toString(), u"Не удалось сохранить подключение «Демо-режим»"_s);
+    // With the reason the connections list gives.
+    const QString told = u"Не удалось сохранить подключение «Демо-режим»: "_s;
+    QString seen;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QString text = message.evaluate().toString();
+                         if (!text.isEmpty())
+                             seen = text;
+                         return text.startsWith(told) && text.size() > told.size();
+                     },
+                     TarvikTest::DefaultWaitMs),
+             qPrintable(u"the last message was \"%1\""_s.arg(seen)));
 }
 
 void tst_FrontendManager::embeddedPortTaken()

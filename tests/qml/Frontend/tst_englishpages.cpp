@@ -119,6 +119,7 @@ private slots:
     void fileDialogsInEnglish();
     void settingsSpeltInEnglish();
     void serverNamesInEnglish();
+    void refusedUserChangeSaidInEnglish();
     void statisticsDatesFollowTheLanguage();
     void pagesInEnglish_data();
     void pagesInEnglish();
@@ -402,6 +403,47 @@ void tst_EnglishPages::fileDialogsInEnglish()
     TARVIK_STEP(checkFileDialogs(
             {u"File name"_s, u"Filter"_s, u"Save"_s, u"Open"_s, u"Cancel"_s, u"From file..."_s},
             u"en/"_s));
+}
+
+// A mistyped password in the change of user is said in English, the client's words and the
+// server's alike, and the station stays on its connection.
+void tst_EnglishPages::refusedUserChangeSaidInEnglish()
+{
+    QVERIFY(showLink(*m_site, u"desktop"_s));
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    QObject *errors = singleton(*m_site, "Errors");
+    QVERIFY(errors);
+    QObject *dialog = m_site->object(u"userDialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"userButton"_s); }, dialog));
+    QCOMPARE(dialog->property("title").toString(), u"Change user"_s);
+    QQuickItem *loginField = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((loginField = m_site->item(u"loginField"_s)) && loginField->hasActiveFocus(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(u"admin"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QQuickItem *passwordField = m_site->item(u"passwordField"_s);
+    QVERIFY(passwordField);
+    QTRY_VERIFY_WITH_TIMEOUT(passwordField->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(u"mistyped"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+
+    QVERIFY(snacks.waitFor(0, u"The server refused the login “admin”: wrong login or password. "
+                              "The user was not changed"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(errors->property("lastError").toMap().value(u"title"_s).toString(),
+                              u"Incorrect login/password"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+    QCOMPARE(m_site->communicator().getCurrentPassword(), u"rpjda"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"Backend.userGroup"_s).toString(), u"admin"_s,
+                              GuiSite::WaitMs);
+    // The server serves the station as its administrator: its users' list comes.
+    bool listed = false;
+    m_site->communicator().getUserList([&listed](const std::vector<Model::UserInfo> &) { listed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(listed, GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"en/main-user-change-refused"_s).isEmpty());
 }
 
 QStringList tst_EnglishPages::misspeltTexts(QQuickItem *root)
