@@ -15,6 +15,7 @@
 #include "tarviktest.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -150,6 +151,9 @@ void TestSystemApi::restoreHandsOver()
     const QByteArray archive("TKB2 archive\x00\xff", 14);
     const QVariantMap upload{
             {"type", "binary_wrapper"}, {"id", ""}, {"attributes", QVariantMap{{"data", archive}}}};
+    // A restore is handed over only where the controller device's updater is.
+    QVERIFY(m_root.write("/opt/tarvik/TarvikUpdater", "#"));
+    const auto removeUpdater = qScopeGuard([this] { QFile::remove(m_root.path("/opt/tarvik/TarvikUpdater")); });
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(errorCode(replyDocument(admin("POST", "system_backup_restore", upload))), QString());
