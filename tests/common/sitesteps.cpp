@@ -184,16 +184,19 @@ bool waitForStillPicture(GuiSite &site, const QList<QQuickItem *> &live)
         return false;
     if (!site.window())
         return notDone(u"there is no window to look at"_s);
+    // The unread-errors button pulses for as long as an error is unread: it is never still.
+    QList<QQuickItem *> moving = live;
+    moving << site.item(u"errorsButton"_s);
     QImage last;
     const bool still = QTest::qWaitFor(
             [&] {
                 if (!site.waitForFrame())
                     return false;
                 QImage now = site.window()->grabWindow();
-                if (!now.isNull() && !live.isEmpty()) {
+                if (!now.isNull()) {
                     // The painter draws in the window's own units, whatever the image's pixel ratio.
                     QPainter painter(&now);
-                    for (const QQuickItem *item : live) {
+                    for (const QQuickItem *item : moving) {
                         if (!item || !item->isVisible())
                             continue;
                         painter.fillRect(item->mapRectToScene(item->boundingRect()), Qt::magenta);

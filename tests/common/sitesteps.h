@@ -49,6 +49,7 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
 // a screenshot shows what a person sees. False, with a failure, when it kept changing.
 // The `live` items change by themselves (a clock showing its seconds) and are not looked at:
 // on a loaded machine two frames can lie a second apart, so such a page never looked still.
+// The unread-errors button, which pulses while an error is unread, is always left out.
 bool waitForStillPicture(GuiSite &site, const QList<QQuickItem *> &live = {});
 
 // The shown button of the main window's app bar (or a page's) that stands for the action of
