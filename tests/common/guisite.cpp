@@ -306,28 +306,36 @@ bool GuiSite::clickWhenStill(const std::function<QQuickItem *()> &find,
         // A popup that comes or goes moves or covers what is to be clicked.
         if (!readyForInput())
             return false;
-        QPoint resting(-1, -1);
-        const bool still = QTest::qWaitFor(
-                [&] {
-                    QQuickItem *target = find();
-                    if (!target)
-                        return false;
-                    const QPoint centre = centreOf(target);
-                    const bool same = centre == resting
-                            && m_window->contentItem()->contains(QPointF(centre));
-                    resting = centre;
-                    waitForFrame();
-                    return same;
-                },
-                WaitMs);
-        if (!still)
+        const std::optional<QPoint> resting = stillCentre(find);
+        if (!resting)
             return false;
-        if (!clickAt(resting))
+        if (!clickAt(*resting))
             return false;
         if (QTest::qWaitFor(done, waitMs))
             return true;
     }
     return false;
+}
+
+std::optional<QPoint> GuiSite::stillCentre(const std::function<QQuickItem *()> &find)
+{
+    QPoint resting(-1, -1);
+    const bool still = QTest::qWaitFor(
+            [&] {
+                QQuickItem *target = find();
+                if (!target)
+                    return false;
+                const QPoint centre = centreOf(target);
+                const bool same = centre == resting
+                        && m_window->contentItem()->contains(QPointF(centre));
+                resting = centre;
+                waitForFrame();
+                return same;
+            },
+            WaitMs);
+    if (!still)
+        return std::nullopt;
+    return resting;
 }
 
 QPoint GuiSite::centreOf(const QQuickItem *item)

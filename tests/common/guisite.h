@@ -182,6 +182,9 @@ public:
     bool clickWhenStill(const std::function<QQuickItem *()> &find,
                         const std::function<bool()> &done, int attempts = 3, int waitMs = 3000);
     static QPoint centreOf(const QQuickItem *item);
+    // Until the item that `find` gives stands still in the window (its centre the same over
+    // two frames, inside the window); that centre, or nothing when it never did.
+    std::optional<QPoint> stillCentre(const std::function<QQuickItem *()> &find);
     bool clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Types the text (any script) into the item that has the focus, a key press and

@@ -237,22 +237,10 @@ bool pressAndHoldUntil(GuiSite &site, const std::function<QQuickItem *()> &find,
         return false;
     if (!site.waitUntilSettled())
         return false;
-    QPoint resting(-1, -1);
-    const bool still = QTest::qWaitFor(
-            [&] {
-                QQuickItem *target = find();
-                if (!target)
-                    return false;
-                const QPoint centre = GuiSite::centreOf(target);
-                const bool same = centre == resting
-                        && site.window()->contentItem()->contains(QPointF(centre));
-                resting = centre;
-                site.waitForFrame();
-                return same;
-            },
-            GuiSite::WaitMs);
+    const std::optional<QPoint> still = site.stillCentre(find);
     if (!still)
         return notDone(u"the item to hold never stood still"_s);
+    const QPoint resting = *still;
     QTest::mousePress(site.window(), Qt::LeftButton, Qt::NoModifier, resting);
     const bool held = QTest::qWaitFor(done, GuiSite::WaitMs);
     QTest::mouseRelease(site.window(), Qt::LeftButton, Qt::NoModifier, resting);
