@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -654,13 +655,22 @@ void tst_SettingsOnSite::restoreSaysWhyItCannotRunBeforeAFileIsPicked()
 }
 
 // A file chosen for a restore that is gone once it is read: the operator is told the restore
-// failed, and not that it started. Only a server that can restore offers the chooser; the
-// settings model's test reads a file gone the same way without one.
+// failed, and not that it started. Only a server that can restore offers the chooser: the
+// embedded server takes an updater program beside this one for the controller device's,
+// and is asked again as the page opens. Nothing reaches it, so nothing is handed over.
 void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
 {
     QVERIFY(!m_backupFile.isEmpty());
-    if (!settingsRestoreOffered())
-        QSKIP("this server cannot restore (no updater): no restore file is picked here");
+    const QString updater = QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s;
+    {
+        QFile program(updater);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        QVERIFY(program.write("#!/bin/false\n") > 0);
+    }
+    const auto removeUpdater = qScopeGuard([&updater] { QFile::remove(updater); });
+    m_window->setProperty("page", u"radio"_s);
+    m_window->setProperty("page", u"backup"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(settingsRestoreOffered(), GuiSite::WaitMs);
     const QString gone = QFileInfo(m_backupFile).absolutePath() + u"/gone.tkb2"_s;
     {
         QFile file(gone);
