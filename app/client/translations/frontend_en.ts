@@ -49,7 +49,7 @@
         <translation>Could not save backup</translation>
     </message>
     <message>
-        <source>Запущено восстановление резверной копии</source>
+        <source>Запущено восстановление резервной копии</source>
         <translation>Backup restore initiated</translation>
     </message>
     <message>
@@ -97,7 +97,7 @@
         <translation>Restore configuration...</translation>
     </message>
     <message>
-        <source>Восстановливает конфигурации сервера из файла</source>
+        <source>Восстанавливает конфигурацию сервера из файла</source>
         <translation>Restore server configuration from file</translation>
     </message>
     <message>

@@ -151,7 +151,7 @@ Flow {
                 root.showMessage(qsTr("Резервная копия сохранена в '%1'").arg(root.localPath(fileUrl)))
         }
         function onRestoreFinished(fileUrl, started) {
-            root.showMessage(started ? qsTr("Запущено восстановление резверной копии")
+            root.showMessage(started ? qsTr("Запущено восстановление резервной копии")
                                      : qsTr("Не удалось произвести восстановление"))
         }
     }
@@ -214,7 +214,7 @@ Flow {
                 enabled: unavailable === ""
                 text: qsTr("Восстановить конфигурацию...")
                 subText: unavailable !== "" ? unavailable
-                                            : qsTr("Восстановливает конфигурации сервера из файла")
+                                            : qsTr("Восстанавливает конфигурацию сервера из файла")
                 subTextColor: unavailable !== "" ? Material.color(Material.Red, Material.Shade500)
                                                  : Material.secondaryTextColor
                 maximumLineCount: unavailable !== "" ? 4 : 2
