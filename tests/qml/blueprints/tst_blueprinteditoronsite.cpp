@@ -15,6 +15,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -820,7 +821,19 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
 
 void tst_BlueprintEditorOnSite::addBlueprint()
 {
-    const QString before = currentUid();
+    // Earlier cases added blueprints of the same name: the new one is the row that was not
+    // there. The editor follows it once its row is in, and a row put in before the current one
+    // can show another blueprint of that name meanwhile.
+    QAbstractItemModel *rows = sortModel();
+    QVERIFY(rows);
+    const int uidRole = rows->roleNames().key("uid");
+    QSet<QString> known;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        known.insert(rows->data(rows->index(i, 0), uidRole).toString());
+    const auto onTheNewOne = [&] {
+        const QString uid = currentUid();
+        return !uid.isEmpty() && !known.contains(uid);
+    };
     // The button follows the last row: with many blueprints the list is scrolled down to it.
     QQuickItem *list = m_site->item(u"editorList"_s);
     QVERIFY(list);
@@ -829,12 +842,10 @@ void tst_BlueprintEditorOnSite::addBlueprint()
         return m_site->item(u"addButton"_s);
     };
     // One click: another would add another blueprint.
-    QVERIFY2(m_site->clickWhenStill(findButton, [&] { return currentUid() != before; }, 1,
-                                    GuiSite::WaitMs),
+    QVERIFY2(m_site->clickWhenStill(findButton, onTheNewOne, 1, GuiSite::WaitMs),
              "the add button did not add a blueprint");
-    QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before && currentName() == u"Новое действие"_s,
-                             GuiSite::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(display()
+    QCOMPARE(currentName(), u"Новое действие"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(display() && display()->property("uid").toString() == currentUid()
                                      && display()->property("nodesView").value<QObject *>()
                                                 ->property("loaded").toBool(),
                              GuiSite::WaitMs);
