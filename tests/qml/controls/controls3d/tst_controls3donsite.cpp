@@ -283,8 +283,15 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
     for (int step = 1; step <= 9; ++step)
         QTest::mouseMove(window, grip + QPoint(20 * step, 0));
     QObject *first = node(m_items[0]);
-    const QVector3D turned = first->property("position").value<QVector3D>();
-    QVERIFY2(near(turned, QVector3D(0, 1, 0)),
+    // The gizmo turns the items as the window takes the moves, which a loaded machine does
+    // frames later.
+    QVector3D turned;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         turned = first->property("position").value<QVector3D>();
+                         return near(turned, QVector3D(0, 1, 0));
+                     },
+                     GuiSite::WaitMs),
              qPrintable(u"the first item stands at (%1, %2, %3)"_s.arg(turned.x())
                                 .arg(turned.y())
                                 .arg(turned.z())));
