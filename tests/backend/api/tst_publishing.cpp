@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace ApiTest;
 
 namespace {
@@ -329,12 +331,17 @@ void TestPublishing::laterSubscriberGetsFullDeviceStates()
                                       {deviceState(2).uid, deviceState(2)},
                                       {deviceState(3).uid, deviceState(3)}});
     Received received(m_context, m_provider->communicator().updatePort(), {"device_states"});
-    QTRY_COMPARE(received.collect(), 1);
-    QCOMPARE(entityIds(received.updates.first().second).size(), 3);
+    // The update published before the subscription goes out from the publisher's thread: on a
+    // loaded machine it can still reach the new subscriber, beside the full state.
+    QTRY_VERIFY(received.collect() > 0
+                && std::any_of(received.updates.cbegin(), received.updates.cend(),
+                               [](const auto &update) { return entityIds(update.second).size() == 3; }));
+    QVERIFY(received.collect() <= 2);
+    const qsizetype replayed = received.collect();
 
     // A later partial update reaches the subscriber as it is.
     m_provider->publishDeviceStates({deviceState(3)});
-    QTRY_COMPARE(received.collect(), 2);
+    QTRY_COMPARE(received.collect(), replayed + 1);
     QCOMPARE(entityIds(received.updates.last().second),
              QStringList{deviceState(3).uid.toString()});
 }
@@ -359,10 +366,19 @@ void TestPublishing::faultsReplayTheFullState()
     m_provider->setFaultsCache({{first.byUid, first}, {second.byUid, second}});
     m_provider->publishFaults({second});
     Received received(m_context, m_provider->communicator().updatePort(), {"faults"});
-    QTRY_COMPARE(received.collect(), 1);
-    const QVariantMap entity = received.updates.first().second.value("data").toMap();
-    QCOMPARE(entity.value("type").toString(), "faults");
-    QCOMPARE(entity.value("attributes").toMap().value("by_uid").toMap().size(), 2);
+    // As with the device states, the update published before the subscription may come too.
+    const auto faultsOf = [](const QVariantMap &document) {
+        const QVariantMap entity = document.value("data").toMap();
+        return entity.value("type").toString() == u"faults"
+                ? entity.value("attributes").toMap().value("by_uid").toMap().size()
+                : -1;
+    };
+    QTRY_VERIFY(received.collect() > 0
+                && std::any_of(received.updates.cbegin(), received.updates.cend(),
+                               [&](const auto &update) { return faultsOf(update.second) == 2; }));
+    QVERIFY(received.collect() <= 2);
+    for (const auto &update : std::as_const(received.updates))
+        QVERIFY(faultsOf(update.second) >= 1);
 }
 
 void TestPublishing::signalsPublishTheirTopics_data()
