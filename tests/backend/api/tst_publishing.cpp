@@ -15,8 +15,6 @@
 
 #include <QTemporaryDir>
 
-#include <algorithm>
-
 using namespace ApiTest;
 
 namespace {
@@ -260,6 +258,11 @@ private slots:
     void lastChangeOfABurstGoesOutAtShutdown();
 
 private:
+    // For the cases that call the provider's slots themselves. The site's own devices go on
+    // reporting as time passes (a device that no gateway reaches turns faulty after a while),
+    // and a full state of theirs arriving beside the case's would stand in for it.
+    void detachFromTheSite();
+
     QTemporaryDir m_folder;
     std::unique_ptr<BackendManager> m_root;
     std::unique_ptr<JsonAPIProvider> m_provider;
@@ -279,6 +282,17 @@ void TestPublishing::init()
                                                    m_root->journal(), m_root->auth(),
                                                    freePortPair());
     QTRY_VERIFY(m_provider->communicator().isBound());
+}
+
+void TestPublishing::detachFromTheSite()
+{
+    BackendState &state = m_root->state();
+    for (QObject *sender : std::initializer_list<QObject *>{
+                 &state, &state.endDevicesController(), &state.hostDevicesController(),
+                 &state.faultsController()})
+        QObject::disconnect(sender, nullptr, m_provider.get(), nullptr);
+    // What they sent before is handled now, ahead of the case's own state.
+    QCoreApplication::sendPostedEvents(m_provider.get());
 }
 
 void TestPublishing::cleanup()
@@ -325,29 +339,26 @@ void TestPublishing::localeTopics()
 
 void TestPublishing::laterSubscriberGetsFullDeviceStates()
 {
+    detachFromTheSite();
     // Updates carry the changed states only; the full state follows each batch.
     m_provider->publishDeviceStates({deviceState(2)});
     m_provider->setDeviceStatesCache({{deviceState(1).uid, deviceState(1)},
                                       {deviceState(2).uid, deviceState(2)},
                                       {deviceState(3).uid, deviceState(3)}});
     Received received(m_context, m_provider->communicator().updatePort(), {"device_states"});
-    // The update published before the subscription goes out from the publisher's thread: on a
-    // loaded machine it can still reach the new subscriber, beside the full state.
-    QTRY_VERIFY(received.collect() > 0
-                && std::any_of(received.updates.cbegin(), received.updates.cend(),
-                               [](const auto &update) { return entityIds(update.second).size() == 3; }));
-    QVERIFY(received.collect() <= 2);
-    const qsizetype replayed = received.collect();
+    QTRY_COMPARE(received.collect(), 1);
+    QCOMPARE(entityIds(received.updates.first().second).size(), 3);
 
     // A later partial update reaches the subscriber as it is.
     m_provider->publishDeviceStates({deviceState(3)});
-    QTRY_COMPARE(received.collect(), replayed + 1);
+    QTRY_COMPARE(received.collect(), 2);
     QCOMPARE(entityIds(received.updates.last().second),
              QStringList{deviceState(3).uid.toString()});
 }
 
 void TestPublishing::emptyCollectionIsReplayed()
 {
+    detachFromTheSite();
     m_provider->publishZones({});
     Received received(m_context, m_provider->communicator().updatePort(), {"zones"});
     QTRY_COMPARE(received.collect(), 1);
@@ -358,6 +369,7 @@ void TestPublishing::emptyCollectionIsReplayed()
 
 void TestPublishing::faultsReplayTheFullState()
 {
+    detachFromTheSite();
     Model::Fault first;
     first.byUid = deviceState(1).uid;
     first.errorCode = Model::Fault::codeFromInt(3);
@@ -366,19 +378,10 @@ void TestPublishing::faultsReplayTheFullState()
     m_provider->setFaultsCache({{first.byUid, first}, {second.byUid, second}});
     m_provider->publishFaults({second});
     Received received(m_context, m_provider->communicator().updatePort(), {"faults"});
-    // As with the device states, the update published before the subscription may come too.
-    const auto faultsOf = [](const QVariantMap &document) {
-        const QVariantMap entity = document.value("data").toMap();
-        return entity.value("type").toString() == u"faults"
-                ? entity.value("attributes").toMap().value("by_uid").toMap().size()
-                : -1;
-    };
-    QTRY_VERIFY(received.collect() > 0
-                && std::any_of(received.updates.cbegin(), received.updates.cend(),
-                               [&](const auto &update) { return faultsOf(update.second) == 2; }));
-    QVERIFY(received.collect() <= 2);
-    for (const auto &update : std::as_const(received.updates))
-        QVERIFY(faultsOf(update.second) >= 1);
+    QTRY_COMPARE(received.collect(), 1);
+    const QVariantMap entity = received.updates.first().second.value("data").toMap();
+    QCOMPARE(entity.value("type").toString(), "faults");
+    QCOMPARE(entity.value("attributes").toMap().value("by_uid").toMap().size(), 2);
 }
 
 void TestPublishing::signalsPublishTheirTopics_data()
