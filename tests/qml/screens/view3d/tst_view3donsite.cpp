@@ -733,27 +733,41 @@ void tst_View3DOnSite::pinsOnlyWhileEditing()
     waitFrames();
     // The pin stands at the point's target; a click on it selects the point for the gizmo,
     // which then offers translation only.
-    // The child point's pin stands in front of it: up the pin and its label until this one's.
+    // The child point's pin and the site's own point's stand in front of it: up the pin and
+    // its label until this one's, on its axis first, then on lines beside it across the label.
     QPoint onPin;
     const QString wanted = u"|"_s + m_pointHere;
+    // What the picks met, a run of heights at a time, its points named: a failure's message
+    // has room for a line or two.
     QStringList hits;
+    const auto named = [this](QString hit) {
+        return hit.replace(m_pointHere, u"this point"_s)
+                .replace(m_zoneSecondPoint, u"the child point"_s)
+                .replace(m_zonePlane, u"the zone's plane"_s);
+    };
     QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
                 hits.clear();
-                for (float z = 0.2f; z < 3.5f; z += 0.1f) {
-                    const QPoint point = windowPoint({0, 0, z});
-                    const QString hit = pickAt(point);
-                    hits << u"%1@%2,%3 %4"_s.arg(z).arg(point.x()).arg(point.y()).arg(hit);
-                    if ((hit.startsWith(u"cameraPin|"_s) || hit.startsWith(u"cameraLabel|"_s))
-                        && hit.endsWith(wanted)) {
-                        onPin = point;
-                        return true;
+                for (const float x : {0.0f, -0.3f, 0.3f, -0.6f, 0.6f}) {
+                    QString last;
+                    for (float z = 0.2f; z < 3.5f; z += 0.1f) {
+                        const QPoint point = windowPoint({x, 0, z});
+                        const QString hit = pickAt(point);
+                        if ((hit.startsWith(u"cameraPin|"_s) || hit.startsWith(u"cameraLabel|"_s))
+                            && hit.endsWith(wanted)) {
+                            onPin = point;
+                            return true;
+                        }
+                        if (x == 0 && (hit != last || hits.isEmpty()))
+                            hits << u"from %1 (%2,%3) %4"_s.arg(z).arg(point.x()).arg(point.y()).arg(
+                                    named(hit.isEmpty() ? u"nothing"_s : hit));
+                        last = hit;
                     }
                 }
                 return false;
             }(),
-            qPrintable(u"this point's pin %1 is not hit; %2; hits: %3"_s.arg(
-                    m_pointHere, cameraState(), hits.join(u"; "_s))),
+            qPrintable(u"this point's pin is not hit; %1; %2"_s.arg(cameraState(),
+                                                                   hits.join(u"; "_s))),
             GuiSite::WaitMs);
     clickScene(onPin);
     QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"camerasView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
