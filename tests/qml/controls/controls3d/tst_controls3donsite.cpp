@@ -179,6 +179,23 @@ void tst_Controls3DOnSite::initTestCase()
     }
     for (int i = 0; i < 2; ++i)
         QTRY_VERIFY_WITH_TIMEOUT(near(scenePosition(node(m_items[i])), places[i]), GuiSite::WaitMs);
+    // Each change is published with the whole bundle, apart from its answer: a publication of
+    // the first change alone can still come after both answers and show the second item back
+    // where it was. The cases start once the last publication has both places.
+    const auto published = [this, &places] {
+        int placed = 0;
+        for (const Model::View3DItem &item : m_site->communicator().cache().view3DBundle().items) {
+            for (int i = 0; i < 2; ++i) {
+                if (item.uid == QUuid::fromString(m_items[i])
+                    && near(QVector3D(float(item.x), float(item.y), float(item.z)), places[i]))
+                    ++placed;
+            }
+        }
+        return placed == 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(published(), GuiSite::WaitMs);
+    for (int i = 0; i < 2; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(near(scenePosition(node(m_items[i])), places[i]), GuiSite::WaitMs);
 }
 
 void tst_Controls3DOnSite::pickedZoneIsSelectedButNeverAttached()
@@ -277,6 +294,14 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
                      GuiSite::WaitMs),
              "the XY ring is not where it should be");
     QVERIFY(gizmo->property("grabbed").toBool());
+    // Where the turn goes round and where the items stood at the grab, for a failure's message.
+    const auto text = [](const QVector3D &v) {
+        return u"(%1, %2, %3)"_s.arg(v.x()).arg(v.y()).arg(v.z());
+    };
+    const QString atTheGrab = u"the pivot %1, the items at %2 and %3, mode %4"_s.arg(
+            text(gizmo->property("staticCenter").value<QVector3D>()),
+            text(scenePosition(node(m_items[0]))), text(scenePosition(node(m_items[1]))))
+                                      .arg(mode());
     QVERIFY(m_site->screenshot(u"gizmo-3d"_s).size() > 0);
 
     // Half a degree per pixel: 180 pixels to the right is a quarter turn.
@@ -292,9 +317,8 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
                          return near(turned, QVector3D(0, 1, 0));
                      },
                      GuiSite::WaitMs),
-             qPrintable(u"the first item stands at (%1, %2, %3)"_s.arg(turned.x())
-                                .arg(turned.y())
-                                .arg(turned.z())));
+             qPrintable(u"the first item stands at %1; at the grab: %2"_s.arg(text(turned),
+                                                                              atTheGrab)));
     QVERIFY(near(node(m_items[1])->property("position").value<QVector3D>(), QVector3D(0, -1, 0)));
     const QQuaternion quarter = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
     // The same turn: unit quaternions whose dot product is ±1.
