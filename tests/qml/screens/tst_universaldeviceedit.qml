@@ -70,8 +70,20 @@ TestCase {
         // The form places new editors at its next polish; until then they overlap.
         waitForRendering(form, TestSupport.waitMs);
         tryVerify(function() { return !menu.popup.visible; }, TestSupport.waitMs);
-        mouseClick(menu);
-        tryVerify(function() { return menu.popup.opened && menu.list.itemAtIndex(index); }, TestSupport.waitMs);
+        // A loaded machine can draw frames before the form settles: the menu is clicked once
+        // it stands where it stood at the check before, and again if the click did not open
+        // it (a popup that opens is visible at once).
+        let last = null;
+        tryVerify(function() {
+            if (menu.popup.visible)
+                return menu.popup.opened && menu.list.itemAtIndex(index) !== null;
+            const at = menu.mapToItem(null, 0, 0);
+            const still = last !== null && last.x === at.x && last.y === at.y;
+            last = at;
+            if (still)
+                mouseClick(menu);
+            return false;
+        }, TestSupport.waitMs, "the menu does not open");
         mouseClick(menu.list.itemAtIndex(index));
         tryVerify(function() { return !menu.popup.visible; }, TestSupport.waitMs);
     }
