@@ -274,6 +274,12 @@ void TestPublishing::initTestCase()
     QVERIFY(m_folder.isValid());
     m_root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
                                               ApiProviderFactory(), Clock::system());
+    // The site's USB router finds no hardware here and reports its fault once, soon after the
+    // start: a fault sent to a case's subscribers beside what the case made. The cases start
+    // once it is in. With a router at hand nothing is reported, and they start after the wait.
+    QTest::qWaitFor([this] { return !m_root->state().faultsController().currentFaults().isEmpty(); },
+                    60000);
+    QCoreApplication::sendPostedEvents();
 }
 
 void TestPublishing::init()
