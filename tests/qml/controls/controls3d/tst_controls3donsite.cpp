@@ -208,8 +208,10 @@ void tst_Controls3DOnSite::pickedZoneIsSelectedButNeverAttached()
     }
     QObject *zone = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((zone = node(uid)), GuiSite::WaitMs);
-    const QPoint point = pickPoint(scenePosition(zone), u"zonePlate"_s);
-    QVERIFY(point.x() >= 0);
+    // Picks see the scene as last drawn, which on a loaded machine can be seconds old.
+    QPoint point;
+    QTRY_VERIFY2_WITH_TIMEOUT((point = pickPoint(scenePosition(zone), u"zonePlate"_s)).x() >= 0,
+                              "a pixel of the zone's plate", GuiSite::WaitMs);
     click(point);
     QObject *zones = hostObject("zonesView");
     QTRY_COMPARE_WITH_TIMEOUT(zones->property("selectedCount").toInt(), 1, GuiSite::WaitMs);
