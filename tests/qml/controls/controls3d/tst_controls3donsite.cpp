@@ -177,8 +177,6 @@ void tst_Controls3DOnSite::initTestCase()
                                   Q_ARG(QVariantMap, (QVariantMap{{u"position"_s, places[i]},
                                                                   {u"scale"_s, QVector3D(0.005f, 0.005f, 0.005f)}})));
     }
-    for (int i = 0; i < 2; ++i)
-        QTRY_VERIFY_WITH_TIMEOUT(near(scenePosition(node(m_items[i])), places[i]), GuiSite::WaitMs);
     // Each change is published with the whole bundle, apart from its answer: a publication of
     // the first change alone can still come after both answers and show the second item back
     // where it was. The cases start once the last publication has both places.
