@@ -343,20 +343,22 @@ void ConfiguratorConnection::deleteResource(const QString &path, const QVariantM
     m_networkManager->deleteResource(request);
 }
 
-QDateTime ConfiguratorConnection::now() const
+qint64 ConfiguratorConnection::monotonicMs() const
 {
     const Clock &clock = m_clock ? *m_clock : Clock::system();
-    return clock.now().toUTC();
+    return clock.monotonicMs();
 }
 
-bool ConfiguratorConnection::throttled(const QDateTime &last, const QDateTime &now) const
+bool ConfiguratorConnection::throttled(const std::optional<qint64> &last, qint64 now) const
 {
-    return last.isValid() && last.secsTo(now) <= LoginThrottleSeconds;
+    // Counted on the monotonic clock: the station's clock set back would otherwise hold every
+    // login back for the size of the step, and set forward let them all through at once.
+    return last && now - *last < (LoginThrottleSeconds + 1) * qint64(1000);
 }
 
 void ConfiguratorConnection::login(bool afterRefusal)
 {
-    const QDateTime current = now();
+    const qint64 current = monotonicMs();
     if (afterRefusal) {
         if (throttled(m_lastRefusalLogin, current))
             return;

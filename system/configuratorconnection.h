@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <optional>
+
 class Clock;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -67,7 +69,7 @@ public:
     // then the address "http://<host>", which logs in when it changed.
     void setServer(const QString &host, const QString &login, const QString &password);
 
-    // Test seams: the clock that times logins (the wall clock when none is given, or when
+    // Test seams: the clock that times logins (the system's when none is given, or when
     // given null) and the folder that downloaded backups go to (the platform's download
     // folder unless set).
     void setClock(const Clock *clock);
@@ -148,8 +150,8 @@ private:
     // `afterRefusal`: started because the service refused a request; such logins are
     // counted and timed for the local service too.
     void login(bool afterRefusal = false);
-    bool throttled(const QDateTime &last, const QDateTime &now) const;
-    QDateTime now() const;
+    bool throttled(const std::optional<qint64> &last, qint64 now) const;
+    qint64 monotonicMs() const;
     void setStatus(ConnectionStatus status);
     void onRefused();
     void completeLogin(const QByteArray &body);
@@ -166,11 +168,12 @@ private:
     QString m_locale;
     QString m_downloadFolder;
     ConnectionStatus m_status = Disconnected;
-    QDateTime m_lastLoginAttempt;
+    // Both on the clock's monotonic count.
+    std::optional<qint64> m_lastLoginAttempt;
     // When the last login started after a refusal was sent; unlike m_lastLoginAttempt it
     // survives a successful login, so a service that accepts logins but refuses every
     // request is not asked again at once.
-    QDateTime m_lastRefusalLogin;
+    std::optional<qint64> m_lastRefusalLogin;
     int m_refusalLogins = 0;
     QVariant m_network;
     QVariant m_time;

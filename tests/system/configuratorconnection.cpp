@@ -4,6 +4,7 @@
 // download folder, and log lines that never carry a password or a Wi-Fi key.
 #include "system/configuratorconnection.h"
 
+#include "clocksteps.h"
 #include "configuratorpeer.h"
 #include "manualclock.h"
 #include "smallfilesystem.h"
@@ -82,6 +83,8 @@ private slots:
     void remoteLogsInThenReadsEverything();
     void wrongPasswordFailsAuth();
     void loginThrottle();
+    void loginThrottleKeepsItsIntervalWhenTheClockIsSet_data();
+    void loginThrottleKeepsItsIntervalWhenTheClockIsSet();
     void networkFailureResetsThrottle();
     void documents();
     void requestsOnTheWire();
@@ -271,7 +274,7 @@ void TestConfiguratorConnection::loginThrottle()
     SETTLE(2);
 
     // A clock set back does not let a login through either.
-    m_clock->advance(-60s);
+    m_clock->set(m_clock->now().addSecs(-60));
     connection->reconnect();
     QCOMPARE(m_manager->sent.size(), 2);
 
@@ -284,6 +287,54 @@ void TestConfiguratorConnection::loginThrottle()
     connection->reconnect();
     QCOMPARE(m_manager->sent.last(), QString("POST /auth"));
     SETTLE(14);
+}
+
+void TestConfiguratorConnection::loginThrottleKeepsItsIntervalWhenTheClockIsSet_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<bool>("afterRefusals");
+    ClockSteps::addRows("login", [](QTestData &row) { row << false; });
+    ClockSteps::addRows("login after refused requests", [](QTestData &row) { row << true; });
+}
+
+// The station's clock set back or forward an hour neither holds the logins back for the size
+// of the step nor lets one through before its time: the throttle counts the time that passed.
+void TestConfiguratorConnection::loginThrottleKeepsItsIntervalWhenTheClockIsSet()
+{
+    QFETCH(int, stepSeconds);
+    QFETCH(bool, afterRefusals);
+    // A refused password keeps every login throttled; a service that takes the login and
+    // refuses every request makes each refusal ask for a new one.
+    auto connection = remote("operator", afterRefusals ? "s3cret" : "wrong");
+    if (afterRefusals) {
+        SETTLE(6);
+        QCOMPARE(connection->status(), ConfiguratorConnection::Connected);
+        for (const QString resource : {"network", "time", "hardware", "downloads", "autobackups"})
+            m_peer->script("GET", "/api/ru_RU/" + resource, {403, {}, {}});
+        // The third login after refusals is the last one: the refusals after it give up.
+        expectGivingUp();
+    }
+    qsizetype counted = afterRefusals ? m_manager->sent.count("POST /auth") : 0;
+    const auto poll = [&] {
+        if (afterRefusals)
+            connection->requestTime();
+        else
+            connection->reconnect();
+        // Every reply in before the clock moves on: a refused request asks for its login
+        // only when its answer is in.
+        if (!QTest::qWaitFor([this] { return m_finished == int(m_manager->sent.size()); },
+                             10000)) {
+            qWarning("The service's replies did not all come back within 10 s");
+            return -1;
+        }
+        const qsizetype logins = m_manager->sent.count("POST /auth");
+        const qsizetype fresh = logins - counted;
+        counted = logins;
+        return int(fresh);
+    };
+    ClockSteps::keepsItsInterval(*m_clock, stepSeconds,
+                                 ConfiguratorConnection::LoginThrottleSeconds * 1000 + 999,
+                                 (ConfiguratorConnection::LoginThrottleSeconds + 1) * 1000, poll);
 }
 
 void TestConfiguratorConnection::networkFailureResetsThrottle()
