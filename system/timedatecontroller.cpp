@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString timedateProgram = u"timedatectl"_s;
-const QString ntpStep = u"set-ntp"_s;
-const QString timeStep = u"set-time"_s;
-const QString zoneStep = u"set-timezone"_s;
+const QString ntpStep = QString::fromLatin1(TimedateController::NtpStep);
+const QString timeStep = QString::fromLatin1(TimedateController::TimeStep);
+const QString zoneStep = QString::fromLatin1(TimedateController::ZoneStep);
 
 // Lines that split into exactly two parts at `separator`, key trimmed and lower-cased,
 // value trimmed; a later line wins.
@@ -87,7 +87,7 @@ bool TimedateController::setNtp(bool enabled) const
     return run({u"set-ntp"_s, enabled ? u"true"_s : u"false"_s}) == 0;
 }
 
-QStringList TimedateController::setTimeDate(const Model::TimeInfo &info) const
+QStringList TimedateController::setTimeDate(const Model::TimeInfo &info, QStringList *done) const
 {
     struct Step
     {
@@ -114,6 +114,8 @@ QStringList TimedateController::setTimeDate(const Model::TimeInfo &info) const
             failed.append(u"%1 (%2)"_s.arg(step.name, QString::fromLatin1(TimeOut)));
             break;
         }
+        if (result == 0 && done)
+            done->append(step.name);
         if (result != 0 && step.counts) {
             qWarning().noquote() << timedateProgram << step.arguments.join(u' ')
                                  << "failed:" << failureOf(result);
@@ -126,28 +128,37 @@ QStringList TimedateController::setTimeDate(const Model::TimeInfo &info) const
 QStringList TimedateController::failureTexts(const QStringList &failed,
                                              const Model::TimeInfo &info)
 {
+    return failureTexts(failed, info, [](const char *context, const char *sourceText) {
+        return QCoreApplication::translate(context, sourceText);
+    });
+}
+
+QStringList TimedateController::failureTexts(const QStringList &failed,
+                                             const Model::TimeInfo &info,
+                                             const Translate &translate)
+{
     QStringList texts;
     texts.reserve(failed.size());
     for (const QString &failure : failed) {
         const QString step = failure.section(u' ', 0, 0);
-        QString text;
+        const char *source = nullptr;
         if (step == timeStep)
-            text = QCoreApplication::translate("TimedateController", "время не установлено");
+            source = QT_TRANSLATE_NOOP("TimedateController", "время не установлено");
         else if (step == zoneStep)
-            text = QCoreApplication::translate("TimedateController", "часовой пояс не установлен");
+            source = QT_TRANSLATE_NOOP("TimedateController", "часовой пояс не установлен");
         else if (step == ntpStep && info.ntp)
-            text = QCoreApplication::translate("TimedateController",
-                                               "синхронизация времени по NTP не включена");
+            source = QT_TRANSLATE_NOOP("TimedateController",
+                                       "синхронизация времени по NTP не включена");
         else if (step == ntpStep)
-            text = QCoreApplication::translate("TimedateController",
-                                               "синхронизация времени по NTP не выключена");
-        else
-            text = step;
-        if (failure.contains(QLatin1String(TimeOut)))
-            text = QCoreApplication::translate(
-                           "TimedateController",
-                           "%1: программа timedatectl не ответила, дальше ничего не выполнялось")
-                           .arg(text);
+            source = QT_TRANSLATE_NOOP("TimedateController",
+                                       "синхронизация времени по NTP не выключена");
+        QString text = source ? translate("TimedateController", source) : step;
+        if (failure.contains(QLatin1String(TimeOut))) {
+            const char *timedOut = QT_TRANSLATE_NOOP(
+                    "TimedateController",
+                    "%1: программа timedatectl не ответила, дальше ничего не выполнялось");
+            text = translate("TimedateController", timedOut).arg(text);
+        }
         texts.append(text);
     }
     return texts;

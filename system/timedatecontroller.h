@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class Processes;
 
 // What timedatectl says, as it says it.
@@ -28,6 +30,12 @@ class TimedateController
 public:
     // The failure text of a command that did not end within its time.
     static constexpr char TimeOut[] = "time-out";
+    // The steps of setTimeDate as it names them.
+    static constexpr char NtpStep[] = "set-ntp";
+    static constexpr char TimeStep[] = "set-time";
+    static constexpr char ZoneStep[] = "set-timezone";
+    // A text of this class (context, source text) in the reader's language.
+    using Translate = std::function<QString(const char *context, const char *sourceText)>;
 
     explicit TimedateController(const Processes &processes);
 
@@ -45,12 +53,15 @@ public:
     // on. The commands that failed, empty when all succeeded; a command that timed out is
     // named with "time-out" and ends the sequence. Setting the time while NTP is to be on is
     // only a first guess, so its refusal (timedatectl refuses it while NTP is already on)
-    // does not count.
-    QStringList setTimeDate(const Model::TimeInfo &info) const;
+    // does not count. `done` gets the steps that were carried out, in their order.
+    QStringList setTimeDate(const Model::TimeInfo &info, QStringList *done = nullptr) const;
     // What the operator reads of each failure that setTimeDate gave for `info`, in the
     // program's language: what was left undone, and for a command that timed out that
     // nothing after it was tried.
     static QStringList failureTexts(const QStringList &failed, const Model::TimeInfo &info);
+    // The same in the language `translate` gives: a server answers each asker in its own.
+    static QStringList failureTexts(const QStringList &failed, const Model::TimeInfo &info,
+                                    const Translate &translate);
 
     // The zones the host offers, in its order. `failure` becomes "time-out" when the
     // command did not end in time.

@@ -1205,14 +1205,21 @@ std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::Bacnet
     return {mappingChangeResult(*m_bacnet, mapping, Model::ResultError::BacnetMappingConflict)};
 }
 
-std::vector<Model::Result> BackendState::apiSetTimeDate(const Model::TimeInfo &time)
+std::vector<Model::Result> BackendState::apiSetTimeDate(const Model::TimeInfo &time,
+                                                       const QString &locale, QStringList *done)
 {
-    const QStringList failed = m_timedate.setTimeDate(time);
+    const QStringList failed = m_timedate.setTimeDate(time, done);
     if (failed.isEmpty())
         return {Model::Result()};
+    // In the asker's language, not the server's: a reply is read by the client that asked.
+    const auto inLocale = [this, &locale](const char *context, const char *sourceText) {
+        return translate(locale, context, sourceText);
+    };
     return {Model::Result::makeError(
             QStringLiteral("system_time_error"),
-            QCoreApplication::translate("BackendState", "Не удалось установить системное время: %1")
-                    .arg(TimedateController::failureTexts(failed, time).join(QLatin1String("; "))),
+            inLocale("BackendState",
+                     QT_TRANSLATE_NOOP("BackendState", "Не удалось установить системное время: %1"))
+                    .arg(TimedateController::failureTexts(failed, time, inLocale)
+                                 .join(QLatin1String("; "))),
             {})};
 }

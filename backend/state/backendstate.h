@@ -204,8 +204,12 @@ public:
     std::vector<Model::Result> apiSetSettings(const Model::Settings &settings);
     std::vector<Model::Result> apiSetModbusMapping(const Model::ModbusMapping &mapping);
     std::vector<Model::Result> apiSetBacnetMapping(const Model::BacnetMapping &mapping);
-    // Waits for the host's clock tool; one error result when it failed.
-    std::vector<Model::Result> apiSetTimeDate(const Model::TimeInfo &time);
+    // Waits for the host's clock tool; one error result, in the locale's language, when a
+    // step failed. `done` gets the steps carried out (TimedateController's names), a failed
+    // change's among them.
+    std::vector<Model::Result> apiSetTimeDate(const Model::TimeInfo &time,
+                                              const QString &locale = {},
+                                              QStringList *done = nullptr);
 
 signals:
     void shopChanged(const Model::Shop &shop);

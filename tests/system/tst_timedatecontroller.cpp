@@ -243,13 +243,20 @@ void TestTimedateController::failuresReported()
 {
     const Model::TimeInfo manual(QDateTime(QDate(2024, 6, 1), QTime(8, 0)), "Europe/Moscow", false);
     m_stubs.setExitCode("timedatectl.set-time", 1);
-    QCOMPARE(m_timedate.setTimeDate(manual), QStringList{"set-time"});
-    // Refused while NTP runs: only a first guess then.
+    // The steps after a failed one are still tried, and said done.
+    QStringList done;
+    QCOMPARE(m_timedate.setTimeDate(manual, &done), QStringList{"set-time"});
+    QCOMPARE(done, (QStringList{"set-ntp", "set-timezone"}));
+    // Refused while NTP runs: only a first guess then, neither failed nor done.
     Model::TimeInfo synchronised = manual;
     synchronised.ntp = true;
-    QCOMPARE(m_timedate.setTimeDate(synchronised), QStringList());
+    done.clear();
+    QCOMPARE(m_timedate.setTimeDate(synchronised, &done), QStringList());
+    QCOMPARE(done, (QStringList{"set-timezone", "set-ntp"}));
     m_stubs.setExitCode("timedatectl", 1);
-    QCOMPARE(m_timedate.setTimeDate(synchronised), (QStringList{"set-timezone", "set-ntp"}));
+    done.clear();
+    QCOMPARE(m_timedate.setTimeDate(synchronised, &done), (QStringList{"set-timezone", "set-ntp"}));
+    QCOMPARE(done, QStringList());
 }
 
 void TestTimedateController::failuresInWords_data()

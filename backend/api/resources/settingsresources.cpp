@@ -3,11 +3,15 @@
 #include "conversion/jsonapinumbers.h"
 #include "conversion/jsonapisettings.h"
 #include "conversion/jsonapitimeinfo.h"
+#include "model/timeinfo.h"
 #include "state/backendstate.h"
 #include "system/timedatecontroller.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,24 @@ bool hasCompletePowerTable(const JsonAPI::Entity &entity)
             return false;
     }
     return true;
+}
+
+// One step of a clock change that was carried out, under the asker's name.
+void journalTimeStep(SystemLogDatabase &journal, const QString &login, const QString &step,
+                     const Model::TimeInfo &info)
+{
+    if (step == QLatin1String(TimedateController::TimeStep)) {
+        journal.logUser(login, QT_TRANSLATE_NOOP("SystemMessage", "Системное время установлено: %1"),
+                        {info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+    } else if (step == QLatin1String(TimedateController::ZoneStep)) {
+        journal.logUser(login, QT_TRANSLATE_NOOP("SystemMessage", "Часовой пояс установлен: %1"),
+                        {info.timezone});
+    } else if (step == QLatin1String(TimedateController::NtpStep)) {
+        journal.logUser(login, info.ntp ? QT_TRANSLATE_NOOP("SystemMessage",
+                                                            "Синхронизация времени по NTP включена")
+                                        : QT_TRANSLATE_NOOP("SystemMessage",
+                                                            "Синхронизация времени по NTP выключена"));
+    }
 }
 
 } // namespace
@@ -85,13 +107,19 @@ JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
                 request.locale, u"system_time_error"_s,
                 QT_TRANSLATE_NOOP("SystemMessage", "Неверное системное время или часовой пояс"));
     }
-    // The reply waits for the clock tool, so that a change that failed is reported as such;
-    // the journal tells only a clock that was set.
-    const std::vector<Model::Result> results = dispatcher.state().apiSetTimeDate(info);
+    // The reply waits for the clock tool, so that a change that failed is reported as such.
+    QStringList done;
+    const std::vector<Model::Result> results
+            = dispatcher.state().apiSetTimeDate(info, request.locale, &done);
     if (std::none_of(results.cbegin(), results.cend(),
-                     [](const Model::Result &result) { return result.error().has_value(); }))
+                     [](const Model::Result &result) { return result.error().has_value(); })) {
         dispatcher.journal().logUser(request.user.login,
                                      QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"));
+    } else {
+        // The tool goes on past a failed step: what it did change is on record all the same.
+        for (const QString &step : std::as_const(done))
+            journalTimeStep(dispatcher.journal(), request.user.login, step, info);
+    }
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(u"system_time"_s, results));
 }
 

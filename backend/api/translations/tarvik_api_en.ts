@@ -76,6 +76,22 @@
         <translation>System time changed</translation>
     </message>
     <message>
+        <source>Системное время установлено: %1</source>
+        <translation>System time set: %1</translation>
+    </message>
+    <message>
+        <source>Часовой пояс установлен: %1</source>
+        <translation>Time zone set: %1</translation>
+    </message>
+    <message>
+        <source>Синхронизация времени по NTP включена</source>
+        <translation>NTP time synchronisation switched on</translation>
+    </message>
+    <message>
+        <source>Синхронизация времени по NTP выключена</source>
+        <translation>NTP time synchronisation switched off</translation>
+    </message>
+    <message>
         <source>Неверное системное время или часовой пояс</source>
         <translation>Invalid system time or time zone</translation>
     </message>

@@ -407,6 +407,22 @@ private:
             texts.append(entry.username + ": " + entry.action);
         return texts;
     }
+    // The journal of [from, to] as the session of `identity` reads it, in its language.
+    QStringList journalRead(const QByteArray &identity, qint64 from, qint64 to)
+    {
+        m_root->journal().waitForWrites();
+        QStringList actions;
+        const QVariantList entries
+                = replyDocument(call(identity, request("GET", journalLink(from, to))))
+                          .value("data")
+                          .toList();
+        for (const QVariant &entry : entries) {
+            const QVariantMap attributes = entry.toMap().value("attributes").toMap();
+            actions.append(attributes.value("username").toString() + ": "
+                           + attributes.value("action").toString());
+        }
+        return actions;
+    }
     // Journal rows written into the store behind the journal, a second apart from `firstMs`
     // on; each call of a test takes a day of its own in 2001, which no other entry reaches.
     qint64 journalDay()
@@ -496,6 +512,7 @@ void TestSystemResources::initTestCase()
                                                        m_root->journal(), m_root->auth(), m_clock);
     QCOMPARE(outcome(call("admin", loginRequest("admin", adminPassword, "en_GB"))), "data:auth");
     QCOMPARE(outcome(call("user", loginRequest("operator", "secret", "en_GB"))), "data:auth");
+    QCOMPARE(outcome(call("admin-ru", loginRequest("admin", adminPassword, "ru_RU"))), "data:auth");
 }
 
 void TestSystemResources::init()
@@ -874,53 +891,111 @@ void TestSystemResources::systemTimeRefused()
 void TestSystemResources::systemTimeFailureToldInWords_data()
 {
     QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<bool>("timesOut");
     QTest::addColumn<bool>("ntp");
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<QStringList>("doneInEnglish");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("titleInEnglish");
 
-    QTest::addRow("time") << QStringList{"timedatectl set-time"} << false
-                          << "Не удалось установить системное время: время не установлено";
-    QTest::addRow("zone") << QStringList{"timedatectl set-timezone"} << false
-                          << "Не удалось установить системное время: часовой пояс не установлен";
-    QTest::addRow("NTP off") << QStringList{"timedatectl set-ntp"} << false
+    const QString ntpOff = "admin: Синхронизация времени по NTP выключена";
+    const QString ntpOn = "admin: Синхронизация времени по NTP включена";
+    const QString timeSet = "admin: Системное время установлено: 2024-06-01 08:00:00";
+    const QString zoneSet = "admin: Часовой пояс установлен: Europe/Tallinn";
+    const QString ntpOffInEnglish = "admin: NTP time synchronisation switched off";
+    const QString ntpOnInEnglish = "admin: NTP time synchronisation switched on";
+    const QString timeSetInEnglish = "admin: System time set: 2024-06-01 08:00:00";
+    const QString zoneSetInEnglish = "admin: Time zone set: Europe/Tallinn";
+
+    QTest::addRow("time") << QStringList{"timedatectl set-time"} << false << false
+                          << QStringList{ntpOff, zoneSet}
+                          << QStringList{ntpOffInEnglish, zoneSetInEnglish}
+                          << "Не удалось установить системное время: время не установлено"
+                          << "Could not set the system time: the time was not set";
+    QTest::addRow("zone") << QStringList{"timedatectl set-timezone"} << false << false
+                          << QStringList{ntpOff, timeSet}
+                          << QStringList{ntpOffInEnglish, timeSetInEnglish}
+                          << "Не удалось установить системное время: часовой пояс не установлен"
+                          << "Could not set the system time: the time zone was not set";
+    QTest::addRow("NTP off") << QStringList{"timedatectl set-ntp"} << false << false
+                             << QStringList{timeSet, zoneSet}
+                             << QStringList{timeSetInEnglish, zoneSetInEnglish}
                              << "Не удалось установить системное время: синхронизация времени по "
-                                "NTP не выключена";
-    QTest::addRow("NTP on") << QStringList{"timedatectl set-ntp"} << true
+                                "NTP не выключена"
+                             << "Could not set the system time: NTP time synchronisation was not "
+                                "switched off";
+    QTest::addRow("NTP on") << QStringList{"timedatectl set-ntp"} << false << true
+                            << QStringList{timeSet, zoneSet}
+                            << QStringList{timeSetInEnglish, zoneSetInEnglish}
                             << "Не удалось установить системное время: синхронизация времени по "
-                               "NTP не включена";
+                               "NTP не включена"
+                            << "Could not set the system time: NTP time synchronisation was not "
+                               "switched on";
+    QTest::addRow("zone with NTP on") << QStringList{"timedatectl set-timezone"} << false << true
+                                      << QStringList{timeSet, ntpOn}
+                                      << QStringList{timeSetInEnglish, ntpOnInEnglish}
+                                      << "Не удалось установить системное время: часовой пояс не "
+                                         "установлен"
+                                      << "Could not set the system time: the time zone was not set";
+    QTest::addRow("time, tool hangs")
+            << QStringList{"timedatectl set-time"} << true << false << QStringList{ntpOff}
+            << QStringList{ntpOffInEnglish}
+            << "Не удалось установить системное время: время не установлено: программа "
+               "timedatectl не ответила, дальше ничего не выполнялось"
+            << "Could not set the system time: the time was not set: timedatectl did not answer, "
+               "nothing after it was tried";
     QTest::addRow("every step")
             << QStringList{"timedatectl set-ntp", "timedatectl set-time", "timedatectl set-timezone"}
-            << false
+            << false << false << QStringList() << QStringList()
             << "Не удалось установить системное время: синхронизация времени по NTP не выключена; "
-               "время не установлено; часовой пояс не установлен";
+               "время не установлено; часовой пояс не установлен"
+            << "Could not set the system time: NTP time synchronisation was not switched off; the "
+               "time was not set; the time zone was not set";
 }
 
-// A clock the tool did not set is said in words, each step that failed by what was left
-// undone, and the journal records no change of the system time; one that was set is recorded.
+// A clock the tool did not wholly set is said in words, in the asker's language, each step
+// that failed by what was left undone; the journal records each step that was done, read in
+// the reader's language. A clock that was set is recorded as one change.
 void TestSystemResources::systemTimeFailureToldInWords()
 {
     QFETCH(QStringList, failing);
+    QFETCH(bool, timesOut);
     QFETCH(bool, ntp);
+    QFETCH(QStringList, done);
+    QFETCH(QStringList, doneInEnglish);
     QFETCH(QString, title);
+    QFETCH(QString, titleInEnglish);
 
-    const QStringList journalBefore = journalTexts();
-    for (const QString &command : failing)
-        m_stateCommands->setResultFor(command, {true, 1, {}, {}});
-    const QVariantMap reply = replyDocument(
-            admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp)));
-    for (const QString &command : failing)
-        m_stateCommands->setResultFor(command, {true, 0, {}, {}});
-    QCOMPARE(journalTexts(), journalBefore);
-    QCOMPARE(errorCode(reply), "system_time_error");
-    QCOMPARE(errorTitle(reply), title);
+    CommandResult failure{true, 1, {}, {}};
+    if (timesOut)
+        failure = CommandResult{false, -1, {}, {}, true};
+    const QVariantMap entity = timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp);
+    for (const auto &[identity, expected] :
+         {std::pair{QByteArray("admin"), titleInEnglish}, std::pair{QByteArray("admin-ru"), title}}) {
+        // What the round before journalled was stamped before this millisecond ends.
+        const qint64 from = QDateTime::currentMSecsSinceEpoch() + 1;
+        QVERIFY(QTest::qWaitFor([from] { return QDateTime::currentMSecsSinceEpoch() >= from; }));
+        const QStringList journalBefore = journalTexts();
+        for (const QString &command : failing)
+            m_stateCommands->setResultFor(command, failure);
+        const QVariantMap reply = replyDocument(call(identity, request("POST", "system_time", entity)));
+        for (const QString &command : failing)
+            m_stateCommands->setResultFor(command, {true, 0, {}, {}});
+        QCOMPARE(errorCode(reply), "system_time_error");
+        QCOMPARE(errorTitle(reply), expected);
+        QCOMPARE(journalTexts(), journalBefore + done);
+        const qint64 to = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(journalRead("admin-ru", from, to), done);
+        QCOMPARE(journalRead("admin", from, to), doneInEnglish);
+    }
 
     // Nor is a request refused before anything ran.
+    const QStringList journalBefore = journalTexts();
     QCOMPARE(outcome(admin("POST", "system_time", timeEntity("2024-06-01T08:00:00", "--help", ntp))),
              "system_time_error");
     QCOMPARE(journalTexts(), journalBefore);
 
-    QCOMPARE(outcome(admin("POST", "system_time",
-                           timeEntity("2024-06-01T08:00:00", "Europe/Tallinn", ntp))),
-             "data:response");
+    QCOMPARE(outcome(admin("POST", "system_time", entity)), "data:response");
     QCOMPARE(journalTexts(), journalBefore + QStringList{"admin: Изменение системного времени"});
 }
 
