@@ -237,7 +237,6 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
 {
     std::vector<std::optional<QUuid>> results;
     std::vector<Model::DeviceDescriptor> created;
-    QStringList addresses;
     {
         QMutexLocker locker(&mutex);
         for (const Model::DeviceDescriptor &input : added) {
@@ -260,7 +259,6 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
             }
             descriptors.insert(device.uid, device);
             created.push_back(device);
-            addresses.append(device.address.toString());
             results.push_back(device.uid);
         }
     }
@@ -268,7 +266,8 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
         return results;
     QMetaObject::invokeMethod(
             this, [this, created] { createDevices(created); }, Qt::QueuedConnection);
-    logSystem(QStringLiteral("Добавлены устройства [%1]"), {addresses.join(QStringLiteral(", "))});
+    logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлены устройства [%1]")),
+              journalLists({created}));
     return results;
 }
 
@@ -295,7 +294,7 @@ DevicesControllerBase::ChangeResult DevicesControllerBase::changeDevice(
 
 bool DevicesControllerBase::removeDevices(const std::vector<QUuid> &uids)
 {
-    QStringList addresses;
+    std::vector<Model::DeviceDescriptor> removed;
     QHash<QUuid, Model::DeviceState> statesCopy;
     QHash<QUuid, Model::DeviceMode> modesCopy;
     {
@@ -311,7 +310,7 @@ bool DevicesControllerBase::removeDevices(const std::vector<QUuid> &uids)
         for (const QUuid &uid : uids) {
             const auto found = descriptors.constFind(uid);
             if (found != descriptors.cend()) {
-                addresses.append(found->address.toString());
+                removed.push_back(*found);
                 descriptors.erase(found);
             }
             modes.remove(uid);
@@ -324,8 +323,9 @@ bool DevicesControllerBase::removeDevices(const std::vector<QUuid> &uids)
     emit deviceStatesFullUpdate(statesCopy);
     QMetaObject::invokeMethod(
             this, [this, uids] { removeDevicesInThread(uids); }, Qt::QueuedConnection);
-    if (!addresses.isEmpty())
-        logSystem(QStringLiteral("Удалены устройства [%1]"), {addresses.join(QStringLiteral(", "))});
+    if (!removed.empty())
+        logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены устройства [%1]")),
+                  journalLists({removed}));
     emit devicesUpdated();
     return true;
 }
@@ -351,8 +351,9 @@ bool DevicesControllerBase::callDeviceFunction(const QUuid &uid, const QByteArra
         return false;
     // Named from the stored configuration: the object's own properties belong to the
     // controller's thread, and this call may come from any thread.
-    logSystem(QStringLiteral("Выполнение функции '%2' устройства '%1'"),
-              {Device::entryName(type, stored), wanted});
+    logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                "Выполнение функции '%2' устройства '%1'")),
+              {journalEntryName(stored), wanted, SystemLogDatabase::localizedMark()});
     return device->invokeFunction(name, parameters);
 }
 
@@ -483,11 +484,16 @@ void DevicesControllerBase::changeDeviceInThread(const Model::DeviceDescriptor &
     device->setAddress(descriptor.address);
     device->applyPersistentData(descriptor.persistentData);
     device->setRadioUid(descriptor.radioUid);
-    if (oldAddress == descriptor.address)
-        logSystem(QStringLiteral("Изменено устройство %1"), {descriptor.address.toString()});
-    else
-        logSystem(QStringLiteral("Изменено устройство %1 -> %2"),
-                  {oldAddress.toString(), descriptor.address.toString()});
+    if (oldAddress == descriptor.address) {
+        logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменено устройство %1")),
+                  journalLists({{descriptor}}));
+    } else {
+        Model::DeviceDescriptor before = descriptor;
+        before.address = oldAddress;
+        logSystem(QStringLiteral(
+                          QT_TRANSLATE_NOOP("SystemMessage", "Изменено устройство %1 -> %2")),
+                  journalLists({{before}, {descriptor}}));
+    }
     emit devicesUpdated();
 }
 
@@ -531,6 +537,49 @@ void DevicesControllerBase::setSessionVariables(DeviceSessionVariableStorage *va
 void DevicesControllerBase::logSystem(const QString &text, const QStringList &arguments)
 {
     systemLog.logSystem(text, arguments);
+}
+
+QStringList DevicesControllerBase::journalLists(
+        const std::vector<std::vector<Model::DeviceDescriptor>> &lists) const
+{
+    const auto named = [this](const std::vector<Model::DeviceDescriptor> &list,
+                              const QString &locale) {
+        QStringList names;
+        for (const Model::DeviceDescriptor &device : list) {
+            const QString address = device.address.toString();
+            names.append(address.isEmpty() ? entryNameIn(device, locale) : address);
+        }
+        return names.join(QStringLiteral(", "));
+    };
+    // Addresses read alike in every language: such entries are stored as they always were.
+    const bool byAddress = std::all_of(lists.cbegin(), lists.cend(), [](const auto &list) {
+        return std::all_of(list.cbegin(), list.cend(), [](const Model::DeviceDescriptor &device) {
+            return !device.address.toString().isEmpty();
+        });
+    });
+    QStringList parameters;
+    for (const std::vector<Model::DeviceDescriptor> &list : lists) {
+        parameters.append(byAddress ? named(list, QString())
+                                    : systemLog.localizedParameter([&](const QString &locale) {
+                                          return named(list, locale);
+                                      }));
+    }
+    if (!byAddress)
+        parameters.append(SystemLogDatabase::localizedMark());
+    return parameters;
+}
+
+QString DevicesControllerBase::journalEntryName(const Model::DeviceDescriptor &device) const
+{
+    return systemLog.localizedParameter(
+            [this, &device](const QString &locale) { return entryNameIn(device, locale); });
+}
+
+QString DevicesControllerBase::entryNameIn(const Model::DeviceDescriptor &device,
+                                           const QString &locale) const
+{
+    return Device::entryName(
+            getDeviceTypeInfo(device.url, locale.isEmpty() ? defaultLocale() : locale), device);
 }
 
 void DevicesControllerBase::flushStates(const std::vector<Model::DeviceState> &batch)

@@ -194,6 +194,15 @@ protected:
     bool chooseDescriptors(const QHash<QUuid, Model::DeviceDescriptor> &imported,
                            std::vector<Model::DeviceDescriptor> *chosen);
     void logSystem(const QString &text, const QStringList &arguments);
+    // The journal's parameters naming lists of devices, one per list: each device by its
+    // address, one without an address (a gateway) by its entry name in the reader's
+    // language, with the journal's mark past them when such a name was needed.
+    QStringList journalLists(const std::vector<std::vector<Model::DeviceDescriptor>> &lists) const;
+    // A device's entry name as a journal parameter that reads in the reader's language; the
+    // entry's parameters end with the journal's localized mark.
+    QString journalEntryName(const Model::DeviceDescriptor &device) const;
+    // The device's entry name in the locale; the base locale for an empty one.
+    QString entryNameIn(const Model::DeviceDescriptor &device, const QString &locale) const;
     // Announces the removal of every live object, cuts its connections and lets it go.
     // In the controller's thread; a derived controller whose objects hold another
     // controller's objects calls it first in its destructor.

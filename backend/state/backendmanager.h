@@ -47,6 +47,7 @@ public:
     // the locale is asked in load order; the first translation found wins.
     QString translate(const QString &locale, const char *context, const char *sourceText,
                       const char *disambiguation = nullptr, int n = -1) const override;
+    QStringList translatedLocales() const override { return catalogueLocales(); }
 
     // The cleaned data folder, ending in "/".
     QString dataFolder() const { return m_dataFolder; }

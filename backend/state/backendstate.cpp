@@ -220,37 +220,57 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
 {
     const Model::Shop shop = legacy.shop.value_or(Model::Shop());
     // Every controller loads whatever the others did: each one's failure is its own.
-    QStringList unread;
+    std::vector<const char *> unread;
     const auto loadedAs = [&unread](bool ok, const char *records) {
         if (!ok)
-            unread.append(QString::fromUtf8(records));
+            unread.push_back(records);
         return ok;
     };
-    bool loaded = loadedAs(m_settings.load(legacy.settings), "настройки");
-    loaded = loadedAs(m_shopParts.load(shop.parts), "участки плана") && loaded;
-    loaded = loadedAs(m_zones.load(shop.zones), "зоны") && loaded;
-    loaded = loadedAs(m_buttons.load(shop.buttons), "кнопки") && loaded;
-    loaded = loadedAs(m_indicators.load(shop.indicators), "индикаторы") && loaded;
+    bool loaded = loadedAs(m_settings.load(legacy.settings),
+                           QT_TRANSLATE_NOOP("BackendState", "настройки"));
+    loaded = loadedAs(m_shopParts.load(shop.parts),
+                      QT_TRANSLATE_NOOP("BackendState", "участки плана"))
+             && loaded;
+    loaded = loadedAs(m_zones.load(shop.zones), QT_TRANSLATE_NOOP("BackendState", "зоны"))
+             && loaded;
+    loaded = loadedAs(m_buttons.load(shop.buttons), QT_TRANSLATE_NOOP("BackendState", "кнопки"))
+             && loaded;
+    loaded = loadedAs(m_indicators.load(shop.indicators),
+                      QT_TRANSLATE_NOOP("BackendState", "индикаторы"))
+             && loaded;
     m_faults.initialize();
-    loaded = loadedAs(m_endDevices.load(shop.devices), "устройства") && loaded;
+    loaded = loadedAs(m_endDevices.load(shop.devices),
+                      QT_TRANSLATE_NOOP("BackendState", "устройства"))
+             && loaded;
     if (m_actions) {
         m_actions->loadBlueprints();
         // No legacy record is a blueprint: a table left unread is said, but is no failed
         // hand-over.
-        loadedAs(m_actions->blueprintsLoaded(), "схемы сценариев");
+        loadedAs(m_actions->blueprintsLoaded(),
+                 QT_TRANSLATE_NOOP("BackendState", "схемы сценариев"));
     }
-    loaded = loadedAs(m_schedules.load(shop.scheduleDays), "расписания") && loaded;
+    loaded = loadedAs(m_schedules.load(shop.scheduleDays),
+                      QT_TRANSLATE_NOOP("BackendState", "расписания"))
+             && loaded;
     // A legacy picture left in place keeps the hand-over's documents aside while the stored
     // items load and take changes: only a failed load refuses them.
     const bool imagesHandedOver = m_imageItems.load(shop.imageItems, m_legacy.hasDocumentsAside());
-    loaded = loadedAs(m_imageItems.isLoaded(), "изображения") && imagesHandedOver && loaded;
-    // A server that shows nothing of what it holds must say why, where the operator looks.
-    if (!unread.isEmpty()) {
+    loaded = loadedAs(m_imageItems.isLoaded(), QT_TRANSLATE_NOOP("BackendState", "изображения"))
+             && imagesHandedOver && loaded;
+    // A server that shows nothing of what it holds must say why, where the operator looks,
+    // in the language the operator reads the journal in.
+    if (!unread.empty()) {
+        const QString kinds = m_journal.localizedParameter([this, &unread](const QString &locale) {
+            QStringList names;
+            for (const char *records : unread)
+                names.append(m_journal.translate(locale, "BackendState", records));
+            return names.join(QStringLiteral(", "));
+        });
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
                                     "SystemMessage",
                                     "Сохранённые записи не удалось прочитать [%1]: изменения в "
                                     "них отклоняются")),
-                            {unread.join(QStringLiteral(", "))});
+                            {kinds, SystemLogDatabase::localizedMark()});
     }
     m_view3DItems.load();
     m_cameraPoints.load();

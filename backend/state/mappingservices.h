@@ -30,9 +30,15 @@ struct ModbusServerState
     bool servable = true;
     bool listening = false;
     // Where it was told to listen ("127.0.0.1:502", "[::1]:502") and, when it cannot, the
-    // system's words for why.
+    // system's error number (errno) for why; 0 when it listens or has not tried.
     QString endpoint;
-    QString reason;
+    int error = 0;
+
+    // Why it cannot listen, for the operator: the errors an operator can mend said in words
+    // of their own, any other by its number. `inReadersLanguage` gives a source text of context
+    // "SystemMessage" in the reader's language: the system's own words come in its language.
+    static QString errorText(
+            int error, const std::function<QString(const char *sourceText)> &inReadersLanguage);
 };
 
 class ModbusMappingService

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QTimer>
@@ -312,6 +313,46 @@ void SystemLogDatabase::translateMarkedParameter(const QString &locale, const QS
                           nullptr, -1);
 }
 
+QString SystemLogDatabase::localizedMark()
+{
+    return QStringLiteral("\u001Flocalized");
+}
+
+QString SystemLogDatabase::localizedParameter(
+        const std::function<QString(const QString &locale)> &render) const
+{
+    QJsonObject texts{{QString(), render(QString())}};
+    for (const QString &locale : root.translatedLocales())
+        texts.insert(locale, render(locale));
+    return QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact));
+}
+
+QString SystemLogDatabase::translate(const QString &locale, const char *context,
+                                     const char *sourceText) const
+{
+    if (locale.isEmpty())
+        return QString::fromUtf8(sourceText);
+    return root.translate(locale, context, sourceText, nullptr, -1);
+}
+
+void SystemLogDatabase::localizeMarkedParameters(const QString &locale, const QString &text,
+                                                 QStringList &parameters)
+{
+    // As for the server name mark: only just past the parameters the text takes.
+    if (parameters.isEmpty() || parameters.last() != localizedMark()
+        || parameters.size() != qsizetype(markerNumbers(markersOf(text)).size()) + 1)
+        return;
+    parameters.removeLast();
+    for (QString &parameter : parameters) {
+        const QJsonDocument document = QJsonDocument::fromJson(parameter.toUtf8());
+        if (!document.isObject())
+            continue;
+        const QJsonObject texts = document.object();
+        const auto found = texts.constFind(locale);
+        parameter = (found != texts.constEnd() ? *found : texts.value(QString())).toString();
+    }
+}
+
 void SystemLogDatabase::waitForWrites()
 {
     QMutexLocker locker(&queueMutex);
@@ -482,6 +523,7 @@ Model::LogEntry SystemLogDatabase::readEntry(const QString &locale, qint64 time,
             values.append(value.toString());
     }
     translateMarkedParameter(locale, text, values);
+    localizeMarkedParameters(locale, text, values);
     return Model::LogEntry(QDateTime::fromMSecsSinceEpoch(time), causeFromCode(cause), username,
                            fillMarkers(translated, values));
 }

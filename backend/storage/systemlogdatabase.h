@@ -56,6 +56,18 @@ public:
     // `parameter` (counted from 0) translated in `context`; the others read as written.
     void translateParameter(const char *text, int parameter, const char *context);
 
+    // The parameter an entry carries past those its text takes when some of them were made by
+    // localizedParameter: those read in the reader's language, the others as written. Readers
+    // that know no mark take it for a surplus parameter and leave it out.
+    static QString localizedMark();
+    // A parameter that reads in the reader's language: `render` gives it for the source
+    // language (an empty locale) and for each locale the translator has a catalogue for; a
+    // reader of another locale reads the source language's.
+    QString localizedParameter(const std::function<QString(const QString &locale)> &render) const;
+    // A text of the server in the locale, as the journal's reader gets it (the source text for
+    // an empty locale).
+    QString translate(const QString &locale, const char *context, const char *sourceText) const;
+
     // Entries whose time lies in [from, to], texts translated for the locale; an
     // empty or absent user name reads the entries of every user. None, and *ok false, when
     // they could not all be read.
@@ -109,6 +121,10 @@ private:
     // carries the mark, which is taken off; without the mark `parameters` stays as it is.
     void translateMarkedParameter(const QString &locale, const QString &text,
                                   QStringList &parameters) const;
+    // The parameters made by localizedParameter in the locale's language, when the entry of
+    // `text` carries the mark, which is taken off; without the mark they stay as they are.
+    static void localizeMarkedParameters(const QString &locale, const QString &text,
+                                         QStringList &parameters);
 
     const Translator &root;
     const Clock &clock;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Translator
 {
@@ -14,4 +15,6 @@ public:
     // source text itself when the locale or the text has no translation.
     virtual QString translate(const QString &locale, const char *context, const char *sourceText,
                               const char *disambiguation = nullptr, int n = -1) const = 0;
+    // The locales that have a catalogue, beside the source language, which needs none.
+    virtual QStringList translatedLocales() const { return {}; }
 };

@@ -27,15 +27,19 @@ Model::ModbusMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher
                 request.locale,
                 QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP не запущен: сохранённая "
                                                    "карта недопустима или не прочитана"));
-    } else if (state.reason.isEmpty()) {
+    } else if (state.error == 0) {
         shown.error = dispatcher.systemMessage(
                 request.locale, QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP ещё не запущен"));
     } else {
+        const QString why = ModbusServerState::errorText(
+                state.error, [&dispatcher, &request](const char *sourceText) {
+                    return dispatcher.systemMessage(request.locale, sourceText);
+                });
         shown.error = dispatcher.systemMessage(request.locale,
                                                QT_TRANSLATE_NOOP("SystemMessage",
                                                                  "Сервер Modbus TCP не принимает "
                                                                  "подключения на %1: %2"))
-                              .arg(state.endpoint, state.reason);
+                              .arg(state.endpoint, why);
     }
     return shown;
 }

@@ -356,13 +356,20 @@ void ModbusAPIProvider::startModbusServerInternal()
                              .arg(bindAddress)
                              .arg(port);
     if (!state.listening) {
-        state.reason = QString::fromStdString(std::generic_category().message(error));
+        state.error = error;
         qWarning("%s", qPrintable(u"The Modbus TCP server cannot listen on %1: %2"_s.arg(
-                               state.endpoint, state.reason)));
+                               state.endpoint,
+                               QString::fromStdString(std::generic_category().message(error)))));
+        // The system's own words come in its language: the journal says why in the reader's.
+        const QString why = m_journal.localizedParameter([this, error](const QString &locale) {
+            return ModbusServerState::errorText(error, [this, &locale](const char *sourceText) {
+                return m_journal.translate(locale, "SystemMessage", sourceText);
+            });
+        });
         m_journal.logSystem(QString::fromUtf8(QT_TRANSLATE_NOOP(
                                     "SystemMessage",
                                     "Сервер Modbus TCP не принимает подключения на %1: %2")),
-                            {state.endpoint, state.reason});
+                            {state.endpoint, why, SystemLogDatabase::localizedMark()});
     }
     finish(state);
 }

@@ -68,7 +68,7 @@ ModbusServerState ModbusController::serverState() const
     state.enabled = enabled;
     if (!enabled) {
         state.listening = false;
-        state.reason.clear();
+        state.error = 0;
     }
     state.reported = true;
     return state;

@@ -31,6 +31,42 @@
         <source>Не удалось установить системное время: %1</source>
         <translation>Could not set the system time: %1</translation>
     </message>
+    <message>
+        <source>настройки</source>
+        <translation>settings</translation>
+    </message>
+    <message>
+        <source>участки плана</source>
+        <translation>plan parts</translation>
+    </message>
+    <message>
+        <source>зоны</source>
+        <translation>zones</translation>
+    </message>
+    <message>
+        <source>кнопки</source>
+        <translation>buttons</translation>
+    </message>
+    <message>
+        <source>индикаторы</source>
+        <translation>indicators</translation>
+    </message>
+    <message>
+        <source>устройства</source>
+        <translation>devices</translation>
+    </message>
+    <message>
+        <source>схемы сценариев</source>
+        <translation>action blueprints</translation>
+    </message>
+    <message>
+        <source>расписания</source>
+        <translation>schedules</translation>
+    </message>
+    <message>
+        <source>изображения</source>
+        <translation>images</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -256,6 +292,26 @@
     <message>
         <source>Добавлены 3D объекты [%1]</source>
         <translation>3D objects added [%1]</translation>
+    </message>
+    <message>
+        <source>этот адрес не принадлежит ни одному интерфейсу компьютера</source>
+        <translation>the address belongs to no interface of this computer</translation>
+    </message>
+    <message>
+        <source>порт уже занят другой программой</source>
+        <translation>another program already uses the port</translation>
+    </message>
+    <message>
+        <source>нет прав на этот порт (порты до 1024 открывает только администратор системы)</source>
+        <translation>no permission for the port (only the system administrator opens ports below 1024)</translation>
+    </message>
+    <message>
+        <source>система не поддерживает адреса этого вида</source>
+        <translation>the system does not support addresses of this kind</translation>
+    </message>
+    <message>
+        <source>ошибка системы %1</source>
+        <translation>system error %1</translation>
     </message>
 </context>
 </TS>

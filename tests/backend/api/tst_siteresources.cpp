@@ -189,6 +189,7 @@ private slots:
     void devicePostAddsAndChanges();
     void passwordsLeaveMasked();
     void functionCallsQueuedAndJournalled();
+    void devicesJournalledInTheReadersLanguage();
     void nodeCatalogueInEnglish();
     void standardBlueprintsListed();
     void blueprintWithNestedBlueprint();
@@ -721,6 +722,66 @@ void TestSiteResources::functionCallsQueuedAndJournalled()
     QCOMPARE(outcome(call("admin", request(u"POST"_s, u"device_function_call"_s, QVariantList()))),
              u"data:response"_s);
     QCOMPARE(journalSince(quiet), QStringList());
+}
+
+// What the devices controllers journal reads in the reader's language: devices by their
+// addresses, and gateways, which have none, by their names, the server's own name of a gateway
+// nobody named in the reader's language too.
+void TestSiteResources::devicesJournalledInTheReadersLanguage()
+{
+    QCOMPARE(outcome(call("admin-ru", loginRequest(u"admin"_s, adminPassword, u"ru_RU"_s))),
+             u"data:auth"_s);
+    // What earlier cases journalled was stamped before this millisecond ends.
+    const qint64 from = QDateTime::currentMSecsSinceEpoch() + 1;
+    QVERIFY(QTest::qWaitFor([from] { return QDateTime::currentMSecsSinceEpoch() >= from; }));
+
+    const QStringList gateways = reported(
+            admin(u"POST"_s, u"router_devices"_s,
+                  QVariantList{entity(u"device"_s, u"new"_s, {{u"url"_s, u"DemoRouter.qml"_s}}),
+                               entity(u"device"_s, u"new"_s,
+                                      {{u"url"_s, u"ApiGateway.qml"_s},
+                                       {u"persistent_data"_s,
+                                        QVariantMap{{u"name"_s, u"Склад"_s}}}})}),
+            u"added"_s);
+    QCOMPARE(gateways.size(), 2);
+    QVariantMap lamp = lampEntity(u"new"_s, m_yard, {});
+    QVariantMap attributes = lamp.value(u"attributes"_s).toMap();
+    attributes.insert(u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, 7}});
+    lamp.insert(u"attributes"_s, attributes);
+    const QStringList lamps = reported(admin(u"POST"_s, u"devices"_s, lamp), u"added"_s);
+    QCOMPARE(lamps.size(), 1);
+    QCOMPARE(reported(admin(u"DELETE"_s, u"devices"_s, QVariantList{entity(u"device"_s, lamps[0])}),
+                      u"deleted"_s),
+             lamps);
+    QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices"_s,
+                            QVariantList{entity(u"device"_s, gateways[0]),
+                                         entity(u"device"_s, gateways[1])}),
+                      u"deleted"_s),
+             gateways);
+    m_root->journal().waitForWrites();
+    const qint64 to = QDateTime::currentMSecsSinceEpoch();
+
+    // The system's lines of the time, as a client of each language reads them.
+    const auto systemLines = [&](const QByteArray &identity) {
+        QStringList lines;
+        const QString link = u"system_log?from=%1&to=%2"_s.arg(from).arg(to);
+        const QVariantList entries = replyDocument(call(identity, request(u"GET"_s, link)))
+                                             .value(u"data"_s)
+                                             .toList();
+        for (const QVariant &entry : entries) {
+            const QVariantMap read = entry.toMap().value(u"attributes"_s).toMap();
+            if (read.value(u"cause"_s) == u"system"_s)
+                lines.append(read.value(u"action"_s).toString());
+        }
+        return lines;
+    };
+    QCOMPARE(systemLines("admin-ru"),
+             QStringList({u"Добавлены устройства [Демо-шлюз, Склад]"_s,
+                          u"Добавлены устройства [7]"_s, u"Удалены устройства [7]"_s,
+                          u"Удалены устройства [Демо-шлюз, Склад]"_s}));
+    QCOMPARE(systemLines("admin"),
+             QStringList({u"Devices added [Demo-gateway, Склад]"_s, u"Devices added [7]"_s,
+                          u"Devices removed [7]"_s, u"Devices removed [Demo-gateway, Склад]"_s}));
 }
 
 void TestSiteResources::nodeCatalogueInEnglish()

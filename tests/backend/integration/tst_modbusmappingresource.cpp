@@ -245,8 +245,34 @@ void tst_ModbusMappingResource::unfitSettingsRefusedNamingTheField()
 
 // A map that the server took is read back with whether its Modbus TCP server listens, and why
 // not when it does not: a port another program holds, then an address this host does not have.
+// Why is said whole in the reader's language, on the map and in the journal, never in the
+// system's own words.
 void tst_ModbusMappingResource::readShowsWhetherTheServerListens()
 {
+    Dealer russian(m_context, m_apiPort);
+    const auto russianLogin = russian.call(loginRequest(u"admin"_s, u"rpjda"_s, u"ru_RU"_s));
+    QVERIFY(russianLogin);
+    QCOMPARE(errorCode(*russianLogin), QString());
+    // The map's words and the journal's last line on it, as a reader of `locale` reads them.
+    const auto toldIn = [&](Dealer &reader, const QString &locale) {
+        const auto reply = reader.call(request(u"GET"_s, u"modbus_mapping"_s));
+        QString line;
+        m_root->journal().waitForWrites();
+        for (const Model::LogEntry &entry :
+             m_root->journal().get(locale, QDateTime::currentDateTimeUtc().addDays(-1),
+                                   QDateTime::currentDateTimeUtc().addDays(1))) {
+            if (entry.cause == Model::LogEntry::System)
+                line = entry.action;
+        }
+        return QStringList{reply ? dataEntity(*reply)
+                                           .value(u"attributes"_s)
+                                           .toMap()
+                                           .value(u"listen_error"_s)
+                                           .toString()
+                                 : u"no reply"_s,
+                           line};
+    };
+
     const ModbusMapping serving = read();
     QVERIFY(serving.enabled);
     QCOMPARE(readAttributes().value(u"listening"_s), QVariant(true));
@@ -275,6 +301,12 @@ void tst_ModbusMappingResource::readShowsWhetherTheServerListens()
                                      u"Modbus TCP server is not listening on %1: "_s.arg(endpoint));
                          }),
              qPrintable(entries.back().action));
+    const QString taken = u"Сервер Modbus TCP не принимает подключения на %1: порт уже занят "
+                          "другой программой"_s.arg(endpoint);
+    QCOMPARE(toldIn(russian, u"ru_RU"_s), QStringList({taken, taken}));
+    const QString takenInEnglish = u"Modbus TCP server is not listening on %1: another program "
+                                   "already uses the port"_s.arg(endpoint);
+    QCOMPARE(toldIn(*m_dealer, u"en_GB"_s), QStringList({takenInEnglish, takenInEnglish}));
 
     ModbusMapping elsewhere = serving;
     elsewhere.bindAddress = u"192.0.2.1"_s;
@@ -283,6 +315,13 @@ void tst_ModbusMappingResource::readShowsWhetherTheServerListens()
     attributes = readAttributes();
     QCOMPARE(attributes.value(u"listening"_s), QVariant(false));
     QVERIFY(attributes.value(u"listen_error"_s).toString().contains(u"192.0.2.1:"_s));
+    const QString foreign = u"Сервер Modbus TCP не принимает подключения на 192.0.2.1:%1: этот "
+                            "адрес не принадлежит ни одному интерфейсу компьютера"_s.arg(serving.port);
+    QCOMPARE(toldIn(russian, u"ru_RU"_s), QStringList({foreign, foreign}));
+    const QString foreignInEnglish = u"Modbus TCP server is not listening on 192.0.2.1:%1: the "
+                                     "address belongs to no interface of this computer"_s
+                                             .arg(serving.port);
+    QCOMPARE(toldIn(*m_dealer, u"en_GB"_s), QStringList({foreignInEnglish, foreignInEnglish}));
 
     // Off is no failure.
     ModbusMapping off = serving;

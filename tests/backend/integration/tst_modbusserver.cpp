@@ -831,7 +831,7 @@ void tst_ModbusServer::serverThatCannotListenSaysWhy()
     QCOMPARE(m_serverStates.last(), false);
     const QStringList said = systemEntriesStartingWith(prefix);
     QCOMPARE(said.size(), 1);
-    // The system's own reason follows the place.
+    // Why follows the place.
     QVERIFY2(said.front().size() > prefix.size(), qPrintable(said.front()));
 
     occupant.close();

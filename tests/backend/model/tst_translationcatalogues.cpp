@@ -126,6 +126,8 @@ std::vector<Library> libraries()
              {}},
             {u"tarvik_storage"_s, {u"backend/storage/translations/tarvik_storage_en.ts"_s},
              {u"backend/storage"_s}, {}},
+            {u"tarvik_devices"_s, {u"backend/devices/translations/tarvik_devices_en.ts"_s},
+             {u"backend/devices"_s}, {}},
             // The node texts come from the node tables at run time; tst_actionnodecatalogue
             // matches them with the nodes' texts both ways.
             {u"tarvik_actions"_s,

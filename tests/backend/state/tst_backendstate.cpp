@@ -811,19 +811,22 @@ void tst_BackendState::unreadTablesRefuseChangesAsSuch()
     for (const QString &table : tables)
         QVERIFY2(file.value(u"SELECT count(*) FROM %1Aside"_s.arg(table)).toInt() == 1,
                  qPrintable(table));
-    const QStringList journal = instance.journalTexts();
-    QVERIFY2(std::any_of(journal.begin(), journal.end(),
-                         [](const QString &text) {
-                             const QString records[] = {u"участки плана"_s, u"зоны"_s,
-                                                        u"кнопки"_s,        u"индикаторы"_s,
-                                                        u"расписания"_s,    u"изображения"_s};
-                             return text.contains(u"не удалось прочитать"_s)
-                                    && std::all_of(std::begin(records), std::end(records),
-                                                   [&text](const QString &name) {
-                                                       return text.contains(name);
-                                                   });
-                         }),
-             qPrintable(journal.join(u"\n"_s)));
+    // The line that says so reads whole in the reader's language, the records' kinds too.
+    const std::pair<QString, QString> readers[] = {
+            {u"ru_RU"_s,
+             u"Сохранённые записи не удалось прочитать [участки плана, зоны, кнопки, индикаторы, "
+             "расписания, изображения]: изменения в них отклоняются"_s},
+            {u"en_GB"_s,
+             u"Stored records could not be read [plan parts, zones, buttons, indicators, "
+             "schedules, images]: changes to them are refused"_s}};
+    instance.root->journal().waitForWrites();
+    for (const auto &[locale, line] : readers) {
+        QStringList journal;
+        for (const Model::LogEntry &entry : instance.root->journal().get(
+                     locale, QDateTime::fromMSecsSinceEpoch(0), instance.clock.now().addDays(1)))
+            journal.append(entry.action);
+        QVERIFY2(journal.contains(line), qPrintable(journal.join(u"\n"_s)));
+    }
 }
 
 namespace {

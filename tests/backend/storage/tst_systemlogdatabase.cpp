@@ -41,6 +41,7 @@ public:
             return QStringLiteral("Set manual mode");
         return source;
     }
+    QStringList translatedLocales() const override { return {QStringLiteral("en_GB")}; }
 };
 
 const QDateTime start(QDate(2025, 3, 1), QTime(9, 30));
@@ -99,6 +100,8 @@ private slots:
     void entriesReadBackTranslated();
     void serverNamesReadInTheLocale_data();
     void serverNamesReadInTheLocale();
+    void localizedParametersReadInTheLocale_data();
+    void localizedParametersReadInTheLocale();
     void sameTextIsStoredOnce();
     void timeRange_data();
     void timeRange();
@@ -311,6 +314,53 @@ void tst_SystemLogDatabase::serverNamesReadInTheLocale()
     const QString zone = locale == QLatin1String("en_GB") ? QStringLiteral("Zone added '%1'")
                                                           : QStringLiteral("Добавлена зона '%1'");
     QVERIFY(texts.contains(zone.arg(parameters.first())));
+}
+
+void tst_SystemLogDatabase::localizedParametersReadInTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("English") << "en_GB" << true << 1 << "Zone changed 'Hall' -> 'Hall B'";
+    QTest::addRow("the source language")
+            << "ru_RU" << true << 1 << "Изменена зона 'Зал' -> 'Hall B'";
+    QTest::addRow("a locale of no catalogue")
+            << "de_DE" << true << 1 << "Изменена зона 'Зал' -> 'Hall B'";
+    // Only what localizedParameter made is read so: a name that reads like it stays as written,
+    // and so does an entry whose mark stands past its place.
+    QTest::addRow("unmarked") << "en_GB" << false << 0 << "Zone changed '%1' -> 'Hall B'";
+    QTest::addRow("two past the markers")
+            << "en_GB" << true << 2 << "Zone changed '%1' -> 'Hall B'";
+}
+
+// A parameter made for every locale at writing reads in the reader's language, and the
+// reader of a locale it was not made for reads the source language's.
+void tst_SystemLogDatabase::localizedParametersReadInTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, marked);
+    QFETCH(int, marks);
+    QFETCH(QString, expected);
+    open();
+    QStringList rendered;
+    const QString hall = journal->localizedParameter([&rendered](const QString &forLocale) {
+        rendered.append(forLocale);
+        return forLocale == QLatin1String("en_GB") ? QStringLiteral("Hall") : QStringLiteral("Зал");
+    });
+    // Once for the source language and once for each locale of a catalogue.
+    QCOMPARE(rendered, (QStringList{QString(), "en_GB"}));
+    QStringList parameters{marked ? hall : QStringLiteral("{\"\": \"Зал\"}"), "Hall B"};
+    for (int i = 0; i < marks; ++i)
+        parameters.append(SystemLogDatabase::localizedMark());
+    write(Cause::System, QString(), QStringLiteral("Изменена зона '%1' -> '%2'"), parameters);
+    const std::vector<Model::LogEntry> entries = journal->get(locale, start, start);
+    QCOMPARE(entries.size(), size_t(1));
+    const QString action = entries.front().action;
+    // What an unlocalized entry reads is its parameter as written.
+    if (expected.contains(QLatin1String("%1")))
+        expected = expected.arg(parameters.first());
+    QCOMPARE(action, expected);
 }
 
 void tst_SystemLogDatabase::sameTextIsStoredOnce()

@@ -20,9 +20,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cerrno>
-#include <system_error>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -833,10 +830,9 @@ void tst_FieldbusSettingsOnSite::modbusServerThatCannotListenShown()
     const int saved = int(snacks().count(u"Сохранено"_s));
     TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
-    // The system's words for a port in use, as this process reads them.
-    const QString inUse = QString::fromStdString(std::generic_category().message(EADDRINUSE));
-    const QString notListening
-            = u"Сервер Modbus TCP не принимает подключения на 127.0.0.1:%1: %2"_s.arg(port, inUse);
+    // Why, in the operator's language too: never the system's own words.
+    const QString notListening = u"Сервер Modbus TCP не принимает подключения на 127.0.0.1:%1: "
+                                 "порт уже занят другой программой"_s.arg(port);
     TARVIK_STEP(expectErrorPopup(u"Настройки Modbus сохранены, но не действуют. "_s
                                  + notListening));
     QCOMPARE(int(snacks().count(u"Сохранено"_s)), saved);
