@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 ScheduleController::ScheduleController(ZonesController &zones, ActionsService *actions,
                                        DbManager *storage, SystemLogDatabase &journal,
@@ -200,6 +201,9 @@ std::vector<ActionsService::ActionHandle> ScheduleController::updateTimers(const
     }
 
     const QTime timeOfDay = now.time();
+    // The point in effect runs again after every rebuild, but it was reached only if the
+    // clock came to its time since the controller last looked.
+    const QDateTime seenBefore = std::exchange(m_seenUntil, now);
     for (std::size_t d = 0; d < m_todayDays.size(); ++d) {
         const std::vector<Model::ScheduleDayPoint> &points = m_todayDays[d].points;
         if (points.empty())
@@ -220,14 +224,17 @@ std::vector<ActionsService::ActionHandle> ScheduleController::updateTimers(const
         for (std::size_t p = start; p < points.size(); ++p) {
             if (!points[p].time.isValid())
                 continue;
+            const QDateTime time(today, points[p].time);
+            const bool reached = time > now
+                                 || (seenBefore.isValid() ? time > seenBefore : time == now);
             PointEvent pointEvent;
             pointEvent.day = d;
             pointEvent.point = p;
-            pointEvent.event = std::make_unique<ClockEvent>(QDateTime(today, points[p].time),
-                                                            m_clock);
-            connect(pointEvent.event.get(), &ClockEvent::triggered, this, [this, d, p] {
-                emit pointReached(m_todayDays[d], m_todayDays[d].points[p]);
-                onPointReached(d, p);
+            pointEvent.event = std::make_unique<ClockEvent>(time, m_clock);
+            connect(pointEvent.event.get(), &ClockEvent::triggered, this, [this, d, p, reached] {
+                if (reached)
+                    emit pointReached(m_todayDays[d], m_todayDays[d].points[p]);
+                onPointReached(d, p, reached);
             });
             m_clockEvents.push_back(std::move(pointEvent));
         }
@@ -237,7 +244,8 @@ std::vector<ActionsService::ActionHandle> ScheduleController::updateTimers(const
     return stopped;
 }
 
-void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointIndex)
+void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointIndex,
+                                        bool reached)
 {
     Model::ScheduleDay day;
     Model::ScheduleDayPoint point;
@@ -248,6 +256,8 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
             return;
         day = m_todayDays[dayIndex];
         point = day.points[pointIndex];
+        if (reached)
+            m_seenUntil = std::max(m_seenUntil, QDateTime(m_eventsDate, point.time));
         if (pointIndex > 0) {
             const QTime previous = day.points[pointIndex - 1].time;
             for (auto it = m_runningPoints.find(previous);
@@ -260,9 +270,11 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
             }
         }
     }
-    m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
-                                                           "Достигнута точка расписания '%1': %2")),
-                          {day.name, point.time.toString(Qt::ISODate)});
+    if (reached) {
+        m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP(
+                                      "SystemMessage", "Достигнута точка расписания '%1': %2")),
+                              {day.name, point.time.toString(Qt::ISODate)});
+    }
     deactivate(stopped);
 
     RunningPoint running;

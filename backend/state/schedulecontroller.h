@@ -76,7 +76,8 @@ public slots:
     void onMidnightReset();
 
 signals:
-    // When a point is reached, before its blueprints start.
+    // When the clock comes to a point, before its blueprints start; not for the point in
+    // effect that a rebuild starts again.
     void pointReached(const Model::ScheduleDay &day, const Model::ScheduleDayPoint &point);
     void schedulesUpdated();
 
@@ -103,7 +104,9 @@ private:
     std::vector<ActionsService::ActionHandle> updateTimers(const QDateTime &now);
     void rebuild(const QDateTime &now);
     void deactivate(const std::vector<ActionsService::ActionHandle> &handles);
-    void onPointReached(std::size_t dayIndex, std::size_t pointIndex);
+    // `reached`: the clock came to the point's time, rather than the point was in effect
+    // already when the events were armed; only then is it journalled and announced.
+    void onPointReached(std::size_t dayIndex, std::size_t pointIndex, bool reached);
     void queueRebuild();
     static QDateTime startOfNextDay(const QDate &date);
 
@@ -116,6 +119,9 @@ private:
     std::vector<Model::ScheduleDay> m_days;
     std::vector<Model::ScheduleDay> m_todayDays;
     QDate m_eventsDate;
+    // The clock as the last rebuild read it, or the latest point reached since: a point at or
+    // before it was reached already, or in effect before the controller looked.
+    QDateTime m_seenUntil;
     std::vector<PointEvent> m_clockEvents;
     QMultiHash<QTime, RunningPoint> m_runningPoints;
     ClockEvent m_midnightEvent;

@@ -115,6 +115,8 @@ private slots:
     void unknownUidIsNotFound();
     void clockJumpRebuilds_data();
     void clockJumpRebuilds();
+    void pointJournalledOnlyWhenReached_data();
+    void pointJournalledOnlyWhenReached();
     void removedZoneIsDroppedFromDays();
     void daysSurviveRestart();
 };
@@ -335,6 +337,81 @@ void tst_ScheduleController::clockJumpRebuilds()
     QTRY_COMPARE(s.started(s.morning).size(), morningRuns);
     QTest::qWait(20);
     QCOMPARE(s.started(s.morning).size(), morningRuns);
+}
+
+void tst_ScheduleController::pointJournalledOnlyWhenReached_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QStringList>("reached");
+    const QStringList none;
+    const QStringList next{u"Достигнута точка расписания 'День': 10:49:00"_s};
+    QTest::addRow("the day saved") << u"save"_s << none;
+    QTest::addRow("another day added") << u"add"_s << none;
+    QTest::addRow("one of its zones removed") << u"remove zone"_s << none;
+    QTest::addRow("the server started again") << u"restart"_s << none;
+    QTest::addRow("the clock set back two hours") << u"set back"_s << none;
+    QTest::addRow("the next point's time comes") << u"run"_s << next;
+    QTest::addRow("the clock set forward past the next point") << u"jump"_s << next;
+}
+
+// At 10:48 the morning point of 08:00 is in effect, and runs again after every rebuild; the
+// journal says a point was reached only when the clock came to its time, once.
+void tst_ScheduleController::pointJournalledOnlyWhenReached()
+{
+    QFETCH(QString, event);
+    QFETCH(QStringList, reached);
+    Schedules s(QDateTime(noon.date(), QTime(10, 48)));
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    Model::ScheduleDay workday
+            = day(u"День"_s, {wednesday}, {s.zoneA, s.zoneB},
+                  {point(QTime(8, 0), {s.morning}), point(QTime(10, 49), {s.evening})});
+    workday.uid = controller->add(workday);
+    QVERIFY(!workday.uid.isNull());
+    QTRY_COMPARE(s.started(s.morning).size(), 1);
+    const auto reachedLines = [&s] {
+        return s.site.journalTexts().filter(u"Достигнута точка расписания"_s);
+    };
+    // The day added at 10:48 was reached at no point.
+    QCOMPARE(reachedLines(), QStringList());
+
+    if (event == u"save"_s) {
+        QCOMPARE(controller->change(workday), ChangeResult::Done);
+        QTRY_COMPARE(s.started(s.morning).size(), 2);
+    } else if (event == u"add"_s) {
+        QVERIFY(!controller->add(day(u"Склад"_s, {wednesday}, {s.zoneB}, {})).isNull());
+        QTRY_COMPARE(s.started(s.morning).size(), 2);
+    } else if (event == u"remove zone"_s) {
+        QCOMPARE(s.zones.removeZones(s.zoneB), ChangeResult::Done);
+        QTRY_COMPARE(s.started(s.morning).size(), 2);
+    } else if (event == u"restart"_s) {
+        controller.reset();
+        controller = s.make();
+        QVERIFY(controller->load({}));
+        QTRY_COMPARE(s.started(s.morning).size(), 2);
+    } else if (event == u"set back"_s) {
+        controller->timeChangeCheck();
+        s.clock.set(s.clock.now().addSecs(-2 * 3600));
+        controller->timeChangeCheck();
+        QTRY_COMPARE(s.started(s.morning).size(), 2);
+    } else if (event == u"run"_s) {
+        s.runFor(*controller, 60);
+        QTRY_COMPARE(s.started(s.evening).size(), 1);
+    } else if (event == u"jump"_s) {
+        controller->timeChangeCheck();
+        s.clock.set(s.clock.now().addSecs(5 * 60));
+        controller->timeChangeCheck();
+        QTRY_COMPARE(s.started(s.evening).size(), 1);
+    }
+    QCOMPARE(reachedLines(), reached);
+
+    // A point that was reached is not reached again when the day is saved after it.
+    QCOMPARE(controller->change(workday), ChangeResult::Done);
+    const QUuid inEffect = reached.isEmpty() ? s.morning : s.evening;
+    const qsizetype runs = s.started(inEffect).size();
+    QTRY_COMPARE(s.started(inEffect).size(), runs + 1);
+    QCOMPARE(reachedLines(), reached);
 }
 
 void tst_ScheduleController::removedZoneIsDroppedFromDays()
