@@ -605,7 +605,8 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
 }
 
 // A time the server could not set is not confirmed, the error popup says in words what was
-// left undone, the server's journal records no change of its time, and nothing is read again.
+// left undone, the server's journal records the steps that were done but no change of its time
+// as a whole, and nothing is read again.
 void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
 {
     QVERIFY(openTab(3));
@@ -645,6 +646,7 @@ void tst_ServerSettingsOnSite::refusedTimeIsNotConfirmed()
     QVERIFY(journal);
     const QByteArray entries = QJsonDocument::fromVariant(*journal).toJson();
     QVERIFY2(!entries.contains("Изменение системного времени"), entries.constData());
+    QVERIFY2(entries.contains("Часовой пояс установлен: "), entries.constData());
 }
 
 // The service's DNS list fills the fields, padded to three; an unfinished address holds the
