@@ -12,8 +12,8 @@
 #include <QThreadPool>
 
 #include <exception>
-#include <optional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -381,10 +381,11 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
             entry.items = statistics ? readStatistics(statistics, descriptor.zoneUid, type,
                                                       record.lastUpdate, now)
                                      : std::vector<Model::Statistics::Item>();
+            if (!entry.items)
+                unread.insert(key);
             cached = cache.insert(key, entry);
         }
         if (!cached->items) {
-            unread.insert(key);
             result.insert(descriptor.uid, record);
             continue;
         }
