@@ -500,3 +500,137 @@ function(tarvik_link_qml_plugins target)
     tarvik_qml_plugin_targets(plugins ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${plugins})
 endfunction()
+
+# tarvik_check_sources_alone(<folder>)
+# Compiles every product source of the targets defined in <folder> and below it once more on its
+# own, as the run scripts' build does (GCC, Release, static, no batches): a batch of the unity
+# build hands a source the headers of the sources before it, so a missing include passes the
+# test build and stops the run build. Syntax only, through the target's own precompiled headers
+# (made again with the same compiler and flags), with the target's include folders and
+# definitions, those that only a static build adds and Release's own. Each check leaves a
+# stamp that its depfile keeps current, so a later build checks only what changed. Tests,
+# benchmarks and fuzz harnesses are left out: they are compiled alone in every build.
+find_program(TARVIK_CHECK_CXX NAMES g++ g++-12)
+function(tarvik_check_sources_alone folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        tarvik_check_target_sources_alone(${target})
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        tarvik_check_sources_alone(${subfolder})
+    endforeach()
+endfunction()
+
+# Definitions that a static build adds to <target> (PRIVATE), kept also where a shared build
+# leaves them out, so that the sources' check compiles them as the program's build does.
+function(tarvik_static_definitions target)
+    set_property(TARGET ${target} APPEND PROPERTY TARVIK_STATIC_DEFINITIONS ${ARGN})
+    if(NOT TARVIK_SHARED_LIBS)
+        target_compile_definitions(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
+function(tarvik_check_target_sources_alone target)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        return()
+    endif()
+    get_target_property(sourceDir ${target} SOURCE_DIR)
+    get_target_property(binaryDir ${target} BINARY_DIR)
+    file(RELATIVE_PATH relativeDir ${PROJECT_SOURCE_DIR} ${sourceDir})
+    if(relativeDir MATCHES "^(tests|bench|fuzz)(/|$)")
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(checked "")
+    foreach(source ${sources})
+        if(source MATCHES "\\$<" OR NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
+        file(RELATIVE_PATH relativePath ${PROJECT_SOURCE_DIR} ${path})
+        if(relativePath MATCHES "^\\.\\./" OR relativePath MATCHES "^(tests|bench|fuzz)/"
+           OR path MATCHES "^${CMAKE_BINARY_DIR}/")
+            continue()
+        endif()
+        list(APPEND checked ${path})
+    endforeach()
+    if(NOT checked)
+        return()
+    endif()
+    if(NOT TARVIK_CHECK_CXX)
+        message(FATAL_ERROR "TARVIK_CHECK_SOURCES needs g++, which the run scripts build with")
+    endif()
+
+    set(stampDir ${CMAKE_BINARY_DIR}/sources-alone/${target})
+    set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+    set(definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+    get_target_property(staticDefinitions ${target} TARVIK_STATIC_DEFINITIONS)
+    if(NOT staticDefinitions)
+        set(staticDefinitions "")
+    endif()
+    list(TRANSFORM staticDefinitions PREPEND -D)
+    # Warnings are the builds' business; this pass looks for errors only.
+    set(flags -std=c++20 -fPIC -O2 -DNDEBUG -DQT_NO_DEBUG -w
+        "-I$<JOIN:${includes},$<SEMICOLON>-I>"
+        "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},$<SEMICOLON>-D>>"
+        ${staticDefinitions} -I${binaryDir}/${target}_autogen/include)
+
+    # The target's precompiled headers, made for this compiler and these flags.
+    get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(reuse)
+        get_target_property(headers ${reuse} PRECOMPILE_HEADERS)
+    else()
+        get_target_property(headers ${target} PRECOMPILE_HEADERS)
+    endif()
+    set(pchDepends "")
+    set(pchFlags "")
+    if(headers)
+        set(content "// The precompiled headers of ${target}, for the check of its sources alone.\n#pragma once\n")
+        foreach(header ${headers})
+            if(header MATCHES "^<.*>$")
+                string(APPEND content "#include ${header}\n")
+            else()
+                get_filename_component(header ${header} ABSOLUTE BASE_DIR ${sourceDir})
+                string(APPEND content "#include \"${header}\"\n")
+            endif()
+        endforeach()
+        set(pch ${stampDir}/pch.h)
+        file(GENERATE OUTPUT ${pch} CONTENT "${content}")
+        add_custom_command(OUTPUT ${pch}.gch
+            COMMAND ${TARVIK_CHECK_CXX} ${flags} -x c++-header ${pch} -o ${pch}.gch
+                -MD -MF ${pch}.gch.d -MT ${pch}.gch
+            DEPENDS ${pch} DEPFILE ${pch}.gch.d
+            COMMENT "Precompiling the headers of ${target} for the check of its sources alone"
+            COMMAND_EXPAND_LISTS VERBATIM)
+        set(pchDepends ${pch}.gch)
+        # The compiler takes the .gch beside the header; -Winvalid-pch says it if it could not.
+        set(pchFlags -include ${pch} -Winvalid-pch)
+    endif()
+
+    set(stamps "")
+    foreach(path ${checked})
+        file(RELATIVE_PATH relativePath ${PROJECT_SOURCE_DIR} ${path})
+        set(stamp ${stampDir}/${relativePath}.checked)
+        get_source_file_property(sourceDefinitions ${path} TARGET_DIRECTORY ${target}
+            COMPILE_DEFINITIONS)
+        set(sourceFlags "")
+        if(sourceDefinitions)
+            foreach(definition ${sourceDefinitions})
+                list(APPEND sourceFlags -D${definition})
+            endforeach()
+        endif()
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND ${TARVIK_CHECK_CXX} ${flags} ${sourceFlags} ${pchFlags} -fsyntax-only
+                -MD -MF ${stamp}.d -MT ${stamp} ${path}
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS ${path} ${pchDepends} DEPFILE ${stamp}.d
+            COMMENT "Checking that ${relativePath} compiles on its own"
+            COMMAND_EXPAND_LISTS VERBATIM)
+        list(APPEND stamps ${stamp})
+    endforeach()
+    add_custom_target(${target}_sources_alone ALL DEPENDS ${stamps})
+    # Its generated headers (moc, type registrations) exist once the target is built.
+    add_dependencies(${target}_sources_alone ${target})
+endfunction()

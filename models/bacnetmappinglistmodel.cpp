@@ -169,7 +169,8 @@ void BacnetMappingListModel::setDeviceName(const QString &value)
 
 void BacnetMappingListModel::setDeviceId(int value)
 {
-    if (value < 0) {
+    // The server refuses a device number past the last instance: it would be no device of ours.
+    if (value < 0 || quint32(value) > Model::BacnetMapping::LastInstance) {
         qWarning("BacnetMappingListModel, device id %d out of range", value);
         emit deviceIdChanged();
         return;

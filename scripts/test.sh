@@ -11,11 +11,16 @@ bash scripts/setup.sh --test-peers
 # executables small. Clang builds them: it compiles this code base in little more than half
 # the time GCC takes, and its sanitizers check more (enum values among them); the optimised
 # and the development builds keep the default compiler, so both compilers build every change.
+# The batches hide a missing include, and the run scripts compile each source alone with GCC:
+# every product source is also checked alone in that configuration (syntax only, GCC, Release,
+# static definitions; TARVIK_CHECK_SOURCES). The benchmarks and the fuzz harnesses, which no
+# test runs, are built too, so that a change that breaks one of them fails here.
 # The folder is not build/, so a development build there keeps its own options.
 build="${TARVIK_BUILD_DIR:-build-test}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BUILD_TESTS=ON \
     -DTARVIK_DEBUG_INFO=OFF -DTARVIK_SANITIZE=ON -DTARVIK_UNITY_BUILD=ON \
-    -DTARVIK_SHARED_LIBS=ON -DTARVIK_QML_BYTECODE_ONLY=ON >/dev/null
+    -DTARVIK_SHARED_LIBS=ON -DTARVIK_QML_BYTECODE_ONLY=ON -DTARVIK_CHECK_SOURCES=ON \
+    -DTARVIK_BUILD_BENCHMARKS=ON -DTARVIK_FUZZ=ON >/dev/null
 cmake --build "$build"
 
 # Tests that show QML windows need a display; give them a virtual one when there is none.

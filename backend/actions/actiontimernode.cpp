@@ -2,6 +2,7 @@
 
 #include "actions/actioninstance.h"
 #include "actions/actiontimenodes.h"
+#include "storage/clock.h"
 
 #include <algorithm>
 #include <limits>

@@ -37,7 +37,8 @@ Entry entryFromVariant(const QVariantMap &object, NumberFit fit)
     entry.type = Model::BacnetMapping::sourceFromString(object.value(u"type"_s).toString());
     entry.objectType
             = Model::BacnetMapping::objectTypeFromString(object.value(u"object_type"_s).toString());
-    entry.instanceId = fit.read<quint32>(object, u"instance_id"_s, 0);
+    entry.instanceId = fit.readWithin<quint32>(object, u"instance_id"_s, 0, 0,
+                                               Model::BacnetMapping::LastInstance);
     entry.units = fit.read<Model::BacnetEngineeringUnits::Units>(
             object, u"units"_s, Model::BacnetEngineeringUnits::Units(0));
     entry.name = object.value(u"name"_s).toString();
@@ -88,7 +89,9 @@ Model::BacnetMapping fromVariant(const Entity &entity)
     NumberFit fit(mapping.unfitValues);
     mapping.enabled = attributes.value(u"enabled"_s).toBool();
     mapping.allowTimeChange = attributes.value(u"allow_time_change"_s).toBool();
-    mapping.deviceId = fit.read<quint32>(attributes, u"device_id"_s, 0);
+    // A device number past the last one would be served as no device of ours.
+    mapping.deviceId = fit.readWithin<quint32>(attributes, u"device_id"_s, 0, 0,
+                                               Model::BacnetMapping::LastInstance);
     mapping.port = fit.read<quint16>(attributes, u"port"_s, 47808);
     mapping.apduTimeout = fit.read<quint16>(attributes, u"apdu_timeout"_s, 2000);
     mapping.apduRetries = fit.read<quint8>(attributes, u"apdu_retries"_s, 3);

@@ -10,8 +10,9 @@ namespace JsonAPI::BacnetMapping {
 // Id "1". An entry's optional members only when they differ from their defaults.
 QVariant toVariant(const Model::BacnetMapping &mapping);
 // Replaces every setting of the default mapping. A number that does not fit its field
-// (a port above 65535, a negative id, retries above 255) is not cut: the field holds 0
-// and the key is listed in unfitValues.
+// (a port above 65535, a negative id, retries above 255, a device or object instance past
+// Model::BacnetMapping::LastInstance) is not cut: the field holds 0 and the key is listed
+// in unfitValues. A multiplier is read as sent (RecordNumbers checks it).
 Model::BacnetMapping fromVariant(const Entity &entity);
 
 } // namespace JsonAPI::BacnetMapping

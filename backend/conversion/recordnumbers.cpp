@@ -1,8 +1,10 @@
 #include "conversion/recordnumbers.h"
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +185,31 @@ QStringList invalid(const Model::ActionBlueprint &blueprint)
                                  ? node.uid.toString() + u'|' + property.name
                                  : property.globalName);
         }
+    }
+    return names;
+}
+
+QStringList invalid(const Model::BacnetMapping &mapping)
+{
+    QStringList names;
+    for (std::size_t i = 0; i < mapping.entries.size(); ++i) {
+        if (!std::isfinite(mapping.entries[i].multiplier))
+            names.append(u"entries/%1/multiplier"_s.arg(i));
+    }
+    return names;
+}
+
+QStringList invalid(const Model::ModbusMapping &mapping)
+{
+    QStringList names;
+    int property = 0;
+    for (const Model::ModbusMapping::MapItem &item : mapping.items) {
+        const auto *found = std::get_if<Model::ModbusMapping::PropertyItem>(&item.item);
+        if (!found)
+            continue;
+        if (!std::isfinite(found->conversion.multiplier))
+            names.append(u"device_properties/%1/multiplier"_s.arg(property));
+        ++property;
     }
     return names;
 }

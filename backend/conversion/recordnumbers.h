@@ -6,11 +6,13 @@
 
 #include "model/actionblueprint.h"
 #include "model/actionblueprintinstance.h"
+#include "model/bacnetmapping.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
 #include "model/devicetypeinfo.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
+#include "model/modbusmapping.h"
 #include "model/scheduleday.h"
 #include "model/view3dcamerapoint.h"
 #include "model/view3ditem.h"
@@ -41,5 +43,12 @@ QStringList invalid(const Model::DeviceDescriptor &device, const Model::DeviceTy
 // The properties of the blueprint's nodes that hold such a number, by their global name
 // ("{node uid}|name" where they have none), in node order.
 QStringList invalid(const Model::ActionBlueprint &blueprint);
+
+// The multipliers of the map's objects that are not finite, by their path in the map's
+// entity ("entries/2/multiplier"): a BMS would be served NaN or an infinity.
+QStringList invalid(const Model::BacnetMapping &mapping);
+// The same for the device properties of a Modbus map ("device_properties/0/multiplier",
+// counted among the device properties in the map's order).
+QStringList invalid(const Model::ModbusMapping &mapping);
 
 } // namespace RecordNumbers

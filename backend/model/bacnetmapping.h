@@ -50,6 +50,10 @@ public:
     };
     Q_ENUM(ObjectType)
 
+    // The largest instance number of a device or an object: the 22-bit field's last value
+    // (4194303) stands for "no instance".
+    static constexpr quint32 LastInstance = 4194302;
+
     // One mapped BACnet object.
     struct Entry
     {

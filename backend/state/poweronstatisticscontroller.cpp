@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,8 @@ const QSet<QUrl> &countedDeviceUrls()
 struct SeriesCacheEntry
 {
     QDateTime start;
-    std::vector<Model::Statistics::Item> items;
+    // None when the series could not be read.
+    std::optional<std::vector<Model::Statistics::Item>> items;
 };
 
 } // namespace
@@ -331,19 +333,26 @@ void PowerOnStatisticsController::onDevicesChanged()
     emit powerOnStatisticsChanged();
 }
 
-std::vector<Model::Statistics::Item> PowerOnStatisticsController::readStatistics(
+std::optional<std::vector<Model::Statistics::Item>> PowerOnStatisticsController::readStatistics(
         StatisticsDatabase *statistics, const QUuid &zone, const QString &type,
         const QDateTime &from, const QDateTime &to)
 {
+    // Either read missing would make the other's samples look like the whole span, and the
+    // span they leave out would be passed over for good.
+    bool read = false;
     std::vector<Model::Statistics::Item> minutes
-            = statistics->get(zone, type, from, to, StatisticsDatabase::Minute).items;
+            = statistics->get(zone, type, from, to, StatisticsDatabase::Minute, &read).items;
+    if (!read)
+        return std::nullopt;
     QDateTime first = to;
     if (!minutes.empty() && !minutes.front().values.empty())
         first = minutes.front().values.front().time();
     if (from.secsTo(first) <= MinuteGapSeconds)
         return minutes;
     std::vector<Model::Statistics::Item> items
-            = statistics->get(zone, type, from, first, StatisticsDatabase::Hourly).items;
+            = statistics->get(zone, type, from, first, StatisticsDatabase::Hourly, &read).items;
+    if (!read)
+        return std::nullopt;
     items.insert(items.end(), minutes.begin(), minutes.end());
     return items;
 }
@@ -355,6 +364,7 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
     const QDateTime floor = now.addYears(-HistoryYears);
     Records result;
     QHash<QByteArray, SeriesCacheEntry> cache;
+    QSet<QByteArray> unread;
     for (const Model::DeviceDescriptor &descriptor : descriptors) {
         if (!isCounted(descriptor.url))
             continue;
@@ -368,17 +378,23 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
         if (cached == cache.end() || record.lastUpdate < cached->start) {
             SeriesCacheEntry entry;
             entry.start = record.lastUpdate;
-            if (statistics)
-                entry.items = readStatistics(statistics, descriptor.zoneUid, type,
-                                             record.lastUpdate, now);
+            entry.items = statistics ? readStatistics(statistics, descriptor.zoneUid, type,
+                                                      record.lastUpdate, now)
+                                     : std::vector<Model::Statistics::Item>();
+            if (!entry.items)
+                unread.insert(key);
             cached = cache.insert(key, entry);
+        }
+        if (!cached->items) {
+            result.insert(descriptor.uid, record);
+            continue;
         }
 
         int previous = 0;
         // Counted in UTC milliseconds; the last sample's local time is made once at the end.
         const qint64 start = record.lastUpdate.toMSecsSinceEpoch();
         qint64 last = start;
-        for (const Model::Statistics::Item &item : std::as_const(cached->items)) {
+        for (const Model::Statistics::Item &item : std::as_const(*cached->items)) {
             for (const Model::Statistics::SampleRef sample : item.values) {
                 bool ok = false;
                 int value = sample.valueCount() == 0 ? 0 : sample.value(0).toInt(&ok);
@@ -400,6 +416,11 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
         if (last != start)
             record.lastUpdate = QDateTime::fromMSecsSinceEpoch(last);
         result.insert(descriptor.uid, record);
+    }
+    if (!unread.isEmpty()) {
+        qWarning().noquote() << u"The power-on hours of %1 statistics series were not counted:"
+                                " the series could not be read, and their span is read again"
+                                " at the next pass"_s.arg(unread.size());
     }
     return result;
 }

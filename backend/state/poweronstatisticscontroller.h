@@ -30,6 +30,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class DevicesControllerBase;
@@ -79,7 +80,8 @@ public:
 
     static bool isCounted(const QUrl &url);
     // The new records of every counted device in `descriptors`, from `records` and the
-    // history up to `now`. Touches no controller.
+    // history up to `now`. A device whose series could not be read keeps its record, so
+    // that the next computation reads the same span again. Touches no controller.
     static Records computePowerOnHours(StatisticsDatabase *statistics, Records records,
                                        const QHash<QUuid, Model::DeviceDescriptor> &descriptors,
                                        const QDateTime &now);
@@ -93,11 +95,10 @@ private slots:
     void onDevicesChanged();
 
 private:
-    static std::vector<Model::Statistics::Item> readStatistics(StatisticsDatabase *statistics,
-                                                              const QUuid &zone,
-                                                              const QString &type,
-                                                              const QDateTime &from,
-                                                              const QDateTime &to);
+    // The zone's series of the type over [from, to]; none when any of it could not be read.
+    static std::optional<std::vector<Model::Statistics::Item>>
+    readStatistics(StatisticsDatabase *statistics, const QUuid &zone, const QString &type,
+                   const QDateTime &from, const QDateTime &to);
     void compute(const Records &records, const QHash<QUuid, Model::DeviceDescriptor> &descriptors);
     void finishComputation();
     void armRetryTimer();

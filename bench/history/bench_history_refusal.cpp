@@ -27,9 +27,11 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,13 +145,16 @@ bool fillFaults(const QString &folder, qint64 filled)
 {
     return fillFile(QDir(folder).filePath(QStringLiteral("db/faults.sqlite")),
                     [filled](QSqlDatabase &db) {
+        // The server's first start may have recorded faults of its own (the USB router finds
+        // no hardware on most machines): the devices take the ids the store gives them.
         QSqlQuery entity(db);
-        entity.prepare(QStringLiteral("INSERT INTO Entities (id, uid) VALUES (?, ?)"));
+        entity.prepare(QStringLiteral("INSERT INTO Entities (uid) VALUES (?)"));
+        std::vector<qint64> entityIds;
         for (int d = 0; d < devices; ++d) {
-            entity.bindValue(0, d + 1);
-            entity.bindValue(1, deviceUid(d).toRfc4122());
+            entity.bindValue(0, deviceUid(d).toRfc4122());
             if (!run(entity))
                 return false;
+            entityIds.push_back(entity.lastInsertId().toLongLong());
         }
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO Faults (timestamp, utc, error_general,"
@@ -159,7 +164,7 @@ bool fillFaults(const QString &folder, qint64 filled)
             insert.bindValue(0, toDecimalTimestamp(QDateTime::fromSecsSinceEpoch(seconds)));
             insert.bindValue(1, seconds);
             insert.bindValue(2, (index / devices) % 2 == 0 ? 1 : 0);
-            insert.bindValue(3, index % devices + 1);
+            insert.bindValue(3, entityIds[std::size_t(index % devices)]);
             return run(insert);
         };
         return writeRows(filled, write);

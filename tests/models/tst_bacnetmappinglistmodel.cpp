@@ -292,7 +292,8 @@ void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused_data()
     QTest::addRow("APDU retries 255") << QByteArray("apduRetries") << 255 << 255;
     QTest::addRow("APDU retries 0") << QByteArray("apduRetries") << 0 << 0;
     QTest::addRow("device id -1 keeps 12345") << QByteArray("deviceId") << -1 << 12345;
-    QTest::addRow("device id 4194303") << QByteArray("deviceId") << 4194303 << 4194303;
+    QTest::addRow("device id 4194303 keeps 12345") << QByteArray("deviceId") << 4194303 << 12345;
+    QTest::addRow("device id 4194302") << QByteArray("deviceId") << 4194302 << 4194302;
 }
 
 void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused()

@@ -1,10 +1,14 @@
 #include "api/resources/mappingresources.h"
 
+#include "api/resources/recordresource.h"
 #include "conversion/jsonapibacnetmapping.h"
 #include "conversion/jsonapimodbusmapping.h"
+#include "conversion/recordnumbers.h"
 #include "state/backendstate.h"
 #include "state/mappingservices.h"
 #include "storage/systemlogdatabase.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +65,19 @@ QString namedSettings(const Model::ModbusMapping &mapping, const QStringList &fi
     return named.join(u", "_s);
 }
 
+// A multiplier that is not finite is refused before the map reaches its controller: the
+// store cannot keep NaN, and an infinity would be served to the BMS as a value.
+std::optional<JsonAPIDispatcher::Reply> refusedNumbers(const JsonAPIDispatcher &dispatcher,
+                                                       const JsonAPI::Request &request,
+                                                       const QString &type,
+                                                       const QStringList &invalid)
+{
+    if (invalid.isEmpty())
+        return std::nullopt;
+    return RecordResource::changeReport(
+            type, {RecordResource::invalidNumbersResult(dispatcher, request, {}, invalid)});
+}
+
 } // namespace
 
 namespace MappingResources {
@@ -83,6 +100,9 @@ JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
     dispatcher.journal().logUser(request.user.login,
                                  QT_TRANSLATE_NOOP("SystemMessage",
                                                    "Изменение настроек карты Modbus"));
+    if (auto refused = refusedNumbers(dispatcher, request, u"modbus_mapping"_s,
+                                      RecordNumbers::invalid(mapping)))
+        return std::move(*refused);
     const ModbusMappingService *service = dispatcher.state().modbusMapping();
     const QStringList unfit = service ? service->unfitSettings(mapping) : QStringList();
     if (!unfit.isEmpty()) {
@@ -116,6 +136,9 @@ JsonAPIDispatcher::Reply postBacnetMapping(const JsonAPIDispatcher &dispatcher,
     const Model::BacnetMapping mapping = JsonAPI::BacnetMapping::fromVariant(request.entity());
     dispatcher.journal().logUser(request.user.login,
                                  QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"));
+    if (auto refused = refusedNumbers(dispatcher, request, u"bacnet_mapping"_s,
+                                      RecordNumbers::invalid(mapping)))
+        return std::move(*refused);
     const std::vector<Model::Result> results = dispatcher.state().apiSetBacnetMapping(mapping);
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response::changeReport(u"bacnet_mapping"_s, results));

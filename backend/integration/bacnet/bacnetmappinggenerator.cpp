@@ -33,7 +33,7 @@ void sortByName(std::vector<T> &items, const QCollator &collator)
         items[i] = std::move(keyed[i].second);
 }
 
-constexpr quint32 LastInstance = 4194302;
+constexpr quint32 LastInstance = Model::BacnetMapping::LastInstance;
 constexpr quint16 NoUnits = 95;
 
 struct UnitsRow

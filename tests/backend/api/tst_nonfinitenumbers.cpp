@@ -438,34 +438,47 @@ QVariantMap tst_NonFiniteNumbers::numberRecord(const QString &record, const QStr
             ? value.toMap()
             : typedValue(u"double"_s, value);
     // A press or a schedule point that would set the power of the workshop's lamp.
-    QVariantMap instance = Model::ActionBlueprintInstance(Model::standardBlueprintUid2(), {},
-                                                          {m_zone})
-                                   .toVariant()
-                                   .toMap();
-    instance.insert(u"properties"_s, QVariantList{propertyValue(u"power"_s, typed)});
+    const auto settingPower = [this](const QVariantMap &power) {
+        QVariantMap instance = Model::ActionBlueprintInstance(Model::standardBlueprintUid2(), {},
+                                                              {m_zone})
+                                       .toVariant()
+                                       .toMap();
+        instance.insert(u"properties"_s, QVariantList{propertyValue(u"power"_s, power)});
+        return instance;
+    };
+    // "… of two …": a sound one first, the number under test in the second.
+    QVariantList instances{settingPower(typed)};
+    if (record.endsWith(u" of two blueprints"_s) || record.endsWith(u" of two points"_s))
+        instances.prepend(settingPower(typedValue(u"double"_s, 2.5)));
     const auto asJson = [](const QVariant &variant) {
         return QJsonDocument::fromVariant(variant).toVariant().toMap();
     };
     QVariantMap entity;
     QVariantMap attributes;
-    if (record == u"button"_s) {
+    if (record.startsWith(u"button"_s)) {
         Model::Button button;
         button.partUid = m_part;
         button.name = name;
         entity = asJson(JsonAPI::Button::toVariant(button));
         attributes = entity.value(u"attributes"_s).toMap();
-        attributes.insert(u"blueprints"_s, QVariantList{instance});
-    } else if (record == u"schedule day"_s) {
+        attributes.insert(u"blueprints"_s, instances);
+    } else if (record.startsWith(u"schedule day"_s)) {
         Model::ScheduleDay day;
         day.name = name;
         day.zones = {m_zone};
         day.daysOfWeek = {0, 1, 2, 3, 4};
-        day.points.push_back({QTime(8, 0), {}});
+        const QTime times[] = {QTime(8, 0), QTime(18, 0)};
+        for (qsizetype i = 0; i < instances.size(); ++i)
+            day.points.push_back({times[i], {}});
         entity = asJson(JsonAPI::ScheduleDay::toVariant(day));
         attributes = entity.value(u"attributes"_s).toMap();
-        QVariantMap point = attributes.value(u"points"_s).toList().value(0).toMap();
-        point.insert(u"blueprints"_s, QVariantList{instance});
-        attributes.insert(u"points"_s, QVariantList{point});
+        QVariantList points = attributes.value(u"points"_s).toList();
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            QVariantMap point = points[i].toMap();
+            point.insert(u"blueprints"_s, QVariantList{instances.value(i)});
+            points[i] = point;
+        }
+        attributes.insert(u"points"_s, points);
     } else {
         QVariantMap data{{u"name"_s, name}};
         QVariantMap address = typedValue(u"integer"_s, 7);
@@ -507,6 +520,11 @@ void tst_NonFiniteNumbers::recordNumbersThatAreNotFiniteAreRefused_data()
                                                                               u"nan"_s)}));
         }
     }
+    // Every point of a day and every blueprint of a button counts, not only the first.
+    QTest::addRow("button of two blueprints, nan in the second")
+            << u"button of two blueprints"_s << QVariant(u"nan"_s);
+    QTest::addRow("schedule day of two points, nan at 18:00")
+            << u"schedule day of two points"_s << QVariant(u"nan"_s);
 }
 
 // A button's or a schedule point's blueprint value, a device's address or a numeric
@@ -518,10 +536,11 @@ void tst_NonFiniteNumbers::recordNumbersThatAreNotFiniteAreRefused()
     QFETCH(QString, record);
     QFETCH(QVariant, value);
     const bool device = record.startsWith(u"device"_s);
+    const bool button = record.startsWith(u"button"_s);
     const QString resource = device ? u"devices"_s
-            : record == u"button"_s ? u"buttons"_s
+            : button                ? u"buttons"_s
                                     : u"schedule_days"_s;
-    const QByteArray topic = device ? "devices" : record == u"button"_s ? "buttons" : "schedules";
+    const QByteArray topic = device ? "devices" : button ? "buttons" : "schedules";
     const QString field = record == u"device address"_s ? u"address"_s
             : record == u"device integer parameter"_s   ? u"period"_s
             : record == u"device double parameter"_s    ? u"scale"_s

@@ -25,7 +25,9 @@
 #include <QElapsedTimer>
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -204,6 +206,7 @@ private slots:
     void unusableNumbersRefused_data();
     void unusableNumbersRefused();
     void unreadBlueprintsRefuseChangesAsUnread();
+    void refusedBlueprintWriteIsNoUnreadStore();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1215,6 +1218,31 @@ void TestSiteResources::unreadBlueprintsRefuseChangesAsUnread()
                                     && line.contains(u"схемы сценариев"_s);
                          }),
              qPrintable(journal.join(u'\n')));
+}
+
+// A store that was read whole and then refuses a write (as a full disk would) says that
+// the change could not be saved: nothing sends the operator after a damaged store.
+void TestSiteResources::refusedBlueprintWriteIsNoUnreadStore()
+{
+    const SqliteFile file(m_root->backendFolder() + u"/storage.sqlite"_s);
+    const int stored = file.value(u"SELECT count(*) FROM ActionBlueprints"_s).toInt();
+    const qsizetype listed = admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList().size();
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse_blueprints BEFORE INSERT ON ActionBlueprints"
+                      " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    const auto dropTrigger = qScopeGuard(
+            [&file] { file.exec(u"DROP TRIGGER IF EXISTS refuse_blueprints"_s); });
+
+    const QVariantMap report = admin(u"POST"_s, u"blueprints"_s,
+                                     entity(u"action_blueprint"_s, u"new"_s,
+                                            {{u"name"_s, u"Not stored"_s}}));
+    const QString said = QString::fromUtf8(
+            QJsonDocument::fromVariant(report.value(u"errors"_s)).toJson(QJsonDocument::Compact));
+    QCOMPARE(errorCode(report), u"storage_error"_s);
+    QVERIFY2(said.contains(u"Не удалось сохранить изменения"_s), qPrintable(said));
+    QVERIFY2(!said.contains(u"прочитать"_s), qPrintable(said));
+    QVERIFY(reported(report, u"added"_s).isEmpty());
+    QCOMPARE(file.value(u"SELECT count(*) FROM ActionBlueprints"_s).toInt(), stored);
+    QCOMPARE(admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList().size(), listed);
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)

@@ -370,10 +370,16 @@ void tst_JsonApiServerSettings::bacnetUnfitNumbers_data()
     QTest::addColumn<QByteArray>("attributes");
     QTest::addColumn<QStringList>("unfit");
 
+    // An instance number is 22 bits, and their largest value stands for none.
     QTest::addRow("largest values") << QByteArray(R"({"port":65535,"apdu_retries":255,
-        "apdu_timeout":65535,"device_id":4294967295,"entries":[{"instance_id":4294967295,
+        "apdu_timeout":65535,"device_id":4194302,"entries":[{"instance_id":4194302,
         "units":65535,"array_index":2147483647}]})")
                                     << QStringList();
+    QTest::addRow("device id 4194303")
+            << QByteArray(R"({"device_id":4194303})") << QStringList{u"device_id"_s};
+    QTest::addRow("object instance 4194303")
+            << QByteArray(R"({"entries":[{"instance_id":4194303}]})")
+            << QStringList{u"entries/0/instance_id"_s};
     QTest::addRow("port 70000") << QByteArray(R"({"port":70000})") << QStringList{u"port"_s};
     QTest::addRow("retries 256") << QByteArray(R"({"apdu_retries":256})")
                                  << QStringList{u"apdu_retries"_s};
@@ -406,8 +412,8 @@ void tst_JsonApiServerSettings::bacnetUnfitNumbers()
     if (unfit.isEmpty() && attributes.contains("65535")) {
         QCOMPARE(read.port, quint16(65535));
         QCOMPARE(read.apduRetries, quint8(255));
-        QCOMPARE(read.deviceId, 4294967295u);
-        QCOMPARE(read.entries.at(0).instanceId, 4294967295u);
+        QCOMPARE(read.deviceId, 4194302u);
+        QCOMPARE(read.entries.at(0).instanceId, 4194302u);
         QCOMPARE(read.entries.at(0).arrayIndex, 2147483647);
     }
 }

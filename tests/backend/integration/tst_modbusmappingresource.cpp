@@ -9,8 +9,10 @@
 #include "libmodbusclient.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
+#include "testwaits.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -31,6 +33,8 @@ private slots:
     void refusedStoreWriteIsNoConflict();
     void unfitSettingsRefusedNamingTheField_data();
     void unfitSettingsRefusedNamingTheField();
+    void settingsAtTheirBoundsAccepted_data();
+    void settingsAtTheirBoundsAccepted();
     void readShowsWhetherTheServerListens();
 
 private:
@@ -241,6 +245,62 @@ void tst_ModbusMappingResource::unfitSettingsRefusedNamingTheField()
     const QVariantMap after = readAttributes();
     for (const QString &kept : {u"bind_address"_s, u"port"_s, u"device_id"_s, u"enabled"_s})
         QCOMPARE(after.value(kept), before.value(kept));
+}
+
+void tst_ModbusMappingResource::settingsAtTheirBoundsAccepted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::addRow("unit id 0") << u"device_id"_s << QVariant(0);
+    QTest::addRow("unit id 255") << u"device_id"_s << QVariant(255);
+    QTest::addRow("port 1") << u"port"_s << QVariant(1);
+    QTest::addRow("port 65535") << u"port"_s << QVariant(65535);
+    QTest::addRow("every IPv4 interface") << u"bind_address"_s << QVariant(u"0.0.0.0"_s);
+    QTest::addRow("IPv6 loopback") << u"bind_address"_s << QVariant(u"::1"_s);
+}
+
+// Every setting the Modbus TCP server can use, up to its bounds, is taken and read back as
+// sent; the unit id it names is the one the server answers. The map serving before comes
+// back after each row.
+void tst_ModbusMappingResource::settingsAtTheirBoundsAccepted()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+
+    const QVariantMap serving = JsonAPI::ModbusMapping::toVariant(read()).toMap();
+    const QVariantMap before = serving.value(u"attributes"_s).toMap();
+    QVERIFY(before.value(u"enabled"_s).toBool());
+    const auto restore = qScopeGuard([&] {
+        const auto reply = m_dealer->call(request(u"POST"_s, u"modbus_mapping"_s,
+                                                  QVariantList{serving}));
+        QVERIFY(reply);
+        QCOMPARE(errorCode(*reply), QString());
+    });
+    QVariantMap entity = serving;
+    QVariantMap attributes = before;
+    attributes.insert(field, value);
+    entity.insert(u"attributes"_s, attributes);
+    const auto reply
+            = m_dealer->call(request(u"POST"_s, u"modbus_mapping"_s, QVariantList{entity}));
+    QVERIFY(reply);
+    QCOMPARE(errorCode(*reply), QString());
+    const QVariantMap after = readAttributes();
+    QCOMPARE(after.value(field).toString(), value.toString());
+    for (const QString &kept : {u"bind_address"_s, u"port"_s, u"device_id"_s, u"enabled"_s}) {
+        if (kept != field)
+            QCOMPARE(after.value(kept), before.value(kept));
+    }
+
+    if (field == u"device_id"_s && value.toInt() == 255) {
+        std::unique_ptr<LibmodbusClient> modbus;
+        // The server takes the new unit id in its own thread after the reply.
+        QTRY_VERIFY_WITH_TIMEOUT(
+                (modbus = std::make_unique<LibmodbusClient>(
+                         u"127.0.0.1"_s, quint16(before.value(u"port"_s).toInt()), 255))
+                        ->holding(40, 1),
+                TarvikTest::DefaultWaitMs);
+    }
 }
 
 // A map that the server took is read back with whether its Modbus TCP server listens, and why

@@ -1,5 +1,6 @@
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
+#include "storage/configurationdatabase.h"
 #include "storage/systemlogdatabase.h"
 
 #include "manualclock.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -250,6 +252,7 @@ private slots:
     void nestedLegacyDocumentRefusedAtStart();
     void unreadTablesRefuseChangesAsSuch();
     void legacyPictureKeptWhileItsDocumentsAreAside();
+    void legacyPictureKeptWhileItsDatabaseIsAside();
     void legacyPictureLeftInPlaceKeepsImageChangesAccepted();
 };
 
@@ -880,6 +883,39 @@ void tst_BackendState::legacyPictureKeptWhileItsDocumentsAreAside()
     }
     QFile kept(picture);
     QVERIFY2(kept.open(QIODevice::ReadOnly), "the picture of the documents aside was deleted");
+    QCOMPARE(kept.readAll(), QByteArray("the legacy picture"));
+}
+
+// A legacy database whose plan document cannot be read is kept aside whole; the picture of
+// that plan may be the only copy of it, and outlives the starts that follow.
+void tst_BackendState::legacyPictureKeptWhileItsDatabaseIsAside()
+{
+    QTemporaryDir dir;
+    const QDir backend(dir.filePath(u"backend"_s));
+    const QByteArray shop = StateTest::legacyShopXml(
+            uR"xml(<shop_part uid="{10000000-0000-0000-0000-000000000003}" name="Annex"
+    image_layer="{7a000000-0000-4000-8000-000000000001}"/>)xml"_s);
+    {
+        ConfigurationDatabase legacy(backend.path());
+        // Cut short: no XML any more.
+        QVERIFY(legacy.appendToDb(u"Shops"_s, shop.left(shop.size() / 2)));
+    }
+    const QString picture = backend.filePath(u"imagelayers/"_s + legacyPicture.toString() + u".png"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(picture).absolutePath()));
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("the legacy picture"), qint64(18));
+    file.close();
+
+    for (int start = 0; start < 2; ++start) {
+        Instance next(dir.path());
+        QVERIFY(next.state().imageItemsController().isLoaded());
+        QVERIFY(!next.state().imageItemsController().imageItem(legacyPicture));
+    }
+    QVERIFY(QFile::exists(backend.filePath(u"configuration.sqlite.unreadable"_s)));
+    QVERIFY(!QFile::exists(backend.filePath(u"configuration.sqlite"_s)));
+    QFile kept(picture);
+    QVERIFY2(kept.open(QIODevice::ReadOnly), "the picture of the database aside was deleted");
     QCOMPARE(kept.readAll(), QByteArray("the legacy picture"));
 }
 

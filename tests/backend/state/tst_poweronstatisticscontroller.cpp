@@ -12,6 +12,7 @@
 #include "tarviktest.h"
 #include "tests/backend/devices/devicetestsupport.h"
 
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -58,6 +59,8 @@ private slots:
     void summedFromTheZoneSeries_data();
     void summedFromTheZoneSeries();
     void countedDevicesShareTheirZoneSeries();
+    void failedReadLeavesTheSpanToBeReadAgain_data();
+    void failedReadLeavesTheSpanToBeReadAgain();
     void loadKeepsRowsOfConfiguredDevices();
     void operatorEdits_data();
     void operatorEdits();
@@ -238,6 +241,66 @@ void tst_PowerOnStatisticsController::countedDevicesShareTheirZoneSeries()
     // Never counted: the group's own component has no series, so it starts at the floor.
     QCOMPARE(result.value(uids.value(u"LampGroup.qml"_s)),
              info(uids.value(u"LampGroup.qml"_s), 0.0, start.addYears(-5)));
+}
+
+void tst_PowerOnStatisticsController::failedReadLeavesTheSpanToBeReadAgain_data()
+{
+    QTest::addColumn<QString>("table"); // the one whose reads fail
+    QTest::addColumn<QList<int>>("minuteOffsets");
+    QTest::addColumn<QList<int>>("aggregateOffsets");
+    QTest::addColumn<int>("onSeconds");
+    QTest::addColumn<int>("lastOffset");
+
+    // The gap before the first minute row is filled from the aggregate rows.
+    QTest::addRow("the aggregate read after a good minute read")
+            << u"HourlyEntries"_s << QList<int>{121, 181} << QList<int>{60} << 121 << 181;
+    // Without the minute rows, the aggregate rows alone would seem to cover the range.
+    QTest::addRow("the minute read") << u"Entries"_s << QList<int>{60, 120, 180}
+                                     << QList<int>{60} << 120 << 180;
+}
+
+// A series that could not be read is counted at the next pass over the same span: the
+// records it feeds keep their hours and their last update, and one line says so however
+// many devices share it.
+void tst_PowerOnStatisticsController::failedReadLeavesTheSpanToBeReadAgain()
+{
+    QFETCH(QString, table);
+    QFETCH(QList<int>, minuteOffsets);
+    QFETCH(QList<int>, aggregateOffsets);
+    QFETCH(int, onSeconds);
+    QFETCH(int, lastOffset);
+
+    const QDateTime last = start.addSecs(-3600);
+    history(hall, last, minuteOffsets, QList<int>(minuteOffsets.size(), 100),
+            StatisticsDatabase::Minute);
+    history(hall, last, aggregateOffsets, QList<int>(aggregateOffsets.size(), 100),
+            StatisticsDatabase::Hourly);
+    QHash<QUuid, Model::DeviceDescriptor> descriptors;
+    PowerOnStatisticsController::Records records;
+    for (int address : {1, 2}) {
+        Model::DeviceDescriptor lamp = descriptor(lampType, hall, address);
+        lamp.uid = QUuid::createUuid();
+        descriptors.insert(lamp.uid, lamp);
+        records.insert(lamp.uid, info(lamp.uid, 10.0, last));
+    }
+
+    const SqliteFile file(site->folder.filePath(u"statistics.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE %1 RENAME TO Aside"_s.arg(table)));
+    const QRegularExpression told(u"^The power-on hours of 1 statistics series"_s);
+    QTest::ignoreMessage(QtWarningMsg, told);
+    QTest::failOnWarning(told);
+    const auto failed = PowerOnStatisticsController::computePowerOnHours(
+            statistics.get(), records, descriptors, start);
+    QCOMPARE(failed, records);
+
+    QVERIFY(file.exec(u"ALTER TABLE Aside RENAME TO %1"_s.arg(table)));
+    const auto again = PowerOnStatisticsController::computePowerOnHours(
+            statistics.get(), failed, descriptors, start);
+    QCOMPARE(again.size(), 2);
+    for (const Model::DevicePowerOnInfo &record : again) {
+        QCOMPARE(record.powerOnHours, 10.0 + onSeconds / 3600.0);
+        QCOMPARE(record.lastUpdate, last.addSecs(lastOffset));
+    }
 }
 
 void tst_PowerOnStatisticsController::loadKeepsRowsOfConfiguredDevices()

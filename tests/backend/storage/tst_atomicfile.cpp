@@ -408,12 +408,15 @@ void tst_AtomicFile::concurrentWritersLeaveOneWhole()
 
 void tst_AtomicFile::copy_data()
 {
-    QTest::addColumn<QString>("source"); // "file", "missing" or "folder"
+    QTest::addColumn<QString>("source"); // "file", "missing", "folder" or an existing path
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<QString>("reason"); // empty: copied
     QTest::addRow("whole, in several chunks") << u"file"_s << false << QString();
     QTest::addRow("missing source") << u"missing"_s << false << u"cannot be read"_s;
     QTest::addRow("a folder as the source") << u"folder"_s << false << u"cannot be read"_s;
+    // Opens, but its first read fails (offset 0 is no mapped address): no end of file.
+    QTest::addRow("a source whose read fails")
+            << u"/proc/self/mem"_s << false << u"cannot be read"_s;
     QTest::addRow("full disk") << u"file"_s << true << qt_error_string(ENOSPC);
 }
 
@@ -425,7 +428,7 @@ void tst_AtomicFile::copy()
     // The source lies outside the small disk, which holds the copy alone.
     QTemporaryDir sources;
     QVERIFY(sources.isValid());
-    const QString from = sources.filePath(u"source"_s);
+    const QString from = source.startsWith(u'/') ? source : sources.filePath(u"source"_s);
     const QByteArray content(700000, 's');
     if (source == u"file"_s)
         QVERIFY(put(from, content));
