@@ -747,6 +747,13 @@ void TestSiteResources::devicesJournalledInTheReadersLanguage()
                                         QVariantMap{{u"name"_s, u"Склад"_s}}}})}),
             u"added"_s);
     QCOMPARE(gateways.size(), 2);
+    // A change is journalled once the gateway's object, made in the server's thread, took it.
+    QTRY_VERIFY(m_root->state().hostDevicesController().getDevice(QUuid::fromString(gateways[0])));
+    QCOMPARE(reported(admin(u"POST"_s, u"router_devices"_s,
+                            entity(u"device"_s, gateways[0], {{u"url"_s, u"DemoRouter.qml"_s}})),
+                      u"changed"_s),
+             QStringList{gateways[0]});
+    QTRY_VERIFY(journalTexts().contains(u": Изменено устройство Демо-шлюз"_s));
     QVariantMap lamp = lampEntity(u"new"_s, m_yard, {});
     QVariantMap attributes = lamp.value(u"attributes"_s).toMap();
     attributes.insert(u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, 7}});
@@ -780,11 +787,12 @@ void TestSiteResources::devicesJournalledInTheReadersLanguage()
     };
     QCOMPARE(systemLines("admin-ru"),
              QStringList({u"Добавлены устройства [Демо-шлюз, Склад]"_s,
-                          u"Добавлены устройства [7]"_s, u"Удалены устройства [7]"_s,
-                          u"Удалены устройства [Демо-шлюз, Склад]"_s}));
+                          u"Изменено устройство Демо-шлюз"_s, u"Добавлены устройства [7]"_s,
+                          u"Удалены устройства [7]"_s, u"Удалены устройства [Демо-шлюз, Склад]"_s}));
     QCOMPARE(systemLines("admin"),
-             QStringList({u"Devices added [Demo-gateway, Склад]"_s, u"Devices added [7]"_s,
-                          u"Devices removed [7]"_s, u"Devices removed [Demo-gateway, Склад]"_s}));
+             QStringList({u"Devices added [Demo-gateway, Склад]"_s, u"Device changed Demo-gateway"_s,
+                          u"Devices added [7]"_s, u"Devices removed [7]"_s,
+                          u"Devices removed [Demo-gateway, Склад]"_s}));
 }
 
 void TestSiteResources::nodeCatalogueInEnglish()
