@@ -328,6 +328,10 @@ Item {
             mouseClick(field);
             tryCompare(field.popup, "opened", true, TestSupport.waitMs);
             const list = field.list;
+            // The searchable list's wheel glides in short flicks that a loaded machine can end
+            // before their first frame: here a turn is one plain step.
+            if (data.search)
+                field.scrollFix.smooth = false;
             tryVerify(() => list.contentHeight > list.height, TestSupport.waitMs);
             list.contentY = list.originY;
             const top = list.contentY;

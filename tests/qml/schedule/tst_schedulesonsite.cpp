@@ -280,6 +280,21 @@ private:
     {
         return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
     }
+    // Confirms the open point dialog and saves the shown day by its floating button, until
+    // the saved message came with the server's confirmation.
+    void acceptPointAndSave(const QString &dayName)
+    {
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY(ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(closeDialog(dialog()));
+        const QStringList before = snacks();
+        QQuickItem *fab = find(u"saveFab"_s);
+        QVERIFY(fab);
+        QVERIFY(m_site->click(fab));
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
+    }
 
     std::unique_ptr<GuiSite> m_site;
     QString m_zone;
@@ -817,17 +832,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
         QVERIFY(m_site->pressKey(Qt::Key_Return));
     QVERIFY(!field->property("hasError").toBool());
     QVERIFY(!m_site->screenshot(u"schedule-point-action-time"_s).isEmpty());
-    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
-    QTRY_VERIFY(ok->isEnabled());
-    QVERIFY(m_site->click(ok));
-    QVERIFY(closeDialog(dialog()));
-
-    const QStringList before = snacks();
-    QQuickItem *fab = find(u"saveFab"_s);
-    QVERIFY(fab);
-    QVERIFY(m_site->click(fab));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
-    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
+    TARVIK_STEP(acceptPointAndSave(dayName));
     const std::optional<Model::ScheduleDay> saved = stored(dayName);
     QVERIFY(saved);
     QCOMPARE(saved->points.size(), std::size_t(1));
@@ -844,6 +849,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QCOMPARE(reopened->property("text").toString(), expected);
     QVERIFY(!reopened->property("hasError").toBool());
     // A text that is no time is the field's error, and the point cannot be taken with it.
+    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     QVERIFY(typeInto(*m_site, reopened, u"23:75"_s));
     QVERIFY(reopened->property("hasError").toBool());
@@ -854,8 +860,6 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QVERIFY(closeDialog(dialog()));
 }
 
-// A copied point is offered again from its start to the end of the day: the clipboard holds
-// no length.
 // The action list of a point's action opens with the standard blueprints first; the wheel
 // scrolls it down to the user's own, which a click then chooses, and the saved day runs it.
 void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
@@ -914,15 +918,7 @@ void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
     QVERIFY(m_site->clickWhenStill(shownRow, [&] { return !popup->property("visible").toBool(); }));
     QTRY_COMPARE(picker->property("selector").toString(), blueprint.toString());
 
-    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
-    QTRY_VERIFY(ok->isEnabled());
-    QVERIFY(m_site->click(ok));
-    QVERIFY(closeDialog(dialog()));
-    const QStringList before = snacks();
-    QQuickItem *fab = find(u"saveFab"_s);
-    QVERIFY(fab);
-    QVERIFY(m_site->click(fab));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+    TARVIK_STEP(acceptPointAndSave(u"Other"_s));
     const std::optional<Model::ScheduleDay> saved = stored(u"Other"_s);
     QVERIFY(saved);
     bool runs = false;
@@ -933,6 +929,8 @@ void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
     QVERIFY2(runs, "the saved day does not run the chosen blueprint");
 }
 
+// A copied point is offered again from its start to the end of the day: the clipboard holds
+// no length.
 void tst_SchedulesOnSite::pointCopiedAndPasted()
 {
     QVERIFY(selectRow(u"Night"_s));

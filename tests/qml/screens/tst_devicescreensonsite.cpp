@@ -123,6 +123,17 @@ private:
         }
         return braced(ApiTest::reportedIds(*reply, u"added"_s).value(0));
     }
+    // A zone of the assembly zone's part, without devices; its uid, or nothing.
+    QString addZone(const QString &name)
+    {
+        Model::Zone zone;
+        zone.name = name;
+        zone.partUid = QUuid::fromString(attributesOf(u"zones"_s, m_assembly).value(u"part_uid"_s).toString());
+        zone.width = 100;
+        zone.height = 100;
+        return addRecord(u"zones"_s,
+                         QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toVariant().toMap());
+    }
     static QVariantMap deviceEntity(const QString &url, const QString &zone, const QVariant &address,
                                     const QString &gateway, const QVariantMap &data = {})
     {
@@ -534,13 +545,7 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
 // nothing. Once the pointer has moved off the spot and come back, a click removes that card.
 void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
 {
-    Model::Zone zone;
-    zone.name = u"Три лампы"_s;
-    zone.partUid = QUuid::fromString(attributesOf(u"zones"_s, m_assembly).value(u"part_uid"_s).toString());
-    zone.width = 100;
-    zone.height = 100;
-    const QString lamps = addRecord(u"zones"_s,
-                                    QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toVariant().toMap());
+    const QString lamps = addZone(u"Три лампы"_s);
     QVERIFY(!lamps.isEmpty());
     for (int address = 31; address <= 33; ++address)
         QVERIFY(!addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, lamps, address, m_demoGateway)).isEmpty());
@@ -646,13 +651,7 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
 
 void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()
 {
-    Model::Zone zone;
-    zone.name = u"Пустой цех"_s;
-    zone.partUid = QUuid::fromString(attributesOf(u"zones"_s, m_assembly).value(u"part_uid"_s).toString());
-    zone.width = 100;
-    zone.height = 100;
-    const QString empty = addRecord(u"zones"_s,
-                                    QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toVariant().toMap());
+    const QString empty = addZone(u"Пустой цех"_s);
     QVERIFY(!empty.isEmpty());
     showZone(empty);
     QQuickItem *placeholder = findIn(screen(), u"zonePlaceholder"_s);
