@@ -748,10 +748,21 @@ void DevicesListModelBase::callDeviceFunction(const QStringList &uids, const QSt
 
 QStringList DevicesListModelBase::zonesToDevices(const QStringList &uids) const
 {
-    const QSet<QUuid> zones = parsedUids(uids);
+    return devicesNaming(&Model::DeviceDescriptor::zoneUid, uids);
+}
+
+QStringList DevicesListModelBase::gatewaysToDevices(const QStringList &uids) const
+{
+    return devicesNaming(&Model::DeviceDescriptor::radioUid, uids);
+}
+
+QStringList DevicesListModelBase::devicesNaming(QUuid Model::DeviceDescriptor::*field,
+                                                const QStringList &uids) const
+{
+    const QSet<QUuid> named = parsedUids(uids);
     QStringList devices;
     for (const Item &item : m_items) {
-        if (zones.contains(item.descriptor.zoneUid))
+        if (named.contains(item.descriptor.*field))
             devices.append(item.descriptor.uid.toString());
     }
     return devices;

@@ -113,6 +113,8 @@ public:
     Q_INVOKABLE void changeDevice(const QJSValue &value);
     Q_INVOKABLE void removeDevices(const QStringList &uids);
     Q_INVOKABLE QStringList zonesToDevices(const QStringList &uids) const;
+    // The devices that work through these gateways (their radio uid).
+    Q_INVOKABLE QStringList gatewaysToDevices(const QStringList &uids) const;
     Q_INVOKABLE QStringList devicesToZones(const QStringList &uids) const;
     Q_INVOKABLE void callDeviceFunction(const QStringList &uids, const QString &function,
                                         const QVariantMap &params) const;
@@ -212,6 +214,9 @@ private:
     QString faultText(int code) const;
 
     const Item *findItem(const QUuid &uid) const;
+    // The rows whose descriptor names one of these uids in `field`, in row order; a text that
+    // is no uid names nothing (not the rows whose field is null).
+    QStringList devicesNaming(QUuid Model::DeviceDescriptor::*field, const QStringList &uids) const;
     // A row as the tables make it of a descriptor; `old` is the row of its uid before the
     // update, whose title and sort key an unchanged descriptor keeps.
     Item makeRow(const Model::DeviceDescriptor &descriptor, const Model::Fault *fault,

@@ -288,9 +288,13 @@ MaterialFieldBase {
         modal: false
         closePolicy: Controls.Popup.CloseOnPressOutside | Controls.Popup.CloseOnEscape
         // The rows take the field's colours, and so does the list window: it would take the
-        // window's, and under a dark part of a light window drew white rows on white.
+        // window's, and under a dark part of a light window drew white rows on white. A field
+        // on a see-through pane (the settings pages) gives the window the theme's own dialog
+        // colour: a see-through list would show the page's texts through its rows.
         Material.theme: field.Material.theme
-        Material.background: field.Material.background
+        Material.background: field.Material.background.a > 0 ? field.Material.background
+                                                             : field.Material.theme === Material.Dark
+                                                               ? "#424242" : "#ffffff"
         Material.primary: field.Material.primaryTextColor
 
         onAboutToHide: placement.closing = true
@@ -335,6 +339,12 @@ MaterialFieldBase {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 sourceComponent: field.popupFooter
+            }
+
+            // A list window opened from a modal dialog gets no wheel of its own.
+            WheelRelay {
+                target: listView
+                active: popup.visible
             }
 
             Controls.ScrollBar {

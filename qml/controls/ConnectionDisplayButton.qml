@@ -20,7 +20,9 @@ ItemDelegate {
     }
 
     visible: !compact
-    implicitWidth: 200
+    // As wide as the name needs, within bounds: a short name keeps the tabs where they were,
+    // a long one leaves the bar's tabs most of it.
+    implicitWidth: Math.max(200, Math.min(400, leftPadding + contentItem.implicitWidth + rightPadding))
     height: parent ? parent.height : implicitHeight
     topPadding: 0
     bottomPadding: 0
@@ -42,7 +44,8 @@ ItemDelegate {
                 // The app bar's own text colour.
                 color: button.Material.foreground
                 text: button.text
-                elide: Text.ElideLeft
+                // A name cut where it must be keeps its beginning, by which it is told apart.
+                elide: Text.ElideRight
                 wrapMode: Text.NoWrap
                 maximumLineCount: 1
                 verticalAlignment: Text.AlignVCenter

@@ -25,14 +25,17 @@ Rectangle {
         statusTextFixed = true;
     }
 
-    // The computed status line: whole seconds rounded down to a multiple of 5, past five
-    // minutes whole minutes rounded down to a multiple of 5.
+    // The computed status line: the address tried, with whole seconds rounded down to a
+    // multiple of 5, past five minutes whole minutes rounded down to a multiple of 5.
     function silenceText(seconds) {
+        const address = Backend.address;
         if (seconds > 5 * 60)
-            return qsTr("Сервер не отвечает больше %1 %2").arg(Math.floor(seconds / 60 / 5) * 5)
-                                                          .arg(qsTr("минут"));
-        return qsTr("Сервер не отвечает больше %1 %2").arg(Math.floor(seconds / 5) * 5)
-                                                      .arg(qsTr("секунд"));
+            return qsTr("Сервер %1 не отвечает больше %2 %3").arg(address)
+                                                             .arg(Math.floor(seconds / 60 / 5) * 5)
+                                                             .arg(qsTr("минут"));
+        return qsTr("Сервер %1 не отвечает больше %2 %3").arg(address)
+                                                         .arg(Math.floor(seconds / 5) * 5)
+                                                         .arg(qsTr("секунд"));
     }
 
     function statusChanged() {

@@ -54,8 +54,9 @@ Item {
         width: parent ? parent.width : implicitWidth
         leftPadding: 32
         text: prettyString
-        subText: faultCodeString + " " + qsTr("с") + " "
-                 + Qt.formatDateTime(faultTime, "yyyy-MM-dd HH:mm:ss")
+        // One text with the fault and its start: the word between them is the language's own.
+        subText: qsTr("%1 с %2").arg(faultCodeString)
+                                .arg(Qt.formatDateTime(faultTime, "yyyy-MM-dd HH:mm:ss"))
         valueText: view.durationText(faultTime, serverTimeController.time)
         background: Item {
             FluidControls.ThinDivider {

@@ -8,7 +8,8 @@ import Faults 1.0
 // The card of one device: a header with the icon circle, the title (address and gateway) and
 // the type's name over the card's content area, which the card of each device kind fills.
 // Cards only show their row; a click, a press-and-hold and the remove button leave the card
-// as signals for the screen that hosts it.
+// as signals for the screen that hosts it. The remove button takes one click per aim of the
+// pointer (RemovalGuard).
 FluidControls.Card {
     id: root
 
@@ -51,10 +52,18 @@ FluidControls.Card {
     Material.elevation: elevation
 
     ItemDelegate {
+        id: cardDelegate
         objectName: "cardDelegate"
         anchors.fill: parent
+        onPressed: RemovalGuard.pointerAt(root.Window.window,
+                                          cardDelegate.mapToItem(null, pressX, pressY))
         onClicked: root.clicked()
         onPressAndHold: root.pressAndHold()
+
+        // The pointer moving over the card frees the spot of a removal.
+        HoverHandler {
+            onPointChanged: RemovalGuard.pointerAt(root.Window.window, point.scenePosition)
+        }
     }
 
     Item {
@@ -146,7 +155,17 @@ FluidControls.Card {
         anchors.right: parent.right
         anchors.verticalCenter: header.verticalCenter
         icon.source: FluidControls.Utils.iconUrl("navigation/close")
-        onClicked: root.removeClicked()
+        // A click at the spot of the removal before, with no move of the pointer since, falls
+        // on the card that took the removed one's place: it removes nothing.
+        onClicked: {
+            if (RemovalGuard.take(root.Window.window,
+                                  removeButton.mapToItem(null, removeButton.pressX, removeButton.pressY)))
+                root.removeClicked()
+        }
+
+        HoverHandler {
+            onPointChanged: RemovalGuard.pointerAt(root.Window.window, point.scenePosition)
+        }
     }
 
     FluidControls.ThinDivider {

@@ -103,6 +103,7 @@ private slots:
     void gatewayEditsUseRouterResources();
     void removeAndCall();
     void zoneLookups();
+    void gatewayLookups();
 
 private:
     QVariant role(const DevicesListModelBase &model, int row, int role) const
@@ -1064,6 +1065,31 @@ void tst_DevicesListModel::zoneLookups()
     QCOMPARE(m_devices->devicesToZones({}), QStringList());
     QCOMPARE(m_devices->typeStatesForZone(south).size(), 2u);
     QCOMPARE(m_devices->modesForZone(north).size(), 1u);
+}
+
+// What a gateway's removal leaves without it: the devices attached to it, whatever their zone.
+void tst_DevicesListModel::gatewayLookups()
+{
+    const QUuid first = numberedUid(301), second = numberedUid(302);
+    auto onGateway = [](quint32 number, const QUuid &gateway, const QUuid &zone) {
+        Model::DeviceDescriptor descriptor = device(number);
+        descriptor.radioUid = gateway;
+        descriptor.zoneUid = zone;
+        return descriptor;
+    };
+    publishDevices({onGateway(3, second, numberedUid(201)), onGateway(1, first, numberedUid(201)),
+                    onGateway(2, second, numberedUid(202)), onGateway(4, QUuid(), QUuid())});
+    QCOMPARE(m_devices->gatewaysToDevices({second.toString()}),
+             (QStringList{numberedUid(3).toString(), numberedUid(2).toString()}));
+    QCOMPARE(m_devices->gatewaysToDevices({first.toString(), second.toString()}),
+             (QStringList{numberedUid(3).toString(), numberedUid(1).toString(),
+                          numberedUid(2).toString()}));
+    QCOMPARE(m_devices->gatewaysToDevices({numberedUid(303).toString()}), QStringList());
+    QCOMPARE(m_devices->gatewaysToDevices({}), QStringList());
+    // Not a uid: matches no row, not the rows without a gateway.
+    QCOMPARE(m_devices->gatewaysToDevices({"nonsense"}), QStringList());
+    // The zones' lookup reads the zone, not the gateway.
+    QCOMPARE(m_devices->zonesToDevices({second.toString()}), QStringList());
 }
 
 TARVIK_TEST_MAIN(tst_DevicesListModel)

@@ -1450,8 +1450,8 @@
         <translation> min</translation>
     </message>
     <message>
-        <source>с</source>
-        <translation>s</translation>
+        <source>%1 с %2</source>
+        <translation>%1 since %2</translation>
     </message>
     <message>
         <source>Без зоны</source>
@@ -1765,6 +1765,38 @@
     <message>
         <source>Время:</source>
         <translation>Time:</translation>
+    </message>
+    <message>
+        <source>д</source>
+        <translation>d</translation>
+    </message>
+    <message>
+        <source>ч</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>мин</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Удалить шлюз &apos;%1&apos;? Его устройства останутся без шлюза и не будут работать, пока им не выбран другой:</source>
+        <translation>Remove the gateway &apos;%1&apos;? Its devices stay without a gateway and do not work until another one is chosen for them:</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -2285,8 +2317,8 @@
 <context>
     <name>LoadingScreen</name>
     <message>
-        <source>Сервер не отвечает больше %1 %2</source>
-        <translation>Server is not responding for more than %1 %2</translation>
+        <source>Сервер %1 не отвечает больше %2 %3</source>
+        <translation>Server %1 has not answered for more than %2 %3</translation>
     </message>
     <message>
         <source>минут</source>
@@ -3483,6 +3515,13 @@
     </message>
 </context>
 <context>
+    <name>RemovalQuestion</name>
+    <message>
+        <source>• и ещё %1</source>
+        <translation>• and %1 more</translation>
+    </message>
+</context>
+<context>
     <name>ScaleSlider</name>
     <message>
         <source>Масштаб</source>
@@ -3607,7 +3646,7 @@
     </message>
     <message>
         <source>Время начала должно быть меньше, чем время конца</source>
-        <translation>Start time should be lesser than end time</translation>
+        <translation>The start time must be earlier than the end time</translation>
     </message>
     <message>
         <source>Время конца</source>
@@ -5104,7 +5143,7 @@
     <name>ZoneScreen</name>
     <message>
         <source>Нажмите, чтобы изменить название зоны</source>
-        <translation>Click, to change zone name</translation>
+        <translation>Click to change the zone name</translation>
     </message>
     <message>
         <source>Добавить</source>
@@ -5174,10 +5213,6 @@
     <message>
         <source>Удалить зону &apos;%1&apos;? Вместе с ней будут удалены её устройства:</source>
         <translation>Remove zone &apos;%1&apos;? Its devices will be removed with it:</translation>
-    </message>
-    <message>
-        <source>• и ещё %1</source>
-        <translation>• and %1 more</translation>
     </message>
 </context>
 <context>

@@ -16,20 +16,15 @@ SidebarListView {
     signal addZoneClicked()
     signal editZoneClicked(string uid)
 
-    // The server removes a zone's devices with it, so the question names them: the first
-    // ten by title, and how many more there are.
+    // The server removes a zone's devices with it, so the question names them.
     function removalQuestion(zone) {
         const devices = typeof devicesListModel !== "undefined" && devicesListModel
                         ? devicesListModel.zonesToDevices([zone.uid]) : []
         if (devices.length === 0)
             return qsTr("Удалить зону '%1'?").arg(zone.name)
-        const titles = devices.map(uid => String(devicesListModel.getByUid(uid).prettyString))
-        titles.sort((a, b) => a.localeCompare(b))
-        const shown = titles.slice(0, 10).map(title => "• " + title)
-        if (titles.length > shown.length)
-            shown.push(qsTr("• и ещё %1").arg(titles.length - shown.length))
-        return qsTr("Удалить зону '%1'? Вместе с ней будут удалены её устройства:")
-                .arg(zone.name) + "\n" + shown.join("\n")
+        return RemovalQuestion.naming(
+                    qsTr("Удалить зону '%1'? Вместе с ней будут удалены её устройства:").arg(zone.name),
+                    devicesListModel, devices)
     }
 
     title: qsTr("Зоны")

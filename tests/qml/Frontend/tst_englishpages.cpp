@@ -8,6 +8,8 @@
 #include "sitesteps.h"
 #include "quickitems.h"
 
+#include "model/zone.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -121,6 +123,7 @@ private slots:
     void serverNamesInEnglish();
     void refusedUserChangeSaidInEnglish();
     void statisticsDatesFollowTheLanguage();
+    void textsReadAsEnglish();
     void pagesInEnglish_data();
     void pagesInEnglish();
 
@@ -697,6 +700,92 @@ void tst_EnglishPages::serverNamesInEnglish()
             toManual ? u"Set auto mode"_s : u"Set manual mode"_s);
     QTRY_VERIFY2_WITH_TIMEOUT((read = journal(inEnglish)).contains(undone),
                               qPrintable(read.join(u" | "_s)), GuiSite::WaitMs);
+}
+
+// Texts that a translation word by word left wrong: the zone page's rename hint, the start of
+// a fault on the current faults list (joined to its time by the Russian "с"), and a schedule
+// point that does not start before it ends.
+void tst_EnglishPages::textsReadAsEnglish()
+{
+    QVERIFY(showLink(*m_site, u"zone"_s));
+    QQuickItem *header = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((header = m_site->item(u"zoneNameHeader"_s)), GuiSite::WaitMs);
+    QCOMPARE(header->property("subText").toString(), u"Click to change the zone name"_s);
+
+    // A lamp that no gateway reaches has the fault, since it was added.
+    QString zone;
+    for (const Model::Zone &known : m_site->communicator().cache().zones()) {
+        if (known.name == u"Склад"_s)
+            zone = known.uid.toString(QUuid::WithoutBraces);
+    }
+    QVERIFY(!zone.isEmpty());
+    const QVariantMap lamp{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s},
+                           {u"attributes"_s, QVariantMap{{u"url"_s, u"Lamp.qml"_s},
+                                                         {u"version"_s, 1},
+                                                         {u"zone_uid"_s, zone},
+                                                         {u"address"_s, QVariantMap{{u"type"_s, u"integer"_s},
+                                                                                     {u"value"_s, 41}}}}}};
+    const std::optional<QVariantMap> added = m_site->api(u"POST"_s, u"devices"_s, lamp);
+    QVERIFY(added && !added->contains(u"errors"_s));
+    const QString uid = ApiTest::reportedIds(*added, u"added"_s).value(0);
+    QVERIFY(!uid.isEmpty());
+    const auto removeLamp = qScopeGuard([&] { m_site->api(u"DELETE"_s, u"devices/"_s + uid); });
+    QVERIFY(showLink(*m_site, u"statistics"_s));
+    QObject *page = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
+    QVERIFY(page);
+    if (page->property("currentTabIndex").toInt() != 4)
+        QVERIFY(clickStill([&] { return m_site->item(u"statisticsTab_4"_s); },
+                           [&] { return page->property("currentTabIndex").toInt() == 4; }));
+    const auto faultLine = [this] {
+        QString found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!found.isEmpty() || !item->isVisible())
+                return;
+            const QString text = item->property("subText").toString();
+            if (text.startsWith(u"No gateway"_s))
+                found = text;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_site->window()->contentItem());
+        return found;
+    };
+    QString line;
+    QTRY_VERIFY_WITH_TIMEOUT(!(line = faultLine()).isEmpty(), GuiSite::WaitMs);
+    QVERIFY2(QRegularExpression(u"^No gateway since \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s)
+                     .match(line).hasMatch(),
+             qPrintable(line));
+    QVERIFY(standStill());
+    QVERIFY(!m_site->screenshot(u"en/faults-no-gateway"_s).isEmpty());
+
+    // A point of the site's day schedule that would end before it starts.
+    QVERIFY(openSettingsTab(u"settingsTab_schedules"_s, 0));
+    QQuickItem *add = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((add = m_site->item(u"addPointButton"_s)), GuiSite::WaitMs);
+    QObject *editorScreen = m_site->item(u"schedulesEditor"_s);
+    QVERIFY(editorScreen);
+    auto *current = editorScreen->property("currentItem").value<QQuickItem *>();
+    QVERIFY(current);
+    auto *week = current->property("weekEditor").value<QQuickItem *>();
+    QVERIFY(week);
+    QObject *dialog = week->property("pointEditorWindow").value<QObject *>();
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"addPointButton"_s); }, dialog));
+    QQuickItem *editor = dialog->property("item").value<QQuickItem *>();
+    QVERIFY(editor);
+    QQuickItem *start = editor->property("timePicker").value<QQuickItem *>();
+    QQuickItem *end = editor->property("durationPicker").value<QQuickItem *>();
+    QVERIFY(typeInto(*m_site, start, u"10:00:00"_s));
+    QVERIFY(typeInto(*m_site, end, u"09:00:00"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(start->property("hasError").toBool(), GuiSite::WaitMs);
+    QCOMPARE(start->property("errorText").toString(),
+             u"The start time must be earlier than the end time"_s);
+    QCOMPARE(end->property("errorText").toString(),
+             u"The end time must be later than the start time"_s);
+    QVERIFY(standStill());
+    QVERIFY(!m_site->screenshot(u"en/schedule-point-error"_s).isEmpty());
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
 }
 
 void tst_EnglishPages::pagesInEnglish_data()

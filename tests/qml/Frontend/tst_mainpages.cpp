@@ -700,6 +700,17 @@ void tst_MainPages::lockStaysWithItsConnection()
     TARVIK_STEP(switchConnection(second, u"admin"_s, u"rpjda"_s));
     page = show(u"desktop"_s);
     QVERIFY(page);
+    // The header names it whole: the bar has room for more than the name.
+    QQuickItem *name = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((name = m_site->item(u"connectionDisplayName"_s))
+                                     && name->property("text").toString() == u"Второй сервер"_s,
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    // Judged once back on the first connection, which the cases after this one need.
+    const bool nameCut = name->property("truncated").toBool();
+    const QString nameRoom = u"%1 px for a name %2 px wide"_s.arg(name->width())
+                                     .arg(name->property("implicitWidth").toReal());
+    QVERIFY(!m_site->screenshot(u"page-desktop-second-connection"_s).isEmpty());
     QTRY_VERIFY(!storage->property("shopZoomLocked").toBool());
     QCOMPARE(storage->property("shopScale").toReal(), 1.0);
     QCOMPARE(storage->property("shopContentX").toReal(), 0.0);
@@ -714,6 +725,7 @@ void tst_MainPages::lockStaysWithItsConnection()
     // Back on the first: still locked, at 130 %, at the stored position, on the same part.
     TARVIK_STEP(switchConnection(m_site->address(), u"admin"_s, u"rpjda"_s));
     QVERIFY(m_site->waitConnected());
+    QVERIFY2(!nameCut, qPrintable(nameRoom));
     page = show(u"desktop"_s);
     QVERIFY(page);
     QTRY_VERIFY(storage->property("shopZoomLocked").toBool());

@@ -106,6 +106,43 @@ Item {
         }
     }
 
+    // A modal dialog holding a field of either kind: its list window opens above it.
+    Component {
+        id: modalDialogComponent
+
+        Controls.Dialog {
+            id: dialogItem
+
+            property bool search: false
+            readonly property Item field: search ? searchLoader.item : plainLoader.item
+
+            modal: true
+            width: 400
+            height: 300
+
+            Loader {
+                id: plainLoader
+
+                active: !dialogItem.search
+                sourceComponent: EM.MenuField {
+                    width: 300
+                    label: "Устройство"
+                    model: 30
+                }
+            }
+            Loader {
+                id: searchLoader
+
+                active: !plainLoader.active
+                sourceComponent: EM.MenuFieldWithSearch {
+                    width: 300
+                    label: "Зона"
+                    model: 30
+                }
+            }
+        }
+    }
+
     SignalSpy {
         id: selectedSpy
 
@@ -263,6 +300,50 @@ Item {
             keyClick(Qt.Key_Up);
             compare(selectedSpy.count, 0);
             compare(field.selectedIndex, 0);
+        }
+
+        // The wheel scrolls a long list, in a modal dialog's field too: Qt's overlay drops the
+        // turns over a list window that is not the modal dialog itself.
+        function test_wheelScrollsTheList_data() {
+            return [
+                { tag: "plain field", search: false, inDialog: false },
+                { tag: "plain field in a modal dialog", search: false, inDialog: true },
+                { tag: "search field in a modal dialog", search: true, inDialog: true }
+            ];
+        }
+
+        function test_wheelScrollsTheList(data) {
+            let field;
+            let dialog = null;
+            if (data.inDialog) {
+                dialog = createTemporaryObject(modalDialogComponent, root, { search: data.search });
+                verify(dialog);
+                dialog.open();
+                tryCompare(dialog, "opened", true, TestSupport.waitMs);
+                tryVerify(() => dialog.field !== null, TestSupport.waitMs);
+                field = dialog.field;
+            } else {
+                field = createField({ model: 30, y: 20 });
+            }
+            mouseClick(field);
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
+            const list = field.list;
+            // The searchable list's wheel glides in short flicks that a loaded machine can end
+            // before their first frame: here a turn is one plain step.
+            if (data.search)
+                field.scrollFix.smooth = false;
+            tryVerify(() => list.contentHeight > list.height, TestSupport.waitMs);
+            list.contentY = list.originY;
+            const top = list.contentY;
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120);
+            tryVerify(() => list.contentY > top, TestSupport.waitMs,
+                      "the wheel left the list at " + list.contentY);
+            field.popup.close();
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
+            if (dialog) {
+                dialog.close();
+                tryCompare(dialog, "visible", false, TestSupport.waitMs);
+            }
         }
 
         function test_clickChoosesRow() {

@@ -82,6 +82,7 @@ private slots:
     void pointStartMustBeBeforeEnd();
     void actionTimeStoredAsTheServerReadsIt_data();
     void actionTimeStoredAsTheServerReadsIt();
+    void userBlueprintReachedByTheWheel();
     void pointCopiedAndPasted();
     void pointsSwappedByDragging();
     void copiedAndPasted();
@@ -278,6 +279,21 @@ private:
     bool closeDialog(QObject *popup)
     {
         return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs);
+    }
+    // Confirms the open point dialog and saves the shown day by its floating button, until
+    // the saved message came with the server's confirmation.
+    void acceptPointAndSave(const QString &dayName)
+    {
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY(ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(closeDialog(dialog()));
+        const QStringList before = snacks();
+        QQuickItem *fab = find(u"saveFab"_s);
+        QVERIFY(fab);
+        QVERIFY(m_site->click(fab));
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
     }
 
     std::unique_ptr<GuiSite> m_site;
@@ -816,17 +832,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
         QVERIFY(m_site->pressKey(Qt::Key_Return));
     QVERIFY(!field->property("hasError").toBool());
     QVERIFY(!m_site->screenshot(u"schedule-point-action-time"_s).isEmpty());
-    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
-    QTRY_VERIFY(ok->isEnabled());
-    QVERIFY(m_site->click(ok));
-    QVERIFY(closeDialog(dialog()));
-
-    const QStringList before = snacks();
-    QQuickItem *fab = find(u"saveFab"_s);
-    QVERIFY(fab);
-    QVERIFY(m_site->click(fab));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
-    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
+    TARVIK_STEP(acceptPointAndSave(dayName));
     const std::optional<Model::ScheduleDay> saved = stored(dayName);
     QVERIFY(saved);
     QCOMPARE(saved->points.size(), std::size_t(1));
@@ -843,6 +849,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QCOMPARE(reopened->property("text").toString(), expected);
     QVERIFY(!reopened->property("hasError").toBool());
     // A text that is no time is the field's error, and the point cannot be taken with it.
+    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     QVERIFY(typeInto(*m_site, reopened, u"23:75"_s));
     QVERIFY(reopened->property("hasError").toBool());
@@ -851,6 +858,75 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QTRY_VERIFY(ok->isEnabled());
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(closeDialog(dialog()));
+}
+
+// The action list of a point's action opens with the standard blueprints first; the wheel
+// scrolls it down to the user's own, which a click then chooses, and the saved day runs it.
+void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
+{
+    const QString name = u"Свет по колесу"_s;
+    std::vector<QUuid> added;
+    m_site->communicator().addBlueprints({Model::ActionBlueprint(name, QUuid())},
+                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty() && !added.front().isNull(), GuiSite::WaitMs);
+    const QUuid blueprint = added.front();
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->shell().models()->actions.getIndexByUid(blueprint.toString()) >= 0,
+                             GuiSite::WaitMs);
+
+    QVERIFY(selectRow(u"Other"_s));
+    QVERIFY(openNewPoint());
+    QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"12:00:00"_s));
+    QVERIFY(typeInto(*m_site, dialogContent()->property("durationPicker").value<QQuickItem *>(), u"13:00:00"_s));
+    QQuickItem *picker = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((picker = find(u"actionPicker"_s, dialogContent())), GuiSite::WaitMs);
+    auto *popup = picker->property("popup").value<QObject *>();
+    auto *list = picker->property("list").value<QQuickItem *>();
+    QVERIFY(popup && list);
+    QVERIFY(m_site->clickWhenStill([&] { return picker; },
+                                   [&] { return popup->property("opened").toBool(); }));
+    QVERIFY(m_site->waitForFrame());
+    // The row of the user's blueprint, once the list has made it and shows it whole.
+    const auto shownRow = [&]() -> QQuickItem * {
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *row : content->childItems()) {
+            if (row->isVisible() && row->property("text").toString() == name
+                && view.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))))
+                return row;
+        }
+        return nullptr;
+    };
+    QVERIFY2(!shownRow(), "the user's blueprint is in view before any scrolling");
+    const qreal top = list->property("contentY").toReal();
+    const auto wheel = [&] {
+        const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_site->window(), &event);
+        return m_site->waitForFrame();
+    };
+    QVERIFY(wheel());
+    QTRY_VERIFY2_WITH_TIMEOUT(list->property("contentY").toReal() > top,
+                              "the wheel does not scroll the action list", GuiSite::WaitMs);
+    for (int step = 0; step < 50 && !shownRow(); ++step) {
+        QVERIFY(wheel());
+        // The step glides: the list stands still before the next one is judged.
+        QVERIFY(QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, GuiSite::WaitMs));
+    }
+    QVERIFY2(shownRow(), "the wheel never brought the user's blueprint into view");
+    QVERIFY(!m_site->screenshot(u"schedule-point-action-list"_s).isEmpty());
+    QVERIFY(m_site->clickWhenStill(shownRow, [&] { return !popup->property("visible").toBool(); }));
+    QTRY_COMPARE(picker->property("selector").toString(), blueprint.toString());
+
+    TARVIK_STEP(acceptPointAndSave(u"Other"_s));
+    const std::optional<Model::ScheduleDay> saved = stored(u"Other"_s);
+    QVERIFY(saved);
+    bool runs = false;
+    for (const Model::ScheduleDayPoint &point : saved->points) {
+        for (const auto &action : point.actions)
+            runs = runs || action.blueprint == blueprint;
+    }
+    QVERIFY2(runs, "the saved day does not run the chosen blueprint");
 }
 
 // A copied point is offered again from its start to the end of the day: the clipboard holds

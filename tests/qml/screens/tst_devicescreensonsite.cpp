@@ -9,6 +9,7 @@
 
 #include "conversion/jsonapizone.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -60,6 +61,7 @@ private slots:
     void severalLampsEditedAtOnce();
     void lampIntervalBoundReadable();
     void selectionAndRemoval();
+    void removalTakesOnlyTheCardAimedAt();
     void deviceFunctionRuns();
     void emptyZoneShowsPlaceholder();
     void gatewaysTabShowsCards();
@@ -120,6 +122,17 @@ private:
             return {};
         }
         return braced(ApiTest::reportedIds(*reply, u"added"_s).value(0));
+    }
+    // A zone of the assembly zone's part, without devices; its uid, or nothing.
+    QString addZone(const QString &name)
+    {
+        Model::Zone zone;
+        zone.name = name;
+        zone.partUid = QUuid::fromString(attributesOf(u"zones"_s, m_assembly).value(u"part_uid"_s).toString());
+        zone.width = 100;
+        zone.height = 100;
+        return addRecord(u"zones"_s,
+                         QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toVariant().toMap());
     }
     static QVariantMap deviceEntity(const QString &url, const QString &zone, const QVariant &address,
                                     const QString &gateway, const QVariantMap &data = {})
@@ -527,6 +540,66 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
     QTRY_COMPARE(screen()->property("selectedCount").toInt(), 0);
 }
 
+// A double click on a card's remove button: the first click removes that card and the next
+// one takes its place under the resting pointer; the second click lands on it and removes
+// nothing. Once the pointer has moved off the spot and come back, a click removes that card.
+void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
+{
+    const QString lamps = addZone(u"Три лампы"_s);
+    QVERIFY(!lamps.isEmpty());
+    for (int address = 31; address <= 33; ++address)
+        QVERIFY(!addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, lamps, address, m_demoGateway)).isEmpty());
+    showZone(lamps);
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 3, GuiSite::WaitMs);
+    // The cards in the grid's order, by where the grid puts them.
+    const auto cardsInOrder = [&] {
+        QStringList uids = zoneDevices(lamps).keys();
+        std::sort(uids.begin(), uids.end(), [&](const QString &a, const QString &b) {
+            return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
+        });
+        return uids;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tile(zoneDevices(lamps).keys().value(0)) && tile(zoneDevices(lamps).keys().value(1))
+                                     && tile(zoneDevices(lamps).keys().value(2)), GuiSite::WaitMs);
+    const QStringList order = cardsInOrder();
+    const auto removeButtonOf = [&](const QString &uid) -> QQuickItem * {
+        QQuickItem *card = tile(uid);
+        return card ? findIn(card, u"removeButton"_s) : nullptr;
+    };
+    const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
+    QVERIFY(spot);
+
+    // The first click of the double click.
+    QElapsedTimer answered;
+    answered.start();
+    QVERIFY(m_site->clickAt(*spot));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[0]), GuiSite::WaitMs);
+    const qint64 roundTrip = answered.elapsed();
+    // The second card has slid to the first one's place, under the pointer.
+    QTRY_VERIFY_WITH_TIMEOUT(!tile(order[0]), GuiSite::WaitMs);
+    QVERIFY(m_site->stillCentre([&] { return removeButtonOf(order[1]); }) == spot);
+    // The second click: the card under it is not the one aimed at. Only a bounded wait,
+    // longer than the first removal took, shows that it asks the server nothing.
+    QVERIFY(m_site->clickAt(*spot));
+    QTest::qWait(int(qMax<qint64>(1000, 3 * roundTrip)));
+    QVERIFY(zoneDevices(lamps).contains(order[1]));
+    QVERIFY(tile(order[1]));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"zone-removal-double-click"_s).isEmpty());
+
+    // The pointer leaves the spot for the card's header and comes back: it aims anew.
+    QQuickItem *header = cardHeader(order[1]);
+    QVERIFY(header);
+    QTest::mouseMove(m_window, GuiSite::centreOf(header));
+    QVERIFY(m_site->waitForFrame());
+    QTest::mouseMove(m_window, *spot);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(m_site->clickAt(*spot));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]), GuiSite::WaitMs);
+    QVERIFY(zoneDevices(lamps).contains(order[2]));
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+}
+
 void tst_DeviceScreensOnSite::deviceFunctionRuns()
 {
     // A DALI lamp, whose type has a function without parameters.
@@ -578,13 +651,7 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
 
 void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()
 {
-    Model::Zone zone;
-    zone.name = u"Пустой цех"_s;
-    zone.partUid = QUuid::fromString(attributesOf(u"zones"_s, m_assembly).value(u"part_uid"_s).toString());
-    zone.width = 100;
-    zone.height = 100;
-    const QString empty = addRecord(u"zones"_s,
-                                    QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toVariant().toMap());
+    const QString empty = addZone(u"Пустой цех"_s);
     QVERIFY(!empty.isEmpty());
     showZone(empty);
     QQuickItem *placeholder = findIn(screen(), u"zonePlaceholder"_s);
@@ -623,6 +690,35 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
     QCOMPARE(valueOf(u"login"_s), u"operator"_s);
     QCOMPARE(valueOf(u"useHttps"_s), u"Нет"_s);
     QCOMPARE(valueOf(u"name"_s), u"Видео"_s);
+    // A card is titled by its gateway's name, not by the address a gateway has no use for
+    // (the demonstration gateway's is 0).
+    QTRY_COMPARE(findIn(findIn(tab, u"gateway "_s + m_demoGateway), u"titleLabel"_s)->property("text").toString(),
+                 u"Демо-шлюз цеха"_s);
+    // A reply time-out reads in the unit the gateway's form shows it in.
+    const QString modbus = addRecord(u"router_devices"_s,
+                                     deviceEntity(u"ModbusTCPRouter.qml"_s, {}, {}, {},
+                                                  {{u"name"_s, u"Щит"_s},
+                                                   {u"networkAddress"_s, u"127.0.0.1:9"_s},
+                                                   {u"timeout"_s, 1000}}));
+    const QString slow = addRecord(u"router_devices"_s,
+                                   deviceEntity(u"ModbusTCPRouter.qml"_s, {}, {}, {},
+                                                {{u"name"_s, u"Щит 2"_s},
+                                                 {u"networkAddress"_s, u"127.0.0.1:9"_s},
+                                                 {u"timeout"_s, 1500}}));
+    QVERIFY(!modbus.isEmpty() && !slow.isEmpty());
+    const auto modbusValue = [&](const QString &gateway, const QString &parameter) {
+        QQuickItem *row = findIn(findIn(tab, u"gateway "_s + gateway), u"parameter "_s + parameter);
+        return row ? findIn(row, u"parameterValue"_s)->property("text").toString() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(modbusValue(modbus, u"timeout"_s), u"1 с"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(modbusValue(slow, u"timeout"_s), u"1500 мс"_s, GuiSite::WaitMs);
+    QCOMPARE(findIn(findIn(tab, u"gateway "_s + modbus), u"titleLabel"_s)->property("text").toString(),
+             u"Щит (127.0.0.1:9)"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(reveal(findIn(tab, u"gateway "_s + modbus))
+                                      || headShown(findIn(tab, u"gateway "_s + modbus)),
+                              qPrintable(describePlace(findIn(tab, u"gateway "_s + modbus))),
+                              GuiSite::WaitMs);
+    QVERIFY(!m_site->screenshot(u"host-devices-settings-modbus"_s).isEmpty());
     for (const QMap<QString, QVariantMap> routers = gateways(); const QString &uid : routers.keys())
         QTRY_VERIFY(findIn(tab, u"gateway "_s + uid));
     // Found anew each time: the gateways' list may rebuild its cards meanwhile.

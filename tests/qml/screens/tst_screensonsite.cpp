@@ -32,6 +32,8 @@ private:
     bool statusShown() { return m_site->item(u"loadingStatus"_s)->isVisible(); }
 
     std::unique_ptr<GuiSite> m_site;
+    // The saved connection's address where nobody listens.
+    QString m_closed;
 };
 
 void tst_ScreensOnSite::initTestCase()
@@ -55,8 +57,8 @@ void tst_ScreensOnSite::loadingScreenWhileConnected()
 void tst_ScreensOnSite::loadingScreenCountsWhileConnecting()
 {
     // A saved connection to a port where nobody listens, chosen as from the drawer.
-    const QString closed = u"127.0.0.1:%1"_s.arg(ApiTest::freePortPair());
-    QVERIFY(connections().add(u"Закрытый порт"_s, closed, u"admin"_s, u"rpjda"_s));
+    m_closed = u"127.0.0.1:%1"_s.arg(ApiTest::freePortPair());
+    QVERIFY(connections().add(u"Закрытый порт"_s, m_closed, u"admin"_s, u"rpjda"_s));
     connections().activate(connections().count() - 1);
     QTRY_COMPARE(status(), int(AbstractBackendCommunicator::Connecting));
     QObject *screen = loadingScreen();
@@ -67,7 +69,8 @@ void tst_ScreensOnSite::loadingScreenCountsWhileConnecting()
     QVERIFY(m_site->item(u"loadingConnectionButton"_s)->isVisible());
 
     screen->setProperty("connectingSeconds", 6);
-    QCOMPARE(m_site->text(u"loadingStatus"_s), u"Сервер не отвечает больше 5 секунд"_s);
+    // The line names where the client knocks, so the operator sees which server is silent.
+    QCOMPARE(m_site->text(u"loadingStatus"_s), u"Сервер %1 не отвечает больше 5 секунд"_s.arg(m_closed));
     QVERIFY(!m_site->screenshot(u"loading-screen"_s).isEmpty());
 }
 
@@ -81,14 +84,14 @@ void tst_ScreensOnSite::loadingScreenTexts_data()
     const QString noConnection = u"Нет подключения..."_s;
     QTest::addRow("0 s") << 0 << connecting << QString();
     QTest::addRow("5 s") << 5 << connecting << QString();
-    QTest::addRow("6 s") << 6 << noConnection << u"Сервер не отвечает больше 5 секунд"_s;
-    QTest::addRow("9 s") << 9 << noConnection << u"Сервер не отвечает больше 5 секунд"_s;
-    QTest::addRow("10 s") << 10 << noConnection << u"Сервер не отвечает больше 10 секунд"_s;
-    QTest::addRow("299 s") << 299 << noConnection << u"Сервер не отвечает больше 295 секунд"_s;
-    QTest::addRow("300 s") << 300 << noConnection << u"Сервер не отвечает больше 300 секунд"_s;
-    QTest::addRow("301 s") << 301 << noConnection << u"Сервер не отвечает больше 5 минут"_s;
-    QTest::addRow("599 s") << 599 << noConnection << u"Сервер не отвечает больше 5 минут"_s;
-    QTest::addRow("600 s") << 600 << noConnection << u"Сервер не отвечает больше 10 минут"_s;
+    QTest::addRow("6 s") << 6 << noConnection << u"Сервер %1 не отвечает больше 5 секунд"_s;
+    QTest::addRow("9 s") << 9 << noConnection << u"Сервер %1 не отвечает больше 5 секунд"_s;
+    QTest::addRow("10 s") << 10 << noConnection << u"Сервер %1 не отвечает больше 10 секунд"_s;
+    QTest::addRow("299 s") << 299 << noConnection << u"Сервер %1 не отвечает больше 295 секунд"_s;
+    QTest::addRow("300 s") << 300 << noConnection << u"Сервер %1 не отвечает больше 300 секунд"_s;
+    QTest::addRow("301 s") << 301 << noConnection << u"Сервер %1 не отвечает больше 5 минут"_s;
+    QTest::addRow("599 s") << 599 << noConnection << u"Сервер %1 не отвечает больше 5 минут"_s;
+    QTest::addRow("600 s") << 600 << noConnection << u"Сервер %1 не отвечает больше 10 минут"_s;
 }
 
 void tst_ScreensOnSite::loadingScreenTexts()
@@ -101,7 +104,7 @@ void tst_ScreensOnSite::loadingScreenTexts()
     // Read before the event loop runs again, so the screen's own second cannot pass between.
     loadingScreen()->setProperty("connectingSeconds", seconds);
     QCOMPARE(m_site->text(u"infoLabel"_s), headline);
-    QCOMPARE(m_site->text(u"loadingStatus"_s), silence);
+    QCOMPARE(m_site->text(u"loadingStatus"_s), silence.isEmpty() ? silence : silence.arg(m_closed));
     QCOMPARE(statusShown(), !silence.isEmpty());
 }
 

@@ -11,8 +11,11 @@
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/servertimecontroller.h"
 #include "configuratorpeer.h"
+#include "model/fault.h"
+#include "models/deviceslistmodelbase.h"
 #include "system/configuratorconnection.h"
 
+#include <QImage>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -84,6 +87,8 @@ private slots:
     void networkCellWidth();
     void dateAndTimeFieldsSideBySide_data();
     void dateAndTimeFieldsSideBySide();
+    void bacnetInterfaceListCoversThePage();
+    void gatewayRemovalNamesTheDevicesItLeaves();
 
 private:
     QQuickItem *screen() const { return m_site->item(u"settingsEditor"_s); }
@@ -960,6 +965,143 @@ void tst_ServerSettingsOnSite::backupRestoresOnAFreshServer()
             QVERIFY2(restored.value(it.key()) == it.value(),
                      qPrintable(it.key() + u":\n"_s + QString::fromUtf8(restored.value(it.key()))
                                 + u"\n"_s + QString::fromUtf8(it.value())));
+    }
+}
+
+// The BACnet network interface's list opens over the page's field below it: it has a
+// background of its own, so the field's helper text does not show through its rows (the page
+// stands on a transparent pane, whose background the list took).
+void tst_ServerSettingsOnSite::bacnetInterfaceListCoversThePage()
+{
+    QVERIFY(openTab(6));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((field = findIn(page(), u"bacnetInterface"_s)), GuiSite::WaitMs);
+    QQuickItem *helper = nullptr;
+    std::function<void(QQuickItem *)> findHelper = [&](QQuickItem *item) {
+        if (!helper && item->inherits("QQuickText")
+            && item->property("text").toString() == field->property("helperText").toString())
+            helper = item;
+        for (QQuickItem *child : item->childItems())
+            findHelper(child);
+    };
+    findHelper(field);
+    QVERIFY(helper && helper->isVisible());
+    reveal(field);
+    QVERIFY(waitForStillPicture(*m_site));
+    // The helper text's dark pixels while the list is shut.
+    const QImage shut = m_site->window()->grabWindow();
+    const qreal ratio = m_site->window()->devicePixelRatio();
+    const QRect area = helper->mapRectToScene(QRectF(0, 0, helper->width(), helper->height()))
+                               .toAlignedRect();
+    QList<QPoint> glyphs;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint at(qRound(x * ratio), qRound(y * ratio));
+            if (shut.rect().contains(at) && qGray(shut.pixel(at)) < 160)
+                glyphs << at;
+        }
+    }
+    QVERIFY2(glyphs.size() > 20, qPrintable(u"%1 dark pixels in the helper text"_s.arg(glyphs.size())));
+
+    QObject *popup = field->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    TARVIK_STEP(clickInPage(u"bacnetInterface"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    const QRectF list = popup->property("contentItem").value<QQuickItem *>()->mapRectToScene(
+            QRectF(QPointF(0, 0), popup->property("contentItem").value<QQuickItem *>()->size()));
+    QVERIFY2(list.contains(QRectF(area).center()),
+             "the list does not open over the helper text");
+    const QImage open = m_site->window()->grabWindow();
+    qsizetype showing = 0;
+    for (const QPoint &at : std::as_const(glyphs))
+        showing += qGray(open.pixel(at)) < 160;
+    QVERIFY(!m_site->screenshot(u"bacnet-interface-list"_s).isEmpty());
+    // What still looks dark there is the rows' own text over it, a small part at most.
+    QVERIFY2(showing * 2 < glyphs.size(),
+             qPrintable(u"%1 of the helper text's %2 dark pixels show through the list"_s
+                                .arg(showing).arg(glyphs.size())));
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+}
+
+// The demonstration gateway carries every device of the site: its close button asks first,
+// naming them, and removes nothing until confirmed. Confirmed, the gateway goes and its devices
+// stay where they are, each reporting that it has no gateway until it is given another.
+void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
+{
+    QVERIFY(openTab(2));
+    const auto records = [this](const QString &resource) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        return reply ? reply->value(u"data"_s).toList() : QVariantList();
+    };
+    const auto bare = [](QString uid) { return uid.remove(u'{').remove(u'}'); };
+    QString gateway;
+    for (const QVariant &record : records(u"router_devices"_s)) {
+        const QVariantMap entity = record.toMap();
+        if (entity.value(u"attributes"_s).toMap().value(u"url"_s) == u"DemoRouter.qml"_s)
+            gateway = bare(entity.value(u"id"_s).toString());
+    }
+    QVERIFY(!gateway.isEmpty());
+    const auto devicesOf = [&](const QString &router) {
+        QStringList uids;
+        for (const QVariant &record : records(u"devices"_s)) {
+            const QVariantMap entity = record.toMap();
+            if (bare(entity.value(u"attributes"_s).toMap().value(u"radio_uid"_s).toString()) == router)
+                uids << bare(entity.value(u"id"_s).toString());
+        }
+        uids.sort();
+        return uids;
+    };
+    const QStringList devices = devicesOf(gateway);
+    QVERIFY(devices.size() >= 2);
+    // The device titles as the client shows them, each once in the question.
+    const DevicesListModelBase &model = m_site->shell().models()->devices;
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), int(records(u"devices"_s).size()), GuiSite::WaitMs);
+    QStringList titles;
+    for (const QString &uid : devices)
+        titles << u"• "_s + model.getByUid(u"{%1}"_s.arg(uid)).value(u"prettyString"_s).toString();
+    titles.sort();
+
+    QObject *dialog = m_site->object(u"confirmationDialog"_s);
+    QVERIFY(dialog);
+    const QString card = u"gateway {%1}"_s.arg(gateway);
+    QTRY_VERIFY_WITH_TIMEOUT(findIn(page(), card), GuiSite::WaitMs);
+    const auto askToRemove = [&] {
+        TARVIK_STEP(clickInPage(u"removeButton"_s, findIn(page(), card)));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
+    };
+    TARVIK_STEP(askToRemove());
+    QStringList lines = dialog->property("text").toString().split(u'\n');
+    QCOMPARE(lines.takeFirst(), u"Удалить шлюз 'Демо-шлюз цеха'? Его устройства останутся без шлюза "
+                                "и не будут работать, пока им не выбран другой:"_s);
+    lines.sort();
+    QCOMPARE(lines, titles);
+    QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"gateway-removal-question"_s).isEmpty());
+    // Asking removes nothing, and neither does the refusal.
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(findIn(page(), card));
+    QCOMPARE(devicesOf(gateway), devices);
+    bool known = false;
+    for (const QVariant &record : records(u"router_devices"_s))
+        known = known || bare(record.toMap().value(u"id"_s).toString()) == gateway;
+    QVERIFY(known);
+
+    // Asked again and confirmed: the gateway goes, its devices stay without it.
+    TARVIK_STEP(askToRemove());
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!findIn(page(), card), GuiSite::WaitMs);
+    for (const QVariant &record : records(u"router_devices"_s))
+        QVERIFY(bare(record.toMap().value(u"id"_s).toString()) != gateway);
+    QCOMPARE(devicesOf(gateway), devices);
+    const int faultRole = model.roleNames().key("faultCode");
+    for (const QString &uid : devices) {
+        QTRY_COMPARE_WITH_TIMEOUT(model.index(model.getIndexByUid(u"{%1}"_s.arg(uid)), 0)
+                                          .data(faultRole).toInt(),
+                                  int(Model::Fault::FaultNoRouter), GuiSite::WaitMs);
     }
 }
 

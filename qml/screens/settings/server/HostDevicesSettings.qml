@@ -9,9 +9,9 @@ import controls
 import tiles
 
 // The gateways tab of the server settings: a card per gateway with its parameters and its
-// fault, a click to edit, the card's close button to remove at once, and a button to add. The
-// add and edit dialogs work on the gateway models. Passwords are never shown: the server
-// sends only a mask, and the card shows a fixed one whatever it holds.
+// fault, a click to edit, the card's close button to remove, and a button to add. The add and
+// edit dialogs work on the gateway models. Passwords are never shown: the server sends only a
+// mask, and the card shows a fixed one whatever it holds.
 Column {
     id: tab
 
@@ -29,7 +29,43 @@ Column {
             return value === true ? qsTr("Да") : qsTr("Нет");
         if (parameter.inputHint === "password")
             return "******";
+        if (parameter.inputHint === "interval_ms" && value !== null && isFinite(Number(value)))
+            return intervalText(Number(value));
         return value === null ? "" : String(value);
+    }
+
+    // Milliseconds in the largest unit that holds them whole, as the gateway's form shows
+    // them: 1000 is "1 с", 1500 "1500 мс".
+    function intervalText(milliseconds) {
+        const units = [[86400000, qsTr("д")], [3600000, qsTr("ч")], [60000, qsTr("мин")],
+                       [1000, qsTr("с")]];
+        for (let i = 0; i < units.length; ++i) {
+            if (milliseconds !== 0 && milliseconds % units[i][0] === 0)
+                return (milliseconds / units[i][0]) + " " + units[i][1];
+        }
+        return milliseconds + " " + qsTr("мс");
+    }
+
+    // A gateway whose devices would be left without it is removed only once the operator has
+    // confirmed, with its devices named: the server keeps them, in their zones and with their
+    // settings, until another gateway is chosen for them. One without devices goes at once.
+    function removeGateway(row) {
+        const uid = String(row.uid);
+        const devices = typeof devicesListModel !== "undefined" && devicesListModel
+                        ? devicesListModel.gatewaysToDevices([uid]) : [];
+        if (devices.length === 0) {
+            hostDevicesListModel.removeDevices([uid]);
+            return;
+        }
+        const name = row.prettyString !== undefined ? String(row.prettyString) : "";
+        // The question stands between the click and the removal: a click after it aims anew.
+        RemovalGuard.release();
+        openConfirmationDialog(
+                    RemovalQuestion.naming(
+                        qsTr("Удалить шлюз '%1'? Его устройства останутся без шлюза и не будут работать, пока им не выбран другой:").arg(name),
+                        devicesListModel, devices),
+                    qsTr("Удалить"), qsTr("Отмена"),
+                    () => hostDevicesListModel.removeDevices([uid]));
     }
 
     width: parent ? parent.width : implicitWidth
@@ -88,7 +124,11 @@ Column {
                 iconBackground.color: cell.faulty ? Material.color(Material.Red, Material.Shade600)
                                                   : Material.color(Material.Grey, Material.Shade100)
                 onClicked: editDialog.openDialog(String(cell.model.uid))
-                onRemoveClicked: hostDevicesListModel.removeDevices([String(cell.model.uid)])
+                // A gateway's address means nothing to the operator (the demonstration
+                // gateway's is 0): the card is titled by its name, as its type's title reads.
+                headerTitle: cell.model.prettyString !== undefined && cell.model.prettyString !== null
+                             ? String(cell.model.prettyString) : ""
+                onRemoveClicked: tab.removeGateway(cell.model)
 
                 Column {
                     anchors.fill: parent
