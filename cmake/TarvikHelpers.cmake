@@ -58,20 +58,26 @@ function(tarvik_add_library name)
             set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endforeach()
     endif()
-    # Automoc reruns only when a file its last run read has changed, so a header that
-    # arrives new (a checkout, a rebase) would never be moc'ed. When the folder's file
-    # list changes, drop its stamp so that the next build runs it again.
-    string(SHA1 fileList "${sources}")
-    if(NOT fileList STREQUAL "${TARVIK_FILE_LIST_${name}}")
-        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
-        set(TARVIK_FILE_LIST_${name} ${fileList} CACHE INTERNAL "")
-    endif()
+    tarvik_automoc_new_files(${name} "${sources}")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/backend)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_compile_definitions(${name} PUBLIC
         TARVIK_VERSION="${PROJECT_VERSION}")
     target_precompile_headers(${name} PRIVATE ${TARVIK_PCH_HEADERS} ${ARG_PCH})
     tarvik_set_warnings(${name})
+endfunction()
+
+# tarvik_automoc_new_files(<target> <sources>)
+# Automoc reruns only when a file its last run read has changed, so a header that arrives new
+# (a checkout, a rebase, a merge) would never be moc'ed, and the library would link without its
+# meta-object code. When the target's file list changes, its stamp goes, so that the next build
+# runs automoc again.
+function(tarvik_automoc_new_files target sources)
+    string(SHA1 fileList "${sources}")
+    if(NOT fileList STREQUAL "${TARVIK_FILE_LIST_${target}}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+        set(TARVIK_FILE_LIST_${target} ${fileList} CACHE INTERNAL "")
+    endif()
 endfunction()
 
 # Leaks, overflows and undefined behaviour stop a test program with a report, which
