@@ -241,6 +241,22 @@ void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
 // ---------------------------------------------------------------------------------------
 // Errors, login and compatibility
 
+void JsonBackendCommunicator::readOnPool(BackendReplyHandler &handler, PoolRead read)
+{
+    handler.setReadOffThread();
+    // The task runs on this communicator's pool, which its destructor waits for.
+    handler.addJsonCallback([this, read = std::move(read)](const QByteArray &body) {
+        m_decodingPool.start([this, read, body] {
+            const JsonAPI::Response response = read(body);
+            // The central check, once read: the errors are all it looks at.
+            JsonAPI::Response checked;
+            checked.errors = response.errors;
+            QMetaObject::invokeMethod(
+                    this, [this, checked] { checkReplyErrors(checked); }, Qt::QueuedConnection);
+        });
+    });
+}
+
 void JsonBackendCommunicator::handleErrorReply(const ParsedMessage &message)
 {
     if (message.kind == ParsedMessage::Json)
@@ -1044,22 +1060,19 @@ void JsonBackendCommunicator::getStatistics(const QDateTime &from, const QDateTi
             u"statistics"_s, resolution == Model::Statistics::Hour ? u"hour"_s : u"minute"_s);
     request.query = JsonAPI::Statistics::requestToQuery(query);
     const auto handler = sendRequest(request, StatisticsTimeoutMs);
-    // The decoding task runs on this communicator's pool, which its destructor waits for.
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
-        m_decodingPool.start([this, body, requestId] {
-            JsonAPI::Response response;
-            const QString failure = readFailure(
-                    body, tr("Ответ сервера на запрос статистики не читается"), response);
-            if (!failure.isEmpty()) {
-                emit statisticsReceived(failedStatistics(failure), requestId);
-            } else {
-                emit statisticsReceived(response.data.empty()
-                                                ? Model::Statistics()
-                                                : JsonAPI::Statistics::fromVariant(
-                                                          response.data.front()),
-                                        requestId);
-            }
-        });
+    readOnPool(*handler, [this, requestId](const QByteArray &body) {
+        JsonAPI::Response response;
+        const QString failure
+                = readFailure(body, tr("Ответ сервера на запрос статистики не читается"), response);
+        if (!failure.isEmpty()) {
+            emit statisticsReceived(failedStatistics(failure), requestId);
+        } else {
+            emit statisticsReceived(
+                    response.data.empty() ? Model::Statistics()
+                                          : JsonAPI::Statistics::fromVariant(response.data.front()),
+                    requestId);
+        }
+        return response;
     });
     handler->addKeyValueCallback([this, requestId](const QByteArray &) {
         emit statisticsReceived(
@@ -1083,7 +1096,9 @@ void JsonBackendCommunicator::getLog(const QDateTime &from, const QDateTime &to,
     request.query = query;
     const auto handler = sendRequest(request, DefaultTimeoutMs);
     // A failure is told as such: an empty journal would read as a period without events.
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
+    // A busy day's journal is tens of thousands of entries: read where the window does not
+    // wait for it.
+    readOnPool(*handler, [this, requestId](const QByteArray &body) {
         JsonAPI::Response response;
         const QString failure
                 = readFailure(body, tr("Ответ сервера на запрос журнала не читается"), response);
@@ -1091,6 +1106,7 @@ void JsonBackendCommunicator::getLog(const QDateTime &from, const QDateTime &to,
             emit logFailed(requestId, failure);
         else
             emit logReceived(decodeAll(response, &JsonAPI::LogEntry::fromVariant), requestId);
+        return response;
     });
     handler->addKeyValueCallback([this, requestId](const QByteArray &) {
         emit logFailed(requestId, tr("Ответ сервера на запрос журнала не читается"));
@@ -1119,21 +1135,20 @@ void JsonBackendCommunicator::getFaultsHistory(const QDateTime &from, const QDat
     request.query = query;
     const auto handler = sendRequest(request, DefaultTimeoutMs);
     // A failure is told as such: an empty history would read as a device without faults.
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
-        m_decodingPool.start([this, body, requestId] {
-            JsonAPI::Response response;
-            const QString failure = readFailure(
-                    body, tr("Ответ сервера на запрос истории сбоев не читается"), response);
-            if (!failure.isEmpty()) {
-                emit faultsHistoryFailed(requestId, failure);
-            } else {
-                emit faultsHistoryReceived(
-                        response.data.empty()
-                                ? QMap<QUuid, std::vector<Model::Fault>>()
-                                : JsonAPI::Fault::faultsHistoryFromVariant(response.data.front()),
-                        requestId);
-            }
-        });
+    readOnPool(*handler, [this, requestId](const QByteArray &body) {
+        JsonAPI::Response response;
+        const QString failure = readFailure(
+                body, tr("Ответ сервера на запрос истории сбоев не читается"), response);
+        if (!failure.isEmpty()) {
+            emit faultsHistoryFailed(requestId, failure);
+        } else {
+            emit faultsHistoryReceived(
+                    response.data.empty()
+                            ? QMap<QUuid, std::vector<Model::Fault>>()
+                            : JsonAPI::Fault::faultsHistoryFromVariant(response.data.front()),
+                    requestId);
+        }
+        return response;
     });
     handler->addKeyValueCallback([this, requestId](const QByteArray &) {
         emit faultsHistoryFailed(requestId,

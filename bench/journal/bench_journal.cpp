@@ -90,7 +90,7 @@ private:
     qint64 m_longestNs = 0;
 };
 
-// The journal of a day as the server answers it: `count` entries from `first` on, each the
+// The journal of a day as the server sends it: `count` entries from `first` on, each the
 // same at every call, so a later reply holds the earlier one's entries and those since.
 // `variant` 1 makes another journal, its entries half way between, that shares none with it
 // (the journal dates its entries to the second).
@@ -109,14 +109,15 @@ QByteArray dayReply(const QDateTime &from, int first, int count, int variant = 0
     }
     JsonAPI::Response response(entities);
     response.serverVersion = JsonBackendCommunicator::clientVersion();
-    return response.toJson();
+    // Compressed at the level the server's replies are.
+    return qCompress(response.toJson(), 1);
 }
 
 // The baseline: the reply's bytes into journal records.
 size_t decodeOnly(const QByteArray &reply)
 {
-    const JsonAPI::Response response
-            = JsonAPI::Response::fromVariant(QJsonDocument::fromJson(reply).toVariant());
+    const JsonAPI::Response response = JsonAPI::Response::fromVariant(
+            QJsonDocument::fromJson(qUncompress(reply)).toVariant());
     std::vector<Model::LogEntry> entries;
     entries.reserve(response.data.size());
     for (const JsonAPI::Entity &entity : response.data)
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
         FakeCommunicator::Request request = communicator.takeLast(QStringLiteral("system_log"));
         communicator.requests.clear();
         if (!request.id.isEmpty())
-            communicator.replyJson(request, reply);
+            communicator.replyJson(request, reply, true);
         app.hold(timer.nsecsElapsed());
         return !request.id.isEmpty();
     };
