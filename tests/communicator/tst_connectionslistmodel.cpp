@@ -88,6 +88,8 @@ private slots:
     void rowsDifferingInPasswordOnly();
     void activateInitsCommunicator();
     void updateOfCurrentRowReconnects();
+    void updateWithTheValuesItHolds_data();
+    void updateWithTheValuesItHolds();
     void removeOnlyRowDisconnects();
     void removeKeepsCurrentConnection_data();
     void removeKeepsCurrentConnection();
@@ -419,6 +421,40 @@ void TestConnectionsListModel::updateOfCurrentRowReconnects()
     auto reloaded = fixture.makeModel();
     QCOMPARE(reloaded->get(0).toMap().value("address"), "127.0.0.3");
     QCOMPARE(reloaded->get(1).toMap().value("password"), "pb2");
+}
+
+void TestConnectionsListModel::updateWithTheValuesItHolds_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addRow("another row is current") << 1;
+    QTest::addRow("the row itself is current") << 0;
+}
+
+// "Сохранить" in the edit dialog with nothing changed: the connection is no twin of itself.
+// The row and the file keep what they held, and the station stays on the same server.
+void TestConnectionsListModel::updateWithTheValuesItHolds()
+{
+    QFETCH(int, current);
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa", QVariantMap{{"shopScale", 1.5}}));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    model->activate(current);
+    fixture.takeInits();
+    const QVariant held = model->get(0);
+    const SqliteFile file(fixture.dbPath());
+    const QString stored = "SELECT name, address, login, storage FROM Connections ORDER BY id";
+    const QList<QVariantList> before = file.rows(stored);
+
+    QVERIFY(model->update(0, "A", "127.0.0.1", "admin", "pa"));
+    QCOMPARE(model->lastError(), QString());
+    QCOMPARE(model->get(0), held);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->currentIndex(), current);
+    QCOMPARE(file.rows(stored), before);
+    QVERIFY(fixture.takeInits().size() <= 1);
+    auto reloaded = fixture.makeModel();
+    QCOMPARE(reloaded->get(0), held);
 }
 
 void TestConnectionsListModel::removeOnlyRowDisconnects()
