@@ -274,7 +274,10 @@ public:
     virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                                       ErrorsCallback callback = {})
             = 0;
-    virtual void getModbusMapping(ModbusMappingCallback callback) = 0;
+    // `callback` gets the one map the server holds; `unread` is called instead when the read
+    // brings none (refused, no map in the reply, no reply in time or none at all).
+    virtual void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {})
+            = 0;
     virtual void setModbusMapping(const Model::ModbusMapping &mapping,
                                   CompletionCallback callback = {}) = 0;
     virtual void getBacnetMapping(const QUuid &requestId) = 0;

@@ -1304,16 +1304,25 @@ void JsonBackendCommunicator::addView3DBundle(QByteArrayView archive, const QUui
     addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
 }
 
-void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback)
+void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback,
+                                               CompletionCallback unread)
 {
     const auto handler = sendRequest(JsonAPI::Request::makeGet(u"modbus_mapping"_s, QString()),
                                      DefaultTimeoutMs);
-    handler->addJsonCallback([callback = std::move(callback)](const QByteArray &body) {
+    handler->addJsonCallback([callback = std::move(callback), unread](const QByteArray &body) {
         const std::vector<Model::ModbusMapping> mappings
                 = decodeAll(readResponse(body), &JsonAPI::ModbusMapping::fromVariant);
-        if (callback && mappings.size() == 1)
+        if (mappings.size() != 1) {
+            if (unread)
+                unread();
+        } else if (callback) {
             callback(mappings.front());
+        }
     });
+    if (!unread)
+        return;
+    handler->addKeyValueCallback([unread](const QByteArray &) { unread(); });
+    handler->addDiscardCallback([unread](BackendReplyHandler::DiscardReason) { unread(); });
 }
 
 void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mapping,

@@ -139,7 +139,7 @@ public:
     void getView3DImage(const QByteArray &hash) override;
     void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                               ErrorsCallback callback = {}) override;
-    void getModbusMapping(ModbusMappingCallback callback) override;
+    void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {}) override;
     void setModbusMapping(const Model::ModbusMapping &mapping,
                           CompletionCallback callback = {}) override;
     void getBacnetMapping(const QUuid &requestId) override;

@@ -171,7 +171,7 @@ public:
     void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &,
                               ErrorsCallback) override
     { }
-    void getModbusMapping(ModbusMappingCallback) override { }
+    void getModbusMapping(ModbusMappingCallback, CompletionCallback) override { }
     void setModbusMapping(const Model::ModbusMapping &, CompletionCallback) override { }
     void getBacnetMapping(const QUuid &) override { }
     void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback) override { }

@@ -2929,6 +2929,10 @@
         <translation>Modbus settings saved, but not in effect. %1</translation>
     </message>
     <message>
+        <source>Настройки Modbus сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже</source>
+        <translation>Modbus settings saved, but the server did not answer their read: whether they are in effect is not known. Refresh the page later</translation>
+    </message>
+    <message>
         <source>IPv4-адрес: четыре числа от 0 до 255 через точку</source>
         <translation>IPv4 address: four numbers from 0 to 255 separated by dots</translation>
     </message>
