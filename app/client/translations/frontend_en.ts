@@ -3345,6 +3345,10 @@
         <translation>Filter</translation>
     </message>
     <message>
+        <source>Папки «%1» нет (носитель отключён?), она не создана: выберите, куда сохранить файл</source>
+        <translation>The folder “%1” is not there (a drive removed?) and was not made: choose where to save the file</translation>
+    </message>
+    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
