@@ -250,7 +250,12 @@ public:
     virtual void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                                   ErrorsCallback callback = {}) = 0;
     virtual void getBackup(BackupCallback callback) = 0;
-    virtual void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) = 0;
+    // `callback` once the server has taken the archive; `unanswered` when the archive went
+    // out and no answer came, in time or before the connection went: the server may be
+    // restoring it all the same. A refusal, or an archive never sent, calls neither.
+    virtual void restoreBackup(const QByteArray &archive, CompletionCallback callback = {},
+                               CompletionCallback unanswered = {})
+            = 0;
     // Whether the server can restore a backup here and, when not, why (for the operator).
     // A server too old to tell is not asked, and `callback` is not called then, nor for a
     // request that fails.

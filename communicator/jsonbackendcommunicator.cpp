@@ -1233,12 +1233,19 @@ void JsonBackendCommunicator::getBackup(BackupCallback callback)
     });
 }
 
-void JsonBackendCommunicator::restoreBackup(const QByteArray &archive, CompletionCallback callback)
+void JsonBackendCommunicator::restoreBackup(const QByteArray &archive, CompletionCallback callback,
+                                            CompletionCallback unanswered)
 {
     KeyValueMessage message("system_backup_restore");
     message.add("data", archive);
     // A refused restore is reported by the central error check; completion means restored.
-    addCompletionOnSuccess(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    const auto handler = sendKeyValue(message, UploadTimeoutMs);
+    addCompletionOnSuccess(*handler, std::move(callback));
+    // A large archive on a slow link can still be on its way when the time runs out, and the
+    // server then restores it: no answer is no refusal. One never sent has no id.
+    if (unanswered && !handler->id().isEmpty())
+        handler->addDiscardCallback([unanswered = std::move(unanswered)](
+                                            BackendReplyHandler::DiscardReason) { unanswered(); });
 }
 
 void JsonBackendCommunicator::getRestoreState(RestoreStateCallback callback)

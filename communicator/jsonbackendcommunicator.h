@@ -123,7 +123,8 @@ public:
     void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                           ErrorsCallback callback = {}) override;
     void getBackup(BackupCallback callback) override;
-    void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) override;
+    void restoreBackup(const QByteArray &archive, CompletionCallback callback = {},
+                       CompletionCallback unanswered = {}) override;
     void getRestoreState(RestoreStateCallback callback) override;
     void factoryReset() override;
     void reservedOperation() override;

@@ -157,7 +157,7 @@ public:
     void changeBlueprints(const std::vector<Model::ActionBlueprint> &, ErrorsCallback) override { }
     void removeBlueprints(const std::vector<Model::ActionBlueprint> &, ErrorsCallback) override { }
     void getBackup(BackupCallback) override { }
-    void restoreBackup(const QByteArray &, CompletionCallback) override { }
+    void restoreBackup(const QByteArray &, CompletionCallback, CompletionCallback) override { }
     void factoryReset() override { }
     void reservedOperation() override { }
     void setSettings(const Model::Settings &) override { }

@@ -57,6 +57,10 @@
         <translation>Unable to restore backup</translation>
     </message>
     <message>
+        <source>Сервер не ответил вовремя, принял ли он резервную копию: восстановление может ещё идти. Проверьте сервер, когда он снова ответит</source>
+        <translation>The server did not say in time whether it took the backup: the restore may still be under way. Check the server once it answers again</translation>
+    </message>
+    <message>
         <source>Резервная копия сохранена в &apos;%1&apos;</source>
         <translation>Backup saved into &apos;%1&apos;</translation>
     </message>
