@@ -97,6 +97,8 @@ private slots:
     void savedRowAddedAfterReloginBecomesCurrent();
     void refusedReloginReturnsToTheWorkingConnection();
     void refusedReloginOnACopyReturnsToThatCopy();
+    void refusedLoginAsksAndKeepsTheNewPassword();
+    void triedPasswordThatMakesATwinIsNotKept();
     void rowsAlikeShowTheirLogins();
     void getConnectionIndexIgnoresName();
     void storedValues();
@@ -671,6 +673,97 @@ void TestConnectionsListModel::refusedReloginOnACopyReturnsToThatCopy()
     QTRY_COMPARE_WITH_TIMEOUT(model->currentLogin(), "admin", TarvikTest::DefaultWaitMs);
     QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
     QCOMPARE(model->currentIndex(), 1);
+}
+
+// Another station's administrator set this connection's password anew: the station's next
+// login is refused, and it is told as such, not as a server gone. A password tried in its
+// place is kept for the saved connection once the server takes it, as the edit dialog would
+// save it; a refused one changes nothing.
+void TestConnectionsListModel::refusedLoginAsksAndKeepsTheNewPassword()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "user", "old"));
+    QVERIFY(model->add("B", "127.0.0.2:23140", "user", "other"));
+    model->activate(0);
+    answerLogin(fixture.communicator, "user");
+    fixture.takeInits();
+    QSignalSpy refusals(model.get(), &Connections::refusedLoginChanged);
+    QCOMPARE(model->refusedLogin(), QString());
+
+    // The session ended with the change; the login again with the old password is refused.
+    fixture.communicator.reconnect();
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    QCOMPARE(refusals.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.communicator.status(),
+                              int(AbstractBackendCommunicator::Disconnected),
+                              TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->currentIndex(), 0);
+    fixture.takeInits();
+
+    // A wrong one is refused in turn and kept nowhere.
+    QVERIFY(model->retryLogin("wrong"));
+    QCOMPARE(model->refusedLogin(), QString());
+    answerLogin(fixture.communicator, QString());
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "user", "wrong"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->get(0).toMap().value("password"), "old");
+
+    // The new one gets in and stays the connection's, in the file too, without a second
+    // login.
+    QVERIFY(model->retryLogin("new"));
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(model->refusedLogin(), QString());
+    QCOMPARE(model->get(0).toMap().value("password"), "new");
+    QCOMPARE(model->currentPassword(), "new");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B"}));
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "user", "new"}}));
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    {
+        ConnectionsListModel reloaded(nullptr, nullptr, QDir(fixture.dbFolder()));
+        QCOMPARE(reloaded.get(0).toMap().value("password"), "new");
+        QCOMPARE(reloaded.get(1).toMap().value("password"), "other");
+    }
+    // The next connection of its own logs in with it.
+    fixture.communicator.reconnect();
+    // What was refused is the chosen connection's alone: another choice ends it.
+    answerLogin(fixture.communicator, QString());
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "user", "new"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    model->activate(1);
+    QCOMPARE(model->refusedLogin(), QString());
+    // A relogin's copy refused is told as such, and is no refused connection.
+    answerLogin(fixture.communicator, "user");
+    QSignalSpy reloginRefused(model.get(), &Connections::reloginRefused);
+    model->relogin(1, "operator", "wrong");
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(reloginRefused.size(), 1, TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->refusedLogin(), QString());
+}
+
+// The password the server took would make the saved connection a twin of another saved one:
+// the station works with it, the connection keeps its own, and the operator is told.
+void TestConnectionsListModel::triedPasswordThatMakesATwinIsNotKept()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "user", "old"));
+    QVERIFY(model->add("A", "127.0.0.1:23140", "user", "new"));
+    model->activate(0);
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    QSignalSpy notKept(model.get(), &Connections::passwordNotKept);
+    QVERIFY(model->retryLogin("new"));
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(notKept.size(), 1);
+    QCOMPARE(notKept.at(0).at(0).toString(), "A");
+    QCOMPARE(notKept.at(0).at(1).toString(), "такое подключение уже сохранено");
+    QCOMPARE(model->get(0).toMap().value("password"), "old");
+    QCOMPARE(model->refusedLogin(), QString());
 }
 
 void TestConnectionsListModel::rowsAlikeShowTheirLogins()

@@ -2313,12 +2313,24 @@
         <translation>Connecting...</translation>
     </message>
     <message>
+        <source>Пароль не принят</source>
+        <translation>Password refused</translation>
+    </message>
+    <message>
+        <source>Сервер не принял пароль пользователя «%1»</source>
+        <translation>The server refused the password of the user “%1”</translation>
+    </message>
+    <message>
         <source>Переподключиться</source>
         <translation>Reconnect</translation>
     </message>
     <message>
         <source>Отключиться</source>
         <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Ввести пароль</source>
+        <translation>Enter password</translation>
     </message>
     <message>
         <source>Не создано ни одного подключения к серверу</source>
@@ -3157,6 +3169,29 @@
     <message>
         <source>Байт для яркости %1%</source>
         <translation>Byte for brightness %1%</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordRefusedDialog</name>
+    <message>
+        <source>Пароль не принят</source>
+        <translation>Password refused</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сервер подключения «%1» не принял пароль пользователя «%2»: возможно, его сменили на другой станции. Введите новый пароль.</source>
+        <translation>The server of the connection “%1” refused the password of the user “%2”: it may have been changed at another station. Enter the new password.</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
     </message>
 </context>
 <context>
