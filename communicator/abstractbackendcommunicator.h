@@ -373,7 +373,8 @@ protected:
     // then queues `reconnect`, which logs in again once a server listens there. Once logged
     // in, the subscription's monitor watches the connection.
     void onRequestMonitorEvent(quint16 event, quint32 value, const QByteArray &address);
-    // Sees every parsed reply before its handler; does nothing here.
+    // Sees every parsed reply before its handler, but a JSON one that its callbacks read off
+    // this thread (BackendReplyHandler::readsOffThread); does nothing here.
     virtual void handleErrorReply(const ParsedMessage &message);
     // Logs every error list the communicator emits.
     virtual void logErrors(const std::vector<Model::Result::Error> &errors);

@@ -411,6 +411,7 @@ void ConnectionsListModel::keepPassword(const QString &password)
     Row &row = m_rows[size_t(m_currentIndex)];
     if (row.password == password)
         return;
+    m_lastError.clear();
     if (row.temporary) {
         row.password = password;
         row.storedPassword = SecretProtector::shared().protect(password);
