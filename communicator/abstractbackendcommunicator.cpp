@@ -541,7 +541,13 @@ void AbstractBackendCommunicator::onReplyMessage(const QByteArrayList &frames)
     const std::optional<ParsedMessage> parsed = parseMessage(frames);
     if (!parsed)
         return;
-    handleErrorReply(*parsed);
+    // A reply that its callbacks read off this thread has its errors checked once they have
+    // read it: reading it here as well would parse a whole history on the window's thread.
+    const auto waiting = m_pendingRequests.constFind(parsed->headerPayload);
+    const bool readElsewhere = waiting != m_pendingRequests.cend() && (*waiting)->readsOffThread()
+                               && parsed->kind == ParsedMessage::Json;
+    if (!readElsewhere)
+        handleErrorReply(*parsed);
     const std::shared_ptr<BackendReplyHandler> handler = takePendingRequest(parsed->headerPayload);
     if (!handler)
         return;

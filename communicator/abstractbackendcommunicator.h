@@ -250,7 +250,12 @@ public:
     virtual void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                                   ErrorsCallback callback = {}) = 0;
     virtual void getBackup(BackupCallback callback) = 0;
-    virtual void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) = 0;
+    // `callback` once the server has taken the archive; `unanswered` when the archive went
+    // out and no answer came, in time or before the connection went: the server may be
+    // restoring it all the same. A refusal, or an archive never sent, calls neither.
+    virtual void restoreBackup(const QByteArray &archive, CompletionCallback callback = {},
+                               CompletionCallback unanswered = {})
+            = 0;
     // Whether the server can restore a backup here and, when not, why (for the operator).
     // A server too old to tell is not asked, and `callback` is not called then, nor for a
     // request that fails.
@@ -274,7 +279,10 @@ public:
     virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                                       ErrorsCallback callback = {})
             = 0;
-    virtual void getModbusMapping(ModbusMappingCallback callback) = 0;
+    // `callback` gets the one map the server holds; `unread` is called instead when the read
+    // brings none (refused, no map in the reply, no reply in time or none at all).
+    virtual void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {})
+            = 0;
     virtual void setModbusMapping(const Model::ModbusMapping &mapping,
                                   CompletionCallback callback = {}) = 0;
     virtual void getBacnetMapping(const QUuid &requestId) = 0;
@@ -365,7 +373,8 @@ protected:
     // then queues `reconnect`, which logs in again once a server listens there. Once logged
     // in, the subscription's monitor watches the connection.
     void onRequestMonitorEvent(quint16 event, quint32 value, const QByteArray &address);
-    // Sees every parsed reply before its handler; does nothing here.
+    // Sees every parsed reply before its handler, but a JSON one that its callbacks read off
+    // this thread (BackendReplyHandler::readsOffThread); does nothing here.
     virtual void handleErrorReply(const ParsedMessage &message);
     // Logs every error list the communicator emits.
     virtual void logErrors(const std::vector<Model::Result::Error> &errors);

@@ -1,7 +1,8 @@
 // The pending reply of one request the backend communicator sent: the request id the server
 // echoes, the time-out and the callbacks for a JSON reply, a key/value reply and a reply that
 // never comes. Lives in a std::shared_ptr on the communicator's thread (the GUI thread);
-// every callback runs synchronously there.
+// every callback runs synchronously there (one that reads its reply off that thread hands the
+// body on to a pool from there).
 #pragma once
 
 #include <QByteArray>
@@ -35,6 +36,12 @@ public:
     void addKeyValueCallback(BodyCallback callback);
     void addDiscardCallback(DiscardCallback callback);
 
+    // The JSON callbacks read the reply off the communicator's thread and have its errors
+    // checked once they have read it: the communicator does not read the body itself, so a
+    // large history is never parsed on the window's thread.
+    void setReadOffThread() { m_readOffThread = true; }
+    bool readsOffThread() const { return m_readOffThread; }
+
     // Mark the handler finished, then run the callbacks of that kind in the order added.
     void finishJson(const QByteArray &body);
     void finishKeyValue(const QByteArray &body);
@@ -63,6 +70,7 @@ private:
     std::vector<BodyCallback> m_keyValueCallbacks;
     std::vector<DiscardCallback> m_discardCallbacks;
     bool m_finished = false;
+    bool m_readOffThread = false;
     quint64 m_counter = 0;
     DiscardReason m_discardReason = Aborted;
 };

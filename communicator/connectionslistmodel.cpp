@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -337,6 +339,16 @@ bool ConnectionsListModel::update(int row, const QString &name, const QString &a
         m_lastError = tr("адрес сервера не указан или не подходит");
         return false;
     }
+    if (!storeRow(row, name, address, login, password))
+        return false;
+    if (row == m_currentIndex)
+        activate(row);
+    return true;
+}
+
+bool ConnectionsListModel::storeRow(int row, const QString &name, const QString &address,
+                                    const QString &login, const QString &password)
+{
     const int same = savedRowOf(name, address, login, password);
     if (same != -1 && same != row) {
         m_lastError = tr("такое подключение уже сохранено");
@@ -372,9 +384,45 @@ bool ConnectionsListModel::update(int row, const QString &name, const QString &a
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed,
                      {NameRole, AddressRole, LoginRole, PasswordRole, DetailRole});
-    if (row == m_currentIndex)
-        activate(row);
     return true;
+}
+
+bool ConnectionsListModel::retryLogin(const QString &password)
+{
+    const Row *current = currentRow();
+    if (!current || !m_communicator)
+        return false;
+    m_pendingPassword = PendingPassword{current->key, password};
+    setRefusedLogin(QString());
+    m_communicator->init(current->address, current->login, password);
+    return true;
+}
+
+void ConnectionsListModel::setRefusedLogin(const QString &login)
+{
+    if (login == m_refusedLogin)
+        return;
+    m_refusedLogin = login;
+    emit refusedLoginChanged();
+}
+
+void ConnectionsListModel::keepPassword(const QString &password)
+{
+    Row &row = m_rows[size_t(m_currentIndex)];
+    if (row.password == password)
+        return;
+    m_lastError.clear();
+    if (row.temporary) {
+        row.password = password;
+        row.storedPassword = SecretProtector::shared().protect(password);
+        emit dataChanged(index(m_currentIndex), index(m_currentIndex), {PasswordRole});
+    } else if (!storeRow(m_currentIndex, row.name, row.address, row.login, password)) {
+        qWarning().noquote() << "The password the server took for the connection" << row.name
+                             << "is not kept:" << m_lastError;
+        emit passwordNotKept(row.name, m_lastError);
+        return;
+    }
+    emit currentConnectionChanged();
 }
 
 bool ConnectionsListModel::remove(int index)
@@ -419,6 +467,9 @@ void ConnectionsListModel::activate(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
+    // What was refused, and the password tried for it, were the last choice's.
+    m_pendingPassword.reset();
+    setRefusedLogin(QString());
     {
         const Row &target = m_rows[size_t(row)];
         // Another choice than the awaited copy leaves that login's outcome to nobody.
@@ -497,6 +548,13 @@ void ConnectionsListModel::relogin(int row, const QString &login, const QString 
 
 void ConnectionsListModel::onStatusChanged(int status)
 {
+    if (status == AbstractBackendCommunicator::Connected) {
+        setRefusedLogin(QString());
+        const std::optional<PendingPassword> tried = std::exchange(m_pendingPassword, {});
+        const Row *current = currentRow();
+        if (tried && current && current->key == tried->row)
+            keepPassword(tried->password);
+    }
     const Row *current = currentRow();
     if (status != AbstractBackendCommunicator::Connected || !m_pendingRelogin || !current
         || current->key != m_pendingRelogin->copy)
@@ -509,8 +567,15 @@ void ConnectionsListModel::onStatusChanged(int status)
 void ConnectionsListModel::onLoginRefused()
 {
     const Row *current = currentRow();
-    if (!m_pendingRelogin || !current || current->key != m_pendingRelogin->copy)
+    if (!current)
         return;
+    if (!m_pendingRelogin || current->key != m_pendingRelogin->copy) {
+        // The connection's own login, or the password tried on it: the server's password is
+        // another now, and trying the same again gets nowhere.
+        m_pendingPassword.reset();
+        setRefusedLogin(current->login);
+        return;
+    }
     const QString login = current->login;
     const quint64 previous = m_pendingRelogin->previous;
     m_pendingRelogin.reset();

@@ -2,7 +2,9 @@
 // per-connection interface settings, the connection's storage) in "client_connections.sqlite"
 // of the client's "db" folder, with passwords stored only protected. One connection is
 // current and drives the communicator; a relogin adds a temporary copy with other
-// credentials that is never saved. The QML context property "connectionsListModel".
+// credentials that is never saved. A refused login of the current connection (its password
+// changed at the server meanwhile) is told, and a new password tried on it is kept once the
+// server takes it. The QML context property "connectionsListModel".
 // GUI thread only.
 #pragma once
 
@@ -33,6 +35,10 @@ class ConnectionsListModel : public QAbstractListModel
     // What the operator is told at start when saved passwords and the PIN cannot be read or
     // stored in this run; empty when they can.
     Q_PROPERTY(QString secretsProblem READ secretsProblem CONSTANT)
+    // The login of the current connection that the server refused at its last try (its
+    // password is no longer the server's); empty while none is, and once another connection
+    // is chosen or a login gets in.
+    Q_PROPERTY(QString refusedLogin READ refusedLogin NOTIFY refusedLoginChanged)
 
 public:
     enum Role {
@@ -80,6 +86,10 @@ public:
                             const QString &login, const QString &password);
     Q_INVOKABLE void activate(int row);
     Q_INVOKABLE void relogin(int row, const QString &login, const QString &password);
+    // Logs in on the current connection again with `password` in place of its own. Once the
+    // server takes it the connection keeps it, a saved one in the file as `update` saves it; a
+    // refusal is told as `refusedLogin` again. False when no connection is current.
+    Q_INVOKABLE bool retryLogin(const QString &password);
     Q_INVOKABLE int getConnectionIndex(const QString &address, const QString &login,
                                        const QString &password);
     Q_INVOKABLE QVariant getCurrentStorage() const;
@@ -96,6 +106,7 @@ public:
     void importDeprecatedDatabase(const QString &path);
 
     QString secretsProblem() const;
+    QString refusedLogin() const { return m_refusedLogin; }
 
 signals:
     void currentConnectionChanged();
@@ -107,6 +118,10 @@ signals:
     // The server refused the login of a relogin's copy: the copy is gone and the connection
     // the station was on before it serves again.
     void reloginRefused(const QString &login);
+    void refusedLoginChanged();
+    // The server took the password tried through `retryLogin`, but the connection `name`
+    // could not keep it (`reason`): the station works with it until the connection ends.
+    void passwordNotKept(const QString &name, const QString &reason);
 
 private:
     struct Row
@@ -135,7 +150,21 @@ private:
         quint64 previous = 0;
     };
 
+    // A password tried on a connection (of that key) whose login the server refused.
+    struct PendingPassword
+    {
+        quint64 row = 0;
+        QString password;
+    };
+
     void load();
+    // Writes the four values into the saved row and the file; false, with `m_lastError`,
+    // when they would make it a twin of another saved row or the file is not written.
+    bool storeRow(int row, const QString &name, const QString &address, const QString &login,
+                  const QString &password);
+    void setRefusedLogin(const QString &login);
+    // The password that the server took on the current row becomes the row's.
+    void keepPassword(const QString &password);
     qint64 findDbId(const QString &name, const QString &address, const QString &login,
                     const QString &storedPassword);
     bool writeStorage(const Row &row);
@@ -166,4 +195,6 @@ private:
     quint64 m_nextKey = 1;
     QString m_lastError;
     std::optional<PendingRelogin> m_pendingRelogin;
+    std::optional<PendingPassword> m_pendingPassword;
+    QString m_refusedLogin;
 };

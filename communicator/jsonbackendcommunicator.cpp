@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
 #include <QPointer>
@@ -240,6 +241,22 @@ void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
 
 // ---------------------------------------------------------------------------------------
 // Errors, login and compatibility
+
+void JsonBackendCommunicator::readOnPool(BackendReplyHandler &handler, PoolRead read)
+{
+    handler.setReadOffThread();
+    // The task runs on this communicator's pool, which its destructor waits for.
+    handler.addJsonCallback([this, read = std::move(read)](const QByteArray &body) {
+        m_decodingPool.start([this, read, body] {
+            const JsonAPI::Response response = read(body);
+            // The central check, once read: the errors are all it looks at.
+            JsonAPI::Response checked;
+            checked.errors = response.errors;
+            QMetaObject::invokeMethod(
+                    this, [this, checked] { checkReplyErrors(checked); }, Qt::QueuedConnection);
+        });
+    });
+}
 
 void JsonBackendCommunicator::handleErrorReply(const ParsedMessage &message)
 {
@@ -1044,22 +1061,19 @@ void JsonBackendCommunicator::getStatistics(const QDateTime &from, const QDateTi
             u"statistics"_s, resolution == Model::Statistics::Hour ? u"hour"_s : u"minute"_s);
     request.query = JsonAPI::Statistics::requestToQuery(query);
     const auto handler = sendRequest(request, StatisticsTimeoutMs);
-    // The decoding task runs on this communicator's pool, which its destructor waits for.
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
-        m_decodingPool.start([this, body, requestId] {
-            JsonAPI::Response response;
-            const QString failure = readFailure(
-                    body, tr("Ответ сервера на запрос статистики не читается"), response);
-            if (!failure.isEmpty()) {
-                emit statisticsReceived(failedStatistics(failure), requestId);
-            } else {
-                emit statisticsReceived(response.data.empty()
-                                                ? Model::Statistics()
-                                                : JsonAPI::Statistics::fromVariant(
-                                                          response.data.front()),
-                                        requestId);
-            }
-        });
+    readOnPool(*handler, [this, requestId](const QByteArray &body) {
+        JsonAPI::Response response;
+        const QString failure
+                = readFailure(body, tr("Ответ сервера на запрос статистики не читается"), response);
+        if (!failure.isEmpty()) {
+            emit statisticsReceived(failedStatistics(failure), requestId);
+        } else {
+            emit statisticsReceived(
+                    response.data.empty() ? Model::Statistics()
+                                          : JsonAPI::Statistics::fromVariant(response.data.front()),
+                    requestId);
+        }
+        return response;
     });
     handler->addKeyValueCallback([this, requestId](const QByteArray &) {
         emit statisticsReceived(
@@ -1083,7 +1097,9 @@ void JsonBackendCommunicator::getLog(const QDateTime &from, const QDateTime &to,
     request.query = query;
     const auto handler = sendRequest(request, DefaultTimeoutMs);
     // A failure is told as such: an empty journal would read as a period without events.
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
+    // A busy day's journal is tens of thousands of entries: read where the window does not
+    // wait for it.
+    readOnPool(*handler, [this, requestId](const QByteArray &body) {
         JsonAPI::Response response;
         const QString failure
                 = readFailure(body, tr("Ответ сервера на запрос журнала не читается"), response);
@@ -1091,6 +1107,7 @@ void JsonBackendCommunicator::getLog(const QDateTime &from, const QDateTime &to,
             emit logFailed(requestId, failure);
         else
             emit logReceived(decodeAll(response, &JsonAPI::LogEntry::fromVariant), requestId);
+        return response;
     });
     handler->addKeyValueCallback([this, requestId](const QByteArray &) {
         emit logFailed(requestId, tr("Ответ сервера на запрос журнала не читается"));
@@ -1119,21 +1136,20 @@ void JsonBackendCommunicator::getFaultsHistory(const QDateTime &from, const QDat
     request.query = query;
     const auto handler = sendRequest(request, DefaultTimeoutMs);
     // A failure is told as such: an empty history would read as a device without faults.
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
-        m_decodingPool.start([this, body, requestId] {
-            JsonAPI::Response response;
-            const QString failure = readFailure(
-                    body, tr("Ответ сервера на запрос истории сбоев не читается"), response);
-            if (!failure.isEmpty()) {
-                emit faultsHistoryFailed(requestId, failure);
-            } else {
-                emit faultsHistoryReceived(
-                        response.data.empty()
-                                ? QMap<QUuid, std::vector<Model::Fault>>()
-                                : JsonAPI::Fault::faultsHistoryFromVariant(response.data.front()),
-                        requestId);
-            }
-        });
+    readOnPool(*handler, [this, requestId](const QByteArray &body) {
+        JsonAPI::Response response;
+        const QString failure = readFailure(
+                body, tr("Ответ сервера на запрос истории сбоев не читается"), response);
+        if (!failure.isEmpty()) {
+            emit faultsHistoryFailed(requestId, failure);
+        } else {
+            emit faultsHistoryReceived(
+                    response.data.empty()
+                            ? QMap<QUuid, std::vector<Model::Fault>>()
+                            : JsonAPI::Fault::faultsHistoryFromVariant(response.data.front()),
+                    requestId);
+        }
+        return response;
     });
     handler->addKeyValueCallback([this, requestId](const QByteArray &) {
         emit faultsHistoryFailed(requestId,
@@ -1218,12 +1234,19 @@ void JsonBackendCommunicator::getBackup(BackupCallback callback)
     });
 }
 
-void JsonBackendCommunicator::restoreBackup(const QByteArray &archive, CompletionCallback callback)
+void JsonBackendCommunicator::restoreBackup(const QByteArray &archive, CompletionCallback callback,
+                                            CompletionCallback unanswered)
 {
     KeyValueMessage message("system_backup_restore");
     message.add("data", archive);
     // A refused restore is reported by the central error check; completion means restored.
-    addCompletionOnSuccess(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    const auto handler = sendKeyValue(message, UploadTimeoutMs);
+    addCompletionOnSuccess(*handler, std::move(callback));
+    // A large archive on a slow link can still be on its way when the time runs out, and the
+    // server then restores it: no answer is no refusal. One never sent has no id.
+    if (unanswered && !handler->id().isEmpty())
+        handler->addDiscardCallback([unanswered = std::move(unanswered)](
+                                            BackendReplyHandler::DiscardReason) { unanswered(); });
 }
 
 void JsonBackendCommunicator::getRestoreState(RestoreStateCallback callback)
@@ -1289,16 +1312,25 @@ void JsonBackendCommunicator::addView3DBundle(QByteArrayView archive, const QUui
     addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
 }
 
-void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback)
+void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback,
+                                               CompletionCallback unread)
 {
     const auto handler = sendRequest(JsonAPI::Request::makeGet(u"modbus_mapping"_s, QString()),
                                      DefaultTimeoutMs);
-    handler->addJsonCallback([callback = std::move(callback)](const QByteArray &body) {
+    handler->addJsonCallback([callback = std::move(callback), unread](const QByteArray &body) {
         const std::vector<Model::ModbusMapping> mappings
                 = decodeAll(readResponse(body), &JsonAPI::ModbusMapping::fromVariant);
-        if (callback && mappings.size() == 1)
+        if (mappings.size() != 1) {
+            if (unread)
+                unread();
+        } else if (callback) {
             callback(mappings.front());
+        }
     });
+    if (!unread)
+        return;
+    handler->addKeyValueCallback([unread](const QByteArray &) { unread(); });
+    handler->addDiscardCallback([unread](BackendReplyHandler::DiscardReason) { unread(); });
 }
 
 void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mapping,

@@ -123,7 +123,8 @@ public:
     void removeBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                           ErrorsCallback callback = {}) override;
     void getBackup(BackupCallback callback) override;
-    void restoreBackup(const QByteArray &archive, CompletionCallback callback = {}) override;
+    void restoreBackup(const QByteArray &archive, CompletionCallback callback = {},
+                       CompletionCallback unanswered = {}) override;
     void getRestoreState(RestoreStateCallback callback) override;
     void factoryReset() override;
     void reservedOperation() override;
@@ -139,7 +140,7 @@ public:
     void getView3DImage(const QByteArray &hash) override;
     void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                               ErrorsCallback callback = {}) override;
-    void getModbusMapping(ModbusMappingCallback callback) override;
+    void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {}) override;
     void setModbusMapping(const Model::ModbusMapping &mapping,
                           CompletionCallback callback = {}) override;
     void getBacnetMapping(const QUuid &requestId) override;
@@ -163,7 +164,8 @@ protected:
     std::shared_ptr<BackendReplyHandler> sendKeyValue(const KeyValueMessage &message,
                                                       int timeoutMs);
 
-    // The central check: every JSON reply's errors are reported once, before its callbacks.
+    // The central check: every JSON reply's errors are reported once, before its callbacks;
+    // those of a reply read on the pool once it is read.
     void handleErrorReply(const ParsedMessage &message) override;
     // Reports the errors of a reply or publication and acts on "auth_needed" (a new
     // connection once the current message is handled) and "auth_error" (a disconnect).
@@ -203,6 +205,11 @@ private:
     sendVersionedRecords(JsonAPI::Request::Method method, const QString &resource,
                          const std::vector<T> &records,
                          QVariant (*writer)(const T &, const QVersionNumber &));
+    // Reads the handler's JSON reply on the decoding pool: `read` gets its body there, tells
+    // the outcome and returns the response it read, whose errors are then checked on this
+    // thread as every reply's are.
+    using PoolRead = std::function<JsonAPI::Response(const QByteArray &body)>;
+    void readOnPool(BackendReplyHandler &handler, PoolRead read);
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
     // Whether a request released unanswered without a time-out (never sent, its connection

@@ -286,6 +286,12 @@ bool ModbusMappingListModel::save()
                         emit self->saved();
                     else
                         emit self->savedNotServed(self->m_serverError);
+                },
+                // The server took the map all the same: silence would leave the operator
+                // thinking it was not saved.
+                [self, connection] {
+                    if (self && connection == self->m_connection)
+                        emit self->savedNotReadBack();
                 });
     });
     return true;

@@ -133,6 +133,9 @@ signals:
     void saved();
     // The server stored the map but does not serve it; `error` says why.
     void savedNotServed(const QString &error);
+    // The server stored the map, and the read that follows brought none back: whether it
+    // serves the map is not known.
+    void savedNotReadBack();
     void serverErrorChanged();
     void hasInvalidChanged();
     void enabledChanged();

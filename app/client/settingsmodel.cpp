@@ -20,16 +20,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The outcome of one backup or restore, reported exactly once: as done when the server's
-// answer came and was taken, otherwise as not done when the last copy of the communicator's
-// callback goes, which is how a request that times out, is refused or is aborted ends.
+// answer came and was taken, as unknown where the request went out and no answer came (a
+// restore), otherwise as not done when the last copy of the communicator's callback goes,
+// which is how a request that times out, is refused or is aborted ends.
 class OnceOutcome
 {
 public:
     using Signal = void (SettingsModel::*)(const QUrl &fileUrl, bool done);
+    using UnknownSignal = void (SettingsModel::*)(const QUrl &fileUrl);
 
-    OnceOutcome(SettingsModel *model, Signal signal, const QUrl &fileUrl)
+    OnceOutcome(SettingsModel *model, Signal signal, const QUrl &fileUrl,
+                UnknownSignal unknown = nullptr)
         : m_model(model)
         , m_signal(signal)
+        , m_unknown(unknown)
         , m_fileUrl(fileUrl)
     { }
     ~OnceOutcome() { report(false); }
@@ -44,10 +48,19 @@ public:
         if (m_model)
             emit(m_model->*m_signal)(m_fileUrl, done);
     }
+    void reportUnknown()
+    {
+        if (m_reported || !m_unknown)
+            return;
+        m_reported = true;
+        if (m_model)
+            emit(m_model->*m_unknown)(m_fileUrl);
+    }
 
 private:
     QPointer<SettingsModel> m_model;
     const Signal m_signal;
+    const UnknownSignal m_unknown;
     const QUrl m_fileUrl;
     bool m_reported = false;
 };
@@ -215,11 +228,19 @@ bool SettingsModel::restore(const QUrl &fileUrl)
             return;
         }
         // Started once the server has taken it, and only then.
-        auto outcome = std::make_shared<OnceOutcome>(this, &SettingsModel::restoreFinished, fileUrl);
-        m_communicator->restoreBackup(read.archive, [outcome] {
-            qDebug("Backup restored");
-            outcome->report(true);
-        });
+        auto outcome = std::make_shared<OnceOutcome>(this, &SettingsModel::restoreFinished, fileUrl,
+                                                     &SettingsModel::restoreUnanswered);
+        m_communicator->restoreBackup(
+                read.archive,
+                [outcome] {
+                    qDebug("Backup restored");
+                    outcome->report(true);
+                },
+                [outcome, path] {
+                    qWarning().noquote() << "The server did not answer the restore of" << path
+                                         << "in time: it may be restoring it";
+                    outcome->reportUnknown();
+                });
     });
     watcher->setFuture(QtConcurrent::run(&readBackupFile, path));
     return true;

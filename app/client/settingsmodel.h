@@ -47,9 +47,13 @@ signals:
     // Once per accepted `backup`: whether the archive was written to `fileUrl`; false also
     // when the server's answer did not come, was refused or could not be written.
     void backupFinished(const QUrl &fileUrl, bool written);
-    // Once per accepted `restore`: whether the server took the file and started the restore;
-    // false also when the file could not be read, the server refused it or did not answer.
+    // Once per accepted `restore`, unless `restoreUnanswered` comes instead: whether the
+    // server took the file and started the restore; false also when the file could not be
+    // read or sent, or the server refused it.
     void restoreFinished(const QUrl &fileUrl, bool started);
+    // The file went out to the server, and no answer came in time or before the connection
+    // went: the server may be restoring it, or not.
+    void restoreUnanswered(const QUrl &fileUrl);
     void restoreUnavailableReasonChanged();
 
 public slots:

@@ -110,9 +110,7 @@ void SystemLogProvider::onLogFailed(const QUuid &id, const QString &reason)
 void SystemLogProvider::finish(const std::vector<Model::LogEntry> &entries,
                                const QString &failure)
 {
-    beginResetModel();
-    m_entries = entries;
-    endResetModel();
+    replaceRows(entries);
     if (m_failure != failure) {
         m_failure = failure;
         emit failureChanged();
@@ -120,5 +118,41 @@ void SystemLogProvider::finish(const std::vector<Model::LogEntry> &entries,
     if (m_loading) {
         m_loading = false;
         emit loadingChanged();
+    }
+}
+
+void SystemLogProvider::replaceRows(const std::vector<Model::LogEntry> &entries)
+{
+    // A poll of a range that ends today brings back every row it had and those written
+    // since: the rows both hold at either end stay as they are, with their indexes, and only
+    // the stretch between is removed and inserted, so the window does not lay out and
+    // filter the whole journal anew every few seconds. Rows that share nothing (another
+    // range) are replaced at once.
+    const size_t had = m_entries.size();
+    const size_t has = entries.size();
+    size_t head = 0;
+    while (head < had && head < has && m_entries[head] == entries[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < had - head && tail < has - head
+           && m_entries[had - 1 - tail] == entries[has - 1 - tail])
+        ++tail;
+    if (head + tail == 0) {
+        beginResetModel();
+        m_entries = entries;
+        endResetModel();
+        return;
+    }
+    if (had - tail > head) {
+        beginRemoveRows(QModelIndex(), int(head), int(had - tail - 1));
+        m_entries.erase(m_entries.begin() + qsizetype(head),
+                        m_entries.begin() + qsizetype(had - tail));
+        endRemoveRows();
+    }
+    if (has - tail > head) {
+        beginInsertRows(QModelIndex(), int(head), int(has - tail - 1));
+        m_entries.insert(m_entries.begin() + qsizetype(head), entries.begin() + qsizetype(head),
+                         entries.begin() + qsizetype(has - tail));
+        endInsertRows();
     }
 }

@@ -1,6 +1,7 @@
 // The journal of one time range, fetched from the server on request and shown to QML as
 // rows. Only the answer to the newest request reaches the rows, whichever arrives first;
-// a newest request that fails empties them and says why until the next answer.
+// rows that an answer holds again stay in place, only what changed is removed and inserted.
+// A newest request that fails empties them and says why until the next answer. GUI thread.
 #pragma once
 
 #include "model/logentry.h"
@@ -78,4 +79,6 @@ private:
 
     // Ends the newest request's wait with its rows and its failure (empty for an answer).
     void finish(const std::vector<Model::LogEntry> &entries, const QString &failure);
+    // The rows become `entries`; those kept at either end keep their indexes.
+    void replaceRows(const std::vector<Model::LogEntry> &entries);
 };

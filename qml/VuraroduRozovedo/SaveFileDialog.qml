@@ -1,4 +1,5 @@
 import QtQuick
+import QtCore
 import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -10,10 +11,11 @@ import VuraroduRozovedo
 // Where a file is to be written: a folder reached through its breadcrumb and its subfolders,
 // and a name typed or taken from a file listed there. Set `currentFolder` and the proposed
 // `selectedFile` before open(); on accepted, `selectedFile` is the file URL of the name in the
-// folder shown, with the default suffix. The proposed folder is made when it is missing, so a
-// first start does not offer a folder that is not there; the typed name stays while the
-// operator walks between folders. A name of a file that is there already is taken only once
-// the operator has agreed to replace that file.
+// folder shown, with the default suffix. The download folder is made when it is missing, so a
+// first start does not offer a folder that is not there; any other proposed folder that is
+// gone (a stick pulled out) is said so and not made, and the nearest folder above it is shown
+// in its place. The typed name stays while the operator walks between folders. A name of a
+// file that is there already is taken only once the operator has agreed to replace that file.
 Controls.Dialog {
     id: dialog
 
@@ -23,6 +25,11 @@ Controls.Dialog {
     property var nameFilters: []
     property string defaultSuffix: ""
     property string acceptLabel: qsTr("Сохранить")
+    // The one folder made when it is missing.
+    property url makeableFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
+    // The proposed folder, as a local path, when it was gone at the opening; empty once the
+    // operator has opened another.
+    property string goneFolder: ""
     readonly property var globs: {
         let all = []
         for (let i = 0; i < nameFilters.length; ++i) {
@@ -85,6 +92,7 @@ Controls.Dialog {
     }
 
     function openFolder(url) {
+        goneFolder = ""
         currentFolder = url
     }
 
@@ -97,7 +105,9 @@ Controls.Dialog {
     y: parent ? Math.floor((parent.height - height) / 2) : 0
 
     onAboutToShow: {
-        currentFolder = QmlFileDialogHelper.existingFolder(currentFolder)
+        const proposed = currentFolder
+        currentFolder = QmlFileDialogHelper.existingFolder(proposed, makeableFolder)
+        goneFolder = QmlFileDialogHelper.missingFolderPath(proposed)
         // The list reads the folder anew on every opening: the folder model, given a folder
         // before it was made, keeps the listing it had whatever is written there since, and
         // takes the same folder again as no change.
@@ -177,6 +187,18 @@ Controls.Dialog {
                     onClicked: dialog.openFolder(modelData.url)
                 }
             }
+        }
+
+        Controls.Label {
+            objectName: "fileDialogGoneFolder"
+            visible: dialog.goneFolder !== ""
+            text: qsTr("Папки «%1» нет (носитель отключён?), она не создана: выберите, куда сохранить файл")
+                  .arg(dialog.goneFolder)
+            color: Material.color(Material.Red)
+            wrapMode: Text.Wrap
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.fillWidth: true
         }
     }
 

@@ -44,14 +44,39 @@ QString localPathOf(const QUrl &url)
     return {};
 }
 
+QString cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
-QUrl QmlFileDialogHelper::existingFolder(const QUrl &folder) const
+QUrl QmlFileDialogHelper::existingFolder(const QUrl &folder, const QUrl &makeable) const
 {
     const QString path = localPathOf(folder);
-    if (!path.isEmpty() && QDir().mkpath(path))
-        return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (path.isEmpty())
+        return QUrl::fromLocalFile(QDir::homePath());
+    const QString asked = cleanAbsolutePath(path);
+    if (QFileInfo(asked).isDir())
+        return QUrl::fromLocalFile(asked);
+    const QString made = localPathOf(makeable);
+    if (!made.isEmpty() && cleanAbsolutePath(made) == asked && QDir().mkpath(asked))
+        return QUrl::fromLocalFile(asked);
+    for (QString below = asked, above = QFileInfo(asked).absolutePath(); above != below;
+         below = above, above = QFileInfo(above).absolutePath()) {
+        if (QFileInfo(above).isDir())
+            return QUrl::fromLocalFile(above);
+    }
     return QUrl::fromLocalFile(QDir::homePath());
+}
+
+QString QmlFileDialogHelper::missingFolderPath(const QUrl &folder) const
+{
+    const QString path = localPathOf(folder);
+    if (path.isEmpty())
+        return {};
+    const QString asked = cleanAbsolutePath(path);
+    return QFileInfo(asked).isDir() ? QString() : asked;
 }
 
 QVariantList QmlFileDialogHelper::folderChain(const QUrl &folder) const

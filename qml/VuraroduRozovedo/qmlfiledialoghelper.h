@@ -24,10 +24,16 @@ public:
     Q_INVOKABLE QUrl getFolderUrl(const QUrl &url) const;
     // The part of the URL's text after its last slash.
     Q_INVOKABLE QString getFileName(const QUrl &url) const;
-    // The folder a file URL or a bare local path names, as a file URL, made when it is
-    // missing (a first start has no download folder yet); the home folder when it cannot be
-    // made.
-    Q_INVOKABLE QUrl existingFolder(const QUrl &folder) const;
+    // The folder a save dialog opens at for `folder` (a file URL or a bare local path), as a
+    // file URL: the folder itself when it is there. A folder that is gone (a stick pulled out)
+    // is never made, since what is saved into it would land on the station's own card: the
+    // nearest folder above it that is there stands in. Only `makeable` (the download folder,
+    // which a first start has not made yet) is made when missing; the home folder when
+    // neither can be had.
+    Q_INVOKABLE QUrl existingFolder(const QUrl &folder, const QUrl &makeable = QUrl()) const;
+    // The local path of `folder` when it names a folder that is not there; empty when it is
+    // there or names no local folder at all.
+    Q_INVOKABLE QString missingFolderPath(const QUrl &folder) const;
     // Each folder from the root down to `folder` itself, as {"name", "url"} maps.
     Q_INVOKABLE QVariantList folderChain(const QUrl &folder) const;
     // The file URL of `name` in `folder`, with ".<suffix>" added when the name has no suffix

@@ -8,13 +8,17 @@ import controls 1.0
 
 // What the client shows while it has no working server connection: the pulsing logo, whether
 // it is connecting or disconnected, how long the server has not answered, and the button that
-// gives up the attempt or starts a new one. Without any saved connection a placeholder covers
-// it and offers to create one through the main window's add-connection dialog.
+// gives up the attempt or starts a new one. A login the server refused is said as such, and
+// the password is asked for (the old one would be refused again). Without any saved connection
+// a placeholder covers it and offers to create one through the main window's add-connection
+// dialog.
 Rectangle {
     id: root
 
     readonly property bool disconnected: Backend.status === Backend.Disconnected
     readonly property bool connecting: Backend.status === Backend.Connecting
+    // The login of the current connection that its server refused; empty while none is.
+    readonly property string refusedLogin: connectionsListModel.refusedLogin
     property int connectingSeconds: 0
     // Set by setStatusText: the status line keeps that text from then on.
     property bool statusTextFixed: false
@@ -47,7 +51,41 @@ Rectangle {
         }
     }
 
+    function askForPassword() {
+        if (refusedLogin === "" || !visible)
+            return
+        // The window's error popup says the server's "wrong login or password" of the same
+        // refusal: the question says it, and what to do.
+        if (typeof errorPopup !== "undefined" && errorPopup && errorPopup.visible
+                && errorPopup.error && errorPopup.error.code === "auth_error")
+            errorPopup.close()
+        // The answer to the password just typed can come while its question is still closing.
+        if (passwordDialog.closing)
+            passwordDialog.askAgain = true
+        else if (!passwordDialog.visible)
+            passwordDialog.open()
+    }
+
     color: Material.theme === Material.Light ? "white" : Material.backgroundColor
+    onRefusedLoginChanged: askForPassword()
+    onVisibleChanged: askForPassword()
+
+    PasswordRefusedDialog {
+        id: passwordDialog
+
+        property bool closing: false
+        property bool askAgain: false
+
+        onAboutToHide: closing = true
+        onClosed: {
+            closing = false
+            if (askAgain) {
+                askAgain = false
+                // After the dialog's own handler, which drops its content.
+                Qt.callLater(root.askForPassword)
+            }
+        }
+    }
 
     Connections {
         target: Backend
@@ -111,7 +149,8 @@ Rectangle {
 
                 objectName: "infoLabel"
                 width: parent.width
-                text: root.disconnected ? qsTr("Сервер отключен")
+                text: root.refusedLogin !== "" ? qsTr("Пароль не принят")
+                      : root.disconnected ? qsTr("Сервер отключен")
                                         : root.connectingSeconds > 5 ? qsTr("Нет подключения...")
                                                                      : qsTr("Подключение...")
                 font.family: magistralFont.name
@@ -127,7 +166,9 @@ Rectangle {
                 objectName: "loadingStatus"
                 width: parent.width
                 visible: text !== ""
-                text: root.statusTextFixed ? root.fixedStatusText
+                text: root.refusedLogin !== ""
+                      ? qsTr("Сервер не принял пароль пользователя «%1»").arg(root.refusedLogin)
+                      : root.statusTextFixed ? root.fixedStatusText
                                            : root.connecting && root.connectingSeconds > 5
                                              ? root.silenceText(root.connectingSeconds) : ""
                 font.family: magistralFont.name
@@ -145,9 +186,12 @@ Rectangle {
                 visible: root.disconnected || root.connecting
                 flat: true
                 highlighted: true
-                text: root.disconnected ? qsTr("Переподключиться") : qsTr("Отключиться")
+                text: root.refusedLogin !== "" ? qsTr("Ввести пароль")
+                      : root.disconnected ? qsTr("Переподключиться") : qsTr("Отключиться")
                 onClicked: {
-                    if (root.disconnected)
+                    if (root.refusedLogin !== "")
+                        root.askForPassword();
+                    else if (root.disconnected)
                         Backend.reconnect();
                     else
                         Backend.disconnectFromServer();

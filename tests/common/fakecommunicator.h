@@ -94,10 +94,14 @@ public:
     {
         deliver(request.id, MessageHeader::Json, response.toJson());
     }
-    // Answers with a document already in its wire form (a benchmark's prepared reply).
-    void replyJson(const Request &request, const QByteArray &json)
+    // Answers with a document already in its wire form (a benchmark's prepared reply);
+    // `compressed`: the body is compressed, as the server sends every JSON reply.
+    void replyJson(const Request &request, const QByteArray &json, bool compressed = false)
     {
-        deliver(request.id, MessageHeader::Json, json);
+        deliver(request.id,
+                quint8(compressed ? MessageHeader::Json | MessageHeader::Compressed
+                                  : MessageHeader::Json),
+                json);
     }
     // Answers with a key/value message (a download).
     void replyKeyValue(const Request &request, const KeyValueMessage &message)

@@ -157,7 +157,7 @@ public:
     void changeBlueprints(const std::vector<Model::ActionBlueprint> &, ErrorsCallback) override { }
     void removeBlueprints(const std::vector<Model::ActionBlueprint> &, ErrorsCallback) override { }
     void getBackup(BackupCallback) override { }
-    void restoreBackup(const QByteArray &, CompletionCallback) override { }
+    void restoreBackup(const QByteArray &, CompletionCallback, CompletionCallback) override { }
     void factoryReset() override { }
     void reservedOperation() override { }
     void setSettings(const Model::Settings &) override { }
@@ -171,7 +171,7 @@ public:
     void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &,
                               ErrorsCallback) override
     { }
-    void getModbusMapping(ModbusMappingCallback) override { }
+    void getModbusMapping(ModbusMappingCallback, CompletionCallback) override { }
     void setModbusMapping(const Model::ModbusMapping &, CompletionCallback) override { }
     void getBacnetMapping(const QUuid &) override { }
     void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback) override { }

@@ -88,6 +88,8 @@ private slots:
     void rowsDifferingInPasswordOnly();
     void activateInitsCommunicator();
     void updateOfCurrentRowReconnects();
+    void updateWithTheValuesItHolds_data();
+    void updateWithTheValuesItHolds();
     void removeOnlyRowDisconnects();
     void removeKeepsCurrentConnection_data();
     void removeKeepsCurrentConnection();
@@ -95,6 +97,8 @@ private slots:
     void savedRowAddedAfterReloginBecomesCurrent();
     void refusedReloginReturnsToTheWorkingConnection();
     void refusedReloginOnACopyReturnsToThatCopy();
+    void refusedLoginAsksAndKeepsTheNewPassword();
+    void triedPasswordThatMakesATwinIsNotKept();
     void rowsAlikeShowTheirLogins();
     void getConnectionIndexIgnoresName();
     void storedValues();
@@ -421,6 +425,40 @@ void TestConnectionsListModel::updateOfCurrentRowReconnects()
     QCOMPARE(reloaded->get(1).toMap().value("password"), "pb2");
 }
 
+void TestConnectionsListModel::updateWithTheValuesItHolds_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addRow("another row is current") << 1;
+    QTest::addRow("the row itself is current") << 0;
+}
+
+// "Сохранить" in the edit dialog with nothing changed: the connection is no twin of itself.
+// The row and the file keep what they held, and the station stays on the same server.
+void TestConnectionsListModel::updateWithTheValuesItHolds()
+{
+    QFETCH(int, current);
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa", QVariantMap{{"shopScale", 1.5}}));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    model->activate(current);
+    fixture.takeInits();
+    const QVariant held = model->get(0);
+    const SqliteFile file(fixture.dbPath());
+    const QString stored = "SELECT name, address, login, storage FROM Connections ORDER BY id";
+    const QList<QVariantList> before = file.rows(stored);
+
+    QVERIFY(model->update(0, "A", "127.0.0.1", "admin", "pa"));
+    QCOMPARE(model->lastError(), QString());
+    QCOMPARE(model->get(0), held);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->currentIndex(), current);
+    QCOMPARE(file.rows(stored), before);
+    QVERIFY(fixture.takeInits().size() <= 1);
+    auto reloaded = fixture.makeModel();
+    QCOMPARE(reloaded->get(0), held);
+}
+
 void TestConnectionsListModel::removeOnlyRowDisconnects()
 {
     ConnectionsFixture fixture;
@@ -635,6 +673,97 @@ void TestConnectionsListModel::refusedReloginOnACopyReturnsToThatCopy()
     QTRY_COMPARE_WITH_TIMEOUT(model->currentLogin(), "admin", TarvikTest::DefaultWaitMs);
     QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
     QCOMPARE(model->currentIndex(), 1);
+}
+
+// Another station's administrator set this connection's password anew: the station's next
+// login is refused, and it is told as such, not as a server gone. A password tried in its
+// place is kept for the saved connection once the server takes it, as the edit dialog would
+// save it; a refused one changes nothing.
+void TestConnectionsListModel::refusedLoginAsksAndKeepsTheNewPassword()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "user", "old"));
+    QVERIFY(model->add("B", "127.0.0.2:23140", "user", "other"));
+    model->activate(0);
+    answerLogin(fixture.communicator, "user");
+    fixture.takeInits();
+    QSignalSpy refusals(model.get(), &Connections::refusedLoginChanged);
+    QCOMPARE(model->refusedLogin(), QString());
+
+    // The session ended with the change; the login again with the old password is refused.
+    fixture.communicator.reconnect();
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    QCOMPARE(refusals.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.communicator.status(),
+                              int(AbstractBackendCommunicator::Disconnected),
+                              TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->currentIndex(), 0);
+    fixture.takeInits();
+
+    // A wrong one is refused in turn and kept nowhere.
+    QVERIFY(model->retryLogin("wrong"));
+    QCOMPARE(model->refusedLogin(), QString());
+    answerLogin(fixture.communicator, QString());
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "user", "wrong"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->get(0).toMap().value("password"), "old");
+
+    // The new one gets in and stays the connection's, in the file too, without a second
+    // login.
+    QVERIFY(model->retryLogin("new"));
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(model->refusedLogin(), QString());
+    QCOMPARE(model->get(0).toMap().value("password"), "new");
+    QCOMPARE(model->currentPassword(), "new");
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B"}));
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "user", "new"}}));
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    {
+        ConnectionsListModel reloaded(nullptr, nullptr, QDir(fixture.dbFolder()));
+        QCOMPARE(reloaded.get(0).toMap().value("password"), "new");
+        QCOMPARE(reloaded.get(1).toMap().value("password"), "other");
+    }
+    // The next connection of its own logs in with it.
+    fixture.communicator.reconnect();
+    // What was refused is the chosen connection's alone: another choice ends it.
+    answerLogin(fixture.communicator, QString());
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "user", "new"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    model->activate(1);
+    QCOMPARE(model->refusedLogin(), QString());
+    // A relogin's copy refused is told as such, and is no refused connection.
+    answerLogin(fixture.communicator, "user");
+    QSignalSpy reloginRefused(model.get(), &Connections::reloginRefused);
+    model->relogin(1, "operator", "wrong");
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(reloginRefused.size(), 1, TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->refusedLogin(), QString());
+}
+
+// The password the server took would make the saved connection a twin of another saved one:
+// the station works with it, the connection keeps its own, and the operator is told.
+void TestConnectionsListModel::triedPasswordThatMakesATwinIsNotKept()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1:23140", "user", "old"));
+    QVERIFY(model->add("A", "127.0.0.1:23140", "user", "new"));
+    model->activate(0);
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "user", TarvikTest::DefaultWaitMs);
+    QSignalSpy notKept(model.get(), &Connections::passwordNotKept);
+    QVERIFY(model->retryLogin("new"));
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(notKept.size(), 1);
+    QCOMPARE(notKept.at(0).at(0).toString(), "A");
+    QCOMPARE(notKept.at(0).at(1).toString(), "такое подключение уже сохранено");
+    QCOMPARE(model->get(0).toMap().value("password"), "old");
+    QCOMPARE(model->refusedLogin(), QString());
 }
 
 void TestConnectionsListModel::rowsAlikeShowTheirLogins()

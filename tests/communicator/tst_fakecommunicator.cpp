@@ -5,11 +5,15 @@
 #include "communicator/abstractcontroller.h"
 #include "communicator/clientcontext.h"
 #include "conversion/jsonapimodbusmapping.h"
+#include "conversion/jsonapistatistics.h"
 #include "conversion/jsonapizone.h"
 
 #include "tarviktest.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 class TestFakeCommunicator : public QObject
 {
@@ -24,6 +28,8 @@ private slots:
     void expiryEndsEveryQuery();
     void failedHistoryReadsSayWhy_data();
     void failedHistoryReadsSayWhy();
+    void historyRepliesReadOffTheWindowsThread_data();
+    void historyRepliesReadOffTheWindowsThread();
     void publicationsRunTheDecoders();
     void contextScopeRestores();
 };
@@ -248,6 +254,91 @@ void TestFakeCommunicator::failedHistoryReadsSayWhy()
         QCOMPARE(faultsFailed.first().first().toUuid(), id);
         QCOMPARE(faultsFailed.first().last().toString(), reason);
     }
+    QCOMPARE(comm.pendingRequestCount(), othersPending);
+}
+
+void TestFakeCommunicator::historyRepliesReadOffTheWindowsThread_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<bool>("refused");
+    for (const char *read : {"system_log", "statistics", "faults"}) {
+        QTest::addRow("%s: answered", read) << QString::fromLatin1(read) << false;
+        QTest::addRow("%s: refused", read) << QString::fromLatin1(read) << true;
+    }
+}
+
+// A history can be tens of thousands of records (a busy day's journal): its reply is read on
+// the decoding pool, and what the window's thread does with it is only to tell the errors,
+// once, as it does for every reply.
+void TestFakeCommunicator::historyRepliesReadOffTheWindowsThread()
+{
+    QFETCH(QString, read);
+    QFETCH(bool, refused);
+
+    FakeCommunicator comm;
+    comm.login();
+    comm.requests.clear();
+    QObject receiver;
+    std::atomic<QThread *> toldOn = nullptr;
+    std::atomic<int> told = 0;
+    const auto record = [&] {
+        toldOn = QThread::currentThread();
+        ++told;
+    };
+    const auto direct = Qt::DirectConnection;
+    connect(&comm, &AbstractBackendCommunicator::logReceived, &receiver, record, direct);
+    connect(&comm, &AbstractBackendCommunicator::logFailed, &receiver, record, direct);
+    connect(&comm, &AbstractBackendCommunicator::statisticsReceived, &receiver, record, direct);
+    connect(&comm, &AbstractBackendCommunicator::faultsHistoryReceived, &receiver, record, direct);
+    connect(&comm, &AbstractBackendCommunicator::faultsHistoryFailed, &receiver, record, direct);
+    QList<QThread *> errorsOn;
+    QList<QString> errorCodes;
+    connect(&comm, &AbstractBackendCommunicator::errorsReceived, &receiver,
+            [&](const std::vector<Model::Result::Error> &errors) {
+                errorsOn.append(QThread::currentThread());
+                for (const Model::Result::Error &error : errors)
+                    errorCodes.append(error.code);
+            });
+
+    // The login's own reads wait still.
+    const qsizetype othersPending = comm.pendingRequestCount();
+    const QDateTime to = QDateTime::currentDateTimeUtc();
+    JsonAPI::Response answer;
+    if (read == QLatin1String("system_log")) {
+        comm.getLog(to.addDays(-1), to, QUuid::createUuid());
+        answer = JsonAPI::Response(
+                QVariantList{JsonAPI::Entity(QStringLiteral("system_log"), QString()).toVariant()});
+    } else if (read == QLatin1String("statistics")) {
+        comm.getStatistics(to.addDays(-1), to, {{QUuid::createUuid(), QString()}},
+                           Model::Statistics::Hour, QUuid::createUuid());
+        answer = JsonAPI::Response(JsonAPI::Statistics::toVariant(Model::Statistics()));
+    } else {
+        comm.getFaultsHistory(to.addDays(-1), to, {QUuid::createUuid()}, QUuid::createUuid());
+        answer = JsonAPI::Response(
+                JsonAPI::Entity(QStringLiteral("faults"), QString()).toVariant());
+    }
+    answer.serverVersion = JsonBackendCommunicator::clientVersion();
+    const FakeCommunicator::Request request = comm.take(read);
+    QVERIFY(!request.id.isEmpty());
+    if (refused)
+        comm.replyErrors(request, {{QStringLiteral("storage_error"),
+                                    QStringLiteral("Не удалось прочитать"), QString()}});
+    else
+        comm.reply(request, answer);
+
+    QTRY_COMPARE(told.load(), 1);
+    QVERIFY(toldOn.load() != nullptr);
+    QVERIFY2(toldOn.load() != QThread::currentThread(),
+             "the reply was read on the window's thread");
+    if (refused) {
+        QTRY_COMPARE(errorsOn.size(), 1);
+        QCOMPARE(errorsOn.first(), QThread::currentThread());
+        QCOMPARE(errorCodes, QList<QString>{QStringLiteral("storage_error")});
+    }
+    // Told once: the check of the reply's errors runs after the read, never a second time.
+    QTest::qWait(50);
+    QCOMPARE(told.load(), 1);
+    QCOMPARE(errorsOn.size(), refused ? 1 : 0);
     QCOMPARE(comm.pendingRequestCount(), othersPending);
 }
 

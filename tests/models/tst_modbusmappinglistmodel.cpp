@@ -94,6 +94,8 @@ private slots:
     void entryFoundByWhatItHolds();
     void refusedSaveKeepsEditsConfirmedSaveReadsBack();
     void savedOnlyWhereTheServerServesTheMap();
+    void saveWhoseReadBackFailsIsToldAsSaved_data();
+    void saveWhoseReadBackFailsIsToldAsSaved();
     void replyAfterTheModelIsGone();
     void exportWorkbook();
     void exportWithoutRowsAndIntoMissingFolder();
@@ -788,6 +790,58 @@ void tst_ModbusMappingListModel::savedOnlyWhereTheServerServesTheMap()
     m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
     QCOMPARE(saved.size(), 2);
     QCOMPARE(m_model->serverError(), QString());
+}
+
+void tst_ModbusMappingListModel::saveWhoseReadBackFailsIsToldAsSaved_data()
+{
+    QTest::addColumn<QString>("readBack");
+    QTest::addRow("no answer in time") << QStringLiteral("timeout");
+    QTest::addRow("refused") << QStringLiteral("refused");
+    QTest::addRow("no map in the answer") << QStringLiteral("empty");
+}
+
+// The server took the map; the read that follows brings none back. The station says it was
+// saved and could not be read back, neither "saved" (served) nor nothing at all; the map
+// sent is what the server holds, so the page has no edits left.
+void tst_ModbusMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
+{
+    QFETCH(QString, readBack);
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")),
+                  mappingReply(Model::ModbusMapping()));
+    QSignalSpy saved(m_model.get(), &ModbusMappingListModel::saved);
+    QSignalSpy notServed(m_model.get(), &ModbusMappingListModel::savedNotServed);
+    QSignalSpy notReadBack(m_model.get(), &ModbusMappingListModel::savedNotReadBack);
+    m_model->setPort(1503);
+    QVERIFY(m_model->save());
+    m_comm->replyUids(m_comm->take(QStringLiteral("modbus_mapping")), {});
+    QVERIFY(notReadBack.isEmpty());
+    const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("modbus_mapping"));
+    QCOMPARE(reread.document.method, JsonAPI::Request::Get);
+    if (readBack == QLatin1String("timeout")) {
+        m_comm->expire();
+    } else if (readBack == QLatin1String("refused")) {
+        m_comm->replyErrors(reread, {{QStringLiteral("storage_error"),
+                                      QStringLiteral("Не удалось прочитать"), QString()}});
+    } else {
+        JsonAPI::Response none(std::vector<JsonAPI::Entity>{});
+        none.serverVersion = JsonBackendCommunicator::clientVersion();
+        m_comm->reply(reread, none);
+    }
+    QCOMPARE(notReadBack.size(), 1);
+    QVERIFY(saved.isEmpty());
+    QVERIFY(notServed.isEmpty());
+    QCOMPARE(m_model->port(), 1503);
+    QVERIFY(!m_model->hasEdits());
+
+    // A read back that comes says as before, and no more of the one that did not.
+    QVERIFY(m_model->save());
+    m_comm->replyUids(m_comm->take(QStringLiteral("modbus_mapping")), {});
+    Model::ModbusMapping stored;
+    stored.port = 1503;
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(notReadBack.size(), 1);
 }
 
 void tst_ModbusMappingListModel::replyAfterTheModelIsGone()

@@ -1,6 +1,7 @@
 // The journal provider through the in-process communicator: the request it sends, rows only
-// from the newest answer whichever comes first, and a request that fails however it fails:
-// the wait ends, the rows of an earlier answer go, and the reason stays until an answer.
+// from the newest answer whichever comes first, an answer that holds rows again keeping them
+// in place, and a request that fails however it fails: the wait ends, the rows of an earlier
+// answer go, and the reason stays until an answer.
 #include "models/statistics/systemlogprovider.h"
 
 #include "communicator/clientcontext.h"
@@ -8,6 +9,7 @@
 #include "fakecommunicator.h"
 
 #include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -48,6 +50,8 @@ private slots:
     void failedRequestSaysWhy_data();
     void failedRequestSaysWhy();
     void olderFailureChangesNothing();
+    void answerKeepsTheRowsItHoldsAgain_data();
+    void answerKeepsTheRowsItHoldsAgain();
     void rolesAndBounds();
     void propertiesSendNothing();
 
@@ -225,6 +229,95 @@ void TestSystemLogProvider::olderFailureChangesNothing()
     QCOMPARE(reset.size(), 1);
     QCOMPARE(failureText(), QString());
     QVERIFY(!loading());
+}
+
+void TestSystemLogProvider::answerKeepsTheRowsItHoldsAgain_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    // Where each row before stands after the answer; -1: gone.
+    QTest::addColumn<QList<int>>("keptAt");
+    // The rows removed and inserted, as "first-last"; empty: none.
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<bool>("reset");
+
+    const QStringList abc{u"a"_s, u"b"_s, u"c"_s};
+    QTest::addRow("entries written since the poll before")
+            << abc << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s} << QList<int>{0, 1, 2}
+            << QString() << u"3-4"_s << false;
+    QTest::addRow("the same answer")
+            << abc << abc << QList<int>{0, 1, 2} << QString() << QString() << false;
+    QTest::addRow("the oldest entries gone") << abc << QStringList{u"c"_s} << QList<int>{-1, -1, 0}
+                                             << u"0-1"_s << QString() << false;
+    QTest::addRow("entries between changed")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QStringList{u"a"_s, u"x"_s, u"d"_s}
+            << QList<int>{0, -1, -1, 2} << u"1-2"_s << u"1-1"_s << false;
+    // Entries alike are told apart by where they stand.
+    QTest::addRow("the same entries written again")
+            << QStringList{u"a"_s, u"b"_s} << QStringList{u"a"_s, u"b"_s, u"a"_s, u"b"_s}
+            << QList<int>{0, 1} << QString() << u"2-3"_s << false;
+    QTest::addRow("nothing in common: another range")
+            << abc << QStringList{u"x"_s, u"y"_s} << QList<int>{-1, -1, -1} << QString()
+            << QString() << true;
+    QTest::addRow("an empty journal")
+            << abc << QStringList() << QList<int>{-1, -1, -1} << QString() << QString() << true;
+}
+
+// A poll of a range that ends today answers with every row it had and those written since:
+// the rows held again keep their place and their indexes (what a view's position or a
+// selection holds on to), and only the rows that changed are removed and inserted.
+void TestSystemLogProvider::answerKeepsTheRowsItHoldsAgain()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QList<int>, keptAt);
+    QFETCH(QString, removed);
+    QFETCH(QString, inserted);
+    QFETCH(bool, reset);
+
+    const auto answer = [this](const QStringList &actions) {
+        std::vector<Model::LogEntry> entries;
+        for (const QString &action : actions)
+            entries.push_back(entry(action));
+        provider->update();
+        communicator->reply(communicator->take(u"system_log"_s), logAnswer(entries));
+        QTRY_VERIFY_WITH_TIMEOUT(!loading(), TarvikTest::DefaultWaitMs);
+    };
+    answer(before);
+    QCOMPARE(provider->rowCount(), int(before.size()));
+    std::vector<QPersistentModelIndex> held;
+    for (int row = 0; row < provider->rowCount(); ++row)
+        held.emplace_back(provider->index(row));
+
+    QSignalSpy resets(provider.get(), &SystemLogProvider::modelReset);
+    QSignalSpy removals(provider.get(), &SystemLogProvider::rowsRemoved);
+    QSignalSpy insertions(provider.get(), &SystemLogProvider::rowsInserted);
+    QSignalSpy changes(provider.get(), &SystemLogProvider::dataChanged);
+    answer(after);
+
+    QStringList shown;
+    for (int row = 0; row < provider->rowCount(); ++row)
+        shown.append(provider->index(row).data(SystemLogProvider::ActionRole).toString());
+    QCOMPARE(shown, after);
+    QCOMPARE(resets.size(), reset ? 1 : 0);
+    const auto span = [](const QSignalSpy &spy) {
+        QStringList spans;
+        for (const QList<QVariant> &signal : spy)
+            spans.append(u"%1-%2"_s.arg(signal.at(1).toInt()).arg(signal.at(2).toInt()));
+        return spans.join(u',');
+    };
+    QCOMPARE(span(removals), removed);
+    QCOMPARE(span(insertions), inserted);
+    QCOMPARE(changes.size(), 0);
+    if (reset)
+        return;
+    for (size_t row = 0; row < held.size(); ++row) {
+        QCOMPARE(held[row].isValid() ? held[row].row() : -1, keptAt.at(qsizetype(row)));
+        if (held[row].isValid())
+            QCOMPARE(held[row].data(SystemLogProvider::ActionRole).toString(),
+                     before.at(qsizetype(row)));
+    }
 }
 
 void TestSystemLogProvider::rolesAndBounds()

@@ -57,6 +57,10 @@
         <translation>Unable to restore backup</translation>
     </message>
     <message>
+        <source>Сервер не ответил вовремя, принял ли он резервную копию: восстановление может ещё идти. Проверьте сервер, когда он снова ответит</source>
+        <translation>The server did not say in time whether it took the backup: the restore may still be under way. Check the server once it answers again</translation>
+    </message>
+    <message>
         <source>Резервная копия сохранена в &apos;%1&apos;</source>
         <translation>Backup saved into &apos;%1&apos;</translation>
     </message>
@@ -2341,12 +2345,24 @@
         <translation>Connecting...</translation>
     </message>
     <message>
+        <source>Пароль не принят</source>
+        <translation>Password refused</translation>
+    </message>
+    <message>
+        <source>Сервер не принял пароль пользователя «%1»</source>
+        <translation>The server refused the password of the user “%1”</translation>
+    </message>
+    <message>
         <source>Переподключиться</source>
         <translation>Reconnect</translation>
     </message>
     <message>
         <source>Отключиться</source>
         <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Ввести пароль</source>
+        <translation>Enter password</translation>
     </message>
     <message>
         <source>Не создано ни одного подключения к серверу</source>
@@ -2961,6 +2977,10 @@
         <translation>Modbus settings saved, but not in effect. %1</translation>
     </message>
     <message>
+        <source>Настройки Modbus сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже</source>
+        <translation>Modbus settings saved, but the server did not answer their read: whether they are in effect is not known. Refresh the page later</translation>
+    </message>
+    <message>
         <source>IPv4-адрес: четыре числа от 0 до 255 через точку</source>
         <translation>IPv4 address: four numbers from 0 to 255 separated by dots</translation>
     </message>
@@ -3184,6 +3204,29 @@
     </message>
 </context>
 <context>
+    <name>PasswordRefusedDialog</name>
+    <message>
+        <source>Пароль не принят</source>
+        <translation>Password refused</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сервер подключения «%1» не принял пароль пользователя «%2»: возможно, его сменили на другой станции. Введите новый пароль.</source>
+        <translation>The server of the connection “%1” refused the password of the user “%2”: it may have been changed at another station. Enter the new password.</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+</context>
+<context>
     <name>PincodeLock</name>
     <message>
         <source>Сохранённый PIN-код не удаётся прочитать. Войдите как администратор подключённого сервера и задайте новый PIN-код</source>
@@ -3371,6 +3414,10 @@
     <message>
         <source>Фильтр</source>
         <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Папки «%1» нет (носитель отключён?), она не создана: выберите, куда сохранить файл</source>
+        <translation>The folder “%1” is not there (a drive removed?) and was not made: choose where to save the file</translation>
     </message>
     <message>
         <source>Отмена</source>

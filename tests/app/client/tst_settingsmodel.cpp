@@ -143,6 +143,8 @@ private slots:
     void androidBackupNamedAfterMoment();
     void restoreSendsFile();
     void refusedRestoreIsNoRestore();
+    void unansweredRestoreIsNoFailure_data();
+    void unansweredRestoreIsNoFailure();
     void restoreRefusedWhereTheServerCannotRestore();
     void restoreStateAskedAtEachConnection_data();
     void restoreStateAskedAtEachConnection();
@@ -431,6 +433,59 @@ void tst_SettingsModel::refusedRestoreIsNoRestore()
     // One outcome, and it is no start.
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0], (QVariantList{QUrl::fromLocalFile(source), false}));
+}
+
+void tst_SettingsModel::unansweredRestoreIsNoFailure_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("unknown");
+    QTest::addRow("no answer in time") << u"timeout"_s << true;
+    QTest::addRow("connection gone after sending") << u"disconnect"_s << true;
+    // Never out: no server restores what it never got.
+    QTest::addRow("never sent") << u"unsent"_s << false;
+}
+
+// A large backup over a slow link is still on its way, or being taken in, when the time runs
+// out, and the server goes on to restore it: the station tells that the outcome is unknown,
+// never that the restore failed. A file that never went out did fail.
+void tst_SettingsModel::unansweredRestoreIsNoFailure()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, unknown);
+    const QString source = path(u"site.tkb2"_s);
+    QVERIFY(writeFile(source, "PK archive bytes"));
+    MessageCapture capture;
+    QSignalSpy finished(m_model.get(), &SettingsModel::restoreFinished);
+    QSignalSpy unanswered(m_model.get(), &SettingsModel::restoreUnanswered);
+    if (end == u"unsent")
+        m_communicator->disconnectFromServer();
+    QVERIFY(m_model->restore(QUrl::fromLocalFile(source)));
+    if (end == u"unsent") {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TarvikTest::DefaultWaitMs);
+    } else {
+        QVERIFY(QTest::qWaitFor([this] { return !m_communicator->requests.isEmpty(); },
+                                TarvikTest::DefaultWaitMs));
+        QVERIFY(m_communicator->take(u"system_backup_restore"_s).keyValue);
+        QCOMPARE(finished.size() + unanswered.size(), 0);
+        if (end == u"timeout")
+            m_communicator->expire();
+        else
+            m_communicator->disconnectFromServer();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size() + unanswered.size(), 1,
+                                  TarvikTest::DefaultWaitMs);
+    }
+    QCOMPARE(unanswered.size(), unknown ? 1 : 0);
+    if (unknown) {
+        QCOMPARE(unanswered.first().first().toUrl(), QUrl::fromLocalFile(source));
+        QVERIFY(finished.isEmpty());
+    } else {
+        QCOMPARE(finished[0], (QVariantList{QUrl::fromLocalFile(source), false}));
+    }
+    QVERIFY(!MessageCapture::logged(u"Backup restored"_s));
+    // Told once: what ends the request later adds nothing.
+    m_communicator->expire();
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.size() + unanswered.size(), 1);
 }
 
 namespace {

@@ -6,8 +6,9 @@ import TarvikTest 1.0
 
 // The save dialog on a temporary folder, driven by mouse and keys: a name that is free is
 // taken at once; the name of a file that is there asks first, and only "Заменить" takes it,
-// while "Отмена" and Escape keep the dialog with the name; a folder that is missing when the
-// dialog opens is made and listed.
+// while "Отмена" and Escape keep the dialog with the name; the download folder, missing when
+// the dialog opens, is made and listed; any other folder that is gone is said so, not made,
+// and the nearest folder above it is shown.
 TestCase {
     id: testCase
     name: "SaveFileDialog"
@@ -45,8 +46,10 @@ TestCase {
         return null
     }
 
-    function openAt(folder, file) {
+    function openAt(folder, file, makeable) {
         const dialog = createTemporaryObject(dialogComponent, testCase)
+        if (makeable !== undefined)
+            dialog.makeableFolder = makeable
         dialog.currentFolder = folder
         dialog.selectedFile = String(folder) + "/" + file
         acceptedSpy.target = dialog
@@ -120,17 +123,19 @@ TestCase {
         verify(!(dialog.replaceQuestion && dialog.replaceQuestion.visible))
     }
 
-    // A folder missing when the dialog opens is made and shown; what is written into it after
-    // that (here a folder that a second dialog makes in it) is listed at the next opening.
-    function test_missingFolderMadeThenListedAgain() {
+    // The download folder, missing when the dialog opens (a first start), is made and shown;
+    // what is written into it after that (here a folder that a second dialog makes in it) is
+    // listed at the next opening.
+    function test_missingDownloadFolderMadeThenListedAgain() {
         const folder = String(tree) + "/made"
-        const dialog = openAt(folder, "a.tkb2")
+        const dialog = openAt(folder, "a.tkb2", folder)
         compare(String(dialog.currentFolder), folder)
+        compare(dialog.goneFolder, "")
         compare(dialog.fileList.count, 0)
         dialog.reject()
         tryCompare(dialog, "visible", false, TestSupport.waitMs)
 
-        const inner = openAt(folder + "/later", "b.tkb2")
+        const inner = openAt(folder + "/later", "b.tkb2", folder + "/later")
         compare(String(inner.currentFolder), folder + "/later")
         inner.reject()
         tryCompare(inner, "visible", false, TestSupport.waitMs)
@@ -141,5 +146,34 @@ TestCase {
         tryVerify(() => row(dialog, "later") !== null, TestSupport.waitMs,
                   "the folder made after the dialog first read it is not listed")
         dialog.reject()
+    }
+
+    // A remembered folder that is gone (a backup aimed at a stick that was pulled out) is not
+    // made, which would put the file on the station's own card: the dialog says so and shows
+    // the nearest folder above it that is there, until the operator opens another.
+    function test_goneFolderSaidAndNotMade() {
+        const gone = String(tree) + "/stick/backups"
+        const dialog = openAt(gone, "copy.tkb2")
+        compare(String(dialog.currentFolder), String(tree))
+        const note = findChild(dialog, "fileDialogGoneFolder")
+        verify(note)
+        tryCompare(note, "visible", true, TestSupport.waitMs)
+        const path = decodeURIComponent(gone.replace(/^file:\/\//, ""))
+        verify(note.text.indexOf("«" + path + "»") >= 0, note.text)
+        compare(EM.QmlFileDialogHelper.missingFolderPath(gone), path)
+        compare(EM.QmlFileDialogHelper.missingFolderPath(String(tree) + "/stick"),
+                decodeURIComponent((String(tree) + "/stick").replace(/^file:\/\//, "")))
+        waitForRendering(dialog.contentItem, TestSupport.waitMs)
+        TestSupport.screenshot(dialog.contentItem.parent, "controls-save-dialog-gone-folder")
+
+        // The name stays; the folder the operator picks takes it, and the note goes.
+        tryVerify(() => row(dialog, "sub") !== null, TestSupport.waitMs)
+        mouseClick(row(dialog, "sub"))
+        tryCompare(note, "visible", false, TestSupport.waitMs)
+        compare(dialog.fileNameField.text, "copy.tkb2")
+        mouseClick(findChild(dialog, "fileDialogSave"))
+        compare(acceptedSpy.count, 1)
+        compare(String(dialog.selectedFile), String(tree) + "/sub/copy.tkb2")
+        compare(EM.QmlFileDialogHelper.missingFolderPath(gone), path, "the gone folder was made")
     }
 }

@@ -1067,7 +1067,8 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QCOMPARE(screen()->property("currentName").toString(), u"Демо-режим"_s);
 }
 
-// An export into a folder that is not there yet: the dialog makes it and the archive lands in
+// An export into a remembered folder that is gone (a stick pulled out): the dialog says so and
+// does not make it on the station's own disk. Once the folder is back the archive lands in
 // it; the next dialog lists that archive and a file put there since. Saving over that file
 // asks first: "Отмена" keeps its bytes and the dialog open, "Заменить" writes the archive
 // over it.
@@ -1084,7 +1085,18 @@ void tst_ClientSettingsOnSite::demoExportAsksBeforeReplacingAFile()
     QTRY_VERIFY_WITH_TIMEOUT(named(u"clientDemoExport"_s)->isEnabled(), GuiSite::WaitMs);
     QVERIFY(openPopupBy(
             *m_site, [this] { return named(u"clientDemoExport"_s); }, dialog));
-    QVERIFY(folder.exists());
+    QVERIFY(!folder.exists());
+    QCOMPARE(dialog->property("goneFolder").toString(), folder.absolutePath());
+    QVERIFY(m_site->item(u"fileDialogGoneFolder"_s)->isVisible());
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(!folder.exists());
+
+    // The stick is back.
+    QVERIFY(QDir().mkpath(folder.absolutePath()));
+    QVERIFY(openPopupBy(
+            *m_site, [this] { return named(u"clientDemoExport"_s); }, dialog));
+    QCOMPARE(dialog->property("goneFolder").toString(), QString());
     QVERIFY(typeInto(*m_site, named(u"fileNameTextField"_s), u"копия"_s));
     qsizetype snacks = m_snacks->texts.size();
     QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));

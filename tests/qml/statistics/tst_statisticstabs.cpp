@@ -2,9 +2,9 @@
 // the statistics page hosts them: the time range row above the tab, the journal, the current
 // faults and the fault history list, driven with mouse and keys and checked at the server.
 #include "guisite.h"
-#include "sitesteps.h"
 #include "localzone.h"
-
+#include "models/statistics/systemlogprovider.h"
+#include "sitesteps.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -22,6 +22,35 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The answers the journal's provider takes, each with the time it came: every answer ends the
+// provider's wait, while one that holds the rows the list had changes no row at all.
+class JournalAnswers
+{
+public:
+    explicit JournalAnswers(QObject *provider)
+        : m_provider(qobject_cast<SystemLogProvider *>(provider))
+    {
+        if (m_provider)
+            m_connection = QObject::connect(m_provider, &SystemLogProvider::loadingChanged,
+                                            m_provider, [this] {
+                                                if (!m_provider->loading())
+                                                    m_times.append(QDateTime::currentDateTime());
+                                            });
+    }
+    ~JournalAnswers() { QObject::disconnect(m_connection); }
+    JournalAnswers(const JournalAnswers &) = delete;
+    JournalAnswers &operator=(const JournalAnswers &) = delete;
+
+    bool isValid() const { return m_provider != nullptr; }
+    qsizetype count() const { return m_times.size(); }
+    const QList<QDateTime> &times() const { return m_times; }
+
+private:
+    SystemLogProvider *m_provider = nullptr;
+    QMetaObject::Connection m_connection;
+    QList<QDateTime> m_times;
+};
 
 // The statistics page's arrangement: the row at the top, the tab below it, on a white sheet
 // over the whole window.
@@ -474,10 +503,8 @@ void tst_StatisticsTabs::journalStopsPollingPastMidnight()
     auto *rows = log->property("systemLog").value<QAbstractItemModel *>();
     QVERIFY(rows);
     log->setProperty("pollInterval", 200);
-    QList<QDateTime> fetched;
-    const QMetaObject::Connection counting
-            = connect(rows, &QAbstractItemModel::modelReset, log,
-                      [&fetched] { fetched.append(QDateTime::currentDateTime()); });
+    std::optional<JournalAnswers> fetched(std::in_place, rows);
+    QVERIFY(fetched->isValid());
 
     int east = 86400 - 3 - QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay() / 1000;
     if (east > 43200)
@@ -490,7 +517,7 @@ void tst_StatisticsTabs::journalStopsPollingPastMidnight()
                                       .toLatin1();
     std::optional<LocalZone> beforeMidnight(std::in_place, zone);
     const auto back = qScopeGuard([&] {
-        disconnect(counting);
+        fetched.reset();
         beforeMidnight.reset();
         evaluate(log, u"Date.timeZoneUpdated()"_s);
         QMetaObject::invokeMethod(row(), "setDay", Q_ARG(QVariant, QDateTime::currentDateTime()));
@@ -506,7 +533,7 @@ void tst_StatisticsTabs::journalStopsPollingPastMidnight()
     QTRY_VERIFY(!log->property("polling").toBool());
     QVERIFY2(QDateTime::currentDateTime() > end,
              qPrintable(u"stopped at "_s + QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
-    QTRY_VERIFY(std::any_of(fetched.cbegin(), fetched.cend(),
+    QTRY_VERIFY(std::any_of(fetched->times().cbegin(), fetched->times().cend(),
                             [&](const QDateTime &at) { return at > end; }));
     QCOMPARE(row()->property("to").toDateTime(), end);
 }
@@ -580,7 +607,8 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
     QVERIFY(!m_site->screenshot(u"JournalScrolledUp"_s).isEmpty());
     const int count = log->property("count").toInt();
     const QStringList shown = rowKeys(*rows);
-    QSignalSpy resets(rows, SIGNAL(modelReset()));
+    const JournalAnswers fetches(rows);
+    QVERIFY(fetches.isValid());
 
     // A new entry, held at the server; then a second's worth of ticks without a fetch.
     const QList<QVariantMap> atServer = serverJournal();
@@ -600,7 +628,7 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
                              GuiSite::WaitMs);
     const qsizetype ticked = ticks.size();
     QTRY_VERIFY(ticks.size() >= ticked + 5);
-    QCOMPARE(resets.size(), 0);
+    QCOMPARE(fetches.count(), 0);
     QCOMPARE(log->property("count").toInt(), count);
     QCOMPARE(rowKeys(*rows), shown);
     QCOMPARE(log->property("contentY").toDouble(), position);
@@ -612,7 +640,7 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
                               qPrintable(added.join(u'\n') + u"\n--\n"_s
                                          + rowKeys(*rows).join(u'\n')),
                               GuiSite::WaitMs);
-    QVERIFY(resets.size() >= 1);
+    QVERIFY(fetches.count() >= 1);
     QTRY_VERIFY(log->property("count").toInt() > count);
 }
 
@@ -625,7 +653,8 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
     QObject *log = journal->property("logView").value<QObject *>();
     QObject *provider = log->property("systemLog").value<QObject *>();
     // No polling to blur the count: the range of yesterday, once it has been fetched.
-    QSignalSpy fetched(provider, SIGNAL(modelReset()));
+    const JournalAnswers fetched(provider);
+    QVERIFY(fetched.isValid());
     QVERIFY(m_site->click(m_site->item(u"previousButton"_s)));
     QVERIFY(!log->property("polling").toBool());
     QTRY_VERIFY(fetched.count() > 0);
@@ -640,18 +669,21 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
                              GuiSite::WaitMs);
     QSignalSpy dates(row(), SIGNAL(dateChanged(QVariant,QVariant)));
     QSignalSpy comparisons(row(), SIGNAL(comparisonChanged(bool,QVariant)));
-    QSignalSpy resets(provider, SIGNAL(modelReset()));
+    const qsizetype before = fetched.count();
+    const auto fetchedSince = [&] {
+        return fetched.count() - before;
+    };
     QSignalSpy status(&m_site->communicator(), &AbstractBackendCommunicator::statusChanged);
 
     m_site->communicator().reconnect();
     QTRY_VERIFY_WITH_TIMEOUT(status.count() >= 2, GuiSite::WaitMs);
     QVERIFY(m_site->waitConnected());
     QTRY_COMPARE_WITH_TIMEOUT(dates.count(), 1, GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fetchedSince(), 1, GuiSite::WaitMs);
     // Only a bounded wait shows that no second fetch follows.
     QTest::qWait(1500);
     QCOMPARE(dates.count(), 1);
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(fetchedSince(), 1);
     QCOMPARE(comparisons.count(), 0);
     m_site->click(m_site->item(u"nextButton"_s));
 }

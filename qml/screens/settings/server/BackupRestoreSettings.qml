@@ -154,6 +154,10 @@ Flow {
             root.showMessage(started ? qsTr("Запущено восстановление резервной копии")
                                      : qsTr("Не удалось произвести восстановление"))
         }
+        // A large file on a slow link: the server may have taken it after all.
+        function onRestoreUnanswered(fileUrl) {
+            root.showMessage(qsTr("Сервер не ответил вовремя, принял ли он резервную копию: восстановление может ещё идти. Проверьте сервер, когда он снова ответит"))
+        }
     }
 
     Connections {

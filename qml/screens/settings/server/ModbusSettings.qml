@@ -208,6 +208,10 @@ Column {
             Errors.logError("modbus_not_listening",
                             qsTr("Настройки Modbus сохранены, но не действуют. %1").arg(error));
         }
+        function onSavedNotReadBack() {
+            Errors.logError("modbus_not_read_back",
+                            qsTr("Настройки Modbus сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже"));
+        }
         // The fields follow the model, whose readings replace what the user typed.
         function onAddressChanged() {
             if (addressField.text !== ModbusMappingListModel.address)
