@@ -319,12 +319,12 @@ int AbstractBackendCommunicator::reconnectWaitFor(int failures)
 void AbstractBackendCommunicator::scheduleReconnect()
 {
     // A wait that runs is not put off; a connection the operator ended stays ended.
-    if (m_reconnectDue.isValid() || m_status == Disconnected)
+    if (m_reconnectDueMs || m_status == Disconnected)
         return;
     m_reconnectWaitMs = reconnectWaitFor(m_reconnectFailures + 1);
     if (m_reconnectFailures < LongestReconnectWaitMs / ReconnectStepMs)
         ++m_reconnectFailures;
-    m_reconnectDue = m_clock.now().addMSecs(m_reconnectWaitMs);
+    m_reconnectDueMs = m_clock.monotonicMs() + m_reconnectWaitMs;
     qDebug() << "Connecting again in" << m_reconnectWaitMs << "ms";
     // The connection is over: its requests end now, and no socket keeps retrying meanwhile.
     abortRequests();
@@ -336,7 +336,7 @@ void AbstractBackendCommunicator::scheduleReconnect()
 
 void AbstractBackendCommunicator::scheduleReconnectInRow(int failuresInRow)
 {
-    if (m_reconnectDue.isValid() || m_status == Disconnected)
+    if (m_reconnectDueMs || m_status == Disconnected)
         return;
     m_reconnectFailures = std::clamp(failuresInRow, 0, LongestReconnectWaitMs / ReconnectStepMs);
     scheduleReconnect();
@@ -344,9 +344,9 @@ void AbstractBackendCommunicator::scheduleReconnectInRow(int failuresInRow)
 
 void AbstractBackendCommunicator::reconnectPass()
 {
-    if (!m_reconnectDue.isValid())
+    if (!m_reconnectDueMs)
         return;
-    const qint64 left = m_clock.now().msecsTo(m_reconnectDue);
+    const qint64 left = *m_reconnectDueMs - m_clock.monotonicMs();
     if (left > 0) {
         m_reconnectTimer.start(int(std::min<qint64>(left, LongestReconnectWaitMs)));
         return;
@@ -360,7 +360,7 @@ void AbstractBackendCommunicator::reconnectPass()
 void AbstractBackendCommunicator::stopReconnect()
 {
     m_reconnectTimer.stop();
-    m_reconnectDue = QDateTime();
+    m_reconnectDueMs.reset();
     m_reconnectFailures = 0;
 }
 
@@ -453,6 +453,7 @@ AbstractBackendCommunicator::takePendingRequest(const QByteArray &id)
 void AbstractBackendCommunicator::expireRequests()
 {
     const QDateTime now = m_clock.now().toUTC();
+    const qint64 nowMs = m_clock.monotonicMs();
     qint64 shortestWait = LongestExpiryWaitMs;
     // Expired handlers leave the table during the walk and are released after it: their
     // discard callbacks may send, which adds to the table.
@@ -460,8 +461,8 @@ void AbstractBackendCommunicator::expireRequests()
     for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end();) {
         BackendReplyHandler &handler = *it.value();
         if (!handler.isStarted()) {
-            handler.setStartTime(now);
-        } else if (handler.isExpired(now)) {
+            handler.setStartTime(now, nowMs);
+        } else if (handler.isExpired(nowMs)) {
             qDebug() << "Request" << handler.id() << "with timeout" << handler.timeoutMs()
                      << "and started" << handler.startTime().toString(Qt::ISODateWithMs)
                      << "has expired";
@@ -470,7 +471,7 @@ void AbstractBackendCommunicator::expireRequests()
             it = m_pendingRequests.erase(it);
             continue;
         } else {
-            shortestWait = std::min(shortestWait, handler.remainingMs(now));
+            shortestWait = std::min(shortestWait, handler.remainingMs(nowMs));
         }
         ++it;
     }

@@ -421,7 +421,7 @@ protected:
     // the end of the wait.
     void reconnectPass();
     // The wait of the back-off that runs now, in milliseconds; -1 when none does.
-    int reconnectWaitMs() const { return m_reconnectDue.isValid() ? m_reconnectWaitMs : -1; }
+    int reconnectWaitMs() const { return m_reconnectDueMs ? m_reconnectWaitMs : -1; }
 
 private:
     void abortRequests();
@@ -463,7 +463,8 @@ private:
     QTimer m_pingTimer;
     // Wall-clock wake-ups of the back-off; the end of the wait is the clock's.
     QTimer m_reconnectTimer;
-    QDateTime m_reconnectDue; // invalid while no reconnect waits
+    // On the clock's monotonic count; none while no reconnect waits.
+    std::optional<qint64> m_reconnectDueMs;
     int m_reconnectWaitMs = 0;
     int m_reconnectFailures = 0;
     std::atomic<bool> m_aborting = false;

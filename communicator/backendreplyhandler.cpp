@@ -63,14 +63,14 @@ void BackendReplyHandler::finishKeyValue(const QByteArray &body)
     runBodyCallbacks(m_keyValueCallbacks, body);
 }
 
-bool BackendReplyHandler::isExpired(const QDateTime &now) const
+bool BackendReplyHandler::isExpired(qint64 nowMs) const
 {
-    return isStarted() && m_startTime.msecsTo(now) >= m_timeoutMs;
+    return isStarted() && nowMs - m_startMonotonicMs >= m_timeoutMs;
 }
 
-qint64 BackendReplyHandler::remainingMs(const QDateTime &now) const
+qint64 BackendReplyHandler::remainingMs(qint64 nowMs) const
 {
     if (!isStarted())
         return 0;
-    return std::max<qint64>(0, now.msecsTo(m_startTime.addMSecs(m_timeoutMs)));
+    return std::max<qint64>(0, m_startMonotonicMs + m_timeoutMs - nowMs);
 }

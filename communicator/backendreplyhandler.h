@@ -47,11 +47,19 @@ public:
     void finishKeyValue(const QByteArray &body);
 
     bool isStarted() const { return m_startTime.isValid(); }
-    void setStartTime(const QDateTime &time) { m_startTime = time; }
-    // False until started; then true once `timeoutMs` have passed since the start.
-    bool isExpired(const QDateTime &now) const;
+    // Started at wall time `time` (for the log), which was `monotonicMs` on the clock's steady
+    // count: the time-out is counted on that count, so a clock set back or forward neither
+    // holds a request past its time-out nor ends it early.
+    void setStartTime(const QDateTime &time, qint64 monotonicMs)
+    {
+        m_startTime = time;
+        m_startMonotonicMs = monotonicMs;
+    }
+    // False until started; then true once `timeoutMs` have passed since the start, `nowMs`
+    // being the clock's monotonic count.
+    bool isExpired(qint64 nowMs) const;
     // Milliseconds left until the time-out, never below 0; 0 until started.
-    qint64 remainingMs(const QDateTime &now) const;
+    qint64 remainingMs(qint64 nowMs) const;
 
     void setDiscardReason(DiscardReason reason) { m_discardReason = reason; }
     DiscardReason discardReason() const { return m_discardReason; }
@@ -66,6 +74,7 @@ private:
     QByteArray m_id;
     qint64 m_timeoutMs = 0;
     QDateTime m_startTime;
+    qint64 m_startMonotonicMs = 0;
     std::vector<BodyCallback> m_jsonCallbacks;
     std::vector<BodyCallback> m_keyValueCallbacks;
     std::vector<DiscardCallback> m_discardCallbacks;

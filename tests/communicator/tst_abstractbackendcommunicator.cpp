@@ -290,23 +290,29 @@ void TestAbstractBackendCommunicator::expiryPasses_data()
 {
     QTest::addColumn<int>("timeoutMs"); // -1: no request
     QTest::addColumn<int>("advanceMs");
+    QTest::addColumn<int>("clockSetMs"); // the wall clock set by this meanwhile
     QTest::addColumn<bool>("expired");
     QTest::addColumn<int>("nextPassMs");
 
-    QTest::addRow("empty table") << -1 << 0 << false << 10100;
-    QTest::addRow("500 ms left") << 1500 << 1000 << false << 1000;
-    QTest::addRow("5000 ms left") << 6000 << 1000 << false << 5100;
-    QTest::addRow("1 ms early") << 1000 << 999 << false << 1000;
-    QTest::addRow("due") << 1000 << 1000 << true << 10100;
-    QTest::addRow("zero time-out at the next pass") << 0 << 0 << true << 10100;
-    QTest::addRow("longer than the longest wait") << 60000 << 0 << false << 10100;
-    QTest::addRow("clock set back") << 1000 << -60000 << false << 10100;
+    constexpr int hour = 3600 * 1000;
+    QTest::addRow("empty table") << -1 << 0 << 0 << false << 10100;
+    QTest::addRow("500 ms left") << 1500 << 1000 << 0 << false << 1000;
+    QTest::addRow("5000 ms left") << 6000 << 1000 << 0 << false << 5100;
+    QTest::addRow("1 ms early") << 1000 << 999 << 0 << false << 1000;
+    QTest::addRow("due") << 1000 << 1000 << 0 << true << 10100;
+    QTest::addRow("zero time-out at the next pass") << 0 << 0 << 0 << true << 10100;
+    QTest::addRow("longer than the longest wait") << 60000 << 0 << 0 << false << 10100;
+    QTest::addRow("due, clock set back an hour") << 1000 << 1000 << -hour << true << 10100;
+    QTest::addRow("1 ms early, clock set back an hour") << 1000 << 999 << -hour << false << 1000;
+    QTest::addRow("1 ms early, clock set forward an hour")
+            << 1000 << 999 << hour << false << 1000;
 }
 
 void TestAbstractBackendCommunicator::expiryPasses()
 {
     QFETCH(int, timeoutMs);
     QFETCH(int, advanceMs);
+    QFETCH(int, clockSetMs);
     QFETCH(bool, expired);
     QFETCH(int, nextPassMs);
 
@@ -322,6 +328,7 @@ void TestAbstractBackendCommunicator::expiryPasses()
         QCOMPARE(handler.lock()->startTime(), clockStart);
         QCOMPARE(m_comm->pendingRequestCount(), 1);
     }
+    m_clock->set(m_clock->now().addMSecs(clockSetMs));
     m_clock->advance(std::chrono::milliseconds(advanceMs));
     m_comm->expireRequests();
     QCOMPARE(m_comm->pendingRequestCount(), (timeoutMs < 0 || expired) ? 0 : 1);
@@ -795,6 +802,9 @@ void TestAbstractBackendCommunicator::peerThatClosesIsRetriedWithBackOff()
     const int accepted = peer.accepted;
     QVERIFY(accepted >= 1);
 
+    // The wait is counted on the steady clock: one set back an hour holds the next attempt
+    // no longer, and one set forward lets it come no sooner.
+    m_clock->set(m_clock->now().addSecs(-3600));
     m_clock->advance(299ms);
     m_comm->reconnectPass();
     QCOMPARE(m_comm->authCalls, 1);
@@ -807,7 +817,11 @@ void TestAbstractBackendCommunicator::peerThatClosesIsRetriedWithBackOff()
     QTRY_VERIFY_WITH_TIMEOUT(!m_comm->hasRequestSocket(), 30000);
     QCOMPARE(m_comm->reconnectWaitMs(), 600);
     QVERIFY(peer.accepted > accepted);
-    m_clock->advance(600ms);
+    m_clock->set(m_clock->now().addSecs(3600));
+    m_clock->advance(599ms);
+    m_comm->reconnectPass();
+    QCOMPARE(m_comm->authCalls, 2);
+    m_clock->advance(1ms);
     m_comm->reconnectPass();
     QCOMPARE(m_comm->authCalls, 3);
     QTRY_VERIFY_WITH_TIMEOUT(!m_comm->hasRequestSocket(), 30000);

@@ -144,8 +144,6 @@ void TestBackendReplyHandler::timeout_data()
     QTest::addRow("started, overdue") << qint64(1000) << true << qint64(5000) << true << qint64(0);
     QTest::addRow("zero time-out at its start") << qint64(0) << true << qint64(0) << true
                                                 << qint64(0);
-    QTest::addRow("clock set back") << qint64(1000) << true << qint64(-500) << false
-                                    << qint64(1500);
 }
 
 void TestBackendReplyHandler::timeout()
@@ -158,12 +156,12 @@ void TestBackendReplyHandler::timeout()
 
     BackendReplyHandler handler("x:1", timeoutMs, 1);
     const QDateTime start(QDate(2024, 3, 31), QTime(0, 59, 59, 500), Qt::UTC);
+    const qint64 startMs = 7000;
     if (started)
-        handler.setStartTime(start);
+        handler.setStartTime(start, startMs);
     QCOMPARE(handler.isStarted(), started);
-    const QDateTime now = start.addMSecs(elapsedMs);
-    QCOMPARE(handler.isExpired(now), expired);
-    QCOMPARE(handler.remainingMs(now), remainingMs);
+    QCOMPARE(handler.isExpired(startMs + elapsedMs), expired);
+    QCOMPARE(handler.remainingMs(startMs + elapsedMs), remainingMs);
 }
 
 TARVIK_TEST_MAIN(TestBackendReplyHandler)
