@@ -317,9 +317,13 @@ std::vector<std::shared_ptr<Device>> seedSite(BackendState &state, int lampCount
 Figures apiFanOut(zmq::context_t &context, const Run &run)
 {
     QTemporaryDir folder;
-    const quint16 port = ApiTest::freePortPair();
-    ApiTest::ServerThread server(folder.path(), port);
+    ApiTest::ServerThread server(folder.path());
     BackendManager *root = server.begin();
+    if (!root) {
+        std::fprintf(stderr, "the server could not bind a pair of free ports\n");
+        return {};
+    }
+    const quint16 port = server.port();
     const std::vector<std::shared_ptr<Device>> lamps = seedSite(root->state(), run.lamps);
     if (int(lamps.size()) != run.lamps) {
         std::fprintf(stderr, "only %zu of %d lamps came up\n", lamps.size(), run.lamps);

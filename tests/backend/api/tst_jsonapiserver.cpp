@@ -104,10 +104,10 @@ private:
 void TestJsonApiServer::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_port = freePortPair();
-    m_server = std::make_unique<ServerThread>(m_folder.path(), m_port);
+    m_server = std::make_unique<ServerThread>(m_folder.path());
     m_root = m_server->begin();
     QVERIFY(m_root);
+    m_port = m_server->port();
 }
 
 void TestJsonApiServer::cleanupTestCase()

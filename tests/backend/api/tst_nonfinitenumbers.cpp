@@ -152,12 +152,12 @@ private:
 void tst_NonFiniteNumbers::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_port = freePortPair();
     BackendServices services;
     services.actions = actionsServiceFactory();
-    m_server = std::make_unique<ServerThread>(m_folder.path(), m_port, services);
+    m_server = std::make_unique<ServerThread>(m_folder.path(), services);
     m_root = m_server->begin();
     QVERIFY(m_root);
+    m_port = m_server->port();
     BackendState &state = m_root->state();
     const std::vector<Model::Result> parts
             = state.apiAddShopParts({Model::ShopPart(QUuid(), u"Hall"_s)});

@@ -167,7 +167,6 @@ private:
 void TestPlanResources::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_port = freePortPair();
     BackendServices services;
     services.actions = [this](BackendState &, DevicesControllerBase &, ZonesController &,
                               ButtonsController &, IndicatorsController &, SystemLogDatabase &) {
@@ -175,9 +174,10 @@ void TestPlanResources::initTestCase()
         m_actions = actions.get();
         return actions;
     };
-    m_server = std::make_unique<ServerThread>(m_folder.path(), m_port, services);
+    m_server = std::make_unique<ServerThread>(m_folder.path(), services);
     m_root = m_server->begin();
     QVERIFY(m_root);
+    m_port = m_server->port();
     QVERIFY(m_actions);
     m_admin = std::make_unique<Dealer>(m_context, m_port);
     login(*m_admin, "admin", adminPassword);

@@ -3,10 +3,11 @@
 // own thread.
 #pragma once
 
+#include "apitestsupport.h"
+
 #include <QDebug>
 #include <QList>
 #include <QString>
-#include <QTcpServer>
 #include <QtGlobal>
 
 #include <modbus/modbus.h>
@@ -14,13 +15,11 @@
 #include <cerrno>
 #include <optional>
 
-// A loopback port that nothing listens on right now.
+// A loopback port that nothing listens on right now, drawn where the tests beside this one
+// draw theirs (below the range outgoing connections take their ports from).
 inline quint16 freeLoopbackPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return probe.serverPort();
+    return ApiTest::freePortRun(1);
 }
 
 class LibmodbusClient

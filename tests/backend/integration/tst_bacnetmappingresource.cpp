@@ -52,14 +52,14 @@ void tst_BacnetMappingResource::initTestCase()
 {
     QVERIFY2(BacnetTest::clientInstalled(), BacnetTest::notInstalledMessage);
     QVERIFY(m_folder.isValid());
-    m_apiPort = freePortPair();
     m_bacnetPort = BacnetTest::freeUdpPort();
     BackendServices services;
     services.bacnet = bacnetMappingServiceFactory();
     services.commands = m_commands;
-    m_server = std::make_unique<ServerThread>(m_folder.path(), m_apiPort, services);
+    m_server = std::make_unique<ServerThread>(m_folder.path(), services);
     m_root = m_server->begin();
     QVERIFY(m_root);
+    m_apiPort = m_server->port();
     m_dealer = std::make_unique<Dealer>(m_context, m_apiPort);
     const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
     QVERIFY(login);

@@ -91,14 +91,14 @@ void tst_MappingNumbers::initTestCase()
 {
     QVERIFY2(BacnetTest::clientInstalled(), BacnetTest::notInstalledMessage);
     QVERIFY(m_folder.isValid());
-    m_apiPort = freePortPair();
     m_bacnetPort = BacnetTest::freeUdpPort();
     BackendServices services;
     services.bacnet = bacnetMappingServiceFactory();
     services.modbus = modbusMappingServiceFactory();
-    m_server = std::make_unique<ServerThread>(m_folder.path(), m_apiPort, services);
+    m_server = std::make_unique<ServerThread>(m_folder.path(), services);
     m_root = m_server->begin();
     QVERIFY(m_root);
+    m_apiPort = m_server->port();
     BackendState &state = m_root->state();
     const std::vector<Model::Result> parts
             = state.apiAddShopParts({Model::ShopPart(QUuid(), u"Hall"_s)});

@@ -57,13 +57,13 @@ private:
 void tst_ModbusMappingResource::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_apiPort = freePortPair();
     m_modbusPort = freeLoopbackPort();
     BackendServices services;
     services.modbus = modbusMappingServiceFactory();
-    m_server = std::make_unique<ServerThread>(m_folder.path(), m_apiPort, services);
+    m_server = std::make_unique<ServerThread>(m_folder.path(), services);
     m_root = m_server->begin();
     QVERIFY(m_root);
+    m_apiPort = m_server->port();
     m_dealer = std::make_unique<Dealer>(m_context, m_apiPort);
     const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
     QVERIFY(login);

@@ -765,7 +765,7 @@ void tst_ModbusServer::disablingStopsAndEnablingRefills()
     off.enabled = false;
     QVERIFY(apply(off));
     QCOMPARE(m_serverStates.last(), false);
-    QVERIFY(!client()->isConnected());
+    QVERIFY(!ApiTest::listensHere(m_port));
     QCOMPARE(systemEntries(u"Изменены настройки Modbus"_s), 2);
 
     // Changes while stopped reach a new server through its start.
@@ -795,7 +795,7 @@ void tst_ModbusServer::portInUseServesNoClient()
     QVERIFY(apply(siteMap()));
     QCOMPARE(m_serverStates.last(), false);
     occupant.close();
-    QVERIFY(!client()->isConnected());
+    QVERIFY(!ApiTest::listensHere(m_port));
     // The next map binds again.
     QVERIFY(apply(siteMap()));
     QCOMPARE(m_serverStates.last(), true);
@@ -856,7 +856,7 @@ void tst_ModbusServer::loadServesOnlyAServableStoredMap()
     QCOMPARE(m_controller->mapping().items.size(), stored.items.size());
     QTest::qWait(50);
     QVERIFY(m_serverStates.isEmpty());
-    QVERIFY(!client()->isConnected());
+    QVERIFY(!ApiTest::listensHere(m_port));
     QCOMPARE(systemEntries(u"Изменены настройки Modbus"_s), 0);
 
     QVERIFY(ModbusMappingStorage(m_db.get()).save(siteMap()));
@@ -907,7 +907,7 @@ void tst_ModbusServer::unreadableStoredMapServesNothing()
     QCOMPARE(file.value(u"SELECT count(*) FROM %1"_s.arg(table)).toInt(), rows);
     QCOMPARE(systemEntries(u"Изменены настройки Modbus"_s), 0);
     QVERIFY(m_serverStates.isEmpty());
-    QVERIFY(!client()->isConnected());
+    QVERIFY(!ApiTest::listensHere(m_port));
 
     // Readable again, the whole map serves.
     QVERIFY(file.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(table, column)));
