@@ -35,12 +35,16 @@ Column {
         // The values to store are taken now: the page may be gone when the PIN is in.
         const use = globalBox.checked
         const code = pincodeField.text
+        // The field shows nothing of a PIN that cannot be read: left empty, it keeps the new
+        // PIN that the server's administrator gives at the lock instead of removing it.
+        const keepLockPin = FrontendSettings.pincodeUnreadable && code === ""
         const chosen = areas()
         const page = root
         mainWindow.openPincodeLock(qsTr("Для сохранения настроек введите текущий PIN-код"), true,
                                    function () {
                                        FrontendSettings.usePincode = use
-                                       FrontendSettings.pincode = code
+                                       if (!keepLockPin)
+                                           FrontendSettings.pincode = code
                                        FrontendSettings.pincodeAreas = chosen
                                        if (page)
                                            page.saved()
