@@ -5,7 +5,9 @@ import FrontendSettings 1.0
 
 // The PIN lock: at start and after idling, and for the settings, the connections and a
 // temporary change of user. With a PIN set, saving asks for that PIN first; the settings
-// change, and `saved()` follows, only once it was entered.
+// change, and `saved()` follows, only once it was entered. A stored PIN that cannot be read
+// asks for the login of the server's administrator instead, whose new PIN stands unless the
+// page's field gives one.
 Column {
     id: root
 
