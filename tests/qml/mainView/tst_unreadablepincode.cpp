@@ -1,46 +1,33 @@
 // The PIN lock over a stored PIN that this client's key no longer opens (the key changed, say
 // after the credential store was found missing once): the lock stays closed at start, no PIN
-// opens it, an empty one included, and only the login of an administrator of the connected
-// server does, with the new PIN that it then stores. Driven by keys in the main window of a
-// client connected to a real server.
+// opens it, an empty one included, five refused logins hold the next try as five wrong PINs
+// do, and only the login of an administrator of the connected server opens it, with the new
+// PIN that it then stores. Driven by keys in the main window of a client connected to a real
+// server.
+#include "foreignpincode.h"
 #include "guisite.h"
-#include "sitesteps.h"
 #include "liveserver.h"
+#include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
-#include "communicator/secretprotector.h"
-#include "storage/appdirectory.h"
+#include "model/logentry.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QTemporaryDir>
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The settings file of an operator whose PIN was protected under another client's key.
-void writeForeignPin(const QString &)
-{
-    QTemporaryDir otherFolder;
-    SecretProtector::Options options;
-    options.useCredentialStore = false;
-    options.keyFilePath = otherFolder.filePath(u"client.key"_s);
-    const QString foreign = SecretProtector(options).protect(u"1234"_s).value_or(QString());
-    QVERIFY(!foreign.isEmpty());
-    const QDir folder = AppDirectory(u"frontend"_s).dataDir();
-    QVERIFY(QDir().mkpath(folder.path()));
-    QFile file(folder.filePath(u"frontend_settings.json"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QVariantMap settings{{u"use_pincode"_s, true}, {u"pincode"_s, foreign}};
-    file.write(QJsonDocument::fromVariant(settings).toJson());
-}
-
 GuiSite::Options siteOptions()
 {
     GuiSite::Options options;
     options.demonstration = false;
-    options.prepareHome = writeForeignPin;
+    options.prepareHome = [](const QString &) { writeForeignPin(true); };
     return options;
 }
 
@@ -52,6 +39,8 @@ class tst_UnreadablePincode : public QObject
 
 private slots:
     void initTestCase();
+    // First: its five are the first refusals of the lock and of the server alike.
+    void fiveRefusedLoginsHoldTheNextTry();
     void lockStaysClosedForAnyPin_data();
     void lockStaysClosedForAnyPin();
     void serverAdministratorSetsANewPin();
@@ -127,6 +116,65 @@ void tst_UnreadablePincode::lockStaysClosedForAnyPin()
     TARVIK_STEP(typeInto(u"pincodeField"_s, pin));
     TARVIK_STEP(checkAndWaitRefused(!pin.isEmpty()));
     QCOMPARE(m_site->evaluate(u"FrontendSettings.pincode"_s).toString(), QString());
+}
+
+// Each try is a login at the server, and a refused one is a wrong try like a wrong PIN: five
+// in a row hold the next for 30 s, so a server password is not tried as fast as the server
+// answers. The server holds back its own logins only after its fifth failure, so each of the
+// five is a password it checked and refused; the hold over, a right login at the server ends
+// its run of failures for the cases after this one.
+void tst_UnreadablePincode::fiveRefusedLoginsHoldTheNextTry()
+{
+    const QDateTime from = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QVERIFY(lockOpen());
+    TARVIK_STEP(typeInto(u"pincodeAdminLogin"_s, u"admin"_s));
+    TARVIK_STEP(typeInto(u"pincodeAdminPassword"_s, u"wrong"_s));
+    TARVIK_STEP(typeInto(u"pincodeField"_s, u"2468"_s));
+    QQuickItem *check = m_site->item(u"pincodeOkButton"_s);
+    QQuickItem *refused = m_site->item(u"invalidPinText"_s);
+    QQuickItem *waitText = m_site->item(u"pincodeWaitText"_s);
+    QVERIFY(check && refused && waitText);
+    for (int tries = 1; tries < 5; ++tries) {
+        TARVIK_STEP(checkAndWaitRefused());
+        QCOMPARE(m_site->text(u"invalidPinText"_s), u"Сервер не принял логин и пароль"_s);
+        QVERIFY2(!waitText->isVisible(), qPrintable(QString::number(tries)));
+    }
+
+    // The fifth: once its refusal has passed, the button stays disabled through the wait.
+    QVERIFY(m_site->click(check));
+    QTRY_VERIFY(refused->opacity() > 0);
+    QCOMPARE(m_site->text(u"invalidPinText"_s), u"Сервер не принял логин и пароль"_s);
+    QTRY_VERIFY(!lock()->property("refusing").toBool());
+    QVERIFY(!check->isEnabled());
+    QVERIFY(waitText->isVisible());
+    QCOMPARE(m_site->text(u"pincodeWaitText"_s),
+             u"Пять неверных PIN-кодов подряд. Следующая попытка через 30 секунд"_s);
+    QVERIFY(m_site->evaluate(u"pincodeLock.retryDelay.running"_s).toBool());
+    QVERIFY(lockOpen());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"pincode-unreadable-held"_s).isEmpty());
+
+    // The hold is over after its 30 s, the server's own shorter one with it.
+    QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), 60000);
+    QVERIFY(!waitText->isVisible());
+    auto admin = m_server.connect();
+    QVERIFY(admin);
+    const auto failures = [&]() -> qsizetype {
+        QSignalSpy received(admin.get(), &AbstractBackendCommunicator::logReceived);
+        const QUuid requestId = QUuid::createUuid();
+        admin->getLog(from, QDateTime::currentDateTimeUtc().addSecs(60), requestId);
+        if (!received.wait(LiveServer::WaitMs))
+            return -1;
+        const auto log = received.front().front().value<std::vector<Model::LogEntry>>();
+        return std::count_if(log.cbegin(), log.cend(), [](const Model::LogEntry &entry) {
+            return entry.username == u"admin"_s
+                    && entry.action == u"Авторизация пользователя не удалась"_s;
+        });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(failures(), qsizetype(5), LiveServer::WaitMs);
+    // The cases after this one start from empty fields, as the lock opened.
+    TARVIK_STEP(typeInto(u"pincodeAdminLogin"_s, QString()));
+    TARVIK_STEP(typeInto(u"pincodeAdminPassword"_s, QString()));
 }
 
 // A login that is not an administrator's is refused; the administrator's opens the lock with

@@ -5,7 +5,9 @@ import FrontendSettings 1.0
 
 // The PIN lock: at start and after idling, and for the settings, the connections and a
 // temporary change of user. With a PIN set, saving asks for that PIN first; the settings
-// change, and `saved()` follows, only once it was entered.
+// change, and `saved()` follows, only once it was entered. A stored PIN that cannot be read
+// asks for the login of the server's administrator instead, whose new PIN stands unless the
+// page's field gives one.
 Column {
     id: root
 
@@ -35,12 +37,16 @@ Column {
         // The values to store are taken now: the page may be gone when the PIN is in.
         const use = globalBox.checked
         const code = pincodeField.text
+        // The field shows nothing of a PIN that cannot be read: left empty, it keeps the new
+        // PIN that the server's administrator gives at the lock instead of removing it.
+        const keepLockPin = FrontendSettings.pincodeUnreadable && code === ""
         const chosen = areas()
         const page = root
         mainWindow.openPincodeLock(qsTr("Для сохранения настроек введите текущий PIN-код"), true,
                                    function () {
                                        FrontendSettings.usePincode = use
-                                       FrontendSettings.pincode = code
+                                       if (!keepLockPin)
+                                           FrontendSettings.pincode = code
                                        FrontendSettings.pincodeAreas = chosen
                                        if (page)
                                            page.saved()

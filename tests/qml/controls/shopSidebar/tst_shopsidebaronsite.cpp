@@ -2,15 +2,27 @@
 // up as the plan page sets it up: an administrator ticking the edit check box slides the
 // 320-pixel panel in and the plan narrows; zone rows ask for selection and are marked only
 // when the host's selection says so; the scale slider in the footer; deleting a zone from its
-// menu asks first and the zone is gone at the server; below 960 pixels the sidebar is a drawer
+// menu asks first, naming ten of its devices and counting the others, and the zone is gone at
+// the server; below 960 pixels the sidebar is a drawer
 // whose button list switches a button at the server; a user sees no check box and a tab bar
 // 70 high; the screenshots "shop-sidebar" and "shop-sidebar-drawer".
+#include "apitestsupport.h"
 #include "guisite.h"
 #include "sitesteps.h"
+#include "conversion/jsonapidevice.h"
+#include "conversion/jsonapizone.h"
+#include "model/devicedescriptor.h"
+#include "model/zone.h"
 
 #include <algorithm>
 
 #include <QQmlContext>
+#include <QStringList>
+#include <QUuid>
+#include <QVersionNumber>
+
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +37,7 @@ private slots:
     void scaleSliderStepsThePlan();
     void zoneDeletionAsksAndReachesTheServer();
     void zoneDeletionTakesTheIndicatorsValue();
+    void zoneDeletionCountsTheDevicesItDoesNotName();
     void narrowWindowUsesTheDrawer();
     void userSeesNoCheckBox();
 
@@ -382,6 +395,71 @@ void tst_ShopSidebarOnSite::zoneDeletionTakesTheIndicatorsValue()
     QCOMPARE(serverRecord(u"indicators"_s, indicator), stored);
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"shop-sidebar-zone-removed"_s).isEmpty());
+}
+
+// A zone of twelve lamps: the question names ten of them in title order and counts the two it
+// leaves out; a cancelled question removes nothing, an accepted one the zone and all twelve.
+void tst_ShopSidebarOnSite::zoneDeletionCountsTheDevicesItDoesNotName()
+{
+    Model::Zone zone;
+    zone.partUid = QUuid::fromString(partUid(u"Офис"_s));
+    zone.name = u"Склад ламп"_s;
+    const std::optional<QVariantMap> zoneReply
+            = m_site->api(u"POST"_s, u"zones"_s, JsonAPI::Zone::toVariant(zone));
+    QVERIFY(zoneReply && !zoneReply->contains(u"errors"_s));
+    const QString uid
+            = QUuid::fromString(ApiTest::reportedIds(*zoneReply, u"added"_s).value(0)).toString();
+    QVERIFY(!QUuid::fromString(uid).isNull());
+
+    const std::vector<Model::DeviceDescriptor> descriptors
+            = m_site->communicator().cache().deviceDescriptors();
+    const auto lamp = std::find_if(descriptors.cbegin(), descriptors.cend(), [](const auto &device) {
+        return device.url.toString() == u"Lamp.qml"_s;
+    });
+    QVERIFY(lamp != descriptors.cend());
+    // Added from the last address down, so the list is not in title order by itself.
+    for (int address = 81; address >= 70; --address) {
+        Model::DeviceDescriptor device = *lamp;
+        device.uid = QUuid();
+        device.zoneUid = QUuid::fromString(uid);
+        device.address = Model::TypedValue::fromInteger(address);
+        // Unnamed: the title is the type's and the address.
+        device.persistentData.remove(u"name"_s);
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, u"devices"_s,
+                JsonAPI::DeviceDescriptor::toVariant(device, QVersionNumber(5, 8, 0)));
+        QVERIFY2(reply && !reply->contains(u"errors"_s), qPrintable(QString::number(address)));
+    }
+    const QStringList devices = serverDevicesOf(uid);
+    QCOMPARE(devices.size(), 12);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().cache().deviceDescriptors().size(),
+                              descriptors.size() + 12, GuiSite::WaitMs);
+
+    QObject *dialog = askToRemoveZone(u"Офис"_s, zone.name);
+    QVERIFY(dialog);
+    // Line by line: a line missing or out of place is named.
+    QStringList named{u"Удалить зону 'Склад ламп'? Вместе с ней будут удалены её устройства:"_s};
+    for (int address = 70; address < 80; ++address)
+        named << u"• Светильник: %1"_s.arg(address);
+    named << u"• и ещё 2"_s;
+    QCOMPARE(dialog->property("text").toString().split(u'\n'), named);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"shop-sidebar-zone-question-twelve"_s).isEmpty());
+    QVERIFY(!serverRecord(u"zones"_s, uid).isEmpty());
+    QCOMPARE(serverDevicesOf(uid), devices);
+
+    auto *cancel = dialog->property("negativeButton").value<QQuickItem *>();
+    QVERIFY(cancel);
+    QVERIFY(m_site->click(cancel));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!serverRecord(u"zones"_s, uid).isEmpty());
+    QCOMPARE(serverDevicesOf(uid), devices);
+
+    dialog = askToRemoveZone(u"Офис"_s, zone.name);
+    QVERIFY(dialog);
+    QVERIFY(acceptRemoval(dialog, uid, devices));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(u"zoneRow"_s, zone.name), GuiSite::WaitMs);
 }
 
 void tst_ShopSidebarOnSite::narrowWindowUsesTheDrawer()
