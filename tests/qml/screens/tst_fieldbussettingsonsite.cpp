@@ -781,7 +781,8 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange_data()
 
 // A port or unit id that is none stays in its field as typed, marked, also once the field has
 // lost the focus to the save button; saving refuses it and sends nothing, where the field once
-// put the nearest bound in its place and saved that. The host's refresh brings the server's.
+// put the nearest bound in its place and saved that, and the page keeps the stored number for
+// the server. The host's refresh brings the server's.
 void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
 {
     QFETCH(QString, field);
@@ -802,6 +803,13 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
     QVERIFY(!m_site->screenshot(u"modbus-settings-unfit-"_s + attribute).isEmpty());
     for (const QString &kept : {u"bind_address"_s, u"port"_s, u"device_id"_s, u"enabled"_s})
         QCOMPARE(mapping(u"modbus_mapping"_s).value(kept), stored.value(kept));
+    // What the page holds for the server, and would show when made anew from it, is the
+    // stored number, not the last one of the range typed on the way (9999 for 99999).
+    QCOMPARE(m_site->evaluate(u"ModbusMappingListModel.%1"_s.arg(
+                                      attribute == u"device_id"_s ? u"deviceId"_s : attribute),
+                              input)
+                     .toString(),
+             stored.value(attribute).toString());
 
     m_site->click(m_site->item(u"refreshButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
