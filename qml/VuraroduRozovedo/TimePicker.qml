@@ -156,7 +156,10 @@ TextField {
             enabled: !field.readOnly
             onClicked: {
                 field.formatTime();
-                GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, field.selectedTime, function(time) {
+                // A field without a time offers the clock on the day stored texts are read on.
+                const shown = field.holdsTime(field.selectedTime) ? field.selectedTime
+                                                                  : new Date(2000, 0, 1);
+                GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, shown, function(time) {
                     d.timeBeforeEdit = new Date(time.getTime());
                     field.selectedTime = time;
                     field.text = Qt.formatTime(time, "HH:mm:ss");

@@ -352,6 +352,23 @@ Item {
             compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
         }
 
+        // A field without a time takes the one picked on the clock.
+        function test_clockDialogOnAFieldWithoutTime() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: EM.StoredTime.read("") });
+            mouseClick(findChild(field, "clockButton"));
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
+            const selector = dialog.item.selector;
+            mouseClick(selector, selector.width / 2 + selector.radius * 0.8, selector.height / 2);
+            mouseClick(selector, selector.width / 2, selector.height / 2 + selector.radius * 0.8);
+            mouseClick(dialog.positiveButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
+            compare(field.text, "03:30:00");
+            verify(!field.hasError);
+            compare(Qt.formatDateTime(field.selectedTime, "yyyy-MM-dd HH:mm:ss"), "2000-01-01 03:30:00");
+        }
+
         function test_hourDialog() {
             callbacks = 0;
             lastResult = null;
