@@ -15,6 +15,10 @@ RowLayout {
     property alias unitField: unitField
     property alias valueField: valueField
     property alias hasError: valueField.hasError
+    // False where the owner refuses to save while hasError holds: a number past the limits
+    // then stays as typed and marked, and milliseconds keep what they held (the spin box's
+    // rule), where clamping would put the limit in its place.
+    property alias clampsTyped: valueField.clampsTyped
     property var unitNames: [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")]
     readonly property var unitFactors: [1, 1000, 60000, 3600000, 86400000]
     readonly property var offeredUnits: {

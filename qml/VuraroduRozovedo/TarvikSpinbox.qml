@@ -5,9 +5,10 @@ import VuraroduRozovedo
 // A numeric text field: every accepted keystroke commits the typed number to value, clamped to
 // minimumValue..maximumValue; the field shows the typed text while it has the focus and the
 // formatted value otherwise. "." is the decimal point in every language. With `clampsTyped`
-// false a typed text that is no number of the range is never committed: value keeps what it
-// had, and the field keeps the text and its error, focus or not, until the text is mended or
-// `setValue` shows another value.
+// false a typed text that is no number of the range is never committed: value goes back to
+// what it held when the edit began (the numbers of the range on the way to it, "9999" on the
+// way to "99999", are no value the operator meant), and the field keeps the text and its
+// error, focus or not, until the text is mended or `setValue` shows another value.
 TextField {
     id: spinbox
 
@@ -23,8 +24,11 @@ TextField {
     // it is to stay (set by keystrokes and values only, never by a binding on the text).
     property bool keepsTypedText: false
 
-    // The value and its text, whatever the field held.
+    // The value and its text, whatever the field held. The owner's echo of a keystroke's own
+    // commit (a model that tells its new value back) leaves the typed text alone.
     function setValue(number) {
+        if (committingTyped && number === value)
+            return;
         keepsTypedText = false;
         value = number;
         text = format(number);
@@ -73,20 +77,47 @@ TextField {
             if (!spinbox.clampsTyped)
                 spinbox.keepsTypedText = isNaN(number) || number > spinbox.maximumValue
                         || number < spinbox.minimumValue;
+            if (spinbox.keepsTypedText) {
+                spinbox.commitTyped(d.valueBeforeEdit);
+                return;
+            }
             if (spinbox.text === "")
                 return;
             if (isNaN(number) || number === spinbox.value)
-                return;
-            if (spinbox.keepsTypedText)
                 return;
             if (number > spinbox.maximumValue)
                 number = spinbox.maximumValue;
             else if (number < spinbox.minimumValue)
                 number = spinbox.minimumValue;
-            spinbox.committingTyped = true;
-            spinbox.value = number;
-            spinbox.committingTyped = false;
+            spinbox.commitTyped(number);
         }
+
+        function onActiveFocusChanged() {
+            if (spinbox.textInput.activeFocus)
+                d.valueBeforeEdit = spinbox.value;
+        }
+
+        // A number of the range ends the edit: a later wrong text goes back to it.
+        function onEditingFinished() {
+            if (!spinbox.keepsTypedText)
+                d.valueBeforeEdit = spinbox.value;
+        }
+    }
+
+    function commitTyped(number) {
+        if (number === value)
+            return;
+        committingTyped = true;
+        value = number;
+        committingTyped = false;
+    }
+
+    QtObject {
+        id: d
+
+        // What value held when the text input took the focus, when the last edit ended on a
+        // number of the range, or when a value came from outside.
+        property real valueBeforeEdit: 0
     }
 
     Binding {
@@ -99,11 +130,17 @@ TextField {
 
     // A value set from outside replaces a typed text the field kept for its error.
     onValueChanged: {
-        if (keepsTypedText && !committingTyped) {
+        if (committingTyped)
+            return;
+        d.valueBeforeEdit = value;
+        if (keepsTypedText) {
             keepsTypedText = false;
             text = format(value);
         }
     }
 
-    Component.onCompleted: text = format(value)
+    Component.onCompleted: {
+        d.valueBeforeEdit = value;
+        text = format(value);
+    }
 }

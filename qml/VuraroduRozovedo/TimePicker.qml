@@ -42,18 +42,27 @@ TextField {
             // Only the operator's edit has a time to go back to: a text set from outside
             // leaves the time alone.
             const before = d.timeBeforeEdit;
-            setTime(before.getHours(), before.getMinutes(), before.getSeconds());
+            if (holdsTime(before))
+                setTime(before.getHours(), before.getMinutes(), before.getSeconds());
+            else if (holdsTime(selectedTime))
+                selectedTime = new Date(NaN);
         }
     }
 
+    function holdsTime(time) {
+        return time instanceof Date && !isNaN(time.getTime());
+    }
+
     // That time of day on the calendar day held, milliseconds untouched; nothing changes when
-    // it is the one held already.
+    // it is the one held already. A field that holds no time (a stored text in no form of
+    // time) takes the time on a day without a change of clocks, as the stored texts are read.
     function setTime(hours, minutes, seconds) {
         const current = selectedTime;
-        if (current.getHours() === hours && current.getMinutes() === minutes
+        const held = holdsTime(current);
+        if (held && current.getHours() === hours && current.getMinutes() === minutes
                 && current.getSeconds() === seconds)
             return;
-        const time = new Date(current.getTime());
+        const time = held ? new Date(current.getTime()) : new Date(2000, 0, 1);
         time.setHours(hours, minutes, seconds);
         selectedTime = time;
     }
@@ -147,7 +156,10 @@ TextField {
             enabled: !field.readOnly
             onClicked: {
                 field.formatTime();
-                GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, field.selectedTime, function(time) {
+                // A field without a time offers the clock on the day stored texts are read on.
+                const shown = field.holdsTime(field.selectedTime) ? field.selectedTime
+                                                                  : new Date(2000, 0, 1);
+                GlobalDialogs.getTimeDialog(Controls.Overlay.overlay, shown, function(time) {
                     d.timeBeforeEdit = new Date(time.getTime());
                     field.selectedTime = time;
                     field.text = Qt.formatTime(time, "HH:mm:ss");

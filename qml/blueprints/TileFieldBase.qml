@@ -380,8 +380,8 @@ Item {
             helperText: row.helper
             errorTally: row.errorTally
             locale: Qt.locale()
-            selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(row.value),
-                                                "yyyy-MM-dd HH:mm:ss")
+            // Stored in any form the server's time node reads.
+            selectedTime: EM.StoredTime.read(row.value)
             // The time held, as the server's time node reads it: the text may still be
             // half typed or in another form.
             onSelectedTimeChanged: row.emitValue(Qt.formatTime(selectedTime, "HH:mm:ss"))

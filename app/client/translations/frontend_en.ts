@@ -199,6 +199,10 @@
 <context>
     <name>BacnetSettings</name>
     <message>
+        <source>Настройки BACnet содержат ошибки, невозможно сохранить</source>
+        <translation>BACnet settings contain errors, could not save</translation>
+    </message>
+    <message>
         <source>Отключен</source>
         <translation>Disabled</translation>
     </message>
@@ -4577,6 +4581,10 @@
 </context>
 <context>
     <name>UniversalDeviceEdit</name>
+    <message>
+        <source>IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535</source>
+        <translation>An IPv4 address or a host name, optionally followed by a colon and a port from 1 to 65535</translation>
+    </message>
     <message>
         <source>Не выбран</source>
         <translation>Not selected</translation>

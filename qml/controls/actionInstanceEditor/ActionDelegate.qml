@@ -342,8 +342,8 @@ FluidControls.Card {
             label: loader.description
             errorTally: card.editor
             locale: Qt.locale()
-            selectedTime: Date.fromLocaleString(Qt.locale("C"), "2000-01-01 " + String(loader.value),
-                                                "yyyy-MM-dd HH:mm:ss")
+            // Stored in any form the server's time node reads.
+            selectedTime: EM.StoredTime.read(loader.value)
             // The time held, as the server's time node reads it: the text may still be
             // half typed or in another form.
             onSelectedTimeChanged: card.setValue(loader.name, Qt.formatTime(selectedTime, "HH:mm:ss"))

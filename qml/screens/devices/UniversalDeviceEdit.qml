@@ -62,6 +62,33 @@ Column {
         errors = next;
     }
 
+    // Whether the text is a gateway's network address as the server connects to it: a host,
+    // optionally followed by ":" and a port. A host of digits and dots is an IPv4 address of
+    // four numbers 0 to 255; any other is a host name or a bracketed IPv6 address. Empty is
+    // no address, which leaves the gateway idle, as its default does.
+    function isNetworkAddress(text) {
+        const value = String(text === undefined || text === null ? "" : text).trim();
+        if (value === "")
+            return true;
+        const match = /^(\[[0-9A-Fa-f:.]+\]|[^:\[\]\s\/]+)(?::([0-9]{1,5}))?$/.exec(value);
+        if (!match)
+            return false;
+        if (match[2] !== undefined) {
+            const port = parseInt(match[2], 10);
+            if (port < 1 || port > 65535)
+                return false;
+        }
+        const host = match[1];
+        if (host.charAt(0) === "[")
+            return true;
+        if (/^[0-9.]+$/.test(host)) {
+            const part = "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])";
+            return new RegExp("^" + part + "\\." + part + "\\." + part + "\\." + part + "$").test(host);
+        }
+        const label = "[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?";
+        return host.length <= 253 && new RegExp("^" + label + "(\\." + label + ")*$").test(host);
+    }
+
     // Whether the declaration's editor is shown for these values. Equality is the script's
     // loose one on purpose: a stored 1 and a typed "1" are the same choice.
     function isShown(declaration, data, hidden) {
@@ -121,6 +148,9 @@ Column {
                     return serialPortEditor;
                 if (definition.inputHint === "interval_ms")
                     return intervalEditor;
+                // The gateways' address of the peer they connect to.
+                if (type === "string" && declaration.identificator === "networkAddress")
+                    return networkAddressEditor;
                 switch (type) {
                 case "enum":
                     return enumEditor;
@@ -186,6 +216,8 @@ Column {
                     maxMs: editorLoader.definition.max !== undefined ? Number(editorLoader.definition.max)
                                                                      : Number.MAX_SAFE_INTEGER
                     milliseconds: Number(editorLoader.currentValue) || 0
+                    // The form's owner refuses to save while an editor is in error.
+                    clampsTyped: false
                     unitField.implicitWidth: Math.ceil(0.6 * form.width)
                     EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
                     onMillisecondsChanged: editorLoader.write(milliseconds)
@@ -230,6 +262,27 @@ Column {
                     fieldValue: editorLoader.currentValue
                     definition: editorLoader.definition
                     description: editorLoader.modelData.description
+                    EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
+                    onPropertyValueChanged: value => editorLoader.write(value)
+                    onHasErrorChanged: editorLoader.reportError(hasError)
+                    Component.onCompleted: editorLoader.reportError(hasError)
+                }
+            }
+
+            Component {
+                id: networkAddressEditor
+
+                TileFieldString {
+                    objectName: "networkAddressEditor"
+                    width: editorLoader.width
+                    fieldValue: editorLoader.currentValue
+                    definition: editorLoader.definition
+                    description: editorLoader.modelData.description
+                    // Marked, never refused key by key: the field shows what was typed and
+                    // says what is wrong with it.
+                    hasError: (characterLimit > 0 && length > characterLimit) || !acceptableInput
+                              || !form.isNetworkAddress(text)
+                    errorText: qsTr("IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535")
                     EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
                     onPropertyValueChanged: value => editorLoader.write(value)
                     onHasErrorChanged: editorLoader.reportError(hasError)

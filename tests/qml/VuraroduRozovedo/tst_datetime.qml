@@ -296,6 +296,38 @@ Item {
             compare(findChild(field, "clockButton").enabled, false);
         }
 
+        // A field that holds no time (a stored text the reader found in no form) takes the
+        // time typed, at each keystroke that completes one and at Enter; a wrong text on the
+        // way leaves it with no time, as it began.
+        function test_fieldWithoutTimeTakesTheTypedOne() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: EM.StoredTime.read("полдень") });
+            compare(field.text, "");
+            verify(field.hasError);
+            const told = [];
+            field.selectedTimeChanged.connect(function() {
+                told.push(Qt.formatTime(field.selectedTime, "HH:mm:ss"));
+            });
+            typeInto(field, "124500");
+            compare(field.text, "12:45:00");
+            verify(!field.hasError);
+            compare(told[told.length - 1], "12:45:00");
+            verify(told.indexOf("") < 0, JSON.stringify(told));
+            keyClick(Qt.Key_Return);
+            compare(field.text, "12:45:00");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "12:45:00");
+            focusSink.forceActiveFocus();
+            compare(field.text, "12:45:00");
+            verify(!field.hasError);
+
+            const other = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: EM.StoredTime.read("") });
+            typeInto(other, "7");
+            verify(isNaN(other.selectedTime.getTime()));
+            typeInto(other, "7:30");
+            compare(Qt.formatTime(other.selectedTime, "HH:mm:ss"), "07:30:00");
+        }
+
         function test_clockDialogKeepsTheDate() {
             const field = createTemporaryObject(timeComponent, root,
                                                 { selectedTime: new Date(2010, 1, 1, 8, 5, 0) });
@@ -318,6 +350,23 @@ Item {
             tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
             compare(field.text, "03:30:00");
             compare(Qt.formatDate(field.selectedTime, "yyyy-MM-dd"), "2010-02-01");
+        }
+
+        // A field without a time takes the one picked on the clock.
+        function test_clockDialogOnAFieldWithoutTime() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: EM.StoredTime.read("") });
+            mouseClick(findChild(field, "clockButton"));
+            const dialog = EM.GlobalDialogs.dialogLoader.item;
+            tryCompare(dialog, "opened", true, TestSupport.waitMs);
+            const selector = dialog.item.selector;
+            mouseClick(selector, selector.width / 2 + selector.radius * 0.8, selector.height / 2);
+            mouseClick(selector, selector.width / 2, selector.height / 2 + selector.radius * 0.8);
+            mouseClick(dialog.positiveButton);
+            tryCompare(EM.GlobalDialogs.dialogLoader, "item", null, TestSupport.waitMs);
+            compare(field.text, "03:30:00");
+            verify(!field.hasError);
+            compare(Qt.formatDateTime(field.selectedTime, "yyyy-MM-dd HH:mm:ss"), "2000-01-01 03:30:00");
         }
 
         function test_hourDialog() {
@@ -360,6 +409,52 @@ Item {
             compare(callbacks, 0);
         }
     }
+    // The reader of stored times: every form the server's time node reads, on the day asked
+    // for or on 1 January 2000; anything else is no time.
+    TestCase {
+        name: "StoredTime"
+
+        function test_forms_data() {
+            return [
+                { tag: "hours and minutes", text: "12:30", time: "12:30:00.000" },
+                { tag: "with seconds", text: "12:30:15", time: "12:30:15.000" },
+                { tag: "with milliseconds", text: "12:30:15.250", time: "12:30:15.250" },
+                { tag: "midnight", text: "00:00", time: "00:00:00.000" },
+                { tag: "last of the day", text: "23:59:59.999", time: "23:59:59.999" },
+                { tag: "hour past the day", text: "24:00", time: "" },
+                { tag: "minutes past the hour", text: "12:60", time: "" },
+                { tag: "seconds past the minute", text: "12:30:60", time: "" },
+                { tag: "single digit hour", text: "7:30", time: "" },
+                { tag: "hours only", text: "12", time: "" },
+                { tag: "seconds without minutes", text: "12::15", time: "" },
+                { tag: "two millisecond digits", text: "12:30:15.25", time: "" },
+                { tag: "date and time", text: "2024-05-01 12:30:00", time: "" },
+                { tag: "trailing blank", text: "12:30 ", time: "" },
+                { tag: "empty", text: "", time: "" },
+                { tag: "not stored", text: undefined, time: "" },
+                { tag: "a number", text: 1230, time: "" }
+            ];
+        }
+
+        function test_forms(data) {
+            const time = EM.StoredTime.read(data.text);
+            verify(time instanceof Date);
+            if (data.time === "") {
+                verify(isNaN(time.getTime()), String(time));
+                return;
+            }
+            compare(Qt.formatTime(time, "HH:mm:ss.zzz"), data.time);
+            compare(Qt.formatDate(time, "yyyy-MM-dd"), "2000-01-01");
+            const onDay = EM.StoredTime.read(data.text, new Date(2010, 1, 1, 8, 5, 7, 250));
+            compare(Qt.formatDateTime(onDay, "yyyy-MM-dd HH:mm:ss.zzz"), "2010-02-01 " + data.time);
+        }
+
+        function test_noDayGiven() {
+            compare(Qt.formatDateTime(EM.StoredTime.read("08:15", new Date(NaN)), "yyyy-MM-dd HH:mm:ss"),
+                    "2000-01-01 08:15:00");
+        }
+    }
+
     TestCase {
         name: "PickerDialogHeaders"
         when: windowShown

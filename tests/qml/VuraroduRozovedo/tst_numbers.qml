@@ -109,11 +109,12 @@ Item {
         }
 
         // Without clamping a text that is no number of the range is never committed, and the
-        // field keeps it and its error after the focus has gone, until a value is set.
+        // field keeps it and its error after the focus has gone, until a value is set. The
+        // value is the one held before the edit, never a number of the range met on the way.
         function test_unclampedKeepsTheTypedText_data() {
             return [
-                { tag: "above the maximum", typed: "99999", value: 9999 },
-                { tag: "one past the maximum", typed: "65536", value: 6553 },
+                { tag: "above the maximum", typed: "99999", value: 502 },
+                { tag: "one past the maximum", typed: "65536", value: 502 },
                 { tag: "below the minimum", typed: "0", value: 502 },
                 { tag: "empty", typed: "", value: 502 },
                 { tag: "a sign alone", typed: "-", value: 502 }
@@ -139,6 +140,80 @@ Item {
             focusSink.forceActiveFocus();
             compare(spin.value, 1502);
             compare(spin.text, "1502");
+        }
+
+        // Typed digit by digit as a person types: the numbers of the range on the way are
+        // committed, and a last keystroke past a bound takes the value back to the one held
+        // when the edit began. `seen` is every value the owner was told, in order.
+        function test_unclampedDigitByDigit_data() {
+            return [
+                { tag: "port inside", min: 1, max: 65535, typed: "1502", value: 1502, error: false,
+                  seen: [1, 15, 150, 1502] },
+                { tag: "port at the top", min: 1, max: 65535, typed: "65535", value: 65535,
+                  error: false, seen: [6, 65, 655, 6553, 65535] },
+                { tag: "port one past the top", min: 1, max: 65535, typed: "65536", value: 502,
+                  error: true, seen: [6, 65, 655, 6553, 502] },
+                { tag: "port far past the top", min: 1, max: 65535, typed: "99999", value: 502,
+                  error: true, seen: [9, 99, 999, 9999, 502] },
+                { tag: "port at the bottom", min: 1, max: 65535, typed: "1", value: 1, error: false,
+                  seen: [1] },
+                { tag: "port one past the bottom", min: 1, max: 65535, typed: "0", value: 502,
+                  error: true, seen: [] },
+                { tag: "unit id at the top", min: 0, max: 255, typed: "255", value: 255,
+                  error: false, seen: [2, 25, 255] },
+                { tag: "unit id one past the top", min: 0, max: 255, typed: "256", value: 502,
+                  error: true, seen: [2, 25, 502] },
+                { tag: "unit id at the bottom", min: 0, max: 255, typed: "0", value: 0,
+                  error: false, seen: [0] },
+                { tag: "unit id one past the bottom", min: 0, max: 255, typed: "-1", value: 502,
+                  error: true, seen: [] }
+            ];
+        }
+
+        function test_unclampedDigitByDigit(data) {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: data.min, maximumValue: data.max,
+                                                 value: 502, clampsTyped: false });
+            const seen = [];
+            spin.valueChanged.connect(function() { seen.push(spin.value); });
+            typeInto(spin, data.typed);
+            compare(seen, data.seen);
+            compare(spin.value, data.value);
+            compare(spin.text, data.typed);
+            compare(spin.hasError, data.error);
+            focusSink.forceActiveFocus();
+            compare(spin.value, data.value);
+            compare(spin.text, data.typed);
+            compare(spin.hasError, data.error);
+        }
+
+        // An owner that writes each value into its model and is told it back (the Modbus page)
+        // keeps the typed text; a later wrong text goes back to where an edit ended on Enter.
+        function test_unclampedOwnerEcho() {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 1, maximumValue: 65535, value: 502,
+                                                 clampsTyped: false });
+            const model = { port: 502 };
+            spin.valueChanged.connect(function() {
+                model.port = spin.value;
+                spin.setValue(model.port);
+            });
+            typeInto(spin, "99999");
+            compare(model.port, 502);
+            compare(spin.text, "99999");
+            verify(spin.hasError);
+            typeInto(spin, "600");
+            keyClick(Qt.Key_Return);
+            compare(model.port, 600);
+            keyClick(Qt.Key_9);
+            keyClick(Qt.Key_9);
+            compare(model.port, 60099);
+            keyClick(Qt.Key_9);
+            compare(spin.text, "600999");
+            compare(model.port, 600);
+            focusSink.forceActiveFocus();
+            compare(spin.text, "600999");
+            compare(model.port, 600);
         }
 
         function test_unclampedValueSetFromOutside() {

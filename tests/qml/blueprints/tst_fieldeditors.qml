@@ -71,6 +71,17 @@ TestCase {
             width: 256
         }
 
+        // A row of its own per case, for editors that must be made from a stored value.
+        Component {
+            id: rowComponent
+
+            TileFieldBase {
+                x: 500
+                y: 300
+                width: 256
+            }
+        }
+
         TileFieldEntity {
             id: entity
 
@@ -327,6 +338,51 @@ TestCase {
         mouseClick(boolEditor.list.itemAtIndex(0));
         compare(spy.count, 1);
         compare(spy.signalArguments[0][0], false);
+    }
+
+    // A node's time stored in another form the server's time node reads opens as that time;
+    // a stored text that is no time opens marked, and the time typed then is what the row
+    // reports, in the form stored, at every keystroke and at Enter.
+    function test_storedTimeForms_data() {
+        return [
+            {tag: "hours and minutes", stored: "12:30", shown: "12:30:00"},
+            {tag: "with seconds", stored: "12:30:15", shown: "12:30:15"},
+            {tag: "with milliseconds", stored: "12:30:15.500", shown: "12:30:15"},
+            {tag: "no time", stored: "полдень", shown: ""}
+        ];
+    }
+
+    function test_storedTimeForms(data) {
+        const row = createTemporaryObject(rowComponent, host, {
+            "tileModel": {"connectedInputs": {}, "connectedOutputs": {}},
+            "valueModel": {"value": data.stored, "definition": {"inputHint": "string_time"},
+                           "userLimits": {}, "displayValue": "", "userDescription": ""},
+            "fieldModel": {"input": "", "output": "", "property": "p", "type": "string",
+                           "description": "Время", "inputTypes": [], "outputTypes": []}
+        });
+        verify(row);
+        const field = row.editor.item;
+        verify(field !== null);
+        verify(String(field).indexOf("TimePicker") === 0, String(field));
+        compare(field.text, data.shown);
+        compare(field.hasError, data.shown === "");
+        spy.target = row;
+        spy.signalName = "propertyValueChanged";
+        mouseClick(field.textInput);
+        field.textInput.selectAll();
+        keyClick(Qt.Key_Delete);
+        typeText("124500");
+        compare(field.text, "12:45:00");
+        verify(!field.hasError);
+        verify(spy.count > 0);
+        for (let i = 0; i < spy.count; ++i)
+            verify(spy.signalArguments[i][1] !== "", "reported an empty time at " + i);
+        compare(spy.signalArguments[spy.count - 1][0], "p");
+        compare(spy.signalArguments[spy.count - 1][1], "12:45:00");
+        keyClick(Qt.Key_Return);
+        compare(field.text, "12:45:00");
+        compare(spy.signalArguments[spy.count - 1][1], "12:45:00");
+        field.focus = false;
     }
 
     // Text that does not match is not reported; an expression that does not compile

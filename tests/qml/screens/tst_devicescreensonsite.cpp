@@ -66,6 +66,8 @@ private slots:
     void emptyZoneShowsPlaceholder();
     void gatewaysTabShowsCards();
     void gatewayAddedEditedRemoved();
+    void gatewayNetworkAddress_data();
+    void gatewayNetworkAddress();
 
 private:
     QVariantList records(const QString &resource)
@@ -250,6 +252,8 @@ private:
     QQuickWindow *m_window = nullptr;
     QString m_assembly;
     QString m_demoGateway;
+    // The Modbus TCP gateway whose network address the cases edit.
+    QString m_modbusGateway;
 };
 
 void tst_DeviceScreensOnSite::initTestCase()
@@ -464,12 +468,33 @@ void tst_DeviceScreensOnSite::lampIntervalBoundReadable()
     QVERIFY(number && unit);
     if (unit->property("selectedText").toString() != u"Секунды"_s)
         QVERIFY(pickInMenu(*m_site, unit, u"Секунды"_s));
+    const qlonglong held = interval->property("milliseconds").toLongLong();
+    const QVariant stored = attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
+                                    .value(u"repeatInterval"_s);
     QVERIFY(typeInto(*m_site, number, u"3601"_s));
     QVERIFY(number->property("hasError").toBool());
     QCOMPARE(number->property("errorText").toString(), u"Значение от 1 до 3600"_s);
     QVERIFY(!button(edit, "positiveButton")->isEnabled());
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"device-edit-interval-bound"_s).isEmpty());
+    // Far past the bound, and the focus gone on to the next field: the text stays marked, the
+    // interval keeps what it held and OK still waits, where the field once showed the bound
+    // in its place, unmarked, and OK sent an hour.
+    QVERIFY(typeInto(*m_site, number, u"99999999999999"_s));
+    m_site->pressKey(Qt::Key_Tab);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(number->property("text").toString(), u"99999999999999"_s);
+    QVERIFY(number->property("hasError").toBool());
+    QCOMPARE(interval->property("milliseconds").toLongLong(), held);
+    QVERIFY(!button(edit, "positiveButton")->isEnabled());
+    QVERIFY(m_site->click(button(edit, "positiveButton")));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(isShown(edit));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"device-edit-interval-far-past"_s).isEmpty());
+    QCOMPARE(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
+                     .value(u"repeatInterval"_s),
+             stored);
 
     QVERIFY(typeInto(*m_site, number, u"3600"_s));
     QVERIFY(!number->property("hasError").toBool());
@@ -783,6 +808,87 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
                            [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
     QTRY_VERIFY(!findIn(tab, u"gateway "_s + added));
+}
+
+void tst_DeviceScreensOnSite::gatewayNetworkAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::addRow("parts and port far past") << u"999.1.1.1:99999"_s << false;
+    QTest::addRow("port one past the top") << u"10.0.0.7:65536"_s << false;
+    QTest::addRow("port 0") << u"10.0.0.7:0"_s << false;
+    QTest::addRow("a part one past 255") << u"256.1.1.1"_s << false;
+    QTest::addRow("three parts") << u"10.0.7:502"_s << false;
+    QTest::addRow("no port after the colon") << u"10.0.0.7:"_s << false;
+    QTest::addRow("port at the top") << u"10.0.0.7:65535"_s << true;
+    QTest::addRow("host name, port 1") << u"plc-1.local:1"_s << true;
+}
+
+// A Modbus TCP gateway's address that the server cannot connect to is marked in the gateway's
+// form and its OK waits, where the form once saved it as typed and only the card's
+// "Communication error" hinted at it; the server keeps the address it had. One it can use is
+// saved.
+void tst_DeviceScreensOnSite::gatewayNetworkAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+
+    if (m_modbusGateway.isEmpty()) {
+        m_modbusGateway = addRecord(u"router_devices"_s,
+                                    deviceEntity(u"ModbusTCPRouter.qml"_s, {}, {}, {},
+                                                 {{u"name"_s, u"Щит адреса"_s},
+                                                  {u"networkAddress"_s, u"127.0.0.1:9"_s},
+                                                  {u"timeout"_s, 1000}}));
+    }
+    QVERIFY(!m_modbusGateway.isEmpty());
+    const QString stored = gateways().value(m_modbusGateway).value(u"persistent_data"_s).toMap()
+                                   .value(u"networkAddress"_s).toString();
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(findIn(tab, u"gateway "_s + m_modbusGateway), GuiSite::WaitMs);
+    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QVERIFY(edit);
+    QVERIFY(revealAndClick(
+            [&] { return findIn(findIn(tab, u"gateway "_s + m_modbusGateway), u"cardHeader"_s); },
+            [edit] { return isShown(edit); }));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
+    QQuickItem *field = findIn(content(edit), u"parameter networkAddress"_s)
+                                ->property("item").value<QQuickItem *>();
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), stored);
+    QVERIFY(!field->property("hasError").toBool());
+    QVERIFY(typeInto(*m_site, field, typed));
+    m_site->pressKey(Qt::Key_Tab);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(field->property("text").toString(), typed);
+    QCOMPARE(field->property("hasError").toBool(), !accepted);
+    QQuickItem *ok = button(edit, "positiveButton");
+    QCOMPARE(ok->isEnabled(), accepted);
+    if (accepted) {
+        m_site->click(ok);
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(gateways().value(m_modbusGateway).value(u"persistent_data"_s)
+                                          .toMap().value(u"networkAddress"_s).toString(),
+                                  typed, GuiSite::WaitMs);
+        return;
+    }
+    QCOMPARE(field->property("errorText").toString(),
+             u"IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535"_s);
+    QVERIFY(m_site->click(ok));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(isShown(edit));
+    if (typed == u"999.1.1.1:99999"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"gateway-edit-unfit-address"_s).isEmpty());
+    }
+    QVERIFY(m_site->click(button(edit, "negativeButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+    // Only a bounded wait shows that nothing is sent late.
+    QTest::qWait(300);
+    QCOMPARE(gateways().value(m_modbusGateway).value(u"persistent_data"_s).toMap()
+                     .value(u"networkAddress"_s).toString(),
+             stored);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)

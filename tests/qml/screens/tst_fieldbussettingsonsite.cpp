@@ -79,6 +79,8 @@ private slots:
     void bacnetObjectIdThatIsNoneKeptAndOkWaits_data();
     void bacnetObjectIdThatIsNoneKeptAndOkWaits();
     void bacnetEmptyInterfaceSavedAsTheServerHasIt();
+    void bacnetSettingsNumberOutOfRange_data();
+    void bacnetSettingsNumberOutOfRange();
     void mapsSavedOnlyFromTheConnectedServer();
     void cleanupTestCase();
 
@@ -781,7 +783,8 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange_data()
 
 // A port or unit id that is none stays in its field as typed, marked, also once the field has
 // lost the focus to the save button; saving refuses it and sends nothing, where the field once
-// put the nearest bound in its place and saved that. The host's refresh brings the server's.
+// put the nearest bound in its place and saved that, and the page keeps the stored number for
+// the server. The host's refresh brings the server's.
 void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
 {
     QFETCH(QString, field);
@@ -802,6 +805,13 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
     QVERIFY(!m_site->screenshot(u"modbus-settings-unfit-"_s + attribute).isEmpty());
     for (const QString &kept : {u"bind_address"_s, u"port"_s, u"device_id"_s, u"enabled"_s})
         QCOMPARE(mapping(u"modbus_mapping"_s).value(kept), stored.value(kept));
+    // What the page holds for the server, and would show when made anew from it, is the
+    // stored number, not the last one of the range typed on the way (9999 for 99999).
+    QCOMPARE(m_site->evaluate(u"ModbusMappingListModel.%1"_s.arg(
+                                      attribute == u"device_id"_s ? u"deviceId"_s : attribute),
+                              input)
+                     .toString(),
+             stored.value(attribute).toString());
 
     m_site->click(m_site->item(u"refreshButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
@@ -1341,6 +1351,85 @@ void tst_FieldbusSettingsOnSite::bacnetEmptyInterfaceSavedAsTheServerHasIt()
     clickInPage(u"refreshButton"_s);
     if (!before.isEmpty())
         QTRY_COMPARE(menu->property("selectedText").toString(), before);
+}
+
+void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::addRow("device id far past the last") << u"bacnetDeviceId"_s << u"device_id"_s
+                                                 << u"99999999"_s << false;
+    QTest::addRow("device id one past the last") << u"bacnetDeviceId"_s << u"device_id"_s
+                                                 << u"4194303"_s << false;
+    QTest::addRow("device id the last") << u"bacnetDeviceId"_s << u"device_id"_s
+                                        << u"4194302"_s << true;
+    QTest::addRow("port one past the top") << u"bacnetPort"_s << u"port"_s << u"65536"_s << false;
+    QTest::addRow("port 0") << u"bacnetPort"_s << u"port"_s << u"0"_s << false;
+    QTest::addRow("retries one past the top") << u"bacnetApduRetries"_s << u"apdu_retries"_s
+                                              << u"256"_s << false;
+}
+
+// A settings number that the BACnet server cannot take stays in its field as typed and marked,
+// also once the save button took the focus, and Save refuses it, saying why, where the field
+// once put the nearest bound in its place and the page said "Сохранено" (99999999 became the
+// device id 4194302). The bound itself is saved.
+void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    QVERIFY(stored.contains(attribute));
+    QQuickItem *input = m_site->item(field);
+    QVERIFY(input);
+    QTRY_COMPARE(input->property("text").toString(), stored.value(attribute).toString());
+    QVERIFY(typeInto(input, typed, false));
+    QCOMPARE(input->property("text").toString(), typed);
+    QCOMPARE(input->property("hasError").toBool(), !accepted);
+    const int saves = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);
+    if (accepted) {
+        QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
+        QCOMPARE(mapping(u"bacnet_mapping"_s).value(attribute).toString(), typed);
+        // The site as it was for the cases after this one.
+        QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+        clickInPage(u"refreshButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                                  stored.value(attribute).toString(), GuiSite::WaitMs);
+        return;
+    }
+    TARVIK_STEP(expectErrorPopup(u"Настройки BACnet содержат ошибки, невозможно сохранить"_s));
+    QCOMPARE(input->property("text").toString(), typed);
+    QVERIFY(input->property("hasError").toBool());
+    if (attribute == u"device_id"_s && typed.size() > 7) {
+        revealInPage(input);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"bacnet-settings-unfit-device-id"_s).isEmpty());
+    }
+    // Only a bounded wait shows that nothing is sent late.
+    QTest::qWait(300);
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saves);
+    QCOMPARE(mapping(u"bacnet_mapping"_s), stored);
+    // What the page holds for the server is the stored number, not one met on the way.
+    QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.%1"_s.arg(
+                                      attribute == u"device_id"_s      ? u"deviceId"_s
+                                      : attribute == u"apdu_retries"_s ? u"apduRetries"_s
+                                                                       : attribute),
+                              input)
+                     .toString(),
+             stored.value(attribute).toString());
+
+    clickInPage(u"refreshButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                              stored.value(attribute).toString(), GuiSite::WaitMs);
+    QVERIFY(!input->property("hasError").toBool());
 }
 
 // Before the connected server's maps have been read the pages hold nothing of it: they show

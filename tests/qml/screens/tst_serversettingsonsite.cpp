@@ -15,6 +15,7 @@
 #include "models/deviceslistmodelbase.h"
 #include "system/configuratorconnection.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJSValue>
 #include <QJsonDocument>
@@ -89,6 +90,8 @@ private slots:
     void dateAndTimeFieldsSideBySide();
     void bacnetInterfaceListCoversThePage();
     void gatewayRemovalNamesTheDevicesItLeaves();
+    void modbusNumberThatIsNoneLeavesTheStoredOne_data();
+    void modbusNumberThatIsNoneLeavesTheStoredOne();
 
 private:
     QQuickItem *screen() const { return m_site->item(u"settingsEditor"_s); }
@@ -1103,6 +1106,72 @@ void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
                                           .data(faultRole).toInt(),
                                   int(Model::Fault::FaultNoRouter), GuiSite::WaitMs);
     }
+}
+
+void tst_ServerSettingsOnSite::modbusNumberThatIsNoneLeavesTheStoredOne_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("typed");
+
+    // Every keystroke but the last gives a number of the range.
+    QTest::addRow("port") << u"modbusPort"_s << u"port"_s << u"99999"_s;
+    QTest::addRow("unit id") << u"modbusDeviceId"_s << u"device_id"_s << u"256"_s;
+}
+
+// A port or unit id typed past its range is refused by Save, and what the page holds for the
+// server stays the stored number, not the last number of the range typed on the way (9999,
+// 25): another tab and back makes the page anew from what it holds, and it shows the stored
+// number, unmarked, which Save then keeps at the server.
+void tst_ServerSettingsOnSite::modbusNumberThatIsNoneLeavesTheStoredOne()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, typed);
+
+    if (!QFile::exists(u":/qt/qml/screens/settings/server/ModbusSettings.qml"_s))
+        QSKIP("the build has no Modbus page");
+    const auto stored = [this](const QString &name) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"modbus_mapping"_s);
+        const QVariant data = reply ? reply->value(u"data"_s) : QVariant();
+        const QVariant record
+                = data.typeId() == QMetaType::QVariantList ? data.toList().value(0) : data;
+        return record.toMap().value(u"attributes"_s).toMap().value(name).toString();
+    };
+    const QString before = stored(attribute);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(openTab(6));
+    QVERIFY(openTab(5));
+    QQuickItem *input = findIn(page(), field);
+    QVERIFY(input);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), before, GuiSite::WaitMs);
+
+    QVERIFY(typeIntoPage(input, typed));
+    QCOMPARE(input->property("text").toString(), typed);
+    QVERIFY(input->property("hasError").toBool());
+    qsizetype snacks = m_snacks->texts.size();
+    TARVIK_STEP(clickSave());
+    QObject *popup = m_site->object(u"errorPopup"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+    QCOMPARE(m_site->text(u"errorPopupText"_s),
+             u"Настройки Modbus содержат ошибки, невозможно сохранить"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"modbus-settings-refused-"_s + attribute).isEmpty());
+    m_site->click(m_site->item(u"errorPopupOk"_s));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(input->property("text").toString(), typed);
+    QVERIFY(input->property("hasError").toBool());
+
+    QVERIFY(openTab(6));
+    QVERIFY(openTab(5));
+    input = findIn(page(), field);
+    QVERIFY(input);
+    QCOMPARE(input->property("text").toString(), before);
+    QVERIFY(!input->property("hasError").toBool());
+    snacks = m_snacks->texts.size();
+    TARVIK_STEP(clickSave());
+    QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
+    QCOMPARE(stored(attribute), before);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ServerSettingsOnSite)

@@ -6,6 +6,7 @@ import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import Frontend 1.0
 import Backend 1.0
+import Errors 1.0
 
 // The server's BACnet/IP server and the BACnet objects through which it shows zones, buttons
 // and device values. Every edit lands in the shared BacnetMappingListModel at once and stays
@@ -14,7 +15,8 @@ import Backend 1.0
 // page says when the server's mapping changed meanwhile, with a button that takes the
 // server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
 // the server's acceptance, never the sending. Saving and the reset wait for the connected
-// server's first mapping. The object dialog's OK waits for an object id that is one.
+// server's first mapping, and saving refuses a settings number out of its range. The object
+// dialog's OK waits for an object id that is one.
 Column {
     id: page
 
@@ -28,7 +30,15 @@ Column {
 
     signal saved()
 
+    // A number typed past its field's range stays marked in the field and is no value to
+    // send: the server would refuse it, or, clamped, take another one than the operator typed.
     function onSave() {
+        if (portField.hasError || deviceIdField.hasError || apduTimeoutField.hasError
+                || apduRetriesField.hasError) {
+            Errors.logError("bacnet_settings_error",
+                            qsTr("Настройки BACnet содержат ошибки, невозможно сохранить"));
+            return false;
+        }
         return BacnetMappingListModel.save();
     }
 
@@ -125,18 +135,19 @@ Column {
         }
     }
 
-    // The fields follow the model, whose readings replace what the user typed.
+    // The fields follow the model, whose readings replace what the user typed (a number
+    // field's kept text out of range too).
     Connections {
         target: BacnetMappingListModel
 
         function onSaved() { page.saved(); }
-        function onPortChanged() { portField.value = BacnetMappingListModel.port; }
-        function onDeviceIdChanged() { deviceIdField.value = BacnetMappingListModel.deviceId; }
+        function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
+        function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
         function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }
         function onNatGlobalIPv4Changed() { natField.text = BacnetMappingListModel.natGlobalIPv4; }
         function onBroadcastIPv4Changed() { broadcastField.text = BacnetMappingListModel.broadcastIPv4; }
-        function onApduTimeoutChanged() { apduTimeoutField.value = BacnetMappingListModel.apduTimeout; }
-        function onApduRetriesChanged() { apduRetriesField.value = BacnetMappingListModel.apduRetries; }
+        function onApduTimeoutChanged() { apduTimeoutField.setValue(BacnetMappingListModel.apduTimeout); }
+        function onApduRetriesChanged() { apduRetriesField.setValue(BacnetMappingListModel.apduRetries); }
         function onLocationChanged() { locationField.text = BacnetMappingListModel.location; }
         function onAllowTimeChangeChanged() { timeChangeBox.checked = BacnetMappingListModel.allowTimeChange; }
         function onLocaleChanged() { languageField.followLocale(); }
@@ -222,6 +233,7 @@ Column {
         helperText: qsTr("По умолчанию 47808")
         minimumValue: 1
         maximumValue: 65535
+        clampsTyped: false
         value: BacnetMappingListModel.port
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.port = value
@@ -235,6 +247,7 @@ Column {
         label: qsTr("ID устройства")
         minimumValue: 0
         maximumValue: 4194302
+        clampsTyped: false
         value: BacnetMappingListModel.deviceId
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.deviceId = value
@@ -285,6 +298,7 @@ Column {
         helperText: qsTr("По умолчанию 2000 мс")
         minimumValue: 0
         maximumValue: 65535
+        clampsTyped: false
         value: BacnetMappingListModel.apduTimeout
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.apduTimeout = value
@@ -299,6 +313,7 @@ Column {
         helperText: qsTr("По умолчанию 3")
         minimumValue: 0
         maximumValue: 255
+        clampsTyped: false
         value: BacnetMappingListModel.apduRetries
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.apduRetries = value

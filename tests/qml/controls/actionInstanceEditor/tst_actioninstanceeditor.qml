@@ -48,7 +48,11 @@ TestCase {
             width: 600
             index: 3
             actionModel: fakeSequence
-            editor: QtObject { property bool showZoneSelector: false }
+            editor: QtObject {
+                property bool showZoneSelector: false
+                // The editor's tally of fields in error, which time fields count in.
+                property int fieldsInError: 0
+            }
         }
     }
 
@@ -252,6 +256,47 @@ TestCase {
         compare(fakeSequence.calls[0], ["value", 3, "p", 42]);
         mouseClick(findChild(card, "removeActionButton"));
         compare(fakeSequence.calls[1], ["remove", 3]);
+    }
+
+    // Types as a person does: a click into the field, its text selected and deleted, then
+    // one key per character.
+    function typeIntoField(field, text) {
+        mouseClick(field.textInput);
+        field.textInput.selectAll();
+        keyClick(Qt.Key_Delete);
+        for (const ch of text)
+            keyClick(ch);
+    }
+
+    // A time stored in another form the server's time node reads opens as that time; a
+    // stored text that is no time opens marked, and the time typed then reaches the sequence
+    // in the form stored, and stays at Enter.
+    function test_storedTimeForms_data() {
+        return [
+            { tag: "hours and minutes", stored: "12:30", shown: "12:30:00" },
+            { tag: "with seconds", stored: "12:30:15", shown: "12:30:15" },
+            { tag: "with milliseconds", stored: "12:30:15.500", shown: "12:30:15" },
+            { tag: "no time", stored: "полдень", shown: "" }
+        ];
+    }
+
+    function test_storedTimeForms(data) {
+        const card = cardFor("string", { inputHint: "string_time" }, data.stored);
+        const loader = findChild(card, "valueEditor");
+        tryVerify(() => loader.item !== null, TestSupport.waitMs);
+        const field = loader.item;
+        compare(field.text, data.shown);
+        compare(field.hasError, data.shown === "");
+        typeIntoField(field, "124500");
+        compare(field.text, "12:45:00");
+        verify(!field.hasError);
+        verify(fakeSequence.calls.length > 0);
+        compare(fakeSequence.calls[fakeSequence.calls.length - 1], ["value", 3, "p", "12:45:00"]);
+        for (const call of fakeSequence.calls)
+            verify(call[3] !== "", JSON.stringify(fakeSequence.calls));
+        keyClick(Qt.Key_Return);
+        compare(field.text, "12:45:00");
+        compare(fakeSequence.calls[fakeSequence.calls.length - 1], ["value", 3, "p", "12:45:00"]);
     }
 
     function test_narrowCardStacks() {
