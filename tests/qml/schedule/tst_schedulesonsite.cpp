@@ -1199,6 +1199,7 @@ void tst_SchedulesOnSite::removedAfterConfirmation()
 void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves_data()
 {
     QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("pointAddedHere");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<bool>("overOtherStation");
     const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
@@ -1206,25 +1207,31 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves_data()
                           "другой станции."_s;
     const QString kept = u"Расписание «%1» изменено на другой станции. Ваши несохранённые "
                          "изменения остались."_s;
-    QTest::addRow("another day saved") << u"other"_s << QString() << false;
-    QTest::addRow("a day added before it") << u"added"_s << QString() << false;
-    // B renames the day and ticks Wednesday: the name clashes with A's, Wednesday is taken in.
-    QTest::addRow("the same day renamed") << u"renamed"_s << clash << true;
+    QTest::addRow("another day saved") << u"other"_s << true << QString() << false;
+    QTest::addRow("a day added before it") << u"added"_s << true << QString() << false;
+    // B renames the day and ticks Wednesday and a second zone: the name clashes with A's, the
+    // day and the zone are taken in.
+    QTest::addRow("the same day renamed") << u"renamed"_s << true << clash << true;
     // B changes only the timeline, which A left alone: it is taken in beside A's edits.
-    QTest::addRow("the same day's points") << u"points"_s << kept << false;
+    QTest::addRow("the same day's points") << u"points"_s << false << kept << false;
+    // Both changed the timeline: A's stays, and the save writes it over B's.
+    QTest::addRow("both changed the points") << u"points"_s << true << clash << true;
 }
 
-// Two stations on one server: station A (this window) types a day's new name, ticks Friday
-// and a zone, and has not saved; station B (the server's API client) saves another day, adds
-// one, or changes the same day. A's field keeps its text and the keyboard, the ticks stay,
-// and A's save stores A's edits. Where B changed the same day, A is told at once, what B
-// changed that A left alone is taken in, and the save says when it wrote over B's change.
+// Two stations on one server: station A (this window) ticks Friday and a zone, adds a point,
+// types a day's new name, and has not saved; station B (the server's API client) saves
+// another day, adds one, or changes the same day. A's field keeps its text and the keyboard,
+// the ticks and the timeline stay, and A's save stores A's edits. Where B changed the same
+// day, A is told at once, what B changed that A left alone is taken in, and the save says
+// when it wrote A's edit over B's change.
 void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
 {
     QFETCH(QString, change);
+    QFETCH(bool, pointAddedHere);
     QFETCH(QString, notice);
     QFETCH(bool, overOtherStation);
-    const QString name = u"Выходной "_s + change;
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString name = u"Выходной "_s + tag;
     const QString typed = name + u" A"_s;
     std::vector<QString> made;
     const auto removeMade = qScopeGuard([&] {
@@ -1240,12 +1247,22 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     made.push_back(uid);
     day.uid = QUuid::fromString(uid);
     Model::ScheduleDay neighbour;
-    neighbour.name = u"Соседний "_s + change;
+    neighbour.name = u"Соседний "_s + tag;
     neighbour.points = {powerPoint(0, 30)};
     const QString neighbourUid = seed(neighbour);
     QVERIFY(!neighbourUid.isEmpty());
     made.push_back(neighbourUid);
     neighbour.uid = QUuid::fromString(neighbourUid);
+    // The zone B ticks in the same day: any other of the site.
+    QUuid otherZone;
+    QString otherZoneName;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.uid != QUuid::fromString(m_zone)) {
+            otherZone = zone.uid;
+            otherZoneName = zone.name;
+        }
+    }
+    QVERIFY(!otherZone.isNull());
 
     QVERIFY(revealRow(name));
     if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
@@ -1258,7 +1275,15 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QVERIFY(selectRow(name));
     QQuickItem *editor = editorItem();
     QVERIFY(editor);
-    // The ticks first: a box takes the keyboard when clicked, and the name field is to keep it.
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    const auto shownPoints = [points] {
+        std::vector<Model::ScheduleDayPoint> result;
+        QMetaObject::invokeMethod(points, "getPoints",
+                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
+        return result;
+    };
+    // The ticks and the point first: a box or a button takes the keyboard when clicked, and
+    // the name field is to keep it.
     QQuickItem *friday = find(u"dayBox 4"_s, editor);
     QQuickItem *wednesday = find(u"dayBox 2"_s, editor);
     QVERIFY(friday && wednesday);
@@ -1271,6 +1296,19 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QVERIFY2(zone->isEnabled(), qPrintable(zone->property("subText").toString()));
     QVERIFY(m_site->click(zone));
     QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
+    if (pointAddedHere) {
+        QVERIFY(openNewPoint());
+        QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(),
+                         u"09:00:00"_s));
+        QVERIFY(typeInto(*m_site, dialogContent()->property("durationPicker").value<QQuickItem *>(),
+                         u"17:00:00"_s));
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(ok));
+        QVERIFY(closeDialog(dialog()));
+        QTRY_COMPARE_WITH_TIMEOUT(points->rowCount(), 3, GuiSite::WaitMs);
+    }
+    const std::vector<Model::ScheduleDayPoint> pointsHere = shownPoints();
     auto *field = editor->property("dayNameField").value<QQuickItem *>();
     revealInScreen(field);
     QVERIFY(typeInto(*m_site, field, typed));
@@ -1284,7 +1322,8 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     // Station B.
     QString told;
     QSet<int> savedDays{4};
-    std::vector<Model::ScheduleDayPoint> savedPoints = day.points;
+    QSet<QUuid> savedZones{QUuid::fromString(m_zone)};
+    std::vector<Model::ScheduleDayPoint> savedPoints = pointsHere;
     if (change == u"other"_s) {
         neighbour.daysOfWeek = {1};
         QVERIFY(sendAsOtherStation(neighbour));
@@ -1292,7 +1331,7 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     } else if (change == u"added"_s) {
         Model::ScheduleDay added;
         // Sorted before A's day, so every row from there down moves.
-        added.name = u"Будни "_s + change;
+        added.name = u"Будни "_s + tag;
         added.points = {powerPoint(0, 40)};
         QVERIFY(sendAsOtherStation(added));
         QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held.name == added.name; }));
@@ -1305,17 +1344,20 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
         Model::ScheduleDay renamed = day;
         renamed.name = name + u" B"_s;
         renamed.daysOfWeek = {2};
+        renamed.zones = {otherZone};
         QVERIFY(sendAsOtherStation(renamed));
         QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == renamed; }));
         told = notice.arg(renamed.name);
         savedDays = {2, 4};
+        savedZones.insert(otherZone);
     } else {
         Model::ScheduleDay timed = day;
         timed.points = {powerPoint(0, 20), powerPoint(7, 60)};
         QVERIFY(sendAsOtherStation(timed));
         QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == timed; }));
         told = notice.arg(name);
-        savedPoints = timed.points;
+        if (!pointAddedHere)
+            savedPoints = timed.points;
     }
     // What the publication did to the window is done once a frame has been drawn after it.
     QVERIFY(m_site->waitForFrame());
@@ -1324,14 +1366,16 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QCOMPARE(field->property("text").toString(), typed);
     QVERIFY(input->hasActiveFocus());
     QVERIFY(friday->property("checked").toBool());
-    // The zone list makes its rows anew when the zones' schedule names change: the row is the
-    // one shown now.
+    QCOMPARE(wednesday->property("checked").toBool(), savedDays.contains(2));
+    QCOMPARE(shownPoints(), savedPoints);
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    // The zone list makes its rows anew when the zones' schedule names change: the rows are
+    // the ones shown now.
     QVERIFY((zone = find(u"scheduleZone "_s + m_zoneName, editor)));
     QVERIFY(zone->property("checked").toBool());
-    QVERIFY(editor->property("hasUnsavedEdits").toBool());
-    QCOMPARE(wednesday->property("checked").toBool(), savedDays.contains(2));
-    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
-    QCOMPARE(points->rowCount(), int(savedPoints.size()));
+    QQuickItem *secondZone = find(u"scheduleZone "_s + otherZoneName, editor);
+    QVERIFY(secondZone);
+    QCOMPARE(secondZone->property("checked").toBool(), savedZones.contains(otherZone));
     if (told.isEmpty()) {
         QCOMPARE(snacks(), before);
     } else {
@@ -1355,7 +1399,7 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QVERIFY(saved);
     QCOMPARE(saved->uid, day.uid);
     QCOMPARE(saved->daysOfWeek, savedDays);
-    QCOMPARE(saved->zones, (QSet<QUuid>{QUuid::fromString(m_zone)}));
+    QCOMPARE(saved->zones, savedZones);
     QCOMPARE(saved->points, savedPoints);
     QTRY_VERIFY_WITH_TIMEOUT(!editor->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     QCOMPARE(field->property("text").toString(), typed);
